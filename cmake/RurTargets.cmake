@@ -1,0 +1,39 @@
+# Helpers shared by every folder's CMakeLists.txt.
+include(GoogleTest)
+
+# rur_add_program(name sources... LIBS libs...): an executable placed in the program directory.
+function(rur_add_program name)
+  cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${P_SOURCES})
+  target_link_libraries(${name} PRIVATE ${P_LIBS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_PROGRAM_DIR})
+endfunction()
+
+# rur_add_tests(LIBS libs...): one GoogleTest executable per tests/*.cpp file of the calling folder.
+# Files named *_bench.cpp are Google Benchmark programs and are built but not run by CTest.
+function(rur_add_tests)
+  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${rel}")
+  foreach(src ${test_sources})
+    get_filename_component(stem ${src} NAME_WE)
+    set(target ${prefix}_${stem})
+    add_executable(${target} ${src})
+    target_link_libraries(${target} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads)
+    target_compile_definitions(${target} PRIVATE RUR_PROGRAM_DIR_BUILT="${RUR_PROGRAM_DIR}/"
+      RUR_SOURCE_DIR="${CMAKE_SOURCE_DIR}/" RUR_TEST_BIN_DIR="${RUR_TEST_BIN_DIR}/")
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_TEST_BIN_DIR})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RUR_UNATTENDED=1")
+  endforeach()
+  if(benchmark_FOUND)
+    file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)
+    foreach(src ${bench_sources})
+      get_filename_component(stem ${src} NAME_WE)
+      add_executable(${prefix}_${stem} ${src})
+      target_link_libraries(${prefix}_${stem} PRIVATE ${T_LIBS} benchmark::benchmark Threads::Threads)
+      set_target_properties(${prefix}_${stem} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_TEST_BIN_DIR})
+    endforeach()
+  endif()
+endfunction()

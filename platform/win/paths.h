@@ -1,0 +1,21 @@
+// Where the system keeps its things: the program directory (the running executable's folder,
+// or RUR_PROGRAM_DIR), the registry folder (RUR_REGISTRY_DIR) and the runtime folder of named
+// objects (RUR_RUNTIME_DIR). Every directory returned ends in '/'.
+#pragma once
+
+#include <string>
+
+namespace win {
+
+std::string programDirectory();
+std::string registryDirectory();  // default: $XDG_CONFIG_HOME/rur or ~/.config/rur
+std::string runtimeDirectory();   // default: $XDG_RUNTIME_DIR/rur or /tmp/rur-<uid>; created 0700
+
+// Fixed names below the program directory, one constant each whatever case a caller spells.
+inline constexpr const char* kDatabaseDir = "Database/";
+inline constexpr const char* kSyncDir = "Sync/";
+inline constexpr const char* kFilesDir = "Files/";
+inline constexpr const char* kLogsDir = "logs/";
+inline constexpr const char* kTemplatesDir = "templates/";
+
+}  // namespace win

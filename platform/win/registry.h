@@ -1,0 +1,50 @@
+// The registry: two hives (machine and user) of keys, subkeys and typed values, shared by all
+// programs of the system and kept in files below RUR_REGISTRY_DIR. Key paths use '\' between
+// key names; key and value names compare without regard to case, as on Windows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace win {
+
+enum class Hive { LocalMachine, CurrentUser };
+
+// Value types keep the Windows numbers so stored data and dumps read the same.
+enum class RegType : int { Text = 1, Binary = 3, Number = 4 };
+
+struct RegValue {
+    RegType type = RegType::Text;
+    std::string text;                  // Text
+    std::uint32_t number = 0;          // Number
+    std::vector<unsigned char> bytes;  // Binary
+
+    static RegValue ofText(std::string s);
+    static RegValue ofNumber(std::uint32_t n);
+    static RegValue ofBytes(std::vector<unsigned char> b);
+};
+
+// Result of a registry call that can fail for more than one reason.
+enum class RegStatus { Ok, NotFound, AccessDenied, Failed };
+
+// Keys. An empty path is the hive's root, which always exists.
+RegStatus regCreateKey(Hive hive, const std::string& path);      // creates every missing level
+bool regKeyExists(Hive hive, const std::string& path);
+RegStatus regDeleteKey(Hive hive, const std::string& path);      // the key with all its subkeys
+std::vector<std::string> regSubKeys(Hive hive, const std::string& path);    // names, stored case
+std::vector<std::string> regValueNames(Hive hive, const std::string& path); // names, stored case
+
+// Values. Setting a value creates its key when missing.
+std::optional<RegValue> regGetValue(Hive hive, const std::string& path, const std::string& name);
+RegStatus regSetValue(Hive hive, const std::string& path, const std::string& name, const RegValue& value);
+RegStatus regDeleteValue(Hive hive, const std::string& path, const std::string& name);
+
+// True when this process may write the hive (the store's file is writable).
+bool regHiveWritable(Hive hive);
+
+// "HKLM"/"HKEY_LOCAL_MACHINE" and "HKCU"/"HKEY_CURRENT_USER" (any case); nullopt otherwise.
+std::optional<Hive> parseHive(const std::string& name);
+
+}  // namespace win
