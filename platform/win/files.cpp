@@ -1,0 +1,553 @@
+// Files and folders over POSIX calls: flock for exclusive use, our own case-blind pattern
+// matcher, temp-file-and-rename for every whole-file write, and the freedesktop.org home trash.
+#include "platform/win/files.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <random>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/win/oledate.h"
+
+namespace win {
+namespace {
+
+void setError(int* error, int value)
+{
+    if (error)
+        *error = value;
+}
+
+// Case folding for name comparison: ASCII and the Latin-1 letters, which cover the languages the
+// programs are made for.
+char32_t foldCase(char32_t c)
+{
+    if (c >= U'A' && c <= U'Z')
+        return c + 32;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+        return c + 32;
+    return c;
+}
+
+// Decodes UTF-8 into code points; a byte that starts no valid sequence stands for itself, so
+// any name can be compared.
+std::u32string decodeFolded(std::string_view text)
+{
+    std::u32string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+        if (b >= 0xF5)
+            extra = 0;
+        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
+        bool valid = i + extra < text.size();
+        for (int k = 1; valid && k <= extra; ++k) {
+            const auto c = static_cast<unsigned char>(text[i + k]);
+            valid = (c & 0xC0) == 0x80;
+            cp = (cp << 6) | (c & 0x3F);
+        }
+        if (!valid || (b >= 0x80 && extra == 0)) {
+            cp = 0xDC00 + b;  // a lone byte gets a code point no real character uses
+            extra = 0;
+        }
+        out += foldCase(cp);
+        i += extra + 1;
+    }
+    return out;
+}
+
+bool wildcardMatch(const std::u32string& name, const std::u32string& pattern)
+{
+    size_t n = 0, p = 0;
+    size_t starP = std::u32string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == U'?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == U'*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::u32string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == U'*')
+        ++p;
+    return p == pattern.size();
+}
+
+// True for a regular file, or also for a folder when folders are wanted (links are followed).
+bool isListable(const std::string& path, bool directoriesToo)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || (directoriesToo && S_ISDIR(st.st_mode)));
+}
+
+std::string baseName(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string joinPath(const std::string& directory, const std::string& name)
+{
+    if (directory.empty())
+        return name;
+    return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// Flushes a folder's entry list, so a rename into it survives a crash. Failure is ignored on
+// purpose: the data itself is already on disk and some file systems refuse fsync on folders.
+void syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Creates a new, empty temporary file beside the target (same folder, so the final rename
+// stays on one file system). Its name starts with '.' so that listings of the folder's
+// patterns ("SQL*.tmp") never see it.
+int createTempBeside(const std::string& target, std::string& tempPath)
+{
+    static std::atomic<unsigned> counter{0};
+    static const unsigned seed = std::random_device{}();
+    const std::string directory = parentDirectory(target);
+    const std::string base = baseName(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempPath = joinPath(directory, "." + base + "." + std::to_string(::getpid()) + "-"
+                                           + std::to_string(seed ^ counter++) + ".tmp");
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool copyContent(int from, int to)
+{
+    char buffer[65536];
+    for (;;) {
+        const ssize_t got = ::read(from, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return true;
+        if (!writeAll(to, buffer, static_cast<size_t>(got)))
+            return false;
+    }
+}
+
+// Finishes a temporary file: mode, flush, close and rename over the target. Removes the
+// temporary file on any failure and leaves errno set.
+bool commitTemp(int fd, const std::string& tempPath, const std::string& target, int mode)
+{
+    bool ok = (mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && ::fsync(fd) == 0;
+    int savedErrno = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        ::unlink(tempPath.c_str());
+        errno = savedErrno;
+        return false;
+    }
+    syncDirectory(parentDirectory(target));
+    return true;
+}
+
+std::string trashDirectory()
+{
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome && dataHome[0] == '/')
+        return joinPath(dataHome, "Trash");
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return joinPath(home, ".local/share/Trash");
+    return {};
+}
+
+// Percent-encodes a path for the "Path=" line of a trash record; '/' and the unreserved
+// characters stay as they are.
+std::string encodeTrashPath(std::string_view path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char ch : path) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/'
+            || c == '-' || c == '_' || c == '.' || c == '~') {
+            out += ch;
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+// The n-th name tried in the trash for a file: "name.ext", "name.2.ext", "name.3.ext", ...
+std::string trashCandidate(const std::string& name, int n)
+{
+    if (n == 1)
+        return name;
+    const auto dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return name + "." + std::to_string(n);
+    return name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
+}
+
+}  // namespace
+
+ExclusiveFile::~ExclusiveFile()
+{
+    close();
+}
+
+ExclusiveFile::ExclusiveFile(ExclusiveFile&& other) noexcept : fd_(other.fd_)
+{
+    other.fd_ = -1;
+}
+
+ExclusiveFile& ExclusiveFile::operator=(ExclusiveFile&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd_ = other.fd_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool ExclusiveFile::open(const std::string& path, Access access, int* error)
+{
+    close();
+    const int flags = access == Access::ReadOnly    ? O_RDONLY
+                      : access == Access::ReadWrite ? O_RDWR
+                                                    : O_RDWR | O_CREAT;
+    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        setError(error, errno);
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void ExclusiveFile::close()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);  // closing the only descriptor releases the lock
+        fd_ = -1;
+    }
+}
+
+bool canOpenExclusively(const std::string& path)
+{
+    ExclusiveFile probe;
+    return probe.open(path, ExclusiveFile::Access::ReadOnly);
+}
+
+bool matchesFilePattern(std::string_view name, std::string_view pattern)
+{
+    const std::u32string foldedName = decodeFolded(name);
+    if (wildcardMatch(foldedName, decodeFolded(pattern)))
+        return true;
+    if (pattern.size() >= 2 && pattern.ends_with(".*") && name.find('.') == std::string_view::npos)
+        return wildcardMatch(foldedName, decodeFolded(pattern.substr(0, pattern.size() - 2)));
+    return false;
+}
+
+std::vector<std::string> listMatchingFiles(const std::string& directory, std::string_view pattern,
+                                           ListKind kind, int* error)
+{
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir) {
+        setError(error, errno);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == ".." || !matchesFilePattern(name, pattern))
+            continue;
+        if (isListable(joinPath(directory, name), kind == ListKind::FilesAndDirectories))
+            names.push_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    setError(error, 0);
+    return names;
+}
+
+bool NoFileMatches(const std::string& pathPattern)
+{
+    if (pathPattern.empty())
+        return false;
+    const auto slash = pathPattern.rfind('/');
+    const std::string name = slash == std::string::npos ? pathPattern : pathPattern.substr(slash + 1);
+    if (name.empty())
+        return true;
+    const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : pathPattern.substr(0, slash);
+    return listMatchingFiles(directory, name, ListKind::FilesAndDirectories).empty();
+}
+
+bool createDirectories(const std::string& path, int* error)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec && !isDirectory(path)) {
+        setError(error, ec.value());
+        return false;
+    }
+    return true;
+}
+
+bool copyFile(const std::string& source, const std::string& target, int* error)
+{
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        setError(error, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        ::close(from);
+        return false;
+    }
+    const std::string destination = isDirectory(target) ? joinPath(target, baseName(source)) : target;
+    if (!createDirectories(parentDirectory(destination), error)) {
+        ::close(from);
+        return false;
+    }
+    std::string tempPath;
+    const int to = createTempBeside(destination, tempPath);
+    if (to < 0) {
+        setError(error, errno);
+        ::close(from);
+        return false;
+    }
+    if (!copyContent(from, to)) {
+        const int saved = errno;
+        ::close(to);
+        ::unlink(tempPath.c_str());
+        ::close(from);
+        setError(error, saved);
+        return false;
+    }
+    ::close(from);
+    if (!commitTemp(to, tempPath, destination, static_cast<int>(st.st_mode & 07777))) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool CopyFiles(const std::string& source, const std::string& target)
+{
+    return !source.empty() && !target.empty() && copyFile(source, target);
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
+{
+    struct stat existing {};
+    const int mode = ::stat(path.c_str(), &existing) == 0 ? static_cast<int>(existing.st_mode & 07777) : -1;
+    std::string tempPath;
+    const int fd = createTempBeside(path, tempPath);
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    if (!writeAll(fd, data.data(), data.size())) {
+        const int saved = errno;
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        setError(error, saved);
+        return false;
+    }
+    if (!commitTemp(fd, tempPath, path, mode)) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool moveToTrash(const std::string& path, int* error)
+{
+    if (path.empty()) {
+        setError(error, EINVAL);
+        return false;
+    }
+    std::error_code ec;
+    std::string absolute = std::filesystem::absolute(path, ec).lexically_normal().string();
+    while (absolute.size() > 1 && absolute.back() == '/')
+        absolute.pop_back();
+    struct stat st {};
+    if (ec || ::lstat(absolute.c_str(), &st) != 0) {
+        setError(error, ec ? ec.value() : errno);
+        return false;
+    }
+    const std::string trash = trashDirectory();
+    if (trash.empty()) {
+        setError(error, ENOENT);
+        return false;
+    }
+    const std::string filesDir = joinPath(trash, "files");
+    const std::string infoDir = joinPath(trash, "info");
+    if (!createDirectories(parentDirectory(trash), error))
+        return false;
+    for (const auto& dir : {trash, filesDir, infoDir}) {
+        if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+            setError(error, errno);
+            return false;
+        }
+    }
+
+    const SystemTime now = localTimeNow();
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", now.year, now.month, now.day,
+                  now.hour, now.minute, now.second);
+    const std::string record = "[Trash Info]\nPath=" + encodeTrashPath(absolute) + "\nDeletionDate=" + date + "\n";
+
+    const std::string name = baseName(absolute);
+    for (int n = 1; n <= 10000; ++n) {
+        const std::string candidate = trashCandidate(name, n);
+        const std::string infoPath = joinPath(infoDir, candidate + ".trashinfo");
+        // Creating the record exclusively reserves the name against other programs trashing now.
+        const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            setError(error, errno);
+            return false;
+        }
+        struct stat taken {};
+        const std::string trashedPath = joinPath(filesDir, candidate);
+        if (::lstat(trashedPath.c_str(), &taken) == 0) {  // an orphan without record: keep it
+            ::close(fd);
+            ::unlink(infoPath.c_str());
+            continue;
+        }
+        const bool written = writeAll(fd, record.data(), record.size()) && ::fsync(fd) == 0;
+        int saved = errno;
+        ::close(fd);
+        if (written && ::rename(absolute.c_str(), trashedPath.c_str()) == 0)
+            return true;
+        if (written)
+            saved = errno;
+        ::unlink(infoPath.c_str());
+        setError(error, saved);
+        return false;
+    }
+    setError(error, EEXIST);
+    return false;
+}
+
+bool RecycleFiles(const std::string& path)
+{
+    return !path.empty() && moveToTrash(path);
+}
+
+std::optional<std::int64_t> lastWriteTimeNs(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+std::optional<double> lastWriteTimeOle(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return oleDateFromTimeT(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+}
+
+std::optional<std::uint64_t> fileSize(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+bool pathExists(const std::string& path)
+{
+    struct stat st {};
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
+bool isDirectory(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string parentDirectory(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    const auto slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return ".";
+    path = path.substr(0, slash);
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path.empty() ? "/" : std::string(path);
+}
+
+}  // namespace win

@@ -1,0 +1,91 @@
+// Files and folders as the programs use them: exclusive use of a file, file-name patterns,
+// listing, copying and writing whole files without ever leaving a half-written file under the
+// real name, the desktop trash, and the facts of a file (time, size, existence).
+// Functions that can fail return false (or nullopt) and put the errno value into *error.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace win {
+
+// A file held for exclusive use ("opened without sharing") while the object lives: an flock
+// lock that every program of the system takes before it uses such a file, released when the
+// object is closed or destroyed, or by the kernel when the process ends.
+class ExclusiveFile {
+public:
+    enum class Access { ReadOnly, ReadWrite, CreateReadWrite };
+
+    ExclusiveFile() = default;
+    ~ExclusiveFile();
+    ExclusiveFile(ExclusiveFile&& other) noexcept;
+    ExclusiveFile& operator=(ExclusiveFile&& other) noexcept;
+    ExclusiveFile(const ExclusiveFile&) = delete;
+    ExclusiveFile& operator=(const ExclusiveFile&) = delete;
+
+    // Opens the file and takes the lock without waiting. False when the file cannot be opened,
+    // or with EWOULDBLOCK when another holder has it.
+    bool open(const std::string& path, Access access = Access::ReadOnly, int* error = nullptr);
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    // The descriptor, for reading or writing the held file; -1 when not open.
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+};
+
+// True when the file exists and nobody holds it for exclusive use at this moment.
+bool canOpenExclusively(const std::string& path);
+
+// Matches a file name against a pattern with '*' (any run of characters) and '?' (one
+// character), ignoring the case of letters ("SQL*.tmp" matches "SQL0001A.TMP"). As on the
+// original system, a pattern ending in ".*" also matches names without any extension.
+bool matchesFilePattern(std::string_view name, std::string_view pattern);
+
+enum class ListKind { FilesOnly, FilesAndDirectories };
+// Names (not paths) in the folder matching the pattern, sorted; "." and ".." never appear.
+std::vector<std::string> listMatchingFiles(const std::string& directory, std::string_view pattern,
+                                           ListKind kind = ListKind::FilesOnly, int* error = nullptr);
+
+// True when the path pattern is not empty and no file or folder matches it. Wildcards may
+// stand in the last part only ("Sync/SQL*.*"); the folder part is taken literally.
+bool NoFileMatches(const std::string& pathPattern);
+
+// Creates the directory with every missing parent; an existing directory is no error.
+bool createDirectories(const std::string& path, int* error = nullptr);
+
+// Copies a regular file: into a temporary name in the target's folder, flushed to disk, then
+// renamed over the target. A target that is an existing folder receives the file under its
+// own name; missing folders of the target are created. The copy keeps the source's mode.
+bool copyFile(const std::string& source, const std::string& target, int* error = nullptr);
+// The copy above with the original's contract: false when either path is empty.
+bool CopyFiles(const std::string& source, const std::string& target);
+
+// Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
+// rename, so readers see the old content or the new one, never a part.
+bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
+
+// Moves a file or folder into the user's trash ($XDG_DATA_HOME/Trash, default
+// ~/.local/share/Trash) with its ".trashinfo" record, so a file manager can restore it. Fails
+// cleanly (nothing moved, no record left) when the trash is on another file system.
+bool moveToTrash(const std::string& path, int* error = nullptr);
+// The same with the original's contract: false for an empty path.
+bool RecycleFiles(const std::string& path);
+
+// Last-write time: nanoseconds since the epoch, and as a local date number with its fraction
+// of a second.
+std::optional<std::int64_t> lastWriteTimeNs(const std::string& path);
+std::optional<double> lastWriteTimeOle(const std::string& path);
+std::optional<std::uint64_t> fileSize(const std::string& path);
+bool pathExists(const std::string& path);  // a file, a folder or anything else
+bool isDirectory(const std::string& path);
+
+// The folder part of a path as POSIX dirname gives it: "/a/b/c" -> "/a/b", "/a/b/" -> "/a",
+// "c" -> ".", "/" -> "/". Pure text, no file system access.
+std::string parentDirectory(std::string_view path);
+
+}  // namespace win

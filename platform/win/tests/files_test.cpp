@@ -1,0 +1,361 @@
+// Files and folders: exclusive use across processes, name patterns, listings, whole-file writes
+// and copies, the desktop trash, file facts and parent directories, each in a temporary folder.
+#include "platform/win/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/win/oledate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeFile(const std::string& path, const std::string& content)
+{
+    std::ofstream(path, std::ios::binary) << content;
+}
+
+std::vector<std::string> entriesOf(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+int modeOf(const std::string& path)
+{
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+class FilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "files_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root = pattern;
+        setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    std::string path(const std::string& name) const { return root + "/" + name; }
+
+    std::string root;
+};
+
+// Runs fn in a child process and returns its exit code.
+template <typename Fn>
+int inChild(Fn fn)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(fn());
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FilesTest, ExclusiveUseIsRefusedToOtherProcessesWhileHeld)
+{
+    const std::string file = path("Address.DB");
+    writeFile(file, "data");
+    const auto childCanTake = [&] { return inChild([&] { return win::canOpenExclusively(file) ? 1 : 0; }); };
+    const auto childError = [&] {
+        return inChild([&] {
+            int error = 0;
+            win::ExclusiveFile other;
+            return other.open(file, win::ExclusiveFile::Access::ReadWrite, &error) ? 0 : error;
+        });
+    };
+
+    EXPECT_EQ(childCanTake(), 1);
+    {
+        win::ExclusiveFile held;
+        ASSERT_TRUE(held.open(file, win::ExclusiveFile::Access::ReadWrite));
+        EXPECT_EQ(childCanTake(), 0);
+        EXPECT_EQ(childError(), EWOULDBLOCK);
+        EXPECT_FALSE(win::canOpenExclusively(file)) << "a second open in the same process is refused too";
+
+        win::ExclusiveFile moved = std::move(held);
+        EXPECT_FALSE(held.isOpen());
+        EXPECT_TRUE(moved.isOpen());
+        EXPECT_EQ(childCanTake(), 0) << "the lock moves with the object";
+        char buffer[4];
+        EXPECT_EQ(::pread(moved.fd(), buffer, 4, 0), 4) << "the holder can use the file";
+    }
+    EXPECT_EQ(childCanTake(), 1);
+    EXPECT_TRUE(win::canOpenExclusively(file));
+
+    EXPECT_FALSE(win::canOpenExclusively(path("missing.DB")));
+    int error = 0;
+    win::ExclusiveFile created;
+    ASSERT_TRUE(created.open(path("new.lock"), win::ExclusiveFile::Access::CreateReadWrite, &error));
+    EXPECT_TRUE(fs::exists(path("new.lock")));
+    win::ExclusiveFile missing;
+    EXPECT_FALSE(missing.open(path("absent"), win::ExclusiveFile::Access::ReadOnly, &error));
+    EXPECT_EQ(error, ENOENT);
+}
+
+TEST_F(FilesTest, ExclusiveUseEndsWhenTheHoldingProcessDies)
+{
+    const std::string file = path("Address.DB");
+    writeFile(file, "data");
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        auto* held = new win::ExclusiveFile;  // never closed: the process just ends
+        const char ok = held->open(file) ? 'y' : 'n';
+        (void)!::write(ready[1], &ok, 1);
+        char dummy;
+        (void)!::read(release[0], &dummy, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ASSERT_EQ(ok, 'y');
+    EXPECT_FALSE(win::canOpenExclusively(file));
+    ::close(release[1]);
+    ::waitpid(pid, nullptr, 0);
+    EXPECT_TRUE(win::canOpenExclusively(file));
+    ::close(ready[0]);
+}
+
+TEST(FilePattern, MatchesWithoutRegardToCase)
+{
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"SQL0001A.TMP", "SQL*.tmp", true},  {"sql1.tmp", "SQL*.TMP", true},
+        {"SQL.tmp", "SQL*.tmp", true},       {"SQL1.tmpx", "SQL*.tmp", false},
+        {"XSQL1.tmp", "SQL*.tmp", false},    {"SQL1.tm", "SQL*.tmp", false},
+        {"a.b", "?.?", true},                {"ab.b", "?.?", false},
+        {"äb", "?b", true},                  {"Ärger.txt", "ä*.TXT", true},
+        {"ÄRGER", "ärger", true},            {"Ärger", "arger", false},
+        {"SQL0001", "SQL*.*", true},         {"SQL0001.tmp", "SQL*.*", true},
+        {"QL0001", "SQL*.*", false},         {"anything", "*", true},
+        {"", "*", true},                     {"", "?", false},
+        {"abcbc", "a*bc", true},             {"aXbXc", "a*b", false},
+        {"a*b", "a*b", true},                {"report.pdf", "*.pdf", true},
+        {"report.pdf.bak", "*.pdf", false},  {"x.y.z", "*.*", true},
+        {"\xff\xfe.tmp", "*.TMP", true},     {"\xff.tmp", "?.tmp", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(win::matchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
+}
+
+TEST_F(FilesTest, ListingAndNoFileMatches)
+{
+    writeFile(path("SQL0002.tmp"), "b");
+    writeFile(path("sql0001.TMP"), "a");
+    writeFile(path("other.txt"), "c");
+    fs::create_directory(path("SQLdir.tmp"));
+
+    EXPECT_EQ(win::listMatchingFiles(root, "SQL*.tmp"), (std::vector<std::string>{"SQL0002.tmp", "sql0001.TMP"}));
+    EXPECT_EQ(win::listMatchingFiles(root, "sql*.TMP", win::ListKind::FilesAndDirectories),
+              (std::vector<std::string>{"SQL0002.tmp", "SQLdir.tmp", "sql0001.TMP"}));
+    int error = 0;
+    EXPECT_TRUE(win::listMatchingFiles(path("missing"), "*", win::ListKind::FilesOnly, &error).empty());
+    EXPECT_EQ(error, ENOENT);
+
+    EXPECT_FALSE(win::NoFileMatches(""));
+    EXPECT_FALSE(win::NoFileMatches(path("SQL*.*")));
+    EXPECT_FALSE(win::NoFileMatches(path("SQL0001.TMP"))) << "plain names match without regard to case";
+    EXPECT_FALSE(win::NoFileMatches(path("SQLdir.*"))) << "folders count as matches";
+    EXPECT_TRUE(win::NoFileMatches(path("*.DB")));
+    EXPECT_TRUE(win::NoFileMatches(path("missing/*.*")));
+    EXPECT_TRUE(win::NoFileMatches(path("SQLdir.tmp/*")));
+}
+
+TEST_F(FilesTest, AtomicWriteReplacesContentAndLeavesNoTemporaryFile)
+{
+    const std::string file = path("settings.ini");
+    ASSERT_TRUE(win::writeFileAtomically(file, "first"));
+    EXPECT_EQ(readFile(file), "first");
+    ::chmod(file.c_str(), 0640);
+
+    const std::string binary("line\r\n\0end\xe2\x82\xac", 13);
+    ASSERT_TRUE(win::writeFileAtomically(file, binary));
+    EXPECT_EQ(readFile(file), binary);
+    EXPECT_EQ(modeOf(file), 0640) << "a replaced file keeps its mode";
+    ASSERT_TRUE(win::writeFileAtomically(file, ""));
+    EXPECT_EQ(win::fileSize(file), 0u);
+    EXPECT_EQ(entriesOf(root), std::vector<std::string>{"settings.ini"});
+
+    int error = 0;
+    EXPECT_FALSE(win::writeFileAtomically(path("missing/file"), "x", &error));
+    EXPECT_EQ(error, ENOENT);
+    fs::create_directory(path("locked"));
+    writeFile(path("locked/file"), "old");
+    ::chmod(path("locked").c_str(), 0500);
+    if (::access(path("locked").c_str(), W_OK) != 0) {  // root may write anyway
+        EXPECT_FALSE(win::writeFileAtomically(path("locked/file"), "new", &error));
+        EXPECT_EQ(error, EACCES);
+        EXPECT_EQ(readFile(path("locked/file")), "old");
+    }
+    ::chmod(path("locked").c_str(), 0700);
+}
+
+TEST_F(FilesTest, CopyGoesThroughATemporaryNameAndKeepsTheMode)
+{
+    const std::string source = path("Address.DB");
+    std::string content(200000, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    writeFile(source, content);
+    ::chmod(source.c_str(), 0750);
+
+    ASSERT_TRUE(win::copyFile(source, path("server/share/Address.DB")));
+    EXPECT_EQ(readFile(path("server/share/Address.DB")), content);
+    EXPECT_EQ(modeOf(path("server/share/Address.DB")), 0750);
+
+    writeFile(path("server/share/Address.DB"), "older copy");
+    ASSERT_TRUE(win::CopyFiles(source, path("server/share/Address.DB")));
+    EXPECT_EQ(readFile(path("server/share/Address.DB")), content);
+    ASSERT_TRUE(win::CopyFiles(source, path("server")));
+    EXPECT_EQ(readFile(path("server/Address.DB")), content) << "a folder target receives the file by name";
+    EXPECT_EQ(entriesOf(path("server/share")), std::vector<std::string>{"Address.DB"});
+
+    int error = 0;
+    EXPECT_FALSE(win::copyFile(path("missing"), path("x"), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(win::copyFile(path("server"), path("x"), &error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_FALSE(win::CopyFiles("", path("x")));
+    EXPECT_FALSE(win::CopyFiles(source, ""));
+    EXPECT_FALSE(fs::exists(path("x")));
+}
+
+TEST_F(FilesTest, TrashKeepsTheFileAndItsRecord)
+{
+    fs::create_directory(path("work"));
+    const std::string name = "Bericht März 100%.pdf";
+    const std::string file = path("work/" + name);
+    writeFile(file, "first");
+    ASSERT_TRUE(win::RecycleFiles(file));
+    EXPECT_FALSE(fs::exists(file));
+
+    const std::string trash = path("data/Trash");
+    EXPECT_EQ(readFile(trash + "/files/" + name), "first");
+    const std::string info = readFile(trash + "/info/" + name + ".trashinfo");
+    const std::regex layout("\\[Trash Info\\]\nPath=(.*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(info, match, layout)) << info;
+    EXPECT_TRUE(match[1].str().ends_with("/work/Bericht%20M%C3%A4rz%20100%25.pdf")) << match[1];
+    EXPECT_EQ(match[1].str().front(), '/');
+
+    // A second file of the same name gets a numbered name; folders go to the trash as well.
+    writeFile(file, "second");
+    ASSERT_TRUE(win::moveToTrash(file));
+    EXPECT_EQ(readFile(trash + "/files/Bericht März 100%.2.pdf"), "second");
+    EXPECT_TRUE(fs::exists(trash + "/info/Bericht März 100%.2.pdf.trashinfo"));
+    fs::create_directory(path("work/folder"));
+    writeFile(path("work/folder/inside"), "x");
+    ASSERT_TRUE(win::moveToTrash(path("work/folder/")));
+    EXPECT_EQ(readFile(trash + "/files/folder/inside"), "x");
+
+    int error = 0;
+    EXPECT_FALSE(win::moveToTrash(path("work/missing"), &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_FALSE(fs::exists(trash + "/info/missing.trashinfo"));
+    EXPECT_FALSE(win::RecycleFiles(""));
+}
+
+TEST_F(FilesTest, TrashOnAnotherFileSystemFailsCleanly)
+{
+    const std::string other = "/dev/shm";
+    struct stat a {}, b {};
+    if (::stat(other.c_str(), &a) != 0 || ::stat(root.c_str(), &b) != 0 || a.st_dev == b.st_dev
+        || ::access(other.c_str(), W_OK) != 0)
+        GTEST_SKIP() << "no second writable file system";
+    const std::string file = other + "/files_test_trash_" + std::to_string(::getpid());
+    writeFile(file, "keep");
+    int error = 0;
+    EXPECT_FALSE(win::moveToTrash(file, &error));
+    EXPECT_EQ(error, EXDEV);
+    EXPECT_EQ(readFile(file), "keep");
+    EXPECT_TRUE(fs::is_empty(path("data/Trash/info")));
+    ::unlink(file.c_str());
+}
+
+TEST_F(FilesTest, FileFacts)
+{
+    setenv("TZ", "UTC", 1);
+    tzset();
+    const std::string file = path("file.bin");
+    writeFile(file, "12345");
+    const timespec times[2] = {{946684800, 250000000}, {946684800 + 43200, 250000000}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), times, 0), 0);
+
+    EXPECT_EQ(win::lastWriteTimeNs(file), (946684800LL + 43200) * 1000000000LL + 250000000);
+    const auto ole = win::lastWriteTimeOle(file);
+    ASSERT_TRUE(ole.has_value());
+    EXPECT_NEAR(*ole, 36526.5 + 0.25 / 86400.0, 1e-9);
+    EXPECT_EQ(win::fileSize(file), 5u);
+    EXPECT_TRUE(win::pathExists(file));
+    EXPECT_TRUE(win::pathExists(root));
+    EXPECT_FALSE(win::isDirectory(file));
+    EXPECT_TRUE(win::isDirectory(root));
+
+    EXPECT_FALSE(win::lastWriteTimeNs(path("missing")).has_value());
+    EXPECT_FALSE(win::lastWriteTimeOle(path("missing")).has_value());
+    EXPECT_FALSE(win::fileSize(path("missing")).has_value());
+    EXPECT_FALSE(win::pathExists(path("missing")));
+    EXPECT_FALSE(win::pathExists(""));
+
+    ASSERT_TRUE(win::createDirectories(path("a/b/c")));
+    EXPECT_TRUE(win::isDirectory(path("a/b/c")));
+    EXPECT_TRUE(win::createDirectories(path("a/b/c"))) << "an existing folder is no error";
+    int error = 0;
+    EXPECT_FALSE(win::createDirectories(file + "/sub", &error));
+    EXPECT_NE(error, 0);
+}
+
+TEST(ParentDirectory, FollowsPosixDirname)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/b/c", "/a/b"}, {"/a/b/", "/a"}, {"c", "."}, {"/", "/"},  {"/a", "/"},   {"a/b", "a"},
+        {"//a", "/"},       {"", "."},        {"a//b", "a"}, {"///", "/"}, {"Sync/SQL*.tmp", "Sync"},
+    };
+    for (const auto& [input, expected] : cases)
+        EXPECT_EQ(win::parentDirectory(input), expected) << "'" << input << "'";
+}
+
+}  // namespace
