@@ -47,4 +47,46 @@ bool regHiveWritable(Hive hive);
 // "HKLM"/"HKEY_LOCAL_MACHINE" and "HKCU"/"HKEY_CURRENT_USER" (any case); nullopt otherwise.
 std::optional<Hive> parseHive(const std::string& name);
 
+// Reads a value and tells a missing key or value (NotFound) from a store that cannot be read.
+RegStatus regQueryValue(Hive hive, const std::string& path, const std::string& name, RegValue& value);
+
+// Why the last registry call of this thread did not return Ok; empty after a success.
+std::string regLastError();
+
+// Closes this process's store files; the next call reopens them. Call before fork() so that a
+// child never shares the parent's open database.
+void regCloseStores();
+
+// The form under which key and value names are compared: letters of the Latin, Greek and
+// Cyrillic scripts in upper case (simple one-to-one mapping), every other byte unchanged.
+std::string regFoldName(const std::string& name);
+
+// A key remembered by hive and path, for code that reads and writes several values of one key.
+class RegistryKey {
+public:
+    RegistryKey(Hive hive, std::string path);
+
+    Hive hive() const { return hive_; }
+    const std::string& path() const { return path_; }
+    RegistryKey subKey(const std::string& name) const;
+
+    bool exists() const;
+    RegStatus create() const;
+    std::vector<std::string> subKeyNames() const;
+    std::vector<std::string> valueNames() const;
+
+    std::optional<RegValue> value(const std::string& name) const;
+    std::optional<std::string> text(const std::string& name) const;      // Text values only
+    std::optional<std::uint32_t> number(const std::string& name) const;  // Number values only
+
+    RegStatus setText(const std::string& name, std::string text) const;
+    RegStatus setNumber(const std::string& name, std::uint32_t number) const;
+    RegStatus setBytes(const std::string& name, std::vector<unsigned char> bytes) const;
+    RegStatus deleteValue(const std::string& name) const;
+
+private:
+    Hive hive_;
+    std::string path_;
+};
+
 }  // namespace win

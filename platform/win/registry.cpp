@@ -1,0 +1,607 @@
+// The registry store: one SQLite file per hive in the registry directory, shared by every
+// program of the system. Each write is one immediate transaction in rollback-journal mode with a
+// busy timeout, so concurrent writers wait for each other and a writer killed mid-write leaves
+// the last committed state. Inside a process one connection per hive serves all threads.
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+namespace win {
+namespace {
+
+// How long a locked store is waited for while no other program commits anything.
+constexpr std::chrono::milliseconds kBusyTimeout(10000);
+constexpr std::chrono::milliseconds kLongestBusySleep(20);
+constexpr std::size_t kMaxKeyNameChars = 255;
+constexpr std::size_t kMaxValueNameChars = 16383;
+// Keys hang below this id; it has no row of its own, so the root can never be deleted.
+constexpr sqlite3_int64 kRootId = 0;
+constexpr int kSchemaVersion = 1;
+
+constexpr const char* kSchema = R"(
+CREATE TABLE IF NOT EXISTS reg_key(
+    id INTEGER PRIMARY KEY,
+    parent INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    UNIQUE(parent, fold));
+CREATE TABLE IF NOT EXISTS reg_value(
+    id INTEGER PRIMARY KEY,
+    key INTEGER NOT NULL,
+    name TEXT NOT NULL,
+    fold TEXT NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB,
+    UNIQUE(key, fold));
+)";
+
+thread_local std::string lastError;
+
+// Thrown inside this file only; every public function turns it into a status.
+struct StoreError {
+    RegStatus status;
+    std::string message;
+};
+
+RegStatus statusOf(int rc)
+{
+    switch (rc & 0xFF) {
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return RegStatus::AccessDenied;
+    default:
+        return RegStatus::Failed;
+    }
+}
+
+[[noreturn]] void fail(sqlite3* db, int rc, const std::string& what)
+{
+    throw StoreError{statusOf(rc), what + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
+}
+
+const char* fileNameOf(Hive hive)
+{
+    return hive == Hive::LocalMachine ? "HKLM.db" : "HKCU.db";
+}
+
+std::string hiveFile(Hive hive)
+{
+    return registryDirectory() + fileNameOf(hive);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db)
+    {
+        const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+        if (rc != SQLITE_OK)
+            fail(db, rc, "cannot prepare a registry statement");
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int i, sqlite3_int64 v)
+    {
+        check(sqlite3_bind_int64(stmt_, i, v));
+        return *this;
+    }
+    Statement& bind(int i, const std::string& v)
+    {
+        check(sqlite3_bind_text(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+    Statement& bindBytes(int i, const std::vector<unsigned char>& v)
+    {
+        // An empty vector may have no buffer, and a null blob pointer would store NULL.
+        check(v.empty() ? sqlite3_bind_zeroblob(stmt_, i, 0)
+                        : sqlite3_bind_blob(stmt_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT));
+        return *this;
+    }
+
+    // True while a row is available.
+    bool step()
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            fail(db_, rc, "registry statement failed");
+        return false;
+    }
+
+    sqlite3_int64 integer(int col) const { return sqlite3_column_int64(stmt_, col); }
+    std::string text(int col) const
+    {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+    }
+    std::vector<unsigned char> bytes(int col) const
+    {
+        const auto* p = static_cast<const unsigned char*>(sqlite3_column_blob(stmt_, col));
+        return p ? std::vector<unsigned char>(p, p + sqlite3_column_bytes(stmt_, col)) : std::vector<unsigned char>();
+    }
+
+private:
+    void check(int rc)
+    {
+        if (rc != SQLITE_OK)
+            fail(db_, rc, "cannot bind a registry value");
+    }
+
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql)
+{
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(db, rc, std::string("registry command failed (") + sql + ")");
+}
+
+// What a commit by any process changes on disk: the store file and its journal.
+struct FileState {
+    timespec modified{};
+    off_t size = -1;
+    timespec journalModified{};
+    off_t journalSize = -1;
+
+    static FileState of(const std::string& file)
+    {
+        FileState state;
+        struct stat st {};
+        if (stat(file.c_str(), &st) == 0) {
+            state.modified = st.st_mtim;
+            state.size = st.st_size;
+        }
+        if (stat((file + "-journal").c_str(), &st) == 0) {
+            state.journalModified = st.st_mtim;
+            state.journalSize = st.st_size;
+        }
+        return state;
+    }
+    bool operator==(const FileState& o) const
+    {
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return same(modified, o.modified) && size == o.size && same(journalModified, o.journalModified) && journalSize == o.journalSize;
+    }
+};
+
+// The busy timeout counts from the last sign of progress, not from the first attempt: SQLite's
+// locks are not queued, so a program that writes in a tight loop can hold the store for longer
+// than any fixed timeout while others wait, and those must not fail while it is still working.
+// Only a store that stays locked without any commit for kBusyTimeout gives up.
+struct BusyWait {
+    std::string file;
+    FileState seen;
+    std::chrono::steady_clock::time_point lastProgress;
+
+    static int onBusy(void* self, int attempt)
+    {
+        auto& wait = *static_cast<BusyWait*>(self);
+        const auto now = std::chrono::steady_clock::now();
+        const FileState state = FileState::of(wait.file);
+        if (attempt == 0 || !(state == wait.seen)) {
+            wait.seen = state;
+            wait.lastProgress = now;
+        } else if (now - wait.lastProgress > kBusyTimeout) {
+            return 0;
+        }
+        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(1 + attempt), kLongestBusySleep));
+        return 1;
+    }
+};
+
+// One hive's connection in this process. A connection opened before fork() belongs to the
+// parent: SQLite connections must not cross fork(), so the child abandons it unclosed and opens
+// its own.
+class Store {
+public:
+    std::mutex mutex;
+
+    // The open connection for the current registry directory; call with `mutex` held.
+    sqlite3* connection(Hive hive)
+    {
+        const std::string file = hiveFile(hive);
+        if (db_ && owner_ != getpid())
+            db_ = nullptr;
+        if (db_ && file != file_)
+            close();
+        if (!db_)
+            open(file);
+        return db_;
+    }
+
+    void close()
+    {
+        if (db_ && owner_ == getpid())
+            sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+
+private:
+    void open(const std::string& file)
+    {
+        std::error_code ignored;  // a folder that cannot be made shows as a failure to open
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            const std::string message = "cannot open the registry file " + file + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+            sqlite3_close(db);
+            throw StoreError{statusOf(rc), message};
+        }
+        busy_.file = file;
+        sqlite3_busy_handler(db, &BusyWait::onBusy, &busy_);
+        try {
+            prepare(db);
+        } catch (...) {
+            sqlite3_close(db);
+            throw;
+        }
+        db_ = db;
+        file_ = file;
+        owner_ = getpid();
+    }
+
+    // Read in a statement of its own that ends at once: a read left open would turn the
+    // following BEGIN IMMEDIATE into a lock upgrade, which fails at once instead of waiting.
+    static sqlite3_int64 schemaVersion(sqlite3* db)
+    {
+        Statement version(db, "PRAGMA user_version");
+        return version.step() ? version.integer(0) : 0;
+    }
+
+    static void prepare(sqlite3* db)
+    {
+        sqlite3_extended_result_codes(db, 1);
+        exec(db, "PRAGMA journal_mode=DELETE");
+        exec(db, "PRAGMA synchronous=FULL");
+        if (sqlite3_db_readonly(db, "main") == 1)
+            return;  // a read-only hive is used as it is
+        if (schemaVersion(db) >= kSchemaVersion)
+            return;
+        exec(db, "BEGIN IMMEDIATE");
+        try {
+            exec(db, kSchema);
+            exec(db, ("PRAGMA user_version=" + std::to_string(kSchemaVersion)).c_str());
+            exec(db, "COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    std::string file_;
+    pid_t owner_ = 0;
+    BusyWait busy_;
+};
+
+Store& storeOf(Hive hive)
+{
+    static Store stores[2];
+    return stores[hive == Hive::LocalMachine ? 0 : 1];
+}
+
+// A transaction that rolls back unless committed. Writers take the write lock at once, so two
+// writers never deadlock upgrading read locks; the busy timeout makes the later one wait.
+class Transaction {
+public:
+    Transaction(sqlite3* db, bool write) : db_(db)
+    {
+        if (write && sqlite3_db_readonly(db, "main") == 1)
+            throw StoreError{RegStatus::AccessDenied, "the registry file is read-only"};
+        exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+    }
+    ~Transaction()
+    {
+        if (open_)
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    void commit()
+    {
+        exec(db_, "COMMIT");
+        open_ = false;
+    }
+
+private:
+    sqlite3* db_;
+    bool open_ = true;
+};
+
+// Runs `work(db)` in one transaction on the hive's store; a write that does not return Ok
+// changes nothing.
+template <class Work>
+RegStatus run(Hive hive, bool write, Work&& work)
+{
+    lastError.clear();
+    Store& store = storeOf(hive);
+    std::lock_guard lock(store.mutex);
+    try {
+        sqlite3* db = store.connection(hive);
+        Transaction tx(db, write);
+        const RegStatus status = work(db);
+        if (status == RegStatus::Ok || !write)
+            tx.commit();
+        return status;
+    } catch (const StoreError& e) {
+        lastError = e.message;
+        return e.status;
+    } catch (const std::exception& e) {
+        lastError = e.what();
+        return RegStatus::Failed;
+    }
+}
+
+RegStatus notFound(const std::string& message)
+{
+    lastError = message;
+    return RegStatus::NotFound;
+}
+
+std::size_t utf8Length(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// The key names of a path; empty levels ("A\\B", a leading or trailing '\') are skipped.
+std::vector<std::string> splitPath(const std::string& path)
+{
+    std::vector<std::string> names;
+    std::string_view rest(path);
+    while (!rest.empty()) {
+        const std::size_t cut = rest.find('\\');
+        const std::string_view name = rest.substr(0, cut);
+        if (!name.empty()) {
+            if (utf8Length(std::string(name)) > kMaxKeyNameChars)
+                throw StoreError{RegStatus::Failed, "key name longer than 255 characters: " + std::string(name)};
+            names.emplace_back(name);
+        }
+        rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+    }
+    return names;
+}
+
+void checkValueName(const std::string& name)
+{
+    if (utf8Length(name) > kMaxValueNameChars)
+        throw StoreError{RegStatus::Failed, "value name longer than 16383 characters"};
+}
+
+std::optional<sqlite3_int64> childKey(sqlite3* db, sqlite3_int64 parent, const std::string& name)
+{
+    Statement q(db, "SELECT id FROM reg_key WHERE parent = ?1 AND fold = ?2");
+    q.bind(1, parent).bind(2, regFoldName(name));
+    if (q.step())
+        return q.integer(0);
+    return std::nullopt;
+}
+
+std::optional<sqlite3_int64> findKey(sqlite3* db, const std::string& path)
+{
+    sqlite3_int64 id = kRootId;
+    for (const std::string& name : splitPath(path)) {
+        const auto child = childKey(db, id, name);
+        if (!child)
+            return std::nullopt;
+        id = *child;
+    }
+    return id;
+}
+
+// The key's id, creating every missing level with the names as given.
+sqlite3_int64 makeKey(sqlite3* db, const std::string& path)
+{
+    sqlite3_int64 id = kRootId;
+    for (const std::string& name : splitPath(path)) {
+        if (const auto child = childKey(db, id, name)) {
+            id = *child;
+            continue;
+        }
+        Statement insert(db, "INSERT INTO reg_key(parent, name, fold) VALUES(?1, ?2, ?3)");
+        insert.bind(1, id).bind(2, name).bind(3, regFoldName(name)).step();
+        id = sqlite3_last_insert_rowid(db);
+    }
+    return id;
+}
+
+std::vector<std::string> names(sqlite3* db, const char* sql, sqlite3_int64 id)
+{
+    std::vector<std::string> out;
+    Statement q(db, sql);
+    q.bind(1, id);
+    while (q.step())
+        out.push_back(q.text(0));
+    return out;
+}
+
+// A stored value; the column's storage class decides nothing, the type column does.
+RegValue readValue(const Statement& q, int typeCol, int dataCol)
+{
+    RegValue v;
+    v.type = static_cast<RegType>(q.integer(typeCol));
+    switch (v.type) {
+    case RegType::Text: v.text = q.text(dataCol); break;
+    case RegType::Number: v.number = static_cast<std::uint32_t>(q.integer(dataCol)); break;
+    default: v.bytes = q.bytes(dataCol); break;
+    }
+    return v;
+}
+
+bool isRoot(const std::string& path)
+{
+    return path.find_first_not_of('\\') == std::string::npos;
+}
+
+}  // namespace
+
+RegStatus regCreateKey(Hive hive, const std::string& path)
+{
+    return run(hive, true, [&](sqlite3* db) {
+        makeKey(db, path);
+        return RegStatus::Ok;
+    });
+}
+
+bool regKeyExists(Hive hive, const std::string& path)
+{
+    if (isRoot(path))
+        return true;
+    bool found = false;
+    run(hive, false, [&](sqlite3* db) {
+        found = findKey(db, path).has_value();
+        return RegStatus::Ok;
+    });
+    return found;
+}
+
+RegStatus regDeleteKey(Hive hive, const std::string& path)
+{
+    if (isRoot(path)) {
+        lastError = "the root of a hive cannot be deleted";
+        return RegStatus::AccessDenied;
+    }
+    return run(hive, true, [&](sqlite3* db) {
+        const auto id = findKey(db, path);
+        if (!id)
+            return notFound("no such key: " + path);
+        constexpr const char* kTree =
+            "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
+            "SELECT k.id FROM reg_key k JOIN tree t ON k.parent = t.id) ";
+        Statement values(db, (std::string(kTree) + "DELETE FROM reg_value WHERE key IN tree").c_str());
+        values.bind(1, *id).step();
+        Statement keys(db, (std::string(kTree) + "DELETE FROM reg_key WHERE id IN tree").c_str());
+        keys.bind(1, *id).step();
+        return RegStatus::Ok;
+    });
+}
+
+std::vector<std::string> regSubKeys(Hive hive, const std::string& path)
+{
+    std::vector<std::string> out;
+    run(hive, false, [&](sqlite3* db) {
+        if (const auto id = findKey(db, path))
+            out = names(db, "SELECT name FROM reg_key WHERE parent = ?1 ORDER BY fold, name", *id);
+        return RegStatus::Ok;
+    });
+    return out;
+}
+
+std::vector<std::string> regValueNames(Hive hive, const std::string& path)
+{
+    std::vector<std::string> out;
+    run(hive, false, [&](sqlite3* db) {
+        if (const auto id = findKey(db, path))
+            out = names(db, "SELECT name FROM reg_value WHERE key = ?1 ORDER BY id", *id);
+        return RegStatus::Ok;
+    });
+    return out;
+}
+
+RegStatus regQueryValue(Hive hive, const std::string& path, const std::string& name, RegValue& value)
+{
+    return run(hive, false, [&](sqlite3* db) {
+        const auto id = findKey(db, path);
+        if (!id)
+            return notFound("no such key: " + path);
+        Statement q(db, "SELECT type, data FROM reg_value WHERE key = ?1 AND fold = ?2");
+        q.bind(1, *id).bind(2, regFoldName(name));
+        if (!q.step())
+            return notFound("no such value: " + name);
+        value = readValue(q, 0, 1);
+        return RegStatus::Ok;
+    });
+}
+
+std::optional<RegValue> regGetValue(Hive hive, const std::string& path, const std::string& name)
+{
+    RegValue value;
+    if (regQueryValue(hive, path, name, value) != RegStatus::Ok)
+        return std::nullopt;
+    return value;
+}
+
+RegStatus regSetValue(Hive hive, const std::string& path, const std::string& name, const RegValue& value)
+{
+    if (value.type != RegType::Text && value.type != RegType::Number && value.type != RegType::Binary) {
+        lastError = "unknown registry value type " + std::to_string(static_cast<int>(value.type));
+        return RegStatus::Failed;
+    }
+    return run(hive, true, [&](sqlite3* db) {
+        checkValueName(name);
+        const sqlite3_int64 key = makeKey(db, path);
+        // On a name that differs only in case the first spelling stays, as on Windows.
+        Statement upsert(db,
+            "INSERT INTO reg_value(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+            "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+        upsert.bind(1, key).bind(2, name).bind(3, regFoldName(name)).bind(4, static_cast<sqlite3_int64>(value.type));
+        switch (value.type) {
+        case RegType::Text: upsert.bind(5, value.text); break;
+        case RegType::Number: upsert.bind(5, static_cast<sqlite3_int64>(value.number)); break;
+        case RegType::Binary: upsert.bindBytes(5, value.bytes); break;
+        }
+        upsert.step();
+        return RegStatus::Ok;
+    });
+}
+
+RegStatus regDeleteValue(Hive hive, const std::string& path, const std::string& name)
+{
+    return run(hive, true, [&](sqlite3* db) {
+        const auto id = findKey(db, path);
+        if (!id)
+            return notFound("no such key: " + path);
+        Statement del(db, "DELETE FROM reg_value WHERE key = ?1 AND fold = ?2");
+        del.bind(1, *id).bind(2, regFoldName(name)).step();
+        if (sqlite3_changes(db) == 0)
+            return notFound("no such value: " + name);
+        return RegStatus::Ok;
+    });
+}
+
+bool regHiveWritable(Hive hive)
+{
+    // Writing also creates the journal beside the file, so the folder must be writable too.
+    namespace fs = std::filesystem;
+    const fs::path file = hiveFile(hive);
+    std::error_code ec;
+    if (fs::exists(file, ec))
+        return access(file.c_str(), W_OK) == 0 && access(file.parent_path().c_str(), W_OK | X_OK) == 0;
+    // A missing file is made on first use, together with every missing folder above it.
+    fs::path dir = file.parent_path();
+    while (!dir.empty() && !fs::exists(dir, ec) && dir != dir.parent_path())
+        dir = dir.parent_path();
+    return fs::is_directory(dir, ec) && access(dir.c_str(), W_OK | X_OK) == 0;
+}
+
+std::string regLastError()
+{
+    return lastError;
+}
+
+void regCloseStores()
+{
+    for (Hive hive : {Hive::LocalMachine, Hive::CurrentUser}) {
+        Store& store = storeOf(hive);
+        std::lock_guard lock(store.mutex);
+        store.close();
+    }
+}
+
+}  // namespace win
