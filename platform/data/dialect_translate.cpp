@@ -1,0 +1,219 @@
+// Statement translation: the string-literal escapes and the owner prefix of the original
+// engine's dialect become standard SQL that SQLite prepares. Only those two things change;
+// the statement text the callers log and journal stays as they wrote it.
+#include "platform/data/dialect.h"
+
+#include <array>
+
+namespace data {
+namespace {
+
+bool isIdentifierByte(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c == '#' || c == '@' || c >= 0x80;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) {
+    if (at + word.size() > text.size())
+        return false;
+    for (std::size_t k = 0; k < word.size(); ++k) {
+        char c = text[at + k];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        if (c != word[k])
+            return false;
+    }
+    return true;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// The Windows code page 1252 characters of the bytes 0x80 to 0x9F (0 where it has none);
+// 0xA0 to 0xFF are the Latin-1 characters of the same number.
+constexpr std::array<char16_t, 32> kCp1252High = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool isValidUtf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        unsigned char c = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = c < 0x80                 ? 1
+                             : c >= 0xC2 && c <= 0xDF ? 2
+                             : (c & 0xF0) == 0xE0     ? 3
+                             : c >= 0xF0 && c <= 0xF4 ? 4
+                                                      : 0;
+        if (length == 0 || i + length > bytes.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+// Appends bytes written as escapes to a literal. A run that is valid UTF-8 is kept as it is;
+// otherwise each byte is read as the code-page character it stood for in the original files.
+void appendEscapedBytes(std::string& out, const std::string& bytes) {
+    if (isValidUtf8(bytes)) {
+        out += bytes;
+        return;
+    }
+    for (unsigned char b : bytes) {
+        if (b < 0x80)
+            out += static_cast<char>(b);
+        else if (b >= 0xA0)
+            appendUtf8(out, b);
+        else if (kCp1252High[b - 0x80] != 0)
+            appendUtf8(out, kCp1252High[b - 0x80]);
+        else
+            appendUtf8(out, 0xFFFD);  // a byte that had no character
+    }
+}
+
+// Copies the literal starting at sql[i] (the opening quote) to out, resolving escapes.
+// Returns the index after the closing quote, or sql.size() for an unterminated literal.
+std::size_t translateLiteral(std::string_view sql, std::size_t i, std::string& out) {
+    out += '\'';
+    ++i;
+    std::string pendingBytes;  // consecutive \xHH escapes of bytes 0x80 and above
+    auto flush = [&] {
+        if (!pendingBytes.empty()) {
+            appendEscapedBytes(out, pendingBytes);
+            pendingBytes.clear();
+        }
+    };
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'') {
+            flush();
+            if (i + 1 < sql.size() && sql[i + 1] == '\'') {
+                out += "''";
+                i += 2;
+                continue;
+            }
+            out += '\'';
+            return i + 1;
+        }
+        if (c == '\\' && i + 1 < sql.size()) {
+            char next = sql[i + 1];
+            if ((next == 'x' || next == 'X') && i + 3 < sql.size() && hexDigit(sql[i + 2]) >= 0 &&
+                hexDigit(sql[i + 3]) >= 0) {
+                int value = hexDigit(sql[i + 2]) * 16 + hexDigit(sql[i + 3]);
+                if (value >= 0x80) {
+                    pendingBytes += static_cast<char>(value);
+                    i += 4;
+                    continue;
+                }
+                flush();
+                if (value == 0x27)
+                    out += "''";
+                else if (value == 0)
+                    out.append(sql.substr(i, 4));  // a NUL cannot stand in a literal: kept as written
+                else
+                    out += static_cast<char>(value);
+                i += 4;
+                continue;
+            }
+            if (next == '\\' || next == 'n') {
+                flush();
+                out += next == 'n' ? '\n' : '\\';
+                i += 2;
+                continue;
+            }
+        }
+        // Any other backslash is an ordinary character, also before the closing quote.
+        flush();
+        out += c;
+        ++i;
+    }
+    flush();
+    return i;
+}
+
+// Copies a construct that is never rewritten (quoted identifier, comment) up to its end.
+std::size_t copyUntil(std::string_view sql, std::size_t i, std::size_t from, std::string_view end,
+                      std::string& out) {
+    std::size_t stop = sql.find(end, from);
+    stop = stop == std::string_view::npos ? sql.size() : stop + end.size();
+    out.append(sql.substr(i, stop - i));
+    return stop;
+}
+
+// Length of an owner prefix ("DBA." or "\"DBA\".") starting at sql[i], 0 when there is none.
+std::size_t ownerPrefixAt(std::string_view sql, std::size_t i) {
+    if (i > 0) {
+        unsigned char before = static_cast<unsigned char>(sql[i - 1]);
+        if (isIdentifierByte(before) || before == '.' || before == '"')
+            return 0;
+    }
+    if (equalsNoCase(sql, i, "dba."))
+        return 4;
+    if (equalsNoCase(sql, i, "\"dba\"."))
+        return 6;
+    return 0;
+}
+
+}  // namespace
+
+bool needsTranslation(std::string_view sql) {
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        char c = sql[i];
+        if (c == '\\')
+            return true;
+        if ((c == 'd' || c == 'D' || c == '"') && ownerPrefixAt(sql, i) != 0)
+            return true;
+    }
+    return false;
+}
+
+std::string translateStatement(std::string_view sql) {
+    if (!needsTranslation(sql))
+        return std::string(sql);
+    std::string out;
+    out.reserve(sql.size());
+    std::size_t i = 0;
+    while (i < sql.size()) {
+        char c = sql[i];
+        if (c == '\'') {
+            i = translateLiteral(sql, i, out);
+        } else if (std::size_t prefix = ownerPrefixAt(sql, i); prefix != 0) {
+            i += prefix;
+        } else if (c == '"') {
+            i = copyUntil(sql, i, i + 1, "\"", out);
+        } else if (c == '-' && i + 1 < sql.size() && sql[i + 1] == '-') {
+            i = copyUntil(sql, i, i + 2, "\n", out);
+        } else if (c == '/' && i + 1 < sql.size() && sql[i + 1] == '*') {
+            i = copyUntil(sql, i, i + 2, "*/", out);
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+}  // namespace data

@@ -1,0 +1,210 @@
+// The dialect adapter: statement translation, LIKE with the original meaning, the case fold
+// and the registered functions, on a raw SQLite connection as tools use it.
+#include "platform/data/dialect.h"
+
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <ctime>
+#include <regex>
+
+namespace {
+
+struct Translation {
+    const char* written;
+    const char* prepared;
+};
+
+TEST(TranslateStatement, ResolvesLiteralEscapesAndOwnerPrefixOnly) {
+    const Translation cases[] = {
+        {R"(select 'O\x27Brien')", "select 'O''Brien'"},
+        {R"(select 'a\x5Cb')", R"(select 'a\b')"},
+        {R"(select 'a\\b')", R"(select 'a\b')"},
+        {R"(select 'line\nbreak')", "select 'line\nbreak'"},
+        {R"(select '\x41\x62c')", "select 'Abc'"},
+        {R"(select '\x5Cx27')", R"(select '\x27')"},         // an escape's result is not read again
+        {R"(select 'it''s \x27')", "select 'it''s '''"},     // doubled apostrophes stay
+        {R"(select 'caf\xE9 \x80')", "select 'café €'"},     // code-page bytes become characters
+        {R"(select '\xC3\xA4')", "select 'ä'"},              // a run of UTF-8 bytes stays UTF-8
+        {R"(select 'C:\temp\')", R"(select 'C:\temp\')"},   // other backslashes are characters
+        {R"(select '\x4' , '\x00')", R"(select '\x4' , '\x00')"},
+        {"SELECT * FROM DBA.ADDRESS ADDRESS", "SELECT * FROM ADDRESS ADDRESS"},
+        {"select count(*) from dba.report report, Dba.person", "select count(*) from report report, person"},
+        {"select * from \"DBA\".TITLE", "select * from TITLE"},
+        {R"(select 'DBA.x\x27' from DBA.t)", "select 'DBA.x''' from t"},
+        {R"(select x.DBA.y, MYDBA.t, "DBA.q" from t where a = '\\')", R"(select x.DBA.y, MYDBA.t, "DBA.q" from t where a = '\')"},
+        {"-- DBA.x it's\nselect DBA.t.a from DBA.t", "-- DBA.x it's\nselect t.a from t"},
+        {"/* 'DBA. */ select 1 from DBA.t", "/* 'DBA. */ select 1 from t"},
+        {"select 'unterminated \\x27", "select 'unterminated ''"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data::translateStatement(c.written), c.prepared) << c.written;
+}
+
+TEST(TranslateStatement, LeavesPlainStatementsAlone) {
+    const char* plain[] = {"select 'it''s' from address where addressid = ?", "update t set x = 'dba' where y = 1",
+                           "select adba.x from t"};
+    for (const char* sql : plain) {
+        EXPECT_FALSE(data::needsTranslation(sql)) << sql;
+        EXPECT_EQ(data::translateStatement(sql), sql);
+    }
+    EXPECT_TRUE(data::needsTranslation("select 1 from DBA.t"));
+    EXPECT_TRUE(data::needsTranslation("select 'a\\x27'"));
+}
+
+struct LikeCase {
+    const char* pattern;
+    const char* text;
+    bool matches;
+};
+
+const LikeCase kLikeCases[] = {
+    {"100[%]", "100%", true},  {"100[%]", "1000", false}, {"100[%]", "100", false},
+    {"a[_]b", "a_b", true},    {"a[_]b", "axb", false},   {"[[]x]", "[x]", true},
+    {"[[]x]", "x]", false},    {"abc", "ABC", true},      {"%ä%", "BÄR", true},
+    {"ÄRGER", "ärger", true},  {"straße", "STRAẞE", true}, {"ΣΟΦΊΑ", "σοφία", true},
+    {"москва", "МОСКВА", true}, {"Łódź", "łÓDŹ", true},    {"a_c", "abc", true},
+    {"a_c", "ac", false},      {"a_c", "aäc", true},      {"[a-c]x", "Bx", true},
+    {"[a-c]x", "dx", false},   {"[^abc]x", "dx", true},   {"[^abc]x", "Ax", false},
+    {"%son", "Johnson", true}, {"J%n%n", "Johnson", true}, {"J%n%x", "Johnson", false},
+    {"%", "", true},           {"_", "", false},          {"[", "[", true},
+    {"%a%b%", "xxaxxbxx", true}, {"%[%]%", "50% off", true}, {"%[%]%", "50 off", false},
+};
+
+TEST(LikeMatch, FollowsTheOriginalRules) {
+    for (const auto& c : kLikeCases)
+        EXPECT_EQ(data::likeMatch(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
+}
+
+TEST(LikeMatch, EscapeCharacterMakesNextLiteral) {
+    EXPECT_TRUE(data::likeMatch("a!%b", "a%b", U'!'));
+    EXPECT_FALSE(data::likeMatch("a!%b", "axb", U'!'));
+    EXPECT_TRUE(data::likeMatch("a!!", "a!", U'!'));
+}
+
+TEST(FoldCase, FoldsLettersOfTheCommonScripts) {
+    const std::pair<char32_t, char32_t> cases[] = {
+        {U'A', U'a'}, {U'z', U'z'}, {U'Ä', U'ä'}, {U'Þ', U'þ'}, {U'×', U'×'}, {U'Ÿ', U'ÿ'},
+        {U'Ł', U'ł'}, {U'Ž', U'ž'}, {U'Ω', U'ω'}, {U'Ά', U'ά'}, {U'Я', U'я'}, {U'Ё', U'ё'},
+        {U'1', U'1'}, {U'€', U'€'},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(data::foldCase(in), out) << static_cast<unsigned>(in);
+}
+
+// A raw in-memory connection with the adapter registered, as a tool would use it.
+class DialectOnRawConnection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(sqlite3_open(":memory:", &db_), SQLITE_OK);
+        ASSERT_TRUE(data::registerDialect(db_));
+        exec("create table v (x text, n integer)");
+    }
+    void TearDown() override { sqlite3_close(db_); }
+
+    void exec(const std::string& sql) {
+        char* message = nullptr;
+        int rc = sqlite3_exec(db_, data::translateStatement(sql).c_str(), nullptr, nullptr, &message);
+        std::string text = message ? message : "";
+        sqlite3_free(message);
+        ASSERT_EQ(rc, SQLITE_OK) << text << " in " << sql;
+    }
+
+    // First column of the first row as text; "<null>" for NULL, "<error: ...>" on failure.
+    std::string scalar(const std::string& sql) {
+        sqlite3_stmt* stmt = nullptr;
+        std::string result;
+        if (sqlite3_prepare_v2(db_, data::translateStatement(sql).c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+            return std::string("<error: ") + sqlite3_errmsg(db_) + ">";
+        int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            result = text ? reinterpret_cast<const char*>(text) : "<null>";
+        } else {
+            result = std::string("<error: ") + sqlite3_errmsg(db_) + ">";
+        }
+        sqlite3_finalize(stmt);
+        return result;
+    }
+
+    sqlite3* db_ = nullptr;
+};
+
+TEST_F(DialectOnRawConnection, EscapedLiteralsStoreTheCharactersTheyStandFor) {
+    exec(R"(insert into v (x) values ('O\x27Brien'), ('a\x5Cb'), ('c\\d'), ('e\nf'))");
+    EXPECT_EQ(scalar("select count(*) from v where x = 'O''Brien'"), "1");
+    EXPECT_EQ(scalar("select count(*) from v where x = 'a' || char(92) || 'b'"), "1");
+    EXPECT_EQ(scalar("select count(*) from v where x = 'c' || char(92) || 'd'"), "1");
+    EXPECT_EQ(scalar("select count(*) from v where x = 'e' || char(10) || 'f'"), "1");
+    EXPECT_EQ(scalar("select x from DBA.v where x like 'O\\x27%'"), "O'Brien");
+}
+
+TEST_F(DialectOnRawConnection, LikeOperatorUsesTheOriginalRules) {
+    for (const auto& c : kLikeCases) {
+        std::string sql = "select '" + std::string(c.text) + "' like '" + c.pattern + "'";
+        EXPECT_EQ(scalar(sql), c.matches ? "1" : "0") << sql;
+    }
+    EXPECT_EQ(scalar("select 'a%b' like 'a!%b' escape '!'"), "1");
+    EXPECT_EQ(scalar("select 'axb' not like 'a!%b' escape '!'"), "1");
+    EXPECT_EQ(scalar("select 'a' like 'a' escape '!!'"), "<error: ESCAPE expression must be a single character>");
+    EXPECT_EQ(scalar("select null like 'a'"), "<null>");
+}
+
+TEST_F(DialectOnRawConnection, LikeComparesNumbersAsText) {
+    exec("insert into v (n) values (12), (120), (3)");
+    EXPECT_EQ(scalar("select count(*) from v where n like '12%'"), "2");
+    EXPECT_EQ(scalar("select count(*) from v where n like 1"), "0");
+    EXPECT_EQ(scalar("select 12.5 like '12.5'"), "1");
+}
+
+std::string localToday() {
+    std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&now, &tm);
+    char text[16];
+    std::strftime(text, sizeof text, "%Y-%m-%d", &tm);
+    return text;
+}
+
+TEST_F(DialectOnRawConnection, RegisteredFunctionsGiveTheOriginalResults) {
+    exec("insert into v (x) values ('b'), (NULL), ('a'), ('c')");
+    exec("create table e (x text)");
+    const std::pair<const char*, const char*> cases[] = {
+        {"select year('2024-03-05 10:11:12.123')", "2024"},
+        {"select month('2024-03-05')", "3"},
+        {"select DAY('2024-03-05 10:11:12.123')", "5"},
+        {"select day(NULL)", "<null>"},
+        {"select month('not a date')", "<null>"},
+        {"select month(20240305)", "<null>"},
+        {"select date('2024-03-05 10:11:12.123')", "2024-03-05"},
+        {"select length ('äbc')", "3"},
+        {"select repeat('ab', 3)", "ababab"},
+        {"select repeat('x', 0) || '|'", "|"},
+        {"select 'DE' || REPEAT (' ', 5 - LENGTH ('DE')) || 'Germany'", "DE   Germany"},
+        {"select list (x) from (select x from v order by rowid)", "b,a,c"},
+        {"select list(x, '; ') from (select x from v order by x)", "a; b; c"},
+        {"select list(x) from e", "<null>"},
+        {"select count (x) from v", "3"},
+    };
+    for (const auto& [sql, expected] : cases)
+        EXPECT_EQ(scalar(sql), expected) << sql;
+}
+
+TEST_F(DialectOnRawConnection, ClockFunctionsGiveLocalTimeTexts) {
+    // Dates are read before and after, so a run across midnight cannot fail the test.
+    std::string before = localToday();
+    std::string now = scalar("select now()");
+    std::string today = scalar("select today()");
+    std::string starred = scalar("select Today(*)");
+    std::string after = localToday();
+    auto isLocalDate = [&](const std::string& date) { return date == before || date == after; };
+    EXPECT_TRUE(std::regex_match(now, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3})"))) << now;
+    EXPECT_TRUE(isLocalDate(now.substr(0, 10))) << now;
+    EXPECT_TRUE(isLocalDate(today)) << today;
+    EXPECT_TRUE(isLocalDate(starred)) << starred;
+    EXPECT_EQ(scalar("select date(now()) <= today(*)"), "1");
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+// WQuery: runs a statement on its connection through the connection's statement cache, keeps
+// the whole result in memory for the cursor, and updates the current row by its key.
+#include "platform/data/wquery.h"
+
+#include "platform/data/name_registry.h"
+#include "platform/data/wtransaction.h"
+#include "platform/data/wtransaction_impl.h"
+
+namespace {
+
+data::NameRegistry<WQuery>& registry() {
+    static data::NameRegistry<WQuery> names;
+    return names;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        char x = a[k], y = b[k];
+        if (x >= 'A' && x <= 'Z')
+            x = static_cast<char>(x + 32);
+        if (y >= 'A' && y <= 'Z')
+            y = static_cast<char>(y + 32);
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+bool isPlainName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9'))
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// A table or column name the layer may put into a statement it builds: letters, digits and
+// '_', not starting with a digit, optionally qualified once ("PERSON.BIRTHDATE_DAY").
+bool isPlainIdentifier(std::string_view name) {
+    std::size_t dot = name.find('.');
+    if (dot == std::string_view::npos)
+        return isPlainName(name);
+    return isPlainName(name.substr(0, dot)) && isPlainName(name.substr(dot + 1));
+}
+
+std::string_view unqualified(std::string_view name) {
+    std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? name : name.substr(dot + 1);
+}
+
+WDataValue columnValue(sqlite3_stmt* stmt, int k) {
+    switch (sqlite3_column_type(stmt, k)) {
+    case SQLITE_INTEGER:
+        return WDataValue(static_cast<long long>(sqlite3_column_int64(stmt, k)));
+    case SQLITE_FLOAT:
+        return WDataValue(sqlite3_column_double(stmt, k));
+    case SQLITE_NULL:
+        return WDataValue();
+    default: {  // text, and blobs read as their bytes
+        const char* text = static_cast<const char*>(sqlite3_column_blob(stmt, k));
+        int n = sqlite3_column_bytes(stmt, k);
+        return WDataValue(std::string_view(text ? text : "", static_cast<std::size_t>(n)));
+    }
+    }
+}
+
+int bindValue(sqlite3_stmt* stmt, int index, const WDataValue& value) {
+    switch (value.GetType()) {
+    case WDataValue::Type::Null:
+        return sqlite3_bind_null(stmt, index);
+    case WDataValue::Type::Integer:
+        return sqlite3_bind_int64(stmt, index, value.GetLong());
+    case WDataValue::Type::Real:
+        return sqlite3_bind_double(stmt, index, value.GetDouble());
+    case WDataValue::Type::Text: {
+        std::string text = value.GetString();
+        return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+    return SQLITE_MISUSE;
+}
+
+// The column names of a cached statement, renewed when SQLite prepared it again after a schema
+// change (a "select *" may then have other columns than when it was cached).
+std::shared_ptr<const std::vector<std::string>> currentColumns(PreparedStatement& entry) {
+    const int count = sqlite3_column_count(entry.stmt);
+    bool same = entry.columns && static_cast<int>(entry.columns->size()) == count;
+    for (int k = 0; same && k < count; ++k) {
+        const char* name = sqlite3_column_name(entry.stmt, k);
+        same = (*entry.columns)[static_cast<std::size_t>(k)] == (name ? name : "");
+    }
+    if (!same) {
+        auto names = std::make_shared<std::vector<std::string>>();
+        for (int k = 0; k < count; ++k) {
+            const char* name = sqlite3_column_name(entry.stmt, k);
+            names->push_back(name ? name : "");
+        }
+        entry.columns = std::move(names);
+    }
+    return entry.columns;
+}
+
+const std::vector<std::string>& noColumns() {
+    static const std::vector<std::string> none;
+    return none;
+}
+
+}  // namespace
+
+struct WQuery::Impl {
+    std::string name;
+    WTransaction* transaction = nullptr;
+    std::weak_ptr<const int> transactionLifetime;  // of the connection bound by pointer
+    std::string transactionName;
+    std::string sql;
+    CursorType cursorType = CursorType::Static;
+    std::vector<WDataValue> parameters;  // [0] is parameter 1
+
+    bool open = false;
+    std::shared_ptr<const std::vector<std::string>> columns;
+    std::vector<WDataValue> cells;  // row after row
+    std::int64_t rowCount = 0;
+    std::int64_t position = 0;  // 1-based row; 0 before the first, rowCount + 1 after the last
+    std::int64_t changedRows = 0;
+    std::int64_t lastInsertId = 0;
+    WDataErrorList errors;
+
+    WTransaction* connection();
+    // Runs text with the given parameters; with rows set, keeps the result and its columns.
+    bool run(const std::string& text, const std::vector<WDataValue>& values, bool keepRows);
+    int columnCount() const { return columns ? static_cast<int>(columns->size()) : 0; }
+    bool onRow() const { return position >= 1 && position <= rowCount; }
+    void dropResult();
+};
+
+WTransaction* WQuery::Impl::connection() {
+    if (!transaction && !transactionName.empty())
+        return WTransaction::Find(transactionName);
+    if (transaction && transactionLifetime.expired())
+        transaction = nullptr;  // destroyed since it was bound
+    return transaction;
+}
+
+void WQuery::Impl::dropResult() {
+    open = false;
+    columns.reset();
+    cells.clear();
+    rowCount = 0;
+    position = 0;
+}
+
+bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& values, bool keepRows) {
+    WTransaction* owner = connection();
+    if (!owner) {
+        std::string which = transactionName.empty() ? std::string("none") : "'" + transactionName + "'";
+        errors.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "no connection found: " + which));
+        return false;
+    }
+    WTransaction::Impl& conn = *owner->impl_;
+    if (!conn.prepareToRun(errors))
+        return false;
+    PreparedStatement* entry = conn.acquire(text, errors);
+    if (!entry)
+        return false;
+    sqlite3_stmt* stmt = entry->stmt;
+    const int declared = sqlite3_bind_parameter_count(stmt);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const int index = static_cast<int>(k) + 1;
+        if (index > declared) {
+            errors.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
+                                           "parameter " + std::to_string(index) + " is not in the statement"));
+            conn.release(entry);
+            return false;
+        }
+        if (bindValue(stmt, index, values[k]) != SQLITE_OK) {
+            conn.appendError(errors, WDataFunction::BindParameter);
+            conn.release(entry);
+            return false;
+        }
+    }
+    int rc;
+    bool first = true;
+    int width = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first)
+            width = sqlite3_column_count(stmt);  // after the step: it may have been prepared anew
+        first = false;
+        if (!keepRows)
+            continue;
+        for (int k = 0; k < width; ++k)
+            cells.push_back(columnValue(stmt, k));
+        ++rowCount;
+    }
+    bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        conn.appendError(errors, first ? WDataFunction::Execute : WDataFunction::Fetch);
+        if ((rc & 0xFF) == SQLITE_INTERRUPT)
+            conn.interruptPending = false;  // this statement took the interrupt
+        if (keepRows) {
+            cells.clear();
+            rowCount = 0;
+        }
+    } else {
+        const bool wrote = !sqlite3_stmt_readonly(stmt);
+        changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
+        lastInsertId = sqlite3_last_insert_rowid(conn.db);
+        if (keepRows)
+            columns = currentColumns(*entry);
+    }
+    conn.release(entry);
+    return ok;
+}
+
+WQuery::WQuery() : impl_(std::make_unique<Impl>()) {}
+
+WQuery::WQuery(WTransaction* transaction) : WQuery() { SetTransaction(transaction); }
+
+WQuery::~WQuery() { registry().remove(this, impl_->name); }
+
+void WQuery::SetName(std::string name) {
+    registry().rename(this, impl_->name, name);
+    impl_->name = std::move(name);
+}
+
+const std::string& WQuery::GetName() const { return impl_->name; }
+
+WQuery* WQuery::Find(std::string_view name) { return registry().find(name); }
+
+void WQuery::SetTransaction(WTransaction* transaction) {
+    impl_->transaction = transaction;
+    impl_->transactionLifetime =
+        transaction ? std::weak_ptr<const int>(transaction->impl_->lifetime) : std::weak_ptr<const int>();
+    impl_->transactionName.clear();
+}
+
+void WQuery::SetTransactionName(std::string name) {
+    impl_->transaction = nullptr;
+    impl_->transactionName = std::move(name);
+}
+
+WTransaction* WQuery::GetTransaction() const { return impl_->connection(); }
+
+void WQuery::SetSQL(std::string sql) {
+    Close();
+    impl_->sql = std::move(sql);
+}
+
+const std::string& WQuery::GetSQL() const { return impl_->sql; }
+void WQuery::SetCursorType(CursorType type) { impl_->cursorType = type; }
+WQuery::CursorType WQuery::GetCursorType() const { return impl_->cursorType; }
+
+bool WQuery::SetParameter(int index, const WDataValue& value) {
+    impl_->errors.clear();
+    if (index < 1 || index > 32766) {
+        impl_->errors.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
+                                              "parameter numbers start at 1"));
+        return false;
+    }
+    if (static_cast<std::size_t>(index) > impl_->parameters.size())
+        impl_->parameters.resize(static_cast<std::size_t>(index));
+    impl_->parameters[static_cast<std::size_t>(index) - 1] = value;
+    return true;
+}
+
+void WQuery::ClearParameters() { impl_->parameters.clear(); }
+
+bool WQuery::Open() {
+    Close();
+    impl_->errors.clear();
+    if (!impl_->run(impl_->sql, impl_->parameters, true))
+        return false;
+    impl_->open = true;
+    impl_->position = impl_->rowCount > 0 ? 1 : 0;
+    return true;
+}
+
+bool WQuery::Execute() {
+    Close();
+    impl_->errors.clear();
+    return impl_->run(impl_->sql, impl_->parameters, false);
+}
+
+void WQuery::Close() { impl_->dropResult(); }
+
+bool WQuery::IsOpen() const { return impl_->open; }
+
+bool WQuery::Requery() { return Open(); }
+
+std::int64_t WQuery::GetChangedRows() const { return impl_->changedRows; }
+std::int64_t WQuery::GetLastInsertId() const { return impl_->lastInsertId; }
+
+bool WQuery::MoveFirst() { return MoveTo(1); }
+
+bool WQuery::MoveLast() { return MoveTo(impl_->rowCount); }
+
+bool WQuery::MoveNext() {
+    if (impl_->rowCount == 0 || impl_->position > impl_->rowCount)
+        return false;
+    ++impl_->position;
+    return impl_->onRow();
+}
+
+bool WQuery::MovePrevious() {
+    if (impl_->rowCount == 0 || impl_->position < 1)
+        return false;
+    --impl_->position;
+    return impl_->onRow();
+}
+
+bool WQuery::MoveTo(std::int64_t row) {
+    if (row < 1 || row > impl_->rowCount)
+        return false;
+    impl_->position = row;
+    return true;
+}
+
+bool WQuery::IsBOF() const { return impl_->rowCount == 0 || impl_->position < 1; }
+bool WQuery::IsEOF() const { return impl_->rowCount == 0 || impl_->position > impl_->rowCount; }
+std::int64_t WQuery::GetRowCount() const { return impl_->rowCount; }
+std::int64_t WQuery::GetRowNumber() const { return impl_->onRow() ? impl_->position : 0; }
+
+int WQuery::GetColumnCount() const { return impl_->columnCount(); }
+
+std::string WQuery::GetColumnName(int column) const {
+    if (column < 1 || column > impl_->columnCount())
+        return {};
+    return (*impl_->columns)[static_cast<std::size_t>(column) - 1];
+}
+
+int WQuery::GetColumnIndex(std::string_view name) const {
+    const auto& names = impl_->columns ? *impl_->columns : noColumns();
+    for (std::size_t k = 0; k < names.size(); ++k)
+        if (equalsNoCase(names[k], name))
+            return static_cast<int>(k) + 1;
+    // "PERSON.SURNAME" finds the column SURNAME, as the result names no table.
+    std::string_view bare = unqualified(name);
+    if (bare.size() != name.size())
+        return GetColumnIndex(bare);
+    return 0;
+}
+
+WDataValue WQuery::GetValue(int column) const {
+    if (!impl_->onRow() || column < 1 || column > impl_->columnCount())
+        return {};
+    auto row = static_cast<std::size_t>(impl_->position - 1);
+    return impl_->cells[row * static_cast<std::size_t>(impl_->columnCount()) + static_cast<std::size_t>(column) - 1];
+}
+
+WDataValue WQuery::GetValue(std::string_view name) const { return GetValue(GetColumnIndex(name)); }
+
+bool WQuery::UpdateCurrentRow(std::string_view table, std::string_view keyColumn,
+                              const std::vector<std::pair<std::string, WDataValue>>& values) {
+    impl_->errors.clear();
+    auto refuse = [&](const char* state, std::string message) {
+        impl_->errors.push_back(makeLayerError(state, WDataFunction::Execute, std::move(message)));
+        return false;
+    };
+    if (!impl_->onRow())
+        return refuse("24000", "the cursor does not stand on a row");
+    if (values.empty())
+        return refuse("HY009", "no column to update");
+    if (!isPlainIdentifier(table) || !isPlainIdentifier(keyColumn))
+        return refuse("HY009", "table and key column must be plain names");
+    const int keyIndex = GetColumnIndex(keyColumn);
+    if (keyIndex == 0)
+        return refuse("HY009", "the result has no column " + std::string(keyColumn));
+    WDataValue key = GetValue(keyIndex);
+    if (key.IsNull())
+        return refuse("HY009", "the current row has no key");
+
+    std::string sql = "UPDATE " + std::string(table) + " SET ";
+    std::vector<WDataValue> bound;
+    for (const auto& [column, value] : values) {
+        if (!isPlainIdentifier(column))
+            return refuse("HY009", "column names must be plain names");
+        if (!bound.empty())
+            sql += ", ";
+        sql += std::string(unqualified(column)) + " = ?";
+        bound.push_back(value);
+    }
+    sql += " WHERE " + std::string(unqualified(keyColumn)) + " = ?";
+    bound.push_back(key);
+
+    // Run without keeping rows, so the held result stays as it is.
+    if (!impl_->run(sql, bound, false))
+        return false;
+    if (impl_->changedRows == 0)
+        return refuse("HY000", "the current row no longer exists in " + std::string(table));
+    const auto width = static_cast<std::size_t>(impl_->columnCount());
+    const auto row = static_cast<std::size_t>(impl_->position - 1);
+    for (const auto& [column, value] : values)
+        if (int index = GetColumnIndex(column); index != 0)
+            impl_->cells[row * width + static_cast<std::size_t>(index) - 1] = value;
+    return true;
+}
+
+const WDataErrorList& WQuery::GetErrors() const { return impl_->errors; }

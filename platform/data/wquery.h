@@ -1,0 +1,100 @@
+// WQuery: one SQL statement on a WTransaction and, after Open, its result set held in memory
+// with a cursor (first/next/previous/last, before-first and after-last flags, row count known
+// at once). Statements keep the programs' dialect; the adapter translates them when prepared.
+// A query is used by one thread at a time, on a connection that thread alone uses.
+#pragma once
+
+#include "platform/data/wdatavalue.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+class WTransaction;
+
+class WQuery {
+public:
+    // Both cursor kinds read the whole result at Open; a dynamic cursor differs only in that
+    // owners re-run it (Requery) to see other writers' changes, as they always had to.
+    enum class CursorType { Static, Dynamic };
+
+    WQuery();
+    explicit WQuery(WTransaction* transaction);
+    ~WQuery();
+    WQuery(const WQuery&) = delete;
+    WQuery& operator=(const WQuery&) = delete;
+
+    // Registered name ("AddressForm::query_address_display"), compared without case.
+    void SetName(std::string name);
+    const std::string& GetName() const;
+    static WQuery* Find(std::string_view name);
+
+    // The connection: given directly, or by its registered name, looked up at each Open or
+    // Execute (so the connection may be created after the query).
+    void SetTransaction(WTransaction* transaction);
+    void SetTransactionName(std::string name);
+    WTransaction* GetTransaction() const;
+
+    void SetSQL(std::string sql);  // closes an open result; parameters are kept
+    const std::string& GetSQL() const;
+    void SetCursorType(CursorType type);
+    CursorType GetCursorType() const;
+
+    // Positional parameters, numbered from 1 in the order of the question marks.
+    bool SetParameter(int index, const WDataValue& value);
+    void ClearParameters();
+
+    // Runs the statement and reads its result set; the cursor stands on the first row.
+    bool Open();
+    bool Open(std::string sql) { SetSQL(std::move(sql)); return Open(); }
+    // Runs a statement without result set; GetChangedRows tells how many rows it changed.
+    bool Execute();
+    bool Execute(std::string sql) { SetSQL(std::move(sql)); return Execute(); }
+    void Close();
+    bool IsOpen() const;
+    bool Requery();  // Close and Open again with the same text and parameters
+    std::int64_t GetChangedRows() const;
+    std::int64_t GetLastInsertId() const;
+
+    // Cursor. Each returns true when it stands on a row afterwards: MoveNext from the last row
+    // goes after the end (EOF), MovePrevious from the first before the start (BOF). An empty
+    // result is BOF and EOF at once.
+    bool MoveFirst();
+    bool MoveNext();
+    bool MovePrevious();
+    bool MoveLast();
+    bool MoveTo(std::int64_t row);  // 1-based
+    bool IsBOF() const;
+    bool IsEOF() const;
+    std::int64_t GetRowCount() const;
+    std::int64_t GetRowNumber() const;  // 1-based; 0 when not on a row
+
+    // Columns, numbered from 1; names compare without case. An unknown column reads as NULL.
+    int GetColumnCount() const;
+    std::string GetColumnName(int column) const;
+    int GetColumnIndex(std::string_view name) const;  // 0 when there is none
+    WDataValue GetValue(int column) const;
+    WDataValue GetValue(std::string_view name) const;
+    std::string GetString(int column) const { return GetValue(column).GetString(); }
+    std::string GetString(std::string_view name) const { return GetValue(name).GetString(); }
+    std::int64_t GetLong(int column) const { return GetValue(column).GetLong(); }
+    std::int64_t GetLong(std::string_view name) const { return GetValue(name).GetLong(); }
+    bool IsNull(int column) const { return GetValue(column).IsNull(); }
+    bool IsNull(std::string_view name) const { return GetValue(name).IsNull(); }
+
+    // Updates the row the cursor stands on: "UPDATE table SET col = ? ... WHERE keyColumn = ?"
+    // with the key value read from the current row's column keyColumn. Table and column names
+    // must be plain identifiers. The held row shows the new values afterwards.
+    bool UpdateCurrentRow(std::string_view table, std::string_view keyColumn,
+                          const std::vector<std::pair<std::string, WDataValue>>& values);
+
+    // Errors of the last operation; empty after success.
+    const WDataErrorList& GetErrors() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

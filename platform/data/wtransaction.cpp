@@ -1,0 +1,292 @@
+// WTransaction: finds the database file of a data source, opens it with the settings every
+// connection of the system shares (dialect adapter, busy timeout, rollback journal, foreign
+// keys), and runs the transaction control the programs ask for.
+#include "platform/data/wtransaction.h"
+
+#include "platform/data/dialect.h"
+#include "platform/data/name_registry.h"
+#include "platform/data/wtransaction_impl.h"
+#include "platform/win/paths.h"
+#include "platform/win/registry.h"
+
+#include <cstring>
+
+namespace {
+
+data::NameRegistry<WTransaction>& registry() {
+    static data::NameRegistry<WTransaction> names;
+    return names;
+}
+
+constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
+constexpr int kInterruptCheckInstructions = 1000;
+
+// Progress callback: a non-zero result makes SQLite stop the statement as interrupted.
+int interruptRequested(void* pending) {
+    return static_cast<std::atomic<bool>*>(pending)->load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+bool hasOnlySeparatorsAndComments(const char* tail) {
+    const char* p = tail;
+    while (p && *p) {
+        if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n' || *p == ';') {
+            ++p;
+        } else if (p[0] == '-' && p[1] == '-') {
+            while (*p && *p != '\n')
+                ++p;
+        } else if (p[0] == '/' && p[1] == '*') {
+            const char* end = std::strstr(p + 2, "*/");
+            p = end ? end + 2 : p + std::strlen(p);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+WDataError makeLayerError(const char* sqlState, WDataFunction function, std::string message) {
+    WDataError error;
+    error.ErrorCode = -1;
+    error.FunctionCode = static_cast<int>(function);
+    error.NativeCode = 0;
+    error.Message = std::move(message);
+    error.SqlState = sqlState;
+    return error;
+}
+
+void WTransaction::Impl::appendError(WDataErrorList& out, WDataFunction function) const {
+    out.push_back(MakeDataError(sqlite3_extended_errcode(db), function, sqlite3_errmsg(db)));
+}
+
+bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
+    if (!db) {
+        out.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "the connection is not open"));
+        return false;
+    }
+    if (interruptPending.exchange(false)) {
+        out.push_back(MakeDataError(SQLITE_INTERRUPT, WDataFunction::ExecDirect, "interrupted"));
+        return false;
+    }
+    // A read-only connection never holds a transaction: it has nothing to commit, and a read
+    // transaction left open would keep every writer of the file waiting.
+    if (!autoCommit && accessMode == AccessMode::ReadWrite && sqlite3_get_autocommit(db)) {
+        if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            appendError(out, WDataFunction::ExecDirect);
+            return false;
+        }
+    }
+    return true;
+}
+
+PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErrorList& out) {
+    if (PreparedStatement* entry = statements.take(sql))
+        return entry;
+    // The cache is keyed by the text as written, so a cached statement is never translated again.
+    std::string translated;
+    const std::string* text = &sql;
+    if (data::needsTranslation(sql)) {
+        translated = data::translateStatement(sql);
+        text = &translated;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1), SQLITE_PREPARE_PERSISTENT,
+                                &stmt, &tail);
+    if (rc != SQLITE_OK) {
+        appendError(out, WDataFunction::Prepare);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (!hasOnlySeparatorsAndComments(tail)) {
+        // One call runs one statement; a second one in the text is refused, never run.
+        sqlite3_finalize(stmt);
+        out.push_back(MakeDataError(SQLITE_ERROR, WDataFunction::Prepare,
+                                    "the text holds more than one statement"));
+        return nullptr;
+    }
+    if (!stmt) {
+        out.push_back(MakeDataError(SQLITE_ERROR, WDataFunction::Prepare, "the text holds no statement"));
+        return nullptr;
+    }
+    return statements.add(sql, stmt);
+}
+
+void WTransaction::Impl::release(PreparedStatement* entry) {
+    statements.give(entry);
+}
+
+WTransaction::WTransaction() : impl_(std::make_unique<Impl>()) {}
+
+WTransaction::~WTransaction() {
+    registry().remove(this, impl_->name);
+    Disconnect();
+}
+
+void WTransaction::SetName(std::string name) {
+    registry().rename(this, impl_->name, name);
+    impl_->name = std::move(name);
+}
+
+const std::string& WTransaction::GetName() const { return impl_->name; }
+
+WTransaction* WTransaction::Find(std::string_view name) { return registry().find(name); }
+
+void WTransaction::SetDataSource(std::string dataSource) { impl_->dataSource = std::move(dataSource); }
+const std::string& WTransaction::GetDataSource() const { return impl_->dataSource; }
+void WTransaction::SetDatabaseFile(std::string path) { impl_->databaseFile = std::move(path); }
+const std::string& WTransaction::GetDatabaseFile() const { return impl_->databaseFile; }
+
+void WTransaction::SetUserID(std::string user) { impl_->userId = std::move(user); }
+const std::string& WTransaction::GetUserID() const { return impl_->userId; }
+// SQLite knows no passwords: the value is not kept, so it can never reach a log or a dump.
+void WTransaction::SetPassword(std::string_view) {}
+void WTransaction::SetConnectParameters(std::string parameters) { impl_->connectParameters = std::move(parameters); }
+const std::string& WTransaction::GetConnectParameters() const { return impl_->connectParameters; }
+
+void WTransaction::SetAutoConnect(bool on) { impl_->autoConnect = on; }
+bool WTransaction::GetAutoConnect() const { return impl_->autoConnect; }
+void WTransaction::SetAccessMode(AccessMode mode) { impl_->accessMode = mode; }
+WTransaction::AccessMode WTransaction::GetAccessMode() const { return impl_->accessMode; }
+void WTransaction::SetBusyTimeout(int milliseconds) { impl_->busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
+int WTransaction::GetBusyTimeout() const { return impl_->busyTimeout; }
+void WTransaction::SetCreateIfMissing(bool on) { impl_->createIfMissing = on; }
+
+bool WTransaction::SetAutoCommit(bool on) {
+    impl_->errors.clear();
+    if (on && !impl_->autoCommit && InTransaction()) {
+        if (!Commit())
+            return false;
+    }
+    impl_->autoCommit = on;
+    return true;
+}
+
+bool WTransaction::GetAutoCommit() const { return impl_->autoCommit; }
+
+std::optional<std::string> WTransaction::DatabaseFileOfDataSource(std::string_view dataSource) {
+    if (dataSource.empty())
+        return std::nullopt;
+    auto value = win::regGetValue(win::Hive::LocalMachine, kDataSourcesKey + std::string(dataSource),
+                                  "DatabaseFile");
+    if (!value || value->type != win::RegType::Text || value->text.empty())
+        return std::nullopt;
+    std::string path = value->text;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    if (path.front() != '/')
+        path = win::programDirectory() + path;
+    return path;
+}
+
+std::optional<std::string> WTransaction::ResolveDatabaseFile(std::string* error) const {
+    if (!impl_->databaseFile.empty())
+        return impl_->databaseFile;
+    if (impl_->dataSource.empty()) {
+        if (error)
+            *error = "neither a data source nor a database file is set";
+        return std::nullopt;
+    }
+    auto file = DatabaseFileOfDataSource(impl_->dataSource);
+    if (!file && error)
+        *error = "data source '" + impl_->dataSource + "' has no DatabaseFile";
+    return file;
+}
+
+bool WTransaction::Connect() {
+    impl_->errors.clear();
+    if (impl_->db)
+        return true;
+    std::string reason;
+    auto file = ResolveDatabaseFile(&reason);
+    if (!file) {
+        impl_->errors.push_back(MakeDataError(SQLITE_CANTOPEN, WDataFunction::Connect, reason));
+        return false;
+    }
+    const bool readOnly = impl_->accessMode == AccessMode::ReadOnly;
+    int flags = SQLITE_OPEN_NOMUTEX;
+    flags |= readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    if (!readOnly && impl_->createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(file->c_str(), &db, flags, nullptr);
+    auto fail = [&](int code) {
+        std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        impl_->errors.push_back(MakeDataError(code, WDataFunction::Connect, message + " (" + *file + ")"));
+        sqlite3_close_v2(db);
+        return false;
+    };
+    if (rc != SQLITE_OK)
+        return fail(db ? sqlite3_extended_errcode(db) : rc);
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, impl_->busyTimeout);
+    if (!data::registerDialect(db))
+        return fail(sqlite3_extended_errcode(db));
+    // Reading the schema proves the file is a database now rather than at the first query.
+    if (sqlite3_exec(db, "PRAGMA foreign_keys = ON; PRAGMA schema_version", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail(sqlite3_extended_errcode(db));
+    if (!readOnly) {
+        // Database files are copied whole and may lie on a shared folder, where a write-ahead
+        // log cannot work. A file still busy elsewhere keeps its mode until then.
+        sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
+    }
+    sqlite3_progress_handler(db, kInterruptCheckInstructions, interruptRequested, &impl_->interruptPending);
+    impl_->interruptPending = false;
+    std::lock_guard lock(impl_->handleMutex);
+    impl_->db = db;
+    return true;
+}
+
+bool WTransaction::Disconnect() {
+    impl_->errors.clear();
+    if (!impl_->db)
+        return true;
+    impl_->interruptPending = false;
+    impl_->statements.clear();
+    if (!sqlite3_get_autocommit(impl_->db))
+        sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);  // closing discards it anyway
+    std::lock_guard lock(impl_->handleMutex);
+    sqlite3_close_v2(impl_->db);
+    impl_->db = nullptr;
+    return true;
+}
+
+bool WTransaction::IsConnected() const { return impl_->db != nullptr; }
+
+bool WTransaction::InTransaction() const { return impl_->db && !sqlite3_get_autocommit(impl_->db); }
+
+bool WTransaction::Impl::endTransaction(const char* statement) {
+    errors.clear();
+    if (!db) {
+        errors.push_back(makeLayerError("08003", WDataFunction::EndTransaction, "the connection is not open"));
+        return false;
+    }
+    if (sqlite3_get_autocommit(db))
+        return true;
+    if (sqlite3_exec(db, statement, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        appendError(errors, WDataFunction::EndTransaction);
+        return false;
+    }
+    return true;
+}
+
+bool WTransaction::Commit() { return impl_->endTransaction("COMMIT"); }
+
+bool WTransaction::Rollback() {
+    impl_->interruptPending = false;  // a rollback must not be stopped halfway
+    return impl_->endTransaction("ROLLBACK");
+}
+
+void WTransaction::Interrupt() {
+    std::lock_guard lock(impl_->handleMutex);
+    if (!impl_->db)
+        return;
+    impl_->interruptPending = true;
+    sqlite3_interrupt(impl_->db);
+}
+
+const WDataErrorList& WTransaction::GetErrors() const { return impl_->errors; }
+
+sqlite3* WTransaction::GetHandle() const { return impl_->db; }

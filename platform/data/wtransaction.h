@@ -1,0 +1,92 @@
+// WTransaction: one connection to a database file, found through the data-source name in the
+// registry (or given as a file), with the access mode, automatic-commit and naming behaviour
+// the programs expect. Every connection has the SQL dialect adapter registered and a busy
+// timeout, keeps SQLite's rollback journal and may be interrupted from another thread.
+#pragma once
+
+#include "platform/data/wdatavalue.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+class WQuery;
+
+class WTransaction {
+public:
+    enum class AccessMode { ReadWrite, ReadOnly };
+
+    WTransaction();
+    ~WTransaction();  // disconnects (a pending transaction is rolled back) and unregisters
+    WTransaction(const WTransaction&) = delete;
+    WTransaction& operator=(const WTransaction&) = delete;
+
+    // The name queries find the connection by ("Contact::transaction_1"). Names compare
+    // without case; setting a name replaces the connection's earlier one, an empty name
+    // unregisters it. A later connection registered under a taken name takes it over.
+    void SetName(std::string name);
+    const std::string& GetName() const;
+    static WTransaction* Find(std::string_view name);
+
+    // Where the database is: a data-source name looked up in the registry, or a file given
+    // directly (used when set, for tools and tests).
+    void SetDataSource(std::string dataSource);
+    const std::string& GetDataSource() const;
+    void SetDatabaseFile(std::string path);
+    const std::string& GetDatabaseFile() const;
+    // The file Connect would open, or nullopt with the reason in *error.
+    std::optional<std::string> ResolveDatabaseFile(std::string* error = nullptr) const;
+
+    // Login and extra connect parameters are kept for the owners' log lines; SQLite has no
+    // users or passwords, so the password is accepted and dropped at once.
+    void SetUserID(std::string user);
+    const std::string& GetUserID() const;
+    void SetPassword(std::string_view password);
+    void SetConnectParameters(std::string parameters);
+    const std::string& GetConnectParameters() const;
+
+    void SetAutoConnect(bool on);  // read by owners when they create the connection
+    bool GetAutoConnect() const;
+    void SetAccessMode(AccessMode mode);  // takes effect at the next Connect
+    AccessMode GetAccessMode() const;
+    // With automatic commit off, the first statement begins a transaction that lasts until
+    // Commit or Rollback. Switching it on while a transaction is open commits it.
+    bool SetAutoCommit(bool on);
+    bool GetAutoCommit() const;
+    void SetBusyTimeout(int milliseconds);  // default 5000; applied at Connect
+    int GetBusyTimeout() const;
+    // Off by default: connecting to a missing file fails, as a missing database always did.
+    // Tools that build a database switch it on (read-write connections only).
+    void SetCreateIfMissing(bool on);
+
+    bool Connect();
+    bool Disconnect();
+    bool IsConnected() const;
+
+    bool Commit();    // true also when no transaction was open
+    bool Rollback();
+    bool InTransaction() const;
+
+    // Stops the statement running on this connection or, when none runs, the next one it
+    // starts (safe from any thread, so a worker is stopped without a race); that statement
+    // fails with SQL state "HY008" and later ones run normally. Inside a transaction SQLite
+    // rolls the whole transaction back. Rollback and Disconnect are never stopped.
+    void Interrupt();
+
+    // Errors of the last Connect, Commit, Rollback or SetAutoCommit; empty after success.
+    const WDataErrorList& GetErrors() const;
+
+    // The raw connection, for the backup API and tools; null while disconnected.
+    sqlite3* GetHandle() const;
+
+    // Looks a data-source name up in the registry ("Software\ODBC\ODBC.INI\<name>",
+    // value "DatabaseFile"); relative files are taken below the program directory.
+    static std::optional<std::string> DatabaseFileOfDataSource(std::string_view dataSource);
+
+private:
+    friend class WQuery;
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};

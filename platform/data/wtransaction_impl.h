@@ -1,0 +1,80 @@
+// Inside the data layer: the state of a connection that its queries work on, above all the
+// cache of prepared statements. A statement re-run with the same text skips translation and
+// preparing, which is most of the cost of a short statement.
+#pragma once
+
+#include "platform/data/wtransaction.h"
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+// One prepared statement, its text as the caller wrote it and its result column names.
+struct PreparedStatement {
+    std::string sql;
+    sqlite3_stmt* stmt = nullptr;
+    std::shared_ptr<const std::vector<std::string>> columns;
+    bool inUse = false;
+    bool cached = true;  // false: made for one run because the cached one was busy
+};
+
+class StatementCache {
+public:
+    static constexpr std::size_t kCapacity = 32;
+
+    ~StatementCache() { clear(); }
+    // The cached statement of this text, marked in use, or null when there is none free.
+    PreparedStatement* take(const std::string& sql);
+    // Adds a newly prepared statement (marked in use), evicting the least recently used.
+    PreparedStatement* add(std::string sql, sqlite3_stmt* stmt);
+    // Resets the statement for its next run and makes it available again.
+    void give(PreparedStatement* entry);
+    void clear();  // finalizes every statement
+
+private:
+    std::list<PreparedStatement> entries_;  // most recently used first
+    std::unordered_map<std::string, std::list<PreparedStatement>::iterator> byText_;
+};
+
+struct WTransaction::Impl {
+    std::string name;
+    std::string dataSource;
+    std::string databaseFile;
+    std::string userId;
+    std::string connectParameters;
+    bool autoConnect = false;
+    AccessMode accessMode = AccessMode::ReadWrite;
+    bool autoCommit = true;
+    bool createIfMissing = false;
+    int busyTimeout = 5000;
+    WDataErrorList errors;
+    // Expires with the connection, so a query bound to it by pointer notices its end.
+    std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);
+
+    // Guards db against Interrupt from another thread while it is opened or closed.
+    std::mutex handleMutex;
+    sqlite3* db = nullptr;
+    // Set by Interrupt, consumed by the statement it stops (the running or the next one).
+    std::atomic<bool> interruptPending{false};
+    StatementCache statements;
+
+    // Called by a query before each statement: begins the transaction that automatic commit
+    // off asks for, and refuses to start when an interrupt is pending. False with errors set.
+    bool prepareToRun(WDataErrorList& out);
+    // A prepared statement for the text, translated on first use. Null with errors set.
+    PreparedStatement* acquire(const std::string& sql, WDataErrorList& out);
+    void release(PreparedStatement* entry);
+    // COMMIT or ROLLBACK when a transaction is open; errors go to the connection's list.
+    bool endTransaction(const char* statement);
+    // Records the connection's current error as an entry of out.
+    void appendError(WDataErrorList& out, WDataFunction function) const;
+};
+
+// An error of the layer itself (no connection, bad argument), with its own SQL state.
+WDataError makeLayerError(const char* sqlState, WDataFunction function, std::string message);
