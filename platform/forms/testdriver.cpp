@@ -1,0 +1,197 @@
+// Scripted answers for boxes and dialogs, and the driving of controls without a person.
+#include "platform/forms/testdriver.h"
+
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wform.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <deque>
+#include <mutex>
+
+namespace TestDriver {
+namespace {
+
+std::mutex queueMutex;
+std::deque<int> boxAnswers;
+std::vector<MessageBoxRecord> boxRecords;
+std::deque<FileDialogAnswer> fileAnswers;
+std::deque<std::function<void(WDialog*)>> dialogScripts;
+
+// The control that has the driver's focus; focus moves only through the driver.
+QPointer<QWidget> focused;
+WControl* focusedControl = nullptr;
+
+void send(QWidget* widget, QEvent* event) { QCoreApplication::sendEvent(widget, event); }
+
+Qt::Key qtKeyOf(int virtualKey) {
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z'))
+        return static_cast<Qt::Key>(virtualKey);
+    if (virtualKey >= 112 && virtualKey <= 135) return static_cast<Qt::Key>(Qt::Key_F1 + (virtualKey - 112));
+    switch (virtualKey) {
+    case 8: return Qt::Key_Backspace;
+    case 9: return Qt::Key_Tab;
+    case 13: return Qt::Key_Return;
+    case 27: return Qt::Key_Escape;
+    case 32: return Qt::Key_Space;
+    case 35: return Qt::Key_End;
+    case 36: return Qt::Key_Home;
+    case 38: return Qt::Key_Up;
+    case 40: return Qt::Key_Down;
+    case 46: return Qt::Key_Delete;
+    default: return Qt::Key_unknown;
+    }
+}
+
+}  // namespace
+
+void QueueMessageBoxAnswer(int button) {
+    std::lock_guard lock(queueMutex);
+    boxAnswers.push_back(button);
+}
+
+std::vector<MessageBoxRecord> GetMessageBoxes() {
+    std::lock_guard lock(queueMutex);
+    return boxRecords;
+}
+
+void QueueFileDialogAnswer(FileDialogAnswer answer) {
+    std::lock_guard lock(queueMutex);
+    fileAnswers.push_back(std::move(answer));
+}
+
+void QueueDialogScript(std::function<void(WDialog*)> script) {
+    std::lock_guard lock(queueMutex);
+    dialogScripts.push_back(std::move(script));
+}
+
+void Reset() {
+    std::lock_guard lock(queueMutex);
+    boxAnswers.clear();
+    boxRecords.clear();
+    fileAnswers.clear();
+    dialogScripts.clear();
+    focused = nullptr;
+    focusedControl = nullptr;
+}
+
+bool SetText(WControl* control, const std::string& text) {
+    if (!control || !control->GetWidget()) return false;
+    control->SetText(text);
+    return true;
+}
+
+bool FocusIn(WControl* control) {
+    if (!control || !control->GetWidget()) return false;
+    if (focused && focusedControl != control) {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        send(focused, &out);
+    }
+    focused = control->GetWidget();
+    focusedControl = control;
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    send(control->GetWidget(), &in);
+    return true;
+}
+
+bool FocusOut(WControl* control) {
+    if (!control || !control->GetWidget()) return false;
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    send(control->GetWidget(), &out);
+    if (focusedControl == control) {
+        focused = nullptr;
+        focusedControl = nullptr;
+    }
+    return true;
+}
+
+bool Click(WControl* control) {
+    if (!control || !control->GetWidget()) return false;
+    if (auto* button = qobject_cast<QAbstractButton*>(control->GetWidget())) {
+        button->click();
+        return true;
+    }
+    control->FireEvent(WEvent::Click);
+    return true;
+}
+
+bool DoubleClick(WControl* control) {
+    if (!control || !control->GetWidget()) return false;
+    QWidget* widget = control->GetWidget();
+    if (auto* area = widget->findChild<QWidget*>(QStringLiteral("qt_scrollarea_viewport"))) widget = area;
+    QPointF at(2, 2);
+    QMouseEvent event(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    send(widget, &event);
+    return true;
+}
+
+bool RightClick(WControl* control) {
+    if (!control || !control->GetWidget()) return false;
+    WMouseEventData data;
+    control->FireEvent(WEvent::ContextMenu, &data);
+    return true;
+}
+
+bool PressKey(WControl* control, int virtualKey) {
+    if (!control || !control->GetWidget()) return false;
+    QKeyEvent press(QEvent::KeyPress, qtKeyOf(virtualKey), Qt::NoModifier);
+    send(control->GetWidget(), &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKeyOf(virtualKey), Qt::NoModifier);
+    send(control->GetWidget(), &release);
+    return true;
+}
+
+bool PickComboEntry(WComboBox* combo, int index) { return combo && combo->PickEntry(index); }
+
+bool ChooseMenuCommand(WForm* form, int commandId) {
+    if (!form || !form->GetMenu()) return false;
+    WMenuItem* item = form->GetMenu()->FindItem(commandId);
+    if (!item || !item->GetAction() || !item->IsEnabled()) return false;
+    item->GetAction()->trigger();
+    return true;
+}
+
+namespace internal {
+
+std::optional<int> takeMessageBoxAnswer() {
+    std::lock_guard lock(queueMutex);
+    if (boxAnswers.empty()) return std::nullopt;
+    int answer = boxAnswers.front();
+    boxAnswers.pop_front();
+    return answer;
+}
+
+void recordMessageBox(MessageBoxRecord record) {
+    std::lock_guard lock(queueMutex);
+    boxRecords.push_back(std::move(record));
+}
+
+std::optional<FileDialogAnswer> takeFileDialogAnswer() {
+    std::lock_guard lock(queueMutex);
+    if (fileAnswers.empty()) return std::nullopt;
+    FileDialogAnswer answer = std::move(fileAnswers.front());
+    fileAnswers.pop_front();
+    return answer;
+}
+
+std::function<void(WDialog*)> takeDialogScript() {
+    std::lock_guard lock(queueMutex);
+    if (dialogScripts.empty()) return {};
+    auto script = std::move(dialogScripts.front());
+    dialogScripts.pop_front();
+    return script;
+}
+
+}  // namespace internal
+}  // namespace TestDriver

@@ -1,0 +1,62 @@
+// TestDriver: drives forms without a person — sets texts, moves the focus, clicks, picks
+// combo entries, chooses menu commands — and answers message boxes, file dialogs and modal
+// dialogs from scripted answers. Every message box is recorded (caption, text, flags, answer).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class WComboBox;
+class WControl;
+class WDialog;
+class WForm;
+
+namespace TestDriver {
+
+struct MessageBoxRecord {
+    std::string caption;
+    std::string text;
+    unsigned flags = 0;
+    int answer = 0;
+};
+
+struct FileDialogAnswer {
+    std::vector<std::string> files;  // empty: the dialog is cancelled
+    int filterIndex = 1;             // 1-based
+};
+
+// The next message box returns `button` (IDOK, IDYES, ...) without being shown.
+void QueueMessageBoxAnswer(int button);
+// The boxes shown (or answered) since the last Reset, oldest first.
+std::vector<MessageBoxRecord> GetMessageBoxes();
+// The next file dialog returns these files and filter index without being shown.
+void QueueFileDialogAnswer(FileDialogAnswer answer);
+// The next modal WDialog runs `script` once it is shown; the script drives the dialog and
+// ends it with EndDialog. When the script returns without ending an unattended dialog, the
+// dialog ends with 0.
+void QueueDialogScript(std::function<void(WDialog*)> script);
+// Drops queued answers and the record of boxes.
+void Reset();
+
+// Driving controls; each returns false when the control has no window.
+bool SetText(WControl* control, const std::string& text);
+bool FocusIn(WControl* control);   // the control that had the driver's focus loses it first
+bool FocusOut(WControl* control);
+bool Click(WControl* control);
+bool DoubleClick(WControl* control);
+bool RightClick(WControl* control);  // raises ContextMenu; opens no menu
+bool PressKey(WControl* control, int virtualKey);
+bool PickComboEntry(WComboBox* combo, int index);
+// Chooses the command on the form's current menu bar as a user would.
+bool ChooseMenuCommand(WForm* form, int commandId);
+
+namespace internal {
+std::optional<int> takeMessageBoxAnswer();
+void recordMessageBox(MessageBoxRecord record);
+std::optional<FileDialogAnswer> takeFileDialogAnswer();
+std::function<void(WDialog*)> takeDialogScript();
+}  // namespace internal
+
+}  // namespace TestDriver

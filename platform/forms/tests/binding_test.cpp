@@ -1,0 +1,151 @@
+// The display binding against a real SQLite file: a page's text boxes, combo boxes, check box
+// and masked box show the row of their query; combo lists and grids fill from list queries.
+#include "demo_form.h"
+#include "forms_fixture.h"
+
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/wbinding.h"
+#include "platform/forms/wgrid.h"
+
+namespace {
+
+class FormsBinding : public FormsTest {
+protected:
+    void SetUp() override {
+        FormsTest::SetUp();
+        db.SetName("Demo::transaction");
+        db.SetDatabaseFile((dir() / "demo.db").string());
+        db.SetCreateIfMissing(true);
+        ASSERT_TRUE(db.Connect());
+        WQuery setup(&db);
+        for (const char* sql : {
+                 "CREATE TABLE COUNTRY (CCODEID INTEGER PRIMARY KEY, CODE TEXT)",
+                 "INSERT INTO COUNTRY VALUES (1, 'D'), (2, 'A'), (3, 'CH')",
+                 "CREATE TABLE ADDRESS (ADDRESSID INTEGER PRIMARY KEY, NAME TEXT, CITY TEXT, CCODEID INTEGER,"
+                 " PRIVATE INTEGER, CCARDVALID TEXT)",
+                 "INSERT INTO ADDRESS VALUES (10, 'Müller GmbH', 'Köln', 2, 1, '1205'),"
+                 " (11, 'Schmidt AG', 'Bern', NULL, 0, NULL), (12, 'Ohne Land', 'Graz', 9, 0, '0101')",
+             })
+            ASSERT_TRUE(setup.Execute(sql)) << sql;
+
+        display.SetName("Demo::query");
+        display.SetTransactionName("Demo::transaction");
+        display.SetSQL("SELECT NAME, CITY, CCODEID, PRIVATE, CCARDVALID FROM ADDRESS WHERE ADDRESSID = ?");
+        countries.SetName("Demo::countries");
+        countries.SetTransactionName("Demo::transaction");
+        countries.SetSQL("SELECT CCODEID, CODE FROM COUNTRY ORDER BY CODE");
+    }
+
+    // Opens the display query on one address and shows it, as a page's refresh does.
+    void showAddress(DemoForm& form, int id) {
+        display.SetParameter(1, id);
+        ASSERT_TRUE(display.Open());
+        ShowQueryRow(&form, display);
+    }
+
+    WTransaction db;
+    WQuery display, countries;
+};
+
+TEST_F(FormsBinding, PageShowsTheRowInTextComboAndCheckBoxes) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    ASSERT_TRUE(countries.Open());
+    int listFilled = 0;
+    form.cb_country->AddEventHandler(WEvent::ListFilled, &form, [&](WObject*, WObject*, WEventData*) {
+        return ++listFilled, false;
+    });
+    EXPECT_EQ(FillBoundLists(&form, countries), 1);
+    EXPECT_EQ(listFilled, 1);
+    ASSERT_EQ(form.cb_country->GetCount(), 3);
+    EXPECT_EQ(form.cb_country->GetItemText(0), "A");  // the list keeps the query's order
+    EXPECT_EQ(form.cb_country->GetItemValue(0), "2");
+
+    struct Case {
+        int id;
+        std::string name, city, country, validShown;
+        bool privateBox;
+    };
+    const std::vector<Case> cases = {
+        {10, "Müller GmbH", "Köln", "A", "12/05", true},
+        {11, "Schmidt AG", "Bern", "", "  /  ", false},    // NULL selects no entry
+        {12, "Ohne Land", "Graz", "", "01/01", false},     // a value no entry has
+        {10, "Müller GmbH", "Köln", "A", "12/05", true},
+    };
+    for (const auto& c : cases) {
+        showAddress(form, c.id);
+        EXPECT_EQ(form.tb_name->GetText(), c.name);
+        EXPECT_EQ(form.tb_city->GetText(), c.city);
+        EXPECT_EQ(form.cb_country->GetText(), c.country) << c.id;
+        EXPECT_EQ(form.ch_private->GetChecked(), c.privateBox);
+        EXPECT_EQ(form.tb_valid->GetShownText(), c.validShown);
+    }
+    EXPECT_EQ(form.tb_valid->GetText(), "1205");
+}
+
+TEST_F(FormsBinding, QueryWithoutRowEmptiesTheControlsAndNothingIsWritten) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    showAddress(form, 10);
+    EXPECT_EQ(form.tb_name->GetText(), "Müller GmbH");
+    showAddress(form, 99);
+    EXPECT_EQ(form.tb_name->GetText(), "");
+    EXPECT_FALSE(form.ch_private->GetChecked());
+
+    // Typing into a bound box changes the box only.
+    TestDriver::SetText(form.tb_city, "Wien");
+    showAddress(form, 10);
+    EXPECT_EQ(form.tb_city->GetText(), "Köln");
+    WQuery check(&db);
+    ASSERT_TRUE(check.Open("SELECT CITY FROM ADDRESS WHERE ADDRESSID = 10"));
+    EXPECT_EQ(check.GetString(1), "Köln");
+}
+
+TEST_F(FormsBinding, RefilledListKeepsTheSelectedValueAndRejectsUnknownColumns) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    ASSERT_TRUE(countries.Open());
+    FillBoundLists(&form, countries);
+    showAddress(form, 10);
+    WQuery setup(&db);
+    ASSERT_TRUE(setup.Execute("INSERT INTO COUNTRY VALUES (4, 'AA')"));
+    ASSERT_TRUE(countries.Requery());
+    ASSERT_TRUE(FillComboFromQuery(form.cb_country, countries, "CCODEID;CODE"));
+    EXPECT_EQ(form.cb_country->GetCount(), 4);
+    EXPECT_EQ(form.cb_country->GetText(), "A");
+    EXPECT_FALSE(FillComboFromQuery(form.cb_country, countries, "CCODEID;NOSUCHCOLUMN"));
+    EXPECT_EQ(form.cb_country->GetCount(), 4);
+}
+
+TEST_F(FormsBinding, GridShowsTheListedColumnsAndMovesItsQueryWithTheRow) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WGrid grid;
+    ASSERT_TRUE(grid.Create(&form, 300, {0, 0, 300, 120}));
+    WQuery list(&db);
+    ASSERT_TRUE(list.Open("SELECT ADDRESSID, NAME, CITY FROM ADDRESS ORDER BY NAME"));
+    grid.SetColumnList("NAME;CITY");
+    ASSERT_TRUE(FillGridFromQuery(&grid, list));
+    EXPECT_EQ(grid.GetColumnCount(), 2);
+    EXPECT_EQ(grid.GetRowCount(), 3);
+    EXPECT_EQ(grid.GetColumnTitle(1), "CITY");
+    EXPECT_EQ(grid.GetCell(0, 0), "Müller GmbH");
+    EXPECT_EQ(grid.GetCell(2, 1), "Bern");
+
+    std::vector<std::int64_t> ids;
+    grid.AddEventHandler(WEvent::Select, &form, [&](WObject*, WObject*, WEventData*) {
+        ids.push_back(list.GetLong(1));  // the query already stands on the grid's row
+        return false;
+    });
+    grid.SetCurrentRow(2);
+    grid.SetCurrentRow(1);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{11, 12}));
+
+    grid.SetColumnList("");
+    ASSERT_TRUE(FillGridFromQuery(&grid, list));
+    EXPECT_EQ(grid.GetColumnCount(), 3);
+    EXPECT_EQ(grid.GetColumnTitle(0), "ADDRESSID");
+}
+
+}  // namespace

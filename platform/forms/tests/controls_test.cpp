@@ -1,0 +1,311 @@
+// Controls driven as a user would: focus events, text changes, masked input, text limits,
+// combo picks against selections made by code, check boxes, context menus, the default button.
+#include "demo_form.h"
+#include "forms_fixture.h"
+
+#include "platform/forms/wfilepath.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlanguageid.h"
+#include "platform/forms/wmask.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtimer.h"
+
+#include <QLineEdit>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QThread>
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+using FormsControls = FormsTest;
+
+WEventHandler counter(std::vector<int>& log, int mark, bool result = false) {
+    return [&log, mark, result](WObject*, WObject*, WEventData*) {
+        log.push_back(mark);
+        return result;
+    };
+}
+
+TEST(FormsMask, GivesBackOnlyTheTypedDigits) {
+    struct Case {
+        std::string mask, input, shown, extracted;
+    };
+    const std::vector<Case> cases = {
+        {"##\\/##", "1205", "12/05", "1205"},
+        {"##\\/##", "12/05", "12/05", "1205"},
+        {"##\\/##", "120", "12/0 ", "120"},
+        {"##\\/##", "", "  /  ", ""},
+        {"##\\/##", "1a2b0c5d9", "12/05", "1205"},
+        {"##.##.####", "04.05.2023", "04.05.2023", "04052023"},
+        {"##/##/####", "0305", "03/05/    ", "0305"},
+        {"##:##", "0930", "09:30", "0930"},
+    };
+    for (const auto& c : cases) {
+        std::string shown = MaskFormat(c.mask, c.input);
+        EXPECT_EQ(shown, c.shown) << c.mask << " " << c.input;
+        EXPECT_EQ(MaskExtractInput(c.mask, shown), c.extracted) << c.mask << " " << c.input;
+    }
+    EXPECT_EQ(MaskPlaceCount("##\\/##"), 4);
+    EXPECT_EQ(MaskPlaceCount("\\#"), 0);
+}
+
+TEST_F(FormsControls, MaskedBoxShowsThroughTheMaskAndReturnsDigits) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    auto* box = form.tb_valid;
+    box->SetText("1205");
+    EXPECT_EQ(box->GetText(), "1205");
+    EXPECT_EQ(box->GetShownText(), "12/05");
+    box->SetText("3");
+    EXPECT_EQ(box->GetText(), "3");
+    EXPECT_EQ(box->GetShownText(), "3 /  ");
+    // Typed by a user, key by key: the literal is skipped, letters are refused.
+    box->SetText("");
+    auto* edit = qobject_cast<QLineEdit*>(box->GetWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setCursorPosition(0);
+    for (char key : std::string("1x205")) {
+        QKeyEvent typed(QEvent::KeyPress, key == 'x' ? Qt::Key_X : Qt::Key_0 + (key - '0'), Qt::NoModifier,
+                        QString(QChar(key)));
+        QCoreApplication::sendEvent(edit, &typed);
+    }
+    EXPECT_EQ(box->GetText(), "1205");
+    EXPECT_EQ(box->GetShownText(), "12/05");
+}
+
+TEST_F(FormsControls, FocusAndTextEventsReachTheControlsHandlers) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    std::vector<int> log;
+    form.tb_name->AddEventHandler(WEvent::GotFocus, &form, counter(log, 4));
+    form.tb_name->AddEventHandler(WEvent::LostFocus, &form, counter(log, 5));
+    form.tb_name->AddEventHandler(WEvent::TextChanged, &form, counter(log, 21));
+    form.tb_city->AddEventHandler(WEvent::GotFocus, &form, counter(log, 104));
+
+    TestDriver::FocusIn(form.tb_name);
+    TestDriver::SetText(form.tb_name, "Müller & Söhne");
+    TestDriver::FocusIn(form.tb_city);  // moves the focus: name loses it first
+    EXPECT_EQ(log, (std::vector<int>{4, 21, 5, 104}));
+    EXPECT_EQ(form.tb_name->GetText(), "Müller & Söhne");
+
+    // The limit of 20 characters holds for text set by code too.
+    form.tb_name->SetText(std::string(30, 'x'));
+    EXPECT_EQ(form.tb_name->GetText(), std::string(20, 'x'));
+}
+
+TEST_F(FormsControls, MultiLineTextUsesCrLfAndItsLimit) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    form.tb_info->SetText("first\r\nsecond");
+    EXPECT_EQ(form.tb_info->GetText(), "first\r\nsecond");
+    form.tb_info->SetTextLimit(8);
+    form.tb_info->SetText("0123456789");
+    EXPECT_EQ(form.tb_info->GetText(), "01234567");
+}
+
+TEST_F(FormsControls, SoftBreaksComeBackWhereTheBoxWrapsALine) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WTextBox info;
+    ASSERT_TRUE(info.Create(&form, 300, {0, 0, 90, 200}, WStyle::MultiLine | WStyle::SoftBreaks));
+    info.SetText("alpha beta gamma delta epsilon zeta eta theta\r\nshort");
+    ProcessPendingEvents();
+    std::string text = info.GetText();
+    EXPECT_NE(text.find("\r\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nshort"), std::string::npos) << text;
+    std::string unwrapped = text;
+    for (auto at = unwrapped.find("\r\r\n"); at != std::string::npos; at = unwrapped.find("\r\r\n"))
+        unwrapped.erase(at, 3);
+    EXPECT_EQ(unwrapped, "alpha beta gamma delta epsilon zeta eta theta\r\nshort");
+    // Setting the text it gave back shows the same text again.
+    info.SetText(text);
+    EXPECT_EQ(info.GetText(), text);
+}
+
+TEST_F(FormsControls, ComboRaisesSelectionChangedOnlyForTheUsersPick) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    auto* combo = form.cb_country;
+    combo->AddItem("DE", "1");
+    combo->AddItem("AT", "2");
+    combo->AddItem("CH", "3");
+    std::vector<int> log;
+    combo->AddEventHandler(WEvent::SelectionChanged, &form, counter(log, 41));
+
+    EXPECT_EQ(combo->GetSelected(), -1);
+    EXPECT_TRUE(combo->SelectValue("2"));
+    EXPECT_EQ(combo->GetText(), "AT");
+    EXPECT_FALSE(combo->SelectValue("9"));
+    EXPECT_EQ(combo->GetSelected(), -1);
+    EXPECT_TRUE(log.empty());
+
+    EXPECT_TRUE(TestDriver::PickComboEntry(combo, 2));
+    EXPECT_EQ(log, std::vector<int>{41});
+    EXPECT_EQ(combo->GetSelectedValue(), "3");
+    EXPECT_EQ(combo->GetItemData(2), 3);
+    EXPECT_EQ(combo->FindText("de"), 0);
+    combo->InsertItem(0, " ");
+    EXPECT_EQ(combo->GetItemText(0), " ");
+    EXPECT_EQ(combo->GetText(), "CH");  // the selection stays on its entry
+}
+
+TEST_F(FormsControls, CheckBoxClickTogglesAndRaisesClickButSetCheckedDoesNot) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    std::vector<int> log;
+    form.ch_private->AddEventHandler(WEvent::Click, &form, counter(log, 30));
+    form.ch_private->SetChecked(true);
+    EXPECT_TRUE(log.empty());
+    TestDriver::Click(form.ch_private);
+    EXPECT_FALSE(form.ch_private->GetChecked());
+    EXPECT_EQ(log, std::vector<int>{30});
+    form.ch_private->Disable();
+    TestDriver::Click(form.ch_private);
+    EXPECT_EQ(log, std::vector<int>{30});
+}
+
+TEST_F(FormsControls, ContextMenuOpensOnlyWhenNoHandlerTakesTheEvent) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WPopupMenu menu;
+    ASSERT_TRUE(menu.Create({WMenuEntry::Item(1, 10000, "Edit &List"), WMenuEntry::Item(1, 10001, "&Rename Field")}));
+    form.lbl_name->SetContextMenu(&menu);
+    bool take = true;
+    form.lbl_name->AddEventHandler(WEvent::ContextMenu, &form, [&](WObject*, WObject*, WEventData*) { return take; });
+    int inits = 0;
+    menu.AddEventHandler(WEvent::PopupMenuInit, &form, [&](WObject*, WObject*, WEventData*) { return ++inits, false; });
+
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(20, 20));
+    QCoreApplication::sendEvent(form.lbl_name->GetWidget(), &event);
+    EXPECT_FALSE(menu.IsOpen());
+    take = false;
+    QCoreApplication::sendEvent(form.lbl_name->GetWidget(), &event);
+    EXPECT_TRUE(menu.IsOpen());
+    EXPECT_EQ(inits, 1);
+    menu.GetQMenu()->hide();
+
+    // A chosen item of a context menu reaches the form as a command when no one takes it.
+    std::vector<int> commands;
+    EXPECT_EQ(menu.GetOwnerForm(), &form);  // attached to a control of the form
+    form.AddEventHandler(WEvent::Command, &form, [&](WObject*, WObject*, WEventData* d) {
+        commands.push_back(static_cast<WCommandEventData*>(d)->id);
+        return true;
+    });
+    menu.FindItem(10001)->GetAction()->trigger();
+    EXPECT_EQ(commands, std::vector<int>{10001});
+}
+
+TEST_F(FormsControls, EnterInASingleLineBoxClicksTheDefaultButton) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    std::vector<int> log;
+    form.btn_ok->AddEventHandler(WEvent::Click, &form, counter(log, 120));
+    form.tb_name->AddEventHandler(WEvent::KeyDown, &form, [&](WObject*, WObject*, WEventData* d) {
+        log.push_back(static_cast<WKeyEventData*>(d)->key);
+        return false;
+    });
+    TestDriver::PressKey(form.tb_name, 13);
+    EXPECT_EQ(log, (std::vector<int>{13, 120}));
+}
+
+TEST_F(FormsControls, GridMovesItsFollowerBeforeTheSelectHandlers) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WGrid grid;
+    ASSERT_TRUE(grid.Create(&form, 300, {0, 0, 200, 100}));
+    grid.SetColumnCount(2);
+    grid.SetColumnTitle(0, "Company");
+    grid.SetColumnTitle(1, "City");
+    grid.SetRowCount(3);
+    for (int r = 0; r < 3; ++r) grid.SetCell(r, 0, "row" + std::to_string(r));
+    std::vector<int> followed, selected;
+    grid.SetRowFollower([&](int row) { followed.push_back(row); });
+    grid.AddEventHandler(WEvent::Select, &form, [&](WObject*, WObject*, WEventData* d) {
+        selected.push_back(static_cast<WMouseEventData*>(d)->row);
+        EXPECT_EQ(followed.back(), selected.back());  // the follower ran first
+        return false;
+    });
+    EXPECT_TRUE(grid.SetCurrentRow(2));
+    EXPECT_TRUE(grid.SetCurrentRow(2));
+    EXPECT_FALSE(grid.SetCurrentRow(3));
+    EXPECT_EQ(selected, (std::vector<int>{2, 2}));
+    EXPECT_EQ(grid.GetCell(2, 0), "row2");
+    EXPECT_EQ(grid.GetColumnTitle(1), "City");
+    grid.SetColumnWidth(1, 77);
+    EXPECT_EQ(grid.GetColumnWidth(1), 77);
+    grid.SetSortIndicator(1, false);
+    EXPECT_EQ(grid.GetSortColumn(), 1);
+}
+
+TEST_F(FormsControls, TimerTicksUntilStopped) {
+    WTimer timer;
+    int ticks = 0;
+    timer.AddEventHandler(WEvent::Timer, &timer, [&](WObject*, WObject*, WEventData*) {
+        if (++ticks == 3) timer.Stop();
+        return false;
+    });
+    timer.Start(1);
+    EXPECT_TRUE(timer.IsRunning());
+    for (int i = 0; i < 200 && timer.IsRunning(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(ticks, 3);
+    EXPECT_FALSE(timer.IsRunning());
+}
+
+TEST(FormsFilePath, SplitsIntoDirectoryNameAndExtension) {
+    struct Case {
+        std::string path, directory, name, extension;
+    };
+    const std::vector<Case> cases = {
+        {"/home/u/Files/offer.final.pdf", "/home/u/Files/", "offer.final", ".pdf"},
+        {"report.doc", "", "report", ".doc"},
+        {"/tmp/dir/", "/tmp/dir/", "", ""},
+        {"/tmp/.hidden", "/tmp/", ".hidden", ""},
+        {"/tmp/noext", "/tmp/", "noext", ""},
+        {"", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        WFilePath path(c.path);
+        EXPECT_EQ(path.GetDirectory(), c.directory) << c.path;
+        EXPECT_EQ(path.GetFileName(), c.name) << c.path;
+        EXPECT_EQ(path.GetExtension(), c.extension) << c.path;
+        EXPECT_EQ(path.GetDriveAndDirectory() + path.GetFileNameAndExtension(), c.path);
+    }
+}
+
+TEST(FormsLanguage, PrimaryIdComesFromTheLocale) {
+    struct Case {
+        const char* locale;
+        int primary;
+    };
+    for (const auto& c : std::vector<Case>{{"de_DE.UTF-8", 7}, {"de", 7}, {"de_AT", 7}, {"en_GB.UTF-8", 9},
+                                           {"C", 9}, {"dek", 9}, {"", 9}, {nullptr, 9}})
+        EXPECT_EQ(PrimaryLanguageOfLocale(c.locale), c.primary) << (c.locale ? c.locale : "null");
+    WLanguageID german = WLanguageID::FromPrimary(7);
+    EXPECT_EQ(german.GetId(), 0x0407);
+    EXPECT_EQ(german.GetPrimaryLanguage(), 7);
+    EXPECT_EQ(german.GetSubLanguage(), 1);
+
+    setenv("LC_ALL", "", 1);
+    setenv("LC_MESSAGES", "de_CH.UTF-8", 1);
+    setenv("LANG", "en_US.UTF-8", 1);
+    EXPECT_EQ(WLanguageID::SystemDefault().GetPrimaryLanguage(), 7);
+    unsetenv("LC_MESSAGES");
+    EXPECT_EQ(WLanguageID::SystemDefault().GetPrimaryLanguage(), 9);
+}
+
+TEST(FormsMessageBoxStyle, ButtonsAndDefaultsFollowTheWindowsFlags) {
+    EXPECT_EQ(MessageBoxButtons(MB_YESNOCANCEL | MB_ICONWARNING), (std::vector<int>{IDYES, IDNO, IDCANCEL}));
+    EXPECT_EQ(MessageBoxButtons(MB_ABORTRETRYIGNORE), (std::vector<int>{IDABORT, IDRETRY, IDIGNORE}));
+    EXPECT_EQ(MessageBoxButtons(0x1010), std::vector<int>{IDOK});
+    EXPECT_EQ(MessageBoxDefaultButton(MB_OKCANCEL | MB_DEFBUTTON2), IDCANCEL);
+}
+
+}  // namespace

@@ -1,0 +1,216 @@
+// Modal dialogs, message boxes and file dialogs answered without a screen: scripted answers,
+// the record of boxes, and the defaults of an unattended run.
+#include "demo_form.h"
+#include "forms_fixture.h"
+
+#include "platform/forms/wfiledialog.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wsheet.h"
+
+namespace {
+
+class NameDialog : public WDialog {
+public:
+    WTextBox* tb_name = nullptr;
+    WCommandButton* btn_ok = nullptr;
+    std::string result;
+
+    NameDialog() {
+        SetFormSpec({"Name", {0, 0, 120, 40}});
+        AddEventHandler(WEvent::Create, this, &NameDialog::CreateChildren);
+    }
+    bool CreateChildren(WObject*, WEventData*) {
+        CreateControls(this, {
+            {.slot = W_MEMBER(tb_name), .id = 101, .rect = {5, 5, 110, 12}},
+            {.slot = W_MEMBER(btn_ok), .id = 102, .rect = {65, 22, 50, 14}, .text = "OK"},
+        });
+        btn_ok->AddEventHandler(WEvent::Click, this, &NameDialog::btn_ok_Click);
+        return false;
+    }
+    bool btn_ok_Click(WObject*, WEventData*) {
+        result = tb_name->GetText();
+        EndDialog(tb_name->GetText().empty() ? 0 : 1);
+        return true;
+    }
+};
+
+using FormsDialog = FormsTest;
+
+TEST_F(FormsDialog, ModalDialogReturnsTheValueGivenToEndDialog) {
+    struct Case {
+        std::string typed;
+        int expected;
+    };
+    for (const Case& c : std::vector<Case>{{"Meier", 1}, {"", 0}}) {
+        NameDialog dialog;
+        bool shown = false;
+        TestDriver::QueueDialogScript([&](WDialog* d) {
+            shown = d->GetWidget() && d->GetWidget()->isVisible() && d->IsRunning();
+            auto* self = static_cast<NameDialog*>(d);
+            TestDriver::SetText(self->tb_name, c.typed);
+            TestDriver::Click(self->btn_ok);
+        });
+        EXPECT_EQ(dialog.Create(), c.expected);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(dialog.result, c.typed);
+        EXPECT_FALSE(dialog.IsCreated());
+        EXPECT_EQ(dialog.tb_name, nullptr);
+    }
+}
+
+TEST_F(FormsDialog, CloseRequestEndsAModalDialogWithZeroUnlessAHandlerRefuses) {
+    NameDialog ended;
+    TestDriver::QueueDialogScript([](WDialog* d) { d->EndDialog(5); });
+    EXPECT_EQ(ended.Create(), 5);
+
+    NameDialog closed;
+    int closeRequests = 0;
+    closed.AddEventHandler(WEvent::Close, &closed, [&](WObject*, WObject*, WEventData*) {
+        return ++closeRequests == 1;  // the first request is refused
+    });
+    TestDriver::QueueDialogScript([](WDialog* d) {
+        d->Close();
+        EXPECT_TRUE(d->IsRunning());
+        d->Close();
+    });
+    EXPECT_EQ(closed.Create(), 0);
+    EXPECT_EQ(closeRequests, 2);
+}
+
+TEST_F(FormsDialog, UnattendedDialogWithoutScriptEndsAtOnceWithZero) {
+    ASSERT_TRUE(IsUnattended());
+    NameDialog dialog;
+    EXPECT_EQ(dialog.Create(), 0);
+    EXPECT_FALSE(dialog.IsCreated());
+}
+
+TEST_F(FormsDialog, MessageBoxTakesTheScriptedAnswerAndIsRecorded) {
+    DemoForm owner;
+    ASSERT_TRUE(owner.Create());
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    TestDriver::QueueMessageBoxAnswer(IDRETRY);
+    TestDriver::QueueMessageBoxAnswer(0);  // not a button: reads as a box that failed
+    EXPECT_EQ(WMessageBox::Message(&owner, "Delete", "Delete the address?", MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(WMessageBox::Message(nullptr, "Disk", "Retry?", MB_RETRYCANCEL), IDRETRY);
+    EXPECT_EQ(WMessageBox::Message(nullptr, "Odd", "Answer", MB_OK), IDFAILED);
+    auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].caption, "Delete");
+    EXPECT_EQ(boxes[0].text, "Delete the address?");
+    EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(boxes[0].answer, IDNO);
+    EXPECT_EQ(boxes[2].answer, IDFAILED);
+}
+
+TEST_F(FormsDialog, UnattendedMessageBoxTakesItsDefaultButtonAndSaysSoOnStandardError) {
+    struct Case {
+        unsigned flags;
+        int expected;
+    };
+    const std::vector<Case> cases = {
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO | MB_ICONEXCLAMATION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
+        {MB_RETRYCANCEL | MB_SYSTEMMODAL | MB_ICONHAND, IDRETRY},
+        {MB_YESNO | MB_DEFBUTTON3, IDYES},  // no third button: the first
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WMessageBox::Message(nullptr, "Caption", "Some text", c.flags), c.expected) << c.flags;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: Some text\n");
+    }
+    EXPECT_EQ(TestDriver::GetMessageBoxes().size(), cases.size());
+}
+
+TEST_F(FormsDialog, FileDialogTakesTheScriptedFilesTypeAndDefaultExtension) {
+    WFileDialog dialog;
+    dialog.SetTitle("Save search");
+    dialog.SetFilters({{"Searches", "*.stc"}, {"All files", "*.*"}, {"", ""}, {"ignored", "*.x"}});
+    dialog.SetFlags(OFN_EXPLORER | OFN_OVERWRITEPROMPT);
+    dialog.SetDefaultExtension("stc");
+    std::vector<int> typeEvents;
+    int creates = 0;
+    dialog.AddEventHandler(WEvent::Create, &dialog, [&](WObject*, WObject*, WEventData*) { return ++creates, false; });
+    dialog.AddEventHandler(WEvent::FileTypeChange, &dialog, [&](WObject*, WObject*, WEventData* d) {
+        typeEvents.push_back(static_cast<WFileTypeEventData*>(d)->filterIndex);
+        return false;
+    });
+
+    TestDriver::QueueFileDialogAnswer({{"/tmp/customers"}, 2});
+    ASSERT_TRUE(dialog.SaveFile());
+    EXPECT_EQ(dialog.GetFileNameCount(), 1);
+    EXPECT_EQ(dialog.GetFileName(), "/tmp/customers.stc");
+    EXPECT_EQ(dialog.GetFilterIndex(), 2);
+    EXPECT_EQ(typeEvents, std::vector<int>{2});
+    EXPECT_EQ(creates, 1);
+
+    TestDriver::QueueFileDialogAnswer({{"/tmp/a.csv", "/tmp/b"}, 2});
+    ASSERT_TRUE(dialog.OpenFile());
+    EXPECT_EQ(dialog.GetFileName(0), "/tmp/a.csv");  // has an extension: kept
+    EXPECT_EQ(dialog.GetFileName(1), "/tmp/b.stc");
+    EXPECT_EQ(typeEvents.size(), 1u);  // the type did not change this time
+
+    TestDriver::QueueFileDialogAnswer({{}, 1});
+    EXPECT_FALSE(dialog.OpenFile());
+    EXPECT_EQ(dialog.GetFileNameCount(), 0);
+}
+
+TEST_F(FormsDialog, UnattendedFileDialogIsCancelled) {
+    WFileDialog dialog;
+    dialog.SetTitle("Import");
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(dialog.OpenFile());
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Import"), std::string::npos);
+    EXPECT_EQ(dialog.GetFilterIndex(), 1);
+}
+
+class Page : public WModelessDialog {
+public:
+    explicit Page(int height) { SetFormSpec({"", {0, 0, 100, height}}); }
+};
+
+TEST_F(FormsDialog, WizardWalksItsPagesAndHandlersMayKeepAPage) {
+    WWizard wizard;
+    Page first(40), second(60), third(50);
+    wizard.AddPage(&first, "First");
+    wizard.AddPage(&second, "Second");
+    wizard.AddPage(&third, "Third");
+    std::vector<std::pair<int, int>> changes;
+    bool keep = true;
+    wizard.AddEventHandler(WEvent::PageChange, &wizard, [&](WObject*, WObject*, WEventData* d) {
+        auto* change = static_cast<WPageChangeEventData*>(d);
+        changes.emplace_back(change->from, change->to);
+        if (change->to == 2 && keep) change->cancel = true;
+        return false;
+    });
+    TestDriver::QueueDialogScript([&](WDialog*) {
+        EXPECT_EQ(wizard.GetActivePage(), 0);
+        EXPECT_TRUE(first.IsCreated());
+        EXPECT_TRUE(wizard.Next());
+        EXPECT_FALSE(wizard.Next());  // refused by the handler
+        EXPECT_EQ(wizard.GetActivePage(), 1);
+        keep = false;
+        EXPECT_TRUE(wizard.Next());
+        EXPECT_TRUE(wizard.IsLastPage());
+        EXPECT_TRUE(wizard.Back());
+        EXPECT_TRUE(wizard.Next());
+        wizard.Next();  // on the last page: finish
+    });
+    EXPECT_EQ(wizard.Create(), 1);
+    EXPECT_EQ(changes, (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}, {1, 2}, {2, 1}, {1, 2}}));
+    EXPECT_FALSE(first.IsCreated());  // the pages go with the sheet
+}
+
+TEST_F(FormsDialog, PropertySheetCancelReturnsZero) {
+    WPropertySheet sheet;
+    Page page(30);
+    sheet.AddPage(&page, "General");
+    TestDriver::QueueDialogScript([](WDialog* d) { d->EndDialog(0); });
+    EXPECT_EQ(sheet.Create(), 0);
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+}
+
+}  // namespace

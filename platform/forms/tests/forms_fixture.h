@@ -1,0 +1,38 @@
+// Shared set-up of the window-library tests: the GUI application, a clean test driver, and a
+// temporary folder per test for registries, databases and pictures.
+#pragma once
+
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+class FormsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-forms-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        setenv("RUR_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+        setenv("RUR_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", (dir_ / "program").c_str(), 1);
+        std::filesystem::create_directories(dir_ / "registry");
+    }
+    void TearDown() override {
+        ProcessPendingEvents();
+        TestDriver::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    const std::filesystem::path& dir() const { return dir_; }
+
+private:
+    std::filesystem::path dir_;
+};

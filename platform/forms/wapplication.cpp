@@ -1,0 +1,94 @@
+// The application object, the quit message and the GUI application every form needs.
+#include "platform/forms/wapplication.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+WExeApplication* theApplication = nullptr;
+
+const QEvent::Type quitEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+struct QuitEvent : QEvent {
+    explicit QuitEvent(int code) : QEvent(quitEventType), exitCode(code) {}
+    int exitCode;
+};
+
+// Receives quit messages on the GUI thread, whichever thread posted them.
+class QuitReceiver : public QObject {
+public:
+    void customEvent(QEvent* event) override {
+        if (event->type() == quitEventType) QCoreApplication::exit(static_cast<QuitEvent*>(event)->exitCode);
+    }
+};
+
+QPointer<QuitReceiver> quitReceiver;
+
+}  // namespace
+
+void EnsureGuiApplication() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "rur";
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);  // lives for the rest of the process
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setQuitOnLastWindowClosed(false);  // only the quit message ends the loop
+    if (!quitReceiver) {
+        quitReceiver = new QuitReceiver;
+        quitReceiver->moveToThread(QCoreApplication::instance()->thread());
+        quitReceiver->setParent(QCoreApplication::instance());
+    }
+}
+
+void PostQuitMessage(int exitCode) {
+    if (!QCoreApplication::instance() || !quitReceiver) return;
+    QCoreApplication::postEvent(quitReceiver, new QuitEvent(exitCode));
+}
+
+bool IsGuiThread() {
+    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+void ProcessPendingEvents() {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool IsUnattended() {
+    const char* value = std::getenv("RUR_UNATTENDED");
+    return value && std::strcmp(value, "1") == 0;
+}
+
+WExeApplication::WExeApplication() {
+    if (!theApplication) theApplication = this;
+}
+
+WExeApplication::~WExeApplication() {
+    if (theApplication == this) theApplication = nullptr;
+}
+
+WExeApplication* WExeApplication::GetApplication() { return theApplication; }
+
+int WExeApplication::Execute(int argc, char** argv) {
+    arguments_.assign(argv, argv + argc);
+    EnsureGuiApplication();
+    WApplicationEventData data;
+    FireEvent(WEvent::AppStart, &data);
+    if (!data.abort) FireEvent(WEvent::AppRun, &data);
+    FireEvent(WEvent::AppEnd, &data);
+    return data.exitCode;
+}
+
+int WExeApplication::RunMessageLoop() {
+    EnsureGuiApplication();
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,293 @@
+// The control base (creation, events common to all controls, resize rule) and the simple
+// controls: labels, buttons, check and option boxes, frames, picture boxes, progress bars.
+#include "platform/forms/wcontrol.h"
+
+#include "platform/forms/wform.h"
+#include "platform/forms/wgraphics.h"
+#include "platform/forms/wmenu.h"
+
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+
+WControl::~WControl() {
+    if (form_) form_->unregisterControl(this);
+    deleteWidget();
+}
+
+bool WControl::Create(WForm* parent, int id, const WRect& rect, unsigned style, const std::string& text) {
+    if (IsValid() || !parent || !parent->GetClientWidget()) return false;
+    form_ = parent;
+    id_ = id;
+    style_ = style;
+    QWidget* widget = createWidget(parent->GetClientWidget(), style);
+    attachWidget(widget, mouseWidget());
+    if (!GetName().empty()) widget->setObjectName(QString::fromStdString(GetName()));
+    if (style & WStyle::NoTabStop) widget->setFocusPolicy(Qt::ClickFocus);
+    widget->setEnabled(!(style & WStyle::Disabled));
+    WRect place = placeFor(rect);
+    widget->setGeometry(place.x, place.y, place.width, place.height);
+    if (!text.empty()) SetText(text);
+    if (style & WStyle::AutoSize) widget->adjustSize();
+    widget->setVisible(!(style & WStyle::Hidden));
+    original_ = GetRect();
+    parent->registerControl(this);
+    if (style & WStyle::DefaultButton) parent->SetDefaultButton(dynamic_cast<WCommandButton*>(this));
+    return true;
+}
+
+void WControl::SetName(std::string name) {
+    if (GetWidget()) GetWidget()->setObjectName(QString::fromStdString(name));
+    WWindow::SetName(std::move(name));
+}
+
+void WControl::SetRect(const WRect& rect) {
+    WWindow::SetRect(placeFor(rect));
+    original_ = GetRect();
+}
+
+void WControl::ApplyResize(int dx, int dy) {
+    if (resize_.IsFixed() || !GetWidget()) return;
+    WWindow::SetRect(placeFor(ApplyResizeRule(original_, resize_, dx, dy)));
+}
+
+void WControl::SetDataBinding(std::string queryName, std::string column) {
+    dataSource_ = std::move(queryName);
+    dataColumn_ = std::move(column);
+}
+
+void WControl::SetContextMenu(WPopupMenu* menu) {
+    contextMenu_ = menu;
+    if (menu && form_) menu->SetOwnerForm(form_);
+}
+
+bool WControl::OpenContextMenu() {
+    if (!contextMenu_ || !GetWidget()) return false;
+    QPoint at = GetWidget()->mapToGlobal(QPoint(0, GetWidget()->height()));
+    contextMenu_->Popup(at.x(), at.y());
+    return true;
+}
+
+bool WControl::widgetEvent(QWidget*, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        FireEvent(WEvent::GotFocus);
+        return false;
+    case QEvent::FocusOut:
+        // Opening the control's own drop-down list does not take the focus from it.
+        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) FireEvent(WEvent::LostFocus);
+        return false;
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton) return false;
+        WMouseEventData data;
+        data.x = mouse->position().toPoint().x();
+        data.y = mouse->position().toPoint().y();
+        return FireEvent(WEvent::DoubleClick, &data);
+    }
+    case QEvent::ContextMenu: {
+        auto* menuEvent = static_cast<QContextMenuEvent*>(event);
+        WMouseEventData data;
+        data.x = menuEvent->pos().x();
+        data.y = menuEvent->pos().y();
+        if (!FireEvent(WEvent::ContextMenu, &data) && contextMenu_)
+            contextMenu_->Popup(menuEvent->globalPos().x(), menuEvent->globalPos().y());
+        return true;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        WKeyEventData data;
+        data.key = VirtualKeyOfQtKey(key->key());
+        data.shift = key->modifiers() & Qt::ShiftModifier;
+        data.control = key->modifiers() & Qt::ControlModifier;
+        data.alt = key->modifiers() & Qt::AltModifier;
+        return FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data);
+    }
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+Qt::Alignment alignmentOf(unsigned style) {
+    if (style & WStyle::AlignRight) return Qt::AlignRight | Qt::AlignTop;
+    if (style & WStyle::AlignCenter) return Qt::AlignHCenter | Qt::AlignTop;
+    return Qt::AlignLeft | Qt::AlignTop;
+}
+
+QString toQ(const std::string& s) { return QString::fromStdString(s); }
+
+void setTextColor(QWidget* widget, int r, int g, int b) {
+    if (!widget) return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, QColor(r, g, b));
+    palette.setColor(QPalette::ButtonText, QColor(r, g, b));
+    widget->setPalette(palette);
+}
+
+}  // namespace
+
+QWidget* WLabel::createWidget(QWidget* parent, unsigned style) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(alignmentOf(style));
+    label->setWordWrap(!(style & WStyle::AutoSize));
+    if (style & WStyle::Border) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+void WLabel::SetText(const std::string& text) {
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) {
+        label->setText(toQ(text));
+        if (GetStyle() & WStyle::AutoSize) label->adjustSize();
+    }
+}
+
+std::string WLabel::GetText() const {
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    return label ? label->text().toStdString() : std::string();
+}
+
+void WLabel::SetTextColor(int r, int g, int b) { setTextColor(GetWidget(), r, g, b); }
+
+QWidget* WCommandButton::createWidget(QWidget* parent, unsigned style) {
+    auto* button = new QPushButton(parent);
+    button->setFlat(style & WStyle::Flat);
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, button, [this] { FireEvent(WEvent::Click); });
+    return button;
+}
+
+void WCommandButton::SetText(const std::string& text) {
+    if (auto* button = qobject_cast<QPushButton*>(GetWidget())) button->setText(toQ(text));
+}
+
+std::string WCommandButton::GetText() const {
+    auto* button = qobject_cast<QPushButton*>(GetWidget());
+    return button ? button->text().toStdString() : std::string();
+}
+
+void WCommandButton::SetTextColor(int r, int g, int b) { setTextColor(GetWidget(), r, g, b); }
+
+void WCommandButton::Click() {
+    if (auto* button = qobject_cast<QPushButton*>(GetWidget()); button && button->isEnabled()) button->click();
+}
+
+void WPictureButton::SetIcon(const WIcon& icon) {
+    if (auto* button = qobject_cast<QPushButton*>(GetWidget())) {
+        button->setIcon(icon.ToQIcon());
+        button->setIconSize(button->size() * 3 / 4);
+    }
+}
+
+void WPictureButton::SetBitmap(const WBitmap& bitmap) {
+    if (auto* button = qobject_cast<QPushButton*>(GetWidget())) {
+        button->setIcon(QIcon(bitmap.ToQPixmap()));
+        button->setIconSize(bitmap.ToQPixmap().size());
+    }
+}
+
+QWidget* WCheckBox::createWidget(QWidget* parent, unsigned style) {
+    auto* box = new QCheckBox(parent);
+    box->setChecked(style & WStyle::Checked);
+    QObject::connect(box, &QCheckBox::clicked, box, [this] { FireEvent(WEvent::Click); });
+    return box;
+}
+
+QWidget* WOptionButton::createWidget(QWidget* parent, unsigned style) {
+    auto* button = new QRadioButton(parent);
+    button->setChecked(style & WStyle::Checked);
+    QObject::connect(button, &QRadioButton::clicked, button, [this] { FireEvent(WEvent::Click); });
+    return button;
+}
+
+void WCheckBox::SetText(const std::string& text) {
+    if (auto* box = qobject_cast<QAbstractButton*>(GetWidget())) {
+        box->setText(toQ(text));
+        if (GetStyle() & WStyle::AutoSize) box->adjustSize();
+    }
+}
+
+std::string WCheckBox::GetText() const {
+    auto* box = qobject_cast<QAbstractButton*>(GetWidget());
+    return box ? box->text().toStdString() : std::string();
+}
+
+void WCheckBox::SetChecked(bool on) {
+    if (auto* box = qobject_cast<QAbstractButton*>(GetWidget())) box->setChecked(on);
+}
+
+bool WCheckBox::GetChecked() const {
+    auto* box = qobject_cast<QAbstractButton*>(GetWidget());
+    return box && box->isChecked();
+}
+
+void WCheckBox::Click() {
+    if (auto* box = qobject_cast<QAbstractButton*>(GetWidget()); box && box->isEnabled()) box->click();
+}
+
+QWidget* WFrame::createWidget(QWidget* parent, unsigned) {
+    auto* frame = new QGroupBox(parent);
+    frame->setFocusPolicy(Qt::NoFocus);
+    return frame;
+}
+
+void WFrame::SetText(const std::string& text) {
+    if (auto* frame = qobject_cast<QGroupBox*>(GetWidget())) frame->setTitle(toQ(text));
+}
+
+std::string WFrame::GetText() const {
+    auto* frame = qobject_cast<QGroupBox*>(GetWidget());
+    return frame ? frame->title().toStdString() : std::string();
+}
+
+QWidget* WPictureBox::createWidget(QWidget* parent, unsigned style) {
+    auto* label = new QLabel(parent);
+    label->setAlignment(Qt::AlignCenter);
+    if (style & WStyle::Border) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return label;
+}
+
+void WPictureBox::SetBitmap(const WBitmap& bitmap) {
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) label->setPixmap(bitmap.ToQPixmap());
+}
+
+void WPictureBox::SetIcon(const WIcon& icon) {
+    if (auto* label = qobject_cast<QLabel*>(GetWidget())) label->setPixmap(icon.ToQIcon().pixmap(label->size()));
+}
+
+bool WPictureBox::HasPicture() const {
+    auto* label = qobject_cast<QLabel*>(GetWidget());
+    return label && !label->pixmap().isNull();
+}
+
+QWidget* WProgressBar::createWidget(QWidget* parent, unsigned) {
+    auto* bar = new QProgressBar(parent);
+    bar->setRange(0, 100);
+    bar->setTextVisible(false);
+    return bar;
+}
+
+void WProgressBar::SetRange(int minimum, int maximum) {
+    if (auto* bar = qobject_cast<QProgressBar*>(GetWidget())) bar->setRange(minimum, maximum);
+}
+
+void WProgressBar::SetPosition(int position) {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    if (!bar) return;
+    // A position past either end shows the bar full or empty, as the original did.
+    bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+}
+
+int WProgressBar::GetPosition() const {
+    auto* bar = qobject_cast<QProgressBar*>(GetWidget());
+    return bar ? bar->value() : 0;
+}

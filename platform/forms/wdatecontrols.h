@@ -1,0 +1,30 @@
+// Date controls: WMonthCalendar (one month to pick a day from; a double-click on a day raises
+// DoubleClick, a change of day or month raises SelectionChanged) and WDatePicker (a date box
+// with a drop-down calendar; the user's changes raise SelectionChanged).
+#pragma once
+
+#include "platform/forms/wcontrol.h"
+
+struct WDate {
+    int year = 0, month = 0, day = 0;
+    bool IsValid() const;
+    bool operator==(const WDate&) const = default;
+};
+
+class WMonthCalendar : public WControl {
+public:
+    bool SetDate(const WDate& date);  // false (nothing changes) for an impossible date
+    WDate GetDate() const;
+
+protected:
+    QWidget* createWidget(QWidget* parent, unsigned style) override;
+};
+
+class WDatePicker : public WControl {
+public:
+    bool SetDate(const WDate& date);
+    WDate GetDate() const;
+
+protected:
+    QWidget* createWidget(QWidget* parent, unsigned style) override;
+};

@@ -1,0 +1,35 @@
+// WFont: a font given as the text "size.face[.weight]" ("8.MS Sans Serif.Bold"). Faces this
+// system does not have are shown in the system's sans-serif font at the same size and weight.
+#pragma once
+
+#include <QFont>
+
+#include <optional>
+#include <string>
+
+struct WFontSpec {
+    int pointSize = 8;
+    std::string face;
+    bool bold = false;
+    bool italic = false;
+    bool operator==(const WFontSpec&) const = default;
+};
+
+// Parses "8.MS Sans Serif", "8.MS Sans Serif.Bold", "10.Arial.Bold.Italic"; nullopt when the
+// size is not a positive number or the face is empty.
+std::optional<WFontSpec> ParseFontText(const std::string& text);
+
+class WFont {
+public:
+    WFont() = default;
+    explicit WFont(const std::string& text) { Create(text); }
+    // False (and the font unchanged) for a text ParseFontText refuses.
+    bool Create(const std::string& text);
+    bool IsValid() const { return valid_; }
+    const WFontSpec& GetSpec() const { return spec_; }
+    QFont ToQFont() const;
+
+private:
+    WFontSpec spec_;
+    bool valid_ = false;
+};

@@ -1,0 +1,495 @@
+// Forms: window creation from the form's spec, the close and destroy protocol, the resize
+// rule of the controls, tab order, and the user events that any thread may post to a form.
+#include "platform/forms/wform.h"
+
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wgraphics.h"
+#include "platform/forms/wmenu.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QMenuBar>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <unordered_set>
+
+namespace {
+
+// Forms that have a window, guarded for posts from other threads.
+std::mutex liveMutex;
+std::unordered_set<WForm*> liveForms;
+
+const QEvent::Type userEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type closeRequestType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// The class library's private message: {event number, data}. The data is freed with the
+// event unless a handler released it, also when the event is never delivered.
+struct UserEvent : QEvent {
+    UserEvent(int n, WUserData d) : QEvent(userEventType), number(n), data(std::move(d)) {}
+    int number;
+    WUserData data;
+};
+
+// The frame of every form: an optional menu bar on top, the client area below it.
+template <class Base>
+class FrameWindow : public Base {
+public:
+    FrameWindow(QWidget* parent, Qt::WindowFlags flags) : Base(parent, flags) {
+        client = new QWidget(this);
+        client->setObjectName(QStringLiteral("client"));
+    }
+    int menuHeight() const {
+        if (!menuBar || menuBar->isHidden()) return 0;
+        int h = menuBar->heightForWidth(this->width());
+        return h > 0 ? h : menuBar->sizeHint().height();
+    }
+    void arrange() {
+        int mh = menuHeight();
+        if (menuBar) menuBar->setGeometry(0, 0, this->width(), mh);
+        client->setGeometry(0, mh, this->width(), std::max(0, this->height() - mh));
+    }
+    void resizeEvent(QResizeEvent* event) override {
+        Base::resizeEvent(event);
+        arrange();
+    }
+    QWidget* client;
+    QPointer<QMenuBar> menuBar;
+};
+
+using FormWindow = FrameWindow<QWidget>;
+
+class DialogWindow : public FrameWindow<QDialog> {
+public:
+    using FrameWindow<QDialog>::FrameWindow;
+    // Escape and the close box both arrive as a close request of the form.
+    void reject() override {
+        if (onReject) onReject();
+    }
+    std::function<void()> onReject;
+};
+
+QWidget* clientOf(QWidget* window) {
+    if (auto* w = dynamic_cast<FormWindow*>(window)) return w->client;
+    if (auto* w = dynamic_cast<DialogWindow*>(window)) return w->client;
+    return window;
+}
+
+void setMenuBarOf(QWidget* window, QMenuBar* bar) {
+    if (auto* w = dynamic_cast<FormWindow*>(window)) {
+        w->menuBar = bar;
+        w->arrange();
+    } else if (auto* w = dynamic_cast<DialogWindow*>(window)) {
+        w->menuBar = bar;
+        w->arrange();
+    }
+}
+
+int menuHeightOf(QWidget* window) {
+    if (auto* w = dynamic_cast<FormWindow*>(window)) return w->menuHeight();
+    if (auto* w = dynamic_cast<DialogWindow*>(window)) return w->menuHeight();
+    return 0;
+}
+
+}  // namespace
+
+// Receives the form's posted events on the GUI thread. Once the window is gone it is marked
+// dead, so events still queued are dropped (and their data freed) instead of delivered.
+class UserEventSink : public QObject {
+public:
+    explicit UserEventSink(WForm* f) : form(f) {}
+    void customEvent(QEvent* event) override {
+        if (dead) return;
+        if (event->type() == userEventType) {
+            auto* posted = static_cast<UserEvent*>(event);
+            WUserEventData data;
+            data.number = posted->number;
+            data.data = std::move(posted->data);
+            form->FireEvent(WEvent::User, &data);
+        } else if (event->type() == closeRequestType) {
+            form->Close();
+        }
+    }
+    WForm* form;
+    bool dead = false;
+};
+
+WForm::WForm() = default;
+
+WForm::~WForm() {
+    if (IsCreated()) releaseWindow(false);
+    for (WForm* child : childForms_) child->parentForm_ = nullptr;
+    if (parentForm_) std::erase(parentForm_->childForms_, this);
+    for (WControl* control : controls_) control->form_ = nullptr;
+    controls_.clear();
+    for (WMenu* menu : menus_) menu->owner_ = nullptr;
+}
+
+void WForm::menuAdopted(WMenu* menu) {
+    if (std::find(menus_.begin(), menus_.end(), menu) == menus_.end()) menus_.push_back(menu);
+}
+
+void WForm::menuGone(WMenu* menu) {
+    std::erase(menus_, menu);
+    if (menu_ == menu) menu_ = nullptr;
+}
+
+QWidget* WForm::createWindow(QWidget* parent) {
+    return new FormWindow(parent, parent && !parent->isWindow() ? Qt::Widget : Qt::WindowFlags());
+}
+
+bool WForm::Create(WForm* owner) {
+    return createCommon(nullptr, owner ? owner->GetWidget() : nullptr, !spec_.hidden);
+}
+
+bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show) {
+    if (IsCreated()) return false;
+    EnsureGuiApplication();
+    QWidget* window = createWindow(parentWidget ? parentWidget : ownerWidget);
+    if (!parentWidget) window->setWindowFlag(Qt::Window, true);
+    else window->setWindowFlags(Qt::Widget);
+    attachWidget(window, clientOf(window));
+    client_ = clientOf(window);
+    if (!GetName().empty()) window->setObjectName(QString::fromStdString(GetName()));
+
+    WFont font(spec_.font);
+    if (!font.IsValid()) font.Create("8.MS Sans Serif");
+    SetFont(font);
+    baseUnits_ = BaseUnitsOfFont(font.ToQFont());
+    window->setWindowTitle(QString::fromStdString(spec_.caption));
+
+    WRect px = DialogToPixels(spec_.dialogRect);
+    if (px.width > 0 && px.height > 0) {
+        if (parentWidget) window->setGeometry(px.x, px.y, px.width, px.height);
+        else {
+            window->move(px.x, px.y);
+            window->resize(px.width, px.height);
+        }
+        originalClientWidth_ = px.width;
+        originalClientHeight_ = px.height;
+    } else {
+        originalClientWidth_ = window->width();
+        originalClientHeight_ = window->height();
+    }
+    if (!spec_.sizable && !parentWidget) window->setFixedSize(window->size());
+    if (auto* frame = dynamic_cast<FormWindow*>(window)) frame->arrange();
+    if (auto* frame = dynamic_cast<DialogWindow*>(window)) {
+        frame->arrange();
+        frame->onReject = [this] { Close(); };
+    }
+
+    auto* sink = new UserEventSink(this);
+    {
+        std::lock_guard lock(liveMutex);
+        sink_ = sink;
+        liveForms.insert(this);
+    }
+    closing_ = false;
+    windowCreated();
+    FireEvent(WEvent::Create);
+    if (show && IsCreated()) window->show();
+    return IsCreated();
+}
+
+bool WModelessDialog::Create(WWindow* parent) {
+    QWidget* parentWidget = nullptr;
+    WForm* form = nullptr;
+    if (auto* f = dynamic_cast<WForm*>(parent)) {
+        form = f;
+        parentWidget = f->GetClientWidget();
+    } else if (auto* c = dynamic_cast<WControl*>(parent)) {
+        form = c->GetForm();
+        parentWidget = c->GetWidget();
+    } else if (parent) {
+        parentWidget = parent->GetWidget();
+    }
+    if (parent && !parentWidget) return false;
+    if (!createCommon(parentWidget, nullptr, !GetFormSpec().hidden)) return false;
+    if (form) {
+        parentForm_ = form;
+        form->childForms_.push_back(this);
+    }
+    return true;
+}
+
+void WForm::releaseWindow(bool raiseDestroy) {
+    {
+        std::lock_guard lock(liveMutex);
+        liveForms.erase(this);
+        if (sink_) {
+            static_cast<UserEventSink*>(sink_)->dead = true;
+            sink_->deleteLater();
+            sink_ = nullptr;
+        }
+    }
+    if (raiseDestroy) FireEvent(WEvent::Destroy);
+    // Child forms go with their parent's window, each with its own Destroy event.
+    for (WForm* child : std::vector<WForm*>(childForms_))
+        if (child->IsCreated()) child->releaseWindow(raiseDestroy);
+    DestroyControls();
+    if (menu_ && menu_->GetMenuBar()) {
+        menu_->GetMenuBar()->hide();
+        menu_->GetMenuBar()->setParent(nullptr);
+    }
+    if (auto* frame = dynamic_cast<DialogWindow*>(GetWidget())) frame->onReject = nullptr;
+    deleteWidget();
+    client_ = nullptr;
+    if (parentForm_) {
+        std::erase(parentForm_->childForms_, this);
+        parentForm_ = nullptr;
+    }
+}
+
+bool WForm::Destroy() {
+    if (!IsCreated()) return false;
+    releaseWindow(true);
+    return true;
+}
+
+bool WForm::Close() {
+    if (!IsCreated() || closing_) return false;
+    WQueryCloseEventData query;
+    FireEvent(WEvent::QueryClose, &query);
+    if (query.cancel || !IsCreated()) return !IsCreated();
+    closing_ = true;
+    bool taken = FireEvent(WEvent::Close);
+    closing_ = false;
+    if (!taken && IsCreated()) defaultClose();
+    return !IsCreated();
+}
+
+void WForm::defaultClose() { Destroy(); }
+
+bool WForm::PostClose() {
+    std::lock_guard lock(liveMutex);
+    if (!liveForms.contains(this) || !sink_) return false;
+    QCoreApplication::postEvent(sink_, new QEvent(closeRequestType));
+    return true;
+}
+
+bool PostUserEvent(WForm* form, int number, WUserData& data) {
+    std::lock_guard lock(liveMutex);
+    if (!form || !liveForms.contains(form) || !form->sink_) return false;
+    QCoreApplication::postEvent(form->sink_, new UserEvent(number, std::move(data)));
+    return true;
+}
+
+bool PostUserEvent(WForm* form, int number, std::intptr_t value) {
+    WUserData data(value);
+    return PostUserEvent(form, number, data);
+}
+
+bool WForm::widgetEvent(QWidget* target, QEvent* event) {
+    if (target == client_) {
+        if (event->type() == QEvent::Resize) {
+            auto* resize = static_cast<QResizeEvent*>(event);
+            clientResized(resize->size().width(), resize->size().height());
+        }
+        return false;
+    }
+    switch (event->type()) {
+    case QEvent::Close:
+        // The window stays until the form's close protocol says otherwise.
+        event->ignore();
+        if (!closing_) Close();
+        return true;
+    case QEvent::Show:
+        FireEvent(WEvent::Show);
+        return false;
+    case QEvent::Hide:
+        FireEvent(WEvent::Hide);
+        return false;
+    default:
+        return false;
+    }
+}
+
+void WForm::clientResized(int width, int height) {
+    if (originalClientWidth_ < 0) return;
+    int dx = width - originalClientWidth_, dy = height - originalClientHeight_;
+    for (WControl* control : controls_) control->ApplyResize(dx, dy);
+    WSizeEventData data;
+    data.width = width;
+    data.height = height;
+    FireEvent(WEvent::Size, &data);
+}
+
+QWidget* WForm::GetClientWidget() const { return client_; }
+
+WDialogBaseUnits WForm::GetBaseUnits() const {
+    if (baseUnits_.averageWidth > 0) return baseUnits_;
+    WFont font(spec_.font);
+    return BaseUnitsOfFont(font.ToQFont());
+}
+
+WRect WForm::DialogToPixels(const WRect& dialogUnits) const {
+    return DialogRectToPixels(dialogUnits, GetBaseUnits());
+}
+
+void WForm::SetClientSize(int width, int height) {
+    if (!IsCreated()) return;
+    GetWidget()->resize(width, height + menuHeightOf(GetWidget()));
+}
+
+WRect WForm::GetClientRect() const {
+    if (!client_) return {};
+    return {0, 0, client_->width(), client_->height()};
+}
+
+void WForm::SetMinimumSize(int width, int height) {
+    if (IsCreated()) GetWidget()->setMinimumSize(width, height);
+}
+
+void WForm::SetIcon(const WIcon& icon) {
+    if (IsCreated()) GetWidget()->setWindowIcon(icon.ToQIcon());
+}
+
+void WForm::SetTopMost(bool on) {
+    if (!IsCreated()) return;
+    bool visible = GetWidget()->isVisible();
+    GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (visible) GetWidget()->show();
+}
+
+void WForm::BringToForeground() {
+    if (!IsCreated()) return;
+    GetWidget()->raise();
+    GetWidget()->activateWindow();
+}
+
+WMenu* WForm::SetMenu(WMenu* menu) {
+    WMenu* previous = menu_;
+    if (previous == menu) return previous;
+    if (previous && previous->GetMenuBar()) previous->GetMenuBar()->hide();
+    menu_ = menu;
+    if (IsCreated()) {
+        QMenuBar* bar = menu ? menu->GetMenuBar() : nullptr;
+        if (bar) {
+            bar->setParent(GetWidget());
+            bar->show();
+        }
+        int before = client_ ? client_->height() : 0;
+        setMenuBarOf(GetWidget(), bar);
+        // The window keeps its client size, as it would with a menu of the same height.
+        int after = client_ ? client_->height() : 0;
+        if (before != after && GetWidget()->isWindow())
+            GetWidget()->resize(GetWidget()->width(), GetWidget()->height() + before - after);
+    }
+    if (menu) menu->SetOwnerForm(this);
+    return previous;
+}
+
+std::vector<WControl*> WForm::GetControls() const { return controls_; }
+
+WControl* WForm::FindControl(int id) const {
+    for (WControl* c : controls_)
+        if (c->GetId() == id) return c;
+    return nullptr;
+}
+
+WControl* WForm::FindControl(const std::string& name) const {
+    for (WControl* c : controls_)
+        if (c->GetName() == name) return c;
+    return nullptr;
+}
+
+void WForm::registerControl(WControl* control) {
+    auto at = std::upper_bound(controls_.begin(), controls_.end(), control,
+                               [](WControl* a, WControl* b) { return a->GetId() < b->GetId(); });
+    controls_.insert(at, control);
+}
+
+void WForm::unregisterControl(WControl* control) {
+    std::erase(controls_, control);
+    if (defaultButton_ == control) defaultButton_ = nullptr;
+}
+
+void WForm::SetControlOrder() {
+    QWidget* previous = nullptr;
+    for (WControl* control : controls_) {
+        QWidget* widget = control->GetWidget();
+        if (!widget) continue;
+        if (previous) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+}
+
+WControl* WForm::AdoptControl(std::unique_ptr<WControl> control, std::function<void()> clearMember) {
+    WControl* raw = control.get();
+    owned_.push_back({std::move(control), std::move(clearMember)});
+    return raw;
+}
+
+void WForm::DestroyControls() {
+    // Emptied first, so that a control's end does not find itself in the list.
+    auto owned = std::move(owned_);
+    owned_.clear();
+    for (auto& entry : owned) {
+        if (entry.clearMember) entry.clearMember();
+        entry.control.reset();
+    }
+}
+
+bool WForm::ExecuteCommand(int id, int notifyCode) {
+    WCommandEventData data;
+    data.id = id;
+    data.notifyCode = notifyCode;
+    if (menu_) {
+        if (WMenuItem* item = menu_->FindItem(id); item && item->FireEvent(WEvent::Click, &data)) return true;
+    }
+    data = WCommandEventData{};
+    data.id = id;
+    data.notifyCode = notifyCode;
+    return FireEvent(WEvent::Command, &data);
+}
+
+QWidget* WDialog::createWindow(QWidget* parent) { return new DialogWindow(parent, Qt::Dialog); }
+
+int WDialog::Create(WForm* owner) {
+    endValue_ = 0;
+    endRequested_ = false;
+    if (!createCommon(nullptr, owner ? owner->GetWidget() : nullptr, false)) return -1;
+    auto* dialog = static_cast<QDialog*>(GetWidget());
+    running_ = true;
+    if (!endRequested_ && dialog) {
+        auto script = TestDriver::internal::takeDialogScript();
+        if (script) {
+            QTimer::singleShot(0, dialog, [this, script] {
+                script(this);
+                if (!endRequested_ && IsUnattended()) EndDialog(0);
+            });
+            dialog->exec();
+        } else if (IsUnattended()) {
+            std::fprintf(stderr, "%s: dialog closed unattended\n", GetFormSpec().caption.c_str());
+        } else {
+            dialog->exec();
+        }
+    }
+    running_ = false;
+    int value = endValue_;
+    if (IsCreated()) releaseWindow(true);
+    return value;
+}
+
+void WDialog::EndDialog(int value) {
+    endValue_ = value;
+    endRequested_ = true;
+    if (running_ && IsCreated()) static_cast<QDialog*>(GetWidget())->done(value);
+}
+
+void WDialog::defaultClose() { EndDialog(0); }
+
+bool WDialog::Destroy() {
+    if (running_) {
+        EndDialog(endValue_);
+        return true;
+    }
+    return WForm::Destroy();
+}

@@ -1,0 +1,21 @@
+// Loading pictures from files.
+#include "platform/forms/wgraphics.h"
+
+#include <QFileInfo>
+
+bool WBitmap::Load(const std::string& path) {
+    pixmap_ = QPixmap();
+    QString file = QString::fromStdString(path);
+    if (path.empty() || !QFileInfo(file).isFile()) return false;
+    return pixmap_.load(file);
+}
+
+bool WIcon::Load(const std::string& path) {
+    icon_ = QIcon();
+    QString file = QString::fromStdString(path);
+    if (path.empty() || !QFileInfo(file).isFile()) return false;
+    QPixmap pixmap;
+    if (!pixmap.load(file)) return false;
+    icon_ = QIcon(pixmap);
+    return true;
+}

@@ -1,0 +1,55 @@
+// WGrid: a table of rows and columns with column titles and widths, a current row and a sort
+// indicator, filled by code or from a query through the data binding. A row becoming current,
+// by the user or by code, raises Select; clicks carry the cell (row -1 is the title row).
+#pragma once
+
+#include "platform/forms/wcontrol.h"
+
+#include <functional>
+#include <string>
+
+class QTableWidget;
+
+class WGrid : public WControl {
+public:
+    void SetColumnCount(int count);
+    int GetColumnCount() const;
+    void SetColumnTitle(int column, const std::string& title);
+    std::string GetColumnTitle(int column) const;
+    void SetColumnWidth(int column, int pixels);
+    int GetColumnWidth(int column) const;
+    void SetRowCount(int count);
+    int GetRowCount() const;
+    void SetCell(int row, int column, const std::string& text);
+    std::string GetCell(int row, int column) const;
+    void Clear();  // no rows; columns stay
+
+    int GetCurrentRow() const;  // -1 when none
+    bool SetCurrentRow(int row);
+    int GetCurrentColumn() const;
+
+    // Column c shows an arrow; ascending false points down. -1 removes it.
+    void SetSortIndicator(int column, bool ascending);
+    int GetSortColumn() const { return sortColumn_; }
+
+    // The query columns the grid shows, joined by ";" ("COMPANY;NAME"); empty: all columns.
+    void SetColumnList(const std::string& columns) { columnList_ = columns; }
+    const std::string& GetColumnList() const { return columnList_; }
+
+    // Called before the Select handlers whenever the current row changes (the binding moves
+    // its query there first, so that the handlers read the new row).
+    void SetRowFollower(std::function<void(int row)> follower) { follower_ = std::move(follower); }
+
+protected:
+    QWidget* createWidget(QWidget* parent, unsigned style) override;
+    QWidget* mouseWidget() const override;
+    bool widgetEvent(QWidget* target, QEvent* event) override;
+    QTableWidget* table() const;
+
+private:
+    void currentRowChanged(int row);
+    std::string columnList_;
+    std::function<void(int)> follower_;
+    int sortColumn_ = -1;
+    int lastRow_ = -1;
+};

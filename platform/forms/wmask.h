@@ -1,0 +1,18 @@
+// Input masks of masked text boxes: "#" is a digit place, "\" takes the next character as a
+// literal, every other character is a literal shown in place ("##\/##", "##.##.####",
+// "##:##"). Plain functions, so the rule is testable without a window.
+#pragma once
+
+#include <string>
+
+// The characters a user typed into the mask's places, in order: the shown text without its
+// literals and without unfilled places.
+std::string MaskExtractInput(const std::string& mask, const std::string& shown);
+// The text shown for input characters: the digits of `input` fill the places in order
+// (anything else in `input` is skipped, so "04.05.2023" and "04052023" show the same);
+// unfilled places show as `blank`.
+std::string MaskFormat(const std::string& mask, const std::string& input, char blank = ' ');
+// The mask in the syntax of Qt's input masks, digits optional in every place.
+std::string MaskToQtInputMask(const std::string& mask);
+// Number of input places of the mask.
+int MaskPlaceCount(const std::string& mask);

@@ -1,0 +1,102 @@
+// Message boxes over QMessageBox, with the scripted and unattended answers.
+#include "platform/forms/wmessagebox.h"
+
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wform.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <cstdio>
+
+std::vector<int> MessageBoxButtons(unsigned flags) {
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};
+    }
+}
+
+int MessageBoxDefaultButton(unsigned flags) {
+    auto buttons = MessageBoxButtons(flags);
+    std::size_t index = (flags & 0xF00) >> 8;
+    return buttons[index < buttons.size() ? index : 0];
+}
+
+namespace {
+
+QMessageBox::StandardButton standardButton(int id) {
+    switch (id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+QMessageBox::Icon iconOf(unsigned flags) {
+    switch (flags & 0xF0) {
+    case MB_ICONHAND: return QMessageBox::Critical;
+    case MB_ICONQUESTION: return QMessageBox::Question;
+    case MB_ICONEXCLAMATION: return QMessageBox::Warning;
+    case MB_ICONINFORMATION: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+int showBox(WForm* owner, const std::string& caption, const std::string& text, unsigned flags) {
+    QWidget* parent = nullptr;
+    if (owner && owner->GetWidget() && owner->GetWidget()->isVisible() && owner->GetWidget()->isEnabled())
+        parent = owner->GetWidget()->window();
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QPointer<QWidget> focus = QApplication::focusWidget();
+
+    QMessageBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
+                    QMessageBox::NoButton, parent);
+    for (int id : MessageBoxButtons(flags)) box.addButton(standardButton(id));
+    box.setDefaultButton(standardButton(MessageBoxDefaultButton(flags)));
+    if (flags & (MB_SYSTEMMODAL | MB_TASKMODAL)) box.setWindowModality(Qt::ApplicationModal);
+    if (flags & MB_SYSTEMMODAL) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+    int result = IDFAILED;
+    for (int id : MessageBoxButtons(flags))
+        if (box.standardButton(box.clickedButton()) == standardButton(id)) result = id;
+
+    if (active) {
+        active->activateWindow();
+        active->raise();
+    }
+    if (focus) focus->setFocus(Qt::OtherFocusReason);
+    return result;
+}
+
+}  // namespace
+
+int WMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text, unsigned flags) {
+    int answer;
+    if (auto scripted = TestDriver::internal::takeMessageBoxAnswer()) {
+        answer = *scripted;
+    } else if (IsUnattended() || !QCoreApplication::instance()) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        answer = MessageBoxDefaultButton(flags);
+    } else if (IsGuiThread()) {
+        answer = showBox(owner, caption, text, flags);
+    } else {
+        answer = IDFAILED;
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [&] { answer = showBox(owner, caption, text, flags); },
+            Qt::BlockingQueuedConnection);
+    }
+    if (answer < 1 || answer > 9) answer = IDFAILED;
+    TestDriver::internal::recordMessageBox({caption, text, flags, answer});
+    return answer;
+}

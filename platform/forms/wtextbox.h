@@ -1,0 +1,52 @@
+// Text boxes: WTextBox (single or multi-line, read-only, length limit, password characters)
+// and WMaskedTextBox (an input mask; its text is the typed characters only).
+#pragma once
+
+#include "platform/forms/wcontrol.h"
+
+#include <string>
+
+class QLineEdit;
+class QPlainTextEdit;
+
+class WTextBox : public WControl {
+public:
+    // Raises TextChanged (21), as every change of the text does.
+    void SetText(const std::string& text) override;
+    // Multi-line text comes back with "\r\n" between lines; with WStyle::SoftBreaks each place
+    // where the box wrapped a line reads "\r\r\n".
+    std::string GetText() const override;
+    void SetTextLimit(int characters);  // 0: no limit of its own
+    int GetTextLimit() const { return limit_; }
+    void SetReadOnly(bool on);
+    bool IsReadOnly() const;
+    void SetPassword(bool on);
+    void SelectAll();
+    bool IsMultiLine() const;
+
+protected:
+    QWidget* createWidget(QWidget* parent, unsigned style) override;
+    QWidget* mouseWidget() const override;
+    bool widgetEvent(QWidget* target, QEvent* event) override;
+    QLineEdit* lineEdit() const;
+    QPlainTextEdit* textEdit() const;
+
+private:
+    void enforceLimit();
+    int limit_ = 0;
+};
+
+class WMaskedTextBox : public WTextBox {
+public:
+    void SetMask(const std::string& mask);
+    const std::string& GetMask() const { return mask_; }
+    // Shows the digits of `text` in the mask's places ("1205" and "12/05" both show 12/05).
+    void SetText(const std::string& text) override;
+    // The typed characters only, without literals and unfilled places ("1205").
+    std::string GetText() const override;
+    // The text as shown, literals included, unfilled places as blanks ("12/05").
+    std::string GetShownText() const;
+
+private:
+    std::string mask_;
+};

@@ -1,0 +1,122 @@
+// Listing, validating and ordering the journal directory, and the rejected folder.
+#include "upload/journal_listing.h"
+
+#include "upload/journal_name.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <memory>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace upload {
+
+namespace {
+
+std::string withSlash(const std::string& directory)
+{
+    if (directory.empty() || directory.back() == '/')
+        return directory;
+    return directory + '/';
+}
+
+std::int64_t nanosecondsOf(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+}  // namespace
+
+JournalListing listJournal(const std::string& directory, const std::atomic<bool>* cancel)
+{
+    JournalListing listing;
+    const std::string dir = withSlash(directory);
+    std::unique_ptr<DIR, int (*)(DIR*)> handle(opendir(dir.c_str()), closedir);
+    if (!handle) {
+        if (errno != ENOENT)
+            listing.error = std::strerror(errno);
+        return listing;
+    }
+    const uid_t user = geteuid();
+    while (const dirent* entry = readdir(handle.get())) {
+        if (cancel && cancel->load()) {
+            listing.cancelled = true;
+            break;
+        }
+        const std::string name = entry->d_name;
+        if (!isJournalCandidate(name))
+            continue;
+        const std::string path = dir + name;
+        struct stat st {};
+        if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;  // gone since it was listed
+        std::optional<std::string> number = journalNumberOf(name);
+        if (!S_ISREG(st.st_mode))
+            listing.strays.push_back({name, path, "not a regular file"});
+        else if (st.st_uid != user)
+            listing.strays.push_back({name, path, "not owned by the user"});
+        else if (!number)
+            listing.strays.push_back({name, path, "not a journal file name"});
+        else
+            listing.files.push_back({name, path, std::move(*number), nanosecondsOf(st.st_mtim), st.st_size,
+                                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+    }
+    sortJournalFiles(listing.files);
+    std::sort(listing.strays.begin(), listing.strays.end(),
+              [](const StrayFile& a, const StrayFile& b) { return a.name < b.name; });
+    return listing;
+}
+
+void sortJournalFiles(std::vector<JournalFile>& files)
+{
+    std::sort(files.begin(), files.end(), [](const JournalFile& a, const JournalFile& b) {
+        if (const int byNumber = compareJournalNumbers(a.number, b.number); byNumber != 0)
+            return byNumber < 0;
+        if (a.lastWriteNs != b.lastWriteNs)
+            return a.lastWriteNs < b.lastWriteNs;
+        return a.name < b.name;
+    });
+}
+
+std::string rejectedDirectory(const std::string& journalDirectory)
+{
+    return withSlash(journalDirectory) + kRejectedFolder + '/';
+}
+
+std::optional<std::string> moveToRejected(const std::string& journalDirectory, const std::string& path,
+                                          const std::string& name, std::string* error)
+{
+    const std::string target = rejectedDirectory(journalDirectory);
+    if (mkdir(target.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (error)
+            *error = std::strerror(errno);
+        return std::nullopt;
+    }
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        const std::string candidate = target + name + (attempt == 0 ? "" : "." + std::to_string(attempt));
+        if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
+            return candidate;
+        if (errno == EINVAL) {
+            // A file system without RENAME_NOREPLACE: only this program writes the folder.
+            struct stat st {};
+            if (lstat(candidate.c_str(), &st) == 0)
+                continue;
+            if (rename(path.c_str(), candidate.c_str()) == 0)
+                return candidate;
+        }
+        if (errno != EEXIST) {
+            if (error)
+                *error = std::strerror(errno);
+            return std::nullopt;
+        }
+    }
+    if (error)
+        *error = "no free name in the rejected folder";
+    return std::nullopt;
+}
+
+}  // namespace upload

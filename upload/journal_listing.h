@@ -1,0 +1,60 @@
+// The journal directory as the replay sees it: the files to run, in the main program's commit
+// order, and the names that look like journal files but must never run (set aside with a
+// reason). Also the folder "rejected" where set-aside files are kept for the administrator.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace upload {
+
+// One journal file as listed; device and inode let the reader make sure it opens this file.
+struct JournalFile {
+    std::string name;
+    std::string path;
+    std::string number;  // the counter of the name, see journalNumberOf
+    std::int64_t lastWriteNs = 0;
+    std::int64_t size = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+};
+
+// A name that begins like a journal file but is none; it is set aside, never executed.
+struct StrayFile {
+    std::string name;
+    std::string path;
+    std::string reason;
+};
+
+struct JournalListing {
+    std::vector<JournalFile> files;  // in replay order
+    std::vector<StrayFile> strays;
+    bool cancelled = false;  // the listing stopped early because the cancel flag was set
+    std::string error;       // the directory could not be read (a missing one is no error)
+};
+
+// Lists the names beginning with "SQL" (any case) in the directory. A file is run only when it
+// is a regular file (not a link) owned by the effective user and named "SQL" + hex digits +
+// ".TMP"; every other such name is a stray. The cancel flag, when given, is tested per name.
+JournalListing listJournal(const std::string& directory, const std::atomic<bool>* cancel = nullptr);
+
+// Replay order: the counter in the name taken as a number, then the last-write time, then the
+// name in byte order. The counter is the main program's commit order; clocks may go back.
+void sortJournalFiles(std::vector<JournalFile>& files);
+
+// Name of the folder below the journal directory that keeps the set-aside files.
+inline constexpr const char* kRejectedFolder = "rejected";
+
+// Moves a file (or link, or anything else) into the rejected folder of the journal directory,
+// which is created when missing (mode 0700). An existing file there is never replaced: the
+// name gets ".1", ".2", ... instead. Returns the new path, or nullopt with the reason.
+std::optional<std::string> moveToRejected(const std::string& journalDirectory, const std::string& path,
+                                          const std::string& name, std::string* error);
+
+// The journal directory with a trailing '/' and the rejected folder in it.
+std::string rejectedDirectory(const std::string& journalDirectory);
+
+}  // namespace upload

@@ -1,0 +1,537 @@
+// The journal replay: reading and checking each journal file, running its statement on the
+// server in batched transactions with the ledger of applied files, and what happens to each
+// file once its batch committed.
+#include "upload/journal_replay.h"
+
+#include "upload/statement_text.h"
+
+#include "platform/win/format_message.h"
+#include "platform/win/syserror.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sqlite3.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace upload {
+
+namespace {
+
+constexpr std::size_t kLogBufferSize = 34000;
+
+std::string journalSource(const std::string& directory)
+{
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0)
+        host[0] = '\0';
+    std::string path = directory;
+    if (char* real = realpath(directory.c_str(), nullptr)) {
+        path = real;
+        std::free(real);
+    }
+    return std::string(host) + ":" + path;
+}
+
+// The first nonzero native code of an error list, as the replay classifies failures by it.
+int firstNativeCode(const WDataErrorList& errors)
+{
+    for (const WDataError& error : errors) {
+        if (error.NativeCode != 0)
+            return error.NativeCode;
+    }
+    return 0;
+}
+
+// Failures that are no fault of the statement: the server is busy, unreachable, read-only,
+// damaged, out of memory or space, or the statement was interrupted. The file then stays for
+// the next run instead of being set aside.
+bool isServerFailure(const WDataErrorList& errors)
+{
+    const int native = firstNativeCode(errors);
+    if (native == 0) {
+        // The layer's own refusals when there is no usable connection.
+        return !errors.empty() && (errors.front().SqlState.rfind("08", 0) == 0 || errors.front().SqlState == "HY010");
+    }
+    switch (native & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The replay's warnings: a row that exists already, or a reference without its row.
+bool isWarning(const WDataErrorList& errors)
+{
+    for (const WDataError& error : errors) {
+        if (error.NativeCode != 0)
+            return error.IsDuplicateKey() || error.IsForeignKeyViolation();
+    }
+    return false;
+}
+
+std::int64_t nanosecondsOf(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+}  // namespace
+
+std::string limitLogLine(std::string line)
+{
+    if (line.size() < kLogBufferSize)
+        return line;
+    std::size_t cut = kLogBufferSize - 1;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;  // never leave half a character
+    line.resize(cut);
+    return line;
+}
+
+JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
+    : settings_(std::move(settings)), host_(std::move(host))
+{
+    if (!settings_.journalDirectory.empty() && settings_.journalDirectory.back() != '/')
+        settings_.journalDirectory += '/';
+    transaction_.SetName(kTransactionName);
+    transaction_.SetUserID("dba");
+    transaction_.SetPassword(settings_.password);
+    transaction_.SetAutoConnect(false);
+    transaction_.SetBusyTimeout(settings_.busyTimeoutMs);
+    if (!settings_.databaseFile.empty())
+        transaction_.SetDatabaseFile(settings_.databaseFile);
+    else
+        transaction_.SetDataSource(settings_.dataSource);
+    query_.SetName("Sync::query_sync");
+    query_.SetTransaction(&transaction_);  // by pointer: a second engine may take the name
+    if (settings_.secondary)
+        secondary_ = std::make_unique<SecondaryJournal>(settings_.secondaryDirectory, host_.log);
+}
+
+JournalReplay::~JournalReplay()
+{
+    query_.Close();
+    if (transaction_.IsConnected()) {
+        if (sqlite3* db = transaction_.GetHandle()) {
+            if (batchOpen_)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_set_authorizer(db, nullptr, nullptr);
+        }
+        transaction_.Disconnect();
+    }
+}
+
+bool JournalReplay::InitializeTempFileName(const std::string& prefix)
+{
+    return secondary_ ? secondary_->InitializeTempFileName(prefix) : false;
+}
+
+void JournalReplay::Interrupt()
+{
+    transaction_.Interrupt();
+}
+
+void JournalReplay::log(std::string_view text, int level) const
+{
+    if (host_.log)
+        host_.log(text, level);
+}
+
+bool JournalReplay::exec(const char* sql)
+{
+    return sqlite3_exec(transaction_.GetHandle(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+void JournalReplay::SynchronizeThread()
+{
+    log("Sync::SynchronizeThread - thread started", 4);
+    JournalListing listing = listJournal(settings_.journalDirectory, &cancel_);
+    if (!listing.error.empty())
+        log("Sync::SynchronizeThread - cannot read the journal directory " + settings_.journalDirectory + ": " +
+                listing.error,
+            1);
+    found_ = static_cast<std::uint32_t>(listing.files.size() + listing.strays.size());
+
+    std::uint32_t position = 0;
+    for (const StrayFile& stray : listing.strays) {
+        if (cancel_)
+            break;
+        done_ = position++;
+        setAside(stray.path, stray.name, stray.reason);
+    }
+    bool stopped = false;
+    for (const JournalFile& file : listing.files) {
+        if (cancel_ || stopped)
+            break;
+        done_ = position++;
+        stopped = processFile(file) == Step::Stop;
+        if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
+            stopped = true;
+    }
+    if (batchOpen_)
+        finishBatch();
+    if (!stopped && !cancel_ && !listing.cancelled)
+        done_ = found_.load();
+    if (connected_) {
+        pruneLedger();
+        if (sqlite3* db = transaction_.GetHandle())
+            sqlite3_set_authorizer(db, nullptr, nullptr);
+        transaction_.Disconnect();
+        connected_ = false;
+    }
+    if (const std::uint32_t count = setAside_.load(); count > 0) {
+        const std::string folder = rejectedDirectory(settings_.journalDirectory);
+        log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
+        if (host_.messageBox && host_.text)
+            host_.messageBox(win::formatMessage(host_.text("sync_setaside"), {count, folder}));
+    }
+    log("Sync::SynchronizeThread - thread ended", 4);
+}
+
+JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
+{
+    Loaded loaded;
+    switch (readJournalFile(file, loaded)) {
+    case ReadOutcome::Handled:
+        return Step::Next;
+    case ReadOutcome::Stop:
+        return Step::Stop;
+    case ReadOutcome::Statement:
+        break;
+    }
+    if (!ensureConnected(file.path) || !beginBatch())
+        return Step::Stop;
+
+    std::string error;
+    const std::optional<bool> known = ledger_->contains(loaded.fingerprint, &error);
+    if (!known) {
+        log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
+        return Step::Stop;
+    }
+    if (*known) {
+        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false});
+        return Step::Next;
+    }
+
+    if (!exec("SAVEPOINT journal_file")) {
+        log(std::string("Sync::SynchronizeFile - cannot begin the statement, replay stopped: ") +
+                sqlite3_errmsg(transaction_.GetHandle()),
+            1);
+        abandonBatch();
+        return Step::Stop;
+    }
+    WDataErrorList errors;
+    if (runJournalStatement(loaded.statement, errors)) {
+        if (!ledger_->record(loaded.fingerprint, &error)) {
+            log("Sync::SynchronizeFile - cannot record the applied file, replay stopped: " + error, 1);
+            abandonBatch();
+            return Step::Stop;
+        }
+        exec("RELEASE journal_file");
+        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false});
+        return Step::Next;
+    }
+
+    if (sqlite3_get_autocommit(transaction_.GetHandle())) {
+        // The server rolled the whole batch back (interrupt, I/O): nothing of it is applied.
+        log("Sync::SynchronizeFile - Filename = " + file.path, 2);
+        log("Sync::SynchronizeFile - the server transaction was rolled back, replay stopped", 2);
+        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+        batchOpen_ = false;
+        pending_.clear();
+        return Step::Stop;
+    }
+    exec("ROLLBACK TO journal_file");
+    exec("RELEASE journal_file");
+    log(limitLogLine("Sync::SynchronizeFile - sql = " + loaded.statement), 4);
+    if (isServerFailure(errors)) {
+        log("Sync::SynchronizeFile - Filename = " + file.path, 2);
+        log("Sync::SynchronizeFile - server database failed, replay stopped", 2);
+        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+        return Step::Stop;
+    }
+    const bool warning = isWarning(errors);
+    if (warning)
+        log(limitLogLine("Sync::SynchronizeFile - sync warning: " + loaded.statement), 2);
+    else
+        log(limitLogLine("Sync::SynchronizeFile - sync error: " + loaded.statement), 1);
+    LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning});
+    return Step::Next;
+}
+
+bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors)
+{
+    query_.SetSQL(statement);
+    journalStatementRunning_ = true;
+    const bool ok = query_.Execute();
+    journalStatementRunning_ = false;
+    errors = query_.GetErrors();
+    query_.Close();
+    return ok;
+}
+
+JournalReplay::ReadOutcome JournalReplay::readJournalFile(const JournalFile& file, Loaded& loaded)
+{
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) {
+            setAside(file.path, file.name, "not a regular file");
+            return ReadOutcome::Handled;
+        }
+        if (error == ENOENT) {
+            log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
+            return ReadOutcome::Handled;
+        }
+        log("Sync::SynchronizeFile - Filename = " + file.path, 4);
+        log(win::formatMessage("Sync::SynchronizeFile - CreateFile failed for \"%1!s!\", message from system: %2!s!",
+                               {file.path, win::GetSystemErrorText(error)}),
+            1);
+        return ReadOutcome::Stop;
+    }
+    struct stat st {};
+    const char* stray = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        stray = "not a regular file";
+    else if (st.st_uid != ::geteuid())
+        stray = "not owned by the user";
+    else if (static_cast<std::uint64_t>(st.st_dev) != file.device ||
+             static_cast<std::uint64_t>(st.st_ino) != file.inode)
+        stray = "replaced while listed";
+    else if (st.st_size > INT_MAX)
+        stray = "file too large";
+    if (stray) {
+        ::close(fd);
+        setAside(file.path, file.name, stray);
+        return ReadOutcome::Handled;
+    }
+    if (st.st_size == 0) {
+        ::close(fd);
+        deleteJournalFile(file.path);
+        log("Sync::SynchronizeFile - Filename = " + file.path, 1);
+        log("Sync::SynchronizeFile - invalid file, file size = 0", 1);
+        return ReadOutcome::Handled;
+    }
+
+    std::string content;
+    try {
+        content.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        log("Sync::SynchronizeFile - Filename = " + file.path, 0);
+        log("Sync::SynchronizeFile - out of memory", 0);
+        return ReadOutcome::Stop;
+    }
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got != content.size()) {
+        log("Sync::SynchronizeFile - Filename = " + file.path, 1);
+        log("Sync::SynchronizeFile - read error", 1);
+        return ReadOutcome::Stop;
+    }
+
+    const std::string_view statement = statementTextOf(content);
+    if (countJournalStatements(statement) != 1) {
+        setAside(file.path, file.name, "not one statement");
+        return ReadOutcome::Handled;
+    }
+    loaded.statement.assign(statement);
+    loaded.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), sha256Hex(content)};
+    return ReadOutcome::Statement;
+}
+
+bool JournalReplay::ensureConnected(const std::string& path)
+{
+    if (connected_)
+        return true;
+    if (!transaction_.IsConnected())
+        transaction_.Connect();
+    if (!transaction_.IsConnected()) {
+        log("Sync::SynchronizeFile - Filename = " + path, 2);
+        log("Sync::SynchronizeFile - connection to server DB failed", 2);
+        LogDbErrorMessage(transaction_.GetErrors(), "Sync::LogDbErrorMessage (errorlist)");
+        return false;
+    }
+    sqlite3* db = transaction_.GetHandle();
+    sqlite3_set_authorizer(db, &JournalReplay::authorize, this);
+    ledger_ = std::make_unique<ReplayLedger>(db, journalSource(settings_.journalDirectory));
+    std::string error;
+    if (!ledger_->ensureTable(&error)) {
+        log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
+        transaction_.Disconnect();
+        return false;
+    }
+    connected_ = true;
+    pruneLedger();
+    return true;
+}
+
+void JournalReplay::pruneLedger()
+{
+    std::string error;
+    const std::string directory = settings_.journalDirectory;
+    const bool pruned = ledger_->prune(
+        [&directory](const std::string& name) {
+            struct stat st {};
+            return ::lstat((directory + name).c_str(), &st) == 0;
+        },
+        &error);
+    if (!pruned)
+        log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
+}
+
+bool JournalReplay::beginBatch()
+{
+    if (batchOpen_)
+        return true;
+    if (!exec("BEGIN IMMEDIATE")) {
+        log(std::string("Sync::SynchronizeFile - server database busy, replay stopped: ") +
+                sqlite3_errmsg(transaction_.GetHandle()),
+            2);
+        return false;
+    }
+    batchOpen_ = true;
+    batchStart_ = std::chrono::steady_clock::now();
+    return true;
+}
+
+bool JournalReplay::batchDue() const
+{
+    if (pending_.size() >= settings_.batchFiles)
+        return true;
+    if (std::chrono::steady_clock::now() - batchStart_ >= settings_.batchTime)
+        return true;
+    // A box waits for the person; it must not wait while the batch holds the server.
+    return !pending_.empty() && pending_.back().box;
+}
+
+void JournalReplay::abandonBatch()
+{
+    exec("ROLLBACK");
+    batchOpen_ = false;
+    pending_.clear();
+}
+
+bool JournalReplay::finishBatch()
+{
+    batchOpen_ = false;
+    if (!exec("COMMIT")) {
+        log(std::string("Sync::SynchronizeThread - commit on server DB failed, replay stopped: ") +
+                sqlite3_errmsg(transaction_.GetHandle()),
+            1);
+        if (!sqlite3_get_autocommit(transaction_.GetHandle()))
+            exec("ROLLBACK");
+        pending_.clear();
+        return false;
+    }
+    std::vector<Pending> done;
+    done.swap(pending_);
+    for (const Pending& item : done) {
+        switch (item.kind) {
+        case Pending::Kind::Applied:
+            applied_ = true;
+            if (secondary_)
+                secondary_->write(item.statement);
+            deleteJournalFile(item.path);
+            break;
+        case Pending::Kind::AlreadyApplied:
+            log("Sync::SynchronizeFile - already applied, deleting file: " + item.path, 3);
+            deleteJournalFile(item.path);
+            break;
+        case Pending::Kind::Rejected:
+            if (secondary_)
+                secondary_->write(item.statement);
+            setAside(item.path, item.name, "statement failed on the server");
+            if (item.box && host_.messageBox && host_.text)
+                host_.messageBox(host_.text("sync_syncerror"));
+            break;
+        }
+    }
+    return true;
+}
+
+void JournalReplay::setAside(const std::string& path, const std::string& name, const std::string& reason)
+{
+    std::string error;
+    if (const std::optional<std::string> moved = moveToRejected(settings_.journalDirectory, path, name, &error)) {
+        ++setAside_;
+        log("Sync::SynchronizeFile - file set aside (" + reason + "): " + *moved, 2);
+    } else {
+        log("Sync::SynchronizeFile - cannot set aside file " + path + " (" + reason + "): " + error, 1);
+    }
+}
+
+void JournalReplay::deleteJournalFile(const std::string& path)
+{
+    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
+        return;
+    log("Sync::SynchronizeFile - failed to delete file: " + path, 1);
+    if (host_.messageBox && host_.text)
+        host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
+}
+
+void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix)
+{
+    const std::string codes =
+        std::string(prefix) + " - error %d: ErrorCode = %d, FunctionCode = %d, NativeCode = %d, ErrorMessage = %s";
+    const std::string state = std::string(prefix) + " - error %d: SQL-State = %s";
+    int number = 0;
+    for (const WDataError& error : errors) {
+        ++number;
+        log(limitLogLine(win::formatPrintf(
+                codes, {number, error.ErrorCode, error.FunctionCode, error.NativeCode, error.Message})),
+            1);
+        log(limitLogLine(win::formatPrintf(state, {number, error.SqlState})), 1);
+    }
+}
+
+// Keeps a journal statement to what one change of the main program can be: no transaction
+// control, no other database files, no pragmas, and no hand on the ledger of applied files.
+int JournalReplay::authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*)
+{
+    if (!static_cast<JournalReplay*>(self)->journalStatementRunning_)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+    case SQLITE_TRANSACTION:
+    case SQLITE_SAVEPOINT:
+    case SQLITE_PRAGMA:
+        return SQLITE_DENY;
+    case SQLITE_READ:
+    case SQLITE_SELECT:
+    case SQLITE_FUNCTION:
+        return SQLITE_OK;
+    default:
+        break;
+    }
+    const auto isLedger = [](const char* name) { return name && strcasecmp(name, kLedgerTable) == 0; };
+    return isLedger(a1) || isLedger(a2) ? SQLITE_DENY : SQLITE_OK;
+}
+
+}  // namespace upload

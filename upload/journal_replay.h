@@ -1,0 +1,136 @@
+// The replay of the main program's SQL journal on the server database: every journal file, in
+// commit order, is run on the server and then deleted. A statement the server refuses is set
+// aside in the rejected folder; a file that cannot be read, or a server that cannot be reached,
+// stops the replay so no later statement runs before an earlier one. Each applied file is
+// recorded in the same server transaction as its statement, so none is ever applied twice.
+#pragma once
+
+#include "upload/journal_listing.h"
+#include "upload/replay_ledger.h"
+#include "upload/secondary_journal.h"
+#include "upload/sync_texts.h"
+
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace upload {
+
+struct ReplaySettings {
+    std::string journalDirectory;  // the program directory's "Sync" folder
+    std::string dataSource;        // the server data source, "DARedavaduserver"
+    std::string databaseFile;      // when set, opened instead of the data source
+    std::string password;          // passed on to the connection, never logged
+    bool secondary = false;        // write the secondary journal
+    std::string secondaryDirectory;
+    // Statements applied in one server transaction: up to this many files or this much time,
+    // so the server is written once per batch instead of once per statement.
+    std::size_t batchFiles = 200;
+    std::chrono::milliseconds batchTime{250};
+    int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
+};
+
+// What the replay needs of the program around it. The functions are called on the replay's
+// thread; messageBox shows a box with the window's caption and may block until it is closed.
+struct ReplayHost {
+    LogFunction log;
+    std::function<void(const std::string& text)> messageBox;
+    std::function<std::string(const std::string& tag)> text;
+};
+
+class JournalReplay {
+public:
+    JournalReplay(ReplaySettings settings, ReplayHost host);
+    ~JournalReplay();
+    JournalReplay(const JournalReplay&) = delete;
+    JournalReplay& operator=(const JournalReplay&) = delete;
+
+    // Numbers the secondary journal on from its folder; call before the run when it is on.
+    bool InitializeTempFileName(const std::string& prefix);
+
+    // The whole replay, on the calling thread: lists, orders and applies the journal files and
+    // returns when all are done, the replay stopped, or the cancel flag was seen between files.
+    void SynchronizeThread();
+
+    // Both are safe from any thread: Cancel stops the replay before the next file, Interrupt
+    // makes the statement running now fail (its file stays for the next run).
+    void Cancel() { cancel_ = true; }
+    void Interrupt();
+
+    // Progress for the window: files found, and files finished (the position of the current one).
+    std::uint32_t filesFound() const { return found_.load(); }
+    std::uint32_t filesDone() const { return done_.load(); }
+    bool cancelled() const { return cancel_.load(); }
+    // True once a statement ran without error in a committed transaction.
+    bool applied() const { return applied_.load(); }
+    // Files moved into the rejected folder by this run.
+    std::uint32_t setAsideCount() const { return setAside_.load(); }
+    std::uint32_t secondaryNumber() const { return secondary_ ? secondary_->nextNumber() : 0; }
+
+    // The connection's name, under which the statement object finds it.
+    static constexpr const char* kTransactionName = "Sync::transaction_sync";
+
+private:
+    enum class Step { Next, Stop };
+    struct Loaded {
+        JournalFingerprint fingerprint;
+        std::string statement;
+    };
+    enum class ReadOutcome { Statement, Handled, Stop };
+    // What is done with a file once its batch committed.
+    struct Pending {
+        enum class Kind { Applied, AlreadyApplied, Rejected } kind;
+        std::string path;
+        std::string name;
+        std::string statement;
+        bool box = false;  // a rejected statement whose error is shown in a box
+    };
+
+    Step processFile(const JournalFile& file);
+    ReadOutcome readJournalFile(const JournalFile& file, Loaded& loaded);
+    bool ensureConnected(const std::string& path);
+    bool beginBatch();
+    bool finishBatch();
+    bool batchDue() const;
+    bool runJournalStatement(const std::string& statement, WDataErrorList& errors);
+    void abandonBatch();
+    void setAside(const std::string& path, const std::string& name, const std::string& reason);
+    void deleteJournalFile(const std::string& path);
+    void pruneLedger();
+    void LogDbErrorMessage(const WDataErrorList& errors, const char* prefix);
+    void log(std::string_view text, int level) const;
+    bool exec(const char* sql);
+    static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*);
+
+    ReplaySettings settings_;
+    ReplayHost host_;
+    WTransaction transaction_;
+    WQuery query_;
+    std::unique_ptr<ReplayLedger> ledger_;
+    std::unique_ptr<SecondaryJournal> secondary_;
+    std::vector<Pending> pending_;
+    bool connected_ = false;
+    bool batchOpen_ = false;
+    std::chrono::steady_clock::time_point batchStart_;
+    std::atomic<bool> journalStatementRunning_{false};
+
+    std::atomic<bool> cancel_{false};
+    std::atomic<bool> applied_{false};
+    std::atomic<std::uint32_t> found_{0};
+    std::atomic<std::uint32_t> done_{0};
+    std::atomic<std::uint32_t> setAside_{0};
+};
+
+// Cuts a log line to the size of the log buffer (34,000 bytes with its terminator) without
+// splitting a UTF-8 character.
+std::string limitLogLine(std::string line);
+
+}  // namespace upload

@@ -1,0 +1,62 @@
+// Appending rur.sync's lines to the shared debug log.
+#include "upload/sync_log.h"
+
+#include "app/debuglog/debug_log_file.h"
+#include "app/debuglog/debug_log_line.h"
+#include "platform/win/files.h"
+
+#include <new>
+#include <unistd.h>
+
+namespace upload {
+
+namespace {
+
+constexpr const char* kBoxCaption = "rur.rorov";
+
+}  // namespace
+
+bool SyncLog::open(const std::string& programDirectory)
+{
+    // A folder that cannot be made shows itself at the first line, as a file that cannot open.
+    win::createDirectories(debuglog::logDirectory(programDirectory));
+    fileName_ = debuglog::logFileName(programDirectory);
+    return mutex_.create(debuglog::kMutexName, false);
+}
+
+void SyncLog::WriteDebugLog(std::string_view text, int level)
+{
+    if (level > kLogThreshold || text.empty() || fileName_.empty())
+        return;
+    std::string line;
+    try {
+        line = debuglog::formatLineNow(level, text);
+    } catch (const std::bad_alloc&) {
+        if (box_)
+            box_(kBoxCaption, "out of memory, cannot write to log file");
+        return;
+    }
+    const debuglog::AppendResult result = debuglog::appendToLogFile(mutex_, fileName_, line, kLogMutexWaitMs);
+    if (result == debuglog::AppendResult::CannotOpen && box_)
+        box_(kBoxCaption, "cannot open log file");
+}
+
+bool SyncLog::truncateIfOversized()
+{
+    const std::optional<std::uint64_t> size = win::fileSize(fileName_);
+    if (!size || *size <= debuglog::kTruncateAbove)
+        return false;
+    const win::WaitResult wait = mutex_.wait(kLogMutexWaitMs);
+    const bool owned = wait == win::WaitResult::Signaled || wait == win::WaitResult::Abandoned;
+    const bool deleted = ::unlink(fileName_.c_str()) == 0;
+    if (owned)
+        mutex_.release();
+    return deleted;
+}
+
+void SyncLog::close()
+{
+    mutex_.close();
+}
+
+}  // namespace upload

@@ -1,0 +1,457 @@
+// The journal replay on a real server database file: order, deletion, the rejected folder,
+// files that must never run, exactly-once application, stops that keep the journal, the
+// secondary journal and the cooperative stop of a running statement.
+#include "upload/journal_replay.h"
+
+#include "upload_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <grp.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+using uploadtest::Database;
+using uploadtest::exists;
+using uploadtest::LogLines;
+using uploadtest::namesIn;
+using uploadtest::readFile;
+using uploadtest::TempDir;
+using uploadtest::writeFile;
+
+constexpr std::time_t kBase = 1700000000;
+
+class JournalReplayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uploadtest::useSystemFolders(dir_);
+        journal_ = dir_.sub("program/Sync");
+        serverPath_ = dir_.sub("server") + "server.db";
+        Database server(serverPath_);
+        server.exec(
+            "CREATE TABLE address (addressid INTEGER PRIMARY KEY, companyname TEXT);"
+            "CREATE TABLE person (personid INTEGER PRIMARY KEY,"
+            " addressid INTEGER NOT NULL REFERENCES address(addressid));"
+            "CREATE TABLE ops (n INTEGER);"
+            "CREATE TABLE seq (k INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);");
+        uploadtest::registerDataSource("DARedavaduserver", serverPath_);
+    }
+
+    upload::ReplaySettings settings() const
+    {
+        upload::ReplaySettings s;
+        s.journalDirectory = journal_;
+        s.dataSource = "DARedavaduserver";
+        return s;
+    }
+
+    upload::ReplayHost host()
+    {
+        upload::ReplayHost h;
+        h.log = log_.function();
+        h.messageBox = [this](const std::string& text) { boxes_.push_back(text); };
+        h.text = [](const std::string& tag) {
+            if (tag == "sync_deleteerror")
+                return "cannot delete %1"s;
+            if (tag == "sync_setaside")
+                return "%1 set aside in %2"s;
+            return "<" + tag + ">";
+        };
+        return h;
+    }
+
+    // Runs one whole replay with the settings; returns the engine's counters for checks.
+    struct Result {
+        bool applied;
+        std::uint32_t found, done, setAside;
+    };
+    Result replay(const upload::ReplaySettings& s)
+    {
+        upload::JournalReplay engine(s, host());
+        engine.SynchronizeThread();
+        return {engine.applied(), engine.filesFound(), engine.filesDone(), engine.setAsideCount()};
+    }
+    Result replay() { return replay(settings()); }
+
+    void journal(const std::string& name, std::string_view statement, std::time_t when = kBase)
+    {
+        writeFile(journal_ + name, statement, when);
+    }
+
+    std::vector<std::string> seq()
+    {
+        Database server(serverPath_);
+        return server.rows("SELECT v FROM seq ORDER BY k");
+    }
+
+    TempDir dir_;
+    std::string journal_;
+    std::string serverPath_;
+    LogLines log_;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(JournalReplayTest, AppliesFilesInCounterOrderAndDeletesEach)
+{
+    // Last-write times disagree with the counters; the counters are the commit order.
+    journal("SQL00003.TMP", "insert into seq (v) values ('third')", kBase);
+    journal("SQL00001.TMP", "insert into seq (v) values ('first')", kBase + 300);
+    journal("SQL00002.TMP", "insert into seq (v) values ('second')", kBase + 200);
+    journal("SQLFFFFF.TMP", "insert into seq (v) values ('fffff')", kBase + 50);
+    journal("SQL100000.TMP", "insert into seq (v) values ('100000')", kBase - 10);
+    journal("SQL100001.TMP", "insert into seq (v) values ('zero byte ends it')\0; delete from seq"s, kBase);
+    journal("SQL100002.TMP", R"(insert into seq (v) values ('O\x27Neil; Ltd'))", kBase);
+
+    const Result result = replay();
+    EXPECT_EQ(seq(), (std::vector<std::string>{"first", "second", "third", "fffff", "100000", "zero byte ends it",
+                                               "O'Neil; Ltd"}));
+    EXPECT_TRUE(result.applied);
+    EXPECT_EQ(result.found, 7u);
+    EXPECT_EQ(result.done, 7u);
+    EXPECT_EQ(result.setAside, 0u);
+    EXPECT_TRUE(namesIn(journal_).empty());
+    EXPECT_TRUE(boxes_.empty());
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread started"), 4);
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread ended"), 4);
+    // Every row of the ledger belonged to a file that is gone now, so the run leaves it empty.
+    Database server(serverPath_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied"), 0);
+}
+
+TEST_F(JournalReplayTest, SmallBatchesGiveTheSameResult)
+{
+    for (int i = 1; i <= 25; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
+        journal(name, "insert into seq (v) values ('" + std::to_string(i) + "')");
+    }
+    upload::ReplaySettings s = settings();
+    s.batchFiles = 4;
+    EXPECT_TRUE(replay(s).applied);
+    const std::vector<std::string> rows = seq();
+    ASSERT_EQ(rows.size(), 25u);
+    for (int i = 1; i <= 25; ++i)
+        EXPECT_EQ(rows[i - 1], std::to_string(i));
+}
+
+TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
+{
+    Database(serverPath_).exec("INSERT INTO address VALUES (1, 'existing')");
+    const struct {
+        const char* statement;
+        bool warning;
+    } cases[] = {
+        {"insert into address values (1, 'duplicate key')", true},
+        {"insert into person values (1, 999)", true},  // no such address
+        {"insert into address values (2, 'x'", false},  // syntax
+        {"update no_such_table set a = 1", false},
+        {"insert into person (personid) values (5)", false},  // NOT NULL
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        log_.clear();
+        boxes_.clear();
+        journal("SQL00001.TMP", c.statement);
+        journal("SQL00002.TMP", "insert into seq (v) values ('after')");
+        const Result result = replay();
+
+        EXPECT_TRUE(result.applied);  // the statement after the refused one ran
+        EXPECT_EQ(result.setAside, 1u);
+        EXPECT_TRUE(namesIn(journal_) == std::vector<std::string>{"rejected"});
+        EXPECT_EQ(readFile(journal_ + "rejected/SQL00001.TMP"), c.statement);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sql = "s + c.statement), 4);
+        if (c.warning) {
+            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync warning: "s + c.statement), 2);
+            EXPECT_EQ(log_.count("sync error"), 0);
+        } else {
+            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync error: "s + c.statement), 1);
+        }
+        EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
+        EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
+        const std::string summary = "1 set aside in " + journal_ + "rejected/";
+        const std::vector<std::string> expectedBoxes =
+            c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
+        EXPECT_EQ(boxes_, expectedBoxes);
+        std::filesystem::remove_all(journal_ + "rejected");
+        Database(serverPath_).exec("DELETE FROM seq");
+    }
+}
+
+TEST_F(JournalReplayTest, RunWhereEveryStatementFailsAppliesNothing)
+{
+    journal("SQL00001.TMP", "update no_such_table set a = 1");
+    const Result result = replay();
+    EXPECT_FALSE(result.applied);
+    EXPECT_EQ(result.setAside, 1u);
+}
+
+TEST_F(JournalReplayTest, EmptyFileIsDeletedAndTheReplayGoesOn)
+{
+    journal("SQL00001.TMP", "");
+    journal("SQL00002.TMP", "insert into seq (v) values ('after')");
+    const Result result = replay();
+    EXPECT_EQ(seq(), std::vector<std::string>{"after"});
+    EXPECT_TRUE(namesIn(journal_).empty());
+    EXPECT_EQ(result.setAside, 0u);
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - Filename = " + journal_ + "SQL00001.TMP"), 1);
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - invalid file, file size = 0"), 1);
+}
+
+TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun)
+{
+    writeFile(dir_.path() + "outside.sql", "insert into seq (v) values ('through a link')");
+    ASSERT_EQ(::symlink((dir_.path() + "outside.sql").c_str(), (journal_ + "SQL00001.TMP").c_str()), 0);
+    journal("SQL00002.TMP", "insert into seq (v) values ('one'); insert into seq (v) values ('two')");
+    journal("SQL00003.TMP", "-- nothing but a comment");
+    journal("SQLXYZ.TMP", "insert into seq (v) values ('bad name')");
+    journal("SQL00004.TMP.orig", "insert into seq (v) values ('bad suffix')");
+    journal("SQL00005.TMP", "insert into seq (v) values ('the only good one')");
+
+    const Result result = replay();
+    EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
+    EXPECT_EQ(result.setAside, 5u);
+    EXPECT_EQ(result.found, 6u);
+    EXPECT_EQ(namesIn(journal_ + "rejected"),
+              (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
+                                        "SQLXYZ.TMP"}));
+    EXPECT_TRUE(exists(dir_.path() + "outside.sql"));  // the link moved, its target untouched
+    EXPECT_EQ(log_.count("set aside (not a regular file)"), 1);
+    EXPECT_EQ(log_.count("set aside (not one statement)"), 2);
+    EXPECT_EQ(log_.count("set aside (not a journal file name)"), 2);
+}
+
+TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
+{
+    const std::string other = dir_.path() + "other.db";
+    const std::string cases[] = {
+        "attach database '" + other + "' as other",
+        "delete from rur_sync_applied",
+        "drop table rur_sync_applied",
+        "pragma foreign_keys = off",
+        "commit",
+        "begin",
+        "savepoint s",
+    };
+    for (const std::string& statement : cases) {
+        SCOPED_TRACE(statement);
+        journal("SQL00001.TMP", statement);
+        journal("SQL00002.TMP", "insert into seq (v) values ('after')");
+        const Result result = replay();
+        EXPECT_EQ(result.setAside, 1u);
+        EXPECT_EQ(log_.count("sync error: " + statement), 1);
+        EXPECT_EQ(seq(), std::vector<std::string>{"after"});
+        EXPECT_FALSE(exists(other));
+        Database(serverPath_).exec("DELETE FROM seq");
+        std::filesystem::remove_all(journal_ + "rejected");
+    }
+}
+
+TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
+{
+    // A run that committed this file's statement but died before deleting the file.
+    journal("SQL00001.TMP", "insert into ops values (1)", kBase);
+    {
+        Database server(serverPath_);
+        upload::ReplayLedger ledger(server.handle(), "another-host:/elsewhere");
+        ASSERT_TRUE(ledger.ensureTable(nullptr));
+        const std::string content = readFile(journal_ + "SQL00001.TMP");
+        ASSERT_TRUE(ledger.record({"SQL00001.TMP", static_cast<std::int64_t>(content.size()), kBase * 1000000000LL,
+                                   upload::sha256Hex(content)},
+                                  nullptr));
+    }
+    // The same name and text again later (the counter starts anew in an empty folder): a new change.
+    journal("SQL00002.TMP", "insert into ops values (2)", kBase);
+
+    const Result result = replay();
+    Database server(serverPath_);
+    EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"), std::vector<std::string>{"2"});
+    EXPECT_TRUE(namesIn(journal_).empty());
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - already applied, deleting file: " + journal_ + "SQL00001.TMP"), 3);
+    EXPECT_TRUE(result.applied);
+
+    journal("SQL00001.TMP", "insert into ops values (1)", kBase + 60);
+    replay();
+    EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"), (std::vector<std::string>{"1", "2"}));
+    // Rows of other journal folders are never tidied away by this one.
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied WHERE source = 'another-host:/elsewhere'"), 1);
+}
+
+TEST_F(JournalReplayTest, UnreachableServerKeepsEveryFile)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('a')");
+    journal("SQL00002.TMP", "insert into seq (v) values ('b')");
+    for (const std::string& file : {dir_.path() + "no-such-folder/server.db", std::string()}) {
+        SCOPED_TRACE(file);
+        log_.clear();
+        if (file.empty())
+            win::regDeleteKey(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavaduserver");
+        else
+            uploadtest::registerDataSource("DARedavaduserver", file);
+        const Result result = replay();
+        EXPECT_FALSE(result.applied);
+        EXPECT_EQ(result.done, 0u);
+        EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+        EXPECT_EQ(log_.count("Sync::SynchronizeFile - connection to server DB failed"), 1);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - connection to server DB failed"), 2);
+        EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage (errorlist) - error 1: ErrorCode = -1, FunctionCode = 7"), 1);
+        EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage (errorlist) - error 1: SQL-State = 08001"), 1);
+    }
+}
+
+TEST_F(JournalReplayTest, BusyServerStopsTheReplayAndKeepsTheFiles)
+{
+    upload::ReplaySettings s = settings();
+    s.busyTimeoutMs = 100;
+    // Once with the server's ledger table missing, once with it made by an earlier run.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        log_.clear();
+        journal("SQL00001.TMP", "insert into seq (v) values ('a')");
+        Database other(serverPath_);
+        other.exec("BEGIN IMMEDIATE; INSERT INTO ops VALUES (0)");
+        const Result result = replay(s);
+        other.exec("ROLLBACK");
+        EXPECT_FALSE(result.applied);
+        EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});
+        EXPECT_EQ(log_.count("replay stopped"), 1) << log_.all();
+        EXPECT_TRUE(seq().empty());
+        if (run == 0)
+            Database(serverPath_).exec(
+                "CREATE TABLE rur_sync_applied (file_name TEXT NOT NULL, file_size INTEGER NOT NULL,"
+                " last_write_ns INTEGER NOT NULL, digest TEXT NOT NULL, source TEXT NOT NULL,"
+                " applied_at TEXT NOT NULL, PRIMARY KEY (file_name, file_size, last_write_ns, digest))");
+    }
+    EXPECT_TRUE(replay(s).applied);
+    EXPECT_EQ(seq(), std::vector<std::string>{"a"});
+}
+
+TEST_F(JournalReplayTest, CancelBeforeTheNextFileLeavesTheRestWaiting)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('a')");
+    upload::JournalReplay engine(settings(), host());
+    engine.Cancel();
+    engine.SynchronizeThread();
+    EXPECT_TRUE(seq().empty());
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});
+}
+
+TEST_F(JournalReplayTest, InterruptStopsTheRunningStatementAndKeepsItsFile)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('before')");
+    journal("SQL00002.TMP",
+            "insert into ops with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000)"
+            " select x from c");
+    journal("SQL00003.TMP", "insert into seq (v) values ('after')");
+    {
+        upload::JournalReplay engine(settings(), host());
+        std::thread worker([&engine] { engine.SynchronizeThread(); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        engine.Cancel();
+        engine.Interrupt();
+        worker.join();
+    }
+    // The interrupt took the open transaction with it: its earlier file waits again too.
+    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"}));
+    EXPECT_EQ(log_.levelOf("the server transaction was rolled back, replay stopped"), 2);
+    Database server(serverPath_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), 0);
+    EXPECT_TRUE(seq().empty());
+
+    journal("SQL00002.TMP", "insert into ops values (7)");
+    EXPECT_TRUE(replay().applied);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(server.rows("SELECT n FROM ops"), std::vector<std::string>{"7"});
+}
+
+// Runs the check as an unprivileged user when the test runs as root, for whom no file is
+// unreadable; the temporary tree is handed to that user first.
+void asUnprivilegedUser(const std::string& tree, const std::function<bool()>& check)
+{
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(check());
+        return;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(tree, error))
+            ::lchown(entry.path().c_str(), 65534, 65534);
+        ::lchown(tree.c_str(), 65534, 65534);
+        const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+        ::_exit(dropped && check() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(JournalReplayTest, FileThatCannotBeOpenedStopsTheReplayThere)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('first')");
+    journal("SQL00002.TMP", "insert into seq (v) values ('unreadable')");
+    journal("SQL00003.TMP", "insert into seq (v) values ('must wait')");
+    ::chmod((journal_ + "SQL00002.TMP").c_str(), 0);
+    asUnprivilegedUser(dir_.path(), [this] {
+        const Result result = replay();
+        return result.applied && result.done == 1 &&
+               log_.levelOf("Sync::SynchronizeFile - CreateFile failed for \"" + journal_ + "SQL00002.TMP\"") == 1;
+    });
+    EXPECT_EQ(seq(), std::vector<std::string>{"first"});
+    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP"}));
+}
+
+TEST_F(JournalReplayTest, SecondaryJournalCopiesEveryReplayedStatementNumberedOn)
+{
+    const std::string secondary = dir_.sub("server/Sync");
+    writeFile(secondary + "SQL0001A.TMP", "older copy");
+    writeFile(secondary + "sql00003.tmp", "older copy");
+    journal("SQL00001.TMP", "insert into seq (v) values ('a')");
+    journal("SQL00002.TMP", "update no_such_table set a = 1");
+    journal("SQL00003.TMP", "insert into seq (v) values ('c')\0tail"s);
+
+    upload::ReplaySettings s = settings();
+    s.secondary = true;
+    s.secondaryDirectory = secondary;
+    upload::JournalReplay engine(s, host());
+    ASSERT_TRUE(engine.InitializeTempFileName("SQL"));
+    EXPECT_EQ(engine.secondaryNumber(), 0x1Bu);
+    EXPECT_EQ(log_.levelOf("Sync::InitializeTempFileName - nTempFileNo = 0001B"), 4);
+    engine.SynchronizeThread();
+
+    EXPECT_EQ(readFile(secondary + "SQL0001B.TMP"), "insert into seq (v) values ('a')");
+    EXPECT_EQ(readFile(secondary + "SQL0001C.TMP"), "update no_such_table set a = 1");
+    EXPECT_EQ(readFile(secondary + "SQL0001D.TMP"), "insert into seq (v) values ('c')");
+    EXPECT_EQ(engine.secondaryNumber(), 0x1Eu);
+}
+
+TEST(SecondaryJournal, NumberStartsAfterTheHighestFileOfTheFolder)
+{
+    const struct {
+        std::vector<const char*> names;
+        std::uint32_t first;
+    } cases[] = {
+        {{}, 1},
+        {{"SQLXYZ.TMP"}, 2},  // no digits read as 0; the count never starts below 1
+        {{"SQL00001.TMP"}, 2},
+        {{"SQL0001A.TMP", "sql00005.tmp", "notes.tmp", "SQL0001F.BAK"}, 0x1B},
+        {{"SQLFFFFF.TMP"}, 0x100000},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        for (const char* name : c.names)
+            writeFile(dir.path() + name, "x");
+        upload::SecondaryJournal journal(dir.path(), nullptr);
+        EXPECT_TRUE(journal.InitializeTempFileName("SQL"));
+        EXPECT_EQ(journal.nextNumber(), c.first) << (c.names.empty() ? "" : c.names.front());
+    }
+}
+
+}  // namespace

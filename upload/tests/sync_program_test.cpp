@@ -1,0 +1,297 @@
+// The real rur.sync program in a temporary program directory with its own registry, runtime
+// folder, message database and server database file: replay order, the rejected folder and
+// the log, SyncLastUpload, the single-instance and handheld guards, the restart of the main
+// program, and a kill in the middle of a long replay followed by a second run.
+#include "upload_fixture.h"
+
+#include "platform/win/named_event.h"
+#include "platform/win/process.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::string_literals;
+using uploadtest::Database;
+using uploadtest::exists;
+using uploadtest::namesIn;
+using uploadtest::readFile;
+using uploadtest::TempDir;
+using uploadtest::writeFile;
+
+constexpr std::time_t kBase = 1700000000;
+const std::string kProgram = RUR_PROGRAM_DIR_BUILT "rur.sync";
+
+class SyncProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uploadtest::useSystemFolders(dir_);
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("RUR_UNATTENDED", "1", 1);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        const std::string xdg = dir_.sub("xdg");
+        ::chmod(xdg.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);  // Qt's own folder, kept out of the way
+        program_ = dir_.sub("program");
+        journal_ = dir_.sub("program/Sync");
+        dir_.sub("program/Database");
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program_ + "Database/Message.DB");
+        uploadtest::registerDataSource("DSNmessage", program_ + "Database/Message.DB");
+        server_ = dir_.sub("server") + "server.db";
+        Database(server_).exec(
+            "CREATE TABLE address (addressid INTEGER PRIMARY KEY, companyname TEXT);"
+            "CREATE TABLE ops (n INTEGER);"
+            "CREATE TABLE seq (k INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT);");
+        uploadtest::registerDataSource("DARedavaduserver", server_);
+    }
+
+    struct Run {
+        bool finished = false;
+        int exitCode = -1;
+        std::string boxes;  // what the unattended boxes wrote to standard error
+    };
+
+    // Starts rur.sync with its standard error in a file; waits for it unless told otherwise.
+    win::Process start(const std::vector<std::string>& args)
+    {
+        const std::string errors = dir_.path() + "stderr.txt";
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int saved = ::dup(2);
+        ::dup2(file, 2);
+        win::Process process;
+        std::string error;
+        const bool started = process.start(kProgram, args, {}, &error);
+        ::dup2(saved, 2);
+        ::close(saved);
+        ::close(file);
+        EXPECT_TRUE(started) << error;
+        return process;
+    }
+    Run run(const std::vector<std::string>& args, std::uint32_t timeoutMs = 20000)
+    {
+        win::Process process = start(args);
+        Run result;
+        result.finished = process.wait(timeoutMs);
+        if (!result.finished)
+            process.terminate(1);
+        result.exitCode = process.exitCode().value_or(-1);
+        result.boxes = readFile(dir_.path() + "stderr.txt");
+        return result;
+    }
+
+    void journal(const std::string& name, std::string_view statement, std::time_t when = kBase)
+    {
+        writeFile(journal_ + name, statement, when);
+    }
+    std::string debugLog() const { return readFile(program_ + "logs/DEBUG.LOG"); }
+    // True when DEBUG.LOG holds the line with this level and text, in the shared line format.
+    bool logged(int level, const std::string& text) const
+    {
+        return debugLog().find(" - " + std::to_string(level) + " - " + text + "\r\n") != std::string::npos;
+    }
+    std::optional<std::string> syncLastUpload() const
+    {
+        const auto value = win::regGetValue(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov", "SyncLastUpload");
+        return value ? std::optional<std::string>(value->text) : std::nullopt;
+    }
+
+    TempDir dir_;
+    std::string program_;
+    std::string journal_;
+    std::string server_;
+};
+
+TEST_F(SyncProgramTest, ReplaysTheJournalInNumberOrderAndRecordsTheUpload)
+{
+    journal("SQL0000A.TMP", "insert into seq (v) values ('ten')", kBase);
+    journal("SQL00002.TMP", "insert into seq (v) values ('two')", kBase + 500);
+    journal("SQL00009.TMP", "insert into seq (v) values ('nine')", kBase + 100);
+    journal("SQL100000.TMP", R"(insert into seq (v) values ('O\x27Neil'))", kBase - 100);
+    journal("SQLFFFFF.TMP", "insert into seq (v) values ('fffff')", kBase);
+    writeFile(dir_.path() + "server/rur.sync.ini", "[General]\nSecondarySyncEnabled=1\n");
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(Database(server_).rows("SELECT v FROM seq ORDER BY k"),
+              (std::vector<std::string>{"two", "nine", "ten", "fffff", "O'Neil"}));
+    EXPECT_TRUE(namesIn(journal_).empty());
+    ASSERT_TRUE(syncLastUpload());
+    EXPECT_GT(std::stod(*syncLastUpload()), 45000.0);
+    EXPECT_TRUE(logged(4, "Sync::Sync - rur.rorov synchronisation starting"));
+    EXPECT_TRUE(logged(4, "Sync::Sync - secondary synchronisation enabled"));
+    EXPECT_TRUE(logged(4, "Sync::Sync_Create"));
+    EXPECT_TRUE(logged(4, "Sync::SynchronizeThread - thread ended"));
+    EXPECT_TRUE(logged(4, "Sync::Sync_Close"));
+    // Copies of the secondary journal, numbered from 1 in an empty folder.
+    EXPECT_EQ(namesIn(dir_.path() + "server/Sync"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP",
+                                                                              "SQL00003.TMP", "SQL00004.TMP",
+                                                                              "SQL00005.TMP"}));
+    EXPECT_EQ(readFile(dir_.path() + "server/Sync/SQL00005.TMP"), R"(insert into seq (v) values ('O\x27Neil'))");
+    EXPECT_TRUE(result.boxes.empty()) << result.boxes;
+    EXPECT_FALSE(win::namedEventExists("rur.sync"));
+}
+
+TEST_F(SyncProgramTest, RefusedStatementsEndInTheRejectedFolderWithTheirLogLines)
+{
+    Database(server_).exec("INSERT INTO address VALUES (1, 'existing')");
+    const std::string duplicate = "insert into address values (1, 'again')";
+    const std::string broken = "update no_such_table set x = 1";
+    journal("SQL00001.TMP", duplicate);
+    journal("SQL00002.TMP", broken);
+    journal("SQL00003.TMP", "");
+    journal("SQL00004.TMP", "insert into seq (v) values ('still applied')");
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+    EXPECT_EQ(namesIn(journal_ + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+    EXPECT_EQ(readFile(journal_ + "rejected/SQL00002.TMP"), broken);
+    EXPECT_EQ(Database(server_).rows("SELECT v FROM seq"), std::vector<std::string>{"still applied"});
+    EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - sync warning: " + duplicate));
+    EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - sync error: " + broken));
+    EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - Filename = " + journal_ + "SQL00003.TMP"));
+    EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - invalid file, file size = 0"));
+    EXPECT_NE(debugLog().find(" - 1 - Sync::LogDbErrorMessage - error 1: SQL-State = 42000\r\n"), std::string::npos);
+    // One box for the error (none for the warning), then the count of files set aside.
+    EXPECT_NE(result.boxes.find("rur.rorov Synchronisation: The server database refused a change."), std::string::npos)
+        << result.boxes;
+    EXPECT_NE(result.boxes.find("2 file(s) were not uploaded and have been set aside in the folder " + journal_ +
+                                "rejected/."),
+              std::string::npos)
+        << result.boxes;
+    EXPECT_TRUE(syncLastUpload());
+}
+
+TEST_F(SyncProgramTest, NoMessageBoxSilencesEveryBox)
+{
+    journal("SQL00001.TMP", "update no_such_table set x = 1");
+    const Run result = run({"/nomessagebox"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.boxes.empty()) << result.boxes;
+    EXPECT_TRUE(exists(journal_ + "rejected/SQL00001.TMP"));
+    EXPECT_FALSE(syncLastUpload());  // no statement ran without error
+}
+
+TEST_F(SyncProgramTest, SecondInstanceEndsAtOnceTouchingNothing)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('waits')");
+    win::NamedEvent running;
+    ASSERT_TRUE(running.create("rur.sync", win::NamedEvent::Reset::Manual, false));
+    ASSERT_TRUE(running.set());
+
+    const Run result = run({"/RESTART"}, 10000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.boxes.empty());
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});
+    EXPECT_FALSE(exists(program_ + "logs/DEBUG.LOG"));
+    EXPECT_TRUE(running.isSet());  // the running upload's event is left as it was
+    EXPECT_FALSE(syncLastUpload());
+}
+
+TEST_F(SyncProgramTest, HandheldExportKeepsTheJournalAndSaysWhy)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('waits')");
+    win::NamedEvent palm;
+    ASSERT_TRUE(palm.create("rur.palmsync", win::NamedEvent::Reset::Manual, true));
+    for (const bool silent : {false, true}) {
+        const Run result = run(silent ? std::vector<std::string>{"/NOMESSAGEBOX"} : std::vector<std::string>{});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.boxes.find("rur.rorov cannot synchronize while Palm HotSync is  running!") !=
+                      std::string::npos,
+                  !silent)
+            << result.boxes;
+        EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});
+        EXPECT_FALSE(win::namedEventExists("rur.sync"));
+    }
+}
+
+TEST_F(SyncProgramTest, RestartStartsTheMainProgramWithNoUpload)
+{
+    const std::string arguments = dir_.path() + "main-program-arguments.txt";
+    writeFile(program_ + "rur.rorov", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments + "'\n");
+    ::chmod((program_ + "rur.rorov").c_str(), 0755);
+
+    const Run result = run({"/Restart"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    for (int i = 0; i < 500 && !exists(arguments); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(arguments), "/NOUPLOAD\n");
+    EXPECT_TRUE(logged(4, "Sync::~Sync - starting rur.rorov"));
+    EXPECT_TRUE(win::regKeyExists(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavaduserver"));
+}
+
+TEST_F(SyncProgramTest, MainProgramThatCannotStartSwitchesSynchronisationOff)
+{
+    const Run result = run({"/RESTART"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(logged(1, "Sync::~Sync - failed to start rur.rorov"));
+    EXPECT_NE(result.boxes.find("Could not start program 'rur.rorov'."), std::string::npos) << result.boxes;
+    EXPECT_FALSE(win::regKeyExists(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavaduserver"));
+}
+
+TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
+{
+    constexpr int kFiles = 1000;
+    for (int i = 1; i <= kFiles; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
+        journal(name, "insert into ops values (" + std::to_string(i) + ")");
+    }
+    // Watching the deletions, the first run is killed as soon as 50 files are gone: as a rule
+    // while it is still deleting the files of a committed batch, whose later files are applied
+    // but present, so the second run must recognise them instead of applying them again.
+    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, journal_.c_str(), IN_DELETE), 0);
+    win::Process first = start({});
+    int deleted = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (deleted < 50 && std::chrono::steady_clock::now() < deadline) {
+        pollfd ready{watch, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        alignas(inotify_event) char buffer[4096];
+        const ssize_t n = ::read(watch, buffer, sizeof buffer);
+        for (ssize_t at = 0; at < n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            deleted += (event->mask & IN_DELETE) != 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
+    ASSERT_TRUE(first.terminate(9));
+    ::close(watch);
+    const std::size_t left = namesIn(journal_).size();
+    EXPECT_GE(deleted, 50);
+    EXPECT_GT(left, 0u) << "the first run ended before it was killed";
+
+    const Run second = run({});
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(namesIn(journal_).empty());
+    Database server(server_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), kFiles);
+    EXPECT_EQ(server.scalar("SELECT count(DISTINCT n) FROM ops"), kFiles);
+    EXPECT_EQ(server.scalar("SELECT min(n) FROM ops"), 1);
+    EXPECT_EQ(server.scalar("SELECT max(n) FROM ops"), kFiles);
+}
+
+}  // namespace

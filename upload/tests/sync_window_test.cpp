@@ -1,0 +1,129 @@
+// The upload window driven in-process: its controls and texts while the replay runs, and
+// Cancel during a long statement, which interrupts that statement instead of killing the
+// worker and leaves its file and every later one for the next run.
+#include "upload/sync_form.h"
+
+#include "upload_fixture.h"
+
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+using uploadtest::Database;
+using uploadtest::namesIn;
+using uploadtest::readFile;
+using uploadtest::TempDir;
+using uploadtest::writeFile;
+
+class SyncWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        uploadtest::useSystemFolders(dir_);
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        const std::string xdg = dir_.sub("xdg");
+        ::chmod(xdg.c_str(), 0700);
+        ::setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+        EnsureGuiApplication();
+        program_ = dir_.sub("program");
+        journal_ = dir_.sub("program/Sync");
+        dir_.sub("program/Database");
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program_ + "Database/Message.DB");
+        uploadtest::registerDataSource("DSNmessage", program_ + "Database/Message.DB");
+        server_ = dir_.sub("server") + "server.db";
+        Database(server_).exec("CREATE TABLE ops (n INTEGER)");
+        uploadtest::registerDataSource("DARedavaduserver", server_);
+        TestDriver::Reset();
+    }
+
+    // Handles events until the condition holds or the time is up.
+    static bool pumpUntil(const std::function<bool()>& condition, int milliseconds)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
+    std::string debugLog() const { return readFile(program_ + "logs/DEBUG.LOG"); }
+
+    TempDir dir_;
+    std::string program_;
+    std::string journal_;
+    std::string server_;
+};
+
+TEST_F(SyncWindowTest, WindowShowsTheProgressAndClosesWhenTheReplayIsDone)
+{
+    writeFile(journal_ + "SQL00001.TMP", "insert into ops values (1)");
+    writeFile(journal_ + "SQL00002.TMP", "insert into ops values (2)");
+    auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+    ASSERT_FALSE(sync->ExitsAtOnce());
+    ASSERT_TRUE(sync->Create());
+    EXPECT_EQ(sync->GetText(), "rur.rorov Synchronisation");
+    EXPECT_EQ(sync->btn_cancel.GetText(), "&Cancel");
+    EXPECT_EQ(sync->btn_cancel.GetId(), 105);
+    EXPECT_EQ(sync->progb_sync.GetId(), 103);
+    EXPECT_EQ(sync->lbl_action.GetId(), 104);
+    EXPECT_TRUE(sync->tim_sync.IsRunning());
+
+    // What the window shows when it closes, seen by a close handler of our own (it runs first).
+    std::string labelAtClose;
+    int positionAtClose = -1;
+    sync->AddEventHandler(WEvent::Close, sync.get(), [&](WObject*, WObject*, WEventData*) {
+        labelAtClose = sync->lbl_action.GetText();
+        positionAtClose = sync->progb_sync.GetPosition();
+        return false;
+    });
+    EXPECT_EQ(sync->lbl_action.GetText(), "Starting the synchronisation ...");
+    EXPECT_EQ(sync->progb_sync.GetPosition(), 50);
+    ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }, 10000));
+    EXPECT_EQ(labelAtClose, "Synchronisation finished.");
+    EXPECT_EQ(positionAtClose, 2);
+    sync.reset();  // the exit steps
+    EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 2);
+    EXPECT_TRUE(win::regGetValue(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov", "SyncLastUpload"));
+    EXPECT_NE(debugLog().find(" - 4 - Sync::Sync_Close\r\n"), std::string::npos);
+}
+
+TEST_F(SyncWindowTest, CancelDuringALongStatementInterruptsItAndKeepsTheRest)
+{
+    writeFile(journal_ + "SQL00001.TMP",
+              "insert into ops with recursive c(x) as (select 1 union all select x + 1 from c where x < 2000000000)"
+              " select x from c");
+    writeFile(journal_ + "SQL00002.TMP", "insert into ops values (2)");
+    auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+    ASSERT_TRUE(sync->Create());
+    ASSERT_TRUE(pumpUntil([&] { return sync->lbl_action.GetText() == "Uploading changes: 0 of 2"; }, 5000));
+
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(TestDriver::Click(&sync->btn_cancel));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(sync->IsCreated());
+    EXPECT_GE(waited, std::chrono::milliseconds(4900));  // the statement had its chance to finish
+    sync.reset();
+
+    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+    EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 0);
+    EXPECT_FALSE(win::regGetValue(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov", "SyncLastUpload"));
+    const std::string log = debugLog();
+    EXPECT_NE(log.find(" - 2 - Sync::btn_cance_Click - rur.sync aborted by user\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" - 2 - Sync::Sync_Close - SyncThread did not terminate, statement interrupted\r\n"),
+              std::string::npos);
+    EXPECT_FALSE(win::namedEventExists("rur.sync"));
+}
+
+}  // namespace
