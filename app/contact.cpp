@@ -1,0 +1,315 @@
+// The main window's constructor, the start-up checks it runs, and its small shared services.
+#include "app/contact.h"
+
+#include "app/application.h"
+#include "app/debuglog/debug_log_line.h"
+#include "app/hmessagebox.h"
+#include "app/startup/database_file_check.h"
+#include "app/startup/installation_files.h"
+#include "app/startup/installation_settings.h"
+#include "app/startup/odbc_entries.h"
+#include "app/startup/startup_switches.h"
+#include "app/startup/startup_texts.h"
+#include "app/startup/system_language.h"
+#include "platform/forms/wapplication.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+#include "platform/win/paths.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace {
+
+Contact* theMainForm = nullptr;
+
+constexpr int kIdYes = 6;
+
+}  // namespace
+
+Contact* GetMainForm()
+{
+    return theMainForm;
+}
+
+Contact::Contact()
+    : language_(startup::systemDefaultLanguageId()),
+      debugLog_([](const std::string& caption, const std::string& text) {
+          HMessageBox::Message(nullptr, caption, text);
+      }),
+      idleWatchdog_([this] { PostUserEvent(this, UE_IDLE_RESTART, 0); }, closing_, modalCounter_)
+{
+    theMainForm = this;
+    programDirectory_ = win::programDirectory();
+    AddSplashMessage(startup::kSplashStarting);
+    refuseWhileRunning("rur.sync", startup::kSyncRunningText);
+    refuseWhileRunning("rur.palmsync", startup::kPalmSyncRunningText);
+    claimSingleInstance();
+    startDebugLog();
+    readOdbcConfiguration();
+    checkRequiredFiles();
+    createWorkingDirectories();
+    checkOptionalFiles();
+    writeOdbcEntries();
+    readSwitches();
+    checkAddressDataSource();
+    // File attributes (archive, normal) have no meaning on this system: nothing to reset.
+    mainThreadId_ = std::this_thread::get_id();
+}
+
+Contact::~Contact()
+{
+    closing_ = true;
+    idleWatchdog_.Stop();
+    debugLog_.Stop();
+    if (singleInstance_.isOpen()) {
+        singleInstance_.reset();
+        singleInstance_.close();
+    }
+    if (theMainForm == this)
+        theMainForm = nullptr;
+}
+
+void Contact::refuseWhileRunning(const char* eventName, const char* text)
+{
+    win::NamedEvent event;
+    if (!event.create(eventName, win::NamedEvent::Reset::Manual, false))
+        return;  // an event that cannot be made cannot be tested either
+    const bool running = event.isSet();
+    event.close();
+    if (running) {
+        HMessageBox::Message(this, startup::kCaption, text);
+        refuseStart();
+    }
+}
+
+void Contact::claimSingleInstance()
+{
+    if (!singleInstance_.create("rur.rorov", win::NamedEvent::Reset::Manual, false))
+        return;
+    if (singleInstance_.isSet()) {
+        singleInstance_.close();
+        HMessageBox::Message(this, startup::kCaption, startup::kAlreadyRunningText);
+        refuseStart();
+    }
+    singleInstance_.set();
+}
+
+void Contact::startDebugLog()
+{
+    debugLog_.Start(programDirectory_);
+    WriteDebugLog(std::string(83, '*') + "\r\n" + std::string(28, ' ') +
+                      "Contact::Contact - rur.rorov starting\r\n",
+                  debuglog::kImportant);
+}
+
+void Contact::readOdbcConfiguration()
+{
+    // Full access to the product key is what the configuration value needs to count.
+    if (!win::regKeyExists(registryRoot_, productKey_) || !win::regHiveWritable(registryRoot_))
+        return;
+    const auto value = win::RegistryKey(registryRoot_, productKey_).text("ODBC_configuration");
+    if (value && *value == "disabled") {
+        odbcConfigurationDisabled_ = true;
+        WriteDebugLog("Contact::Contact - internal ODBC configuration disabled",
+                      debuglog::kImportant);
+    }
+}
+
+void Contact::checkRequiredFiles()
+{
+    AddSplashMessage(startup::kSplashCheckingFiles);
+    const auto missing = startup::firstMissingFile(programDirectory_, startup::requiredFiles());
+    if (!missing)
+        return;
+    HMessageBox::Message(nullptr, startup::kCaption, startup::requiredFilesMissingText());
+    WriteDebugLog(win::formatMessage("Contact::Contact - %1!s! is missing, terminating",
+                                     {programDirectory_ + *missing}),
+                  debuglog::kFatal);
+    endStart();
+}
+
+void Contact::createWorkingDirectories()
+{
+    journalDirectory_ = programDirectory_ + "Sync";
+    filesDirectory_ = programDirectory_ + "Files";
+    // A folder that cannot be made shows itself later, when a journal or file is written.
+    win::createDirectories(journalDirectory_);
+    win::createDirectories(filesDirectory_);
+}
+
+void Contact::checkOptionalFiles()
+{
+    AddSplashMessage(startup::kSplashCheckingOptionalFiles);
+    for (const std::string& file : startup::optionalFiles()) {
+        if (win::pathExists(programDirectory_ + file))
+            continue;
+        HMessageBox::Message(nullptr, startup::kCaption, startup::optionalFilesMissingText());
+        WriteDebugLog(win::formatMessage("Contact::Contact - %1!s! is missing, continueing with "
+                                         "error message",
+                                         {programDirectory_ + file}),
+                      debuglog::kError);
+    }
+}
+
+void Contact::writeOdbcEntries()
+{
+    AddSplashMessage(startup::kSplashCheckingDataSources);
+    // Keys that cannot be written are skipped: the connections then report what is missing.
+    startup::writeTextValues(registryRoot_, startup::kDriverKey,
+                             startup::driverEntryValues(programDirectory_));
+    startup::writeTextValues(registryRoot_, startup::kTranslatorKey,
+                             startup::translatorEntryValues(programDirectory_));
+    const std::string key = startup::dataSourceKey(startup::kMessageDataSource);
+    if (win::regCreateKey(registryRoot_, key) != win::RegStatus::Ok || odbcConfigurationDisabled_)
+        return;
+    startup::writeTextValues(
+        registryRoot_, key,
+        startup::messageDataSourceValues(programDirectory_, startup::kDatabasePassword));
+}
+
+void Contact::readSwitches()
+{
+    std::vector<std::string> arguments;
+    if (const WExeApplication* application = WExeApplication::GetApplication()) {
+        const auto& all = application->GetArguments();
+        if (!all.empty())
+            arguments.assign(all.begin() + 1, all.end());  // without the program's own name
+    }
+    const startup::StartupSwitches switches = startup::parseStartupSwitches(arguments);
+    noSync_ = switches.noSync;
+    noUpload_ = switches.noUpload;
+}
+
+void Contact::checkAddressDataSource()
+{
+    const std::string key = startup::dataSourceKey(startup::kAddressDataSource);
+    if (win::regCreateKey(registryRoot_, key) != win::RegStatus::Ok || odbcConfigurationDisabled_)
+        return;
+    startup::writeTextValues(
+        registryRoot_, key,
+        startup::addressDataSourceValues(programDirectory_, startup::kDatabasePassword));
+    const win::RegistryKey dataSource(registryRoot_, key);
+    const auto databaseFile = dataSource.text(startup::kDatabaseFileValue);
+    // Fetching the server copy of the database (with synchronisation) belongs before the check
+    // of the file; until that exists, synchronisation stays off for the run.
+    if (!databaseFile) {
+        dataSource.setText(startup::kDatabaseFileValue,
+                           startup::defaultAddressDatabase(programDirectory_));
+        return;
+    }
+    const startup::DatabaseFileCheck check = startup::checkDatabaseFile(
+        *databaseFile, programDirectory_, [](const std::string& question) {
+            return HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING, startup::kCaption,
+                                    question);
+        });
+    switch (check.outcome) {
+    case startup::DatabaseFileOutcome::Usable:
+        return;
+    case startup::DatabaseFileOutcome::SwitchedToDefault:
+        dataSource.setText(startup::kDatabaseFileValue, check.path);
+        return;
+    case startup::DatabaseFileOutcome::Declined:
+        WriteDebugLog("Contact::Contact - database file missing, user did not want to change "
+                      "setting.",
+                      debuglog::kError);
+        endStart();
+    case startup::DatabaseFileOutcome::Missing:
+        HMessageBox::Message(nullptr, startup::kCaption, startup::missingDatabaseText(check.path));
+        WriteDebugLog(win::formatMessage("Contact::Contact - %1!s! is missing, terminating",
+                                         {check.path}),
+                      debuglog::kFatal);
+        endStart();
+    case startup::DatabaseFileOutcome::InUse:
+        HMessageBox::Message(nullptr, startup::kCaption, startup::databaseInUseText(check.path));
+        WriteDebugLog("Contact::Contact - database is in use, terminating", debuglog::kFatal);
+        endStart();
+    }
+}
+
+void Contact::refuseStart()
+{
+    std::fflush(nullptr);
+    ::_exit(0);
+}
+
+void Contact::endStart()
+{
+    debugLog_.Stop();
+    std::exit(0);
+}
+
+void Contact::WriteDebugLog(std::string_view text, int level)
+{
+    debugLog_.Write(text, level);
+}
+
+int Contact::GetLogThreshold() const
+{
+    return debugLog_.Threshold();
+}
+
+void Contact::StartIdleWatchdog()
+{
+    idleWatchdog_.StartOrSignal(syncEnabled_.load() && !noSync_);
+}
+
+void Contact::ResetIdleTimer()
+{
+    idleWatchdog_.Signal();
+}
+
+bool Contact::ModalBusy(bool leaving)
+{
+    if (leaving)
+        --modalCounter_;
+    else
+        ++modalCounter_;
+    return true;
+}
+
+void Contact::RegisterPopup(WForm* form)
+{
+    if (popups_.Add(form))
+        ResetIdleTimer();
+}
+
+void Contact::UnregisterPopup(WForm* form)
+{
+    popups_.Remove(form);
+    ResetIdleTimer();
+}
+
+bool Contact::SetClipboardText(const std::string& text)
+{
+    ResetIdleTimer();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard) {
+        WriteDebugLog("Contact::SetClipboardText - EmptyClipboard failed", debuglog::kError);
+        return false;
+    }
+    clipboard->clear();
+    const QString value = QString::fromStdString(text);
+    clipboard->setText(value);
+    if (clipboard->text() != value) {
+        WriteDebugLog("Contact::SetClipboardText - SetClipboardText failed", debuglog::kError);
+        return false;
+    }
+    WriteDebugLog("Contact::SetClipboardText - Text = " + text, debuglog::kTrace);
+    return true;
+}
+
+bool Contact::AddSplashMessage(const std::string& text)
+{
+    ApplicationClass* application = ApplicationClass::Get();
+    return application ? application->AddSplashMessage(text) : true;
+}
+
+bool Contact::IsMainThread() const
+{
+    return std::this_thread::get_id() == mainThreadId_;
+}

@@ -1,0 +1,37 @@
+// The debug log file logs/DEBUG.LOG below the program directory and the named mutex
+// "rur.debug.log" that every program writing it takes for each write, so that lines of
+// different programs never mix within a line.
+#pragma once
+
+#include "platform/win/named_mutex.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace debuglog {
+
+inline constexpr const char* kMutexName = "rur.debug.log";
+// A log file larger than this at start is deleted and begun anew.
+inline constexpr std::uint64_t kTruncateAbove = 0xFFFFF;
+// How long a writer waits for the mutex before it drops what it wanted to write.
+inline constexpr std::uint32_t kMutexTimeoutMs = 2000;
+
+// programDirectory (ending in '/') + "logs", and + "logs/DEBUG.LOG".
+std::string logDirectory(const std::string& programDirectory);
+std::string logFileName(const std::string& programDirectory);
+
+// Opens the file for writing at its end, creating it when missing; -1 with errno on failure.
+int openLogFile(const std::string& fileName);
+// Writes all of the text at the end of the open file; false when the system refused.
+bool writeAtEnd(int fd, std::string_view text);
+
+enum class AppendResult { Written, MutexTimeout, CannotOpen, WriteFailed };
+
+// Appends text (one or more formatted lines) to the file under the mutex, waiting for it at
+// most timeoutMs; the mutex must have been created with kMutexName. The file is opened and
+// closed for this one write, so the caller keeps nothing open between writes.
+AppendResult appendToLogFile(win::NamedMutex& mutex, const std::string& fileName,
+                             std::string_view text, std::uint32_t timeoutMs = kMutexTimeoutMs);
+
+}  // namespace debuglog

@@ -1,0 +1,79 @@
+// The message box rules: the modal counter around every box and the system-modal mode.
+#include "app/hmessagebox.h"
+
+#include "app/contact.h"
+
+std::atomic<bool> HMessageBox::systemModal_{false};
+
+namespace {
+
+// Raises the main window's modal counter for its lifetime, when there is a main window.
+class ModalScope {
+public:
+    ModalScope() : form_(GetMainForm())
+    {
+        if (form_)
+            form_->ModalBusy(false);
+    }
+    ~ModalScope()
+    {
+        if (form_)
+            form_->ModalBusy(true);
+    }
+    ModalScope(const ModalScope&) = delete;
+    ModalScope& operator=(const ModalScope&) = delete;
+
+private:
+    Contact* form_;
+};
+
+}  // namespace
+
+bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
+{
+    if (systemModal_.load()) {
+        if (!caption || !text)
+            return false;
+        ModalScope box;
+        WMessageBox::Message(owner, caption, text, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK);
+        return true;
+    }
+    ModalScope operation;
+    if (!owner)
+        owner = GetMainForm();
+    if (caption && text) {
+        ModalScope box;
+        WMessageBox::Message(owner, caption, text, MB_OK);
+    }
+    return true;
+}
+
+bool HMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text)
+{
+    return Message(owner, caption.c_str(), text.c_str());
+}
+
+int HMessageBox::Ask(WForm* owner, unsigned style, const char* caption, const char* text)
+{
+    if (!caption || !text)
+        return IDCANCEL;
+    ModalScope box;
+    return WMessageBox::Message(owner, caption, text, style);
+}
+
+int HMessageBox::Ask(WForm* owner, unsigned style, const std::string& caption,
+                     const std::string& text)
+{
+    return Ask(owner, style, caption.c_str(), text.c_str());
+}
+
+bool HMessageBox::SetSystemModal(bool on)
+{
+    systemModal_ = on;
+    return true;
+}
+
+bool HMessageBox::IsSystemModal()
+{
+    return systemModal_.load();
+}

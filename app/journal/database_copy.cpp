@@ -1,0 +1,222 @@
+// The database copy: locks, SQLite's backup into a temporary file, and the rename into place.
+#include "app/journal/database_copy.h"
+
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace journal {
+namespace {
+
+// A descriptor closed when the holder ends; closing it also releases its flock.
+class Descriptor {
+public:
+    Descriptor() = default;
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void reset()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+// A SQLite connection closed when the holder ends.
+class Connection {
+public:
+    ~Connection() { close(); }
+    bool open(const std::string& file, int flags)
+    {
+        return sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) == SQLITE_OK;
+    }
+    void close()
+    {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    sqlite3* get() const { return db_; }
+    std::string message() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+CopyResult failure(CopyOutcome outcome, int error, std::string message)
+{
+    return {outcome, error, std::move(message)};
+}
+
+CopyResult systemFailure(const std::string& what, const std::string& path)
+{
+    const int error = errno;
+    const CopyOutcome outcome = error == EWOULDBLOCK ? CopyOutcome::Busy : CopyOutcome::Failed;
+    return failure(outcome, error, what + " " + path + ": " + std::strerror(error));
+}
+
+bool isBusyCode(int code)
+{
+    code &= 0xFF;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
+}
+
+std::string fileName(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return "./";
+    return path.substr(0, slash + 1);
+}
+
+void removeStaleTemporaries(const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* item = ::readdir(dir))
+        if (std::strncmp(item->d_name, prefix.c_str(), prefix.size()) == 0)
+            ::unlinkat(::dirfd(dir), item->d_name, 0);
+    ::closedir(dir);
+}
+
+// Opening the old target with SQLite rolls back a change that a killed writer left half-done,
+// so the old file is whole again before its journal is removed.
+std::optional<CopyResult> rollBackHotJournal(const std::string& target)
+{
+    struct stat st {};
+    if (::stat((target + "-journal").c_str(), &st) != 0)
+        return std::nullopt;
+    Connection db;
+    if (db.open(target, SQLITE_OPEN_READWRITE)) {
+        sqlite3_busy_timeout(db.get(), 200);
+        const int rc = sqlite3_exec(db.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
+        if (isBusyCode(rc) || isBusyCode(sqlite3_extended_errcode(db.get())))
+            return failure(CopyOutcome::Busy, 0, "the database " + target + " is in use: " + db.message());
+    }
+    return std::nullopt;  // a target that cannot be read is replaced all the same
+}
+
+// SQLite's backup of source into the empty file temporary.
+CopyResult backup(const std::string& source, const std::string& temporary, const CopyOptions& options)
+{
+    Connection from;
+    if (!from.open(source, SQLITE_OPEN_READONLY))
+        return failure(CopyOutcome::Failed, 0, "cannot open " + source + ": " + from.message());
+    sqlite3_busy_timeout(from.get(), options.busyTimeoutMs);
+    Connection to;
+    if (!to.open(temporary, SQLITE_OPEN_READWRITE))
+        return failure(CopyOutcome::Failed, 0, "cannot open " + temporary + ": " + to.message());
+    // The temporary file needs no journal of its own: it is renamed only once complete, and
+    // flushed as a whole before that.
+    sqlite3_exec(to.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+    if (!copy)
+        return failure(CopyOutcome::Failed, 0, "cannot copy " + source + ": " + to.message());
+    const int step = sqlite3_backup_step(copy, -1);
+    const int finish = sqlite3_backup_finish(copy);
+    if (step == SQLITE_DONE && finish == SQLITE_OK)
+        return {CopyOutcome::Copied, 0, {}};
+    const int code = step == SQLITE_DONE ? finish : step;
+    const std::string reason = sqlite3_errstr(code);
+    if (isBusyCode(code))
+        return failure(CopyOutcome::Busy, 0, "the database " + source + " is in use: " + reason);
+    return failure(CopyOutcome::Failed, 0, "cannot copy " + source + ": " + reason);
+}
+
+bool syncFile(const std::string& path, bool directory)
+{
+    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+}  // namespace
+
+CopyResult copyDatabaseFile(const std::string& source, const std::string& target, const CopyOptions& options)
+{
+    // A shared lock on the source keeps every program that wants it exclusively away until the
+    // copy is done, and finds one that holds it now.
+    Descriptor sourceLock(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!sourceLock)
+        return systemFailure("cannot open", source);
+    struct stat sourceInfo {};
+    if (::fstat(sourceLock.get(), &sourceInfo) != 0)
+        return systemFailure("cannot read", source);
+    if (!S_ISREG(sourceInfo.st_mode) || sourceInfo.st_size == 0)
+        return failure(CopyOutcome::Failed, 0, source + " is not a database file");
+    if (::flock(sourceLock.get(), LOCK_SH | LOCK_NB) != 0)
+        return systemFailure("the file is in use:", source);
+
+    Descriptor targetLock(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    mode_t mode = sourceInfo.st_mode & 07777;
+    if (targetLock) {
+        struct stat targetInfo {};
+        if (::fstat(targetLock.get(), &targetInfo) == 0) {
+            if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
+                return failure(CopyOutcome::Failed, 0, source + " and " + target + " are the same file");
+            mode = targetInfo.st_mode & 07777;
+        }
+        if (::flock(targetLock.get(), LOCK_EX | LOCK_NB) != 0)
+            return systemFailure("the file is in use:", target);
+        if (auto busy = rollBackHotJournal(target))
+            return *busy;
+    }
+
+    const std::string folder = folderOf(target);
+    const std::string temporaryPrefix = "." + fileName(target) + ".copy-";
+    if (targetLock)
+        removeStaleTemporaries(folder, temporaryPrefix);  // left by a copy that was killed
+    std::string temporary = folder + temporaryPrefix + "XXXXXX";
+    {
+        Descriptor created(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (!created)
+            return systemFailure("cannot create a file in", folder);
+    }
+    auto discard = [&temporary](CopyResult result) {
+        ::unlink(temporary.c_str());
+        return result;
+    };
+    CopyResult result = backup(source, temporary, options);
+    if (!result.copied())
+        return discard(result);
+    if (::chmod(temporary.c_str(), mode) != 0 || !syncFile(temporary, false))
+        return discard(systemFailure("cannot write", temporary));
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string stale = target + suffix;
+        if (::unlink(stale.c_str()) != 0 && errno != ENOENT)
+            return discard(systemFailure("cannot remove", stale));
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+        return discard(systemFailure("cannot replace", target));
+    syncFile(folder, true);  // the new file is complete either way; this makes the name durable
+    return result;
+}
+
+}  // namespace journal

@@ -1,0 +1,37 @@
+// Whole copies of the address database: the server copy over the local one at start-up, and the
+// local one to the server location when a new server database was asked for. A copy is read
+// through SQLite's backup API (a consistent state even while others read the source), written
+// into a temporary file beside the target and renamed over it, so the old target stays intact
+// until the new one is complete.
+#pragma once
+
+#include <string>
+
+namespace journal {
+
+enum class CopyOutcome {
+    Copied,
+    Busy,    // the source or the target is in use (locked); worth retrying later
+    Failed,  // anything else; the target is unchanged
+};
+
+struct CopyResult {
+    CopyOutcome outcome = CopyOutcome::Failed;
+    int error = 0;        // errno of the failed file operation, 0 when SQLite refused
+    std::string message;  // why nothing was copied, for the log
+    bool copied() const { return outcome == CopyOutcome::Copied; }
+};
+
+struct CopyOptions {
+    int busyTimeoutMs = 1000;  // how long a write lock on the source is waited for
+};
+
+// Replaces target with a copy of the database file source. Neither file may be held for
+// exclusive use by another program, and the target must have no open connection (the caller
+// disconnects its own first). A hot journal of the old target is rolled back before and removed
+// with it, so no stale "-journal" file ever sits beside the new database. An empty or non-
+// database source fails. The new file keeps the old target's permissions (the source's when
+// there was none).
+CopyResult copyDatabaseFile(const std::string& source, const std::string& target, const CopyOptions& options = {});
+
+}  // namespace journal

@@ -1,0 +1,55 @@
+// The window-free rules around the journal upload program rur.sync: whether journal files wait,
+// whether and how it is started at start-up and at exit, the Restart value handed to the
+// restarted program, and the age of the local copy that the download retry dialog shows.
+#pragma once
+
+#include "platform/win/registry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace journal {
+
+inline constexpr const char* kUploadProgram = "rur.sync";
+inline constexpr const char* kRestartSwitch = "/RESTART";
+inline constexpr const char* kRestartValue = "Restart";
+inline constexpr const char* kLastDownloadValue = "SyncLastDownload";
+
+// Files the upload program takes ("SQL*.*") and files that forbid the download of the server
+// copy ("SQL*.TMP"); both compared without case in the journal directory.
+bool journalFilesWaitForUpload(const std::string& journalDirectory);
+bool journalFilesBlockDownload(const std::string& journalDirectory);
+
+struct UploadSituation {
+    bool atStartUp = false;         // called while the program starts, not at exit
+    bool noSync = false;            // "/NOSYNC"
+    bool noUpload = false;          // "/NOUPLOAD"
+    bool closing = false;           // the main window began to close
+    bool restartRequested = false;  // the close is a restart for synchronisation
+    bool journalFilesWaiting = false;
+};
+
+struct UploadStart {
+    bool start = false;                  // false: nothing to do
+    std::string program;                 // absolute path of rur.sync
+    std::vector<std::string> arguments;  // "/RESTART" or none
+    bool waitForEnd = false;             // at start-up the download must wait for the upload
+    bool writeRestartValue = false;      // after a successful start: Restart = "1"
+};
+
+// What starting the upload program means in this situation; programDirectory ends in '/'.
+UploadStart planUploadStart(const UploadSituation& situation, const std::string& programDirectory);
+
+// Writes Restart = "1" into the product key, which the restarted program's login reads and
+// deletes.
+bool writeRestartValue(const win::RegistryKey& productKey);
+
+// Age in days of the local copy for the retry dialog: now minus SyncLastDownload when that reads
+// as a date number after 19 April 2001 (above 37000.0), otherwise 0.
+double localCopyAgeDays(const std::optional<std::string>& lastDownload, double now);
+
+// SyncLastDownload as stored: the date number written with "%f".
+std::string lastDownloadText(double dateNumber);
+
+}  // namespace journal

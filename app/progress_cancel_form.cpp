@@ -1,0 +1,308 @@
+// The progress window: its controls, the percentage display, the Cancel question and the end
+// protocol that frees the object once both the caller and the window are done with it.
+#include "app/progress_cancel_form.h"
+
+#include "app/contact.h"
+#include "app/core/progress_percentage.h"
+#include "app/debuglog/debug_log_line.h"
+#include "app/form_controls.h"
+#include "app/hmessagebox.h"
+#include "app/ui_text.h"
+#include "platform/forms/wapplication.h"
+#include "platform/win/format_message.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QWidget>
+
+#include <chrono>
+
+namespace {
+
+// How often a caller on the GUI thread lets window events through.
+constexpr std::int64_t kPumpIntervalMs = 30;
+
+std::int64_t nowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string percentageText(std::uint16_t percentage)
+{
+    return win::formatMessage("%1!3d! %%", {static_cast<unsigned>(percentage)});
+}
+
+}  // namespace
+
+__ProgressCancelForm_Base::__ProgressCancelForm_Base()
+{
+    SetName("ProgressCancelForm");
+    WFormSpec spec;
+    spec.dialogRect = {0, 0, 258, 82};
+    spec.font = "8.MS Sans Serif";
+    spec.sizable = false;
+    SetFormSpec(spec);
+    AddEventHandler(WEvent::Create, this, &__ProgressCancelForm_Base::CreateChildren);
+    AddEventHandler(WEvent::Destroy, this, &__ProgressCancelForm_Base::ReleaseChildren);
+}
+
+QWidget* __ProgressCancelForm_Base::createWindow(QWidget* parent)
+{
+    QWidget* window = WModelessDialog::createWindow(parent);
+    // A caption bar without system menu or close box; input to other windows waits.
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    window->setWindowModality(Qt::ApplicationModal);
+    return window;
+}
+
+bool __ProgressCancelForm_Base::CreateChildren(WObject*, WEventData*)
+{
+    progb_progress =
+        CreateFormControl<WProgressBar>(this, 101, "progb_progress", {10, 40, 210, 10});
+    lbl_progress_information =
+        CreateFormControl<WLabel>(this, 102, "lbl_progress_information", {10, 5, 240, 20});
+    lbl_progress_progress = CreateFormControl<WLabel>(this, 103, "lbl_progress_progress",
+                                                      {225, 40, 26, 10}, WStyle::AlignRight);
+    btn_progress_cancel = CreateFormControl<WCommandButton>(this, 104, "btn_progress_cancel",
+                                                            {100, 60, 60, 14}, 0, "&Cancel");
+    lbl_progress_action =
+        CreateFormControl<WLabel>(this, 105, "lbl_progress_action", {10, 30, 240, 8});
+    SetControlOrder();
+    return false;
+}
+
+bool __ProgressCancelForm_Base::ReleaseChildren(WObject*, WEventData*)
+{
+    progb_progress = nullptr;
+    lbl_progress_information = lbl_progress_progress = lbl_progress_action = nullptr;
+    btn_progress_cancel = nullptr;
+    return false;
+}
+
+ProgressCancelForm::ProgressCancelForm()
+{
+    // After the base has made the controls.
+    InsertEventHandler(WEvent::Create, 1, this, &ProgressCancelForm::ProgressCancelForm_Create);
+    AddEventHandler(WEvent::Show, this, &ProgressCancelForm::ProgressCancelForm_Show);
+    AddEventHandler(WEvent::Destroy, this, &ProgressCancelForm::ProgressCancelForm_Destroy);
+}
+
+ProgressCancelForm::~ProgressCancelForm()
+{
+    log("ProgressCancelForm::~ProgressCancelForm()", debuglog::kTrace);
+}
+
+ProgressCancelForm* ProgressCancelForm::Start()
+{
+    auto* form = new ProgressCancelForm;
+    HMessageBox::SetSystemModal(true);
+    EnsureGuiApplication();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [form] {
+            if (!form->Create(nullptr)) {
+                form->windowGone_ = true;
+                form->releaseWhenDone();
+            }
+        },
+        Qt::QueuedConnection);
+    return form;
+}
+
+void ProgressCancelForm::onGuiThread(std::function<void()> work)
+{
+    if (IsGuiThread())
+        work();
+    else
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
+                                  Qt::QueuedConnection);
+}
+
+void ProgressCancelForm::keepResponsive()
+{
+    if (!IsGuiThread())
+        return;
+    const std::int64_t now = nowMs();
+    if (now - lastPumpMs_ < kPumpIntervalMs)
+        return;
+    lastPumpMs_ = now;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void ProgressCancelForm::log(const char* text, int level)
+{
+    if (MainWindow)
+        MainWindow->WriteDebugLog(text, level);
+}
+
+bool ProgressCancelForm::setStoredText(
+    std::string& stored, const char* text,
+    std::function<void(ProgressCancelForm*, const std::string&)> show)
+{
+    if (!text)
+        return false;
+    const std::string value(text);
+    {
+        std::lock_guard lock(textMutex_);
+        stored = value;
+    }
+    if (windowOpen_.load()) {
+        onGuiThread([this, show = std::move(show), value] {
+            if (windowOpen_.load())
+                show(this, value);
+        });
+    }
+    return true;
+}
+
+bool ProgressCancelForm::SetCaptionText(const char* text)
+{
+    return setStoredText(captionText_, text, [](ProgressCancelForm* form, const std::string& value) {
+        form->SetText(value);
+    });
+}
+
+bool ProgressCancelForm::SetInfoText(const char* text)
+{
+    return setStoredText(infoText_, text, [](ProgressCancelForm* form, const std::string& value) {
+        if (form->lbl_progress_information)
+            form->lbl_progress_information->SetText(value);
+    });
+}
+
+bool ProgressCancelForm::SetActionText(const char* text)
+{
+    return setStoredText(actionText_, text, [](ProgressCancelForm* form, const std::string& value) {
+        if (form->lbl_progress_action)
+            form->lbl_progress_action->SetText(value);
+    });
+}
+
+bool ProgressCancelForm::SetPosition(std::int32_t position)
+{
+    if (MainWindow)
+        MainWindow->ResetIdleTimer();
+    keepResponsive();
+    if (!windowOpen_.load())
+        return false;
+    std::uint16_t percentage = 0;
+    if (!progressPercentage(position, RangeMinimum, RangeMaximum, percentage))
+        return true;
+    if (percentage == lastPercentage_.load())
+        return true;
+    lastPercentage_ = percentage;
+    onGuiThread([this, percentage] {
+        if (!windowOpen_.load())
+            return;
+        if (progb_progress)
+            progb_progress->SetPosition(percentage);
+        if (lbl_progress_progress)
+            lbl_progress_progress->SetText(percentageText(percentage));
+    });
+    return true;
+}
+
+bool ProgressCancelForm::IsCancelled()
+{
+    keepResponsive();
+    return cancelled_.load();
+}
+
+bool ProgressCancelForm::EnableCancel(bool on)
+{
+    if (windowOpen_.load()) {
+        onGuiThread([this, on] {
+            if (windowOpen_.load() && btn_progress_cancel)
+                btn_progress_cancel->Enable(on);
+        });
+    }
+    return true;
+}
+
+bool ProgressCancelForm::End()
+{
+    endRequested_ = true;
+    bool posted = false;
+    if (IsGuiThread()) {
+        posted = IsCreated() && PostClose();
+        releaseWhenDone();
+    } else {
+        posted = PostClose();
+        onGuiThread([this] { releaseWhenDone(); });
+    }
+    return posted;
+}
+
+bool ProgressCancelForm::ProgressCancelForm_Create(WObject*, WEventData*)
+{
+    if (Contact* mainForm = GetMainForm())
+        mainForm->RegisterPopup(this);
+    HMessageBox::SetSystemModal(true);
+    log("ProgressCancelForm::ProgressCancelForm_Create", debuglog::kTrace);
+    if (btn_progress_cancel)
+        btn_progress_cancel->AddEventHandler(WEvent::Click, this,
+                                             &ProgressCancelForm::btn_progress_cancel_Click);
+    if (progb_progress) {
+        progb_progress->SetRange(0, 100);
+        progb_progress->SetPosition(0);
+    }
+    {
+        std::lock_guard lock(textMutex_);
+        if (lbl_progress_information)
+            lbl_progress_information->SetText(infoText_);
+        if (lbl_progress_action)
+            lbl_progress_action->SetText(actionText_);
+        SetText(captionText_);
+    }
+    if (lbl_progress_progress)
+        lbl_progress_progress->SetText("0 %");
+    BringToForeground();
+    windowOpen_ = true;
+    return false;
+}
+
+bool ProgressCancelForm::ProgressCancelForm_Show(WObject*, WEventData*)
+{
+    if (endRequested_.load())
+        PostClose();
+    return false;
+}
+
+bool ProgressCancelForm::ProgressCancelForm_Destroy(WObject*, WEventData*)
+{
+    windowOpen_ = false;
+    log("ProgressCancelForm::ProgressCancelForm_Destroy", debuglog::kTrace);
+    if (Contact* mainForm = GetMainForm())
+        mainForm->UnregisterPopup(this);
+    HMessageBox::SetSystemModal(false);
+    if (btn_progress_cancel)
+        btn_progress_cancel->RemoveEventHandlers(this);
+    windowGone_ = true;
+    // Freed from the event loop, once this handler and the closing that called it are done.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { releaseWhenDone(); },
+                              Qt::QueuedConnection);
+    return false;
+}
+
+bool ProgressCancelForm::btn_progress_cancel_Click(WObject*, WEventData*)
+{
+    const int answer = HMessageBox::Ask(this, MB_YESNO | MB_ICONQUESTION, GetText(),
+                                        GetUiText("progress_querycancel"));
+    if (answer == IDYES) {
+        cancelled_ = true;
+        log("ProgressCancelForm::btn_progress_cancel_Click - aborted by user",
+            debuglog::kImportant);
+    }
+    return true;
+}
+
+void ProgressCancelForm::releaseWhenDone()
+{
+    if (!windowGone_ || !endRequested_.load() || releaseQueued_)
+        return;
+    releaseQueued_ = true;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { delete this; },
+                              Qt::QueuedConnection);
+}

@@ -1,0 +1,29 @@
+// Messages of the start-up that appear before the UI texts are loaded, built into the program
+// (English, the refusals also in German), all shown under the caption "rur.rorov".
+#pragma once
+
+namespace startup {
+
+inline constexpr const char* kCaption = "rur.rorov";
+
+inline constexpr const char* kSyncRunningText =
+    "rur.rorov cannot start while synchronization is still running!\r\n\n"
+    "qor.rorov kann nicht gestartet werden w\u00e4hrend die Synchronisation noch l\u00e4uft!";
+
+inline constexpr const char* kPalmSyncRunningText =
+    "rur.rorov cannot start while Palm HotSync is  running!\r\n\n"
+    "qor.rorov kann nicht gestartet werden w\u00e4hrend die Palm HotSync Synchronisation "
+    "l\u00e4uft!";
+
+inline constexpr const char* kAlreadyRunningText =
+    "rur.rorov cannot be started more than once at the same time!\r\n\n"
+    "qor.rorov l\u00e4uft bereits. Auf einem Computer kann rur.rorov nicht mehr als einmal "
+    "gleichzeitig gestartet werden.";
+
+// Lines of the splash window during the constructor's checks.
+inline constexpr const char* kSplashStarting = "rur.rorov is starting";
+inline constexpr const char* kSplashCheckingFiles = "checking files needed by rur.rorov";
+inline constexpr const char* kSplashCheckingOptionalFiles = "checking optional files";
+inline constexpr const char* kSplashCheckingDataSources = "checking ODBC data sources";
+
+}  // namespace startup

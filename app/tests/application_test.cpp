@@ -1,0 +1,113 @@
+// The application object (start, run and end events, the exit code, the splash operations)
+// and the splash window's message list.
+#include "app/application.h"
+#include "app/splash.h"
+#include "app/testsupport/temp_dir.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wlists.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("RUR_UNATTENDED", "1", 1);
+        testsupport::useSystemFolders(dir_);
+        EnsureGuiApplication();
+    }
+
+    // Runs the application; the run event is taken by a handler of the test, so no message
+    // loop runs, and `duringRun` sees the application between start and end.
+    int execute(ApplicationClass& application, std::function<void()> duringRun = {})
+    {
+        application.AddEventHandler(WEvent::AppRun, nullptr,
+                                    [&](WObject*, WObject*, WEventData*) {
+                                        ++runEvents_;
+                                        if (duringRun)
+                                            duringRun();
+                                        return true;
+                                    });
+        char name[] = "rur.rorov";
+        char* argv[] = {name, nullptr};
+        return application.Execute(1, argv);
+    }
+
+    testsupport::TempDir dir_;
+    int runEvents_ = 0;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, MainWindowThatCannotBeCreatedEndsWithMinusOneAndNoRun)
+{
+    bool splashUpWhenMainWindowMade = false;
+    ApplicationClass application([&]() -> WForm* {
+        Splash* splash = application.GetSplash();
+        splashUpWhenMainWindowMade = splash && splash->IsCreated() && splash->IsVisible();
+        return nullptr;
+    });
+    EXPECT_EQ(execute(application), -1);
+    EXPECT_EQ(runEvents_, 0);
+    EXPECT_TRUE(splashUpWhenMainWindowMade);
+    EXPECT_EQ(application.GetSplash(), nullptr);  // the end event still ran
+}
+
+TEST_F(ApplicationTest, RunsWithTheMainWindowAndDeletesItAtTheEnd)
+{
+    bool windowDeleted = false;
+    struct Window : WForm {
+        explicit Window(bool& deleted) : deleted_(deleted) {}
+        ~Window() override { deleted_ = true; }
+        bool& deleted_;
+    };
+    ApplicationClass application([&]() -> WForm* {
+        auto* window = new Window(windowDeleted);
+        window->Create();
+        return window;
+    });
+    const int code = execute(application, [&] {
+        EXPECT_NE(application.GetMainWindow(), nullptr);
+        EXPECT_TRUE(application.AddSplashMessage("loading texts"));
+        EXPECT_TRUE(application.CloseSplash());
+        EXPECT_TRUE(application.CloseSplash());  // none left: still true
+        EXPECT_EQ(application.GetSplash(), nullptr);
+        EXPECT_TRUE(application.AddSplashMessage("after the splash"));
+        application.SetSplashCaption("ignored");
+        application.HideSplash();
+        application.ShowSplash();
+    });
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(runEvents_, 1);
+    EXPECT_TRUE(windowDeleted);
+    EXPECT_EQ(application.GetMainWindow(), nullptr);
+}
+
+TEST_F(ApplicationTest, SplashKeepsTheNewestLineSelectedAndRefusesEmptyOnes)
+{
+    Splash splash;
+    ASSERT_TRUE(splash.Create(nullptr));
+    EXPECT_EQ(splash.GetText(), "rur.rorov - starting ...");
+    auto* list = dynamic_cast<WListBox*>(splash.FindControl("lb_splash_messages"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->IsEnabled());
+
+    EXPECT_FALSE(splash.AddMessage(""));
+    for (int i = 0; i < 25; ++i)
+        ASSERT_TRUE(splash.AddMessage("line " + std::to_string(i)));
+    EXPECT_EQ(list->GetCount(), 25);
+    EXPECT_EQ(list->GetItemText(0), "line 0");
+    EXPECT_EQ(list->GetSelected(), 24);
+
+    EXPECT_TRUE(splash.SetCaption("rur.rorov - Start"));
+    EXPECT_EQ(splash.GetText(), "rur.rorov - Start");
+    splash.Destroy();
+    EXPECT_FALSE(splash.AddMessage("gone"));
+    EXPECT_FALSE(splash.SetCaption("gone"));
+}

@@ -1,0 +1,224 @@
+// The shared dialogs and services of the main window: message boxes and the modal counter,
+// the file dialog's extension and file type, the registry key tree deletion, the About box,
+// the guarded help call, the popup list and the clipboard.
+#include "app/about_box.h"
+#include "app/contact.h"
+#include "app/hfiledialog.h"
+#include "app/hmessagebox.h"
+#include "app/hregistrykey.h"
+#include "app/html_help.h"
+#include "app/testsupport/contact_fixture.h"
+#include "app/ui_text.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wcontrol.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+#include <stdexcept>
+#include <thread>
+
+using testsupport::ContactTest;
+
+namespace {
+
+class SharedDialogsTest : public ContactTest {
+protected:
+    void TearDown() override
+    {
+        HMessageBox::SetSystemModal(false);
+        SetUiTextLookup({});
+        SetHelpViewer({});
+        ContactTest::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
+{
+    TestDriver::Reset();
+    EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "plain"));
+    EXPECT_TRUE(HMessageBox::Message(nullptr, nullptr, "no caption: nothing shown"));
+    HMessageBox::SetSystemModal(true);
+    EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "during progress"));
+    EXPECT_FALSE(HMessageBox::Message(nullptr, "caption", nullptr));
+    HMessageBox::SetSystemModal(false);
+    EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO, nullptr, "no caption"), IDCANCEL);
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, "caption", "question"), IDNO);
+
+    const auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, "plain");
+    EXPECT_EQ(boxes[0].flags, MB_OK);
+    EXPECT_EQ(boxes[1].text, "during progress");
+    EXPECT_EQ(boxes[1].flags, 0x1010u);
+    EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(contact_->GetModalCount(), 0);
+}
+
+TEST_F(SharedDialogsTest, ModalCounterIsRaisedWhileABoxIsOpen)
+{
+    // A real box, closed by a timer while it waits for its answer.
+    ::unsetenv("RUR_UNATTENDED");
+    struct Case {
+        bool ask;
+        int counterWhileOpen;
+    };
+    for (const Case c : {Case{false, 2}, Case{true, 1}}) {
+        int seen = -1;
+        QTimer::singleShot(50, [&] {
+            seen = contact_->GetModalCount();
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                box->done(0);
+        });
+        if (c.ask)
+            HMessageBox::Ask(nullptr, MB_OK, "caption", "text");
+        else
+            HMessageBox::Message(nullptr, "caption", "text");
+        EXPECT_EQ(seen, c.counterWhileOpen) << (c.ask ? "Ask" : "Message");
+        EXPECT_EQ(contact_->GetModalCount(), 0);
+    }
+    ::setenv("RUR_UNATTENDED", "1", 1);
+}
+
+TEST_F(SharedDialogsTest, FileDialogAddsTheDefaultExtensionOnlyInExplorerStyle)
+{
+    struct Case {
+        unsigned flags;
+        std::string chosen;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {OFN_EXPLORER, "/tmp/saved/search", "/tmp/saved/search.stc"},
+        {OFN_EXPLORER, "/tmp/saved/search.old", "/tmp/saved/search.old"},
+        {0, "/tmp/saved/search", "/tmp/saved/search"},
+    };
+    for (const Case& c : cases) {
+        HFileDialog dialog;
+        dialog.SetFlags(c.flags | OFN_OVERWRITEPROMPT);
+        dialog.SetFilters({{"Saved searches", "*.stc"}, {"All files", "*.*"}});
+        dialog.DefaultExtension = "stc";
+        TestDriver::QueueFileDialogAnswer({{c.chosen}, 1});
+        ASSERT_TRUE(dialog.SaveFile());
+        EXPECT_EQ(dialog.GetFileName(), c.expected);
+        EXPECT_EQ(dialog.GetFilterIndex(), 1);
+    }
+}
+
+TEST_F(SharedDialogsTest, FileDialogKeepsTheLastChosenFileType)
+{
+    HFileDialog dialog;
+    dialog.SetFilters({{"CSV files", "*.csv"}, {"Text files", "*.txt"}});
+    TestDriver::QueueFileDialogAnswer({{"/tmp/a.txt"}, 2});
+    ASSERT_TRUE(dialog.OpenFile());
+    EXPECT_EQ(dialog.GetFilterIndex(), 2);
+    TestDriver::QueueFileDialogAnswer({{}, 1});  // back to the first type, then cancelled
+    EXPECT_FALSE(dialog.OpenFile());
+    EXPECT_EQ(dialog.GetFilterIndex(), 1);
+    EXPECT_EQ(contact_->GetModalCount(), 0);
+}
+
+TEST_F(SharedDialogsTest, DeleteKeyTreeRemovesEveryLevelBelowTheNamedKey)
+{
+    const auto hive = win::Hive::CurrentUser;
+    for (const char* path : {"Software\\T\\Grid\\A\\B\\C", "Software\\T\\Grid\\A\\D",
+                             "Software\\T\\Grid\\E", "Software\\T\\Other"})
+        ASSERT_EQ(win::regCreateKey(hive, path), win::RegStatus::Ok);
+    ASSERT_EQ(win::regSetValue(hive, "Software\\T\\Grid\\A", "Width", win::RegValue::ofNumber(3)),
+              win::RegStatus::Ok);
+
+    HRegistryKey key;
+    ASSERT_TRUE(key.Open(hive, "Software\\T", KEY_READ_WRITE));
+    EXPECT_FALSE(key.DeleteKeyTree("Missing"));
+    EXPECT_TRUE(key.DeleteKeyTree("Grid"));
+    EXPECT_FALSE(win::regKeyExists(hive, "Software\\T\\Grid"));
+    EXPECT_TRUE(win::regKeyExists(hive, "Software\\T\\Other"));
+
+    // The path is remembered also when the key cannot be opened.
+    HRegistryKey missing;
+    EXPECT_FALSE(missing.Open(hive, "Software\\Nowhere", KEY_READ));
+    EXPECT_EQ(missing.GetOpenedPath(), "Software\\Nowhere");
+}
+
+TEST_F(SharedDialogsTest, AboutBoxShowsTheDatabaseVersionAndIsAPopupWhileOpen)
+{
+    const std::string file = dir_.path() + "about.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TABLE CONFIGINFO (TAGNAME TEXT, NUMVAL INTEGER);"
+                           "INSERT INTO CONFIGINFO VALUES ('DBVERSION', 7);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    WTransaction transaction;
+    transaction.SetName("Contact::transaction_1");
+    transaction.SetDatabaseFile(file);
+    ASSERT_TRUE(transaction.Connect());
+    SetUiTextLookup([](const std::string& tag) {
+        if (tag == "about_dbversion")
+            return std::string("Database version %1!d!");
+        return "text of " + tag;
+    });
+
+    std::string version, caption, productName;
+    bool registered = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        version = dialog->FindControl("lbl_about_dbversion")->GetText();
+        productName = dialog->FindControl("lbl_about_productname")->GetText();
+        caption = dialog->GetText();
+        const auto& popups = contact_->GetPopups();
+        registered = popups.size() == 1 && popups[0] == dialog;
+        TestDriver::Click(dialog->FindControl("cb_OK"));
+    });
+    AboutBox about;
+    EXPECT_EQ(about.Create(contact_.get()), 1);
+    EXPECT_EQ(version, "Database version 7");
+    EXPECT_EQ(productName, "text of about_productname");
+    EXPECT_EQ(caption, "text of about_caption");
+    EXPECT_TRUE(registered);
+    EXPECT_TRUE(contact_->GetPopups().empty());
+}
+
+TEST_F(SharedDialogsTest, HelpCallReportsOnlyAnExceptionAsFailure)
+{
+    SetHelpViewer([](WWindow*, const std::string&, int, std::uintptr_t) { return false; });
+    EXPECT_EQ(ShowHtmlHelpGuarded(nullptr, "/tmp/help.html", 0, 0), 1);
+    SetHelpViewer([](WWindow*, const std::string&, int, std::uintptr_t) -> bool {
+        throw std::runtime_error("viewer crashed");
+    });
+    EXPECT_EQ(ShowHtmlHelpGuarded(nullptr, "/tmp/help.html", 0, 0), 0);
+    SetHelpViewer({});
+    EXPECT_EQ(ShowHtmlHelpGuarded(nullptr, "/tmp/help.html", 0, 0), 1);  // unattended: named only
+}
+
+TEST_F(SharedDialogsTest, PopupListAndClipboardAndMainThread)
+{
+    WForm a, b;
+    contact_->RegisterPopup(nullptr);
+    EXPECT_TRUE(contact_->GetPopups().empty());
+    contact_->RegisterPopup(&a);
+    contact_->RegisterPopup(&b);
+    contact_->RegisterPopup(&a);
+    contact_->UnregisterPopup(&a);
+    EXPECT_EQ(contact_->GetPopups(), (std::vector<WForm*>{&b, &a}));
+
+    EXPECT_TRUE(contact_->SetClipboardText("Muster GmbH\r\nHauptstra\u00dfe 1"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Muster GmbH\r\nHauptstra\u00dfe 1");
+
+    EXPECT_TRUE(contact_->IsMainThread());
+    bool otherThread = true;
+    std::thread([&] { otherThread = contact_->IsMainThread(); }).join();
+    EXPECT_FALSE(otherThread);
+
+    const std::string log = logAfterEnd();
+    EXPECT_NE(log.find(" - 4 - Contact::SetClipboardText - Text = Muster GmbH\r\n"), std::string::npos);
+}

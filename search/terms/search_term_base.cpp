@@ -1,0 +1,105 @@
+// The common behaviour of every search term: flags, texts, the collection link and the head of
+// its saved record.
+#include "search/terms/search_term_base.h"
+
+#include "search/terms/search_term_collection.h"
+
+SearchTermBase::SearchTermBase() = default;
+
+SearchTermBase::SearchTermBase(TermControl* control, std::string name, std::string caption)
+    : control_(control), caption_(WithoutColon(std::move(caption))), name_(std::move(name))
+{
+    if (control_)
+        control_->AddWatcher(this);
+}
+
+SearchTermBase::~SearchTermBase()
+{
+    if (control_)
+        control_->RemoveWatcher(this);
+}
+
+void SearchTermBase::SetModified(bool modified)
+{
+    modified_ = modified;
+    if (modified && collection_)
+        collection_->SetModified(true);
+}
+
+bool SearchTermBase::SetCollection(SearchTermCollection* collection)
+{
+    collection_ = collection;
+    if (IsModified())
+        SetModified(true);
+    return true;
+}
+
+bool SearchTermBase::Save(search::StcWriter& writer)
+{
+    if (GetSQL().empty())
+        return true;
+    writer.WriteString(name_);
+    writer.WriteString(negated_ ? "1" : "0");
+    return SaveValues(writer);
+}
+
+bool SearchTermBase::Load(search::StcReader& reader)
+{
+    reader.Next();  // the name, by which the caller chose this term
+    SetNegated(reader.Next() == "1");
+    return LoadValues(reader);
+}
+
+void SearchTermBase::SetCaption(std::string caption)
+{
+    caption_ = WithoutColon(std::move(caption));
+}
+
+void SearchTermBase::SetSQL(std::string sql)
+{
+    sql_ = std::move(sql);
+    SetModified(false);
+}
+
+void SearchTermBase::SetNegated(bool negated)
+{
+    if (negated == negated_)
+        return;
+    negated_ = negated;
+    SetModified(true);
+}
+
+void SearchTermBase::ToggleNegated()
+{
+    negated_ = !negated_;
+    SetModified(true);
+}
+
+void SearchTermBase::ControlChanged(TermControl*)
+{
+    SetModified(true);
+}
+
+void SearchTermBase::ControlDestroyed(TermControl* control)
+{
+    if (control == control_)
+        control_ = nullptr;
+}
+
+std::string SearchTermBase::WithoutColon(std::string text)
+{
+    if (!text.empty() && text.back() == ':')
+        text.pop_back();
+    return text;
+}
+
+std::string JoinTexts(const std::vector<std::string>& pieces, const std::string& separator)
+{
+    std::string out;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0)
+            out += separator;
+        out += pieces[i];
+    }
+    return out;
+}

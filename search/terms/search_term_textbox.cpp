@@ -1,0 +1,185 @@
+// Conditions and wordings of the text and date terms.
+#include "search/terms/search_term_textbox.h"
+
+#include "search/terms/search_term_texts.h"
+#include "search/terms/sql_text.h"
+
+SearchTermTextBox::SearchTermTextBox(TextControl* control, std::string name, std::string fieldCaption,
+                                     std::string field)
+    : SearchTermBase(control, std::move(name), std::string())
+{
+    AddField(std::move(field), std::move(fieldCaption));
+    BuildSQL();
+}
+
+bool SearchTermTextBox::AddField(std::string field, std::string caption)
+{
+    if (field.empty())
+        return false;
+    caption = WithoutColon(caption.empty() ? field : std::move(caption));
+    fields_.push_back(std::move(field));
+    fieldCaptions_.push_back(std::move(caption));
+    return true;
+}
+
+bool SearchTermTextBox::SetMatchType(int matchType)
+{
+    if (matchType < Equals || matchType > Contains)
+        return false;
+    matchType_ = matchType;
+    return true;
+}
+
+std::string SearchTermTextBox::FieldAt(std::size_t i) const
+{
+    return i < fields_.size() ? fields_[i] : std::string();
+}
+
+std::string SearchTermTextBox::FieldCaptionAt(std::size_t i) const
+{
+    return i < fieldCaptions_.size() ? fieldCaptions_[i] : std::string();
+}
+
+bool SearchTermTextBox::BuildSQL()
+{
+    SetSQL({});
+    SetDisplayText({});
+    value_.clear();
+    if (!TextBox())
+        return true;
+    value_ = search::FirstCharacters(TextBox()->GetText(), kValueCharacters);
+    if (value_.empty() || fields_.empty())
+        return true;
+
+    std::vector<std::string> conditions;
+    std::vector<std::string> wordings;
+    for (std::size_t i = 0; i < fields_.size(); ++i) {
+        conditions.push_back(GetFieldSQL(i));
+        wordings.push_back(GetFieldDisplay(i));
+    }
+    std::string display = "(" + JoinTexts(wordings, " " + search::Text(search::kTagOr) + " ") + ")";
+    std::string sql = "(" + JoinTexts(conditions, " or ") + ")";
+    if (IsNegated()) {
+        display = search::Text(search::kTagNot) + " " + display;
+        sql = "not " + sql;
+    }
+    SetDisplayText(std::move(display));
+    SetSQL(std::move(sql));
+    return true;
+}
+
+std::string SearchTermTextBox::GetFieldSQL(std::size_t i) const
+{
+    std::string piece = FieldAt(i) + " like '";
+    if (matchType_ == Contains)
+        piece += "%";
+    piece += search::EscapeLikeValue(value_);
+    if (matchType_ == StartsWith || matchType_ == Contains)
+        piece += "%";
+    return piece + "'";
+}
+
+std::string SearchTermTextBox::GetFieldDisplay(std::size_t i) const
+{
+    std::string piece = FieldCaptionAt(i) + " ";
+    switch (matchType_) {
+    case Equals: piece += "= "; break;
+    case StartsWith: piece += search::Text(search::kTagStartsWith); break;
+    case Contains: piece += search::Text(search::kTagContains); break;
+    default: break;
+    }
+    return piece + " \"" + value_ + "\"";
+}
+
+bool SearchTermTextBox::UpdateControl()
+{
+    if (!TextBox())
+        return true;
+    TextBox()->SetText(search::FirstCharacters(value_, kValueCharacters));
+    return BuildSQL();
+}
+
+void SearchTermTextBox::Clear()
+{
+    value_.clear();
+    UpdateControl();
+}
+
+bool SearchTermTextBox::SaveValues(search::StcWriter& writer)
+{
+    writer.WriteValue(search::FirstCharacters(value_, kValueCharacters));
+    return true;
+}
+
+bool SearchTermTextBox::LoadValues(search::StcReader& reader)
+{
+    value_ = search::FirstCharacters(reader.Next(), kValueCharacters);
+    return UpdateControl();
+}
+
+SearchTermDateTextBox::SearchTermDateTextBox(TextControl* control, std::string name, std::string fieldCaption,
+                                             std::string field)
+    : SearchTermTextBox(control, std::move(name), std::move(fieldCaption), std::move(field))
+{
+    matchType_ = Equal;
+    BuildSQL();
+}
+
+bool SearchTermDateTextBox::SetMatchType(int matchType)
+{
+    if (matchType < Equal || matchType > Before)
+        return false;
+    matchType_ = matchType;
+    return true;
+}
+
+std::string SearchTermDateTextBox::DateLiteral(const std::string& value)
+{
+    // Cut by characters, so a stray multi-byte character is never split.
+    std::vector<std::string> chars;
+    for (std::size_t i = 0; i < value.size();) {
+        const std::size_t n = search::CharacterLength(value, i);
+        chars.push_back(value.substr(i, n));
+        i += n;
+    }
+    auto part = [&](std::size_t from, std::size_t count) {
+        std::string out;
+        for (std::size_t k = from; k < chars.size() && k < from + count; ++k)
+            out += chars[k];
+        return out;
+    };
+    return part(4, 4) + "-" + part(2, 2) + "-" + part(0, 2);
+}
+
+namespace {
+
+const char* comparisonOf(int matchType)
+{
+    switch (matchType) {
+    case SearchTermDateTextBox::Equal: return " = '";
+    case SearchTermDateTextBox::OnOrAfter: return " >= '";
+    case SearchTermDateTextBox::After: return " > '";
+    case SearchTermDateTextBox::OnOrBefore: return " <= '";
+    case SearchTermDateTextBox::Before: return " < '";
+    default: return nullptr;
+    }
+}
+
+}  // namespace
+
+std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
+{
+    const char* comparison = comparisonOf(matchType_);
+    if (!comparison)
+        return {};
+    return FieldAt(i) + comparison + search::EscapeSqlValue(DateLiteral(GetValue())) + " " +
+           search::EscapeSqlValue(time_) + "'";
+}
+
+std::string SearchTermDateTextBox::GetFieldDisplay(std::size_t i) const
+{
+    const char* comparison = comparisonOf(matchType_);
+    if (!comparison)
+        return {};
+    return FieldCaptionAt(i) + comparison + DateLiteral(GetValue()) + " " + time_ + "'";
+}
