@@ -99,8 +99,8 @@ TEST(CheckUserRight, NobodyLoggedInMayDoNothing)
 {
     LoginInfo everything = userWith({}, {1, kMyGroup});
     everything.Rights.fill(1);
-    for (int operation : {1, 2, 3, 4, 5, 6})
-        EXPECT_TRUE(operation == 5 || CheckUserRight(everything, operation, kMe, kMyGroup)) << operation;
+    for (int operation : {1, 2, 3, 4, 6})
+        EXPECT_TRUE(CheckUserRight(everything, operation, kMe, kMyGroup)) << operation;
 
     everything.Clear();
     EXPECT_FALSE(everything.IsLoggedIn());
