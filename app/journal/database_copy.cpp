@@ -145,6 +145,19 @@ CopyResult backup(const std::string& source, const std::string& temporary, const
     return failure(CopyOutcome::Failed, 0, "cannot copy " + source + ": " + reason);
 }
 
+// True when another process holds one of SQLite's locks on the file, that is, it is inside a
+// read or write transaction there. (An idle connection holds none and cannot be seen.)
+bool inTransactionElsewhere(int fd)
+{
+    constexpr off_t kLockBytes = 0x40000000;  // SQLite's pending, reserved and shared lock bytes
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = kLockBytes;
+    probe.l_len = 512;
+    return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 bool syncFile(const std::string& path, bool directory)
 {
     const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
@@ -185,6 +198,8 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
         }
         if (::flock(targetLock.get(), LOCK_EX | LOCK_NB) != 0)
             return systemFailure("the file is in use:", target);
+        if (inTransactionElsewhere(targetLock.get()))
+            return failure(CopyOutcome::Busy, 0, "the database " + target + " is in use by another program");
         if (auto busy = rollBackHotJournal(target))
             return *busy;
     }

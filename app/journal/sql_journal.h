@@ -4,6 +4,8 @@
 // repairs, before the next upload, what a process killed in the middle of a change left behind.
 #pragma once
 
+#include "app/journal/journal_names.h"
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -31,7 +33,7 @@ public:
 
     // directory: the journal directory (the program directory's "Sync/"); the log sink may be
     // empty.
-    explicit SqlJournal(std::string directory, std::string prefix = "SQL", LogSink log = {});
+    explicit SqlJournal(std::string directory, std::string prefix = std::string(kJournalPrefix), LogSink log = {});
     SqlJournal(const SqlJournal&) = delete;
     SqlJournal& operator=(const SqlJournal&) = delete;
 
