@@ -2,6 +2,7 @@
 #include "platform/forms/wapplication.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QPointer>
 #include <QThread>
@@ -65,7 +66,13 @@ void ProcessPendingEvents() {
 
 bool IsUnattended() {
     const char* value = std::getenv("RUR_UNATTENDED");
-    return value && std::strcmp(value, "1") == 0;
+    if (value && std::strcmp(value, "1") == 0) return true;
+    // A platform without a screen has nobody to answer either.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0)) return true;
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && (QGuiApplication::platformName() == QLatin1String("offscreen") ||
+                   QGuiApplication::platformName() == QLatin1String("minimal"));
 }
 
 WExeApplication::WExeApplication() {

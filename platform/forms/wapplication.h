@@ -35,5 +35,6 @@ void PostQuitMessage(int exitCode);
 bool IsGuiThread();
 // Handles every event already queued for the calling thread, and returns.
 void ProcessPendingEvents();
-// True when RUR_UNATTENDED is "1": no dialog may wait for a person.
+// True when RUR_UNATTENDED is "1" or the GUI runs without a screen (the offscreen or minimal
+// platform): no dialog may wait for a person then.
 bool IsUnattended();

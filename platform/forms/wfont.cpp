@@ -15,31 +15,31 @@ std::string lower(std::string s) {
 
 }  // namespace
 
-std::optional<WFontSpec> ParseFontText(const std::string& text) {
+std::optional<WFontDescription> ParseFontText(const std::string& text) {
     auto dot = text.find('.');
     if (dot == std::string::npos || dot == 0) return std::nullopt;
-    WFontSpec spec;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + dot, spec.pointSize);
-    if (ec != std::errc() || end != text.data() + dot || spec.pointSize <= 0) return std::nullopt;
+    WFontDescription description;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + dot, description.pointSize);
+    if (ec != std::errc() || end != text.data() + dot || description.pointSize <= 0) return std::nullopt;
     std::string rest = text.substr(dot + 1);
     // The face may not contain dots; every later part is a style word.
     auto next = rest.find('.');
-    spec.face = rest.substr(0, next);
-    if (spec.face.empty()) return std::nullopt;
+    description.face = rest.substr(0, next);
+    if (description.face.empty()) return std::nullopt;
     while (next != std::string::npos) {
         auto start = next + 1;
         next = rest.find('.', start);
         std::string word = lower(rest.substr(start, next == std::string::npos ? std::string::npos : next - start));
-        if (word == "bold") spec.bold = true;
-        else if (word == "italic") spec.italic = true;
+        if (word == "bold") description.bold = true;
+        else if (word == "italic") description.italic = true;
     }
-    return spec;
+    return description;
 }
 
 bool WFont::Create(const std::string& text) {
-    auto spec = ParseFontText(text);
-    if (!spec) return false;
-    spec_ = *spec;
+    auto description = ParseFontText(text);
+    if (!description) return false;
+    description_ = *description;
     valid_ = true;
     return true;
 }
@@ -47,10 +47,10 @@ bool WFont::Create(const std::string& text) {
 QFont WFont::ToQFont() const {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (!valid_) return font;
-    QString face = QString::fromStdString(spec_.face);
+    QString face = QString::fromStdString(description_.face);
     if (QFontDatabase::hasFamily(face)) font.setFamily(face);
-    font.setPointSize(spec_.pointSize);
-    font.setBold(spec_.bold);
-    font.setItalic(spec_.italic);
+    font.setPointSize(description_.pointSize);
+    font.setBold(description_.bold);
+    font.setItalic(description_.italic);
     return font;
 }

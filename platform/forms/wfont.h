@@ -7,17 +7,17 @@
 #include <optional>
 #include <string>
 
-struct WFontSpec {
+struct WFontDescription {
     int pointSize = 8;
     std::string face;
     bool bold = false;
     bool italic = false;
-    bool operator==(const WFontSpec&) const = default;
+    bool operator==(const WFontDescription&) const = default;
 };
 
 // Parses "8.MS Sans Serif", "8.MS Sans Serif.Bold", "10.Arial.Bold.Italic"; nullopt when the
 // size is not a positive number or the face is empty.
-std::optional<WFontSpec> ParseFontText(const std::string& text);
+std::optional<WFontDescription> ParseFontText(const std::string& text);
 
 class WFont {
 public:
@@ -26,10 +26,10 @@ public:
     // False (and the font unchanged) for a text ParseFontText refuses.
     bool Create(const std::string& text);
     bool IsValid() const { return valid_; }
-    const WFontSpec& GetSpec() const { return spec_; }
+    const WFontDescription& GetDescription() const { return description_; }
     QFont ToQFont() const;
 
 private:
-    WFontSpec spec_;
+    WFontDescription description_;
     bool valid_ = false;
 };

@@ -1,4 +1,4 @@
-// Forms: window creation from the form's spec, the close and destroy protocol, the resize
+// Forms: window creation from the form's resource, the close and destroy protocol, the resize
 // rule of the controls, tab order, and the user events that any thread may post to a form.
 #include "platform/forms/wform.h"
 
@@ -146,7 +146,7 @@ QWidget* WForm::createWindow(QWidget* parent) {
 }
 
 bool WForm::Create(WForm* owner) {
-    return createCommon(nullptr, owner ? owner->GetWidget() : nullptr, !spec_.hidden);
+    return createCommon(nullptr, owner ? owner->GetWidget() : nullptr, !resource_.hidden);
 }
 
 bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show) {
@@ -159,13 +159,13 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     client_ = clientOf(window);
     if (!GetName().empty()) window->setObjectName(QString::fromStdString(GetName()));
 
-    WFont font(spec_.font);
+    WFont font(resource_.font);
     if (!font.IsValid()) font.Create("8.MS Sans Serif");
     SetFont(font);
     baseUnits_ = BaseUnitsOfFont(font.ToQFont());
-    window->setWindowTitle(QString::fromStdString(spec_.caption));
+    window->setWindowTitle(QString::fromStdString(resource_.caption));
 
-    WRect px = DialogToPixels(spec_.dialogRect);
+    WRect px = DialogToPixels(resource_.dialogRect);
     if (px.width > 0 && px.height > 0) {
         if (parentWidget) window->setGeometry(px.x, px.y, px.width, px.height);
         else {
@@ -178,7 +178,7 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
         originalClientWidth_ = window->width();
         originalClientHeight_ = window->height();
     }
-    if (!spec_.sizable && !parentWidget) window->setFixedSize(window->size());
+    if (!resource_.sizable && !parentWidget) window->setFixedSize(window->size());
     if (auto* frame = dynamic_cast<FormWindow*>(window)) frame->arrange();
     if (auto* frame = dynamic_cast<DialogWindow*>(window)) {
         frame->arrange();
@@ -211,7 +211,7 @@ bool WModelessDialog::Create(WWindow* parent) {
         parentWidget = parent->GetWidget();
     }
     if (parent && !parentWidget) return false;
-    if (!createCommon(parentWidget, nullptr, !GetFormSpec().hidden)) return false;
+    if (!createCommon(parentWidget, nullptr, !GetFormResource().hidden)) return false;
     if (form) {
         parentForm_ = form;
         form->childForms_.push_back(this);
@@ -233,6 +233,10 @@ void WForm::releaseWindow(bool raiseDestroy) {
     // Child forms go with their parent's window, each with its own Destroy event.
     for (WForm* child : std::vector<WForm*>(childForms_))
         if (child->IsCreated()) child->releaseWindow(raiseDestroy);
+    // From the destructor the members that pointed at the controls are gone already.
+    if (!raiseDestroy) {
+        for (auto& entry : owned_) entry.clearMember = nullptr;
+    }
     DestroyControls();
     if (menu_ && menu_->GetMenuBar()) {
         menu_->GetMenuBar()->hide();
@@ -325,7 +329,7 @@ QWidget* WForm::GetClientWidget() const { return client_; }
 
 WDialogBaseUnits WForm::GetBaseUnits() const {
     if (baseUnits_.averageWidth > 0) return baseUnits_;
-    WFont font(spec_.font);
+    WFont font(resource_.font);
     return BaseUnitsOfFont(font.ToQFont());
 }
 
@@ -467,7 +471,7 @@ int WDialog::Create(WForm* owner) {
             });
             dialog->exec();
         } else if (IsUnattended()) {
-            std::fprintf(stderr, "%s: dialog closed unattended\n", GetFormSpec().caption.c_str());
+            std::fprintf(stderr, "%s: dialog closed unattended\n", GetFormResource().caption.c_str());
         } else {
             dialog->exec();
         }

@@ -18,7 +18,7 @@ class WIcon;
 class WMenu;
 
 // What the dialog resource of a form says about the form itself.
-struct WFormSpec {
+struct WFormResource {
     std::string caption;
     WRect dialogRect;              // place and client size in dialog units
     std::string font = "8.MS Sans Serif";
@@ -31,11 +31,11 @@ public:
     WForm();
     ~WForm() override;
 
-    void SetFormSpec(const WFormSpec& spec) { spec_ = spec; }
-    const WFormSpec& GetFormSpec() const { return spec_; }
+    void SetFormResource(const WFormResource& resource) { resource_ = resource; }
+    const WFormResource& GetFormResource() const { return resource_; }
 
     // Creates the window (owned by `owner` when given), raises Create and shows it unless the
-    // spec says hidden. False when the window exists already.
+    // resource says hidden. False when the window exists already.
     bool Create(WForm* owner = nullptr);
     bool IsCreated() const { return GetWidget() != nullptr; }
 
@@ -103,7 +103,7 @@ private:
     friend class WModelessDialog;
     void clientResized(int width, int height);
 
-    WFormSpec spec_;
+    WFormResource resource_;
     WDialogBaseUnits baseUnits_;
     QPointer<QWidget> client_;
     WMenu* menu_ = nullptr;

@@ -24,7 +24,7 @@ public:
 
     DemoForm() {
         SetName("DemoForm");
-        SetFormSpec({"Demo", {10, 10, 220, 130}, "8.MS Sans Serif", false, true});
+        SetFormResource({"Demo", {10, 10, 220, 130}, "8.MS Sans Serif", false, true});
         AddEventHandler(WEvent::Create, this, &DemoForm::CreateChildren);
     }
 

@@ -16,7 +16,7 @@ public:
     std::string result;
 
     NameDialog() {
-        SetFormSpec({"Name", {0, 0, 120, 40}});
+        SetFormResource({"Name", {0, 0, 120, 40}});
         AddEventHandler(WEvent::Create, this, &NameDialog::CreateChildren);
     }
     bool CreateChildren(WObject*, WEventData*) {
@@ -169,7 +169,7 @@ TEST_F(FormsDialog, UnattendedFileDialogIsCancelled) {
 
 class Page : public WModelessDialog {
 public:
-    explicit Page(int height) { SetFormSpec({"", {0, 0, 100, height}}); }
+    explicit Page(int height) { SetFormResource({"", {0, 0, 100, height}}); }
 };
 
 TEST_F(FormsDialog, WizardWalksItsPagesAndHandlersMayKeepAPage) {

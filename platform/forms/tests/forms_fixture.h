@@ -15,6 +15,8 @@
 class FormsTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        setenv("RUR_UNATTENDED", "1", 1);
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
         EnsureGuiApplication();
         TestDriver::Reset();
         std::string pattern = (std::filesystem::temp_directory_path() / "rur-forms-XXXXXX").string();

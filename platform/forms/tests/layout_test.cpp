@@ -5,6 +5,7 @@
 
 #include "platform/forms/wfont.h"
 #include "platform/forms/wgeometry.h"
+#include "platform/forms/wtabcontrol.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -45,7 +46,7 @@ TEST_F(FormsLayout, TableBuildsNamedControlsAtTheirDialogUnitPlaces) {
     EXPECT_EQ(form.tb_name->GetTextLimit(), 20);
     EXPECT_EQ(form.btn_ok->GetText(), "&OK");
     EXPECT_EQ(form.GetDefaultButton(), form.btn_ok);
-    EXPECT_EQ(form.tb_info->GetFont().GetSpec().face, "Arial");
+    EXPECT_EQ(form.tb_info->GetFont().GetDescription().face, "Arial");
 }
 
 TEST_F(FormsLayout, TabOrderFollowsDialogIds) {
@@ -158,13 +159,13 @@ TEST(FormsDialogUnits, ConvertWithTheFontsAverageCharacterSize) {
 TEST(FormsFontText, ParsesSizeFaceAndWeight) {
     struct Case {
         std::string text;
-        std::optional<WFontSpec> expected;
+        std::optional<WFontDescription> expected;
     };
     const std::vector<Case> cases = {
-        {"8.MS Sans Serif", WFontSpec{8, "MS Sans Serif", false, false}},
-        {"8.MS Sans Serif.Bold", WFontSpec{8, "MS Sans Serif", true, false}},
-        {"10.Arial.bold.Italic", WFontSpec{10, "Arial", true, true}},
-        {"8.Arial", WFontSpec{8, "Arial", false, false}},
+        {"8.MS Sans Serif", WFontDescription{8, "MS Sans Serif", false, false}},
+        {"8.MS Sans Serif.Bold", WFontDescription{8, "MS Sans Serif", true, false}},
+        {"10.Arial.bold.Italic", WFontDescription{10, "Arial", true, true}},
+        {"8.Arial", WFontDescription{8, "Arial", false, false}},
         {"Arial", std::nullopt},
         {"0.Arial", std::nullopt},
         {"x.Arial", std::nullopt},
@@ -180,6 +181,79 @@ TEST_F(FormsLayout, UnknownFaceFallsBackToTheSystemFontAtTheGivenSize) {
     EXPECT_NE(q.family().toStdString(), "No Such Face Anywhere");
     EXPECT_EQ(q.pointSize(), 9);
     EXPECT_TRUE(q.bold());
+}
+
+}  // namespace
+
+namespace {
+
+class PageForm : public WModelessDialog {
+public:
+    WTextBox* tb_field = nullptr;
+    int destroyed = 0;
+    PageForm() {
+        SetFormResource({"", {0, 0, 150, 80}});
+        AddEventHandler(WEvent::Create, this, &PageForm::CreateChildren);
+        AddEventHandler(WEvent::Destroy, this, &PageForm::DestroyChildren);
+    }
+    bool CreateChildren(WObject*, WEventData*) {
+        CreateControls(this, {{.slot = W_MEMBER(tb_field), .id = 101, .rect = {5, 5, 140, 12}, .resize = {0, 0, 100, 0}}});
+        return false;
+    }
+    bool DestroyChildren(WObject*, WEventData*) {
+        ++destroyed;
+        return false;
+    }
+};
+
+class TabbedForm : public WForm {
+public:
+    WTabControl* tabctrl = nullptr;
+    PageForm search, address;
+    TabbedForm() {
+        SetFormResource({"Tabs", {0, 0, 200, 120}});
+        AddEventHandler(WEvent::Create, this, &TabbedForm::CreateChildren);
+    }
+    bool CreateChildren(WObject*, WEventData*) {
+        CreateControls(this, {{.slot = W_MEMBER(tabctrl), .id = 104, .rect = {0, 5, 195, 110}, .resize = {0, 0, 100, 100}}});
+        search.Create(tabctrl);
+        address.Create(tabctrl);
+        tabctrl->InsertTab(0, "Search");
+        tabctrl->InsertTab(1, "Address");
+        tabctrl->SetPage(0, &search);
+        tabctrl->SetPage(1, &address);
+        return false;
+    }
+};
+
+TEST_F(FormsLayout, TabPagesFollowTheTabControlAndGoWithTheirParent) {
+    TabbedForm form;
+    ASSERT_TRUE(form.Create());
+    std::vector<int> selections;
+    form.tabctrl->AddEventHandler(WEvent::SelectionChanged, &form, [&](WObject*, WObject* source, WEventData*) {
+        selections.push_back(static_cast<WTabControl*>(source)->GetSelected());
+        return false;
+    });
+    EXPECT_EQ(form.tabctrl->GetTabCount(), 2);
+    EXPECT_EQ(form.tabctrl->GetPage(1), &form.address);
+    EXPECT_EQ(form.tabctrl->GetTabText(1), "Address");
+    EXPECT_TRUE(form.tabctrl->SetSelected(1));
+    EXPECT_EQ(selections, std::vector<int>{1});
+    EXPECT_FALSE(form.tabctrl->SetSelected(2));
+
+    ProcessPendingEvents();
+    int fieldWidth = form.address.tb_field->GetRect().width;
+    WRect client = form.GetClientRect();
+    form.SetClientSize(client.width + 60, client.height + 30);
+    ProcessPendingEvents();
+    EXPECT_EQ(form.tabctrl->GetRect().width, DialogXToPixels(195, form.GetBaseUnits()) + 60);
+    EXPECT_EQ(form.address.tb_field->GetRect().width, fieldWidth + 60);
+
+    EXPECT_TRUE(form.Destroy());
+    EXPECT_EQ(form.search.destroyed, 1);
+    EXPECT_EQ(form.address.destroyed, 1);
+    EXPECT_FALSE(form.address.IsCreated());
+    EXPECT_EQ(form.address.tb_field, nullptr);
 }
 
 }  // namespace
