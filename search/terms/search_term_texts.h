@@ -1,6 +1,6 @@
 // The words of the search terms' display texts and the boxes of saved searches, looked up by
 // tag in the program's table of UI texts. The program installs its lookup once the texts are
-// loaded; until then (and in tools without texts) a tag reads as a missing one: "???: " + tag.
+// loaded; until then (and in programs without texts) a tag reads as a missing one: "???: " + tag.
 #pragma once
 
 #include <functional>

@@ -8,7 +8,9 @@ namespace {
 constexpr std::string_view kEuro = "\xE2\x82\xAC";
 constexpr std::string_view kRightQuote = "\xE2\x80\x99";
 
-// Applies replace to each character of value, stopping once the output reaches size - 4.
+// Applies replace to each character of value, stopping once the output reaches size - 4
+// characters. The sizes were bytes of a single-byte code page; counting characters cuts a
+// UTF-8 value where its single-byte form was cut.
 template <class Replace>
 std::string escapeEach(std::string_view value, std::size_t bufferSize, Replace replace)
 {
@@ -16,13 +18,17 @@ std::string escapeEach(std::string_view value, std::size_t bufferSize, Replace r
     if (bufferSize <= 4)
         return out;
     const std::size_t limit = bufferSize - 4;
-    for (std::size_t i = 0; i < value.size() && out.size() < limit;) {
+    std::size_t outChars = 0;
+    for (std::size_t i = 0; i < value.size() && outChars < limit;) {
         const std::size_t n = CharacterLength(value, i);
         const std::string_view ch = value.substr(i, n);
-        if (const char* replacement = replace(ch))
+        if (const char* replacement = replace(ch)) {
             out += replacement;
-        else
+            outChars += std::string_view(replacement).size();  // replacements are ASCII
+        } else {
             out += ch;
+            ++outChars;
+        }
         i += n;
     }
     return out;

@@ -1,4 +1,4 @@
-// Text helpers of the search statements: the escaping of values placed in SQL literals and
+// Text rules of the search statements: the escaping of values placed in SQL literals and
 // LIKE patterns, and the cutting of a value to a number of characters. Texts are UTF-8; no rule
 // splits a multi-byte character. The escaping is the application's own rule, kept here behind
 // these two functions until the application's text utilities can be linked window-free.
@@ -11,7 +11,8 @@
 namespace search {
 
 // Buffer sizes the callers of the original rules passed; the output stops once it reaches the
-// size less 4, so a long value is cut (never in the middle of an escape or a character).
+// size less 4 characters, so a long value is cut (never in the middle of an escape or a
+// character).
 inline constexpr std::size_t kSqlValueBuffer = 32000;
 inline constexpr std::size_t kLikeValueBuffer = 199;
 

@@ -1,0 +1,167 @@
+// The simple searches of the search page on generated data of 10,000 and 100,000 addresses
+// with two persons each: by company prefix, by surname with a wildcard in the middle and by
+// city, each for a user who may read all records and for one who reads his own and his
+// group's. Each run builds the condition from the page's terms, the statement with the reading
+// filter and sort clause, and reads the whole result through WQuery under the read-only guard.
+#include "bench/search_data.h"
+#include "data/tools/message_source.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "search/terms/read_only_guard.h"
+#include "search/terms/search_statement.h"
+#include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_textbox.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+
+namespace {
+
+std::string readSource(const std::string& relative)
+{
+    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+[[noreturn]] void fail(const std::string& what)
+{
+    std::fprintf(stderr, "benchmark setup failed: %s\n", what.c_str());
+    std::exit(1);
+}
+
+std::string searchSql()
+{
+    static const std::string sql = [] {
+        dbsource::SourceErrors errors;
+        for (const auto& text : dbsource::parseMessageSource(readSource("data/messages/search.txt"), "search.txt", errors)) {
+            if (text.tag == "search_sql")
+                return text.english;
+        }
+        fail("search_sql not found in data/messages/search.txt");
+    }();
+    return sql;
+}
+
+// The folder of the generated databases, removed when the program ends.
+struct DataFolder {
+    std::string path;
+    DataFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-search-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            fail("mkdtemp");
+        path = pattern + "/";
+    }
+    ~DataFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// One generated database per size, made at its first use and kept open.
+WTransaction& databaseOf(int addresses)
+{
+    static DataFolder folder;
+    static std::map<int, std::unique_ptr<WTransaction>> connections;
+    auto& connection = connections[addresses];
+    if (connection)
+        return *connection;
+    const std::string file = folder.path + "addresses-" + std::to_string(addresses) + ".DB";
+    std::string error;
+    if (!benchdata::CreateAddressDatabase(file, readSource("data/schema/address.sql"), readSource("data/schema/seed.sql"),
+                                          error))
+        fail(error);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+        fail("open " + file);
+    benchdata::GeneratorOptions options;
+    options.addresses = addresses;
+    const bool generated = benchdata::GenerateAddressData(db, options, error);
+    sqlite3_close(db);
+    if (!generated)
+        fail(error);
+    connection = std::make_unique<WTransaction>();
+    connection->SetDatabaseFile(file);
+    if (!connection->Connect())
+        fail("connect " + file);
+    return *connection;
+}
+
+enum class Field { CompanyPrefix, SurnameWildcard, City };
+
+// The page's term for the field, with the text a user would type.
+std::unique_ptr<SearchTermTextBox> termFor(Field field, PlainTextControl& box)
+{
+    switch (field) {
+    case Field::CompanyPrefix: {
+        box.SetText("Schm");
+        auto term = std::make_unique<SearchTermTextBox>(&box, "company", "", "address.companyname");
+        term->AddField("address.addressline2", "");
+        return term;
+    }
+    case Field::SurnameWildcard:
+        box.SetText("M*er");
+        return std::make_unique<SearchTermTextBox>(&box, "surname", "", "person.surname");
+    case Field::City:
+        box.SetText("Berlin");
+        return std::make_unique<SearchTermTextBox>(&box, "city", "", "address.city");
+    }
+    return nullptr;
+}
+
+// range(0): addresses; range(1): 0 = reads all records, 1 = reads own and group records.
+void simpleSearch(benchmark::State& state, Field field)
+{
+    WTransaction& connection = databaseOf(static_cast<int>(state.range(0)));
+    search::ReadingRights rights;
+    rights.userId = 3;
+    if (state.range(1) == 0) {
+        rights.allRead = true;
+    } else {
+        rights.ownRead = rights.groupRead = true;
+        rights.groupIds = {2 + (3 % benchdata::kGroups)};
+    }
+    PlainTextControl box;
+    SearchTermCollection collection;
+    collection.AddTerm(termFor(field, box));
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        const search::SearchStatement statement =
+            search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, " order by address.addressid");
+        ReadOnlyStatementGuard guard(connection);
+        WQuery query(&connection);
+        if (!query.Open(statement.sql))
+            fail("the search did not run: " + statement.sql);
+        query.MoveFirst();
+        rows = query.GetRowCount();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+}
+
+void sizes(benchmark::internal::Benchmark* b)
+{
+    for (int rights : {0, 1})
+        for (int addresses : {10000, 100000})
+            b->Args({addresses, rights});
+    b->ArgNames({"addresses", "own_group"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK_CAPTURE(simpleSearch, company_prefix, Field::CompanyPrefix)->Apply(sizes);
+BENCHMARK_CAPTURE(simpleSearch, surname_wildcard, Field::SurnameWildcard)->Apply(sizes);
+BENCHMARK_CAPTURE(simpleSearch, city, Field::City)->Apply(sizes);
+
+}  // namespace
+
+BENCHMARK_MAIN();

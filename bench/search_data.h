@@ -1,0 +1,35 @@
+// A generator of realistic address data for benchmarks: companies and private addresses with
+// their persons, history entries and follow-ups, in German and English spellings, owned by a
+// few users and groups. The data is the same for the same options on every run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+
+namespace benchdata {
+
+struct GeneratorOptions {
+    int addresses = 10000;
+    int personsPerAddress = 2;
+    int historyPerAddress = 2;
+    int followUpsPerAddress = 1;
+    std::uint32_t seed = 20240301;
+};
+
+// The owners the generated addresses are spread over: users 2 to 1 + kUsers, each a member of
+// one of the groups 2 to 1 + kGroups (user 1 and group 1 are the seed's administrator).
+inline constexpr int kUsers = 8;
+inline constexpr int kGroups = 4;
+
+// A new database file at path made from the schema and seed scripts; false with the reason.
+bool CreateAddressDatabase(const std::string& path, std::string_view schemaSql, std::string_view seedSql,
+                           std::string& error);
+
+// Adds users, groups, lookup rows, addresses, persons, history entries and follow-ups in one
+// transaction; false with the reason (nothing is added then).
+bool GenerateAddressData(sqlite3* db, const GeneratorOptions& options, std::string& error);
+
+}  // namespace benchdata

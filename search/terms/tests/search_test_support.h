@@ -1,0 +1,129 @@
+// Fixtures of the search tests: a temporary folder, a host that records log lines and boxes,
+// predictable words for the display texts, and copies of the built databases (the address
+// database made from the shipped schema and seed, and the UI texts with "search_sql").
+#pragma once
+
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "search/terms/search_term_host.h"
+#include "search/terms/search_term_texts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace searchtest {
+
+class TempDir {
+public:
+    TempDir()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-search-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern + "/";
+    }
+    ~TempDir()
+    {
+        std::error_code ignored;  // a leftover temp folder is harmless
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + name; }
+
+private:
+    std::string path_;
+};
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& data)
+{
+    std::ofstream(path, std::ios::binary) << data;
+}
+
+// NUL-terminated strings one after another, as a saved search holds them.
+inline std::string stcBytes(const std::vector<std::string>& strings)
+{
+    std::string out;
+    for (const std::string& s : strings) {
+        out += s;
+        out.push_back('\0');
+    }
+    return out;
+}
+
+struct RecordingHost : SearchTermHost {
+    struct Box {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<std::pair<std::string, int>> log;
+    std::vector<Box> boxes;
+
+    void WriteDebugLog(const std::string& text, int level) override { log.emplace_back(text, level); }
+    void ShowMessage(const std::string& caption, const std::string& text) override { boxes.push_back({caption, text}); }
+    bool logged(const std::string& text) const
+    {
+        for (const auto& line : log)
+            if (line.first == text)
+                return true;
+        return false;
+    }
+};
+
+// English words for the display texts; any other tag reads as "<tag>".
+inline void installWords()
+{
+    static const std::map<std::string, std::string> words = {
+        {"searchterm_or", "or"},           {"searchterm_and", "and"},
+        {"searchterm_not", "not"},         {"searchterm_startswith", "starts with"},
+        {"searchterm_contains", "contains"}, {"searchterm_is_set", "is set"},
+        {"searchterm_has_value", "has a value"}, {"searchterm_has", "has"},
+    };
+    search::SetTextLookup([](const std::string& tag) {
+        const auto it = words.find(tag);
+        return it != words.end() ? it->second : "<" + tag + ">";
+    });
+}
+
+// A copy of a database of the build's program directory in the folder.
+inline std::string copyBuiltDatabase(const TempDir& dir, const std::string& name)
+{
+    const std::string source = std::string(RUR_PROGRAM_DIR_BUILT) + "Database/" + name;
+    const std::string target = dir.file(name);
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing);
+    return target;
+}
+
+// The English text of a tag in the built UI texts.
+inline std::string builtUiText(const std::string& tag)
+{
+    TempDir dir;
+    WTransaction texts;
+    texts.SetDatabaseFile(copyBuiltDatabase(dir, "Message.DB"));
+    if (!texts.Connect())
+        return {};
+    WQuery query(&texts);
+    query.SetSQL("select englisch from QK_message where tagname = ?");
+    query.SetParameter(1, WDataValue(tag));
+    return query.Open() && query.GetRowCount() == 1 ? query.GetString(1) : std::string();
+}
+
+}  // namespace searchtest
