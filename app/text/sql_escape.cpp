@@ -82,20 +82,30 @@ std::string_view replacementOf(std::string_view character, bool strayByte, Targe
     return character;
 }
 
-std::string escape(std::string_view source, std::size_t size, Target target)
+// How the size limit is counted: in characters for texts (the sizes were bytes of a single-byte
+// code page, so a value of umlauts is cut where its single-byte form was), in bytes where the
+// result must fit a buffer.
+enum class Count { Characters, Bytes };
+
+std::string escape(std::string_view source, std::size_t size, Target target, Count count)
 {
     std::string out;
     if (size < 5)
         return out;
     source = source.substr(0, source.find('\0'));
     const std::size_t stopMark = size - 4;
+    std::size_t written = 0;
     std::size_t pos = 0;
-    while (pos < source.size() && out.size() < stopMark) {
+    while (pos < source.size() && written < stopMark) {
         std::size_t length = utf8SequenceLength(source, pos);
         const bool stray = length == 0;
         if (stray)
             length = 1;
-        out += replacementOf(source.substr(pos, length), stray, target);
+        const std::string_view piece = replacementOf(source.substr(pos, length), stray, target);
+        out += piece;
+        // A replacement is ASCII and counts its bytes; a character passed whole counts once.
+        const bool passedWhole = piece.data() == source.data() + pos;
+        written += (count == Count::Characters && passedWhole) ? 1 : piece.size();
         pos += length;
     }
     return out;
@@ -106,7 +116,7 @@ char* escapeInto(char* destination, const char* source, std::size_t size, Target
     if (!destination || !source || size == 0)
         return nullptr;
     std::memset(destination, 0, size);
-    const std::string escaped = escape(source, size, target);
+    const std::string escaped = escape(source, size, target, Count::Bytes);
     std::memcpy(destination, escaped.data(), escaped.size());
     return destination;
 }
@@ -120,12 +130,12 @@ bool isAsciiLetter(char c)
 
 std::string EscapeSqlString(std::string_view source, std::size_t size)
 {
-    return escape(source, size, Target::Literal);
+    return escape(source, size, Target::Literal, Count::Characters);
 }
 
 std::string EscapeLikePattern(std::string_view source, std::size_t size)
 {
-    return escape(source, size, Target::LikePattern);
+    return escape(source, size, Target::LikePattern, Count::Characters);
 }
 
 char* EscapeSqlString(char* destination, const char* source, std::size_t size)

@@ -15,9 +15,9 @@ inline constexpr std::size_t kEscapeBufferSize = 32000;
 // The value ready to stand between single quotes of a statement: the apostrophe and U+2019
 // become "\x27", the backslash "\x5C", the euro sign "EUR" (also a stray code-page byte 0x80;
 // a stray 0x92 becomes "\x27"); every other character passes whole. The value ends at its
-// first zero byte. Output stops once it reaches size - 4 bytes; a replacement or character
-// begun below that mark is written whole, so the result holds at most size - 1 bytes.
-// Sizes below 5 give an empty text.
+// first zero byte. Output stops once it reaches size - 4 characters (a replacement counts
+// its bytes); a replacement or character begun below that mark is written whole. Sizes below 5
+// give an empty text.
 std::string EscapeSqlString(std::string_view source, std::size_t size = kEscapeBufferSize);
 
 // The value ready to stand inside a LIKE pattern between single quotes: "%", "_" and "[" are
@@ -27,7 +27,8 @@ std::string EscapeLikePattern(std::string_view source, std::size_t size = kEscap
 
 // Buffer forms with the traditional contract: null when destination or source is null or the
 // size is 0; otherwise the whole buffer is cleared, the escaped text written with its zero
-// terminator, and the destination returned.
+// terminator, and the destination returned. Here the limit counts bytes, so the result holds at
+// most size - 1 bytes.
 char* EscapeSqlString(char* destination, const char* source, std::size_t size);
 char* EscapeLikePattern(char* destination, const char* source, std::size_t size);
 

@@ -1,7 +1,6 @@
 // Text rules of the search statements: the escaping of values placed in SQL literals and
 // LIKE patterns, and the cutting of a value to a number of characters. Texts are UTF-8; no rule
-// splits a multi-byte character. The escaping is the application's own rule, kept here behind
-// these two functions until the application's text utilities can be linked window-free.
+// splits a multi-byte character. The escaping is the application's own rule.
 #pragma once
 
 #include <cstddef>

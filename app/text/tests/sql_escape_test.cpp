@@ -102,6 +102,15 @@ TEST(EscapeSqlString, StopsAtSizeLessFourWritingTheLastReplacementWhole)
     EXPECT_EQ(EscapeLikePattern("a%bcdefgh", 6), "a[%]");
 }
 
+// Characters of a UTF-8 text (replacements are ASCII, so they count their bytes).
+std::size_t characterCount(const std::string& text)
+{
+    std::size_t n = 0;
+    for (unsigned char c : text)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
 TEST(EscapeSqlString, NeverCutsInsideACharacterWhateverTheSize)
 {
     const std::string sources[] = {
@@ -114,15 +123,24 @@ TEST(EscapeSqlString, NeverCutsInsideACharacterWhateverTheSize)
         for (std::size_t size = 5; size < 60; ++size) {
             for (const auto& [cut, full] : {std::pair{EscapeSqlString(source, size), whole},
                                             std::pair{EscapeLikePattern(source, size), wholeLike}}) {
-                EXPECT_LE(cut.size(), size - 1) << size;
+                EXPECT_LE(characterCount(cut), size - 1) << size;
                 EXPECT_TRUE(isWellFormedUtf8(cut)) << size;
                 EXPECT_EQ(full.compare(0, cut.size(), cut), 0) << size;  // a start of the whole
                 if (cut.size() < full.size()) {
-                    EXPECT_GE(cut.size(), size - 4) << size;  // cut only once the mark is reached
+                    EXPECT_GE(characterCount(cut), size - 4) << size;  // cut only at the mark
                 }
             }
         }
     }
+}
+
+TEST(EscapeSqlString, TheLimitCountsCharactersAsTheSingleByteFormDid)
+{
+    std::string umlauts;
+    for (int i = 0; i < 120; ++i)
+        umlauts += "\xC3\xA4";
+    EXPECT_EQ(EscapeLikePattern(umlauts, 199), umlauts);  // 120 characters fit 195
+    EXPECT_EQ(characterCount(EscapeSqlString(umlauts, 50)), 46u);
 }
 
 TEST(EscapeSqlString, BufferFormClearsTheBufferAndRefusesMissingArguments)
