@@ -3,58 +3,49 @@
 
 #include "app/contact.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/form_controls.h"
 #include "app/program_pictures.h"
 #include "app/ui_text.h"
-#include "platform/forms/wgraphics.h"
+#include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"
 
 __AboutBox_Base::__AboutBox_Base()
 {
     SetName("AboutBox");
-    WFormSpec spec;
-    spec.caption = "About";
-    spec.dialogRect = {0, 0, 258, 168};
-    spec.font = "8.MS Sans Serif";
-    spec.sizable = false;
-    SetFormSpec(spec);
+    WFormResource resource;
+    resource.caption = "About";
+    resource.dialogRect = {0, 0, 258, 168};
+    resource.font = "8.MS Sans Serif";
+    resource.sizable = false;
+    SetFormResource(resource);
     query_about_dbversion.SetName("AboutBox::query_about_dbversion");
     query_about_dbversion.SetTransactionName("Contact::transaction_1");
     query_about_dbversion.SetSQL("SELECT  CONFIGINFO.NUMVAL\n"
                                  "FROM DBA.CONFIGINFO CONFIGINFO\n"
                                  "WHERE tagname   = 'DBVERSION'\n");
     AddEventHandler(WEvent::Create, this, &__AboutBox_Base::CreateChildren);
-    AddEventHandler(WEvent::Destroy, this, &__AboutBox_Base::ReleaseChildren);
+    AddEventHandler(WEvent::Destroy, this, &__AboutBox_Base::CloseQuery);
 }
 
 bool __AboutBox_Base::CreateChildren(WObject*, WEventData*)
 {
-    cb_OK = CreateFormControl<WCommandButton>(this, 101, "cb_OK", {107, 123, 53, 15},
-                                              WStyle::DefaultButton, "OK");
-    pictb_AboutLogo = CreateFormControl<WPictureBox>(this, 102, "pictb_AboutLogo", {5, 10, 55, 50});
-    lbl_about_copyright =
-        CreateFormControl<WLabel>(this, 103, "lbl_about_copyright", {75, 44, 176, 34});
-    lbl_about_productname =
-        CreateFormControl<WLabel>(this, 104, "lbl_about_productname", {75, 5, 176, 8});
-    lbl_about_version = CreateFormControl<WLabel>(this, 105, "lbl_about_version", {75, 20, 40, 8});
-    lbl_about_comments =
-        CreateFormControl<WLabel>(this, 106, "lbl_about_comments", {5, 84, 246, 26});
-    lbl_about_dbversion =
-        CreateFormControl<WLabel>(this, 107, "lbl_about_dbversion", {75, 30, 61, 8});
-    if (pictb_AboutLogo)
-        pictb_AboutLogo->SetBitmap(WBitmap(LogoBitmapPath()));
-    SetControlOrder();
+    CreateControls(this, {
+        {.slot = W_MEMBER(cb_OK), .id = 101, .rect = {107, 123, 53, 15},
+         .style = WStyle::DefaultButton, .text = "OK"},
+        {.slot = W_MEMBER(pictb_AboutLogo), .id = 102, .rect = {5, 10, 55, 50},
+         .picture = LogoBitmapPath()},
+        {.slot = W_MEMBER(lbl_about_copyright), .id = 103, .rect = {75, 44, 176, 34}},
+        {.slot = W_MEMBER(lbl_about_productname), .id = 104, .rect = {75, 5, 176, 8}},
+        {.slot = W_MEMBER(lbl_about_version), .id = 105, .rect = {75, 20, 40, 8}},
+        {.slot = W_MEMBER(lbl_about_comments), .id = 106, .rect = {5, 84, 246, 26}},
+        {.slot = W_MEMBER(lbl_about_dbversion), .id = 107, .rect = {75, 30, 61, 8}},
+    });
     query_about_dbversion.Open();
     return false;
 }
 
-bool __AboutBox_Base::ReleaseChildren(WObject*, WEventData*)
+bool __AboutBox_Base::CloseQuery(WObject*, WEventData*)
 {
     query_about_dbversion.Close();
-    pictb_AboutLogo = nullptr;
-    lbl_about_productname = lbl_about_version = lbl_about_dbversion = nullptr;
-    lbl_about_copyright = lbl_about_comments = nullptr;
-    cb_OK = nullptr;
     return false;
 }
 

@@ -16,7 +16,7 @@ public:
 
 protected:
     bool CreateChildren(WObject* source, WEventData* data);
-    bool ReleaseChildren(WObject* source, WEventData* data);
+    bool CloseQuery(WObject* source, WEventData* data);
 
     WPictureBox* pictb_AboutLogo = nullptr;
     WLabel* lbl_about_productname = nullptr;

@@ -1,5 +1,5 @@
-// SIGTERM and SIGINT end rur.rorov the way a user's close of the main window does, so a session
-// end, a service manager or a test can stop it cleanly (exit code 0).
+// SIGTERM and SIGINT end rur.rorov the way a user's close of the main window does, so a logout,
+// a service manager or a test can stop it cleanly (exit code 0).
 #pragma once
 
 // Catches the signals from now on; call first in main. A signal that arrives before the

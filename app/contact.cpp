@@ -10,7 +10,6 @@
 #include "app/startup/odbc_entries.h"
 #include "app/startup/startup_switches.h"
 #include "app/startup/startup_texts.h"
-#include "app/startup/system_language.h"
 #include "platform/forms/wapplication.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
@@ -27,8 +26,6 @@ namespace {
 
 Contact* theMainForm = nullptr;
 
-constexpr int kIdYes = 6;
-
 }  // namespace
 
 Contact* GetMainForm()
@@ -37,8 +34,7 @@ Contact* GetMainForm()
 }
 
 Contact::Contact()
-    : language_(startup::systemDefaultLanguageId()),
-      debugLog_([](const std::string& caption, const std::string& text) {
+    : debugLog_([](const std::string& caption, const std::string& text) {
           HMessageBox::Message(nullptr, caption, text);
       }),
       idleWatchdog_([this] { PostUserEvent(this, UE_IDLE_RESTART, 0); }, closing_, modalCounter_)

@@ -8,6 +8,7 @@
 #include "app/core/idle_watchdog.h"
 #include "app/core/popup_list.h"
 #include "app/debuglog/debug_log.h"
+#include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
 
@@ -63,7 +64,7 @@ public:
     bool IsOdbcConfigurationDisabled() const { return odbcConfigurationDisabled_; }
     bool IsNoSync() const { return noSync_; }
     bool IsNoUpload() const { return noUpload_; }
-    std::uint16_t GetLanguage() const { return language_; }
+    WLanguageID GetLanguage() const { return language_; }
 
 protected:
     // State of the main window, with the start values the constructor gives it.
@@ -82,7 +83,7 @@ protected:
     WabSync* wabSync_ = nullptr;
     EmailDownload* emailDownload_ = nullptr;
     HDropTarget* dropTarget_ = nullptr;
-    std::uint16_t language_;
+    WLanguageID language_ = WLanguageID::SystemDefault();
     int addressId_ = 0;
     int personId_ = 0;
     int groupId_ = 0;

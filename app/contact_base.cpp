@@ -6,12 +6,12 @@
 __Contact_Base::__Contact_Base()
 {
     SetName("Contact");
-    WFormSpec spec;
-    spec.caption = "rur.rorov";
-    spec.dialogRect = {55, 119, 533, 328};
-    spec.font = "8.MS Sans Serif";
-    spec.sizable = true;
-    SetFormSpec(spec);
+    WFormResource resource;
+    resource.caption = "rur.rorov";
+    resource.dialogRect = {55, 119, 533, 328};
+    resource.font = "8.MS Sans Serif";
+    resource.sizable = true;
+    SetFormResource(resource);
     AddEventHandler(WEvent::Close, this, &__Contact_Base::DefaultClose);
 }
 

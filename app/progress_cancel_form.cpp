@@ -5,10 +5,10 @@
 #include "app/contact.h"
 #include "app/core/progress_percentage.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/form_controls.h"
 #include "app/hmessagebox.h"
 #include "app/ui_text.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"
 
 #include <QCoreApplication>
@@ -39,13 +39,12 @@ std::string percentageText(std::uint16_t percentage)
 __ProgressCancelForm_Base::__ProgressCancelForm_Base()
 {
     SetName("ProgressCancelForm");
-    WFormSpec spec;
-    spec.dialogRect = {0, 0, 258, 82};
-    spec.font = "8.MS Sans Serif";
-    spec.sizable = false;
-    SetFormSpec(spec);
+    WFormResource resource;
+    resource.dialogRect = {0, 0, 258, 82};
+    resource.font = "8.MS Sans Serif";
+    resource.sizable = false;
+    SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__ProgressCancelForm_Base::CreateChildren);
-    AddEventHandler(WEvent::Destroy, this, &__ProgressCancelForm_Base::ReleaseChildren);
 }
 
 QWidget* __ProgressCancelForm_Base::createWindow(QWidget* parent)
@@ -59,25 +58,15 @@ QWidget* __ProgressCancelForm_Base::createWindow(QWidget* parent)
 
 bool __ProgressCancelForm_Base::CreateChildren(WObject*, WEventData*)
 {
-    progb_progress =
-        CreateFormControl<WProgressBar>(this, 101, "progb_progress", {10, 40, 210, 10});
-    lbl_progress_information =
-        CreateFormControl<WLabel>(this, 102, "lbl_progress_information", {10, 5, 240, 20});
-    lbl_progress_progress = CreateFormControl<WLabel>(this, 103, "lbl_progress_progress",
-                                                      {225, 40, 26, 10}, WStyle::AlignRight);
-    btn_progress_cancel = CreateFormControl<WCommandButton>(this, 104, "btn_progress_cancel",
-                                                            {100, 60, 60, 14}, 0, "&Cancel");
-    lbl_progress_action =
-        CreateFormControl<WLabel>(this, 105, "lbl_progress_action", {10, 30, 240, 8});
-    SetControlOrder();
-    return false;
-}
-
-bool __ProgressCancelForm_Base::ReleaseChildren(WObject*, WEventData*)
-{
-    progb_progress = nullptr;
-    lbl_progress_information = lbl_progress_progress = lbl_progress_action = nullptr;
-    btn_progress_cancel = nullptr;
+    CreateControls(this, {
+        {.slot = W_MEMBER(progb_progress), .id = 101, .rect = {10, 40, 210, 10}},
+        {.slot = W_MEMBER(lbl_progress_information), .id = 102, .rect = {10, 5, 240, 20}},
+        {.slot = W_MEMBER(lbl_progress_progress), .id = 103, .rect = {225, 40, 26, 10},
+         .style = WStyle::AlignRight},
+        {.slot = W_MEMBER(btn_progress_cancel), .id = 104, .rect = {100, 60, 60, 14},
+         .text = "&Cancel"},
+        {.slot = W_MEMBER(lbl_progress_action), .id = 105, .rect = {10, 30, 240, 8}},
+    });
     return false;
 }
 

@@ -26,7 +26,6 @@ public:
 protected:
     QWidget* createWindow(QWidget* parent) override;
     bool CreateChildren(WObject* source, WEventData* data);
-    bool ReleaseChildren(WObject* source, WEventData* data);
 
     WProgressBar* progb_progress = nullptr;
     WLabel* lbl_progress_information = nullptr;

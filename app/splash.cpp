@@ -1,9 +1,8 @@
 // The splash window and its message list.
 #include "app/splash.h"
 
-#include "app/form_controls.h"
 #include "app/program_pictures.h"
-#include "platform/forms/wgraphics.h"
+#include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 
 #include <QCoreApplication>
@@ -22,14 +21,13 @@ constexpr int kTextRed = 153, kTextGreen = 0, kTextBlue = 51;
 __Splash_Base::__Splash_Base()
 {
     SetName("Splash");
-    WFormSpec spec;
-    spec.caption = "rur.rorov - starting ...";
-    spec.dialogRect = {0, 0, 258, 206};
-    spec.font = "8.MS Sans Serif";
-    spec.sizable = false;
-    SetFormSpec(spec);
+    WFormResource resource;
+    resource.caption = "rur.rorov - starting ...";
+    resource.dialogRect = {0, 0, 258, 206};
+    resource.font = "8.MS Sans Serif";
+    resource.sizable = false;
+    SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__Splash_Base::CreateChildren);
-    AddEventHandler(WEvent::Destroy, this, &__Splash_Base::ReleaseChildren);
 }
 
 QWidget* __Splash_Base::createWindow(QWidget* parent)
@@ -45,37 +43,24 @@ QWidget* __Splash_Base::createWindow(QWidget* parent)
 
 bool __Splash_Base::CreateChildren(WObject*, WEventData*)
 {
-    lb_splash_messages = CreateFormControl<WListBox>(this, 101, "lb_splash_messages",
-                                                     {5, 125, 246, 60}, WStyle::Disabled);
-    pb_splash_logo = CreateFormControl<WPictureBox>(this, 102, "pb_splash_logo", {95, 30, 55, 51});
-    lbl_splash_qortarvo = CreateFormControl<WLabel>(this, 103, "lbl_splash_qortarvo",
-                                                    {95, 10, 53, 14}, 0, "rur.rorov");
-    lbl_splash_german = CreateFormControl<WLabel>(this, 104, "lbl_splash_german",
-                                                  {25, 90, 195, 10}, WStyle::AlignCenter,
-                                                  "Kontakt- und Adressverwaltung");
-    lbl_splash_english = CreateFormControl<WLabel>(this, 105, "lbl_splash_english",
-                                                   {60, 105, 131, 10}, WStyle::AlignCenter,
-                                                   "Contact and address manager");
-    if (lbl_splash_qortarvo)
-        lbl_splash_qortarvo->SetFont("14.Impact");
+    CreateControls(this, {
+        {.slot = W_MEMBER(lb_splash_messages), .id = 101, .rect = {5, 125, 246, 60},
+         .style = WStyle::Disabled},
+        {.slot = W_MEMBER(pb_splash_logo), .id = 102, .rect = {95, 30, 55, 51},
+         .picture = LogoBitmapPath()},
+        {.slot = W_MEMBER(lbl_splash_qortarvo), .id = 103, .rect = {95, 10, 53, 14},
+         .text = "rur.rorov", .font = "14.Impact"},
+        {.slot = W_MEMBER(lbl_splash_german), .id = 104, .rect = {25, 90, 195, 10},
+         .style = WStyle::AlignCenter, .text = "Kontakt- und Adressverwaltung",
+         .font = "10.MS Sans Serif.Bold"},
+        {.slot = W_MEMBER(lbl_splash_english), .id = 105, .rect = {60, 105, 131, 10},
+         .style = WStyle::AlignCenter, .text = "Contact and address manager",
+         .font = "10.MS Sans Serif.Bold"},
+    });
     for (WLabel* label : {lbl_splash_qortarvo, lbl_splash_german, lbl_splash_english}) {
-        if (!label)
-            continue;
-        label->SetTextColor(kTextRed, kTextGreen, kTextBlue);
-        if (label != lbl_splash_qortarvo)
-            label->SetFont("10.MS Sans Serif.Bold");
+        if (label)
+            label->SetTextColor(kTextRed, kTextGreen, kTextBlue);
     }
-    if (pb_splash_logo)
-        pb_splash_logo->SetBitmap(WBitmap(LogoBitmapPath()));
-    SetControlOrder();
-    return false;
-}
-
-bool __Splash_Base::ReleaseChildren(WObject*, WEventData*)
-{
-    lb_splash_messages = nullptr;
-    pb_splash_logo = nullptr;
-    lbl_splash_qortarvo = lbl_splash_german = lbl_splash_english = nullptr;
     return false;
 }
 

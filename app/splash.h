@@ -18,7 +18,6 @@ public:
 protected:
     QWidget* createWindow(QWidget* parent) override;
     bool CreateChildren(WObject* source, WEventData* data);
-    bool ReleaseChildren(WObject* source, WEventData* data);
 
     WListBox* lb_splash_messages = nullptr;
     WPictureBox* pb_splash_logo = nullptr;

@@ -55,7 +55,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
     settings.secondaryDirectory = secondaryDirectory_;
     upload::ReplayHost host;
     host.log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
-    host.messageBox = [this](const std::string& text) { HMessageBox::Message(this, GetFormSpec().caption, text); };
+    host.messageBox = [this](const std::string& text) { HMessageBox::Message(this, GetFormResource().caption, text); };
     host.text = [this](const std::string& tag) { return texts_.UpdateMessages(tag); };
     replay_ = std::make_unique<upload::JournalReplay>(std::move(settings), std::move(host));
     if (secondary_)
@@ -228,6 +228,6 @@ void Sync::startMainProgram()
     if (win::startDetached(programDirectory_ + kMainProgram, {"/NOUPLOAD"}, options, &error) != 0)
         return;
     WriteDebugLog("Sync::~Sync - failed to start rur.rorov", 1);
-    HMessageBox::Message(nullptr, GetFormSpec().caption, "Could not start program 'rur.rorov'.\nReinstall rur.rorov");
+    HMessageBox::Message(nullptr, GetFormResource().caption, "Could not start program 'rur.rorov'.\nReinstall rur.rorov");
     win::regDeleteKey(win::Hive::LocalMachine, std::string(upload::kDataSourcesKey) + upload::kServerDataSource);
 }

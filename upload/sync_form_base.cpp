@@ -33,12 +33,12 @@ constexpr int kTimerInterval = 100;
 __Sync_Base::__Sync_Base()
 {
     SetName("Sync");
-    WFormSpec spec;
+    WFormResource spec;
     spec.caption = "rur.rorov Synchronisation";
     spec.dialogRect = {0, 0, 257, 56};
     spec.font = "8.MS Sans Serif";
     spec.sizable = false;
-    SetFormSpec(spec);
+    SetFormResource(spec);
     transaction_message.SetName("Sync::transaction_message");
     transaction_message.SetUserID("dba");
     transaction_message.SetAutoConnect(false);

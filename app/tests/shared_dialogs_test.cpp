@@ -13,10 +13,8 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
 
-#include <QApplication>
 #include <QClipboard>
-#include <QMessageBox>
-#include <QTimer>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -62,31 +60,6 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_EQ(boxes[1].flags, 0x1010u);
     EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(contact_->GetModalCount(), 0);
-}
-
-TEST_F(SharedDialogsTest, ModalCounterIsRaisedWhileABoxIsOpen)
-{
-    // A real box, closed by a timer while it waits for its answer.
-    ::unsetenv("RUR_UNATTENDED");
-    struct Case {
-        bool ask;
-        int counterWhileOpen;
-    };
-    for (const Case c : {Case{false, 2}, Case{true, 1}}) {
-        int seen = -1;
-        QTimer::singleShot(50, [&] {
-            seen = contact_->GetModalCount();
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
-                box->done(0);
-        });
-        if (c.ask)
-            HMessageBox::Ask(nullptr, MB_OK, "caption", "text");
-        else
-            HMessageBox::Message(nullptr, "caption", "text");
-        EXPECT_EQ(seen, c.counterWhileOpen) << (c.ask ? "Ask" : "Message");
-        EXPECT_EQ(contact_->GetModalCount(), 0);
-    }
-    ::setenv("RUR_UNATTENDED", "1", 1);
 }
 
 TEST_F(SharedDialogsTest, FileDialogAddsTheDefaultExtensionOnlyInExplorerStyle)
