@@ -7,6 +7,7 @@
 #include "app/rights/next_id.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/registry.h"
 #include "records/address/core/address_commands.h"
 
 #include <sqlite3.h>
@@ -37,8 +38,10 @@ public:
         ::setenv("RUR_PROGRAM_DIR", (path_ + "program/").c_str(), 1);
         ::setenv("RUR_REGISTRY_DIR", (path_ + "registry/").c_str(), 1);
         ::setenv("RUR_RUNTIME_DIR", (path_ + "runtime/").c_str(), 1);
+        win::regCloseStores();  // the registry opens its files below the new folder
     }
     ~TempFolder() {
+        win::regCloseStores();
         std::error_code ignored;  // a leftover temp folder is harmless
         std::filesystem::remove_all(path_, ignored);
     }

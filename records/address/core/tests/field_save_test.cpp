@@ -26,7 +26,7 @@ TEST(FieldSave, TextBoxStatementsForAddressAndPersonColumns) {
     const std::vector<TextCase> cases = {
         {"apostrophe", {"companyname", false}, "O'Brien & Co",
          {"update address set companyname = 'O\\x27Brien & Co', datechanged = now() where addressid = 50331649"}},
-        {"typographic apostrophe and backslash", {"street", false}, "Rue d\xE2\x80\x99Arc \\ 5",
+        {"typographic apostrophe and backslash", {"street", false}, "Rue d\xE2\x80\x99" "Arc \\ 5",
          {"update address set street = 'Rue d\\x27Arc \\x5C 5', datechanged = now() where addressid = 50331649"}},
         {"euro sign", {"info", false}, "5 \xE2\x82\xAC", {"update address set info = '5 EUR', datechanged = now() where addressid = 50331649"}},
         {"person column", {"firstname", true}, "Ann'a",

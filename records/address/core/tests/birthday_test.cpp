@@ -1,0 +1,136 @@
+// Relative birthday days and the birthday thread on a real address database with a fixed
+// "today": the column it writes, the setting "DayOfYear" and the reminder it reports.
+#include "records/address/core/birthday_days.h"
+#include "records/address/core/birthday_recalc.h"
+
+#include "address_test_support.h"
+
+#include <gtest/gtest.h>
+
+using namespace addresscore;
+using namespace std::chrono_literals;
+
+namespace {
+
+win::SystemTime day(int year, int month, int d) {
+    win::SystemTime t;
+    t.year = year;
+    t.month = month;
+    t.day = d;
+    return t;
+}
+
+TEST(BirthdayDays, RelativeDayCountsFromTheFirstOfJanuaryAndWrapsPastBirthdays) {
+    const win::SystemTime march1st = day(2023, 3, 1);  // day 59 of a year of 365 days
+    EXPECT_EQ(BirthdayYearOf(march1st).dayOfYear, 59);
+    EXPECT_EQ(BirthdayYearOf(march1st).yearLength, 365);
+    EXPECT_EQ(BirthdayYearOf(day(2024, 12, 31)).dayOfYear, 365);
+    EXPECT_EQ(BirthdayYearOf(day(2024, 1, 1)).yearLength, 366);
+
+    struct Case {
+        win::SystemTime today;
+        int month;
+        int dayOfMonth;
+        std::optional<int> relative;
+    };
+    const std::vector<Case> cases = {
+        {march1st, 3, 5, 63},
+        {march1st, 3, 1, 59},             // today
+        {march1st, 2, 28, 58 + 365},      // yesterday
+        {march1st, 1, 1, 365},
+        {march1st, 12, 31, 364},
+        {march1st, 2, 29, 58 + 365},      // no 29 February this year: the 28th
+        {day(2024, 3, 1), 2, 29, 59 + 366},
+        {day(2024, 2, 1), 2, 29, 59},
+        {march1st, 2, 30, std::nullopt},
+        {march1st, 13, 1, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RelativeBirthdayDay(c.month, c.dayOfMonth, c.today), c.relative)
+            << c.today.year << ": " << c.month << "/" << c.dayOfMonth;
+}
+
+TEST(BirthdayDays, ReminderSettingAndDueRule) {
+    const BirthdayYear year{59, 365};
+    EXPECT_EQ(ReminderDays(std::string("7"), year), 7);
+    EXPECT_EQ(ReminderDays(std::string(" 12 days"), year), 12);
+    EXPECT_EQ(ReminderDays(std::string("729"), year), 729);
+    EXPECT_EQ(ReminderDays(std::string("730"), year), std::nullopt);
+    EXPECT_EQ(ReminderDays(std::string("1000"), year), std::nullopt);
+    EXPECT_EQ(ReminderDays(std::nullopt, year), std::nullopt);
+    EXPECT_EQ(ReminderDays(std::string("abc"), year), 0);
+
+    EXPECT_TRUE(IsBirthdayDue(63, year, 7, true));
+    EXPECT_FALSE(IsBirthdayDue(63, year, 3, true));
+    EXPECT_FALSE(IsBirthdayDue(63, year, 7, false));
+    EXPECT_TRUE(IsBirthdayDue(59, year, 0, true));  // today
+    EXPECT_FALSE(IsBirthdayDue(58 + 365, year, 7, true));
+
+    EXPECT_EQ(ParseBirthdate("1980-03-05")->month, 3);
+    EXPECT_EQ(ParseBirthdate("1980-03-05 00:00:00.000")->day, 5);
+    EXPECT_EQ(ParseBirthdate("05.03.1980"), std::nullopt);
+}
+
+class BirthdayThread : public ::testing::Test {
+protected:
+    void SetUp() override {
+        addresstest::createAddressDatabase(folder.path() + "address.db");
+        db.SetDatabaseFile(folder.path() + "address.db");
+        ASSERT_TRUE(db.Connect());
+        ASSERT_EQ(addresstest::runScript(db, R"(
+            INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (1, '1980-03-05', 1, 5);
+            INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (2, '1975-02-28', 1, 5);
+            INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (3, NULL, 1, 5);
+            INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (4, '1992-02-29', 0, 5);
+            INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (5, 'unknown', 1, 5);
+        )"), "");
+    }
+
+    // Runs the thread to its end with 1 March 2023 as today; the reports it made.
+    std::vector<bool> run() {
+        addresstest::Reports<bool> reports;
+        BirthdayRecalculation thread(DatabaseLocation::OfFile(folder.path() + "address.db"), settings,
+                                     [&](bool due) { reports.add(due); }, {}, [] { return day(2023, 3, 1); });
+        EXPECT_TRUE(thread.Start());
+        EXPECT_TRUE(thread.WaitFinished(10s));
+        return reports.values();
+    }
+
+    addresstest::TempFolder folder;
+    WTransaction db;
+    win::RegistryKey settings{win::Hive::CurrentUser, "Software\\RUR\\rur.rorov"};
+};
+
+TEST_F(BirthdayThread, WritesRelativeDaysAndReportsADueReminder) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    EXPECT_EQ(run(), std::vector<bool>{true});
+    EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person order by personid"),
+              (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+    EXPECT_EQ(settings.text(kDayOfYearValue), "59");
+}
+
+TEST_F(BirthdayThread, NothingDueOutsideTheReminderDays) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "3"), win::RegStatus::Ok);
+    EXPECT_EQ(run(), std::vector<bool>{false});
+    EXPECT_EQ(addresstest::value(db, "select birthdate_day from person where personid = 1"), "63");
+}
+
+TEST_F(BirthdayThread, NoReminderClearsTheColumnAndReportsNothing) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "1000"), win::RegStatus::Ok);
+    EXPECT_TRUE(run().empty());
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day is not null"), "0");
+    EXPECT_EQ(settings.text(kDayOfYearValue), "59");
+}
+
+TEST_F(BirthdayThread, MissingDatabaseChangesNothingAndReportsNothing) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    addresstest::Reports<bool> reports;
+    BirthdayRecalculation thread(DatabaseLocation::OfFile(folder.path() + "missing.db"), settings,
+                                 [&](bool due) { reports.add(due); });
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.WaitFinished(10s));
+    EXPECT_TRUE(reports.values().empty());
+    EXPECT_FALSE(settings.text(kDayOfYearValue));
+}
+
+}  // namespace
