@@ -1,0 +1,24 @@
+// The protocol every tab page of the main window offers. The pages have fixed indexes in the tab
+// control; after a lookup list changed, every page receives ResubmitQuery with the list's query
+// id and acts only on the ids it shows.
+#pragma once
+
+enum ContactPageIndex {
+    PAGE_SEARCH = 0,
+    PAGE_ADDRESS = 1,
+    PAGE_PERSON = 2,
+    PAGE_REPORT = 3,
+    PAGE_EMAIL = 4,
+};
+
+class ContactPage {
+public:
+    virtual ~ContactPage() = default;
+    // The page became the selected one.
+    virtual void GotSelected() = 0;
+    // A lookup list changed.
+    virtual void ResubmitQuery(int queryId) = 0;
+    // The interface language changed (primary language id: 7 German, otherwise English). The
+    // e-mail page answers with its UpdateGrid.
+    virtual void UpdateLanguageText(int primaryLanguage) = 0;
+};
