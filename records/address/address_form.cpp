@@ -1,0 +1,334 @@
+// The address page's lifecycle and page protocol: creation hook and destroy step, selection of
+// the page with the new-address offer, reload and refresh of the shown address, the page's
+// user events and its two worker threads (city lookup and follow-up watcher).
+#include "records/address/address_form.h"
+
+#include "app/core/contact_services.h"
+#include "platform/forms/wbinding.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "platform/win/registry.h"
+#include "records/address/address_page_texts.h"
+#include "records/address/core/city_lookup.h"
+#include "records/address/core/default_country.h"
+#include "records/address/core/next_action_watch.h"
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelTrace = 4;
+
+}  // namespace
+
+AddressForm::AddressForm() = default;
+
+AddressForm::~AddressForm()
+{
+    // The destroy step is the page's own; it must run while the page is still whole.
+    if (IsCreated())
+        Destroy();
+}
+
+bool AddressForm::Create(WWindow* parent)
+{
+    return WModelessDialog::Create(parent);
+}
+
+void AddressForm::WriteLog(const std::string& text, int level)
+{
+    if (ContactServices* services = GetContactServices())
+        services->WriteDebugLog(text, level);
+}
+
+bool AddressForm::AddressForm_Create(WObject*, WEventData*)
+{
+    RegisterFieldControls();
+
+    nextActionWatch_ = std::make_unique<addresscore::NextActionWatch>(
+        addressDatabase_,
+        [this](const addresscore::NextActionButton& button) {
+            auto report = std::make_unique<addresscore::NextActionButton>(button);
+            PostUserEvent(this, UE_NEXTACTION, report);
+        },
+        [](std::string_view text, int level) {
+            if (ContactServices* services = GetContactServices())
+                services->WriteDebugLog(text, level);
+        });
+    nextActionWatch_->SetTexts(addresspage::Text("address_nextaction_status"),
+                               addresspage::Text("address_nextaction_for"));
+    nextActionWatch_->Start();
+
+    if (btn_address_nextaction) {
+        btn_address_nextaction->SetTextColor(128, 0, 0);
+        btn_address_nextaction->Hide();  // shown once the watcher finds a follow-up
+    }
+    SetButtonPictures();
+    ShowMoreFields(moreFieldsPanel_);
+    return false;
+}
+
+void AddressForm::AddressForm_Destroy()
+{
+    if (cityLookup_)
+        cityLookup_->Stop(std::chrono::milliseconds(1000));
+    if (nextActionWatch_)
+        nextActionWatch_->Stop(std::chrono::milliseconds(1000));
+    if (ContactServices* services = GetContactServices()) {
+        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
+        if (settings.exists())
+            settings.setText("MoreFieldsSetting", std::to_string(moreFieldsPanel_));
+    }
+    cityLookup_.reset();
+    nextActionWatch_.reset();
+}
+
+void AddressForm::GotSelected()
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return;
+    if (services->GetAddressId() != 0) {
+        Reload();
+    } else if (AskBox(MB_YESNOCANCEL, "address_caption", addresspage::Text("address_asknew")) == IDYES) {
+        NewAddress(this, nullptr);
+    }
+    if (tb_address_customerno)
+        tb_address_customerno->SetFocus();
+}
+
+void AddressForm::Reload()
+{
+    WriteLog("AddressForm::Reload", kLevelTrace);
+    if (bInRefresh == 1) {
+        bInRefresh = 0;
+        return;
+    }
+    ContactServices* services = GetContactServices();
+    bInRefresh = 1;
+    const int addressId = services ? services->GetAddressId() : 0;
+    query_address_display.SetParameter(1, WDataValue(addressId));
+    if (query_address_display.IsOpen())
+        query_address_display.Requery();
+    else
+        query_address_display.Open();
+    ShowQueryRow(this, query_address_display);
+    if (query_address_display.GetRowCount() == 0) {
+        AskBox(MB_OK, "address_caption", addresspage::Text("address_deleted"));
+        if (hooks_.selectPage)
+            hooks_.selectPage(0);
+    }
+    if (btn_address_delete)
+        btn_address_delete->Enable(addressId != 0);
+    if (btn_address_setowner)
+        btn_address_setowner->Enable(addressId != 0);
+    WakeNextActionWatch();
+    bInRefresh = 0;
+}
+
+void AddressForm::Refresh()
+{
+    WriteLog(win::formatMessage("AddressForm::Refresh - bInRefresh = %1!d!", {bInRefresh}), kLevelTrace);
+    if (bInRefresh == 1) {
+        bInRefresh = 0;
+        return;
+    }
+    bInRefresh = 1;
+    // The rows are held in memory once read, so the stored row is read again from the database.
+    if (query_address_display.IsOpen())
+        query_address_display.Requery();
+    ShowQueryRow(this, query_address_display);
+    ContactServices* services = GetContactServices();
+    if (btn_address_delete)
+        btn_address_delete->Enable(services && services->GetAddressId() != 0);
+    bInRefresh = 0;
+}
+
+int AddressForm::GetDefaultPersonId(int addressId)
+{
+    if (addressId == 0)
+        if (ContactServices* services = GetContactServices())
+            addressId = services->GetAddressId();
+    query_address_defaultpersonid.SetParameter(1, WDataValue(addressId));
+    int personId = 0;
+    if (query_address_defaultpersonid.Open() && query_address_defaultpersonid.MoveFirst()) {
+        personId = static_cast<int>(query_address_defaultpersonid.GetLong(1));
+        WriteLog(win::formatMessage("AddressForm::GetDefaultPersonId - return value = %1!d!", {personId}),
+                 kLevelTrace);
+    } else {
+        WriteLog("AddressForm::GetDfaultPersonId - could not open query", kLevelError);
+    }
+    query_address_defaultpersonid.Close();
+    return personId;
+}
+
+void AddressForm::ResubmitQuery(int queryId)
+{
+    WQuery* query = nullptr;
+    switch (queryId) {
+    case 1:
+    case 11:
+        if (hooks_.refreshMainList)
+            hooks_.refreshMainList(queryId);
+        if (queryId == 1)
+            if (ContactServices* services = GetContactServices())
+                defaultCountry_ = addresscore::ReadDefaultCountryCode(
+                    win::RegistryKey(services->GetRegistryRoot(), services->GetSettingsKey()));
+        if (WQuery* list = WQuery::Find(queryId == 1 ? "Contact::query_countrycode" : "Contact::query_types"))
+            FillBoundLists(this, *list);
+        Refresh();
+        return;
+    case 2: query = &query_address_area; break;
+    case 3: query = &query_address_branch; break;
+    case 4: query = &query_address_abc; break;
+    case 5: query = &query_address_interest; break;
+    case 9: query = &query_address_title; break;
+    case 10: query = &query_address_salutation; break;
+    case 12: query = &query_address_category; break;
+    case 13: query = &query_address_companysize; break;
+    case 29: query = &query_address_ccard_institut; break;
+    case 34: query = &query_address_selfield1; break;
+    case 35: query = &query_address_selfield2; break;
+    case 36: query = &query_address_selfield3; break;
+    default: return;
+    }
+    query->Close();
+    if (query->Open())
+        FillBoundLists(this, *query);
+    Refresh();
+}
+
+bool AddressForm::AddressForm_User(WObject*, WEventData* data)
+{
+    auto* event = dynamic_cast<WUserEventData*>(data);
+    if (!event)
+        return false;
+    switch (event->number) {
+    case UE_CITYFOUND:
+        if (const std::string* city = event->data.Get<std::string>(); city && tb_address_city &&
+                                                                      tb_address_city->GetText().empty()) {
+            // Focus first: the box then remembers the empty text and saves the city on leaving.
+            tb_address_city->SetFocus();
+            TextBoxGotFocus(tb_address_city, nullptr);
+            tb_address_city->SetText(*city);
+            tb_address_city->SelectAll();
+        }
+        break;
+    case UE_MESSAGEBOX:
+        if (const MessageEventData* message = event->data.Get<MessageEventData>()) {
+            if (ContactServices* services = GetContactServices())
+                services->ModalBusy(false);
+            WMessageBox::Message(this, message->caption, message->text, message->flags);
+            if (ContactServices* services = GetContactServices())
+                services->ModalBusy(true);
+        }
+        break;
+    case UE_NEXTACTION:
+        if (const auto* button = event->data.Get<addresscore::NextActionButton>())
+            ShowNextActionButton(*button);
+        break;
+    default:
+        WriteLog("AddressForm::AddressForm_User - unhandled user event", kLevelError);
+        break;
+    }
+    return false;
+}
+
+void AddressForm::PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags)
+{
+    auto message = std::make_unique<MessageEventData>();
+    message->caption = addresspage::Text(captionTag);
+    message->text = addresspage::Text(textTag);
+    message->flags = flags;
+    PostUserEvent(this, UE_MESSAGEBOX, message);  // a failed post frees the record here
+}
+
+void AddressForm::PostNoAddress()
+{
+    PostMessageBox("address_caption", "address_noaddress", MB_OK);
+}
+
+int AddressForm::AskBox(unsigned flags, const std::string& captionTag, const std::string& text)
+{
+    ContactServices* services = GetContactServices();
+    if (services)
+        services->ModalBusy(false);
+    const int answer = WMessageBox::Message(this, addresspage::Text(captionTag), text, flags);
+    if (services)
+        services->ModalBusy(true);
+    return answer;
+}
+
+// ---- worker threads ----
+
+void AddressForm::EnableLookupCity(bool enable)
+{
+    EnableLookupCity(enable, addresscore::DatabaseLocation::OfDataSource(addresscore::kZipcityDataSource));
+}
+
+void AddressForm::EnableLookupCity(bool enable, const addresscore::DatabaseLocation& zipcity)
+{
+    if (cityLookup_) {
+        cityLookup_->Stop(std::chrono::milliseconds(500));
+        cityLookup_.reset();
+    }
+    if (!enable)
+        return;
+    cityLookup_ = std::make_unique<addresscore::CityLookup>(
+        zipcity,
+        [this](const std::string& city) {
+            auto found = std::make_unique<std::string>(city);
+            PostUserEvent(this, UE_CITYFOUND, found);
+        },
+        [](std::string_view text, int level) {
+            if (ContactServices* services = GetContactServices())
+                services->WriteDebugLog(text, level);
+        });
+    cityLookup_->Start();
+}
+
+bool AddressForm::IsLookupCityEnabled() const
+{
+    return cityLookup_ && cityLookup_->IsRunning();
+}
+
+void AddressForm::RequestCity()
+{
+    if (bInRefresh == 1 || !cityLookup_ || !tb_address_ZIP || !tb_address_city)
+        return;
+    if (!tb_address_city->GetText().empty())
+        return;
+    cityLookup_->Request(tb_address_ZIP->GetText(), cb_address_LKZ ? cb_address_LKZ->GetText() : std::string());
+}
+
+bool AddressForm::tb_address_ZIP_TextChanged(WObject*, WEventData*)
+{
+    RequestCity();
+    return false;
+}
+
+void AddressForm::WakeNextActionWatch()
+{
+    if (!nextActionWatch_)
+        return;
+    ContactServices* services = GetContactServices();
+    nextActionWatch_->Wake(services ? services->GetAddressId() : 0);
+}
+
+void AddressForm::ShowNextActionButton(const addresscore::NextActionButton& button)
+{
+    // A report about an address no longer shown is stale; the watcher reports the new one.
+    ContactServices* services = GetContactServices();
+    if (services && button.addressId != services->GetAddressId())
+        return;
+    firstNextAction_ = button.firstActionId;
+    if (!btn_address_nextaction)
+        return;
+    if (button.visible) {
+        btn_address_nextaction->SetText(button.caption);
+        btn_address_nextaction->Show();
+    } else {
+        btn_address_nextaction->Hide();
+    }
+}

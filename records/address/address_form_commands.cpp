@@ -1,0 +1,362 @@
+// The address page's commands on an address as a whole: new address with its default person,
+// delete with its dependent rows, head office on and off, take ownership, the private flag's
+// owner test, e-mail and web links, the follow-up buttons and the forwarding buttons. The
+// several-statement commands run as one batch through the main window's write path.
+#include "records/address/address_form.h"
+
+#include "app/core/contact_services.h"
+#include "platform/forms/wbinding.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "records/address/address_page_texts.h"
+#include "records/address/core/address_commands.h"
+#include "records/address/core/address_links.h"
+#include "records/address/core/field_save.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelWarning = 2;
+constexpr int kLevelImportant = 3;
+constexpr int kEditRight = 2;
+constexpr int kCreateRight = 3;
+constexpr int kDeleteRight = 4;
+
+// The write path's batch as the address commands drive it. The statements are held back and
+// handed over as one unit at commit, which runs them all or none. Holding them back is sound
+// for these commands: what they look up between two statements (the next person id, whether
+// a head-office row exists) lies in tables the held statements do not change.
+class HeldBatch {
+public:
+    explicit HeldBatch(ContactServices& services)
+        : executor_{[this](const std::string& sql) {
+                        held_.push_back(sql);
+                        return true;
+                    },
+                    [this] {
+                        held_.clear();
+                        return true;
+                    },
+                    [this, &services] {
+                        const bool ok = services.UpdateDBBatch(held_);
+                        held_.clear();
+                        return ok;
+                    },
+                    [this] { held_.clear(); }}
+    {
+    }
+    const addresscore::BatchExecutor& executor() const { return executor_; }
+
+private:
+    std::vector<std::string> held_;
+    addresscore::BatchExecutor executor_;
+};
+
+}  // namespace
+
+std::optional<std::int64_t> AddressForm::Count(const std::string& sql)
+{
+    query_address_update.SetSQL(sql);
+    std::optional<std::int64_t> count;
+    if (query_address_update.Open() && query_address_update.MoveFirst())
+        count = query_address_update.GetLong(1);
+    query_address_update.Close();
+    return count;
+}
+
+std::string AddressForm::LoginUserName()
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !services->IsLoggedIn())
+        return {};
+    query_address_update.SetSQL(
+        win::formatMessage("select username from kontaktuser where userid = %1!d!", {services->GetUserId()}));
+    std::string name;
+    if (query_address_update.Open() && query_address_update.MoveFirst())
+        name = query_address_update.GetString(1);
+    query_address_update.Close();
+    return name;
+}
+
+bool AddressForm::NewAddress(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return false;
+    const int rememberedOwner = services->GetOwnerUserId();
+    const int rememberedGroup = services->GetOwnerGroupId();
+    services->SetOwner(0, rememberedGroup);
+    if (!CheckPriviledges(kCreateRight, true)) {
+        services->SetOwner(rememberedOwner, rememberedGroup);
+        return false;
+    }
+    HeldBatch batch(*services);
+    const addresscore::NewAddressResult result = addresscore::CreateNewAddress(
+        batch.executor(),
+        [services](const std::string& table, const std::string& column) { return services->GetNextId(table, column); },
+        {services->GetUserId(), services->GetDefaultGroupId(), defaultCountry_});
+    if (!result.ok) {
+        // Nothing was kept, so the current record stays where it was.
+        services->SetOwner(rememberedOwner, rememberedGroup);
+        WriteLog("AddressForm::NewAddress - the new address could not be written", kLevelError);
+        return false;
+    }
+    services->SetPersonId(static_cast<int>(result.personId));
+    services->SetAddressId(static_cast<int>(result.addressId));
+    services->SetOwner(services->GetUserId(), services->GetDefaultGroupId());
+    Reload();
+    if (tb_address_customerno)
+        tb_address_customerno->SetFocus();
+    return false;
+}
+
+bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !CheckPriviledges(kDeleteRight, true))
+        return false;
+    const int addressId = services->GetAddressId();
+    if (addressId == 0) {
+        PostNoAddress();
+        return false;
+    }
+    const std::int64_t persons = Count(addresscore::PersonCountQuery(addressId)).value_or(0);
+    const std::int64_t reports = Count(addresscore::ReportCountQuery(addressId)).value_or(0);
+    const std::string question =
+        win::formatMessage(addresspage::Text("address_delete_confirm"), {persons, reports, 10});
+    if (AskBox(MB_ICONQUESTION | MB_YESNO, "address_caption", question) != IDYES) {
+        WriteLog("AddressForm::btn_address_delete_Click - delete aborted by user", kLevelImportant);
+        return false;
+    }
+    WriteLog(win::formatMessage("AddressForm::btn_address_delete_Click - deleting address %1!d!", {addressId}),
+             kLevelImportant);
+    HeldBatch batch(*services);
+    if (!addresscore::DeleteAddress(batch.executor(), addressId)) {
+        WriteLog("AddressForm::btn_address_delete_Click - the address could not be deleted", kLevelError);
+        Refresh();
+        return false;
+    }
+    services->SetAddressId(0);
+    services->SetPersonId(0);
+    if (hooks_.moveRecord)
+        hooks_.moveRecord(AddressMove::Next);
+    return false;
+}
+
+bool AddressForm::SetHeadquarter(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !ch_address_headquarter)
+        return false;
+    if (!CheckPriviledges(kEditRight, true)) {
+        Refresh();
+        return false;
+    }
+    const int addressId = services->GetAddressId();
+    if (addressId == 0) {
+        PostNoAddress();
+        Refresh();
+        return false;
+    }
+    HeldBatch batch(*services);
+    if (ch_address_headquarter->GetChecked()) {
+        addresscore::StartHeadquarter(batch.executor(), [this](const std::string& sql) { return Count(sql); },
+                                      addressId);
+    } else {
+        const std::int64_t branches = Count(addresscore::BranchCountQuery(addressId)).value_or(0);
+        if (branches != 0 &&
+            AskBox(MB_YESNO, "address_caption",
+                   win::formatMessage(addresspage::Text("address_deleteheadquarter"), {branches})) != IDYES) {
+            ch_address_headquarter->SetChecked(true);
+            return false;
+        }
+        addresscore::EndHeadquarter(batch.executor(), addressId);
+    }
+    query_address_headquarter.Close();
+    if (query_address_headquarter.Open())
+        FillBoundLists(this, query_address_headquarter);
+    Refresh();
+    return false;
+}
+
+bool AddressForm::cb_address_headquarter_ListFilled(WObject* source, WEventData*)
+{
+    auto* combo = dynamic_cast<WComboBox*>(source);
+    if (!combo)
+        return false;
+    // The blank first entry stands for no head office.
+    if (combo->GetCount() == 0 || !addresscore::TrimBlanks(combo->GetItemText(0)).empty())
+        combo->InsertItem(0, " ", "");
+    return false;
+}
+
+bool AddressForm::TakeOwnership(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !CheckPriviledges(kDeleteRight, true))
+        return false;
+    const int addressId = services->GetAddressId();
+    if (addressId == 0) {
+        PostNoAddress();
+        return false;
+    }
+    services->UpdateDB(
+        addresscore::TakeOwnershipStatement(services->GetUserId(), addressId, services->GetDefaultGroupId()));
+    Refresh();
+    return false;
+}
+
+bool AddressForm::ch_address_Click(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    const std::string owner = tb_address_owner ? tb_address_owner->GetText() : std::string();
+    if (services && addresscore::MayChangePrivateFlag(owner, LoginUserName(), services->GetUserId()))
+        return false;
+    AskBox(MB_OK, "address_caption", addresspage::Text("address_accessdenied"));
+    WriteLog("AddressForm::ch_address_Click - cannot update field PRIVATE, access denied", kLevelImportant);
+    Refresh();
+    return true;
+}
+
+bool AddressForm::OpenUrl(const std::string& url, const char* failureLog)
+{
+    const bool opened = hooks_.openUrl ? hooks_.openUrl(url)
+                                       : QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+    if (!opened)
+        WriteLog(failureLog, kLevelWarning);
+    return opened;
+}
+
+bool AddressForm::btn_address_email_Click(WObject*, WEventData*)
+{
+    const std::optional<std::string> url =
+        addresscore::MailtoUrl(tb_address_email ? tb_address_email->GetText() : std::string());
+    if (!url) {
+        AskBox(MB_OK, "address_caption", addresspage::Text("address_email_noaddress"));
+        return false;
+    }
+    OpenUrl(*url, "AddressForm::btn_address_email_Click - ShellExecute failed");
+    return false;
+}
+
+bool AddressForm::btn_address_www_Click(WObject*, WEventData*)
+{
+    const std::optional<std::string> url =
+        addresscore::WebUrl(tb_address_www ? tb_address_www->GetText() : std::string());
+    if (!url) {
+        AskBox(MB_OK, "address_caption", addresspage::Text("address_www_nourl"));
+        return false;
+    }
+    OpenUrl(*url, "AddressForm::btn_address_www_Click - ShellExecute failed");
+    return false;
+}
+
+bool AddressForm::btn_address_nextaction_Click(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    const int addressId = services ? services->GetAddressId() : 0;
+    if (addressId == 0) {
+        PostNoAddress();
+        return false;
+    }
+    if (hooks_.openNextActions)
+        hooks_.openNextActions(addressId, static_cast<int>(firstNextAction_.load()), false);
+    WakeNextActionWatch();
+    return false;
+}
+
+bool AddressForm::btn_address_newnextaction_Click(WObject*, WEventData*)
+{
+    ContactServices* services = GetContactServices();
+    if (hooks_.openNextActions)
+        hooks_.openNextActions(services ? services->GetAddressId() : 0, 0, true);
+    WakeNextActionWatch();
+    return false;
+}
+
+bool AddressForm::btn_address_ccard_check_Click(WObject*, WEventData*)
+{
+    AskBox(MB_OK, "contact_caption", addresspage::Text("address_ccard_check_notyet"));
+    return false;
+}
+
+bool AddressForm::btn_address_move_Click(WObject* source, WEventData*)
+{
+    if (!hooks_.moveRecord)
+        return false;
+    if (source == btn_address_movefirst)
+        hooks_.moveRecord(AddressMove::First);
+    else if (source == btn_address_moveprevious)
+        hooks_.moveRecord(AddressMove::Previous);
+    else if (source == btn_address_movenext)
+        hooks_.moveRecord(AddressMove::Next);
+    else if (source == btn_address_movelast)
+        hooks_.moveRecord(AddressMove::Last);
+    return false;
+}
+
+bool AddressForm::btn_address_phone_Click(WObject* source, WEventData*)
+{
+    WTextBox* number = source == btn_address_phone1   ? tb_address_phone1
+                       : source == btn_address_phone2 ? tb_address_phone2
+                                                      : tb_address_mobile;
+    if (hooks_.makePhoneCall && number)
+        hooks_.makePhoneCall(number->GetText());
+    return false;
+}
+
+bool AddressForm::PrintItem_Click(WObject*, WEventData*)
+{
+    if (hooks_.command)
+        hooks_.command(AddressPageCommand::Print);
+    return false;
+}
+
+bool AddressForm::btn_address_rozavez_Click(WObject*, WEventData*)
+{
+    if (hooks_.command)
+        hooks_.command(AddressPageCommand::PrintForm);
+    return false;
+}
+
+bool AddressForm::CopyClipboard(WObject*, WEventData*)
+{
+    if (hooks_.command)
+        hooks_.command(AddressPageCommand::CopyClipboard);
+    return false;
+}
+
+bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
+{
+    if (hooks_.command)
+        hooks_.command(AddressPageCommand::CopyClipboardMenuOpens);
+    return false;
+}
+
+bool AddressForm::CopyClipboard_Click(WObject* source, WEventData*)
+{
+    auto* item = dynamic_cast<WMenuItem*>(source);
+    if (!item || !hooks_.command)
+        return false;
+    switch (item->GetId()) {
+    case 10000: hooks_.command(AddressPageCommand::CopyClipboardStreet); break;
+    case 10001: hooks_.command(AddressPageCommand::CopyClipboardPOBox); break;
+    case 10002: hooks_.command(AddressPageCommand::CopyClipboardFax); break;
+    case 10004: hooks_.command(AddressPageCommand::CopyClipboardSettings); break;
+    default: break;
+    }
+    return false;
+}
+
+bool AddressForm::menu_address_printform_Settings_Click(WObject*, WEventData*)
+{
+    if (hooks_.command)
+        hooks_.command(AddressPageCommand::PrintFormSettings);
+    return false;
+}

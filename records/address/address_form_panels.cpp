@@ -1,0 +1,252 @@
+// The address page's language texts, popup menus and more-fields panels: the captions and tool
+// tips of the chosen language, the menus of that language on the lists and labels, the panel
+// shown in the more-fields area, and the field numbers the popup menus act on.
+#include "records/address/address_form.h"
+
+#include "app/core/contact_services.h"
+#include "platform/forms/wgraphics.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/registry.h"
+#include "records/address/address_page_fields.h"
+#include "records/address/address_page_texts.h"
+#include "records/address/core/default_country.h"
+#include "records/address/core/next_action_watch.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QStyle>
+
+namespace {
+
+constexpr int kLanguageGerman = 7;
+constexpr int kLevelError = 1;
+
+void setCaption(WWindow* window, const std::string& tag)
+{
+    if (window)
+        window->SetText(addresspage::Text(tag));
+}
+
+void setTip(WWindow* window, const std::string& tag)
+{
+    if (window)
+        window->SetToolTip(addresspage::Text(tag));
+}
+
+}  // namespace
+
+bool AddressForm::Field_ContextMenu(WObject* source, WEventData*)
+{
+    popup_caller = addresspage::ContextMenuField(source->GetName(), moreFieldsPanel_);
+    const bool renameable = hooks_.isFieldRenameable && hooks_.isFieldRenameable(popup_caller);
+    for (WPopupMenu* menu : {menu_GerEditList.get(), menu_EngEditList.get()})
+        if (WMenuItem* rename = menu ? menu->FindItem(10001) : nullptr)
+            rename->Enable(renameable);
+    return false;  // the control's own popup menu opens
+}
+
+bool AddressForm::EngEditList_EditList_Click(WObject*, WEventData*)
+{
+    if (hooks_.editList)
+        hooks_.editList(popup_caller);
+    return false;
+}
+
+bool AddressForm::RenameField_Click(WObject*, WEventData*)
+{
+    if (hooks_.renameField)
+        hooks_.renameField(popup_caller);
+    return false;
+}
+
+bool AddressForm::SortBranch_Click(WObject* source, WEventData*)
+{
+    auto* item = dynamic_cast<WMenuItem*>(source);
+    if (!item)
+        return false;
+    sortBranchByName_ = item->GetId() == 10004;
+    for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
+        if (WMenuItem* byNumber = menu->FindItem(10003))
+            byNumber->SetChecked(!sortBranchByName_);
+        if (WMenuItem* byName = menu->FindItem(10004))
+            byName->SetChecked(sortBranchByName_);
+    }
+    if (hooks_.sortBranch)
+        hooks_.sortBranch(sortBranchByName_);
+    return false;
+}
+
+bool AddressForm::MoreFields_Click(WObject* source, WEventData*)
+{
+    if (auto* item = dynamic_cast<WMenuItem*>(source))
+        ShowMoreFields(item->GetId() - 10000 + 1);
+    return false;
+}
+
+bool AddressForm::btn_address_morefields_Click(WObject*, WEventData*)
+{
+    if (btn_address_morefields)
+        btn_address_morefields->OpenContextMenu();
+    return false;
+}
+
+void AddressForm::UpdateLanguageText(int primaryLanguage)
+{
+    languageId_ = primaryLanguage;
+    if (ContactServices* services = GetContactServices()) {
+        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
+        if (settings.exists()) {
+            defaultCountry_ = addresscore::ReadDefaultCountryCode(settings);
+            if (const std::optional<std::string> sort = settings.text("SortBranch"))
+                sortBranchByName_ = addresspage::SettingNumber(*sort) != 0;
+            if (const std::optional<std::string> panel = settings.text("MoreFieldsSetting"))
+                moreFieldsPanel_ = addresspage::SettingNumber(*panel);
+        }
+    }
+    AttachLanguageMenus();
+    SetLanguageTexts();
+    ShowMoreFields(moreFieldsPanel_);
+    if (nextActionWatch_) {
+        nextActionWatch_->SetTexts(addresspage::Text("address_nextaction_status"),
+                                   addresspage::Text("address_nextaction_for"));
+        WakeNextActionWatch();
+    }
+}
+
+void AddressForm::AttachLanguageMenus()
+{
+    const bool german = languageId_ == kLanguageGerman;
+    WPopupMenu* editList = german ? menu_GerEditList.get() : menu_EngEditList.get();
+    WPopupMenu* editBranch = german ? menu_GerEditBranch.get() : menu_EngEditBranch.get();
+    WPopupMenu* moreFields = german ? menu_GerMoreFields.get() : menu_EngMoreFields.get();
+    renameMenu_ = german ? menu_GerRenameField.get() : menu_EngRenameField.get();
+
+    if (btn_address_morefields)
+        btn_address_morefields->SetContextMenu(moreFields);
+    for (WComboBox* combo : {cb_address_title, cb_address_salutation, cb_address_LKZ, cb_address_type,
+                             cb_address_category, cb_address_companysize, cb_address_interest1, cb_address_interest2,
+                             cb_address_abc, cb_address_area, cb_address_ccard_institut, cb_address_selfield1,
+                             cb_address_selfield2, cb_address_selfield3})
+        if (combo)
+            combo->SetContextMenu(editList);
+    if (cb_address_branch)
+        cb_address_branch->SetContextMenu(editBranch);
+    for (const auto& [name, field] : addresspage::RenameFieldControls())
+        if (WControl* control = FindControl(name))
+            control->SetContextMenu(hooks_.isFieldRenameable && hooks_.isFieldRenameable(field) ? renameMenu_
+                                                                                               : nullptr);
+    if (moreFields) {
+        if (WMenuItem* fourth = moreFields->FindItem(10003))
+            fourth->SetText(addresspage::Text("address_addfield1"));
+        if (WMenuItem* fifth = moreFields->FindItem(10004))
+            fifth->SetText(addresspage::Text("address_addfield2"));
+    }
+    for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
+        if (WMenuItem* byNumber = menu ? menu->FindItem(10003) : nullptr)
+            byNumber->SetChecked(!sortBranchByName_);
+        if (WMenuItem* byName = menu ? menu->FindItem(10004) : nullptr)
+            byName->SetChecked(sortBranchByName_);
+    }
+}
+
+void AddressForm::SetLanguageTexts()
+{
+    for (WControl* control : GetControls()) {
+        const std::string& name = control->GetName();
+        if (name == "lbl_address_morefields")
+            continue;
+        const std::string tag = addresspage::CaptionTag(name);
+        if (!tag.empty())
+            control->SetText(addresspage::Text(tag));
+    }
+    const std::pair<WWindow*, const char*> tips[] = {
+        {btn_address_ccard_check, "address_ccard_check_tip"},
+        {btn_address_clipboard, "address_clipboard_tip"},
+        {btn_address_delete, "address_delete_tip"},
+        {btn_address_email, "address_email_tip"},
+        {btn_address_morefields, "address_morefields_tip"},
+        {btn_address_movefirst, "address_movefirst_tip"},
+        {btn_address_movenext, "address_movenext_tip"},
+        {btn_address_movelast, "address_movelast_tip"},
+        {btn_address_moveprevious, "address_moveprevious_tip"},
+        {btn_address_nextaction, "address_nextaction_status_tip"},
+        {btn_address_new, "address_new_tip"},
+        {btn_address_newnextaction, "address_newnextaction_tip"},
+        {btn_address_setowner, "address_ownership_tip"},
+        {btn_address_www, "address_www_tip"},
+        {ch_address_private, "address_private_tip"},
+        {tb_address_vatno, "address_vatno_tip"},
+    };
+    for (const auto& [window, tag] : tips)
+        setTip(window, tag);
+    setCaption(btn_address_morefields, "address_morefields");
+    setCaption(btn_address_setowner, "address_ownership");
+    if (WPopupMenu* menu = menu_address_copyclipboard.get()) {
+        const std::pair<int, const char*> entries[] = {{10000, "address_clipboard_street"},
+                                                       {10001, "address_clipboard_pobox"},
+                                                       {10002, "address_clipboard_fax"},
+                                                       {10004, "address_clipboard_settings"}};
+        for (const auto& [id, tag] : entries)
+            if (WMenuItem* item = menu->FindItem(id))
+                item->SetText(addresspage::Text(tag));
+    }
+    if (WPopupMenu* menu = menu_address_printform.get())
+        if (WMenuItem* item = menu->FindItem(10001))
+            item->SetText(addresspage::Text("address_printform_settings"));
+}
+
+void AddressForm::ShowMoreFields(int panel)
+{
+    moreFieldsPanel_ = panel;
+    for (int each = 1; each <= addresspage::kMoreFieldsPanelCount; ++each)
+        for (const char* name : addresspage::PanelControls(each))
+            if (WControl* control = FindControl(name))
+                control->Hide();
+    if (!lbl_address_morefields)
+        return;
+    lbl_address_morefields->SetContextMenu(nullptr);
+    const std::string captionTag = addresspage::PanelCaptionTag(panel);
+    if (captionTag.empty()) {
+        lbl_address_morefields->SetText("");
+        WriteLog("AddressForm::ShowMoreFields - MoreFieldsSetting invalid", kLevelError);
+        return;
+    }
+    lbl_address_morefields->SetText(addresspage::Text(captionTag));
+    for (const char* name : addresspage::PanelControls(panel))
+        if (WControl* control = FindControl(name))
+            control->Show();
+    const int field = addresspage::MoreFieldsField(panel);
+    if (field != 0 && hooks_.isFieldRenameable && hooks_.isFieldRenameable(field))
+        lbl_address_morefields->SetContextMenu(renameMenu_);
+}
+
+void AddressForm::SetButtonPictures()
+{
+    // A picture file that is not installed leaves the button empty; a standard icon of the
+    // desktop style stands in, so every button shows what it does.
+    const std::pair<WPictureButton*, QStyle::StandardPixmap> fallbacks[] = {
+        {btn_address_movefirst, QStyle::SP_MediaSkipBackward},
+        {btn_address_moveprevious, QStyle::SP_MediaSeekBackward},
+        {btn_address_movenext, QStyle::SP_MediaSeekForward},
+        {btn_address_movelast, QStyle::SP_MediaSkipForward},
+        {btn_address_email, QStyle::SP_FileDialogContentsView},
+        {btn_address_www, QStyle::SP_DriveNetIcon},
+        {btn_address_new, QStyle::SP_FileIcon},
+        {btn_address_delete, QStyle::SP_TrashIcon},
+        {btn_address_print, QStyle::SP_DialogSaveButton},
+        {btn_address_newnextaction, QStyle::SP_FileDialogNewFolder},
+        {btn_address_clipboard, QStyle::SP_FileDialogDetailedView},
+        {btn_address_ccard_check, QStyle::SP_DialogApplyButton},
+        {btn_address_phone1, QStyle::SP_ComputerIcon},
+        {btn_address_phone2, QStyle::SP_ComputerIcon},
+        {btn_address_mobile, QStyle::SP_ComputerIcon},
+        {btn_address_printform, QStyle::SP_FileDialogListView},
+    };
+    for (const auto& [button, standard] : fallbacks) {
+        auto* widget = button ? qobject_cast<QAbstractButton*>(button->GetWidget()) : nullptr;
+        if (widget && widget->icon().isNull())
+            widget->setIcon(QApplication::style()->standardIcon(standard));
+    }
+}

@@ -1,0 +1,302 @@
+// Immediate saving of the address page's fields: the registry of editable controls, the page's
+// rights test, and the save of a text box when it loses the focus, of a combo box when an entry
+// is picked and of a check box at every click. The statements come from addresscore; a refused
+// change always shows the stored value again.
+#include "records/address/address_form.h"
+
+#include "app/core/contact_services.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "records/address/address_page_texts.h"
+#include "records/address/core/field_bindings.h"
+#include "records/address/core/field_save.h"
+#include "records/address/core/soft_line_breaks.h"
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelImportant = 3;
+constexpr int kLevelTrace = 4;
+constexpr int kEditRight = 2;
+
+template <class Record, std::size_t N>
+Record* firstFree(std::array<Record, N>& records)
+{
+    for (Record& slot : records)
+        if (!slot.control)
+            return &slot;
+    return nullptr;
+}
+
+template <class Record, std::size_t N>
+Record* findSlot(std::array<Record, N>& records, WObject* control)
+{
+    for (Record& slot : records)
+        if (slot.control && slot.control == control)
+            return &slot;
+    return nullptr;
+}
+
+// Copies the layout's binding texts into the record and clears them on the control.
+template <class Record>
+void takeBinding(Record& record, WControl* control)
+{
+    const WBindingTexts& texts = control->GetBindingTexts();
+    const addresscore::FieldBinding binding = addresscore::BindingFromTexts(texts.personMark, texts.column);
+    record.column = binding.column;
+    record.person = binding.person;
+    control->ClearBindingTexts();
+}
+
+int currentAddressId()
+{
+    ContactServices* services = GetContactServices();
+    return services ? services->GetAddressId() : 0;
+}
+
+}  // namespace
+
+void AddressForm::RegisterFieldControls()
+{
+    for (const addresscore::AddressPageField& field : addresscore::AddressPageFields()) {
+        WControl* control = FindControl(field.control);
+        switch (field.kind) {
+        case addresscore::ControlKind::TextBox:
+            if (auto* box = dynamic_cast<WTextBox*>(control)) {
+                TextBoxCreate(box, true);
+                box->AddEventHandler(WEvent::GotFocus, this, &AddressForm::TextBoxGotFocus);
+                box->AddEventHandler(WEvent::LostFocus, this, &AddressForm::TextBoxLostFocus);
+            }
+            break;
+        case addresscore::ControlKind::ComboBox:
+            if (auto* combo = dynamic_cast<WComboBox*>(control)) {
+                ComboBoxCreate(combo);
+                combo->AddEventHandler(WEvent::GotFocus, this, &AddressForm::ComboBoxGotFocus);
+                combo->AddEventHandler(WEvent::SelectionChanged, this, &AddressForm::ComboBoxSelect);
+            }
+            break;
+        case addresscore::ControlKind::CheckBox:
+            if (auto* box = dynamic_cast<WCheckBox*>(control)) {
+                CheckBoxCreate(box);
+                // The private box's owner test runs first and may end the chain.
+                if (box == ch_address_private)
+                    box->InsertEventHandler(WEvent::Click, 1, this, &AddressForm::CheckBoxClick);
+                else
+                    box->AddEventHandler(WEvent::Click, this, &AddressForm::CheckBoxClick);
+            }
+            break;
+        }
+    }
+    for (WTextBox* shown : {tb_address_owner, tb_address_created, tb_address_changed})
+        if (shown)
+            TextBoxCreate(shown, false);
+}
+
+bool AddressForm::TextBoxCreate(WTextBox* control, bool columnRequired)
+{
+    TextBoxRecord* slot = firstFree(textBoxes_);
+    if (!slot) {
+        WriteLog("AddressForm::TextBoxCreate - to many TextBox controls in page", kLevelError);
+        return false;
+    }
+    slot->control = control;
+    takeBinding(*slot, control);
+    if (columnRequired && slot->column.empty())
+        WriteLog("AddressForm::TextBoxCreate - no dbfield supplied", kLevelError);
+    return false;
+}
+
+bool AddressForm::ComboBoxCreate(WComboBox* control)
+{
+    ComboBoxRecord* slot = firstFree(comboBoxes_);
+    if (!slot) {
+        WriteLog("AddressForm::ComboBoxCreate - to many ComboBox controls in page", kLevelError);
+        return false;
+    }
+    slot->control = control;
+    takeBinding(*slot, control);
+    if (slot->column.empty())
+        WriteLog("AddressForm::ComboBoxCreate - no dbfield supplied", kLevelError);
+    return false;
+}
+
+bool AddressForm::CheckBoxCreate(WCheckBox* control)
+{
+    CheckBoxRecord* slot = firstFree(checkBoxes_);
+    if (!slot) {
+        WriteLog("AddressForm::CheckBoxCreate - to many CheckBox controls in page", kLevelError);
+        return false;
+    }
+    slot->control = control;
+    takeBinding(*slot, control);
+    if (slot->column.empty())
+        WriteLog("AddressForm::CheckBoxCreate - no dbfield supplied", kLevelError);
+    return false;
+}
+
+AddressForm::TextBoxRecord* AddressForm::FindTextBox(WObject* control) { return findSlot(textBoxes_, control); }
+AddressForm::ComboBoxRecord* AddressForm::FindComboBox(WObject* control) { return findSlot(comboBoxes_, control); }
+AddressForm::CheckBoxRecord* AddressForm::FindCheckBox(WObject* control) { return findSlot(checkBoxes_, control); }
+
+bool AddressForm::CheckPriviledges(int operation, bool showMessage)
+{
+    ContactServices* services = GetContactServices();
+    if (services && services->CheckUserRight(operation)) {
+        WriteLog(win::formatMessage("AddressForm::CheckPriviledges - access granted for operation = %1!d!",
+                                    {operation}),
+                 kLevelTrace);
+        return true;
+    }
+    WriteLog(win::formatMessage("AddressForm::CheckPriviledges - access denied for operation = %1!d!", {operation}),
+             kLevelImportant);
+    if (showMessage)
+        PostMessageBox("address_caption", "address_accessdenied", MB_ICONSTOP);
+    return false;
+}
+
+bool AddressForm::ResolveTarget(bool person, int addressId, std::int64_t& personId)
+{
+    personId = 0;
+    if (addressId != 0 && person)
+        personId = GetDefaultPersonId(addressId);
+    if (addressId == 0 || (person && personId == 0)) {
+        PostNoAddress();
+        return false;
+    }
+    return true;
+}
+
+void AddressForm::WriteStatements(const std::vector<std::string>& statements)
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return;
+    // Each statement is one write; the write path logs a failure, and the refresh that
+    // follows shows what was stored.
+    for (const std::string& statement : statements)
+        services->UpdateDB(statement);
+}
+
+std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t personId)
+{
+    if (!cb_address_title || !cb_address_salutation || !tb_address_surname || !tb_address_saluttext)
+        return std::nullopt;
+    ContactServices* services = GetContactServices();
+    const int titleIndex = cb_address_title->GetSelected();
+    const auto titleId = static_cast<std::uint32_t>(titleIndex >= 0 ? cb_address_title->GetItemData(titleIndex) : 0);
+    const std::optional<addresscore::SalutationChange> change = addresscore::RecomputeSalutation(
+        services ? services->GetTransaction() : nullptr, titleId, cb_address_salutation->GetText(),
+        tb_address_surname->GetText(), tb_address_saluttext->GetText(),
+        static_cast<addresscore::SalutationCause>(cause), personId);
+    if (!change)
+        return std::nullopt;
+    tb_address_saluttext->SetText(change->text);
+    return change->statement;
+}
+
+bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
+{
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record) {
+        WriteLog("AddressForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
+        return false;
+    }
+    record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
+    record->addressIdAtFocus = currentAddressId();
+    WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column, kLevelTrace);
+    return false;
+}
+
+bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
+{
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record)
+        return false;
+    WTextBox* box = record->control;
+    // A saved text never keeps the places where the box wrapped its lines.
+    const std::string textNow = addresscore::RemoveSoftLineBreaks(box->GetText());
+    WriteLog("AddressForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
+    const std::optional<std::string> value =
+        addresscore::ChangedTextValue(record->oldValue, textNow);
+    if (!value)
+        return false;
+    std::int64_t personId = 0;
+    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+        box->SetText(record->oldValue);
+        return false;
+    }
+    std::optional<std::string> salutation;
+    if (box == tb_address_surname)
+        salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::Surname), personId);
+    WriteStatements(addresscore::TextFieldStatements({record->column, record->person}, *value,
+                                                     {record->addressIdAtFocus, personId}, salutation));
+    Refresh();
+    return false;
+}
+
+bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)
+{
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!record) {
+        WriteLog("AddressForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
+        return false;
+    }
+    WriteLog("AddressForm::ComboBoxGotFocus - control: " + record->column, kLevelTrace);
+    const int selected = record->control->GetSelected();
+    record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
+    record->addressIdAtFocus = currentAddressId();
+    return false;
+}
+
+bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
+{
+    auto* combo = dynamic_cast<WComboBox*>(source);
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!combo || !record) {
+        WriteLog("AddressForm::ComboBoxSelect - control is not in list of controls", kLevelError);
+        return false;
+    }
+    const int selected = combo->GetSelected();
+    const addresscore::ComboValue value =
+        addresscore::ComboSelection(selected, selected >= 0 ? combo->GetItemData(selected) : 0);
+    WriteLog("AddressForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
+    if (value.id == record->oldValue)
+        return false;
+    std::int64_t personId = 0;
+    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+        // The screen never shows an unsaved value as if it were stored.
+        Refresh();
+        return false;
+    }
+    std::optional<std::string> salutation;
+    if (combo == cb_address_title || combo == cb_address_salutation)
+        salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::TitleOrSalutation), personId);
+    WriteStatements(addresscore::ValueFieldStatements({record->column, record->person}, value.sql,
+                                                      {record->addressIdAtFocus, personId}, salutation));
+    record->oldValue = value.id;
+    Refresh();
+    if (combo == cb_address_LKZ)
+        RequestCity();
+    return false;
+}
+
+bool AddressForm::CheckBoxClick(WObject* source, WEventData*)
+{
+    CheckBoxRecord* record = FindCheckBox(source);
+    if (!record) {
+        WriteLog("AddressForm::CheckBoxClick - control is not in list of controls", kLevelError);
+        return true;
+    }
+    const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
+    const int addressId = currentAddressId();
+    std::int64_t personId = 0;
+    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, addressId, personId)) {
+        Refresh();  // the box shows the stored state again at once
+        return true;
+    }
+    WriteStatements(addresscore::ValueFieldStatements({record->column, record->person}, value, {addressId, personId}));
+    Refresh();
+    return true;
+}

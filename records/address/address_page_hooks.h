@@ -1,0 +1,45 @@
+// What the address page needs of the main window beyond ContactServices: record navigation,
+// page selection, the lookup-list and field-rename commands, dialling, the follow-up window and
+// the print and clipboard commands. The main window fills the hooks when it creates the page;
+// a hook left empty makes its command log a line and do nothing, so the page also runs alone.
+#pragma once
+
+#include <functional>
+#include <string>
+
+enum class AddressMove { First, Previous, Next, Last };
+
+// Commands of the page whose work lies with other parts of the program.
+enum class AddressPageCommand {
+    Print,
+    PrintForm,
+    PrintFormSettings,
+    CopyClipboard,
+    CopyClipboardStreet,
+    CopyClipboardPOBox,
+    CopyClipboardFax,
+    CopyClipboardSettings,
+    CopyClipboardMenuOpens,
+};
+
+struct AddressPageHooks {
+    // Moves the search page's cursor and refreshes the selected page.
+    std::function<void(AddressMove move)> moveRecord;
+    // Posts the selection of a tab page (0 the search page).
+    std::function<void(int page)> selectPage;
+    // Whether the caption of field number N may be renamed in the current language.
+    std::function<bool(int field)> isFieldRenameable;
+    std::function<void(int field)> renameField;
+    // Opens the editor of the lookup list with this query id.
+    std::function<void(int queryId)> editList;
+    // The branch list in name order (true) or number order (false).
+    std::function<void(bool byName)> sortBranch;
+    std::function<void(const std::string& number)> makePhoneCall;
+    // Re-runs one of the main window's own lists (1 country codes, 11 address types).
+    std::function<void(int queryId)> refreshMainList;
+    // Runs the follow-up window modally for the address; newAction opens an empty follow-up.
+    std::function<void(int addressId, int actionId, bool newAction)> openNextActions;
+    std::function<void(AddressPageCommand command)> command;
+    // Hands a "mailto:" or web URL to the desktop; empty: QDesktopServices. False when it failed.
+    std::function<bool(const std::string& url)> openUrl;
+};

@@ -1,0 +1,358 @@
+// The address page driven through its controls: immediate saving of text boxes, combo boxes and
+// check boxes with the rights test, the new-address and delete commands, and the city lookup
+// as a post code is typed.
+#include "address_page_fixture.h"
+
+#include "platform/forms/wmessagebox.h"
+
+#include <QThread>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+using namespace addresstest;
+
+namespace {
+
+std::vector<std::string> journalTexts(const std::string& directory)
+{
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        if (entry.path().filename().string().rfind("SQL", 0) == 0)
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    std::vector<std::string> texts;
+    for (const auto& file : files) {
+        std::ifstream in(file, std::ios::binary);
+        texts.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(AddressPageTest, PageShowsTheStoredAddressAndItsDefaultPerson)
+{
+    EXPECT_EQ(control<WTextBox>("tb_address_companyname")->GetText(), "Holzbau Fink GmbH");
+    EXPECT_EQ(control<WTextBox>("tb_address_surname")->GetText(), "Fink");
+    EXPECT_EQ(control<WTextBox>("tb_address_owner")->GetText(), "Administrator");
+    EXPECT_EQ(control<WTextBox>("tb_address_group")->GetText(), "Administratoren");
+    EXPECT_EQ(control<WComboBox>("cb_address_LKZ")->GetText(), "A");
+    EXPECT_EQ(control<WComboBox>("cb_address_branch")->GetText(), "Holzbau");
+    EXPECT_TRUE(control<WCheckBox>("ch_address_status_new")->GetChecked());
+    EXPECT_FALSE(control<WCheckBox>("ch_address_status_mailing")->GetChecked());
+    // The head-office list always begins with the blank entry that stands for none.
+    EXPECT_EQ(control<WComboBox>("cb_address_headquarter")->GetItemText(0), " ");
+    EXPECT_EQ(page_.GetControls().size(), 125u);
+}
+
+TEST_F(AddressPageTest, LeavingAnEditedTextBoxWritesItsUpdate)
+{
+    struct Case {
+        const char* control;
+        std::string typed;
+        std::vector<std::string> statements;
+        std::string check;  // query of the stored value
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"tb_address_companyname", "O'Neil Holz  ",
+         {"update address set companyname = 'O\\x27Neil Holz', datechanged = now() where addressid = 100"},
+         "select companyname from address where addressid = 100", "O'Neil Holz"},
+        {"tb_address_phone1", "+43 5574 9999",
+         {"update person set phone1 = '+43 5574 9999' where personid = 200",
+          "update address set datechanged = now() where addressid = 100"},
+         "select phone1 from person where personid = 200", "+43 5574 9999"},
+        {"tb_address_ccard_valid", "1205",
+         {"update address set ccardvalid = '1205', datechanged = now() where addressid = 100"},
+         "select ccardvalid from address where addressid = 100", "1205"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        services_->written.clear();
+        typeInto(c.control, c.typed);
+        EXPECT_EQ(services_->written, c.statements);
+        EXPECT_EQ(db(c.check), c.stored);
+    }
+    EXPECT_NE(db("select datechanged from address where addressid = 100"), "2024-03-04 16:40:00.000");
+    EXPECT_EQ(control<WMaskedTextBox>("tb_address_ccard_valid")->GetShownText(), "12/05");
+}
+
+TEST_F(AddressPageTest, SavedChangesAreJournalledWhenSynchronisationIsOn)
+{
+    services_->journal().setEnabled(true);
+    typeInto("tb_address_street", "Seestraße 3");
+    const std::vector<std::string> journal = journalTexts(folder_.programDirectory() + "Sync/");
+    ASSERT_EQ(journal.size(), 1u);
+    EXPECT_EQ(journal[0], "update address set street = 'Seestraße 3', datechanged = now() where addressid = 100");
+}
+
+TEST_F(AddressPageTest, UnchangedBoxWritesNothing)
+{
+    typeInto("tb_address_companyname", "Holzbau Fink GmbH");
+    auto* city = control<WTextBox>("tb_address_city");
+    TestDriver::FocusIn(city);
+    TestDriver::FocusOut(city);
+    pump();
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_TRUE(journalTexts(folder_.programDirectory() + "Sync/").empty());
+}
+
+TEST_F(AddressPageTest, ComboBoxWritesTheItemIdAndTheFirstEntryWritesNull)
+{
+    auto* area = control<WComboBox>("cb_address_area");
+    TestDriver::FocusIn(area);
+    ASSERT_TRUE(TestDriver::PickComboEntry(area, 0));
+    pump();
+    EXPECT_EQ(services_->written,
+              (std::vector<std::string>{"update address set areaid = NULL, datechanged = now() where addressid = 100"}));
+    EXPECT_EQ(db("select areaid from address where addressid = 100"), "<null>");
+
+    services_->written.clear();
+    auto* title = control<WComboBox>("cb_address_title");
+    TestDriver::FocusIn(title);
+    ASSERT_TRUE(TestDriver::PickComboEntry(title, 0));
+    pump();
+    // A title change recomputes the letter salutation, also when it becomes a different text.
+    ASSERT_EQ(services_->written.size(), 3u);
+    EXPECT_EQ(services_->written[0], "update person set titleid = NULL where personid = 200");
+    EXPECT_EQ(services_->written[1].rfind("update person set saluttext = '", 0), 0u);
+    EXPECT_EQ(services_->written[2], "update address set datechanged = now() where addressid = 100");
+    EXPECT_EQ(db("select titleid from person where personid = 200"), "<null>");
+}
+
+TEST_F(AddressPageTest, RefusedEditShowsTheDenialAndTheStoredValuesAgain)
+{
+    services_->LogInAs(kReaderUser, 0, false);
+    typeInto("tb_address_companyname", "Fremde Firma");
+    auto* area = control<WComboBox>("cb_address_area");
+    TestDriver::FocusIn(area);
+    TestDriver::PickComboEntry(area, 0);
+    auto* status = control<WCheckBox>("ch_address_status_new");
+    TestDriver::Click(status);
+    pump();
+
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_EQ(control<WTextBox>("tb_address_companyname")->GetText(), "Holzbau Fink GmbH");
+    EXPECT_EQ(area->GetText(), "Vorarlberg");
+    EXPECT_TRUE(status->GetChecked());
+    EXPECT_EQ(db("select companyname || '|' || areaid || '|' || statusnew from address where addressid = 100"),
+              "Holzbau Fink GmbH|5|1");
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    for (const TestDriver::MessageBoxRecord& box : boxes) {
+        EXPECT_EQ(box.caption, "Adresse");
+        EXPECT_EQ(box.text, messages_.GetMessage("address_accessdenied"));
+        EXPECT_EQ(box.flags, MB_ICONSTOP);
+    }
+}
+
+TEST_F(AddressPageTest, CheckBoxWritesEveryClick)
+{
+    auto* mailing = control<WCheckBox>("ch_address_status_mailing");
+    TestDriver::Click(mailing);
+    TestDriver::Click(mailing);
+    pump();
+    EXPECT_EQ(services_->written,
+              (std::vector<std::string>{
+                  "update address set STATUSMAILING = 1, datechanged = now() where addressid = 100",
+                  "update address set STATUSMAILING = 0, datechanged = now() where addressid = 100"}));
+    EXPECT_EQ(db("select statusmailing from address where addressid = 100"), "0");
+}
+
+TEST_F(AddressPageTest, NewAddressUnderClientThreeGetsTheFirstIdOfItsRange)
+{
+    services_->clientNumber = 3;
+    TestDriver::Click(control<WCommandButton>("btn_address_new"));
+    pump();
+    EXPECT_EQ(services_->GetAddressId(), 50331649);
+    EXPECT_EQ(services_->GetPersonId(), 50331649);
+    EXPECT_EQ(services_->GetOwnerUserId(), 1);
+    EXPECT_EQ(db("select addressid || '|' || userid || '|' || groupid || '|' || statusnew || '|' || "
+                 "ifnull(ccodeid, 'NULL') from address where addressid = 50331649"),
+              "50331649|1|1|1|NULL");
+    EXPECT_EQ(db("select personid || '|' || defaultperson from person where addressid = 50331649"),
+              "50331649|1");
+    // The page shows the new, empty address with its owner.
+    EXPECT_EQ(control<WTextBox>("tb_address_companyname")->GetText(), "");
+    EXPECT_EQ(control<WTextBox>("tb_address_owner")->GetText(), "Administrator");
+}
+
+TEST_F(AddressPageTest, NewAddressTakesTheDefaultCountryOnlyAsAWholeNumber)
+{
+    const win::RegistryKey settings(win::Hive::CurrentUser, services_->GetSettingsKey());
+    struct Case {
+        const char* setting;
+        const char* stored;
+    };
+    for (const Case& c : {Case{"2", "2"}, Case{"2; drop table address", "NULL"}, Case{"", "NULL"}}) {
+        SCOPED_TRACE(c.setting);
+        settings.setText("DefaultCountryCode", c.setting);
+        page_.UpdateLanguageText(7);
+        TestDriver::Click(control<WCommandButton>("btn_address_new"));
+        pump();
+        EXPECT_EQ(db("select ifnull(ccodeid, 'NULL') from address where addressid = " +
+                     std::to_string(services_->GetAddressId())),
+                  c.stored);
+    }
+}
+
+TEST_F(AddressPageTest, RefusedNewAddressKeepsTheCurrentRecord)
+{
+    services_->LogInAs(kReaderUser, 0, false);
+    TestDriver::Click(control<WCommandButton>("btn_address_new"));
+    pump();
+    EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
+    EXPECT_EQ(services_->GetOwnerUserId(), 1);
+    EXPECT_EQ(db("select count(*) from address"), "1");
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_accessdenied")}));
+}
+
+TEST_F(AddressPageTest, DeleteWritesItsSixStatementsInOrderAndLeavesNoDependentRow)
+{
+    exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, HEADQUARTERID) VALUES (101, 1, 1, 'Filiale', 100);"
+         "INSERT INTO ADDR_HEADQUARTER_REL (ADDRESSID) VALUES (100);"
+         "UPDATE ADDRESS SET ISHEADQUARTER = 1 WHERE ADDRESSID = 100;"
+         "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, REPORTTEXT) VALUES (300, 100, 200, 'Besuch');"
+         "INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, KONTAKTUSER, DATEACTION, ACTIONTEXT) "
+         "VALUES (400, 100, 1, '2030-01-01', 'Anrufen');");
+    TestDriver::QueueMessageBoxAnswer(IDYES);
+    TestDriver::Click(control<WCommandButton>("btn_address_delete"));
+    pump();
+
+    EXPECT_EQ(services_->written, (std::vector<std::string>{
+                                      "update address set headquarterid = NULL where headquarterid = 100",
+                                      "delete from addr_headquarter_rel where addressid = 100",
+                                      "delete from report where addressid = 100",
+                                      "delete from person where addressid = 100",
+                                      "update nextactions set addressid = NULL where addressid = 100",
+                                      "delete from address where addressid = 100",
+                                  }));
+    EXPECT_EQ(db("select (select count(*) from address where addressid = 100) || (select count(*) from person "
+                 "where addressid = 100) || (select count(*) from report where addressid = 100) || (select count(*) "
+                 "from addr_headquarter_rel) || (select count(*) from address where headquarterid = 100)"),
+              "00000");
+    EXPECT_EQ(db("select ifnull(addressid, 'NULL') from nextactions where actionid = 400"), "NULL");
+    EXPECT_EQ(services_->GetAddressId(), 0);
+    EXPECT_EQ(moves, (std::vector<AddressMove>{AddressMove::Next}));
+    // The question names what goes with the address.
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(" 1 "), std::string::npos);
+    EXPECT_EQ(boxes[0].flags, MB_ICONQUESTION | MB_YESNO);
+}
+
+TEST_F(AddressPageTest, DeleteAnsweredNoWritesNothing)
+{
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    TestDriver::Click(control<WCommandButton>("btn_address_delete"));
+    pump();
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
+    EXPECT_EQ(db("select count(*) from person where addressid = 100"), "1");
+}
+
+TEST_F(AddressPageTest, FailedDeleteUndoesEverythingAndKeepsTheRecord)
+{
+    // A trigger makes the last statement fail, after five have run.
+    exec("CREATE TRIGGER keep_address BEFORE DELETE ON ADDRESS BEGIN SELECT RAISE(ABORT, 'kept'); END;");
+    TestDriver::QueueMessageBoxAnswer(IDYES);
+    TestDriver::Click(control<WCommandButton>("btn_address_delete"));
+    pump();
+    EXPECT_EQ(services_->written.size(), 6u);
+    EXPECT_EQ(db("select count(*) from person where addressid = 100"), "1");
+    EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
+    EXPECT_TRUE(moves.empty());
+}
+
+TEST_F(AddressPageTest, TypingAPostCodeFillsTheEmptyCityFromThePostCodeDatabase)
+{
+    const std::string zipcity = folder_.path() + "Zipcity.DB";
+    {
+        WTransaction create;
+        create.SetDatabaseFile(zipcity);
+        create.SetCreateIfMissing(true);
+        ASSERT_TRUE(create.Connect());
+        ASSERT_EQ(runScript(create, "CREATE TABLE ORTE (ORT TEXT, PLZ TEXT, STAAT TEXT);"
+                                    "INSERT INTO ORTE VALUES ('Dornbirn', '6850', 'A');"
+                                    "INSERT INTO ORTE VALUES ('Dornbirn-Nord', '6850', 'D');"),
+                  "");
+    }
+    page_.EnableLookupCity(true, addresscore::DatabaseLocation::OfFile(zipcity));
+    ASSERT_TRUE(page_.IsLookupCityEnabled());
+
+    typeInto("tb_address_city", "");
+    services_->written.clear();
+    auto* zip = control<WTextBox>("tb_address_ZIP");
+    auto* city = control<WTextBox>("tb_address_city");
+    typeInto("tb_address_ZIP", "6850");
+    ASSERT_TRUE(pumpUntil([&] { return !city->GetText().empty(); }));
+    EXPECT_EQ(city->GetText(), "Dornbirn");
+
+    // The page moved the focus into the city box; the city is stored when it leaves it.
+    TestDriver::FocusOut(city);
+    pump();
+    EXPECT_EQ(db("select zip_street || ' ' || city from address where addressid = 100"), "6850 Dornbirn");
+
+    // A city already there is never overwritten.
+    TestDriver::FocusIn(zip);
+    TestDriver::SetText(zip, "6900");
+    pump();
+    QThread::msleep(200);
+    pump();
+    EXPECT_EQ(city->GetText(), "Dornbirn");
+}
+
+TEST_F(AddressPageTest, MailAndWebLinksGoToTheDesktopAsUrls)
+{
+    TestDriver::Click(control<WCommandButton>("btn_address_email"));
+    TestDriver::DoubleClick(control<WTextBox>("tb_address_www"));
+    typeInto("tb_address_www", "ab");
+    TestDriver::Click(control<WCommandButton>("btn_address_www"));
+    pump();
+    EXPECT_EQ(openedUrls, (std::vector<std::string>{"mailto:m.fink@holzbau-fink.at", "http://www.holzbau-fink.at"}));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_www_nourl")}));
+}
+
+TEST_F(AddressPageTest, PrivateFlagOnlyForTheOwner)
+{
+    auto* privateBox = control<WCheckBox>("ch_address_private");
+    TestDriver::Click(privateBox);
+    pump();
+    EXPECT_EQ(services_->written,
+              (std::vector<std::string>{"update address set private = 1, datechanged = now() where addressid = 100"}));
+
+    services_->written.clear();
+    services_->LogInAs(kReaderUser, 0, true);
+    TestDriver::Click(privateBox);
+    pump();
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_TRUE(privateBox->GetChecked());  // the stored value again
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_accessdenied")}));
+}
+
+TEST_F(AddressPageTest, HeadOfficeOnAndOffKeepsTheListInStep)
+{
+    auto* box = control<WCheckBox>("ch_address_headquarter");
+    auto* list = control<WComboBox>("cb_address_headquarter");
+    TestDriver::Click(box);
+    pump();
+    EXPECT_EQ(db("select count(*) from addr_headquarter_rel where addressid = 100"), "1");
+    ASSERT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetItemText(1), "Holzbau Fink GmbH");
+
+    exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, HEADQUARTERID) VALUES (101, 1, 1, 'Filiale', 100);");
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    TestDriver::Click(box);
+    pump();
+    EXPECT_TRUE(box->GetChecked());
+    EXPECT_EQ(db("select headquarterid from address where addressid = 101"), "100");
+
+    TestDriver::QueueMessageBoxAnswer(IDYES);
+    TestDriver::Click(box);
+    pump();
+    EXPECT_FALSE(box->GetChecked());
+    EXPECT_EQ(db("select ifnull(headquarterid, 'NULL') from address where addressid = 101"), "NULL");
+    EXPECT_EQ(list->GetCount(), 1);
+}
