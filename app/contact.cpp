@@ -3,6 +3,10 @@
 
 #include "app/application.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/grid_settings_reset.h"
+#include "app/journal/sql_journal.h"
+#include "app/journal/write_path.h"
+#include "app/ui_text.h"
 #include "app/hmessagebox.h"
 #include "app/startup/database_file_check.h"
 #include "app/startup/installation_files.h"
@@ -40,6 +44,7 @@ Contact::Contact()
       idleWatchdog_([this] { PostUserEvent(this, UE_IDLE_RESTART, 0); }, closing_, modalCounter_)
 {
     theMainForm = this;
+    SetContactServices(this);
     programDirectory_ = win::programDirectory();
     AddSplashMessage(startup::kSplashStarting);
     refuseWhileRunning("rur.sync", startup::kSyncRunningText);
@@ -59,13 +64,26 @@ Contact::Contact()
 
 Contact::~Contact()
 {
+    // Whatever ends the window, the exit is a close: an upload asked for by a restart goes
+    // with "/RESTART".
     closing_ = true;
-    idleWatchdog_.Stop();
-    debugLog_.Stop();
+    CreateServerDb();
+    if (resetGridSettings_ &&
+        !ResetGridSettings(registryRoot_, productKey_, [this](std::string_view text, int level) {
+            WriteDebugLog(text, level);
+        }))
+        HMessageBox::Message(nullptr, GetUiText("contact_caption"), GetUiText("contact_dbrestore_regerror"));
+    // File attributes (archive, normal) have no meaning on this system: nothing to set.
+    if (syncEnabled_.load())
+        SyncStartUpload(false);
+    WriteDebugLog("Contact::~Contact - shutting down", debuglog::kTrace);
+    FreeResourcesOnExit();
     if (singleInstance_.isOpen()) {
         singleInstance_.reset();
         singleInstance_.close();
     }
+    if (GetContactServices() == this)
+        SetContactServices(nullptr);
     if (theMainForm == this)
         theMainForm = nullptr;
 }
@@ -191,13 +209,14 @@ void Contact::checkAddressDataSource()
         startup::addressDataSourceValues(programDirectory_, startup::kDatabasePassword));
     const win::RegistryKey dataSource(registryRoot_, key);
     const auto databaseFile = dataSource.text(startup::kDatabaseFileValue);
-    // Fetching the server copy of the database (with synchronisation) belongs before the check
-    // of the file; until that exists, synchronisation stays off for the run.
     if (!databaseFile) {
         dataSource.setText(startup::kDatabaseFileValue,
                            startup::defaultAddressDatabase(programDirectory_));
         return;
     }
+    // With synchronisation, the waiting journal goes up and the server copy comes down before
+    // the file is checked.
+    CopyServerDB();
     const startup::DatabaseFileCheck check = startup::checkDatabaseFile(
         *databaseFile, programDirectory_, [](const std::string& question) {
             return HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING, startup::kCaption,

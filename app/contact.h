@@ -5,9 +5,12 @@
 #pragma once
 
 #include "app/contact_base.h"
+#include "app/core/contact_services.h"
 #include "app/core/idle_watchdog.h"
 #include "app/core/popup_list.h"
 #include "app/debuglog/debug_log.h"
+#include "app/rights/login_info.h"
+#include "app/text/db_message.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
@@ -15,6 +18,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -23,11 +27,19 @@
 // User event the idle watchdog posts to the main window to have it restart for synchronisation.
 inline constexpr int UE_IDLE_RESTART = 109;
 
+namespace addresscore {
+struct BatchExecutor;
+}
+namespace journal {
+class SqlJournal;
+class WritePath;
+}
+struct WUserEventData;
 class EmailDownload;
 class HDropTarget;
 class WabSync;
 
-class Contact : public __Contact_Base {
+class Contact : public __Contact_Base, public ContactServices {
 public:
     // Returns only when the program may start; a refusal or a fatal error of the checks ends
     // the process with exit code 0.
@@ -66,7 +78,92 @@ public:
     bool IsNoUpload() const { return noUpload_; }
     WLanguageID GetLanguage() const { return language_; }
 
+    // The central write path: executes one statement on the local database and, with
+    // synchronisation on, journals it in the same unit. False leaves the database unchanged.
+    bool UpdateDB(const std::string& statement) override;
+    bool UpdateDB(const char* statement);
+    // Several statements as one unit: all are executed and journalled, or none.
+    bool UpdateDBBatch(const std::vector<std::string>& statements) override;
+    // The write path with batches, as the address commands use it.
+    addresscore::BatchExecutor GetBatchExecutor();
+    // The next journal file's path ("%s/%s%05X.TMP"); used by writers outside UpdateDB. Empty
+    // once the counter cannot grow.
+    std::string GetJournalFileName(const std::string& directory, const std::string& prefix);
+    // Sets the journal counter above the highest number among the directory's journal files.
+    bool InitializeTempFileName(const std::string& directory, const std::string& prefix);
+    bool IsSyncEnabled() const { return syncEnabled_.load(); }
+    const std::string& GetJournalDirectory() const { return journalDirectory_; }
+    bool IsClosing() const { return closing_.load(); }
+    bool IsRestartRequested() const { return restartRequested_; }
+    // The Synchronize command: sets the restart flag and closes the main window; the close
+    // ends in the journal upload, which starts the program again.
+    void RestartForSynchronization();
+
+    // Page switching and record navigation through the search page's cursor.
+    void PostSelectForm(int index);
+    void AddressMoveFirstForm();
+    void AddressMovePreviousForm();
+    void AddressMoveNextForm();
+    void AddressMoveLastForm();
+    bool SaveWindowSize();
+    bool RestoreWindowSize();
+
+    // Records and rights (the current record, new ids, the login and its rights test).
+    WTransaction* GetTransaction() override;
+    unsigned GetNextId(const std::string& table, const std::string& column) override;
+    // The rights test on the current record's owner user and group.
+    bool CheckUserRight(int operation) override;
+    bool IsLoggedIn() const override;
+    // The logged-in user's id (0: nobody) and default group.
+    int GetUserId() const override;
+    int GetDefaultGroupId() const override;
+    void SetAddressId(int addressId) override;
+    // The current record as a whole (search cursor, follow-up list); re-arms the idle watchdog.
+    void SetAddressId(int addressId, int personId, int groupId, int ownerUserId);
+    int GetAddressId() const override;
+    void SetPersonId(int personId) override;
+    int GetPersonId() const override;
+    // Owner user and group of the current address; a change of record re-arms the watchdog.
+    void SetOwner(int ownerUserId, int ownerGroupId) override;
+    // Only the owner user (0 before a create-right test, the new owner after the insert).
+    void SetOwnerUserId(int ownerUserId);
+    int GetOwnerUserId() const override;
+    int GetOwnerGroupId() const override;
+    int GetPrimaryLanguage() const override;
+    int GetDatabaseVersion() const override;
+    int GetSyncClientId() const { return syncClientId_; }
+    const apprights::LoginInfo& GetLoginInfo() const { return loginInfo_; }
+    apprights::LoginInfo& GetLoginInfo() { return loginInfo_; }
+    // The UI texts of the current language.
+    apptext::DBMessage& GetMessages() { return messages_; }
+    // The access the product and settings keys are opened with: false after a failed probe
+    // for write access.
+    bool IsRegistryWritable() const { return registryWritable_; }
+    // The help file of the current language; empty until one was found.
+    const std::string& GetHelpFile() const { return helpFile_; }
+    int GetFontSize() const { return fontSize_; }
+
+    // Applies a language: UI texts, the menu bar of that language with its check marks and
+    // field captions, tab captions, and the texts of every page.
+    void ApplyLanguage(WLanguageID language);
+
 protected:
+    // The create step of the window: registry access, language and texts, login, settings
+    // key, font size, client id and journal counter, database version, language, help,
+    // accelerators and drop target.
+    bool Contact_Create(WObject* source, WEventData* data) override;
+    // The search and address pages' hooks into the main window.
+    void PreparePage(int index, WModelessDialog* form) override;
+    // The window's events besides the create step, and the page switch of the tab control.
+    bool Contact_Show(WObject* source, WEventData* data) override;
+    bool Contact_Size(WObject* source, WEventData* data) override;
+    bool Contact_User(WObject* source, WEventData* data) override;
+    bool Contact_Command(WObject* source, WEventData* data) override;
+    bool Contact_QueryClose(WObject* source, WEventData* data) override;
+    bool Contact_Close(WObject* source, WEventData* data) override;
+    bool Contact_Destroy(WObject* source, WEventData* data) override;
+    bool SelectForm(WObject* source, WEventData* data) override;
+
     // State of the main window, with the start values the constructor gives it.
     int helpCookie_ = 0;
     bool resetGridSettings_ = false;
@@ -100,6 +197,10 @@ protected:
     bool odbcConfigurationDisabled_ = false;
     int databaseVersion_ = 0;
     int birthdayListResult_ = 0;
+    apprights::LoginInfo loginInfo_;
+    apptext::DBMessage messages_;
+    bool registryWritable_ = true;
+    std::string helpFile_;
 
 private:
     // The steps of the constructor, in their order.
@@ -113,6 +214,35 @@ private:
     void writeOdbcEntries();
     void readSwitches();
     void checkAddressDataSource();
+
+    // The steps of the create step that stand apart.
+    void probeRegistryAccess();
+    void readLanguage();
+    void loadTexts();
+    void chooseSettingsKey();
+    void readSyncClientId();
+    void readDatabaseVersion();
+    void installAccelerators();
+
+    // Database copies, the journal upload and the release of resources at exit.
+    bool CopyServerDB();
+    bool SyncStartUpload(bool atStartUp);
+    void FreeResourcesOnExit();
+    void CreateServerDb();
+    void switchSyncOff();
+    journal::SqlJournal& sqlJournal();
+    journal::WritePath& writePath();
+    // The idle restart: closes the popups, then the main window; false while popups stay.
+    void idleRestart(WUserEventData* data);
+    void enforceMinimumSize();
+    // Calls GotSelected of the page on the tab; logs under `caller` for an unknown index.
+    void pageGotSelected(int index, const char* caller);
+    // Moves the search page's cursor; false at the end of the result or without a cursor.
+    bool moveSearchCursor(int direction);
+
+    std::unique_ptr<journal::SqlJournal> sqlJournal_;
+    std::unique_ptr<journal::WritePath> writePath_;
+    int idleRestartAttempts_ = 0;
 
     // Ends a refused start at once, without the run-time clean-up.
     [[noreturn]] void refuseStart();

@@ -1,17 +1,140 @@
-// __Contact_Base: the generated layer of the main window. It describes the window itself
-// (place, size, font, caption) and its default close, which destroys the window and ends the
-// message loop of the application's main window with 0. The tab pages, menus, connections
-// and queries of the window's layout are added here as they come.
+// __Contact_Base: the generated layer of the main window. It makes what the window's layout
+// describes: the window itself, the German and English menu bars with every command, the tab
+// control with its five pages, the resize timer, the five database connections and the queries
+// of the main window, and the handler tables that bind the window's events to Contact.
+// Contact overrides the handlers it implements; the others keep the base's "not handled".
 #pragma once
 
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
+#include "platform/forms/wtimer.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ContactPage;
+class WMenu;
+class WMenuItem;
+class WTabControl;
+struct WMenuEntry;
+
+// One line of the main window's menu resources: both menu bars share structure and command
+// numbers; only captions, hints and the initial check marks differ.
+struct ContactMenuLine {
+    int level;
+    int command;  // 0 for a popup or a separator
+    const char* german;
+    const char* english;
+    unsigned germanState = 0;
+    unsigned englishState = 0;
+    const char* germanHint = "";
+    const char* englishHint = "";
+};
+
+// The menu resources "ID_Contact_menu_ger" and "ID_Contact_menu_eng", in resource order.
+const std::vector<ContactMenuLine>& ContactMenuLines();
+// The menu table of one language, as WMenu::Create reads it.
+std::vector<WMenuEntry> ContactMenuTable(bool german);
+
+inline constexpr int kContactPageCount = 5;
+// The design captions of the five tabs, in tab order.
+inline constexpr std::array<const char*, kContactPageCount> kContactTabCaptions = {
+    "Search", "Address", "Person", "Report", "Email"};
+
+// The command that the opening of a menu bar's first popup enables or disables.
+inline constexpr int kSynchronizeCommand = 1018;
 
 class __Contact_Base : public WForm {
 public:
     __Contact_Base();
     ~__Contact_Base() override;
 
+    // true: registers the handler tables of the window, the tab control and the timer;
+    // false: removes them again (the window's Destroy handler does this).
+    void RegisterEvents(bool on);
+
+    WMenu* GetGermanMenu() const { return menu_ger_.get(); }
+    WMenu* GetEnglishMenu() const { return menu_eng_.get(); }
+    WTabControl* GetTabControl() const { return tabctrl; }
+    // The page on a tab (PAGE_SEARCH .. PAGE_EMAIL); null before creation or while a page's
+    // class is not part of the program.
+    ContactPage* GetContactPage(int index) const;
+    WModelessDialog* GetPageForm(int index) const;
+
+    // The connections and queries, public as the layout's components always were.
+    WTransaction transaction_1;
+    WTransaction transaction_message;
+    WTransaction transaction_zipcity;
+    WTransaction transaction_birthdate;
+    WTransaction transaction_checknextaction;
+    WQuery query_update;
+    WQuery query_newaddressid;
+    WQuery query_checkdb;
+    WQuery query_calcbirthdate;
+    WQuery query_checknextaction;
+    WQuery query_types;
+    WQuery query_countrycode;
+    WQuery query_exportprintdata;
+
 protected:
+    // The Create event: the layout in its order; calls Contact_Create near its end.
+    bool CreateChildren(WObject* source, WEventData* data);
     // Destroys the window; for the application's main window also posts the quit message 0.
     bool DefaultClose(WObject* source, WEventData* data);
+    // Puts the tab control first in the window's child order.
+    void SetControlOrder();
+
+    // The handlers of the window's events, implemented by Contact. Each returns false here:
+    // the event goes on as if nobody handled it.
+    virtual bool Contact_Create(WObject* source, WEventData* data);
+    virtual bool Contact_Show(WObject* source, WEventData* data);
+    virtual bool Contact_Size(WObject* source, WEventData* data);
+    virtual bool Contact_MenuInit(WObject* source, WEventData* data);
+    virtual bool Contact_Command(WObject* source, WEventData* data);
+    virtual bool Contact_Help(WObject* source, WEventData* data);
+    virtual bool Contact_DropFiles(WObject* source, WEventData* data);
+    virtual bool Contact_User(WObject* source, WEventData* data);
+    virtual bool Contact_QueryClose(WObject* source, WEventData* data);
+    virtual bool Contact_Close(WObject* source, WEventData* data);
+    virtual bool Contact_Destroy(WObject* source, WEventData* data);
+    // A menu item was chosen (the source is its WMenuItem, whose id is the command).
+    virtual bool MenuItem_Click(WObject* source, WEventData* data);
+    // The first popup of a menu bar ("&Datei" / "&File") is about to open (the source is the
+    // menu bar it belongs to).
+    virtual bool menu_File_Init(WObject* source, WEventData* data);
+    // The tab control's Create event (tab icons) and its selection change (page switch).
+    virtual bool tabctrl_Create(WObject* source, WEventData* data);
+    virtual bool SelectForm(WObject* source, WEventData* data);
+    // Gives a page what it asks of the main window beyond its services, before it is created.
+    virtual void PreparePage(int index, WModelessDialog* form);
+    // One-shot repaint after a size correction: stops the timer and repaints the window.
+    bool timer_repaint_Timer(WObject* source, WEventData* data);
+
+    WTabControl* tabctrl = nullptr;
+    WTimer timer_repaint;
+
+private:
+    struct PageSlot {
+        std::unique_ptr<WModelessDialog> form;
+        ContactPage* page = nullptr;
+        // The page class's own Create (as a child of the given window).
+        std::function<bool(WWindow*)> create;
+    };
+
+    void createMenus();
+    void bindMenu(WMenu* menu);
+    void configureConnections();
+    void connectAtCreation(WTransaction& transaction);
+    void configureQueries();
+    void createPages();
+    // The page object of a tab; empty while its class is not part of the program yet.
+    PageSlot makePage(int index);
+
+    std::unique_ptr<WMenu> menu_ger_;
+    std::unique_ptr<WMenu> menu_eng_;
+    std::array<PageSlot, kContactPageCount> pages_;
 };

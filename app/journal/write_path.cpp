@@ -7,8 +7,19 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <new>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace journal {
 namespace {
@@ -16,6 +27,76 @@ namespace {
 WDataError currentError(sqlite3* db, WDataFunction function)
 {
     return MakeDataError(sqlite3_extended_errcode(db), function, sqlite3_errmsg(db));
+}
+
+// The record of a batch being committed: the highest journal number before the batch. Only
+// the batch's own files lie above it, since the batch holds the unit lock while it commits.
+constexpr const char* kBatchRecordName = ".batch-pending";
+
+bool syncFolder(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the record durably (temporary file, flush, rename, flush of the folder).
+bool writeBatchRecord(const std::string& directory, std::uint64_t before)
+{
+    const std::string path = directory + kBatchRecordName;
+    const std::string temporary = path + ".new";
+    const std::string text = std::to_string(before);
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return syncFolder(directory);
+}
+
+bool removeBatchRecord(const std::string& directory)
+{
+    const std::string path = directory + kBatchRecordName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    syncFolder(directory);
+    return true;
+}
+
+std::optional<std::string> readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return content;
+}
+
+// The commit mark the database file holds; opening it read-write lets SQLite roll back a
+// change that an ended process left half-done.
+std::optional<std::int32_t> databaseCommitMark(const std::string& databaseFile)
+{
+    sqlite3* db = nullptr;
+    std::optional<std::int32_t> mark;
+    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            mark = sqlite3_column_int(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close_v2(db);
+    return mark;
 }
 
 }  // namespace
@@ -67,7 +148,11 @@ bool WritePath::UpdateDB(const char* statement)
         log(logName_ + " - out of memory", 1);
         return false;
     }
-    const bool ok = journalled ? executeJournalled(statement, length, hidden) : executePlain(statement, hidden);
+    bool ok = false;
+    if (batch_)
+        ok = executeInBatch(statement, length, hidden);
+    else
+        ok = journalled ? executeJournalled(statement, length, hidden) : executePlain(statement, hidden);
     activity(false);
     return ok;
 }
@@ -145,6 +230,187 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
         return fail(commitErrors);
     }
     return true;
+}
+
+bool WritePath::executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
+{
+    WDataErrorList errors;
+    if (!runStatement(statement, errors)) {
+        logExecutionErrors(errors, hidden);
+        return false;
+    }
+    if (!connection_.InTransaction()) {
+        // The statement ended the batch's transaction: what ran before it is already permanent
+        // and can no longer be undone with the rest, so the batch is refused from here on.
+        WDataError error = MakeDataError(SQLITE_MISUSE, WDataFunction::ExecDirect,
+                                         "the statement ended the transaction of the batch");
+        error.SqlState = "25000";
+        logExecutionErrors({error}, hidden);
+        return false;
+    }
+    if (batch_->journalled)
+        batch_->statements.emplace_back(statement, length);
+    return true;
+}
+
+bool WritePath::BeginBatch()
+{
+    if (batch_) {
+        log(logName_ + " - a batch is already open", 1);
+        return false;
+    }
+    Batch batch;
+    batch.journalled = journal_.isEnabled();
+    if (batch.journalled)
+        batch.unit = journal_.lockUnit();
+    // A transaction left open on the connection (automatic commit off) holds only reads.
+    if (connection_.InTransaction() && !connection_.Commit()) {
+        logExecutionErrors(connection_.GetErrors(), {});
+        connection_.Rollback();
+        return false;
+    }
+    sqlite3* db = connection_.GetHandle();
+    if (!db || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        WDataError error = db ? currentError(db, WDataFunction::ExecDirect)
+                              : MakeDataError(SQLITE_MISUSE, WDataFunction::ExecDirect, "not connected");
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    batch_ = std::move(batch);
+    return true;
+}
+
+bool WritePath::CommitBatch()
+{
+    if (!batch_) {
+        log(logName_ + " - no batch to commit", 1);
+        return false;
+    }
+    bool ok = false;
+    if (!batch_->journalled || batch_->statements.empty()) {
+        ok = connection_.Commit();
+        if (!ok) {
+            logExecutionErrors(connection_.GetErrors(), {});
+            connection_.Rollback();
+        }
+    } else {
+        ok = commitJournalledBatch();
+    }
+    batch_.reset();  // releases the unit lock
+    return ok;
+}
+
+bool WritePath::commitJournalledBatch()
+{
+    const std::string& directory = journal_.directory();
+    if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()))) {
+        connection_.Rollback();
+        log(logName_ + " - CreateFile failed", 1);
+        return false;
+    }
+    std::vector<SqlJournal::Entry> placed;
+    bool withdrawn = true;
+    auto undo = [&] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            if (!journal_.withdrawEntry(*it)) {
+                withdrawn = false;
+                log(logName_ + " - failed to remove the journal file of a change that was not committed: " + it->path,
+                    1);
+            }
+        }
+        connection_.Rollback();
+        // A file that stayed is removed at the next start, which finds the record.
+        if (withdrawn)
+            removeBatchRecord(directory);
+    };
+    for (const std::string& statement : batch_->statements) {
+        SqlJournal::Entry entry = journal_.placeEntry(statement);
+        if (!entry) {
+            undo();
+            log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
+                1);
+            return false;
+        }
+        placed.push_back(std::move(entry));
+    }
+    sqlite3* db = connection_.GetHandle();
+    const std::string mark = "PRAGMA user_version = " +
+                             std::to_string(SqlJournal::commitMark(placed.back().number, batch_->statements.back()));
+    if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const WDataError error = currentError(db, WDataFunction::ExecDirect);
+        undo();
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    if (!connection_.Commit()) {
+        const WDataErrorList errors = connection_.GetErrors();
+        undo();
+        logExecutionErrors(errors, {});
+        return false;
+    }
+    removeBatchRecord(directory);
+    return true;
+}
+
+void WritePath::RollbackBatch()
+{
+    if (!batch_)
+        return;
+    connection_.Rollback();
+    log(win::formatPrintf(logName_ + " - batch rolled back, %d statement(s) dropped",
+                          {static_cast<int>(batch_->statements.size())}),
+        2);
+    batch_.reset();
+}
+
+bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+{
+    auto say = [&log](const std::string& text, int level) {
+        if (log)
+            log(text, level);
+    };
+    const std::string& directory = journal.directory();
+    const auto record = readText(directory + kBatchRecordName);
+    if (!record)
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long before = std::strtoull(record->c_str(), &end, 10);
+    if (record->empty() || errno != 0 || *end != '\0') {
+        say("WritePath::recoverUnfinishedBatch - unreadable batch record, journal left as it is", 1);
+        return false;
+    }
+    std::vector<std::pair<std::uint64_t, std::string>> files;  // the batch's files, by number
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            const auto number = journalNumberOf(item->d_name, journal.prefix());
+            if (number && *number > before)
+                files.emplace_back(*number, item->d_name);
+        }
+        ::closedir(dir);
+    }
+    if (!files.empty()) {
+        std::sort(files.begin(), files.end());
+        const auto content = readText(directory + files.back().second);
+        const auto mark = content ? databaseCommitMark(databaseFile) : std::nullopt;
+        if (!mark) {
+            say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files", 1);
+            return false;
+        }
+        if (*mark != SqlJournal::commitMark(files.back().first, *content)) {
+            for (const auto& file : files) {
+                if (::unlink((directory + file.second).c_str()) != 0 && errno != ENOENT) {
+                    say("WritePath::recoverUnfinishedBatch - cannot remove " + file.second, 1);
+                    return false;
+                }
+            }
+            say(win::formatPrintf("WritePath::recoverUnfinishedBatch - removed the %d journal file(s) of a batch "
+                                  "that was never committed",
+                                  {static_cast<int>(files.size())}),
+                2);
+        }
+    }
+    return removeBatchRecord(directory);
 }
 
 void WritePath::logExecutionErrors(const WDataErrorList& errors, const std::vector<std::string>& hidden) const

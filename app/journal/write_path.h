@@ -9,8 +9,11 @@
 #include "platform/data/wquery.h"
 
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class WTransaction;
 
@@ -41,11 +44,40 @@ public:
     bool UpdateDB(const char* statement);
     bool UpdateDB(const std::string& statement) { return UpdateDB(statement.c_str()); }
 
+    // A batch makes several statements one all-or-nothing change. From BeginBatch until the
+    // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
+    // its journal file; it keeps the statement texts in order. CommitBatch writes one journal
+    // file per statement in that order, sets the commit mark and commits; when a file cannot be
+    // written or the commit fails, it removes the batch's files, rolls back and returns false.
+    // RollbackBatch rolls back, drops the kept statements and logs. Without synchronisation the
+    // three are begin, commit and rollback on the connection. While a journalled batch is open
+    // it holds the journal's unit lock, so other threads' changes wait for its end; it must be
+    // ended on the thread that began it.
+    bool BeginBatch();
+    bool CommitBatch();
+    void RollbackBatch();
+    bool InBatch() const { return batch_.has_value(); }
+
+    // Run at start-up before SqlJournal::recoverUnfinishedEntry: when a process ended inside
+    // the commit of a batch, removes the batch's journal files unless the database holds the
+    // commit mark of the newest one (the batch was committed). False when the database or the
+    // record of the batch cannot be read; then every file stays.
+    static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
+                                       const LogSink& log = {});
+
     // The statement object of this path (the main window names it "Contact::query_update").
     WQuery& query() { return query_; }
 
 private:
+    struct Batch {
+        std::unique_lock<std::mutex> unit;  // held while the batch is journalled
+        bool journalled = false;
+        std::vector<std::string> statements;
+    };
+
     bool executePlain(const char* statement, const std::vector<std::string>& hidden);
+    bool executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
+    bool commitJournalledBatch();
     bool executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
     // Runs the statement on the query, putting the query's own text back afterwards.
     bool runStatement(const char* statement, WDataErrorList& errors);
@@ -60,6 +92,7 @@ private:
     std::string logName_;
     WQuery query_;
     bool noSync_ = false;
+    std::optional<Batch> batch_;
 };
 
 // Statements of this many characters or more are logged by a fixed line instead of their text.

@@ -1,0 +1,201 @@
+// The main window's create step: registry access, language and UI texts, the login, the
+// settings key, the font size, the sync client id with the journal counter, the database
+// version, the language of menus and pages, and the accelerators F6 to F9.
+#include "app/contact.h"
+
+#include "app/application.h"
+#include "app/core/contact_page.h"
+#include "app/debuglog/debug_log_line.h"
+#include "app/hmessagebox.h"
+#include "app/login.h"
+#include "app/ui_text.h"
+#include "search/terms/search_term_texts.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+
+#include <charconv>
+#include <cstdlib>
+#include <optional>
+
+namespace {
+
+constexpr int UE_SELECTFORM = 100;
+constexpr const char* kProductCaption = "rur.rorov";
+constexpr const char* kNoReadAccessText =
+    "You do not have access to the rur.rorov registry information.\r\n\nInform your system "
+    "administrator. He/She must start rur.rorov with Administrator's privileges. This will "
+    "adjust the access rights.\r\n\nqor.rorov will terminate now.";
+constexpr const char* kNoWriteAccessText =
+    "You do not have write access to the rur.rorov registry information.\r\n\nInform your system "
+    "administrator. He/She must start rur.rorov with Administrator's privileges. This will "
+    "adjust the access rights.\r\n\nqor.rorov will function but it will not remember any "
+    "changes to the settings.";
+
+// The accelerators of the main window: keys without modifiers and their commands.
+struct Accelerator {
+    Qt::Key key;
+    int command;
+};
+constexpr Accelerator kAccelerators[] = {
+    {Qt::Key_F6, 11000},
+    {Qt::Key_F7, 11001},
+    {Qt::Key_F8, 11002},
+    {Qt::Key_F9, 11003},
+};
+
+// The integer a registry value holds: a number as it is, a text by its leading decimal digits.
+std::optional<int> integerValue(const std::optional<win::RegValue>& value)
+{
+    if (!value)
+        return std::nullopt;
+    if (value->type == win::RegType::Number)
+        return static_cast<int>(value->number);
+    if (value->type == win::RegType::Text)
+        return std::atoi(value->text.c_str());
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool Contact::Contact_Create(WObject*, WEventData*)
+{
+    WriteDebugLog("Contact::Contact_Create", debuglog::kTrace);
+    // There is no registry-permission helper to start on this system: the access is probed.
+    WriteDebugLog("Contact::Contact_Create - security.exe is not used on this system",
+                  debuglog::kTrace);
+    probeRegistryAccess();
+    readLanguage();
+    loadTexts();
+    if (ApplicationClass* application = ApplicationClass::Get())
+        application->SetSplashCaption(GetUiText("splash_caption"));
+    AddSplashMessage(GetUiText("contact_languageloaded"));
+
+    // The login's group order depends on the database version, so it is known before.
+    AddSplashMessage(GetUiText("contact_checkingdbversion"));
+    readDatabaseVersion();
+    {
+        Login login(loginInfo_, &transaction_1, databaseVersion_,
+                    win::RegistryKey(registryRoot_, productKey_),
+                    [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+        login.Create(this);
+        // Adapting the Word print templates at the first start belongs to printing.
+    }
+    PostUserEvent(this, UE_SELECTFORM, PAGE_SEARCH);
+    chooseSettingsKey();
+    readSyncClientId();
+
+    AddSplashMessage(GetUiText("contact_language_splash"));
+    ApplyLanguage(language_);
+    AddSplashMessage(GetUiText("contact_inithelp_splash"));
+    installAccelerators();
+    return false;
+}
+
+void Contact::probeRegistryAccess()
+{
+    AddSplashMessage("Checking windows registry security settings");
+    win::RegValue probe;
+    const win::RegStatus read = win::regQueryValue(registryRoot_, productKey_, "Language", probe);
+    if (read == win::RegStatus::AccessDenied || read == win::RegStatus::Failed) {
+        WriteDebugLog("Contact::Contact_Create - no read access to the registry: " +
+                          win::regLastError(),
+                      debuglog::kFatal);
+        HMessageBox::Message(this, kProductCaption, kNoReadAccessText);
+        endStart();
+    }
+    registryWritable_ = win::regHiveWritable(registryRoot_);
+    if (!registryWritable_) {
+        HMessageBox::Message(this, kProductCaption, kNoWriteAccessText);
+        return;
+    }
+    // The set-up makes the product key; a store without it gets it here, as set-up would.
+    if (!win::regKeyExists(registryRoot_, productKey_))
+        win::regCreateKey(registryRoot_, productKey_);
+}
+
+void Contact::readLanguage()
+{
+    language_ = WLanguageID::SystemDefault();
+    const auto stored = win::RegistryKey(registryRoot_, productKey_).number("Language");
+    if (stored)
+        language_ = WLanguageID::FromPrimary(static_cast<int>(*stored & 0x3FF), 1);
+}
+
+void Contact::loadTexts()
+{
+    messages_.RenameFilePath = programDirectory_ + "Database/RenameFields.INI";
+    messages_.SetLog([this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    messages_.SetMessageFunction([](const std::string& caption, const std::string& text) {
+        HMessageBox::Message(nullptr, caption, text);
+    });
+    messages_.SetTransaction(&transaction_message);
+    messages_.UpdateMessages(language_.GetPrimaryLanguage());
+    // Every lookup of the program goes to this table from now on, from any thread.
+    SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
+    search::SetTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
+}
+
+void Contact::readDatabaseVersion()
+{
+    if (!query_checkdb.Open("select NumVal from configinfo where tagname = 'DBVERSION'")) {
+        const WDataErrorList& errors = query_checkdb.GetErrors();
+        WriteDebugLog("Contact::Contact_Create - cannot read the database version: " +
+                          (errors.empty() ? std::string() : errors.front().Message),
+                      debuglog::kError);
+        return;
+    }
+    if (!query_checkdb.IsEOF())
+        databaseVersion_ = static_cast<int>(query_checkdb.GetLong(1));
+    query_checkdb.Close();
+}
+
+void Contact::chooseSettingsKey()
+{
+    settingsKey_ = productKey_;
+    const win::RegistryKey product(registryRoot_, productKey_);
+    const auto global = product.text("UseGlobalSettings");
+    if (global && std::atoi(global->c_str()) == 0 && loginInfo_.IsLoggedIn())
+        settingsKey_ = productKey_ + "\\Users\\" + loginInfo_.UserName;
+
+    const auto fontSize =
+        integerValue(win::RegistryKey(registryRoot_, settingsKey_).value("FontSize"));
+    if (fontSize && *fontSize > 0) {
+        fontSize_ = *fontSize;
+        const std::string font = std::to_string(fontSize_) + ".MS Sans Serif";
+        for (int i = 0; i < kContactPageCount; ++i) {
+            if (WModelessDialog* page = GetPageForm(i); page && page->IsCreated())
+                page->SetFont(font);
+        }
+        SetFont(font);
+    }
+}
+
+void Contact::readSyncClientId()
+{
+    const auto clientId =
+        integerValue(win::RegistryKey(registryRoot_, productKey_).value("SyncClientId"));
+    if (clientId)
+        syncClientId_ = *clientId;
+    if (syncEnabled_.load() && syncClientId_ == 0) {
+        syncEnabled_ = false;
+        WriteDebugLog("Contact::Contact_Create - sync error: client id invalid", debuglog::kError);
+        HMessageBox::Message(this, GetText(), GetUiText("contact_syncid_error"));
+    }
+    if (syncEnabled_.load())
+        InitializeTempFileName(journalDirectory_, "SQL");
+}
+
+void Contact::installAccelerators()
+{
+    QWidget* window = GetWidget();
+    if (!window)
+        return;
+    for (const Accelerator& accelerator : kAccelerators) {
+        auto* shortcut = new QShortcut(QKeySequence(accelerator.key), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        const int command = accelerator.command;
+        QObject::connect(shortcut, &QShortcut::activated, window,
+                         [this, command] { ExecuteCommand(command, 1); });
+    }
+}

@@ -1,0 +1,196 @@
+// The main window's events after its creation: the first show, the size guard, the user
+// messages through which threads and pages reach the window, the idle restart, and the close
+// sequence that leads to the destructor's journal upload.
+#include "app/contact.h"
+
+#include "app/application.h"
+#include "app/core/contact_page.h"
+#include "app/core/message_event_data.h"
+#include "app/debuglog/debug_log_line.h"
+#include "app/hmessagebox.h"
+#include "app/ui_text.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtabcontrol.h"
+
+#include <QCoreApplication>
+#include <QThread>
+#include <QWidget>
+
+namespace {
+
+constexpr int UE_SELECTFORM = 100;
+constexpr int UE_RESIZED = 101;
+constexpr int UE_BIRTHDATE_REMIND = 103;
+constexpr int UE_NEXTACTION_DUE = 105;
+constexpr int UE_CLOSE_SPLASH = 112;
+constexpr int UE_RESUBMITQUERY = 118;
+constexpr int UE_EMAILDOWNLOAD_DONE = 119;
+
+// Re-posts of an idle restart that popups kept from happening, per run.
+constexpr int kMaxIdleRestartAttempts = 25;
+
+constexpr unsigned MB_TASKMODAL_FLAG = 0x2000;
+
+bool isMinimized(const QWidget* widget)
+{
+    return widget && widget->isMinimized();
+}
+
+}  // namespace
+
+
+bool Contact::Contact_Show(WObject*, WEventData*)
+{
+    if (!firstShow_) {
+        firstShow_ = true;
+        const WRect rect = GetRect();
+        minimumWidth_ = rect.width;
+        minimumHeight_ = rect.height;
+        RestoreWindowSize();
+    }
+    // The background threads of birthdays, follow-ups and post codes, the address-book sync
+    // control and the e-mail download come with their own modules.
+    if (syncEnabled_.load() && !noSync_) {
+        for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
+            if (WMenuItem* item = menu ? menu->FindItem(kSynchronizeCommand) : nullptr)
+                item->Enable(true);
+        }
+    }
+    BringToForeground();
+    PostUserEvent(this, UE_CLOSE_SPLASH, 0);
+    return false;
+}
+
+bool Contact::Contact_Size(WObject*, WEventData*)
+{
+    if (!firstShow_ || isMinimized(GetWidget()))
+        return false;
+    PostUserEvent(this, UE_RESIZED, 0);
+    return false;
+}
+
+void Contact::enforceMinimumSize()
+{
+    WRect rect = GetRect();
+    bool corrected = false;
+    if (rect.width < minimumWidth_) {
+        rect.width = minimumWidth_;
+        corrected = true;
+    }
+    if (rect.height < minimumHeight_) {
+        rect.height = minimumHeight_;
+        corrected = true;
+    }
+    if (!corrected)
+        return;
+    SetRect(rect);
+    timer_repaint.Start(1000);
+}
+
+void Contact::idleRestart(WUserEventData* data)
+{
+    restartRequested_ = true;
+    const std::vector<WForm*>& popups = GetPopups();
+    while (!popups.empty()) {
+        const std::size_t before = popups.size();
+        popups.back()->PostClose();
+        QThread::yieldCurrentThread();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        if (popups.size() >= before) {
+            WriteDebugLog("Contact::ClosePopups - failed to one window, cannot restart", debuglog::kWarning);
+            break;
+        }
+    }
+    if (popups.empty()) {
+        PostClose();
+        return;
+    }
+    // A popup waiting for input keeps the window open; try again a limited number of times.
+    if (idleRestartAttempts_ < kMaxIdleRestartAttempts) {
+        ++idleRestartAttempts_;
+        PostUserEvent(this, UE_IDLE_RESTART, data ? data->data.GetValue() : 0);
+    }
+}
+
+bool Contact::Contact_User(WObject*, WEventData* event)
+{
+    auto* data = dynamic_cast<WUserEventData*>(event);
+    if (!data)
+        return false;
+    switch (data->number) {
+    case UE_SELECTFORM:
+        if (WTabControl* tabs = GetTabControl())
+            tabs->SetSelected(static_cast<int>(data->data.GetValue()));
+        break;
+    case UE_RESIZED:
+        enforceMinimumSize();
+        break;
+    case UE_BIRTHDATE_REMIND:
+    case UE_NEXTACTION_DUE:
+        // The birthday and follow-up lists answer these once their module is part of the
+        // program; until then a due reminder is only logged.
+        if (data->data.GetValue() != 0)
+            WriteDebugLog("Contact::Contact_User - reminder due, its list is not available", debuglog::kWarning);
+        break;
+    case UE_IDLE_RESTART:
+        idleRestart(data);
+        break;
+    case UE_CLOSE_SPLASH:
+        if (ApplicationClass* application = ApplicationClass::Get())
+            application->CloseSplash();
+        break;
+    case UE_MESSAGEBOX:
+        if (MessageEventData* box = data->data.Get<MessageEventData>())
+            HMessageBox::Ask(this, box->flags | MB_TASKMODAL_FLAG, box->caption, box->text);
+        break;
+    case UE_RESUBMITQUERY: {
+        const int queryId = static_cast<int>(data->data.GetValue());
+        for (const int index : {PAGE_ADDRESS, PAGE_SEARCH, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
+            if (ContactPage* page = GetContactPage(index))
+                page->ResubmitQuery(queryId);
+        }
+        break;
+    }
+    case UE_EMAILDOWNLOAD_DONE:
+        if (WTabControl* tabs = GetTabControl(); tabs && tabs->GetSelected() == PAGE_EMAIL) {
+            if (ContactPage* page = GetContactPage(PAGE_EMAIL))
+                page->GotSelected();
+        }
+        break;
+    default:
+        WriteDebugLog("Contact::Contact_User - unknown user event", debuglog::kError);
+        break;
+    }
+    return false;
+}
+
+bool Contact::Contact_QueryClose(WObject*, WEventData* event)
+{
+    auto* data = dynamic_cast<WQueryCloseEventData*>(event);
+    if (CheckUserRight(6) || restartRequested_)
+        return false;
+    const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONQUESTION, GetText(),
+                                        GetUiText("contact_queryclose"));
+    if (answer == IDYES)
+        return false;
+    if (data)
+        data->cancel = true;
+    return true;
+}
+
+bool Contact::Contact_Close(WObject*, WEventData*)
+{
+    closing_ = true;
+    SaveWindowSize();
+    // The background threads, the address-book sync control and the e-mail download are
+    // stopped by their own modules when they are part of the program.
+    WriteDebugLog("Contact::Contact_Close", debuglog::kTrace);
+    return false;
+}
+
+bool Contact::Contact_Destroy(WObject*, WEventData*)
+{
+    closing_ = true;
+    WriteDebugLog("Contact::Contact_Destroy", debuglog::kTrace);
+    return false;
+}

@@ -1,0 +1,57 @@
+// The page objects of the main window's five tabs, in tab order: search, address, person,
+// history, e-mail. Each is constructed here and created by the layout as a child of the window.
+#include "app/contact_base.h"
+
+#include "app/core/contact_page.h"
+#include "email/email_form.h"
+#include "history/report_form.h"
+#include "records/address/address_form.h"
+#include "records/person/person_form.h"
+#include "search/search_form.h"
+
+namespace {
+
+struct MadePage {
+    std::unique_ptr<WModelessDialog> form;
+    ContactPage* page = nullptr;
+    std::function<bool(WWindow*)> create;
+};
+
+template <class Page>
+MadePage construct()
+{
+    auto page = std::make_unique<Page>();
+    Page* raw = page.get();
+    return {std::move(page), raw, [raw](WWindow* owner) { return raw->Create(owner); }};
+}
+
+}  // namespace
+
+__Contact_Base::PageSlot __Contact_Base::makePage(int index)
+{
+    MadePage made;
+    switch (index) {
+    case PAGE_SEARCH:
+        made = construct<SearchForm>();
+        break;
+    case PAGE_ADDRESS:
+        made = construct<AddressForm>();
+        break;
+    case PAGE_PERSON:
+        made = construct<PersonForm>();
+        break;
+    case PAGE_REPORT:
+        made = construct<ReportForm>();
+        break;
+    case PAGE_EMAIL:
+        made = construct<EmailForm>();
+        break;
+    default:
+        break;
+    }
+    PageSlot slot;
+    slot.form = std::move(made.form);
+    slot.page = made.page;
+    slot.create = std::move(made.create);
+    return slot;
+}

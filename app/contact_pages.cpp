@@ -1,0 +1,189 @@
+// Page switching and record navigation of the main window: the tab change, the moves through
+// the search page's result (which is the record cursor of the whole window) from any page, the
+// accelerators F6 to F9, and the window size kept in the settings key.
+#include "app/contact.h"
+
+#include "app/core/contact_page.h"
+#include "app/debuglog/debug_log_line.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/win/format_message.h"
+#include "search/search_form.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <charconv>
+
+namespace {
+
+enum Move { First, Previous, Next, Last };
+
+constexpr int kAcceleratorFirst = 11000;  // F6 .. F9 give 11000 .. 11003
+
+// The value of a text as an unsigned number; nullopt when it is none.
+std::optional<int> sizeOf(const std::optional<std::string>& text)
+{
+    if (!text)
+        return std::nullopt;
+    int value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end == text->data() || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+void Contact::PostSelectForm(int index)
+{
+    PostUserEvent(this, 100, index);
+}
+
+void Contact::pageGotSelected(int index, const char* caller)
+{
+    ContactPage* page = index >= PAGE_SEARCH && index <= PAGE_EMAIL ? GetContactPage(index) : nullptr;
+    if (index < PAGE_SEARCH || index > PAGE_EMAIL) {
+        WriteDebugLog(std::string(caller) + " - unknown window was selected", debuglog::kError);
+        return;
+    }
+    if (page)
+        page->GotSelected();
+}
+
+bool Contact::SelectForm(WObject*, WEventData*)
+{
+    if (closing_.load())
+        return true;
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::SelectForm");
+    return false;
+}
+
+bool Contact::moveSearchCursor(int direction)
+{
+    auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
+    if (!search)
+        return false;
+    switch (direction) {
+    case First:
+        return search->MoveFirst();
+    case Previous:
+        return search->MovePrevious();
+    case Next:
+        return search->MoveNext();
+    default:
+        return search->MoveLast();
+    }
+}
+
+namespace {
+
+// Next and Previous skip the further rows (persons) of the current address.
+template <class MoveFn, class AddressFn>
+void moveToOtherAddress(MoveFn move, AddressFn currentAddress)
+{
+    const int remembered = currentAddress();
+    while (move() && currentAddress() == remembered) {
+    }
+}
+
+}  // namespace
+
+void Contact::AddressMoveFirstForm()
+{
+    moveSearchCursor(First);
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveFirstForm");
+}
+
+void Contact::AddressMovePreviousForm()
+{
+    moveToOtherAddress([this] { return moveSearchCursor(Previous); }, [this] { return GetAddressId(); });
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMovePreviousForm");
+}
+
+void Contact::AddressMoveNextForm()
+{
+    moveToOtherAddress([this] { return moveSearchCursor(Next); }, [this] { return GetAddressId(); });
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveNextForm");
+}
+
+void Contact::AddressMoveLastForm()
+{
+    moveSearchCursor(Last);
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveLastForm");
+}
+
+bool Contact::Contact_Command(WObject*, WEventData* event)
+{
+    auto* command = dynamic_cast<WCommandEventData*>(event);
+    if (!command || command->notifyCode != 1)
+        return false;
+    switch (command->id - kAcceleratorFirst) {
+    case 0:
+        AddressMoveFirstForm();
+        break;
+    case 1:
+        AddressMovePreviousForm();
+        break;
+    case 2:
+        AddressMoveNextForm();
+        break;
+    case 3:
+        AddressMoveLastForm();
+        break;
+    default:
+        WriteDebugLog(win::formatMessage("Contact::Contact_Command - unhandled accelerator key, id = %1!u!",
+                                         {static_cast<unsigned long long>(command->id)}),
+                      debuglog::kWarning);
+        break;
+    }
+    return false;
+}
+
+bool Contact::SaveWindowSize()
+{
+    if (QWidget* widget = GetWidget(); widget && widget->isMinimized())
+        return true;
+    if (!win::regKeyExists(registryRoot_, settingsKey_)) {
+        WriteDebugLog("Contact::SaveWindowSize - failed to open registry", debuglog::kError);
+        return false;
+    }
+    const win::RegistryKey key(registryRoot_, settingsKey_);
+    const WRect rect = GetRect();
+    const bool width = key.setText("WindowSize_X", win::formatMessage("%1!u!", {static_cast<unsigned long long>(rect.width)})) ==
+                       win::RegStatus::Ok;
+    const bool height = key.setText("WindowSize_Y", win::formatMessage("%1!u!", {static_cast<unsigned long long>(rect.height)})) ==
+                        win::RegStatus::Ok;
+    return width && height;
+}
+
+bool Contact::RestoreWindowSize()
+{
+    if (!win::regKeyExists(registryRoot_, settingsKey_)) {
+        WriteDebugLog("Contact::RestoreWindowSize - failed to open registry", debuglog::kError);
+        return false;
+    }
+    const win::RegistryKey key(registryRoot_, settingsKey_);
+    WRect rect = GetRect();
+    if (const auto width = sizeOf(key.text("WindowSize_X")))
+        rect.width = *width;
+    if (const auto height = sizeOf(key.text("WindowSize_Y")))
+        rect.height = *height;
+    QWidget* widget = GetWidget();
+    if (widget && !widget->isMinimized() && !widget->isMaximized()) {
+        if (const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            rect.width = std::min(rect.width, area.width());
+            rect.height = std::min(rect.height, area.height());
+            rect.x = area.x() + (area.width() - rect.width) / 2;
+            rect.y = area.y() + (area.height() - rect.height) / 2;
+        }
+    }
+    SetRect(rect);
+    return true;
+}

@@ -1,0 +1,327 @@
+// The main window's side of synchronisation: the central write path with its SQL journal, the
+// download of the server copy at start-up, the upload start at start-up and at exit, the copy
+// of the local database to a new server location, and the reset of saved grid layouts.
+#include "app/contact.h"
+
+#include "app/debuglog/debug_log_line.h"
+#include "app/grid_settings_reset.h"
+#include "app/hmessagebox.h"
+#include "app/journal/database_copy.h"
+#include "app/journal/sql_journal.h"
+#include "app/journal/upload_start.h"
+#include "app/journal/write_path.h"
+#include "app/rights/restart_secret.h"
+#include "app/ui_text.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+#include "platform/win/oledate.h"
+#include "platform/win/process.h"
+#include "records/address/core/write_batch.h"
+#include "syncctl/sync_busy.h"
+
+namespace {
+
+constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
+constexpr const char* kLocalDataSource = "DARedavadu";
+constexpr const char* kServerDataSource = "DARedavaduserver";
+constexpr const char* kDatabaseFileValue = "DatabaseFile";
+constexpr const char* kCreateServerDbValue = "CreateServerDb";
+constexpr const char* kCreateServerDbRequest = "on the next occasion";
+
+// The data source's database file; a relative path lies below the program directory, as the
+// connections read it.
+std::optional<std::string> databaseFileOf(win::Hive hive, const std::string& dataSource,
+                                          const std::string& programDirectory)
+{
+    const std::string key = kDataSourcesKey + dataSource;
+    if (!win::regKeyExists(hive, key))
+        return std::nullopt;
+    auto path = win::RegistryKey(hive, key).text(kDatabaseFileValue);
+    if (!path || path->empty())
+        return std::nullopt;
+    if (path->front() != '/')
+        *path = programDirectory + *path;
+    return path;
+}
+
+}  // namespace
+
+journal::SqlJournal& Contact::sqlJournal()
+{
+    if (!sqlJournal_) {
+        sqlJournal_ = std::make_unique<journal::SqlJournal>(
+            journalDirectory_.empty() ? programDirectory_ + "Sync" : journalDirectory_,
+            std::string(journal::kJournalPrefix),
+            [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+        sqlJournal_->setEnabled(syncEnabled_.load());
+    }
+    return *sqlJournal_;
+}
+
+journal::WritePath& Contact::writePath()
+{
+    if (!writePath_) {
+        writePath_ = std::make_unique<journal::WritePath>(
+            transaction_1, sqlJournal(), [this](std::string_view text, int level) { WriteDebugLog(text, level); },
+            [this](bool mayStartWatchdog) {
+                if (mayStartWatchdog)
+                    StartIdleWatchdog();
+                else
+                    ResetIdleTimer();
+            });
+        writePath_->setNoSync(noSync_);
+    }
+    return *writePath_;
+}
+
+bool Contact::UpdateDB(const char* statement)
+{
+    return writePath().UpdateDB(statement);
+}
+
+bool Contact::UpdateDB(const std::string& statement)
+{
+    return writePath().UpdateDB(statement);
+}
+
+bool Contact::UpdateDBBatch(const std::vector<std::string>& statements)
+{
+    journal::WritePath& path = writePath();
+    if (!path.BeginBatch())
+        return false;
+    for (const std::string& statement : statements) {
+        if (!path.UpdateDB(statement)) {
+            path.RollbackBatch();
+            return false;
+        }
+    }
+    return path.CommitBatch();
+}
+
+addresscore::BatchExecutor Contact::GetBatchExecutor()
+{
+    addresscore::BatchExecutor executor;
+    executor.execute = [this](const std::string& sql) { return UpdateDB(sql); };
+    executor.begin = [this] { return writePath().BeginBatch(); };
+    executor.commit = [this] { return writePath().CommitBatch(); };
+    executor.rollback = [this] { writePath().RollbackBatch(); };
+    return executor;
+}
+
+std::string Contact::GetJournalFileName(const std::string& directory, const std::string& prefix)
+{
+    journal::SqlJournal& journal = sqlJournal();
+    // Other folders or prefixes have no counter of their own: they share this one.
+    (void)directory;
+    (void)prefix;
+    return journal.GetJournalFileName().value_or(std::string());
+}
+
+bool Contact::InitializeTempFileName(const std::string&, const std::string&)
+{
+    return sqlJournal().InitializeTempFileName();
+}
+
+void Contact::switchSyncOff()
+{
+    syncEnabled_ = false;
+    if (sqlJournal_)
+        sqlJournal_->setEnabled(false);
+    win::regDeleteKey(registryRoot_, std::string(kDataSourcesKey) + kServerDataSource);
+}
+
+bool Contact::CopyServerDB()
+{
+    const auto localFile = databaseFileOf(registryRoot_, kLocalDataSource, programDirectory_);
+    if (!localFile) {
+        WriteDebugLog("Contact::CopyServerDB - Sychronization failed: no path/name of local DB", debuglog::kError);
+        return false;
+    }
+    const bool configured = win::regKeyExists(registryRoot_, std::string(kDataSourcesKey) + kServerDataSource);
+    const auto serverFile = databaseFileOf(registryRoot_, kServerDataSource, programDirectory_);
+    if (!serverFile) {
+        if (configured)
+            switchSyncOff();
+        WriteDebugLog("Contact::CopyServerDB - Sychronization failed: not configured", debuglog::kTrace);
+        return false;
+    }
+    if (*serverFile == *localFile) {
+        switchSyncOff();
+        WriteDebugLog("Contact::CopyServerDB - Synchronization failed: local and server DB cannot be identical",
+                      debuglog::kError);
+        return false;
+    }
+    syncEnabled_ = true;
+    sqlJournal().setEnabled(true);
+
+    // A change the last run could not finish must not reach the server.
+    journal::WritePath::recoverUnfinishedBatch(sqlJournal(), *localFile,
+                                               [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    sqlJournal().recoverUnfinishedEntry(*localFile);
+
+    if (!SyncStartUpload(true))
+        return false;
+    if (noSync_)
+        return true;
+
+    // The copy replaces the local file: no connection of ours may stay open on it.
+    const bool reconnect = transaction_1.IsConnected();
+    if (reconnect)
+        transaction_1.Disconnect();
+    const win::RegistryKey productKey(registryRoot_, productKey_);
+    for (;;) {
+        std::string reason;
+        if (journal::journalFilesBlockDownload(journalDirectory_)) {
+            WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
+            reason = "journal files wait for upload";
+        } else {
+            AddSplashMessage("Synchronization: downloading server db");
+            const journal::CopyResult copy = journal::copyDatabaseFile(*serverFile, *localFile);
+            if (copy.copied()) {
+                WriteDebugLog("Contact::CopyServerDB - Server DB copied: OK", debuglog::kTrace);
+                productKey.setText(journal::kLastDownloadValue, journal::lastDownloadText(win::localOleDateNow()));
+                break;
+            }
+            reason = copy.message;
+        }
+        WriteDebugLog("Contact::CopyServerDB - failed, message from system: " + reason, debuglog::kWarning);
+
+        SyncBusy busy;
+        busy.local_file = *localFile;
+        busy.server_file = *serverFile;
+        busy.days_since_download =
+            journal::localCopyAgeDays(productKey.text(journal::kLastDownloadValue), win::localOleDateNow());
+        busy.main_window = this;
+        busy.journal_directory = journalDirectory_;
+        const int answer = busy.Create(nullptr);
+        if (answer == SyncBusy::Retry)
+            continue;
+        if (answer == SyncBusy::Copied)
+            break;
+        // Working offline: the local copy stays, and the journal waits for the next upload.
+        const char* why = answer == SyncBusy::GaveUp ? "server DB not available after every retry"
+                                                      : "download skipped";
+        WriteDebugLog(std::string("Contact::CopyServerDB - ") + why + ", working with the local DB",
+                      debuglog::kWarning);
+        AddSplashMessage(std::string("Synchronization: ") + why + ", working with the local database");
+        break;
+    }
+    if (reconnect)
+        transaction_1.Connect();
+    return true;
+}
+
+bool Contact::SyncStartUpload(bool atStartUp)
+{
+    journal::UploadSituation situation;
+    situation.atStartUp = atStartUp;
+    situation.noSync = noSync_;
+    situation.noUpload = noUpload_;
+    situation.closing = closing_.load();
+    situation.restartRequested = restartRequested_;
+    if (atStartUp && !noSync_ && !noUpload_)
+        AddSplashMessage("Synchronization: uploading data");
+    situation.journalFilesWaiting = journal::journalFilesWaitForUpload(journalDirectory_);
+    const journal::UploadStart plan = journal::planUploadStart(situation, programDirectory_);
+    if (!plan.start)
+        return true;
+
+    win::StartOptions options;
+    options.workingDirectory = programDirectory_;
+    options.newProcessGroup = true;
+    std::string error;
+    bool started = false;
+    if (plan.waitForEnd) {
+        // The download must not start before the journal is on the server.
+        win::Process process;
+        started = process.start(plan.program, plan.arguments, options, &error);
+        if (started) {
+            WriteDebugLog("Contact::SyncStartUpload - process for synchronization upload started (1)", debuglog::kTrace);
+            process.wait(win::kInfinite);
+            WriteDebugLog("Contact::SyncStartUpload - process for synchronization upload finished", debuglog::kTrace);
+        }
+    } else {
+        started = win::startDetached(plan.program, plan.arguments, options, &error) != 0;
+        if (started) {
+            WriteDebugLog("Contact::SyncStartUpload - process for synchronization upload started (1)", debuglog::kTrace);
+            if (plan.writeRestartValue) {
+                journal::writeRestartValue(win::RegistryKey(registryRoot_, productKey_));
+                // The value alone logs nobody in; the secret names the user to log in again.
+                std::string reason;
+                if (loginInfo_.IsLoggedIn() && !apprights::WriteRestartSecret(loginInfo_.UserId, &reason))
+                    WriteDebugLog("Contact::SyncStartUpload - cannot hand the login over: " + reason, debuglog::kError);
+            }
+        }
+    }
+    if (started)
+        return true;
+    WriteDebugLog("Contact::SyncStartUpload - failed to start process for synchronization upload started: " + error,
+                  debuglog::kError);
+    HMessageBox::Message(this, GetText(), "Could not start program 'rur.sync.exe'.\nReinstall rur.rorov");
+    switchSyncOff();
+    return false;
+}
+
+void Contact::CreateServerDb()
+{
+    const win::RegistryKey productKey(registryRoot_, productKey_);
+    const auto request = productKey.text(kCreateServerDbValue);
+    if (!request || *request != kCreateServerDbRequest)
+        return;
+    const auto localFile = databaseFileOf(registryRoot_, kLocalDataSource, programDirectory_);
+    const bool configured = win::regKeyExists(registryRoot_, std::string(kDataSourcesKey) + kServerDataSource);
+    if (configured)
+        syncEnabled_ = true;
+    const auto serverFile = databaseFileOf(registryRoot_, kServerDataSource, programDirectory_);
+    if (!localFile) {
+        WriteDebugLog("Contact::ServerServerDB - Sychronization failed: no path/name of local DB", debuglog::kError);
+    } else if (!serverFile) {
+        if (configured)
+            switchSyncOff();
+        WriteDebugLog("Contact::CreateServerDB - Sychronization failed: not configured", debuglog::kTrace);
+    } else if (*serverFile == *localFile) {
+        switchSyncOff();
+        WriteDebugLog("Contact::CreateServerDB - Synchronization failed: local and server DB cannot be identical",
+                      debuglog::kError);
+    } else {
+        bool copy = true;
+        if (win::pathExists(*serverFile)) {
+            const std::string caption = GetUiText("contact_caption");
+            if (HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, caption, GetUiText("contact_ow_serverdb")) != IDYES) {
+                copy = false;
+                // Keeping the server copy: either fetch it at the next start or stop synchronising.
+                if (HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, caption, GetUiText("contact_ow_clientdb")) !=
+                    IDYES)
+                    switchSyncOff();
+            }
+        }
+        if (copy) {
+            const journal::CopyResult result = journal::copyDatabaseFile(*localFile, *serverFile);
+            if (result.copied()) {
+                WriteDebugLog("Contact::CreateServerDB - Server DB copied: OK", debuglog::kTrace);
+            } else {
+                WriteDebugLog("Contact::CreateServerDB - failed, message from system: " + result.message,
+                              debuglog::kWarning);
+                HMessageBox::Message(nullptr, GetUiText("contact_caption"),
+                                     win::formatMessage(GetUiText("contact_createdbfailed"), {result.message}));
+            }
+        }
+    }
+    // Never retried: the request is used up whatever happened.
+    productKey.deleteValue(kCreateServerDbValue);
+}
+
+void Contact::FreeResourcesOnExit()
+{
+    WriteDebugLog("Contact::FreeResourcesOnExit - freeing any resources still open", debuglog::kTrace);
+    // The drop target, the address-book sync control and the e-mail download are owned by
+    // their own modules, which release them with the window; only the threads remain here.
+    idleWatchdog_.Stop();
+    debugLog_.Stop();
+}
+
+void Contact::RestartForSynchronization()
+{
+    restartRequested_ = true;
+    PostClose();
+}

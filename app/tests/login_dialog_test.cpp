@@ -1,0 +1,186 @@
+// The login dialog over a copy of the shipped address database: a right and a wrong password
+// typed into the dialog, a preselected user that no longer exists, and the restart hand-over
+// with and without the matching one-time secret.
+#include "app/login.h"
+#include "app/rights/restart_secret.h"
+#include "app/testsupport/temp_dir.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
+constexpr const char* kPassword = "Gr\u00fcn-42";
+
+class LoginDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::useSystemFolders(dir_);
+        const std::string database = dir_.path() + "address.DB";
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", database);
+        transaction_.SetDatabaseFile(database);
+        ASSERT_TRUE(transaction_.Connect());
+        // A cheap hash keeps the test fast; the check reads the iteration count from the hash.
+        WQuery update(&transaction_);
+        update.SetSQL("update kontaktuser set password = ? where username = 'Administrator'");
+        update.SetParameter(1, WDataValue(secret::HashPassword(kPassword, 1000)));
+        ASSERT_TRUE(update.Execute());
+        EnsureGuiApplication();
+        TestDriver::Reset();
+    }
+
+    void TearDown() override { TestDriver::Reset(); }
+
+    win::RegistryKey productKey() const { return win::RegistryKey(win::Hive::LocalMachine, kProductKey); }
+
+    // Runs the dialog with the script (none: nobody is there to answer it).
+    int runLogin(std::function<void(Login&)> script = {})
+    {
+        if (script)
+            TestDriver::QueueDialogScript([script](WDialog* dialog) { script(*static_cast<Login*>(dialog)); });
+        Login login(info_, &transaction_, 7, productKey(), [this](std::string_view text, int) {
+            log_ += std::string(text) + "\n";
+        });
+        const int result = login.Create(nullptr);
+        firstStart_ = login.IsFirstStart();
+        return result;
+    }
+
+    bool boxShown(const std::string& tag) const
+    {
+        for (const auto& box : TestDriver::GetMessageBoxes()) {
+            if (box.text.find(tag) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+
+    testsupport::TempDir dir_;
+    WTransaction transaction_;
+    apprights::LoginInfo info_;
+    std::string log_;
+    bool firstStart_ = false;
+};
+
+TEST_F(LoginDialogTest, RightPasswordLogsInWithRightsAndGroupsAndRemembersTheUser)
+{
+    productKey().setText("DefaultLogonName", "Administrator");
+    productKey().setText("FirstTime", "1");
+    std::string preselected;
+    const int result = runLogin([&](Login& login) {
+        preselected = login.cb_login_username->GetText();
+        TestDriver::SetText(login.tb_login_password, kPassword);
+        TestDriver::Click(login.btn_login_ok);
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(preselected, "Administrator");
+    EXPECT_TRUE(firstStart_);
+    EXPECT_TRUE(boxShown("login_firsttime"));
+    EXPECT_EQ(info_.UserName, "Administrator");
+    EXPECT_EQ(info_.UserId, 1);
+    EXPECT_EQ(info_.GroupIds[0], 1);
+    EXPECT_TRUE(info_.Has(apprights::Right::AllEdit));
+    EXPECT_FALSE(productKey().value("FirstTime"));
+    EXPECT_EQ(productKey().text("DefaultLogonName"), "Administrator");
+}
+
+TEST_F(LoginDialogTest, WrongPasswordKeepsTheDialogOpenAndTheLoginUntouched)
+{
+    productKey().setText("DefaultLogonName", "Administrator");
+    info_.UserName = "earlier";
+    info_.UserId = 5;
+    std::vector<bool> stillOpen;
+    const int result = runLogin([&](Login& login) {
+        // A wrong password, then the right one in another letter case: both are refused.
+        for (const char* typed : {"wrong", "gR\u00dcN-42"}) {
+            TestDriver::SetText(login.tb_login_password, typed);
+            TestDriver::Click(login.btn_login_ok);
+            stillOpen.push_back(login.IsRunning());
+        }
+        TestDriver::Click(login.btn_login_cancel);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(stillOpen, (std::vector<bool>{true, true}));
+    EXPECT_TRUE(boxShown("login_wrongpwd"));
+    EXPECT_TRUE(boxShown("login_cancel_msg"));
+    EXPECT_EQ(info_.UserName, "earlier");
+    EXPECT_EQ(info_.UserId, 5);
+}
+
+TEST_F(LoginDialogTest, DefaultLogonNameOfADeletedUserSelectsNobody)
+{
+    productKey().setText("DefaultLogonName", "Gone");
+    int selectedAtStart = 0;
+    bool refusedWithoutUser = false;
+    const int result = runLogin([&](Login& login) {
+        selectedAtStart = login.cb_login_username->GetSelected();
+        TestDriver::SetText(login.tb_login_password, kPassword);
+        TestDriver::Click(login.btn_login_ok);
+        refusedWithoutUser = login.IsRunning() && boxShown("login_seluser");
+        // Choosing the user in the list then logs in.
+        const int entry = login.cb_login_username->FindText("Administrator");
+        TestDriver::PickComboEntry(login.cb_login_username, entry);
+        TestDriver::Click(login.btn_login_ok);
+    });
+    EXPECT_EQ(selectedAtStart, -1);
+    EXPECT_TRUE(refusedWithoutUser);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(info_.UserId, 1);
+    EXPECT_EQ(productKey().text("DefaultLogonName"), "Administrator");
+}
+
+TEST_F(LoginDialogTest, RestartLogsInWithoutPasswordOnlyWithTheMatchingSecret)
+{
+    struct Case {
+        const char* name;
+        int secretUser;  // 0: no secret left behind
+        int expectedResult;
+    };
+    const Case cases[] = {
+        {"matching secret", 1, 1},
+        {"no secret", 0, 0},
+        {"secret of another user", 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        info_ = {};
+        log_.clear();
+        TestDriver::Reset();
+        productKey().setText("DefaultLogonName", "Administrator");
+        productKey().setText("Restart", "1");
+        if (c.secretUser != 0) {
+            ASSERT_TRUE(apprights::WriteRestartSecret(c.secretUser));
+        }
+        // Nobody answers the dialog: only the hand-over can log in.
+        EXPECT_EQ(runLogin(), c.expectedResult);
+        EXPECT_EQ(info_.UserId, c.expectedResult == 1 ? 1 : 0);
+        EXPECT_FALSE(productKey().value("Restart"));
+        EXPECT_FALSE(std::filesystem::exists(apprights::RestartSecretPath()));
+        if (c.expectedResult == 0) {
+            EXPECT_NE(log_.find("restart request refused"), std::string::npos) << log_;
+        }
+    }
+}
+
+TEST_F(LoginDialogTest, RestartValueOtherThanOneIsIgnoredAndKept)
+{
+    productKey().setText("DefaultLogonName", "Administrator");
+    productKey().setText("Restart", "0");
+    ASSERT_TRUE(apprights::WriteRestartSecret(1));
+    EXPECT_EQ(runLogin(), 0);
+    EXPECT_EQ(info_.UserId, 0);
+    EXPECT_EQ(productKey().text("Restart"), "0");
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The main window as it stands after its creation: both menu bars with every command, the tab
+// control with five tabs, the captions of the stored language, the connections and queries,
+// and what the create step takes from the registry and the login (settings key, font size,
+// client id, database version). Screenshots of the German and the English window are written
+// to the test binary folder.
+#include "app/contact.h"
+#include "app/core/contact_page.h"
+#include "app/login.h"
+#include "app/testsupport/contact_fixture.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
+
+win::RegistryKey productKey()
+{
+    return win::RegistryKey(win::Hive::LocalMachine, kProductKey);
+}
+
+// The popup of a menu that holds the command, searched from the menu's top level.
+WMenuItem* popupHolding(WMenu* menu, int command)
+{
+    for (int i = 0; i < menu->GetItemCount(); ++i) {
+        std::vector<WMenuItem*> open = {menu->GetItem(i)};
+        while (!open.empty()) {
+            WMenuItem* popup = open.back();
+            open.pop_back();
+            for (int j = 0; j < popup->GetItemCount(); ++j) {
+                WMenuItem* entry = popup->GetItem(j);
+                if (entry->IsPopup())
+                    open.push_back(entry);
+                else if (entry->GetId() == command)
+                    return popup;
+            }
+        }
+    }
+    return nullptr;
+}
+
+class MainWindowTest : public ContactTest {
+protected:
+    void setPassword(const std::string& password)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery update(&transaction);
+        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetParameter(1, WDataValue(secret::HashPassword(password, 1000)));
+        ASSERT_TRUE(update.Execute());
+    }
+};
+
+struct LanguageCase {
+    int language;
+    const char* screenshot;
+    std::vector<std::string> tabs;
+};
+
+class MainWindowLanguageTest : public MainWindowTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheStoredLanguage)
+{
+    const LanguageCase& c = GetParam();
+    // Items whose captions name database fields follow the UI texts in the menu shown.
+    const std::set<int> fieldNamed = {1027, 1028, 1029, 1030, 1057, 1058, 1059, 1060, 1061,
+                                      1062, 1063, 1065, 1066, 1067, 1074, 1075, 1076};
+    productKey().setNumber("Language", static_cast<std::uint32_t>(c.language));
+    ASSERT_TRUE(contact_->Create());
+    const bool german = c.language == 7;
+    WMenu* shown = contact_->GetMenu();
+    WMenu* held = german ? contact_->GetEnglishMenu() : contact_->GetGermanMenu();
+    ASSERT_EQ(shown, german ? contact_->GetGermanMenu() : contact_->GetEnglishMenu());
+    EXPECT_EQ(contact_->GetText(), "rur.rorov");
+
+    int commands = 0;
+    for (const ContactMenuLine& line : ContactMenuLines()) {
+        if (line.command == 0)
+            continue;
+        ++commands;
+        SCOPED_TRACE(line.command);
+        for (WMenu* menu : {shown, held}) {
+            const bool menuGerman = menu == contact_->GetGermanMenu();
+            WMenuItem* item = menu->FindItem(line.command);
+            ASSERT_NE(item, nullptr);
+            const std::string design = menuGerman ? line.german : line.english;
+            if (menu == shown && fieldNamed.contains(line.command)) {
+                EXPECT_FALSE(item->GetText().empty());
+                EXPECT_EQ(item->GetText().find("???"), std::string::npos) << item->GetText();
+            } else {
+                EXPECT_EQ(item->GetText(), design);
+            }
+            EXPECT_EQ(item->GetHint(), menuGerman ? line.germanHint : line.englishHint);
+        }
+    }
+    EXPECT_EQ(commands, 67);
+    for (WMenu* menu : {shown, held}) {
+        EXPECT_FALSE(menu->FindItem(kSynchronizeCommand)->IsEnabled());
+        EXPECT_TRUE(menu->FindItem(1034)->GetChecked());
+        EXPECT_EQ(menu->FindItem(1050)->GetChecked(), menu == contact_->GetGermanMenu());
+        EXPECT_EQ(menu->FindItem(1049)->GetChecked(), menu == contact_->GetEnglishMenu());
+        // The form-printing popup lost its placeholder and waits for the print forms.
+        WMenuItem* print = popupHolding(menu, 1011);
+        ASSERT_NE(print, nullptr);
+        ASSERT_EQ(print->GetItemCount(), 3);
+        EXPECT_TRUE(print->GetItem(2)->IsPopup());
+        EXPECT_EQ(print->GetItem(2)->GetItemCount(), 0);
+    }
+    // Global settings and the normal font, as nothing else is stored.
+    EXPECT_FALSE(shown->FindItem(1033)->GetChecked());
+    EXPECT_FALSE(shown->FindItem(1035)->GetChecked());
+    EXPECT_TRUE(shown->FindItem(1036)->GetChecked());
+
+    WTabControl* tabs = contact_->GetTabControl();
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->GetTabCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tabs->GetTabText(i), c.tabs[static_cast<std::size_t>(i)]) << i;
+    for (int page : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
+        EXPECT_NE(contact_->GetContactPage(page), nullptr) << page;
+        EXPECT_EQ(tabs->GetPage(page), contact_->GetPageForm(page)) << page;
+    }
+    const QPixmap picture = contact_->GetWidget()->grab();
+    EXPECT_GT(picture.width(), 500);
+    EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + c.screenshot)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, MainWindowLanguageTest,
+    ::testing::Values(LanguageCase{7, "main_window_de.png", {"Suche", "Adresse", "Person", "Historie", "Email"}},
+                      LanguageCase{9, "main_window_en.png", {"Search", "Address", "Person", "History", "Email"}}),
+    [](const ::testing::TestParamInfo<LanguageCase>& info) {
+        return info.param.language == 7 ? std::string("German") : std::string("English");
+    });
+
+TEST_F(MainWindowTest, ConnectionsAndQueriesAreReadyAfterCreation)
+{
+    ASSERT_TRUE(contact_->Create());
+    EXPECT_TRUE(contact_->transaction_1.IsConnected());
+    EXPECT_TRUE(contact_->transaction_message.IsConnected());
+    EXPECT_EQ(WTransaction::Find("Contact::transaction_1"), &contact_->transaction_1);
+    EXPECT_EQ(contact_->GetTransaction(), &contact_->transaction_1);
+    // The shipped database holds the "none" type and the countries D, A and CH.
+    EXPECT_TRUE(contact_->query_types.IsOpen());
+    ASSERT_TRUE(contact_->query_countrycode.IsOpen());
+    EXPECT_EQ(contact_->query_countrycode.GetRowCount(), 4);
+    EXPECT_EQ(contact_->GetDatabaseVersion(), 7);
+    // The follow-up thread's count runs on its own connection as written.
+    ASSERT_TRUE(contact_->transaction_checknextaction.Connect());
+    contact_->query_checknextaction.SetParameter(1, WDataValue(std::int64_t{1}));
+    contact_->query_checknextaction.SetParameter(2, WDataValue(std::int64_t{1}));
+    ASSERT_TRUE(contact_->query_checknextaction.Open());
+    EXPECT_EQ(contact_->query_checknextaction.GetLong(1), 0);
+    contact_->query_checknextaction.Close();
+    // Every other query is bound to its connection by name.
+    for (const char* name : {"Contact::query_update", "Contact::query_newaddressid", "Contact::query_checkdb",
+                             "Contact::query_exportprintdata"}) {
+        WQuery* query = WQuery::Find(name);
+        ASSERT_NE(query, nullptr) << name;
+        EXPECT_EQ(query->GetTransaction(), &contact_->transaction_1) << name;
+    }
+}
+
+TEST_F(MainWindowTest, WithoutLoginNoRightIsGrantedAndIdsComeFromTheClientRange)
+{
+    productKey().setText("SyncClientId", "3");
+    ASSERT_TRUE(contact_->Create());
+    EXPECT_FALSE(contact_->IsLoggedIn());
+    EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
+    for (int operation : {1, 2, 3, 4, 6})
+        EXPECT_FALSE(contact_->CheckUserRight(operation)) << operation;
+    EXPECT_EQ(contact_->GetNextId("address", "addressid"), 3u * 16777216u + 1u);
+    EXPECT_EQ(contact_->GetNextId("address; drop table address", "addressid"), 0u);
+
+    // The rights test judges the current record's owner.
+    apprights::LoginInfo& login = contact_->GetLoginInfo();
+    login.UserId = 7;
+    login.Set(apprights::Right::OwnEdit, true);
+    contact_->SetAddressId(12, 0, 4, 7);
+    EXPECT_TRUE(contact_->CheckUserRight(2));
+    contact_->SetOwner(8, 4);
+    EXPECT_FALSE(contact_->CheckUserRight(2));
+    EXPECT_EQ(contact_->GetAddressId(), 12);
+    EXPECT_EQ(contact_->GetOwnerGroupId(), 4);
+}
+
+TEST_F(MainWindowTest, LoginAtCreationChoosesTheUsersSettingsKeyAndFontSize)
+{
+    setPassword("start-pw");
+    productKey().setText("DefaultLogonName", "Administrator");
+    productKey().setText("UseGlobalSettings", "0");
+    win::RegistryKey(win::Hive::LocalMachine, std::string(kProductKey) + "\\Users\\Administrator")
+        .setText("FontSize", "10");
+    TestDriver::QueueDialogScript([](WDialog* dialog) {
+        auto* login = static_cast<Login*>(dialog);
+        TestDriver::SetText(login->tb_login_password, "start-pw");
+        TestDriver::Click(login->btn_login_ok);
+    });
+    ASSERT_TRUE(contact_->Create());
+    EXPECT_TRUE(contact_->IsLoggedIn());
+    EXPECT_EQ(contact_->GetLoginInfo().UserName, "Administrator");
+    EXPECT_TRUE(contact_->CheckUserRight(6));
+    EXPECT_EQ(contact_->GetDefaultGroupId(), 1);
+    EXPECT_EQ(contact_->GetSettingsKey(), std::string(kProductKey) + "\\Users\\Administrator");
+    EXPECT_EQ(contact_->GetFontSize(), 10);
+    WMenu* menu = contact_->GetMenu();
+    EXPECT_TRUE(menu->FindItem(1033)->GetChecked());
+    EXPECT_FALSE(menu->FindItem(1034)->GetChecked());
+    EXPECT_TRUE(menu->FindItem(1035)->GetChecked());
+    EXPECT_FALSE(menu->FindItem(1036)->GetChecked());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The server-file busy dialog, offscreen: its elapsed-time texts, the automatic retry that
+// copies the server file once it can be read, the refusal while journal files wait, the two
+// buttons, and the give-up after the last try, which must not read as a successful copy.
+#include "syncctl/sync_busy.h"
+#include "syncctl/sync_busy_text.h"
+
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wcontrol.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void makeDatabase(const std::string& path, const std::string& name)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    const std::string sql = "CREATE TABLE T (NAME TEXT); INSERT INTO T VALUES ('" + name + "');";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+std::string nameIn(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    std::string name = "<none>";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT NAME FROM T", -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return name;
+}
+
+class SyncBusyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-syncbusy-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+        std::filesystem::create_directories(dir_ + "Sync");
+        makeDatabase(local(), "local");
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        dialog_.local_file = local();
+        dialog_.server_file = server();
+        dialog_.journal_directory = dir_ + "Sync";
+        dialog_.first_interval_ms = 10;
+        dialog_.retry_interval_ms = 10;
+    }
+    void TearDown() override
+    {
+        TestDriver::Reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    std::string local() const { return dir_ + "local.DB"; }
+    std::string server() const { return dir_ + "server.DB"; }
+
+    // Runs the dialog; `each` is called between event rounds until the dialog ended by itself.
+    int run(std::function<void(SyncBusy&)> each = {})
+    {
+        TestDriver::QueueDialogScript([this, each](WDialog* dialog) {
+            QElapsedTimer clock;
+            clock.start();
+            while (dialog->GetEndValue() == 0 && clock.elapsed() < 10000) {
+                if (each)
+                    each(dialog_);
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+        });
+        return dialog_.Create();
+    }
+
+    std::string dir_;
+    SyncBusy dialog_;
+};
+
+TEST(SyncBusyTextTest, ElapsedTimeInBothLanguages)
+{
+    struct Case {
+        double days;
+        const char* english;
+        const char* german;
+    };
+    const Case cases[] = {
+        {0.0, " unknown time", " unbekannter Zeit"},
+        {-2.0, " unknown time", " unbekannter Zeit"},
+        {0.5, "12:00 hours:minutes", "12:00 Stunden:Minuten"},
+        {0.01, "00:14 hours:minutes", "00:14 Stunden:Minuten"},
+        {3.7, "3 day(s)", "3 Tag(en)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.days);
+        EXPECT_EQ(syncctl::FormatElapsed(c.days, 9), c.english);
+        EXPECT_EQ(syncctl::FormatElapsed(c.days, 7), c.german);
+    }
+    EXPECT_NE(syncctl::BusyText(3.7, 9).find("The last synchronization was 3 day(s) ago\r\n"), std::string::npos);
+    EXPECT_NE(syncctl::BusyText(3.7, 7).find("Die letzte Synchronisation war vor 3 Tag(en) \r\n"), std::string::npos);
+}
+
+TEST_F(SyncBusyTest, CopiesTheServerFileOnTheTickItBecomesReadable)
+{
+    // The server file appears once two ticks have failed.
+    const int result = run([this](SyncBusy& dialog) {
+        if (dialog.GetTries() == 2 && !std::filesystem::exists(server()))
+            makeDatabase(server(), "server");
+    });
+    EXPECT_EQ(result, SyncBusy::Copied);
+    EXPECT_EQ(dialog_.GetTries(), 3);
+    EXPECT_EQ(nameIn(local()), "server");
+}
+
+TEST_F(SyncBusyTest, WaitingJournalFilesEndTheWaitWithoutTouchingTheLocalFile)
+{
+    makeDatabase(server(), "server");
+    std::ofstream(dir_ + "Sync/SQL00001.TMP") << "update t set name = 'x'";
+    const std::string before = readFile(local());
+    EXPECT_EQ(run(), SyncBusy::Ignore);
+    EXPECT_EQ(dialog_.GetTries(), 1);
+    EXPECT_EQ(readFile(local()), before);
+}
+
+TEST_F(SyncBusyTest, ButtonsEndWithRetryAndIgnore)
+{
+    struct Case {
+        const char* button;
+        int result;
+    };
+    for (const Case c : {Case{"btn_syncbusy_retry", SyncBusy::Retry}, Case{"btn_syncbusy_ignore", SyncBusy::Ignore}}) {
+        SCOPED_TRACE(c.button);
+        dialog_.retry_interval_ms = 50;  // the server file stays missing: only the button ends it
+        const int result = run([&c](SyncBusy& dialog) {
+            if (dialog.GetTries() == 2)
+                TestDriver::Click(dialog.FindControl(c.button));
+        });
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(nameIn(local()), "local");
+    }
+}
+
+TEST_F(SyncBusyTest, GivesUpAfterTheLastTryWithAResultOfItsOwn)
+{
+    dialog_.max_tries = 5;
+    const std::string before = readFile(local());
+    const int result = run();
+    EXPECT_EQ(result, SyncBusy::GaveUp);
+    EXPECT_NE(result, SyncBusy::Copied);
+    EXPECT_EQ(dialog_.GetTries(), 6) << "the tick after the last try gives up";
+    EXPECT_EQ(readFile(local()), before);
+}
+
+}  // namespace
