@@ -3,14 +3,22 @@
 // city, each for a user who may read all records and for one who reads his own and his
 // group's. Each run builds the condition from the page's terms, the statement with the reading
 // filter and sort clause, and reads the whole result through WQuery under the read-only guard.
+// Then the page itself, offscreen: laying its grid out, a search by city that fills the grid,
+// and the record cursor walking that result row by row.
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wtextbox.h"
+#include "app/core/contact_services.h"
+#include "search/search_form.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_statement.h"
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_textbox.h"
+#include "search/terms/search_term_texts.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -92,6 +100,7 @@ WTransaction& databaseOf(int addresses)
     if (!generated)
         fail(error);
     connection = std::make_unique<WTransaction>();
+    connection->SetName("Contact::transaction_" + std::to_string(addresses));
     connection->SetDatabaseFile(file);
     if (!connection->Connect())
         fail("connect " + file);
@@ -161,6 +170,135 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK_CAPTURE(simpleSearch, company_prefix, Field::CompanyPrefix)->Apply(sizes);
 BENCHMARK_CAPTURE(simpleSearch, surname_wildcard, Field::SurnameWildcard)->Apply(sizes);
 BENCHMARK_CAPTURE(simpleSearch, city, Field::City)->Apply(sizes);
+
+// The main window as far as the page needs it: the connection, the current record, a registry
+// key in the benchmark's folder.
+class BenchServices : public ContactServices {
+public:
+    explicit BenchServices(WTransaction& connection) : connection_(connection) {}
+    bool UpdateDB(const std::string&) override { return false; }
+    bool UpdateDBBatch(const std::vector<std::string>&) override { return false; }
+    WTransaction* GetTransaction() override { return &connection_; }
+    unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
+    bool CheckUserRight(int) override { return true; }
+    bool IsLoggedIn() const override { return true; }
+    int GetUserId() const override { return 3; }
+    int GetDefaultGroupId() const override { return 0; }
+    void SetAddressId(int id) override { addressId_ = id; }
+    int GetAddressId() const override { return addressId_; }
+    void SetPersonId(int id) override { personId_ = id; }
+    int GetPersonId() const override { return personId_; }
+    void SetOwner(int, int) override {}
+    int GetOwnerUserId() const override { return 0; }
+    int GetOwnerGroupId() const override { return 0; }
+    void WriteDebugLog(std::string_view, int) override {}
+    void ResetIdleTimer() override {}
+    bool ModalBusy(bool) override { return true; }
+    void RegisterPopup(WForm*) override {}
+    void UnregisterPopup(WForm*) override {}
+    bool SetClipboardText(const std::string&) override { return true; }
+    int GetPrimaryLanguage() const override { return 9; }
+    win::Hive GetRegistryRoot() const override { return win::Hive::LocalMachine; }
+    const std::string& GetProductKey() const override { return key_; }
+    const std::string& GetSettingsKey() const override { return key_; }
+    const std::string& GetProgramDirectory() const override { return key_; }
+    int GetDatabaseVersion() const override { return 7; }
+
+private:
+    WTransaction& connection_;
+    std::string key_ = "Software\\RUR\\rur.rorov";
+    int addressId_ = 0, personId_ = 0;
+};
+
+// The page on a host form over the generated database of that size; its connection is renamed
+// to the main connection's name, which the page's queries look up.
+struct HostedPage {
+    std::unique_ptr<BenchServices> services;
+    std::unique_ptr<WForm> host;
+    std::unique_ptr<SearchForm> page;
+    apprights::LoginInfo login;
+
+    explicit HostedPage(int addresses)
+    {
+        static DataFolder registry;
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        setenv("RUR_UNATTENDED", "1", 1);
+        setenv("RUR_REGISTRY_DIR", registry.path.c_str(), 1);
+        EnsureGuiApplication();
+        search::SetTextLookup([](const std::string& tag) { return tag == "search_sql" ? searchSql() : "???: " + tag; });
+        WTransaction& connection = databaseOf(addresses);
+        connection.SetName("Contact::transaction_1");
+        services = std::make_unique<BenchServices>(connection);
+        SetContactServices(services.get());
+        login.UserId = 3;
+        login.Set(apprights::Right::AllRead, true);
+        host = std::make_unique<WForm>();
+        host->Create();
+        page = std::make_unique<SearchForm>();
+        SearchPageHooks hooks;
+        hooks.loginInfo = [this] { return &login; };
+        page->SetHooks(std::move(hooks));
+        if (!page->Create(host.get()))
+            fail("the search page was not created");
+        page->UpdateLanguageText(9);
+        page->tb_search_city->SetText("Berlin");
+    }
+    ~HostedPage()
+    {
+        page.reset();
+        host.reset();
+        SetContactServices(nullptr);
+        databaseOf(addresses_).SetName("Contact::transaction_" + std::to_string(addresses_));
+    }
+    int addresses_ = 0;
+};
+
+std::unique_ptr<HostedPage> hostPage(int addresses)
+{
+    auto hosted = std::make_unique<HostedPage>(addresses);
+    hosted->addresses_ = addresses;
+    return hosted;
+}
+
+// Laying the grid out from the registry (an empty result with the grid's columns).
+void pageUpdateGrid(benchmark::State& state)
+{
+    auto hosted = hostPage(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        hosted->page->UpdateGrid();
+}
+
+// A search by city on the page: the statement, the result and the filled grid.
+void pageSearchFillsGrid(benchmark::State& state)
+{
+    auto hosted = hostPage(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        hosted->page->ExecuteSearch();
+    state.counters["rows"] = hosted->page->GetResultCount();
+}
+
+// The record cursor from the first to the last row of a city search, as record navigation
+// moves it; each step sets the current record.
+void pageCursorWalk(benchmark::State& state)
+{
+    auto hosted = hostPage(static_cast<int>(state.range(0)));
+    hosted->page->ExecuteSearch();
+    for (auto _ : state) {
+        hosted->page->MoveFirst();
+        while (hosted->page->MoveNext()) {
+        }
+    }
+    state.counters["rows"] = hosted->page->GetResultCount();
+}
+
+void pageSizes(benchmark::internal::Benchmark* b)
+{
+    b->Arg(10000)->Arg(100000)->ArgName("addresses")->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(pageUpdateGrid)->Apply(pageSizes);
+BENCHMARK(pageSearchFillsGrid)->Apply(pageSizes);
+BENCHMARK(pageCursorWalk)->Apply(pageSizes);
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/contact_page.h"
+#include "app/core/message_event_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
@@ -38,16 +39,9 @@ struct NextActionButton;
 
 // User events of the page.
 inline constexpr int UE_CITYFOUND = 102;
-inline constexpr int UE_MESSAGEBOX = 113;
 // The follow-up watcher's report: how the follow-up button is to look.
 inline constexpr int UE_NEXTACTION = 114;
 
-// A message box a handler asks the page to show once it has returned.
-struct MessageEventData {
-    std::string caption;
-    std::string text;
-    unsigned flags = 0;
-};
 
 // The generated layer: controls, queries, popup menus and the event map. The handlers of the
 // event map are virtual operations that the page overrides.

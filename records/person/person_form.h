@@ -1,0 +1,35 @@
+// PersonForm: The person page on tab 2 of the main window.
+// The page's controls, queries and handlers come with its own subsystem; until then the page
+// is an empty child form that answers the page protocol of the main window.
+#pragma once
+
+#include "app/core/contact_page.h"
+#include "platform/forms/wform.h"
+
+// The generated layer: the page's dialog resource "ID_PersonForm", without controls yet.
+class __PersonForm_Base : public WModelessDialog {
+public:
+    __PersonForm_Base();
+    ~__PersonForm_Base() override;
+};
+
+class PersonForm : public __PersonForm_Base, public ContactPage {
+public:
+    PersonForm();
+    ~PersonForm() override;
+
+    // Creates the page as a child of the owner (the main window).
+    bool Create(WWindow* owner);
+
+    void GotSelected() override;
+    void ResubmitQuery(int queryId) override;
+    void UpdateLanguageText(int primaryLanguage) override;
+    // Applies the grid's column and sort settings of the page's language.
+    void UpdateGrid();
+
+    // The language of the page's texts: 7 German, otherwise English.
+    int GetLanguage() const { return language_; }
+
+private:
+    int language_ = 9;
+};

@@ -1,0 +1,76 @@
+// GridChooser: what the column chooser and the sort chooser share. The caller names the grid,
+// passes its base statement (which finds no row) and its language; the dialog offers the
+// statement's result columns from the fifth on, edits two lists, and writes the grid's user
+// layout in the registry. The caller lays its grid out again afterwards, whatever was chosen.
+#pragma once
+
+#include "platform/data/wquery.h"
+#include "platform/forms/wform.h"
+#include "search/terms/grid_layout.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class WCommandButton;
+class WLabel;
+class WListBox;
+
+class GridChooser : public WDialog {
+public:
+    GridChooser();
+    ~GridChooser() override;
+
+    bool SetSQL(std::string sql) { sql_ = std::move(sql); return true; }
+    bool SetGridName(std::string gridName) { gridName_ = std::move(gridName); return true; }
+    // Primary language number: 7 German, otherwise English (9).
+    bool SetLanguage(int primaryLanguage) { language_ = primaryLanguage == 7 ? 7 : 9; return true; }
+    // Whether the settings key may be written (the program's registry access mask).
+    void SetRegistryWritable(bool writable) { writable_ = writable; }
+
+    // Runs the dialog modally; the main window owns it when owner is null.
+    int Create(WForm* owner);
+
+    WListBox* lb_available = nullptr;
+    WListBox* lb_selected = nullptr;
+    WLabel* lbl_available = nullptr;
+    WLabel* lbl_selected = nullptr;
+    WCommandButton* btn_add = nullptr;
+    WCommandButton* btn_remove = nullptr;
+    WCommandButton* btn_up = nullptr;
+    WCommandButton* btn_down = nullptr;
+    WCommandButton* btn_save = nullptr;
+
+    // Editing shared by both dialogs; nothing happens without a selection in the list read.
+    void MoveUp();
+    void MoveDown();
+
+protected:
+    // The result columns of the statement from the fifth on, in statement order; nothing (and
+    // a log line of ownerFunction) when the statement does not open.
+    std::optional<std::vector<std::string>> OfferedColumns(const std::string& ownerFunction);
+    // The grid's layout settings below the user's settings key; nothing without one.
+    std::optional<search::GridLayoutSettings> Settings() const;
+    void Log(const std::string& text, int level) const;
+    search::LogWriter Logger() const;
+    // Inserts the text just behind the selected entry of the list, or at its end, and selects it.
+    static void InsertBehindSelection(WListBox* list, const std::string& text);
+    // Inserts the text where alphabetical order puts it (without regard to case) and selects it.
+    static void InsertSorted(WListBox* list, const std::string& text);
+    // Registers with the main window and connects the shared buttons; the texts come from tags.
+    void SetUpCommon(const std::string& captionTag, const std::string& availableTag, const std::string& selectedTag);
+    // The texts of a tag table, only where the UI texts hold the tag.
+    static void SetTextFromTag(WWindow* window, const std::string& tag);
+
+    WQuery query_search;
+
+private:
+    bool Unregister(WObject* source, WEventData* data);
+    bool btn_up_Click(WObject* source, WEventData* data);
+    bool btn_down_Click(WObject* source, WEventData* data);
+
+    std::string sql_;
+    std::string gridName_;
+    int language_ = 9;
+    bool writable_ = true;
+};

@@ -1,0 +1,30 @@
+// GridSorting: the sort chooser of a result grid. The right list holds the sort columns, most
+// significant first, each a result-column name followed by " ASC" or " DESC"; saving replaces
+// the grid's sort entries, from which its owner builds the ORDER BY clause.
+#pragma once
+
+#include "search/grid_chooser.h"
+
+class GridSorting : public GridChooser {
+public:
+    GridSorting();
+
+    WCommandButton* btn_asc = nullptr;
+    WCommandButton* btn_desc = nullptr;
+
+    void AddColumn();
+    void RemoveColumn();
+    void SetAscending();
+    void SetDescending();
+    // More than two sort columns are asked about first; false when nothing was written.
+    bool Save();
+
+private:
+    bool GridSorting_Create(WObject* source, WEventData* data);
+    bool btn_add_Click(WObject* source, WEventData* data);
+    bool btn_remove_Click(WObject* source, WEventData* data);
+    bool btn_asc_Click(WObject* source, WEventData* data);
+    bool btn_desc_Click(WObject* source, WEventData* data);
+    bool btn_save_Click(WObject* source, WEventData* data);
+    void SetDirection(const std::string& direction);
+};

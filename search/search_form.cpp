@@ -1,0 +1,599 @@
+// The search page: the simple search under the reading filter, the grid layout, the record
+// cursor and the page's handlers.
+#include "search/search_form.h"
+
+#include "app/core/contact_services.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/wbinding.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "search/grid_sorting.h"
+#include "search/search_columns.h"
+#include "search/term_control_adapters.h"
+#include "search/terms/grid_layout.h"
+#include "search/terms/read_only_guard.h"
+#include "search/terms/search_term_checkbox.h"
+#include "search/terms/search_term_combobox.h"
+#include "search/terms/search_term_radiobutton.h"
+#include "search/terms/search_term_textbox.h"
+#include "search/terms/search_term_texts.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+constexpr const char* kGridName = "SearchGrid";
+constexpr const char* kNoRowClause = " and address.addressid = 0";
+constexpr const char* kDefaultOrder = " order by address.addressid";
+constexpr int kKeyTab = 9;
+constexpr int kKeyEnter = 13;
+
+// A text of the UI-text table, or nothing while the table lacks it.
+std::optional<std::string> LoadedText(const std::string& tag)
+{
+    std::string text = search::Text(tag);
+    if (text.rfind("???: ", 0) == 0)
+        return std::nullopt;
+    return text;
+}
+
+// The wait cursor over the application while a search runs.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+SearchReadGuard::SearchReadGuard(WQuery& query)
+{
+    WTransaction* transaction = query.GetTransaction();
+    if (!transaction)
+        transaction = WTransaction::Find("Contact::transaction_1");
+    if (transaction)
+        guard_.emplace(*transaction);
+}
+
+SearchForm::SearchForm() = default;
+
+SearchForm::~SearchForm()
+{
+    // The destroy handlers are this class's; they must run while it still exists.
+    if (IsCreated())
+        Destroy();
+}
+
+bool SearchForm::Create(WWindow* owner)
+{
+    return WModelessDialog::Create(owner);
+}
+
+void SearchForm::Log(const std::string& text, int level) const
+{
+    if (ContactServices* services = GetContactServices())
+        services->WriteDebugLog(text, level);
+}
+
+void SearchForm::WriteDebugLog(const std::string& text, int level)
+{
+    Log(text, level);
+}
+
+void SearchForm::ShowMessage(const std::string& caption, const std::string& text)
+{
+    ContactServices* services = GetContactServices();
+    if (services)
+        services->ModalBusy(false);
+    WMessageBox::Message(nullptr, caption, text);
+    if (services)
+        services->ModalBusy(true);
+}
+
+void SearchForm::ShowBox(const std::string& captionTag, const std::string& textTag)
+{
+    ShowMessage(search::Text(captionTag), search::Text(textTag));
+}
+
+std::optional<win::RegistryKey> SearchForm::SettingsKey() const
+{
+    ContactServices* services = GetContactServices();
+    if (!services || services->GetSettingsKey().empty())
+        return std::nullopt;
+    return win::RegistryKey(services->GetRegistryRoot(), services->GetSettingsKey());
+}
+
+bool SearchForm::RegistryWritable() const
+{
+    return !hooks_.registryWritable || hooks_.registryWritable();
+}
+
+search::ReadingRights SearchForm::CurrentReadingRights() const
+{
+    search::ReadingRights rights;
+    const apprights::LoginInfo* login = hooks_.loginInfo ? hooks_.loginInfo() : nullptr;
+    if (!login)
+        return rights;
+    rights.userId = login->UserId;
+    rights.ownRead = login->Has(apprights::Right::OwnRead);
+    rights.groupRead = login->Has(apprights::Right::GroupRead);
+    rights.allRead = login->Has(apprights::Right::AllRead);
+    rights.groupIds.assign(login->GroupIds.begin(), login->GroupIds.end());
+    return rights;
+}
+
+std::string SearchForm::BaseGridStatement() const
+{
+    return search::Text("search_sql") + kNoRowClause;
+}
+
+bool SearchForm::ShowsAllPersons() const
+{
+    return rb_search_withperson && rb_search_withperson->GetChecked();
+}
+
+void SearchForm::CreateTerms()
+{
+    auto text = [this](WTextBox* box) {
+        termControls_.push_back(std::make_unique<WindowTextControl>(box));
+        return static_cast<TextControl*>(termControls_.back().get());
+    };
+    auto check = [this](WCheckBox* box) {
+        termControls_.push_back(std::make_unique<WindowCheckControl>(box));
+        return static_cast<CheckControl*>(termControls_.back().get());
+    };
+    termControls_.push_back(std::make_unique<WindowListControl>(cb_search_LKZ));
+    auto* country = static_cast<ListControl*>(termControls_.back().get());
+    terms_.AddTerm(std::make_unique<SearchTermComboBox>(country, "lkz", "", "address.ccodeid", "countrycode"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_customerno), "customerno", "", "address.customerno"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_zip), "zip_street", "", "address.zip_street"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_city), "city", "", "address.city"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_street), "street", "", "address.street"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_surname), "surname", "", "person.surname"));
+    terms_.AddTerm(std::make_unique<SearchTermTextBox>(text(tb_search_email), "email", "", "person.email"));
+    auto company = std::make_unique<SearchTermTextBox>(text(tb_search_company), "company", "", "address.companyname");
+    company->AddField("address.addressline2", "");
+    terms_.AddTerm(std::move(company));
+    auto phone = std::make_unique<SearchTermTextBox>(text(tb_search_phone), "phone", "", "person.phone1");
+    phone->AddField("person.phone2", "");
+    phone->AddField("person.mobile", "");
+    terms_.AddTerm(std::move(phone));
+    terms_.AddTerm(std::make_unique<SearchTermCheckBox>(check(ch_search_status_new), "status_new", "", "address.statusnew"));
+    terms_.AddTerm(
+        std::make_unique<SearchTermCheckBox>(check(ch_search_status_active), "status_active", "", "address.statusactive"));
+
+    auto person = std::make_unique<SearchTermDefaultPerson>(check(rb_search_defaultperson), check(rb_search_withperson),
+                                                            "defaultperson", "", "person.defaultperson");
+    // The person choice a user made last survives the program's end.
+    if (auto key = SettingsKey()) {
+        if (key->text("ShowAllPersons") == std::optional<std::string>("0")) {
+            person->SetChecked(true);
+            person->UpdateControl();
+        }
+    }
+    terms_.AddTerm(std::move(person));
+}
+
+bool SearchForm::SearchForm_Create(WObject*, WEventData*)
+{
+    if (hooks_.splashMessage)
+        hooks_.splashMessage("Creating search page");
+    terms_.SetMainForm(this);
+    Log("SearchForm::SearchForm_Create", 3);
+    bInSearch = false;
+    if (WQuery* countries = WQuery::Find("Contact::query_countrycode"); countries && countries->IsOpen())
+        FillComboFromQuery(cb_search_LKZ, *countries, cb_search_LKZ->GetListColumns());
+    CreateTerms();
+    return false;
+}
+
+bool SearchForm::SearchForm_Destroy(WObject*, WEventData*)
+{
+    const char* kName = "SearchForm::SearchForm_Destroy";
+    // The terms forget their controls before the controls go.
+    termControls_.clear();
+    ContactServices* services = GetContactServices();
+    if (!services) {
+        // Without the main window nothing can be stored.
+        return false;
+    }
+    auto key = SettingsKey();
+    if (!key) {
+        Log(std::string(kName) + " - GetMainForm()->GetRegUserFolder().GetText() = NULL", 0);
+        return false;
+    }
+    if (!RegistryWritable()) {
+        Log(std::string(kName) + " - no registry write privileges - cannot save settings", 3);
+        return false;
+    }
+    const int columns = grid_search_address ? grid_search_address->GetColumnCount() : 0;
+    if (columns == 0) {
+        Log(std::string(kName) + " - the grid has no columns, nothing to write to registry", 4);
+        return false;
+    }
+    std::vector<int> widths;
+    for (int c = 0; c < columns; ++c)
+        widths.push_back(grid_search_address->GetColumnWidth(c));
+    search::GridLayoutSettings settings(*key, kGridName, language_, true);
+    settings.StoreWidths(widths, kName, [this](const std::string& text, int level) { Log(text, level); });
+    return false;
+}
+
+bool SearchForm::SearchForm_Show(WObject*, WEventData*)
+{
+    Log("SearchForm::SearchForm_Show", 4);
+    SetDefaultButton(btn_search_search);
+    return false;
+}
+
+void SearchForm::GotSelected()
+{
+    terms_.Clear();
+}
+
+void SearchForm::ResubmitQuery(int queryId)
+{
+    if (queryId == QID_COUNTRYCODE && hooks_.refreshCountryCodes)
+        hooks_.refreshCountryCodes();
+}
+
+void SearchForm::UpdateLanguageText(int primaryLanguage)
+{
+    language_ = primaryLanguage == 7 ? 7 : 9;
+    UpdateGrid();
+    if (grid_search_address)
+        grid_search_address->SetContextMenu(language_ == 7 ? menu_search_ger.get() : menu_search_eng.get());
+    if (cb_search_LKZ)
+        cb_search_LKZ->SetContextMenu(language_ == 7 ? menu_editlist_ger.get() : menu_editlist_eng.get());
+
+    struct Caption {
+        WWindow* control;
+        const char* textTag;
+        const char* tipTag;
+    };
+    const Caption captions[] = {
+        {lbl_search_company, "search_company", nullptr},
+        {lbl_search_surname, "search_surname", nullptr},
+        {lbl_search_lkzplzort, "search_lkzplzort", nullptr},
+        {lbl_search_street, "search_street", nullptr},
+        {lbl_search_customerno, "search_customerno", nullptr},
+        {lbl_search_email, "search_email", nullptr},
+        {lbl_search_phone, "search_phone", nullptr},
+        {ch_search_status_new, "search_status_new", "search_status_new_tip"},
+        {ch_search_status_active, "search_status_active", "search_status_active_tip"},
+        {btn_search_search, nullptr, "search_search_tip"},
+        {btn_search_extended, nullptr, "search_extended_tip"},
+        {rb_search_withperson, "search_withperson", "search_withperson_tip"},
+        {rb_search_defaultperson, "search_defaultperson", "search_defaultperson_tip"},
+        {btn_search_birthdate, nullptr, "search_birthdate_tip"},
+        {btn_search_nextaction, nullptr, "search_nextaction_tip"},
+        {btn_search_newaddress, nullptr, "search_newaddress_tip"},
+    };
+    for (const Caption& caption : captions) {
+        if (!caption.control)
+            continue;
+        if (caption.textTag)
+            if (auto text = LoadedText(caption.textTag))
+                caption.control->SetText(*text);
+        if (caption.tipTag)
+            if (auto tip = LoadedText(caption.tipTag))
+                caption.control->SetToolTip(*tip);
+    }
+    {
+        SearchReadGuard guard(query_search);
+        query_search.Close();
+        query_search.Open();
+    }
+    FillGrid();
+}
+
+void SearchForm::UpdateGrid()
+{
+    Log("SearchForm::UpdateGrid()", 4);
+    const std::string base = BaseGridStatement();
+    auto log = [this](const std::string& text, int level) { Log(text, level); };
+    auto key = SettingsKey();
+    if (!key)
+        return;
+
+    std::optional<std::vector<std::string>> resultColumns;
+    {
+        SearchReadGuard guard(query_search);
+        query_search.Close();
+        if (query_search.Open(base)) {
+            std::vector<std::string> names;
+            for (int c = 1; c <= query_search.GetColumnCount(); ++c)
+                names.push_back(query_search.GetColumnName(c));
+            resultColumns = std::move(names);
+        }
+        query_search.Close();
+    }
+
+    search::GridLayoutSettings settings(*key, kGridName, language_, RegistryWritable());
+    search::AppliedGridLayout layout = settings.Apply(base, resultColumns, kDefaultOrder, "SearchForm", log);
+    if (layout.outcome == search::AppliedGridLayout::RestartNeeded)
+        ShowBox("contact_caption", "searchform_restart");
+    if (layout.outcome == search::AppliedGridLayout::Columns)
+        gridColumns_ = layout.columns;
+    order_by_clause = layout.orderBy;
+
+    std::string columnList;
+    for (const search::GridColumn& column : gridColumns_)
+        columnList += (columnList.empty() ? "" : ";") + column.name;
+    if (grid_search_address)
+        grid_search_address->SetColumnList(columnList);
+
+    {
+        SearchReadGuard guard(query_search);
+        query_search.Open(layout.orderFromSorting ? base + layout.orderBy : base);
+    }
+    FillGrid();
+}
+
+void SearchForm::FillGrid()
+{
+    if (!grid_search_address)
+        return;
+    const bool wasInSearch = bInSearch;
+    // Refilling moves the grid's row; no current record may follow from that.
+    bInSearch = true;
+    if (query_search.IsOpen())
+        FillGridFromQuery(grid_search_address, query_search);
+    else
+        grid_search_address->Clear();
+    for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_search_address->GetColumnCount(); ++c)
+        grid_search_address->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
+    bInSearch = wasInSearch;
+}
+
+void SearchForm::ExecuteSearch(const std::string& condition)
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return;
+    services->ResetIdleTimer();
+    WaitCursor wait;
+    services->SetAddressId(0);
+    services->SetPersonId(0);
+
+    std::string pageCondition = condition;
+    if (pageCondition.empty())
+        pageCondition = terms_.GetSQL();
+    search::SearchStatement statement =
+        search::BuildSearchStatement(search::Text("search_sql"), pageCondition, CurrentReadingRights(), order_by_clause);
+    if (statement.Refused()) {
+        ShowBox("search_caption", statement.refusalTag);
+        return;
+    }
+
+    bInSearch = true;
+    {
+        SearchReadGuard guard(query_search);
+        query_search.Close();
+        if (!query_search.Open(statement.sql))
+            Log("SearchForm::ExecuteSearch - open query failed, sql = " + statement.sql, 1);
+    }
+    query_search.MoveFirst();
+    FillGrid();
+    const std::int64_t rows = query_search.IsOpen() ? query_search.GetRowCount() : 0;
+    if (rows >= 1) {
+        bInSearch = false;
+        SelectCurrentRowInGrid();
+        lbl_search_rowcount->Show();
+    } else {
+        lbl_search_rowcount->Hide();
+    }
+    resultCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX));
+    lbl_search_rowcount->SetText(win::formatMessage(search::Text("search_rowcount"), {static_cast<long long>(resultCount_)}));
+    bInSearch = false;
+}
+
+void SearchForm::SelectCurrentRowInGrid()
+{
+    const int row = static_cast<int>(query_search.GetRowNumber()) - 1;
+    if (row < 0)
+        return;
+    if (grid_search_address && grid_search_address->GetCurrentRow() != row)
+        grid_search_address->SetCurrentRow(row);  // its Select handler sets the current record
+    else
+        SetCurrentRecordFromRow();
+}
+
+void SearchForm::SetCurrentRecordFromRow()
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !query_search.IsOpen() || query_search.GetRowCount() < 1 || query_search.GetRowNumber() < 1)
+        return;
+    services->SetAddressId(static_cast<int>(query_search.GetLong(1)));
+    services->SetPersonId(static_cast<int>(query_search.GetLong(2)));
+    services->SetOwner(static_cast<int>(query_search.GetLong(4)), static_cast<int>(query_search.GetLong(3)));
+}
+
+bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
+{
+    if (bInSearch)
+        return false;
+    Log(win::formatMessage("searchform::grid_search_address_Select - bInSearch = %1!d!", {0LL}), 4);
+    SetCurrentRecordFromRow();
+    return false;
+}
+
+bool SearchForm::MoveFirst()
+{
+    Log("SearchForm::MoveFirst", 4);
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return false;
+    query_search.MoveFirst();
+    SelectCurrentRowInGrid();
+    return true;
+}
+
+bool SearchForm::MovePrevious()
+{
+    Log("SearchForm::MovePrevious", 4);
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return false;
+    bool moved = query_search.MovePrevious();
+    if (!moved)
+        query_search.MoveFirst();
+    SelectCurrentRowInGrid();
+    return moved;
+}
+
+bool SearchForm::MoveNext()
+{
+    Log("SearchForm::MoveNext", 4);
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return false;
+    bool moved = query_search.MoveNext();
+    if (!moved)
+        query_search.MoveLast();
+    SelectCurrentRowInGrid();
+    return moved;
+}
+
+bool SearchForm::MoveLast()
+{
+    Log("SearchForm::MoveLast", 4);
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return false;
+    query_search.MoveLast();
+    SelectCurrentRowInGrid();
+    return true;
+}
+
+bool SearchForm::SearchField_KeyUp(WObject*, WEventData* data)
+{
+    auto* key = dynamic_cast<WKeyEventData*>(data);
+    if (!key || key->key != kKeyEnter)
+        return false;
+    ExecuteSearch();
+    grid_search_address->SetFocus();
+    return false;
+}
+
+bool SearchForm::btn_search_search_Click(WObject*, WEventData*)
+{
+    ExecuteSearch();
+    grid_search_address->SetFocus();
+    return true;
+}
+
+bool SearchForm::btn_search_extended_Click(WObject*, WEventData*)
+{
+    if (hooks_.extendedSearch)
+        hooks_.extendedSearch();
+    return false;
+}
+
+bool SearchForm::btn_search_birthdate_Click(WObject*, WEventData*)
+{
+    if (hooks_.birthdayList)
+        hooks_.birthdayList();
+    return false;
+}
+
+bool SearchForm::btn_search_nextaction_Click(WObject*, WEventData*)
+{
+    if (hooks_.followUpList)
+        hooks_.followUpList();
+    return false;
+}
+
+bool SearchForm::btn_search_newaddress_Click(WObject*, WEventData*)
+{
+    if (hooks_.newAddress)
+        hooks_.newAddress();
+    return false;
+}
+
+bool SearchForm::grid_search_address_DoubleClick(WObject*, WEventData*)
+{
+    if (hooks_.selectPage)
+        hooks_.selectPage(PAGE_ADDRESS);
+    return false;
+}
+
+bool SearchForm::grid_search_address_KeyDown(WObject*, WEventData* data)
+{
+    auto* key = dynamic_cast<WKeyEventData*>(data);
+    if (!key)
+        return false;
+    if (key->key == kKeyTab) {
+        tb_search_company->SetFocus();
+        return true;
+    }
+    if (key->key == kKeyEnter) {
+        ContactServices* services = GetContactServices();
+        if (services && services->GetAddressId() != 0 && hooks_.selectPage)
+            hooks_.selectPage(PAGE_ADDRESS);
+        else
+            QApplication::beep();
+        return true;
+    }
+    return false;
+}
+
+bool SearchForm::ShowAllPersonsSave(WObject*, WEventData*)
+{
+    if (auto key = SettingsKey(); key && RegistryWritable()) {
+        if (key->create() == win::RegStatus::Ok)
+            key->setText("ShowAllPersons", ShowsAllPersons() ? "1" : "0");
+    }
+    return false;
+}
+
+bool SearchForm::cb_search_LKZ_ContextMenu(WObject*, WEventData*)
+{
+    popup_caller = QID_COUNTRYCODE;
+    return false;
+}
+
+bool SearchForm::EngEditList_EditList_Click(WObject*, WEventData*)
+{
+    if (popup_caller >= QID_COUNTRYCODE && popup_caller <= QID_SIZE) {
+        if (hooks_.editList)
+            hooks_.editList(popup_caller);
+    } else {
+        Log(win::formatMessage("SearchForm::EngEditList_EditList_Click - illegal value for popup_caller: %1!d!",
+                               {static_cast<long long>(popup_caller)}),
+            1);
+    }
+    popup_caller = 0;
+    return false;
+}
+
+template <class Chooser>
+void SearchForm::RunChooser()
+{
+    Chooser chooser;
+    chooser.SetSQL(BaseGridStatement());
+    chooser.SetGridName(kGridName);
+    chooser.SetLanguage(language_);
+    chooser.SetRegistryWritable(RegistryWritable());
+    chooser.Create(nullptr);
+    UpdateGrid();
+}
+
+bool SearchForm::menu_search_SelectColumns_Click(WObject*, WEventData*)
+{
+    RunChooser<SearchColumns>();
+    return true;
+}
+
+bool SearchForm::menu_search_Sorting_Click(WObject*, WEventData*)
+{
+    RunChooser<GridSorting>();
+    return true;
+}

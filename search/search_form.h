@@ -1,0 +1,212 @@
+// SearchForm: the search page, tab 0 of the main window. Its simple fields become one search
+// condition under the logged-in user's reading filter; the result grid is laid out from the
+// registry; and its result query is the record cursor of the whole program: the current row
+// decides the main window's current address, person, group and owner.
+#pragma once
+
+#include "app/core/contact_page.h"
+#include "platform/data/wquery.h"
+#include "platform/forms/wform.h"
+#include "platform/win/registry.h"
+#include "search/search_page_hooks.h"
+#include "search/terms/grid_layout.h"
+#include "search/terms/read_only_guard.h"
+#include "search/terms/search_statement.h"
+#include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_host.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class WCheckBox;
+class WComboBox;
+class WGrid;
+class WLabel;
+class WOptionButton;
+class WPictureButton;
+class WPopupMenu;
+class WTextBox;
+class TermControl;
+
+// Every statement of a search result runs read-only: a condition, also one from a saved search,
+// can only read. Guards the connection the query runs on while it lives.
+class SearchReadGuard {
+public:
+    explicit SearchReadGuard(WQuery& query);
+
+private:
+    std::optional<ReadOnlyStatementGuard> guard_;
+};
+
+// The generated layer: the page's controls, popup menus and its two queries, both bound to the
+// main connection; the handlers are the page's.
+class __SearchForm_Base : public WModelessDialog {
+public:
+    __SearchForm_Base();
+    ~__SearchForm_Base() override;
+
+    WLabel* lbl_search_company = nullptr;
+    WTextBox* tb_search_company = nullptr;
+    WLabel* lbl_search_surname = nullptr;
+    WTextBox* tb_search_surname = nullptr;
+    WLabel* lbl_search_lkzplzort = nullptr;
+    WComboBox* cb_search_LKZ = nullptr;
+    WTextBox* tb_search_zip = nullptr;
+    WTextBox* tb_search_city = nullptr;
+    WLabel* lbl_search_street = nullptr;
+    WTextBox* tb_search_street = nullptr;
+    WLabel* lbl_search_customerno = nullptr;
+    WTextBox* tb_search_customerno = nullptr;
+    WLabel* lbl_search_email = nullptr;
+    WTextBox* tb_search_email = nullptr;
+    WLabel* lbl_search_phone = nullptr;
+    WTextBox* tb_search_phone = nullptr;
+    WCheckBox* ch_search_status_new = nullptr;
+    WCheckBox* ch_search_status_active = nullptr;
+    WPictureButton* btn_search_search = nullptr;
+    WPictureButton* btn_search_extended = nullptr;
+    WGrid* grid_search_address = nullptr;
+    WOptionButton* rb_search_withperson = nullptr;
+    WOptionButton* rb_search_defaultperson = nullptr;
+    WLabel* lbl_search_rowcount = nullptr;
+    WPictureButton* btn_search_birthdate = nullptr;
+    WPictureButton* btn_search_nextaction = nullptr;
+    WPictureButton* btn_search_newaddress = nullptr;
+
+    WQuery query_search;
+    WQuery query_print;
+
+protected:
+    std::unique_ptr<WPopupMenu> menu_search_ger;
+    std::unique_ptr<WPopupMenu> menu_search_eng;
+    std::unique_ptr<WPopupMenu> menu_editlist_ger;
+    std::unique_ptr<WPopupMenu> menu_editlist_eng;
+
+    // The handlers the layout registers; SearchForm_Create runs after everything is laid out.
+    virtual bool SearchForm_Create(WObject* source, WEventData* data) = 0;
+    virtual bool SearchForm_Destroy(WObject* source, WEventData* data) = 0;
+    virtual bool SearchForm_Show(WObject* source, WEventData* data) = 0;
+    virtual bool SearchField_KeyUp(WObject* source, WEventData* data) = 0;
+    virtual bool btn_search_search_Click(WObject* source, WEventData* data) = 0;
+    virtual bool btn_search_extended_Click(WObject* source, WEventData* data) = 0;
+    virtual bool btn_search_birthdate_Click(WObject* source, WEventData* data) = 0;
+    virtual bool btn_search_nextaction_Click(WObject* source, WEventData* data) = 0;
+    virtual bool btn_search_newaddress_Click(WObject* source, WEventData* data) = 0;
+    virtual bool grid_search_address_Select(WObject* source, WEventData* data) = 0;
+    virtual bool grid_search_address_DoubleClick(WObject* source, WEventData* data) = 0;
+    virtual bool grid_search_address_KeyDown(WObject* source, WEventData* data) = 0;
+    virtual bool ShowAllPersonsSave(WObject* source, WEventData* data) = 0;
+    virtual bool cb_search_LKZ_ContextMenu(WObject* source, WEventData* data) = 0;
+    virtual bool menu_search_SelectColumns_Click(WObject* source, WEventData* data) = 0;
+    virtual bool menu_search_Sorting_Click(WObject* source, WEventData* data) = 0;
+    virtual bool EngEditList_EditList_Click(WObject* source, WEventData* data) = 0;
+
+private:
+    bool LayOut(WObject* source, WEventData* data);
+    bool Destroyed(WObject* source, WEventData* data);
+};
+
+class SearchForm : public __SearchForm_Base, public ContactPage, private SearchTermHost {
+public:
+    SearchForm();
+    ~SearchForm() override;
+
+    // Creates the page as a child of the owner (the main window's tab control).
+    bool Create(WWindow* owner);
+
+    // ContactPage
+    void GotSelected() override;
+    void ResubmitQuery(int queryId) override;
+    void UpdateLanguageText(int primaryLanguage) override;
+
+    // Lays the grid out for the current language, user and registry; leaves it without rows.
+    void UpdateGrid();
+    // Runs a search: the given condition, or (empty) the page's own fields.
+    void ExecuteSearch(const std::string& condition = {});
+    std::int32_t GetResultCount() const { return resultCount_; }
+
+    // The record cursor. Each sets the main window's current record from the row it reaches;
+    // false on an empty result, and for MovePrevious/MoveNext when the move ran off the result.
+    bool MoveFirst();
+    bool MovePrevious();
+    bool MoveNext();
+    bool MoveLast();
+
+    // Gives one address (addressId != 0) or every address of the result (0) to the user.
+    bool GrantAddress(std::int32_t addressId, std::int32_t userId);
+    // The distinct address ids of the result in row order; nothing when no list was made.
+    std::vector<std::int32_t> GetAddressIDList();
+
+    // What the main window offers the page beyond its services; set before Create.
+    void SetHooks(SearchPageHooks hooks) { hooks_ = std::move(hooks); }
+    SearchPageHooks& GetHooks() { return hooks_; }
+
+    SearchTermCollection& GetTermCollection() { return terms_; }
+    // The ORDER BY clause the last layout computed, appended to every search statement.
+    const std::string& GetOrderByClause() const { return order_by_clause; }
+    // Whether the option "every person of each address" is on.
+    bool ShowsAllPersons() const;
+
+    // Query ids of the lookup lists whose editors the popup menus open.
+    enum QueryId {
+        QID_COUNTRYCODE = 1, QID_AREA, QID_BRANCH, QID_ABC, QID_INTEREST, QID_RANG, QID_FUNCTION,
+        QID_REPTYPE, QID_TITLE, QID_SALUTATION, QID_TYPE, QID_CAT, QID_SIZE,
+    };
+
+protected:
+    bool SearchForm_Create(WObject* source, WEventData* data) override;
+    bool SearchForm_Destroy(WObject* source, WEventData* data) override;
+    bool SearchForm_Show(WObject* source, WEventData* data) override;
+    bool SearchField_KeyUp(WObject* source, WEventData* data) override;
+    bool btn_search_search_Click(WObject* source, WEventData* data) override;
+    bool btn_search_extended_Click(WObject* source, WEventData* data) override;
+    bool btn_search_birthdate_Click(WObject* source, WEventData* data) override;
+    bool btn_search_nextaction_Click(WObject* source, WEventData* data) override;
+    bool btn_search_newaddress_Click(WObject* source, WEventData* data) override;
+    bool grid_search_address_Select(WObject* source, WEventData* data) override;
+    bool grid_search_address_DoubleClick(WObject* source, WEventData* data) override;
+    bool grid_search_address_KeyDown(WObject* source, WEventData* data) override;
+    bool ShowAllPersonsSave(WObject* source, WEventData* data) override;
+    bool cb_search_LKZ_ContextMenu(WObject* source, WEventData* data) override;
+    bool menu_search_SelectColumns_Click(WObject* source, WEventData* data) override;
+    bool menu_search_Sorting_Click(WObject* source, WEventData* data) override;
+    bool EngEditList_EditList_Click(WObject* source, WEventData* data) override;
+
+private:
+    // SearchTermHost
+    void WriteDebugLog(const std::string& text, int level) override;
+    void ShowMessage(const std::string& caption, const std::string& text) override;
+
+    void Log(const std::string& text, int level) const;
+    // The current row's ids handed to the main window.
+    void SetCurrentRecordFromRow();
+    // Puts the grid on the query's current row, so that the current record follows it.
+    void SelectCurrentRowInGrid();
+    // Fills the grid from the result query and puts the grid's current row on the query's.
+    void FillGrid();
+    void CreateTerms();
+
+    // The settings key of the logged-in user, or nothing when there is none.
+    std::optional<win::RegistryKey> SettingsKey() const;
+    bool RegistryWritable() const;
+    search::ReadingRights CurrentReadingRights() const;
+    std::string BaseGridStatement() const;
+    // Shows a box with an OK button over the page while the main window counts it as modal.
+    void ShowBox(const std::string& captionTag, const std::string& textTag);
+    // Runs a column or sort chooser for the search grid, then lays the grid out again.
+    template <class Chooser>
+    void RunChooser();
+
+    SearchPageHooks hooks_;
+    SearchTermCollection terms_;
+    std::vector<std::unique_ptr<TermControl>> termControls_;
+    bool bInSearch = false;
+    int language_ = 9;
+    std::int32_t resultCount_ = 0;
+    std::int32_t popup_caller = 0;
+    std::string order_by_clause;
+    std::vector<search::GridColumn> gridColumns_;
+};

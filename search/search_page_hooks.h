@@ -1,0 +1,47 @@
+// What the search page asks of the main window beyond ContactServices: the logged-in user's
+// rights and groups for the reading filter, the registry write permission, the commands its
+// buttons and menus start, and the progress window of a grant. The main window fills in what
+// it offers; a missing entry does nothing (a missing login source counts as nobody logged in).
+#pragma once
+
+#include "app/rights/login_info.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+// The progress window a long walk over the result shows.
+class SearchProgress {
+public:
+    virtual ~SearchProgress() = default;
+    virtual void SetCaptionText(const std::string& text) = 0;
+    virtual void SetInfoText(const std::string& text) = 0;
+    virtual void SetActionText(const std::string& text) = 0;
+    virtual void SetRange(std::int32_t start, std::int32_t end) = 0;
+    virtual void SetPosition(std::int32_t position) = 0;
+    virtual bool IsCancelled() = 0;
+    // Closes the window; the object is not used afterwards.
+    virtual void Finish() = 0;
+};
+
+struct SearchPageHooks {
+    // The login state the reading filter is made from; null or an empty function: nobody.
+    std::function<const apprights::LoginInfo*()> loginInfo;
+    // Whether the settings key may be written (the program's registry access mask).
+    std::function<bool()> registryWritable;
+    // Asks the main window to select a tab page (posted, so it happens after the handler).
+    std::function<void(int pageIndex)> selectPage;
+    std::function<void()> extendedSearch;
+    std::function<void()> birthdayList;
+    std::function<void()> followUpList;
+    std::function<void()> newAddress;
+    std::function<void()> refreshCountryCodes;
+    std::function<void()> help;
+    // Opens the editor of the lookup list with that query id.
+    std::function<void(int queryId)> editList;
+    // A line of the start-up splash window.
+    std::function<void(const std::string& text)> splashMessage;
+    // A progress window for granting the whole result; null: the grant runs without one.
+    std::function<std::unique_ptr<SearchProgress>()> startProgress;
+};

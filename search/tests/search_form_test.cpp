@@ -1,0 +1,240 @@
+// The search page through its controls: the reading filter, the wildcards, the record cursor,
+// the person choice and the operations on the result.
+#include "search/tests/search_page_fixture.h"
+
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wtextbox.h"
+
+#include <set>
+
+namespace searchtest {
+namespace {
+
+constexpr const char* kPairs = "select count(*) from address a join person p on p.addressid = a.addressid";
+
+class SearchFormTest : public SearchPageTest {};
+
+TEST_F(SearchFormTest, ASearchListsExactlyTheRowsTheUserMayRead)
+{
+    const int user = 3;
+    struct Case {
+        const char* name;
+        bool own, group, all;
+        std::string allowed;  // the rule, as the test states it in SQL
+    };
+    const std::string groups = "(select groupid from group_user_rel where userid = 3)";
+    const Case cases[] = {
+        {"own", true, false, false, " where a.userid = 3"},
+        {"group", false, true, false, " where a.groupid in " + groups},
+        {"own and group", true, true, false, " where a.userid = 3 or a.groupid in " + groups},
+        {"all", false, false, true, ""},
+    };
+    SearchForm& page = OpenPage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogIn(user, c.own, c.group, c.all);
+        ASSERT_TRUE(TestDriver::Click(page.btn_search_search));
+        const std::int64_t expected = Count(kPairs + c.allowed);
+        ASSERT_GT(expected, 0);
+        EXPECT_EQ(page.GetResultCount(), expected);
+        EXPECT_EQ(page.grid_search_address->GetRowCount(), expected);
+        EXPECT_TRUE(page.lbl_search_rowcount->IsVisible());
+        EXPECT_EQ(page.lbl_search_rowcount->GetText(), std::to_string(expected) + " found");
+        // The first row became the main window's current record.
+        page.query_search.MoveFirst();
+        EXPECT_EQ(services_->GetAddressId(), page.query_search.GetLong(1));
+        EXPECT_EQ(services_->GetPersonId(), page.query_search.GetLong(2));
+    }
+}
+
+TEST_F(SearchFormTest, ARefusedSearchTellsWhyAndClearsTheCurrentRecord)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    TestDriver::Click(page.btn_search_search);
+    ASSERT_NE(services_->GetAddressId(), 0);
+
+    LogIn(3, false, false, false);
+    TestDriver::Click(page.btn_search_search);
+    services_->login.Clear();
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{"You have no right to read addresses.",
+                                                        "Nobody is logged in. Please log in to search."}));
+    EXPECT_EQ(services_->GetAddressId(), 0);
+    EXPECT_EQ(services_->GetPersonId(), 0);
+}
+
+TEST_F(SearchFormTest, GroupRightWithoutGroupsFindsNothing)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, true, false);
+    services_->login.GroupIds.fill(0);
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(page.GetResultCount(), 0);
+    EXPECT_FALSE(page.lbl_search_rowcount->IsVisible());
+    EXPECT_EQ(services_->GetAddressId(), 0);
+    EXPECT_FALSE(page.MoveFirst());
+    EXPECT_FALSE(page.MoveNext());
+    EXPECT_FALSE(page.MovePrevious());
+    EXPECT_FALSE(page.MoveLast());
+}
+
+TEST_F(SearchFormTest, TypedWildcardsActInThePattern)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    struct Case {
+        const char* typed;
+        const char* like;  // the same pattern in SQL
+    };
+    for (const Case& c : {Case{"M*er", "M%er%"}, Case{"M?ller", "M_ller%"}, Case{"Schm", "Schm%"}}) {
+        SCOPED_TRACE(c.typed);
+        TestDriver::SetText(page.tb_search_surname, c.typed);
+        TestDriver::PressKey(page.tb_search_surname, 13);
+        const std::int64_t expected = Count(std::string(kPairs) + " where p.surname like '" + c.like + "'");
+        EXPECT_EQ(page.GetResultCount(), expected);
+        for (int row = 0; row < page.grid_search_address->GetRowCount(); ++row)
+            EXPECT_EQ(page.grid_search_address->GetCell(row, 1).substr(0, 1), std::string(c.typed, 1)) << row;
+    }
+}
+
+TEST_F(SearchFormTest, TheCursorWalksTheResultAndStopsAtItsEnds)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, true, true, false);
+    TestDriver::Click(page.btn_search_search);
+    const int rows = page.GetResultCount();
+    ASSERT_GE(rows, 3);
+    std::vector<std::pair<int, int>> expected;
+    for (bool row = page.query_search.MoveFirst(); row; row = page.query_search.MoveNext())
+        expected.emplace_back(page.query_search.GetLong(1), page.query_search.GetLong(2));
+    auto current = [this] { return std::make_pair(services_->GetAddressId(), services_->GetPersonId()); };
+
+    ASSERT_TRUE(page.MoveFirst());
+    EXPECT_EQ(current(), expected.front());
+    for (int i = 1; i < rows; ++i) {
+        ASSERT_TRUE(page.MoveNext());
+        EXPECT_EQ(current(), expected[i]);
+        EXPECT_EQ(page.grid_search_address->GetCurrentRow(), i);
+    }
+    EXPECT_FALSE(page.MoveNext());
+    EXPECT_EQ(current(), expected.back());
+    EXPECT_TRUE(page.MovePrevious());
+    EXPECT_EQ(current(), expected[rows - 2]);
+    ASSERT_TRUE(page.MoveFirst());
+    EXPECT_FALSE(page.MovePrevious());
+    EXPECT_EQ(current(), expected.front());
+    ASSERT_TRUE(page.MoveLast());
+    EXPECT_EQ(current(), expected.back());
+    // The owner of the row reaches the rights test.
+    page.query_search.MoveLast();
+    EXPECT_EQ(services_->GetOwnerUserId(), page.query_search.GetLong(4));
+    EXPECT_EQ(services_->GetOwnerGroupId(), page.query_search.GetLong(3));
+}
+
+TEST_F(SearchFormTest, ThePersonChoiceDecidesWhetherOtherPersonsAreShownAndSurvivesARestart)
+{
+    const std::int64_t addresses = Count("select count(*) from address");
+    const std::int64_t pairs = Count(kPairs);
+    ASSERT_GT(pairs, addresses);
+    {
+        SearchForm& page = OpenPage();
+        LogIn(3, false, false, true);
+        EXPECT_TRUE(page.ShowsAllPersons());
+        TestDriver::Click(page.btn_search_search);
+        EXPECT_EQ(page.GetResultCount(), pairs);
+        // Every person of an address is a row: some step of the cursor keeps the address.
+        page.MoveFirst();
+        bool sameAddressTwice = false;
+        for (int last = services_->GetAddressId(); page.MoveNext(); last = services_->GetAddressId())
+            sameAddressTwice = sameAddressTwice || services_->GetAddressId() == last;
+        EXPECT_TRUE(sameAddressTwice);
+
+        TestDriver::Click(page.rb_search_defaultperson);
+        EXPECT_FALSE(page.ShowsAllPersons());
+        EXPECT_EQ(page.grid_search_address->GetRowCount(), pairs) << "the click runs no search";
+        ClosePage();
+    }
+    SearchForm& page = OpenPage();
+    EXPECT_TRUE(page.rb_search_defaultperson->GetChecked());
+    EXPECT_FALSE(page.rb_search_withperson->GetChecked());
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(page.GetResultCount(), Count(std::string(kPairs) + " where p.defaultperson > 0"));
+    std::set<int> seen;
+    for (bool more = page.MoveFirst(); more; more = page.MoveNext())
+        EXPECT_TRUE(seen.insert(services_->GetAddressId()).second) << "address shown twice";
+    EXPECT_EQ(static_cast<std::int64_t>(seen.size()), page.GetResultCount());
+}
+
+TEST_F(SearchFormTest, GettingSelectedEmptiesTheFieldsButKeepsTheResult)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    TestDriver::SetText(page.tb_search_company, "Schm");
+    TestDriver::Click(page.ch_search_status_active);
+    TestDriver::Click(page.btn_search_search);
+    const int found = page.GetResultCount();
+    const int address = services_->GetAddressId();
+    page.GotSelected();
+    EXPECT_EQ(page.tb_search_company->GetText(), "");
+    EXPECT_FALSE(page.ch_search_status_active->GetChecked());
+    EXPECT_EQ(page.grid_search_address->GetRowCount(), found);
+    EXPECT_EQ(services_->GetAddressId(), address);
+}
+
+TEST_F(SearchFormTest, GrantingTheResultGivesEachFoundAddressOnceToTheUserAndHisFirstGroup)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, true, false, false);
+    TestDriver::Click(page.btn_search_search);
+    const std::vector<std::int32_t> ids = page.GetAddressIDList();
+    ASSERT_EQ(static_cast<std::int64_t>(ids.size()), Count("select count(*) from address where userid = 3"));
+    EXPECT_EQ(std::set<std::int32_t>(ids.begin(), ids.end()).size(), ids.size());
+
+    const int receiver = 4;
+    const std::int64_t group =
+        Count("select groupid from group_user_rel where userid = 4 order by primgroup asc limit 1");
+    ASSERT_TRUE(page.GrantAddress(0, receiver));
+    for (std::int32_t id : ids) {
+        const std::string where = " from address where addressid = " + std::to_string(id);
+        EXPECT_EQ(Count("select userid" + where), receiver);
+        EXPECT_EQ(Count("select groupid" + where), group);
+    }
+
+    // One address: the owner changes, the group stays.
+    const std::int32_t single = static_cast<std::int32_t>(Count("select min(addressid) from address where userid = 5"));
+    const std::int64_t itsGroup = Count("select groupid from address where addressid = " + std::to_string(single));
+    ASSERT_TRUE(page.GrantAddress(single, receiver));
+    EXPECT_EQ(Count("select userid from address where addressid = " + std::to_string(single)), receiver);
+    EXPECT_EQ(Count("select groupid from address where addressid = " + std::to_string(single)), itsGroup);
+    EXPECT_FALSE(page.GrantAddress(single, 0));
+}
+
+TEST_F(SearchFormTest, AfterALayoutTheResultIsEmptyForGrantAndIdList)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    TestDriver::Click(page.btn_search_search);
+    page.UpdateGrid();
+    EXPECT_EQ(page.grid_search_address->GetRowCount(), 0);
+    EXPECT_TRUE(page.GetAddressIDList().empty());
+    EXPECT_FALSE(page.GrantAddress(0, 4));
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No addresses are selected for handing over."});
+}
+
+TEST_F(SearchFormTest, TheDefaultLayoutShowsTheStatementsColumnsFromTheFifthOn)
+{
+    SearchForm& page = OpenPage();
+    const std::vector<std::string> expected = {"Company", "Name", "First_Name", "ZIP", "City", "CountryCode", "Street",
+                                               "Phone1", "Phone2", "Mobile", "Fax", "DEFAULTPERSON", "Address_Type",
+                                               "Interest_1", "Interest_2"};
+    std::vector<std::string> titles;
+    for (int c = 0; c < page.grid_search_address->GetColumnCount(); ++c)
+        titles.push_back(page.grid_search_address->GetColumnTitle(c));
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(page.GetOrderByClause(), " order by address.addressid");
+}
+
+}  // namespace
+}  // namespace searchtest

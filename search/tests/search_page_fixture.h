@@ -1,0 +1,221 @@
+// The search page hosted in a test form beside a stand-in of the main window's services made of
+// real pieces: the connection "Contact::transaction_1" on a generated address database, the
+// central write path for UpdateDB, the rights test with a login the test sets, and a registry
+// in the test's own folder. The UI texts are those of the message sources.
+#pragma once
+
+#include "app/core/contact_services.h"
+#include "app/journal/write_path.h"
+#include "app/rights/login_info.h"
+#include "app/rights/user_rights.h"
+#include "bench/search_data.h"
+#include "data/tools/message_source.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wform.h"
+#include "search/search_form.h"
+#include "search/terms/search_term_texts.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace searchtest {
+
+inline std::string ReadSource(const std::string& relative)
+{
+    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class StandInServices : public ContactServices {
+public:
+    StandInServices(WTransaction& connection, const std::string& journalDir)
+        : journal_(journalDir), writePath_(connection, journal_, {}), connection_(connection) {}
+
+    apprights::LoginInfo login;
+    std::vector<std::string> log;
+    int modalCount = 0;
+
+    bool UpdateDB(const std::string& statement) override { return writePath_.UpdateDB(statement); }
+    bool UpdateDBBatch(const std::vector<std::string>& statements) override {
+        for (const auto& s : statements)
+            if (!writePath_.UpdateDB(s)) return false;
+        return true;
+    }
+    WTransaction* GetTransaction() override { return &connection_; }
+    unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
+    bool CheckUserRight(int operation) override {
+        return apprights::CheckUserRight(login, operation, ownerUser_, ownerGroup_);
+    }
+    bool IsLoggedIn() const override { return login.IsLoggedIn(); }
+    int GetUserId() const override { return login.UserId; }
+    int GetDefaultGroupId() const override { return login.DefaultGroupId(); }
+    void SetAddressId(int id) override { addressId_ = id; }
+    int GetAddressId() const override { return addressId_; }
+    void SetPersonId(int id) override { personId_ = id; }
+    int GetPersonId() const override { return personId_; }
+    void SetOwner(int user, int group) override { ownerUser_ = user; ownerGroup_ = group; }
+    int GetOwnerUserId() const override { return ownerUser_; }
+    int GetOwnerGroupId() const override { return ownerGroup_; }
+    void WriteDebugLog(std::string_view text, int) override { log.emplace_back(text); }
+    void ResetIdleTimer() override {}
+    bool ModalBusy(bool leaving) override { modalCount += leaving ? -1 : 1; return true; }
+    void RegisterPopup(WForm*) override {}
+    void UnregisterPopup(WForm*) override {}
+    bool SetClipboardText(const std::string&) override { return true; }
+    int GetPrimaryLanguage() const override { return 9; }
+    win::Hive GetRegistryRoot() const override { return win::Hive::LocalMachine; }
+    const std::string& GetProductKey() const override { return key_; }
+    const std::string& GetSettingsKey() const override { return key_; }
+    const std::string& GetProgramDirectory() const override { return programDir_; }
+    int GetDatabaseVersion() const override { return 7; }
+
+private:
+    journal::SqlJournal journal_;
+    journal::WritePath writePath_;
+    WTransaction& connection_;
+    std::string key_ = "Software\\RUR\\rur.rorov";
+    std::string programDir_ = "/";
+    int addressId_ = 0, personId_ = 0, ownerUser_ = 0, ownerGroup_ = 0;
+};
+
+class SearchPageTest : public ::testing::Test {
+protected:
+    static constexpr int kAddresses = 60;
+
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-searchpage-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        for (const char* sub : {"registry", "runtime", "program", "journal"})
+            std::filesystem::create_directories(dir_ / sub);
+        setenv("RUR_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+        setenv("RUR_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", (dir_ / "program").c_str(), 1);
+
+        const std::string file = (dir_ / "address.DB").string();
+        std::string error;
+        ASSERT_TRUE(benchdata::CreateAddressDatabase(file, ReadSource("data/schema/address.sql"),
+                                                     ReadSource("data/schema/seed.sql"), error)) << error;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        benchdata::GeneratorOptions options;
+        options.addresses = kAddresses;
+        const bool generated = benchdata::GenerateAddressData(db, options, error);
+        sqlite3_close(db);
+        ASSERT_TRUE(generated) << error;
+
+        connection_.SetName("Contact::transaction_1");
+        connection_.SetDatabaseFile(file);
+        ASSERT_TRUE(connection_.Connect());
+        services_ = std::make_unique<StandInServices>(connection_, (dir_ / "journal").string());
+        SetContactServices(services_.get());
+
+        static const std::map<std::string, std::string> texts = [] {
+            std::map<std::string, std::string> all;
+            dbsource::SourceErrors errors;
+            for (const char* source : {"search.txt", "app.txt"})
+                for (const auto& text : dbsource::parseMessageSource(ReadSource(std::string("data/messages/") + source),
+                                                                     source, errors))
+                    all[text.tag] = text.english;
+            return all;
+        }();
+        search::SetTextLookup([](const std::string& tag) {
+            auto it = texts.find(tag);
+            return it == texts.end() ? "???: " + tag : it->second;
+        });
+    }
+
+    void TearDown() override
+    {
+        ClosePage();
+        host_.reset();
+        ProcessPendingEvents();
+        SetContactServices(nullptr);
+        services_.reset();
+        connection_.Disconnect();
+        search::SetTextLookup({});
+        TestDriver::Reset();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Creates the page on a host form, as the main window does: create, then the language.
+    SearchForm& OpenPage()
+    {
+        if (!host_) {
+            host_ = std::make_unique<WForm>();
+            WFormResource resource;
+            resource.dialogRect = {0, 0, 440, 280};
+            host_->SetFormResource(resource);
+            EXPECT_TRUE(host_->Create());
+        }
+        page_ = std::make_unique<SearchForm>();
+        SearchPageHooks hooks;
+        hooks.loginInfo = [this] { return &services_->login; };
+        page_->SetHooks(std::move(hooks));
+        EXPECT_TRUE(page_->Create(host_.get()));
+        page_->UpdateLanguageText(9);
+        return *page_;
+    }
+
+    // The program's end: the page is destroyed and stores its grid widths.
+    void ClosePage() { page_.reset(); }
+
+    void LogIn(int userId, bool own, bool group, bool all)
+    {
+        apprights::LoginInfo& login = services_->login;
+        login.Clear();
+        login.UserId = userId;
+        login.UserName = "user" + std::to_string(userId);
+        login.Set(apprights::Right::OwnRead, own);
+        login.Set(apprights::Right::GroupRead, group);
+        login.Set(apprights::Right::AllRead, all);
+        WQuery groups(&connection_);
+        ASSERT_TRUE(groups.Open("select groupid from group_user_rel where userid = " + std::to_string(userId)
+                                + " order by primgroup desc, groupid"));
+        std::size_t slot = 0;
+        for (bool row = groups.MoveFirst(); row && slot < login.GroupIds.size(); row = groups.MoveNext())
+            login.GroupIds[slot++] = static_cast<std::int32_t>(groups.GetLong(1));
+    }
+
+    // A number read by a statement of the test itself.
+    std::int64_t Count(const std::string& sql)
+    {
+        WQuery query(&connection_);
+        EXPECT_TRUE(query.Open(sql)) << sql;
+        return query.MoveFirst() ? query.GetLong(1) : -1;
+    }
+
+    std::vector<std::string> MessageTexts() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : TestDriver::GetMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::filesystem::path dir_;
+    WTransaction connection_;
+    std::unique_ptr<StandInServices> services_;
+    std::unique_ptr<WForm> host_;
+    std::unique_ptr<SearchForm> page_;
+};
+
+}  // namespace searchtest
