@@ -72,6 +72,11 @@ struct LanguageCase {
     std::vector<std::string> tabs;
 };
 
+void PrintTo(const LanguageCase& c, std::ostream* out)
+{
+    *out << "language " << c.language;
+}
+
 class MainWindowLanguageTest : public MainWindowTest, public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheStoredLanguage)
@@ -134,6 +139,8 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
     for (int page : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
         EXPECT_NE(contact_->GetContactPage(page), nullptr) << page;
         EXPECT_EQ(tabs->GetPage(page), contact_->GetPageForm(page)) << page;
+        // Only the selected tab's page is in view.
+        EXPECT_EQ(contact_->GetPageForm(page)->GetWidget()->isVisible(), page == tabs->GetSelected()) << page;
     }
     const QPixmap picture = contact_->GetWidget()->grab();
     EXPECT_GT(picture.width(), 500);
