@@ -1,13 +1,19 @@
-// Test support: a temporary folder removed with everything in it when the object ends, and
-// pointing the system's folders (program, registry, runtime) at parts of it.
+// Test support shared by every module's tests: a temporary folder removed with everything in it
+// when the object ends (also where a test took permissions away), the system's folders
+// (program, registry, runtime) pointed at parts of it, and whole-file reads and writes.
 #pragma once
 
+#include "platform/win/registry.h"
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace testsupport {
 
@@ -23,6 +29,13 @@ public:
     ~TempDir()
     {
         std::error_code error;
+        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, error);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
+            if (!entry.is_symlink(error))
+                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, error);
+        }
         std::filesystem::remove_all(path_, error);
     }
     TempDir(const TempDir&) = delete;
@@ -30,6 +43,7 @@ public:
 
     // Ends in '/'.
     const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + name; }
     // A subfolder, created, ending in '/'.
     std::string sub(const std::string& name) const
     {
@@ -41,12 +55,14 @@ private:
     std::string path_;
 };
 
-// Program, registry and runtime folders of one test, set in the environment.
+// Program, registry and runtime folders of one test, set in the environment; the registry
+// reopens its stores there at the next call.
 inline void useSystemFolders(const TempDir& dir)
 {
     ::setenv("RUR_PROGRAM_DIR", dir.sub("program").c_str(), 1);
     ::setenv("RUR_REGISTRY_DIR", dir.sub("registry").c_str(), 1);
     ::setenv("RUR_RUNTIME_DIR", dir.sub("runtime").c_str(), 1);
+    win::regCloseStores();
 }
 
 inline std::string readFile(const std::string& path)
@@ -57,11 +73,23 @@ inline std::string readFile(const std::string& path)
     return content.str();
 }
 
-inline void writeFile(const std::string& path, const std::string& content)
+// Writes the whole file, creating its folder.
+inline void writeFile(const std::string& path, std::string_view content)
 {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+}
+
+// Names in a folder, sorted.
+inline std::vector<std::string> namesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 }  // namespace testsupport

@@ -3,6 +3,7 @@
 // with SQLite and registered as the server data source, and a collector of log lines.
 #pragma once
 
+#include "app/testsupport/temp_dir.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
@@ -25,49 +26,9 @@
 
 namespace uploadtest {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-upload-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(path_, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }  // ends in '/'
-    std::string sub(const std::string& name) const     // created; ends in '/'
-    {
-        std::filesystem::create_directories(path_ + name);
-        return path_ + name + "/";
-    }
-
-private:
-    std::string path_;
-};
-
-// Points the program, registry and runtime folders of this process at parts of the folder.
-inline void useSystemFolders(const TempDir& dir)
-{
-    ::setenv("RUR_PROGRAM_DIR", dir.sub("program").c_str(), 1);
-    ::setenv("RUR_REGISTRY_DIR", dir.sub("registry").c_str(), 1);
-    ::setenv("RUR_RUNTIME_DIR", dir.sub("runtime").c_str(), 1);
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
+using testsupport::readFile;
+using testsupport::TempDir;
+using testsupport::useSystemFolders;
 
 inline bool exists(const std::string& path)
 {
@@ -89,15 +50,7 @@ inline void writeFile(const std::string& path, std::string_view content, std::ti
     }
 }
 
-inline std::vector<std::string> namesIn(const std::string& directory)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(directory, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::namesIn;
 
 // A SQLite file the tests run statements on and read back.
 class Database {

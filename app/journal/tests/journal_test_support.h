@@ -2,6 +2,8 @@
 // a log sink that keeps its lines, and a guard under which even root obeys file permissions.
 #pragma once
 
+#include "app/testsupport/temp_dir.h"
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -24,60 +26,13 @@
 
 namespace journaltest {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-journal-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, error);
-        for (auto& entry : std::filesystem::recursive_directory_iterator(path_, error))
-            std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                         std::filesystem::perm_options::add, error);
-        std::filesystem::remove_all(path_, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using testsupport::TempDir;
 
-    const std::string& path() const { return path_; }
-    std::string sub(const std::string& name) const
-    {
-        std::filesystem::create_directories(path_ + name);
-        return path_ + name + "/";
-    }
+using testsupport::readFile;
 
-private:
-    std::string path_;
-};
+using testsupport::writeFile;
 
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void writeFile(const std::string& path, std::string_view content)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-}
-
-// Names in a folder, sorted.
-inline std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using testsupport::namesIn;
 
 // Runs statements on a raw connection (creating the file when missing).
 inline void runSql(const std::string& file, const std::string& statements)

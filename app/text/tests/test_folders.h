@@ -3,6 +3,7 @@
 // the address schema or from given statements.
 #pragma once
 
+#include "app/testsupport/temp_dir.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
@@ -17,58 +18,10 @@
 
 namespace testfolders {
 
-class TempFolder {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-apptest-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
-    // A subfolder, created, ending in '/'.
-    std::string sub(const std::string& name) const
-    {
-        std::filesystem::create_directories(path_ + name);
-        return path_ + name + "/";
-    }
-
-private:
-    std::string path_;
-};
-
-// Points RUR_REGISTRY_DIR, RUR_RUNTIME_DIR and RUR_PROGRAM_DIR into the folder; the registry
-// reopens its stores there at the next call.
-inline void useSystemFolders(const TempFolder& folder)
-{
-    ::setenv("RUR_REGISTRY_DIR", folder.sub("registry").c_str(), 1);
-    ::setenv("RUR_RUNTIME_DIR", folder.sub("runtime").c_str(), 1);
-    ::setenv("RUR_PROGRAM_DIR", folder.sub("program").c_str(), 1);
-    win::regCloseStores();
-}
-
-inline std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& content)
-{
-    std::ofstream(path, std::ios::binary) << content;
-}
+using TempFolder = testsupport::TempDir;
+using testsupport::readFile;
+using testsupport::useSystemFolders;
+using testsupport::writeFile;
 
 // Runs the statements on a raw connection to the file, creating it when missing.
 inline void runStatements(const std::string& file, const std::string& statements)
