@@ -9,6 +9,7 @@
 #include "app/core/idle_watchdog.h"
 #include "app/core/popup_list.h"
 #include "app/debuglog/debug_log.h"
+#include "app/main_window_threads.h"
 #include "app/rights/login_info.h"
 #include "app/text/db_message.h"
 #include "platform/forms/wlanguageid.h"
@@ -26,6 +27,11 @@
 
 // User event the idle watchdog posts to the main window to have it restart for synchronisation.
 inline constexpr int UE_IDLE_RESTART = 109;
+// User events through which the main window's background threads report.
+inline constexpr int UE_BIRTHDATE_REMIND = 103;
+inline constexpr int UE_NEXTACTION_DUE = 105;
+// The post-code thread's result: data 1 when the post-code database could be connected.
+inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
 
 namespace addresscore {
 struct BatchExecutor;
@@ -134,11 +140,13 @@ public:
     int GetSyncClientId() const { return syncClientId_; }
     const apprights::LoginInfo& GetLoginInfo() const { return loginInfo_; }
     apprights::LoginInfo& GetLoginInfo() { return loginInfo_; }
+    const apprights::LoginInfo* GetCurrentLogin() const override { return &loginInfo_; }
+    WForm* GetMainWindow() override { return this; }
     // The UI texts of the current language.
     apptext::DBMessage& GetMessages() { return messages_; }
     // The access the product and settings keys are opened with: false after a failed probe
     // for write access.
-    bool IsRegistryWritable() const { return registryWritable_; }
+    bool IsRegistryWritable() const override { return registryWritable_; }
     // The help file of the current language; empty until one was found.
     const std::string& GetHelpFile() const { return helpFile_; }
     int GetFontSize() const { return fontSize_; }
@@ -146,6 +154,20 @@ public:
     // Applies a language: UI texts, the menu bar of that language with its check marks and
     // field captions, tab captions, and the texts of every page.
     void ApplyLanguage(WLanguageID language);
+
+    // The menu commands' operations that pages and tests reach as well.
+    // Runs the editor of the lookup list with the query id, then tells every page; false when
+    // there is no such list or its editor is not part of the program.
+    bool EditLookupList(int queryId);
+    // Tells the pages that a lookup list changed: address, search, person, history, e-mail.
+    void NotifyLookupListChanged(int queryId);
+    // Sets the font size of the pages and the window; with save, also "FontSize" in the
+    // settings key (false when that key can be neither opened nor created).
+    bool eng_ViewGeneralFontLarge_Click(int pointSize, bool save);
+    void menu_eng_ViewLangEng_Click();
+    void menu_eng_ViewLangGer_Click();
+    void menu_eng_ViewGeneralPersonal_Click();
+    void menu_eng_ViewGeneralGlobal_Click();
 
 protected:
     // The create step of the window: registry access, language and texts, login, settings
@@ -163,6 +185,11 @@ protected:
     bool Contact_Close(WObject* source, WEventData* data) override;
     bool Contact_Destroy(WObject* source, WEventData* data) override;
     bool SelectForm(WObject* source, WEventData* data) override;
+    // The menu commands: dispatch by command id, the enabling rule and the File popup's test.
+    bool MenuItem_Click(WObject* source, WEventData* data) override;
+    bool Contact_MenuInit(WObject* source, WEventData* data) override;
+    bool menu_File_Init(WObject* source, WEventData* data) override;
+    bool Contact_Help(WObject* source, WEventData* data) override;
 
     // State of the main window, with the start values the constructor gives it.
     int helpCookie_ = 0;
@@ -224,6 +251,17 @@ private:
     void readDatabaseVersion();
     void installAccelerators();
 
+    // Steps of the menu commands.
+    void RunMenuCommand(int command);
+    void logOff();
+    void logOn();
+    void toggleShowNextAction();
+    void runGridDialog(int command);
+    void saveLanguage(int primaryLanguage, const char* function);
+    void saveSettingsChoice(bool global);
+    void openManual();
+    void setCheckedInBothMenus(int command, bool checked);
+
     // Database copies, the journal upload and the release of resources at exit.
     bool CopyServerDB();
     bool SyncStartUpload(bool atStartUp);
@@ -239,6 +277,12 @@ private:
     void pageGotSelected(int index, const char* caller);
     // Moves the search page's cursor; false at the end of the result or without a cursor.
     bool moveSearchCursor(int direction);
+    // The background threads of the first show and the reports they post back.
+    void startBackgroundThreads();
+    void stopBackgroundThreads();
+    void birthdaysReported(bool due);
+    void nextActionsReported(std::intptr_t report);
+    void postCodesReported(bool available);
 
     std::unique_ptr<journal::SqlJournal> sqlJournal_;
     std::unique_ptr<journal::WritePath> writePath_;
@@ -255,6 +299,8 @@ private:
     IdleWatchdog idleWatchdog_;
     PopupList popups_;
     std::thread::id mainThreadId_;
+    // Declared last: stopped and destroyed before anything its threads report to.
+    MainWindowThreads backgroundThreads_;
 };
 
 // The one main window; null before its constructor ran and after it was deleted.

@@ -267,12 +267,6 @@ void __Contact_Base::createPages()
             form && form->IsCreated())
             tabctrl->SetPage(i, form);
     }
-    // Attaching shows a page; only the selected tab's page may stay in view.
-    for (int i = 0; i < kContactPageCount; ++i) {
-        if (WModelessDialog* form = pages_[static_cast<std::size_t>(i)].form.get();
-            form && form->IsCreated() && i != tabctrl->GetSelected())
-            form->Hide();
-    }
 }
 
 void __Contact_Base::SetControlOrder()

@@ -6,10 +6,9 @@
 #include "app/application.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/hmessagebox.h"
 #include "app/login.h"
-#include "app/ui_text.h"
-#include "search/terms/search_term_texts.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
 
 #include <QKeySequence>
 #include <QShortcut>
@@ -133,7 +132,6 @@ void Contact::loadTexts()
     messages_.UpdateMessages(language_.GetPrimaryLanguage());
     // Every lookup of the program goes to this table from now on, from any thread.
     SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
-    search::SetTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
 }
 
 void Contact::readDatabaseVersion()

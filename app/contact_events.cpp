@@ -7,8 +7,8 @@
 #include "app/core/contact_page.h"
 #include "app/core/message_event_data.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/hmessagebox.h"
-#include "app/ui_text.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 
@@ -20,8 +20,6 @@ namespace {
 
 constexpr int UE_SELECTFORM = 100;
 constexpr int UE_RESIZED = 101;
-constexpr int UE_BIRTHDATE_REMIND = 103;
-constexpr int UE_NEXTACTION_DUE = 105;
 constexpr int UE_CLOSE_SPLASH = 112;
 constexpr int UE_RESUBMITQUERY = 118;
 constexpr int UE_EMAILDOWNLOAD_DONE = 119;
@@ -48,8 +46,8 @@ bool Contact::Contact_Show(WObject*, WEventData*)
         minimumHeight_ = rect.height;
         RestoreWindowSize();
     }
-    // The background threads of birthdays, follow-ups and post codes, the address-book sync
-    // control and the e-mail download come with their own modules.
+    startBackgroundThreads();
+    // The address-book sync control and the e-mail download come with their own modules.
     if (syncEnabled_.load() && !noSync_) {
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
             if (WMenuItem* item = menu ? menu->FindItem(kSynchronizeCommand) : nullptr)
@@ -126,11 +124,13 @@ bool Contact::Contact_User(WObject*, WEventData* event)
         enforceMinimumSize();
         break;
     case UE_BIRTHDATE_REMIND:
+        birthdaysReported(data->data.GetValue() != 0);
+        break;
     case UE_NEXTACTION_DUE:
-        // The birthday and follow-up lists answer these once their module is part of the
-        // program; until then a due reminder is only logged.
-        if (data->data.GetValue() != 0)
-            WriteDebugLog("Contact::Contact_User - reminder due, its list is not available", debuglog::kWarning);
+        nextActionsReported(data->data.GetValue());
+        break;
+    case UE_LOOKUPCITY_CHECKED:
+        postCodesReported(data->data.GetValue() != 0);
         break;
     case UE_IDLE_RESTART:
         idleRestart(data);
@@ -181,9 +181,10 @@ bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 bool Contact::Contact_Close(WObject*, WEventData*)
 {
     closing_ = true;
+    // The address-book sync control and the e-mail download are stopped by their own modules
+    // when they are part of the program.
     SaveWindowSize();
-    // The background threads, the address-book sync control and the e-mail download are
-    // stopped by their own modules when they are part of the program.
+    stopBackgroundThreads();
     WriteDebugLog("Contact::Contact_Close", debuglog::kTrace);
     return false;
 }

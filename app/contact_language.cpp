@@ -5,8 +5,8 @@
 
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/hmessagebox.h"
-#include "app/ui_text.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/files.h"

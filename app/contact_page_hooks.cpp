@@ -1,7 +1,7 @@
-// What the search and address pages reach of the main window beyond its services: the login
-// state and registry access for the search's reading filter, page selection, record
-// navigation, the start-up splash and the main window's own lists. Hooks left empty here belong
-// to commands that come with their own subsystems; the pages log and skip them.
+// What the search and address pages reach of the main window beyond its services: page
+// selection, record navigation, the start-up splash and the main window's own lists. Hooks
+// left empty here belong to commands that come with their own subsystems; the pages log and
+// skip them.
 #include "app/contact.h"
 
 #include "app/core/contact_page.h"
@@ -19,8 +19,6 @@ void Contact::PreparePage(int index, WModelessDialog* form)
 {
     if (index == PAGE_SEARCH) {
         SearchPageHooks hooks;
-        hooks.loginInfo = [this] { return &loginInfo_; };
-        hooks.registryWritable = [this] { return registryWritable_; };
         hooks.selectPage = [this](int page) { PostSelectForm(page); };
         hooks.refreshCountryCodes = [this] { query_countrycode.Requery(); };
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };

@@ -4,8 +4,8 @@
 
 #include "app/application.h"
 #include "app/core/contact_services.h"
-#include "app/hmessagebox.h"
-#include "app/ui_text.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"

@@ -13,6 +13,7 @@
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
 #include "app/core/contact_services.h"
+#include "app/rights/login_info.h"
 #include "search/search_form.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_statement.h"
@@ -203,6 +204,9 @@ public:
     const std::string& GetSettingsKey() const override { return key_; }
     const std::string& GetProgramDirectory() const override { return key_; }
     int GetDatabaseVersion() const override { return 7; }
+    const apprights::LoginInfo* GetCurrentLogin() const override { return login; }
+
+    const apprights::LoginInfo* login = nullptr;
 
 private:
     WTransaction& connection_;
@@ -225,19 +229,17 @@ struct HostedPage {
         setenv("RUR_UNATTENDED", "1", 1);
         setenv("RUR_REGISTRY_DIR", registry.path.c_str(), 1);
         EnsureGuiApplication();
-        search::SetTextLookup([](const std::string& tag) { return tag == "search_sql" ? searchSql() : "???: " + tag; });
+        SetUiTextLookup([](const std::string& tag) { return tag == "search_sql" ? searchSql() : "???: " + tag; });
         WTransaction& connection = databaseOf(addresses);
         connection.SetName("Contact::transaction_1");
         services = std::make_unique<BenchServices>(connection);
+        services->login = &login;
         SetContactServices(services.get());
         login.UserId = 3;
         login.Set(apprights::Right::AllRead, true);
         host = std::make_unique<WForm>();
         host->Create();
         page = std::make_unique<SearchForm>();
-        SearchPageHooks hooks;
-        hooks.loginInfo = [this] { return &login; };
-        page->SetHooks(std::move(hooks));
         if (!page->Create(host.get()))
             fail("the search page was not created");
         page->UpdateLanguageText(9);

@@ -99,7 +99,7 @@ void GridChooser::MoveDown()
 
 void GridChooser::SetTextFromTag(WWindow* window, const std::string& tag)
 {
-    std::string text = search::Text(tag);
+    std::string text = GetUiText(tag);
     if (window && text.rfind("???: ", 0) != 0)
         window->SetText(text);
 }

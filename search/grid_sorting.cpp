@@ -1,10 +1,10 @@
 // The sort chooser.
 #include "search/grid_sorting.h"
 
+#include "app/ui/hmessagebox.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
-#include "platform/forms/wmessagebox.h"
 #include "search/terms/search_term_texts.h"
 
 #include <algorithm>
@@ -117,8 +117,8 @@ void GridSorting::SetDescending()
 bool GridSorting::Save()
 {
     if (lb_selected->GetCount() > 2
-        && WMessageBox::Message(this, search::Text("gridsorting_caption"), search::Text("gridsorting_more2cols"),
-                                MB_YESNO | MB_ICONWARNING)
+        && HMessageBox::Ask(this, MB_YESNO | MB_ICONWARNING, GetUiText("gridsorting_caption"),
+                            GetUiText("gridsorting_more2cols"))
                != IDYES)
         return false;
     std::vector<std::string> entries;

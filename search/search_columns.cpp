@@ -1,10 +1,10 @@
 // The column chooser.
 #include "search/search_columns.h"
 
+#include "app/ui/hmessagebox.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
-#include "platform/forms/wmessagebox.h"
 #include "search/terms/search_term_texts.h"
 
 SearchColumns::SearchColumns()
@@ -89,7 +89,7 @@ void SearchColumns::RemoveColumn()
 bool SearchColumns::Save()
 {
     if (lb_selected->GetCount() == 0) {
-        WMessageBox::Message(this, search::Text("searchcolumns_caption"), search::Text("searchcolumns_errornocols"));
+        HMessageBox::Message(this, GetUiText("searchcolumns_caption"), GetUiText("searchcolumns_errornocols"));
         Log("SearchColumns::btn_save_Click - no columns selected, cannot save", 3);
         return false;
     }

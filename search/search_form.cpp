@@ -3,13 +3,14 @@
 #include "search/search_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/rights/login_info.h"
+#include "app/ui/hmessagebox.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
-#include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "search/grid_sorting.h"
@@ -40,7 +41,7 @@ constexpr int kKeyEnter = 13;
 // A text of the UI-text table, or nothing while the table lacks it.
 std::optional<std::string> LoadedText(const std::string& tag)
 {
-    std::string text = search::Text(tag);
+    std::string text = GetUiText(tag);
     if (text.rfind("???: ", 0) == 0)
         return std::nullopt;
     return text;
@@ -93,17 +94,12 @@ void SearchForm::WriteDebugLog(const std::string& text, int level)
 
 void SearchForm::ShowMessage(const std::string& caption, const std::string& text)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->ModalBusy(false);
-    WMessageBox::Message(nullptr, caption, text);
-    if (services)
-        services->ModalBusy(true);
+    HMessageBox::Message(nullptr, caption, text);
 }
 
 void SearchForm::ShowBox(const std::string& captionTag, const std::string& textTag)
 {
-    ShowMessage(search::Text(captionTag), search::Text(textTag));
+    ShowMessage(GetUiText(captionTag), GetUiText(textTag));
 }
 
 std::optional<win::RegistryKey> SearchForm::SettingsKey() const
@@ -116,13 +112,15 @@ std::optional<win::RegistryKey> SearchForm::SettingsKey() const
 
 bool SearchForm::RegistryWritable() const
 {
-    return !hooks_.registryWritable || hooks_.registryWritable();
+    const ContactServices* services = GetContactServices();
+    return !services || services->IsRegistryWritable();
 }
 
 search::ReadingRights SearchForm::CurrentReadingRights() const
 {
     search::ReadingRights rights;
-    const apprights::LoginInfo* login = hooks_.loginInfo ? hooks_.loginInfo() : nullptr;
+    const ContactServices* services = GetContactServices();
+    const apprights::LoginInfo* login = services ? services->GetCurrentLogin() : nullptr;
     if (!login)
         return rights;
     rights.userId = login->UserId;
@@ -135,7 +133,7 @@ search::ReadingRights SearchForm::CurrentReadingRights() const
 
 std::string SearchForm::BaseGridStatement() const
 {
-    return search::Text("search_sql") + kNoRowClause;
+    return GetUiText("search_sql") + kNoRowClause;
 }
 
 bool SearchForm::ShowsAllPersons() const
@@ -371,7 +369,7 @@ void SearchForm::ExecuteSearch(const std::string& condition)
     if (pageCondition.empty())
         pageCondition = terms_.GetSQL();
     search::SearchStatement statement =
-        search::BuildSearchStatement(search::Text("search_sql"), pageCondition, CurrentReadingRights(), order_by_clause);
+        search::BuildSearchStatement(GetUiText("search_sql"), pageCondition, CurrentReadingRights(), order_by_clause);
     if (statement.Refused()) {
         ShowBox("search_caption", statement.refusalTag);
         return;
@@ -395,7 +393,7 @@ void SearchForm::ExecuteSearch(const std::string& condition)
         lbl_search_rowcount->Hide();
     }
     resultCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX));
-    lbl_search_rowcount->SetText(win::formatMessage(search::Text("search_rowcount"), {static_cast<long long>(resultCount_)}));
+    lbl_search_rowcount->SetText(win::formatMessage(GetUiText("search_rowcount"), {static_cast<long long>(resultCount_)}));
     bInSearch = false;
 }
 

@@ -1,10 +1,7 @@
-// What the search page asks of the main window beyond ContactServices: the logged-in user's
-// rights and groups for the reading filter, the registry write permission, the commands its
-// buttons and menus start, and the progress window of a grant. The main window fills in what
-// it offers; a missing entry does nothing (a missing login source counts as nobody logged in).
+// What the search page asks of the main window beyond ContactServices: the commands its
+// buttons and menus start, page selection, the splash lines and the progress window of a
+// grant. The main window fills in what it offers; a missing entry does nothing.
 #pragma once
-
-#include "app/rights/login_info.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,10 +23,6 @@ public:
 };
 
 struct SearchPageHooks {
-    // The login state the reading filter is made from; null or an empty function: nobody.
-    std::function<const apprights::LoginInfo*()> loginInfo;
-    // Whether the settings key may be written (the program's registry access mask).
-    std::function<bool()> registryWritable;
     // Asks the main window to select a tab page (posted, so it happens after the handler).
     std::function<void(int pageIndex)> selectPage;
     std::function<void()> extendedSearch;

@@ -38,9 +38,9 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress.reset();
     };
     if (progress) {
-        progress->SetCaptionText(search::Text("search_grant_caption"));
-        progress->SetInfoText(search::Text("search_grant_info"));
-        progress->SetActionText(search::Text("search_grant_select"));
+        progress->SetCaptionText(GetUiText("search_grant_caption"));
+        progress->SetInfoText(GetUiText("search_grant_info"));
+        progress->SetActionText(GetUiText("search_grant_select"));
         // 32-bit range: a result of 65,536 rows or more never wraps to an empty span.
         const search::ProgressRange range = search::ResultProgressRange(resultCount_, 10);
         progress->SetRange(range.start, range.end);
@@ -71,7 +71,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     }
 
     if (progress)
-        progress->SetActionText(search::Text("search_grant_grant"));
+        progress->SetActionText(GetUiText("search_grant_grant"));
     const auto user = static_cast<unsigned long long>(static_cast<std::uint32_t>(userId));
     std::int32_t position = 10;
     for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext(), ++position) {

@@ -12,6 +12,9 @@
 
 class WForm;
 class WTransaction;
+namespace apprights {
+struct LoginInfo;
+}
 
 class ContactServices {
 public:
@@ -60,6 +63,13 @@ public:
     virtual const std::string& GetSettingsKey() const = 0;
     virtual const std::string& GetProgramDirectory() const = 0;
     virtual int GetDatabaseVersion() const = 0;
+
+    // The main window as owner of boxes that name none; null where there is none.
+    virtual WForm* GetMainWindow() { return nullptr; }
+    // The login state with the user's rights and groups; null counts as nobody logged in.
+    virtual const apprights::LoginInfo* GetCurrentLogin() const { return nullptr; }
+    // Whether the product and settings keys may be written (the program's registry access).
+    virtual bool IsRegistryWritable() const { return true; }
 };
 
 // The services of the running main window, or of the stand-in a test installed; null before.

@@ -49,9 +49,10 @@ bool WTabControl::SetPage(int index, WForm* page) {
     t->removeTab(index);
     if (!pages_[static_cast<std::size_t>(index)]) delete old;
     t->insertTab(index, page->GetWidget(), icon, caption);
-    page->GetWidget()->show();
     pages_[static_cast<std::size_t>(index)] = page;
     t->setCurrentIndex(current);
+    // A form's window may have been shown or hidden before; the tab decides from now on.
+    page->GetWidget()->setVisible(t->currentIndex() == index);
     return true;
 }
 

@@ -16,7 +16,8 @@ public:
     int InsertTab(int index, const std::string& caption);
     bool RemoveTab(int index);
     int GetTabCount() const;
-    // Shows the child form (created with this control or its form as parent) as the tab's page.
+    // Makes the child form (created with this control or its form as parent) the tab's page;
+    // only the selected tab's page is visible.
     bool SetPage(int index, WForm* page);
     WForm* GetPage(int index) const;
     void SetTabText(int index, const std::string& caption);

@@ -4,13 +4,13 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlists.h"
-#include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
-#include "records/address/address_page_texts.h"
 #include "records/address/core/city_lookup.h"
 #include "records/address/core/default_country.h"
 #include "records/address/core/next_action_watch.h"
@@ -56,8 +56,8 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
             if (ContactServices* services = GetContactServices())
                 services->WriteDebugLog(text, level);
         });
-    nextActionWatch_->SetTexts(addresspage::Text("address_nextaction_status"),
-                               addresspage::Text("address_nextaction_for"));
+    nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
+                               GetUiText("address_nextaction_for"));
     nextActionWatch_->Start();
 
     if (btn_address_nextaction) {
@@ -91,7 +91,7 @@ void AddressForm::GotSelected()
         return;
     if (services->GetAddressId() != 0) {
         Reload();
-    } else if (AskBox(MB_YESNOCANCEL, "address_caption", addresspage::Text("address_asknew")) == IDYES) {
+    } else if (AskBox(MB_YESNOCANCEL, "address_caption", GetUiText("address_asknew")) == IDYES) {
         NewAddress(this, nullptr);
     }
     if (tb_address_customerno)
@@ -115,7 +115,7 @@ void AddressForm::Reload()
         query_address_display.Open();
     ShowQueryRow(this, query_address_display);
     if (query_address_display.GetRowCount() == 0) {
-        AskBox(MB_OK, "address_caption", addresspage::Text("address_deleted"));
+        AskBox(MB_OK, "address_caption", GetUiText("address_deleted"));
         if (hooks_.selectPage)
             hooks_.selectPage(0);
     }
@@ -217,11 +217,7 @@ bool AddressForm::AddressForm_User(WObject*, WEventData* data)
         break;
     case UE_MESSAGEBOX:
         if (const MessageEventData* message = event->data.Get<MessageEventData>()) {
-            if (ContactServices* services = GetContactServices())
-                services->ModalBusy(false);
-            WMessageBox::Message(this, message->caption, message->text, message->flags);
-            if (ContactServices* services = GetContactServices())
-                services->ModalBusy(true);
+            HMessageBox::Ask(this, message->flags, message->caption, message->text);
         }
         break;
     case UE_NEXTACTION:
@@ -238,8 +234,8 @@ bool AddressForm::AddressForm_User(WObject*, WEventData* data)
 void AddressForm::PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags)
 {
     auto message = std::make_unique<MessageEventData>();
-    message->caption = addresspage::Text(captionTag);
-    message->text = addresspage::Text(textTag);
+    message->caption = GetUiText(captionTag);
+    message->text = GetUiText(textTag);
     message->flags = flags;
     PostUserEvent(this, UE_MESSAGEBOX, message);  // a failed post frees the record here
 }
@@ -251,13 +247,7 @@ void AddressForm::PostNoAddress()
 
 int AddressForm::AskBox(unsigned flags, const std::string& captionTag, const std::string& text)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->ModalBusy(false);
-    const int answer = WMessageBox::Message(this, addresspage::Text(captionTag), text, flags);
-    if (services)
-        services->ModalBusy(true);
-    return answer;
+    return HMessageBox::Ask(this, flags, GetUiText(captionTag), text);
 }
 
 // ---- worker threads ----

@@ -5,13 +5,13 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
-#include "records/address/address_page_texts.h"
 #include "records/address/core/address_commands.h"
 #include "records/address/core/address_links.h"
 #include "records/address/core/field_save.h"
@@ -129,7 +129,7 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
     const std::int64_t persons = Count(addresscore::PersonCountQuery(addressId)).value_or(0);
     const std::int64_t reports = Count(addresscore::ReportCountQuery(addressId)).value_or(0);
     const std::string question =
-        win::formatMessage(addresspage::Text("address_delete_confirm"), {persons, reports, 10});
+        win::formatMessage(GetUiText("address_delete_confirm"), {persons, reports, 10});
     if (AskBox(MB_ICONQUESTION | MB_YESNO, "address_caption", question) != IDYES) {
         WriteLog("AddressForm::btn_address_delete_Click - delete aborted by user", kLevelImportant);
         return false;
@@ -172,7 +172,7 @@ bool AddressForm::SetHeadquarter(WObject*, WEventData*)
         const std::int64_t branches = Count(addresscore::BranchCountQuery(addressId)).value_or(0);
         if (branches != 0 &&
             AskBox(MB_YESNO, "address_caption",
-                   win::formatMessage(addresspage::Text("address_deleteheadquarter"), {branches})) != IDYES) {
+                   win::formatMessage(GetUiText("address_deleteheadquarter"), {branches})) != IDYES) {
             ch_address_headquarter->SetChecked(true);
             return false;
         }
@@ -218,7 +218,7 @@ bool AddressForm::ch_address_Click(WObject*, WEventData*)
     const std::string owner = tb_address_owner ? tb_address_owner->GetText() : std::string();
     if (services && addresscore::MayChangePrivateFlag(owner, LoginUserName(), services->GetUserId()))
         return false;
-    AskBox(MB_OK, "address_caption", addresspage::Text("address_accessdenied"));
+    AskBox(MB_OK, "address_caption", GetUiText("address_accessdenied"));
     WriteLog("AddressForm::ch_address_Click - cannot update field PRIVATE, access denied", kLevelImportant);
     Refresh();
     return true;
@@ -238,7 +238,7 @@ bool AddressForm::btn_address_email_Click(WObject*, WEventData*)
     const std::optional<std::string> url =
         addresscore::MailtoUrl(tb_address_email ? tb_address_email->GetText() : std::string());
     if (!url) {
-        AskBox(MB_OK, "address_caption", addresspage::Text("address_email_noaddress"));
+        AskBox(MB_OK, "address_caption", GetUiText("address_email_noaddress"));
         return false;
     }
     OpenUrl(*url, "AddressForm::btn_address_email_Click - ShellExecute failed");
@@ -250,7 +250,7 @@ bool AddressForm::btn_address_www_Click(WObject*, WEventData*)
     const std::optional<std::string> url =
         addresscore::WebUrl(tb_address_www ? tb_address_www->GetText() : std::string());
     if (!url) {
-        AskBox(MB_OK, "address_caption", addresspage::Text("address_www_nourl"));
+        AskBox(MB_OK, "address_caption", GetUiText("address_www_nourl"));
         return false;
     }
     OpenUrl(*url, "AddressForm::btn_address_www_Click - ShellExecute failed");
@@ -282,7 +282,7 @@ bool AddressForm::btn_address_newnextaction_Click(WObject*, WEventData*)
 
 bool AddressForm::btn_address_ccard_check_Click(WObject*, WEventData*)
 {
-    AskBox(MB_OK, "contact_caption", addresspage::Text("address_ccard_check_notyet"));
+    AskBox(MB_OK, "contact_caption", GetUiText("address_ccard_check_notyet"));
     return false;
 }
 

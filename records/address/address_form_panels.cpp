@@ -4,13 +4,13 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/registry.h"
 #include "records/address/address_page_fields.h"
-#include "records/address/address_page_texts.h"
 #include "records/address/core/default_country.h"
 #include "records/address/core/next_action_watch.h"
 
@@ -26,13 +26,13 @@ constexpr int kLevelError = 1;
 void setCaption(WWindow* window, const std::string& tag)
 {
     if (window)
-        window->SetText(addresspage::Text(tag));
+        window->SetText(GetUiText(tag));
 }
 
 void setTip(WWindow* window, const std::string& tag)
 {
     if (window)
-        window->SetToolTip(addresspage::Text(tag));
+        window->SetToolTip(GetUiText(tag));
 }
 
 }  // namespace
@@ -109,8 +109,8 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
     SetLanguageTexts();
     ShowMoreFields(moreFieldsPanel_);
     if (nextActionWatch_) {
-        nextActionWatch_->SetTexts(addresspage::Text("address_nextaction_status"),
-                                   addresspage::Text("address_nextaction_for"));
+        nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
+                                   GetUiText("address_nextaction_for"));
         WakeNextActionWatch();
     }
 }
@@ -139,9 +139,9 @@ void AddressForm::AttachLanguageMenus()
                                                                                                : nullptr);
     if (moreFields) {
         if (WMenuItem* fourth = moreFields->FindItem(10003))
-            fourth->SetText(addresspage::Text("address_addfield1"));
+            fourth->SetText(GetUiText("address_addfield1"));
         if (WMenuItem* fifth = moreFields->FindItem(10004))
-            fifth->SetText(addresspage::Text("address_addfield2"));
+            fifth->SetText(GetUiText("address_addfield2"));
     }
     for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
         if (WMenuItem* byNumber = menu ? menu->FindItem(10003) : nullptr)
@@ -159,7 +159,7 @@ void AddressForm::SetLanguageTexts()
             continue;
         const std::string tag = addresspage::CaptionTag(name);
         if (!tag.empty())
-            control->SetText(addresspage::Text(tag));
+            control->SetText(GetUiText(tag));
     }
     const std::pair<WWindow*, const char*> tips[] = {
         {btn_address_ccard_check, "address_ccard_check_tip"},
@@ -190,11 +190,11 @@ void AddressForm::SetLanguageTexts()
                                                        {10004, "address_clipboard_settings"}};
         for (const auto& [id, tag] : entries)
             if (WMenuItem* item = menu->FindItem(id))
-                item->SetText(addresspage::Text(tag));
+                item->SetText(GetUiText(tag));
     }
     if (WPopupMenu* menu = menu_address_printform.get())
         if (WMenuItem* item = menu->FindItem(10001))
-            item->SetText(addresspage::Text("address_printform_settings"));
+            item->SetText(GetUiText("address_printform_settings"));
 }
 
 void AddressForm::ShowMoreFields(int panel)
@@ -213,7 +213,7 @@ void AddressForm::ShowMoreFields(int panel)
         WriteLog("AddressForm::ShowMoreFields - MoreFieldsSetting invalid", kLevelError);
         return;
     }
-    lbl_address_morefields->SetText(addresspage::Text(captionTag));
+    lbl_address_morefields->SetText(GetUiText(captionTag));
     for (const char* name : addresspage::PanelControls(panel))
         if (WControl* control = FindControl(name))
             control->Show();

@@ -5,11 +5,11 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
-#include "records/address/address_page_texts.h"
 #include "records/address/core/field_bindings.h"
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"

@@ -23,10 +23,10 @@ bool SearchTermCheckBox::BuildSQL()
     if (!checked_)
         return true;
     std::string sql = field_ + " > 0";
-    std::string display = GetCaption() + " " + search::Text(search::kTagIsSet);
+    std::string display = GetCaption() + " " + GetUiText(search::kTagIsSet);
     if (IsNegated()) {
         sql = "not (" + sql + ")";
-        display = search::Text(search::kTagNot) + " (" + display + ")";
+        display = GetUiText(search::kTagNot) + " (" + display + ")";
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));
@@ -104,16 +104,16 @@ bool SearchTermHasValue::BuildSQL()
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         const std::string& f = fields_[i];
         conditions.push_back("(not " + f + " is null " + (checkEmpty_ ? "and not " + f + " = '')" : std::string(")")));
-        wordings.push_back(fieldCaptions_[i] + " " + search::Text(search::kTagHasValue));
+        wordings.push_back(fieldCaptions_[i] + " " + GetUiText(search::kTagHasValue));
     }
     std::string sql = "(" + JoinTexts(conditions, " " + operator_ + " ") + ")";
     std::string display =
-        JoinTexts(wordings, " " + search::Text(std::string(search::kTagOperatorPrefix) + operator_) + " ");
+        JoinTexts(wordings, " " + GetUiText(std::string(search::kTagOperatorPrefix) + operator_) + " ");
     if (fields_.size() > 1)
         display = "(" + display + ")";
     if (IsNegated()) {
         sql = "not " + sql;
-        display = search::Text(search::kTagNot) + " " + display;
+        display = GetUiText(search::kTagNot) + " " + display;
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));

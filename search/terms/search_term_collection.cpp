@@ -138,7 +138,7 @@ std::string SearchTermCollection::GetListText(int index)
         prefix = std::string(13, ' ');
         firstListLine = false;
     } else {
-        prefix = search::Text(search::kTagOperatorPrefix + operator_);
+        prefix = GetUiText(search::kTagOperatorPrefix + operator_);
     }
     if (prefix.size() < 8)
         prefix.resize(8, ' ');
@@ -157,7 +157,7 @@ bool SearchTermCollection::SetOperator(const std::string& op)
 std::string SearchTermCollection::SavedDisplayText() const
 {
     std::string display;
-    const std::string separator = " " + search::Text(search::kTagOperatorPrefix + operator_) + " ";
+    const std::string separator = " " + GetUiText(search::kTagOperatorPrefix + operator_) + " ";
     for (const auto& term : terms_) {
         const std::string text = term->GetDisplayText();
         if (text.empty())
@@ -171,11 +171,11 @@ std::string SearchTermCollection::SavedDisplayText() const
 
 bool SearchTermCollection::Save(const std::string& path)
 {
-    const std::string caption = search::Text(search::kTagSavedSearchCaption);
+    const std::string caption = GetUiText(search::kTagSavedSearchCaption);
     const std::string sql = GetSQL();
     if (sql.empty()) {
         WriteLog("SearchTermCollection::Save - collection empty, nothing to do", 2);
-        ShowMessage(caption, search::Text(search::kTagNoTerms));
+        ShowMessage(caption, GetUiText(search::kTagNoTerms));
         return true;
     }
     search::StcWriter writer;
@@ -193,7 +193,7 @@ bool SearchTermCollection::Save(const std::string& path)
         WriteLog("SearchTermCollection::Save - saved search too large: " + std::to_string(writer.Data().size()) +
                      " bytes",
                  2);
-        ShowMessage(caption, search::Text(search::kTagTooLarge));
+        ShowMessage(caption, GetUiText(search::kTagTooLarge));
         return false;
     }
     int error = 0;
@@ -206,20 +206,20 @@ bool SearchTermCollection::Save(const std::string& path)
 
 bool SearchTermCollection::Load(const std::string& path)
 {
-    const std::string caption = search::Text(search::kTagSavedSearchCaption);
+    const std::string caption = GetUiText(search::kTagSavedSearchCaption);
     const search::SavedSearchRead file = search::ReadSavedSearchFile(path);
     switch (file.status) {
     case search::SavedSearchRead::OpenFailed: ReportFileError("Load - file open failed ", file.error); return false;
     case search::SavedSearchRead::ReadFailed: ReportFileError("Load - file read failed ", file.error); return false;
     case search::SavedSearchRead::TooLarge:
         WriteLog("SearchTermCollection::Load - file too large", 2);
-        ShowMessage(caption, search::Text(search::kTagTooLarge));
+        ShowMessage(caption, GetUiText(search::kTagTooLarge));
         return false;
     case search::SavedSearchRead::Ok: break;
     }
     if (file.data.empty()) {
         WriteLog("SearchTermCollection::Load - file empty", 2);
-        ShowMessage(caption, search::Text(search::kTagEmptyFile));
+        ShowMessage(caption, GetUiText(search::kTagEmptyFile));
         return true;
     }
 
@@ -231,7 +231,7 @@ bool SearchTermCollection::Load(const std::string& path)
     const std::string normalized = NormalizedOperator(op);
     if (!op.empty() && normalized.empty()) {
         WriteLog("SearchTermCollection::Load - invalid search operator, file refused", 1);
-        ShowMessage(caption, search::Text(search::kTagBadFile));
+        ShowMessage(caption, GetUiText(search::kTagBadFile));
         return false;
     }
 
@@ -259,7 +259,7 @@ bool SearchTermCollection::Load(const std::string& path)
     }
     if (refused) {
         WriteLog("SearchTermCollection::Load - a part of the saved search was refused", 1);
-        ShowMessage(caption, search::Text(search::kTagBadFile));
+        ShowMessage(caption, GetUiText(search::kTagBadFile));
     }
     return true;
 }
@@ -268,6 +268,6 @@ void SearchTermCollection::ReportFileError(const std::string& text, int error) c
 {
     const std::string system = win::GetSystemErrorText(error);
     WriteLog("SearchTermCollection::ReportFileError - " + text + " message from system: " + system, 1);
-    ShowMessage(search::Text(search::kTagSavedSearchCaption),
-                search::Text(search::kTagFileError) + " " + system);
+    ShowMessage(GetUiText(search::kTagSavedSearchCaption),
+                GetUiText(search::kTagFileError) + " " + system);
 }

@@ -47,12 +47,12 @@ bool SearchTermComboBox::BuildSQL()
         wordings.push_back(fieldCaptions_[i] + " = \"" + itemText + "\"");
     }
     std::string sql = "(" + JoinTexts(conditions, " or ") + ")";
-    std::string display = JoinTexts(wordings, " " + search::Text(search::kTagOr) + " ");
+    std::string display = JoinTexts(wordings, " " + GetUiText(search::kTagOr) + " ");
     if (fields_.size() > 1)
         display = "(" + display + ")";
     if (IsNegated()) {
         sql = "not " + sql;
-        display = search::Text(search::kTagNot) + " " + display;
+        display = GetUiText(search::kTagNot) + " " + display;
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));

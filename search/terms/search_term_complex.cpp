@@ -20,7 +20,7 @@ bool SearchTermComplex::BuildSQL()
         std::string display = filePath_ + ": " + savedDisplay_;
         if (IsNegated()) {
             sql = "NOT " + sql;
-            display = search::Text(search::kTagNot) + " (" + display + ")";
+            display = GetUiText(search::kTagNot) + " (" + display + ")";
         }
         SetDisplayText(std::move(display));
         SetSQL(std::move(sql));
@@ -104,10 +104,10 @@ void SearchTermComplex::Report(SearchTermHost* host, const std::string& logText,
     if (SearchTermCollection* collection = GetCollection()) {
         collection->WriteLog(logText, level);
         if (messageTag)
-            collection->ShowMessage(search::Text(search::kTagSavedSearchCaption), search::Text(messageTag));
+            collection->ShowMessage(GetUiText(search::kTagSavedSearchCaption), GetUiText(messageTag));
     } else if (host) {
         host->WriteDebugLog(logText, level);
         if (messageTag)
-            host->ShowMessage(search::Text(search::kTagSavedSearchCaption), search::Text(messageTag));
+            host->ShowMessage(GetUiText(search::kTagSavedSearchCaption), GetUiText(messageTag));
     }
 }

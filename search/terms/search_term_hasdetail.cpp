@@ -66,11 +66,11 @@ bool SearchTermHasDetail::BuildSQL()
         return true;
     std::string sql = keyField_ + " in (select " + detailKeyField_ + " from " + table_ + " where " +
                       JoinTexts(conditions, " and ") + ")";
-    std::string display = search::Text(search::kTagHas) + " " + GetCaption() + ": (" +
-                          JoinTexts(wordings, " " + search::Text(search::kTagAnd) + " ") + ") ";
+    std::string display = GetUiText(search::kTagHas) + " " + GetCaption() + ": (" +
+                          JoinTexts(wordings, " " + GetUiText(search::kTagAnd) + " ") + ") ";
     if (IsNegated()) {
         sql = "NOT (" + sql + ")";
-        display = search::Text(search::kTagNot) + " (" + display + ")";
+        display = GetUiText(search::kTagNot) + " (" + display + ")";
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));

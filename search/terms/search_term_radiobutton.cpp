@@ -28,10 +28,10 @@ bool SearchTermRadioButton::BuildSQL()
     if (!checked_)
         return true;
     std::string sql = field_ + " > 0";
-    std::string display = GetCaption() + " " + search::Text(search::kTagIsSet);
+    std::string display = GetCaption() + " " + GetUiText(search::kTagIsSet);
     if (IsNegated()) {
         sql = "not (" + sql + ")";
-        display = search::Text(search::kTagNot) + " (" + display + ")";
+        display = GetUiText(search::kTagNot) + " (" + display + ")";
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));

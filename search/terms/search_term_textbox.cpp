@@ -57,10 +57,10 @@ bool SearchTermTextBox::BuildSQL()
         conditions.push_back(GetFieldSQL(i));
         wordings.push_back(GetFieldDisplay(i));
     }
-    std::string display = "(" + JoinTexts(wordings, " " + search::Text(search::kTagOr) + " ") + ")";
+    std::string display = "(" + JoinTexts(wordings, " " + GetUiText(search::kTagOr) + " ") + ")";
     std::string sql = "(" + JoinTexts(conditions, " or ") + ")";
     if (IsNegated()) {
-        display = search::Text(search::kTagNot) + " " + display;
+        display = GetUiText(search::kTagNot) + " " + display;
         sql = "not " + sql;
     }
     SetDisplayText(std::move(display));
@@ -84,8 +84,8 @@ std::string SearchTermTextBox::GetFieldDisplay(std::size_t i) const
     std::string piece = FieldCaptionAt(i) + " ";
     switch (matchType_) {
     case Equals: piece += "= "; break;
-    case StartsWith: piece += search::Text(search::kTagStartsWith); break;
-    case Contains: piece += search::Text(search::kTagContains); break;
+    case StartsWith: piece += GetUiText(search::kTagStartsWith); break;
+    case Contains: piece += GetUiText(search::kTagContains); break;
     default: break;
     }
     return piece + " \"" + value_ + "\"";

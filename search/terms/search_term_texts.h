@@ -1,18 +1,10 @@
-// The words of the search terms' display texts and the boxes of saved searches, looked up by
-// tag in the program's table of UI texts. The program installs its lookup once the texts are
-// loaded; until then (and in programs without texts) a tag reads as a missing one: "???: " + tag.
+// The tags of the words in the search terms' display texts and of the boxes about saved
+// searches; their texts come from the program's one UI-text lookup (GetUiText).
 #pragma once
 
-#include <functional>
-#include <string>
+#include "app/ui/ui_text.h"
 
 namespace search {
-
-using TextLookup = std::function<std::string(const std::string& tag)>;
-
-// Replaces the lookup; an empty function restores the missing-tag answer.
-void SetTextLookup(TextLookup lookup);
-std::string Text(const std::string& tag);
 
 // Tags of the words the terms and the collection use.
 inline constexpr const char* kTagOr = "searchterm_or";

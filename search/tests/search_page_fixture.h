@@ -76,6 +76,7 @@ public:
     void RegisterPopup(WForm*) override {}
     void UnregisterPopup(WForm*) override {}
     bool SetClipboardText(const std::string&) override { return true; }
+    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
     int GetPrimaryLanguage() const override { return 9; }
     win::Hive GetRegistryRoot() const override { return win::Hive::LocalMachine; }
     const std::string& GetProductKey() const override { return key_; }
@@ -136,7 +137,7 @@ protected:
                     all[text.tag] = text.english;
             return all;
         }();
-        search::SetTextLookup([](const std::string& tag) {
+        SetUiTextLookup([](const std::string& tag) {
             auto it = texts.find(tag);
             return it == texts.end() ? "???: " + tag : it->second;
         });
@@ -150,7 +151,7 @@ protected:
         SetContactServices(nullptr);
         services_.reset();
         connection_.Disconnect();
-        search::SetTextLookup({});
+        SetUiTextLookup({});
         TestDriver::Reset();
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -168,7 +169,6 @@ protected:
         }
         page_ = std::make_unique<SearchForm>();
         SearchPageHooks hooks;
-        hooks.loginInfo = [this] { return &services_->login; };
         page_->SetHooks(std::move(hooks));
         EXPECT_TRUE(page_->Create(host_.get()));
         page_->UpdateLanguageText(9);

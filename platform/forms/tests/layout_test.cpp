@@ -256,4 +256,27 @@ TEST_F(FormsLayout, TabPagesFollowTheTabControlAndGoWithTheirParent) {
     EXPECT_EQ(form.address.tb_field, nullptr);
 }
 
+TEST_F(FormsLayout, OnlyTheSelectedTabsPageIsVisible) {
+    TabbedForm form;
+    ASSERT_TRUE(form.Create());
+    QWidget* window = form.GetWidget();
+    auto visible = [window](PageForm& page) { return page.GetWidget()->isVisibleTo(window); };
+    ASSERT_EQ(form.tabctrl->GetSelected(), 0);
+    EXPECT_TRUE(visible(form.search));
+    EXPECT_FALSE(visible(form.address));
+
+    EXPECT_TRUE(form.tabctrl->SetSelected(1));
+    EXPECT_FALSE(visible(form.search));
+    EXPECT_TRUE(visible(form.address));
+
+    // Attaching again, to the unselected and to the selected tab, keeps the rule.
+    form.search.GetWidget()->show();
+    EXPECT_TRUE(form.tabctrl->SetPage(0, &form.search));
+    EXPECT_FALSE(visible(form.search));
+    form.address.GetWidget()->hide();
+    EXPECT_TRUE(form.tabctrl->SetPage(1, &form.address));
+    EXPECT_TRUE(visible(form.address));
+    EXPECT_EQ(form.tabctrl->GetSelected(), 1);
+}
+
 }  // namespace

@@ -12,13 +12,13 @@
 #include "app/rights/next_id.h"
 #include "app/rights/user_rights.h"
 #include "app/text/db_message.h"
+#include "app/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "records/address/address_form.h"
-#include "records/address/address_page_texts.h"
 #include "records/address/core/tests/address_test_support.h"
 
 #include <QCoreApplication>
@@ -208,7 +208,7 @@ protected:
         page_.Destroy();
         host_.Destroy();
         SetContactServices(nullptr);
-        addresspage::SetTextLookup({});
+        SetUiTextLookup({});
         TestDriver::Reset();
     }
 
@@ -231,7 +231,7 @@ protected:
         if (!messageConnection_.IsConnected())
             messageConnection_.Connect();
         messages_.UpdateMessages(language);
-        addresspage::SetTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
+        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
     }
 
     void exec(const std::string& sql)

@@ -61,7 +61,7 @@ struct PageFields {
 class SavedSearch : public ::testing::Test {
 protected:
     void SetUp() override { searchtest::installWords(); }
-    void TearDown() override { search::SetTextLookup({}); }
+    void TearDown() override { SetUiTextLookup({}); }
     searchtest::TempDir dir;
 };
 

@@ -49,7 +49,7 @@ protected:
             ASSERT_TRUE(insert.Execute(statement)) << statement;
         }
     }
-    void TearDown() override { search::SetTextLookup({}); }
+    void TearDown() override { SetUiTextLookup({}); }
 
     static std::vector<std::string> split(const std::string& script)
     {

@@ -19,7 +19,7 @@ namespace {
 class SearchTerms : public ::testing::Test {
 protected:
     void SetUp() override { searchtest::installWords(); }
-    void TearDown() override { search::SetTextLookup({}); }
+    void TearDown() override { SetUiTextLookup({}); }
 };
 
 struct TextCase {

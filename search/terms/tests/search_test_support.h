@@ -97,7 +97,7 @@ inline void installWords()
         {"searchterm_contains", "contains"}, {"searchterm_is_set", "is set"},
         {"searchterm_has_value", "has a value"}, {"searchterm_has", "has"},
     };
-    search::SetTextLookup([](const std::string& tag) {
+    SetUiTextLookup([](const std::string& tag) {
         const auto it = words.find(tag);
         return it != words.end() ? it->second : "<" + tag + ">";
     });

@@ -1,7 +1,7 @@
 // The message box rules: the modal counter around every box and the system-modal mode.
-#include "app/hmessagebox.h"
+#include "app/ui/hmessagebox.h"
 
-#include "app/contact.h"
+#include "app/core/contact_services.h"
 
 std::atomic<bool> HMessageBox::systemModal_{false};
 
@@ -10,22 +10,28 @@ namespace {
 // Raises the main window's modal counter for its lifetime, when there is a main window.
 class ModalScope {
 public:
-    ModalScope() : form_(GetMainForm())
+    ModalScope() : services_(GetContactServices())
     {
-        if (form_)
-            form_->ModalBusy(false);
+        if (services_)
+            services_->ModalBusy(false);
     }
     ~ModalScope()
     {
-        if (form_)
-            form_->ModalBusy(true);
+        if (services_)
+            services_->ModalBusy(true);
     }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
 private:
-    Contact* form_;
+    ContactServices* services_;
 };
+
+WForm* mainWindow()
+{
+    ContactServices* services = GetContactServices();
+    return services ? services->GetMainWindow() : nullptr;
+}
 
 }  // namespace
 
@@ -40,7 +46,7 @@ bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
     }
     ModalScope operation;
     if (!owner)
-        owner = GetMainForm();
+        owner = mainWindow();
     if (caption && text) {
         ModalScope box;
         WMessageBox::Message(owner, caption, text, MB_OK);

@@ -1,5 +1,5 @@
 // The installed UI-text lookup.
-#include "app/ui_text.h"
+#include "app/ui/ui_text.h"
 
 #include <mutex>
 

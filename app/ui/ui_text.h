@@ -1,6 +1,6 @@
-// The UI texts the shared dialogs show, looked up by tag. The table of UI texts installs its
-// lookup once it is loaded; until then every tag reads as a missing one does: "???: " followed
-// by the tag.
+// The UI texts of every window and module, looked up by tag. The main window installs the
+// lookup once its table of UI texts is loaded; until then (and in programs and tests without
+// texts) every tag reads as a missing one does: "???: " followed by the tag.
 #pragma once
 
 #include <functional>

@@ -1,0 +1,79 @@
+// The consistency check and the name restore over the main window's services.
+#include "app/admin/database_commands.h"
+
+#include "app/admin/database_check.h"
+#include "app/core/contact_services.h"
+#include "app/text/salutation.h"
+#include "app/ui/hmessagebox.h"
+#include "app/ui/ui_text.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/win/format_message.h"
+
+#include <QGuiApplication>
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* kCaptionTag = "contact_caption";
+
+void box(WForm* owner, const std::string& text)
+{
+    HMessageBox::Message(owner, GetUiText(kCaptionTag), text);
+}
+
+}  // namespace
+
+void RunDatabaseCheck(WForm* owner)
+{
+    ContactServices* services = GetContactServices();
+    if (!services || !services->GetTransaction())
+        return;
+    WTransaction& transaction = *services->GetTransaction();
+    appadmin::DatabaseCheckServices check;
+    check.updateDB = [services](const std::string& sql) { return services->UpdateDB(sql); };
+    check.nextId = [services](const std::string& table, const std::string& column) {
+        return services->GetNextId(table, column);
+    };
+    check.salutation = [&transaction](std::uint32_t titleId, const std::string& salutation, const std::string& surname) {
+        return apptext::GetSalutation(&transaction, titleId, salutation, surname);
+    };
+    check.inform = [owner](const std::string& tag, std::int64_t count) {
+        box(owner, win::formatMessage(GetUiText(tag), {count}));
+    };
+    check.log = [services](std::string_view text, int level) { services->WriteDebugLog(text, level); };
+
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    appadmin::RunDatabaseCheck(transaction, check);
+    QGuiApplication::restoreOverrideCursor();
+}
+
+std::string RenameConfigurationPath(const std::string& programDirectory)
+{
+    return programDirectory + "Database/RenameFields.INI";
+}
+
+void RunNameRestore(WForm* owner, const std::function<void()>& markGridsForReset)
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return;
+    const std::string path = RenameConfigurationPath(services->GetProgramDirectory());
+    if (markGridsForReset)
+        markGridsForReset();
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        box(owner, GetUiText("contact_dbrestore_nofile"));
+        return;
+    }
+    if (HMessageBox::Ask(owner, MB_YESNO, GetUiText(kCaptionTag),
+                         win::formatMessage(GetUiText("contact_dbrestore_query"), {path})) != IDYES)
+        return;
+    services->WriteDebugLog("Contact::menu_eng_DbRestore_Click - deleting rename configuration", 2);
+    if (std::filesystem::remove(path, error)) {
+        box(owner, GetUiText("contact_dbrestore_ok"));
+        return;
+    }
+    box(owner, win::formatMessage(GetUiText("contact_dbrestore_error"), {path}));
+    services->WriteDebugLog("Contact::menu_eng_DbRestore_Click - failed to delete file: " + path, 1);
+}

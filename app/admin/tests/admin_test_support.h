@@ -1,0 +1,118 @@
+// Fixture of the administration tests: a temporary folder with its own registry and runtime
+// folders, a real address database made from the schema sources, and a write path that runs
+// each statement on that database and remembers it.
+#pragma once
+
+#include "app/rights/next_id.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/registry.h"
+
+#include <sqlite3.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace admintest {
+
+class AdminDatabase : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "rur-admin-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern + "/";
+        for (const char* sub : {"registry", "runtime"})
+            std::filesystem::create_directories(folder_ + sub);
+        ::setenv("RUR_PROGRAM_DIR", folder_.c_str(), 1);
+        ::setenv("RUR_REGISTRY_DIR", (folder_ + "registry/").c_str(), 1);
+        ::setenv("RUR_RUNTIME_DIR", (folder_ + "runtime/").c_str(), 1);
+        win::regCloseStores();
+        db.SetDatabaseFile(folder_ + "address.db");
+        db.SetCreateIfMissing(true);
+        ASSERT_TRUE(db.Connect());
+        for (const char* source : {"data/schema/address.sql", "data/schema/seed.sql"})
+            ASSERT_EQ(run(readSource(source)), "") << source;
+    }
+
+    void TearDown() override
+    {
+        db.Disconnect();
+        win::regCloseStores();
+        std::error_code ignored;  // a leftover temp folder is harmless
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    static std::string readSource(const std::string& relative)
+    {
+        std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Runs a script; SQLite's message when it fails.
+    std::string run(const std::string& sql)
+    {
+        char* message = nullptr;
+        if (sqlite3_exec(db.GetHandle(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+            return {};
+        std::string text = message ? message : "failed";
+        sqlite3_free(message);
+        return text;
+    }
+
+    // Every row of a query, columns joined by '|', NULL as "<null>".
+    std::vector<std::string> rows(const std::string& sql)
+    {
+        WQuery query(&db);
+        std::vector<std::string> out;
+        if (!query.Open(sql))
+            throw std::runtime_error("query failed: " + sql);
+        for (bool on = query.MoveFirst(); on; on = query.MoveNext()) {
+            std::string row;
+            for (int c = 1; c <= query.GetColumnCount(); ++c)
+                row += (c > 1 ? "|" : "") + (query.IsNull(c) ? std::string("<null>") : query.GetString(c));
+            out.push_back(row);
+        }
+        return out;
+    }
+
+    std::string value(const std::string& sql)
+    {
+        const auto all = rows(sql);
+        return all.empty() ? "<no row>" : all.front();
+    }
+
+    // The write path: executes on the database and records; refuse makes a statement fail
+    // when it contains the text.
+    bool updateDB(const std::string& statement)
+    {
+        written.push_back(statement);
+        if (!refuse.empty() && statement.find(refuse) != std::string::npos)
+            return false;
+        WQuery query(&db);
+        return query.Execute(statement);
+    }
+
+    std::uint32_t nextId(const std::string& table, const std::string& column)
+    {
+        return apprights::GetNextId(db, table, column, 0, {});
+    }
+
+    WTransaction db;
+    std::vector<std::string> written;
+    std::string refuse;
+
+private:
+    std::string folder_;
+};
+
+}  // namespace admintest

@@ -1,0 +1,119 @@
+// The consistency check on a real database: an address without persons gets a default person
+// with an id from the copy's range, a lookup table without its row 0 gets it back, the other
+// repairs, and a second run finds nothing.
+#include "app/admin/database_check.h"
+
+#include "admin_test_support.h"
+#include "app/text/salutation.h"
+
+#include <algorithm>
+
+using namespace appadmin;
+
+namespace {
+
+class DatabaseCheck : public admintest::AdminDatabase {
+protected:
+    DatabaseCheckServices services()
+    {
+        DatabaseCheckServices s;
+        s.updateDB = [this](const std::string& sql) { return updateDB(sql); };
+        s.nextId = [this](const std::string& table, const std::string& column) { return nextId(table, column); };
+        s.salutation = [this](std::uint32_t titleId, const std::string& salutation, const std::string& surname) {
+            return apptext::GetSalutation(&db, titleId, salutation, surname);
+        };
+        s.inform = [this](const std::string& tag, std::int64_t count) { informed.emplace_back(tag, count); };
+        s.log = [this](std::string_view text, int level) { log.emplace_back(std::string(text), level); };
+        return s;
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> informed;
+    std::vector<std::pair<std::string, int>> log;
+};
+
+TEST_F(DatabaseCheck, RepairsTheFaultsAndASecondRunFindsNothing)
+{
+    ASSERT_EQ(run(R"(
+        INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1, 'Herr');
+        -- 10 has no person; 20 has two persons, none of them default.
+        INSERT INTO ADDRESS (ADDRESSID, COMPANYNAME) VALUES (10, 'Lonely');
+        INSERT INTO ADDRESS (ADDRESSID, COMPANYNAME, CITY) VALUES (20, '', 'Haus_1');
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, REFID, SURNAME) VALUES (300, 20, 0, 1, 'O''Brien');
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (200, 20, 0, '_lker');
+        -- Report 1 names person 300 of address 20 but address 10.
+        INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID) VALUES (1, 10, 300);
+        INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID) VALUES (2, 20, 300);
+        DELETE FROM AREA WHERE AREAID = 0;
+        DELETE FROM TITLE WHERE TITLEID = 0;
+        UPDATE RANG SET RANGVALUE = NULL;
+    )"),
+              "");
+
+    const DatabaseCheckResult first = RunDatabaseCheck(db, services());
+    EXPECT_EQ(informed, (std::vector<std::pair<std::string, std::int64_t>>{
+                            {"contact_personmissing", 1}, {"contact_defaultmissing", 1}, {"contact_reporterror", 1}}));
+
+    // The new person's id comes from the copy's id range, not from "max + 1".
+    EXPECT_EQ(rows("select personid, defaultperson from person where addressid = 10"),
+              (std::vector<std::string>{"301|1"}));
+    EXPECT_NE(std::find(written.begin(), written.end(),
+                        "insert into person (personid, addressid, defaultperson) values (301, 10, 1 )"),
+              written.end());
+    // The smaller person id becomes the default person of 20.
+    EXPECT_EQ(rows("select personid, defaultperson from person where addressid = 20 order by 1"),
+              (std::vector<std::string>{"200|1", "300|0"}));
+    EXPECT_EQ(rows("select reportid from report"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(value("select saluttext from person where personid = 300"), "Sehr geehrter Herr O'Brien");
+    EXPECT_EQ(first.repairedTables, (std::vector<std::string>{"area", "TITLE"}));
+    EXPECT_EQ(value("select count(*) from area where areaid = 0"), "1");
+    EXPECT_EQ(value("select count(*) from title where titleid = 0"), "1");
+    EXPECT_EQ(value("select count(*) from rang where rangvalue is null"), "0");
+    EXPECT_EQ(value("select surname from person where personid = 200"), "Ülker");
+    EXPECT_EQ(value("select city from address where addressid = 20"), "HausÜ1");
+    EXPECT_EQ(value("select companyname from address where addressid = 20"), "<null>");
+    EXPECT_EQ(log, (std::vector<std::pair<std::string, int>>{
+                       {"Contact::menu_eng_Dbcheck_Click - starting db consistency check", 3},
+                       {"Contact::menu_eng_DbCheck_Click - table area repaired", 2},
+                       {"Contact::menu_eng_DbCheck_Click - table TITLE repaired", 2}}));
+    EXPECT_FALSE(first.FoundNothing());
+
+    informed.clear();
+    log.clear();
+    written.clear();
+    const DatabaseCheckResult second = RunDatabaseCheck(db, services());
+    EXPECT_TRUE(second.FoundNothing());
+    EXPECT_TRUE(informed.empty());
+    EXPECT_EQ(log.size(), 1u) << "only the start line";
+    // Only the rank and the company-name updates are written.
+    EXPECT_EQ(written, (std::vector<std::string>{
+                           "update rang set rangvalue = 0 where rangvalue is NULL",
+                           "update address set companyname = NULL where not companyname is NULL and length "
+                           "(companyname) = 0"}));
+}
+
+TEST_F(DatabaseCheck, ALookupTableWithItsRowZeroIsLeftAlone)
+{
+    EXPECT_FALSE(RepairLookupTable(db, services(), {"branche", "branchid"}));
+    ASSERT_EQ(run("DELETE FROM BRANCHE WHERE BRANCHID = 0"), "");
+    EXPECT_TRUE(RepairLookupTable(db, services(), {"branche", "branchid"}));
+    EXPECT_EQ(written, (std::vector<std::string>{"insert into branche (branchid) values (0)"}));
+    EXPECT_EQ(value("select count(*) from branche where branchid = 0"), "1");
+}
+
+TEST(DamagedCharacters, EachCodePageCharacterGetsItsLetterBack)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"_lker", "Ülker"},         // underscore: Ü, whatever it stood for
+        {"Stra\u00AFe", "Straße"},  // ¯: ß
+        {"M\u00B3hle", "Mühle"},    // ³: ü
+        {"\u00CDl", "Öl"},          // Í: Ö
+        {"B\u00F5r", "Bär"},        // õ: ä
+        {"K\u00F7ln", "Köln"},      // ÷: ö
+        {"Plain text", "Plain text"},
+        {"Äpfel über Öfen", "Äpfel über Öfen"},  // correct letters stay
+    };
+    for (const auto& [damaged, repaired] : cases)
+        EXPECT_EQ(RepairDamagedCharacters(damaged), repaired) << damaged;
+}
+
+}  // namespace

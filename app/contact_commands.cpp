@@ -1,0 +1,253 @@
+// The menu commands of the main window: the enabling rule at every opening of a menu bar, the
+// File popup's test of the handheld conduit, the dispatch of every command number (both menu
+// bars share them), log-off and log-on, the lookup-list operations with the notification of
+// all pages, synchronisation, exit, help, manual and About.
+#include "app/contact.h"
+
+#include "app/about_box.h"
+#include "app/contact_command_rules.h"
+#include "app/core/contact_page.h"
+#include "app/debuglog/debug_log_line.h"
+#include "app/html_help.h"
+#include "app/login.h"
+#include "app/ui/ui_text.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/win/format_message.h"
+#include "platform/win/named_event.h"
+#include "search/search_form.h"
+
+#include <QDesktopServices>
+#include <QString>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char* kPalmSyncEvent = "rur.palmsync";
+constexpr const char* kClickFunction = "Contact::MenuItem_Click";
+
+// Opens a document with the desktop's default viewer; unattended runs only name it.
+bool openDocument(const std::string& path)
+{
+    if (IsUnattended()) {
+        std::fprintf(stderr, "open: %s\n", path.c_str());
+        return true;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
+SearchForm* searchPage(const Contact& contact)
+{
+    return dynamic_cast<SearchForm*>(contact.GetContactPage(PAGE_SEARCH));
+}
+
+}  // namespace
+
+bool Contact::Contact_MenuInit(WObject*, WEventData*)
+{
+    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+    for (const ContactMenuLine& line : ContactMenuLines()) {
+        if (line.command == 0)
+            continue;
+        const std::optional<bool> enabled = contactmenu::IsCommandEnabled(line.command, access);
+        if (!enabled)
+            continue;
+        for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
+            if (WMenuItem* item = menu ? menu->FindItem(line.command) : nullptr)
+                item->Enable(*enabled);
+        }
+    }
+    return false;
+}
+
+bool Contact::menu_File_Init(WObject* source, WEventData*)
+{
+    auto* menu = dynamic_cast<WMenu*>(source);
+    WMenuItem* item = menu ? menu->FindItem(kSynchronizeCommand) : nullptr;
+    if (!item)
+        return false;
+    // While the handheld conduit exports it holds this event set; the test only reads it.
+    bool conduitBusy = false;
+    win::NamedEvent palmSync;
+    if (palmSync.create(kPalmSyncEvent, win::NamedEvent::Reset::Manual, false)) {
+        conduitBusy = palmSync.isSet();
+        palmSync.close();
+    }
+    item->Enable(syncEnabled_.load() && !noSync_ && !conduitBusy);
+    return false;
+}
+
+bool Contact::MenuItem_Click(WObject* source, WEventData*)
+{
+    const auto* item = dynamic_cast<WMenuItem*>(source);
+    if (!item)
+        return false;
+    const int command = item->GetId();
+    // The handler judges the login and the right itself: a menu state can be stale.
+    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+    if (contactmenu::IsCommandEnabled(command, access) == false) {
+        WriteDebugLog(win::formatMessage(access.loggedIn ? "%1 - command %2!d! refused, administrator right missing"
+                                                         : "%1 - command %2!d! refused, nobody is logged in",
+                                         {kClickFunction, command}),
+                      debuglog::kImportant);
+        return true;
+    }
+    RunMenuCommand(command);
+    return true;
+}
+
+void Contact::RunMenuCommand(int command)
+{
+    if (const contactmenu::LookupList* list = contactmenu::FindLookupListByCommand(command)) {
+        EditLookupList(list->queryId);
+        return;
+    }
+    if (contactmenu::FindGridCommand(command)) {
+        runGridDialog(command);
+        return;
+    }
+    switch (command) {
+    case 1001:
+        logOff();
+        return;
+    case 1002:
+        logOn();
+        return;
+    case kSynchronizeCommand:
+        if (syncEnabled_.load() && !noSync_)
+            RestartForSynchronization();
+        return;
+    case 1019:
+        PostClose();
+        return;
+    case 1033:
+        menu_eng_ViewGeneralPersonal_Click();
+        return;
+    case 1034:
+        menu_eng_ViewGeneralGlobal_Click();
+        return;
+    case 1035:
+    case 1036: {
+        eng_ViewGeneralFontLarge_Click(command == 1035 ? 10 : 8, true);
+        if (WMenu* menu = GetMenu()) {
+            if (WMenuItem* large = menu->FindItem(1035))
+                large->SetChecked(fontSize_ == 10);
+            if (WMenuItem* normal = menu->FindItem(1036))
+                normal->SetChecked(fontSize_ == 8);
+        }
+        return;
+    }
+    case 1037:
+        toggleShowNextAction();
+        return;
+    case 1049:
+        menu_eng_ViewLangEng_Click();
+        return;
+    case 1050:
+        menu_eng_ViewLangGer_Click();
+        return;
+    case 1100:
+        Contact_Help(this, nullptr);
+        return;
+    case 1101:
+        openManual();
+        return;
+    case 1102: {
+        AboutBox about;
+        about.Create(this);
+        return;
+    }
+    default:
+        // The exports, imports, printing, mail archive, birthday and follow-up lists, hand-over
+        // and status dialogs, user administration and the database tools come with their
+        // subsystems.
+        WriteDebugLog(win::formatMessage("%1 - command %2!d! is not available in this program", {kClickFunction, command}),
+                      debuglog::kWarning);
+        return;
+    }
+}
+
+void Contact::logOff()
+{
+    loginInfo_.Clear();
+    // Nothing of the last user's record stays current for the next one.
+    SetAddressId(0, 0, 0, 0);
+    WriteDebugLog("Contact::menu_eng_Logoff_Click - user logged off", debuglog::kTrace);
+    PostSelectForm(PAGE_SEARCH);
+    if (SearchForm* search = searchPage(*this))
+        search->UpdateGrid();
+}
+
+void Contact::logOn()
+{
+    int result = 0;
+    {
+        Login login(loginInfo_, &transaction_1, databaseVersion_, win::RegistryKey(registryRoot_, productKey_),
+                    [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+        result = login.Create(this);
+    }
+    if (result != 1)
+        return;
+    // The settings key and font size of the run stay as the start-up login chose them.
+    SetAddressId(0, 0, 0, 0);
+    PostSelectForm(PAGE_SEARCH);
+    if (SearchForm* search = searchPage(*this))
+        search->UpdateGrid();
+}
+
+bool Contact::EditLookupList(int queryId)
+{
+    const contactmenu::LookupList* list = contactmenu::FindLookupListByQueryId(queryId);
+    if (!list) {
+        WriteDebugLog(win::formatMessage("Contact::EditLookupList - unknown list %1!d!", {queryId}), debuglog::kError);
+        return false;
+    }
+    if (!IsLoggedIn()) {
+        WriteDebugLog(std::string(list->operation) + " - refused, nobody is logged in", debuglog::kImportant);
+        return false;
+    }
+    // The list editors belong to the person and lookup-list subsystem; until it is part of
+    // the program no list changes, so the pages are not told.
+    WriteDebugLog(win::formatMessage("%1 - the editor %2 of the list \"%3\" is not available in this program",
+                                     {list->operation, list->editor, list->listKey}),
+                  debuglog::kWarning);
+    return false;
+}
+
+void Contact::NotifyLookupListChanged(int queryId)
+{
+    WTabControl* tabs = GetTabControl();
+    const int tabCount = tabs ? tabs->GetTabCount() : 0;
+    for (const int index : {PAGE_ADDRESS, PAGE_SEARCH, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
+        if (index == PAGE_EMAIL && tabCount <= 4)
+            continue;
+        if (ContactPage* page = GetContactPage(index))
+            page->ResubmitQuery(queryId);
+    }
+}
+
+bool Contact::Contact_Help(WObject*, WEventData*)
+{
+    if (ShowHtmlHelpGuarded(this, helpFile_, 0, 0) == 0) {
+        WriteDebugLog("Contact::Contact_Help - Exception starting HtmlHelp", debuglog::kError);
+        openDocument(helpFile_);
+    }
+    return true;
+}
+
+void Contact::openManual()
+{
+    // Neither checked nor reported: a missing manual simply does not open.
+    openDocument(programDirectory_ + GetUiText("contact_manualfilename"));
+}
+
+void Contact::setCheckedInBothMenus(int command, bool checked)
+{
+    for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
+        if (WMenuItem* item = menu ? menu->FindItem(command) : nullptr)
+            item->SetChecked(checked);
+    }
+}

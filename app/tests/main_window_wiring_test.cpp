@@ -1,0 +1,217 @@
+// The main window at work after its first show: its background threads report back to the
+// window thread (the follow-up menu item, the birthday reminder, the address page's city
+// lookup) and are stopped at close; record navigation with F6 to F9 and the address page's
+// buttons moves the search page's cursor and refreshes the selected page.
+#include "app/contact.h"
+#include "app/core/contact_page.h"
+#include "app/login.h"
+#include "app/testsupport/contact_fixture.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/oledate.h"
+#include "platform/secret/password_hash.h"
+#include "records/address/address_form.h"
+#include "search/search_form.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
+constexpr int kFollowUpCommand = 1037;
+
+win::RegistryKey productKey()
+{
+    return win::RegistryKey(win::Hive::LocalMachine, kProductKey);
+}
+
+// Runs the window thread's events until the condition holds or five seconds passed.
+template <class Condition>
+bool processUntil(Condition condition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+class MainWindowWiringTest : public ContactTest {
+protected:
+    void execute(const std::string& statements)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::size_t start = 0;
+        while (start < statements.size()) {
+            std::size_t end = statements.find(';', start);
+            if (end == std::string::npos)
+                end = statements.size();
+            const std::string statement = statements.substr(start, end - start);
+            if (statement.find_first_not_of(" \n") != std::string::npos) {
+                query.SetSQL(statement);
+                ASSERT_TRUE(query.Execute()) << statement;
+            }
+            start = end + 1;
+        }
+    }
+
+    // The administrator logs in at creation.
+    void createLoggedIn()
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery update(&transaction);
+        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetParameter(1, WDataValue(secret::HashPassword("nav-pw", 1000)));
+        ASSERT_TRUE(update.Execute());
+        productKey().setText("DefaultLogonName", "Administrator");
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* login = static_cast<Login*>(dialog);
+            TestDriver::SetText(login->tb_login_password, "nav-pw");
+            TestDriver::Click(login->btn_login_ok);
+        });
+        ASSERT_TRUE(contact_->Create());
+        ASSERT_TRUE(contact_->IsLoggedIn());
+    }
+
+    bool followUpChecked(WMenu* menu)
+    {
+        WMenuItem* item = menu ? menu->FindItem(kFollowUpCommand) : nullptr;
+        return item && item->GetChecked();
+    }
+
+    SearchForm* searchPage() { return dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH)); }
+    AddressForm* addressPage() { return dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS)); }
+};
+
+TEST_F(MainWindowWiringTest, BackgroundThreadsReportToTheWindowAndStopAtClose)
+{
+    // A person whose birthday is today, with the reminder on.
+    const win::SystemTime today = win::localTimeNow();
+    char birthdate[16];
+    std::snprintf(birthdate, sizeof birthdate, "1980-%02d-%02d", today.month == 2 && today.day == 29 ? 3 : today.month,
+                  today.month == 2 && today.day == 29 ? 1 : today.day);
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (50, 1, 1, 'Birthday Ltd', "
+            "'Bonn');"
+            "insert into person (personid, addressid, defaultperson, surname, birthdate, birthdate_remind) values "
+            "(60, 50, 1, 'Born', '" + std::string(birthdate) + "', 1)");
+    productKey().setText("Birthdate_Remind_Days", "7");
+    productKey().setText("ShowNextAction", "1");
+    ASSERT_TRUE(contact_->Create());
+    ASSERT_FALSE(followUpChecked(contact_->GetGermanMenu()));
+
+    contact_->Show();
+    ProcessPendingEvents();
+    EXPECT_TRUE(processUntil([&] {
+        return followUpChecked(contact_->GetGermanMenu()) && followUpChecked(contact_->GetEnglishMenu()) &&
+               addressPage()->IsLookupCityEnabled();
+    }));
+    EXPECT_TRUE(processUntil([&] { return productKey().text("DayOfYear").has_value(); }));
+
+    TestDriver::QueueMessageBoxAnswer(IDYES);  // the question before closing
+    contact_->Close();
+    const std::string log = logAfterEnd();
+    EXPECT_NE(log.find("birthday reminder due"), std::string::npos) << log;
+    EXPECT_NE(log.find("Contact::CheckLookupCity - connected"), std::string::npos) << log;
+    EXPECT_EQ(log.find("thread did not terminate"), std::string::npos) << log;
+}
+
+TEST_F(MainWindowWiringTest, WithoutShowNextActionTheMenuItemStaysUnchecked)
+{
+    productKey().setText("ShowNextAction", "0");
+    ASSERT_TRUE(contact_->Create());
+    contact_->Show();
+    // The post-code report arrives after the follow-up report; by then both were handled.
+    ASSERT_TRUE(processUntil([&] { return addressPage()->IsLookupCityEnabled(); }));
+    EXPECT_FALSE(followUpChecked(contact_->GetGermanMenu()));
+    EXPECT_FALSE(followUpChecked(contact_->GetEnglishMenu()));
+}
+
+TEST_F(MainWindowWiringTest, NavigationMovesTheSearchCursorAndRefreshesTheSelectedPage)
+{
+    // Three addresses in Berlin; the first has two persons, so Next skips its second row.
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+            "insert into address (addressid, userid, groupid, companyname, city) values (2, 1, 1, 'Beta', 'Berlin');"
+            "insert into address (addressid, userid, groupid, companyname, city) values (3, 1, 1, 'Gamma', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, surname) values (11, 1, 1, 'Ant');"
+            "insert into person (personid, addressid, defaultperson, surname) values (12, 1, 0, 'Bee');"
+            "insert into person (personid, addressid, defaultperson, surname) values (21, 2, 1, 'Cat');"
+            "insert into person (personid, addressid, defaultperson, surname) values (31, 3, 1, 'Dog')");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+
+    SearchForm* search = searchPage();
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_EQ(search->GetResultCount(), 4);
+    search->MoveFirst();
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+
+    WTabControl* tabs = contact_->GetTabControl();
+    ASSERT_TRUE(tabs->SetSelected(PAGE_ADDRESS));
+    AddressForm* address = addressPage();
+    auto* company = dynamic_cast<WTextBox*>(address->FindControl("tb_address_companyname"));
+    ASSERT_NE(company, nullptr);
+    EXPECT_EQ(company->GetText(), "Alpha");
+    const auto button = [address](const char* name) {
+        WControl* control = address->FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        return [control] { TestDriver::Click(control); };
+    };
+
+    struct Step {
+        const char* name;
+        std::function<void()> move;
+        int addressId;
+        const char* company;
+    };
+    // The accelerators F6 to F9 arrive as commands 11000 to 11003 with notification code 1.
+    const auto key = [this](int command) { return [this, command] { contact_->ExecuteCommand(command, 1); }; };
+    const Step steps[] = {
+        {"next skips the second person of the address", [this] { contact_->AddressMoveNextForm(); }, 2, "Beta"},
+        {"next button", button("btn_address_movenext"), 3, "Gamma"},
+        {"next at the end stays", [this] { contact_->AddressMoveNextForm(); }, 3, "Gamma"},
+        {"previous button", button("btn_address_moveprevious"), 2, "Beta"},
+        {"first button", button("btn_address_movefirst"), 1, "Alpha"},
+        {"last button", button("btn_address_movelast"), 3, "Gamma"},
+        {"F7 from the last row", key(11001), 2, "Beta"},
+        {"F7 to the first address", key(11001), 1, "Alpha"},
+        {"F9", key(11003), 3, "Gamma"},
+        {"F6", key(11000), 1, "Alpha"},
+        {"F8", key(11002), 2, "Beta"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.move();
+        EXPECT_EQ(contact_->GetAddressId(), step.addressId);
+        EXPECT_EQ(company->GetText(), step.company);
+    }
+    // The search page is refreshed only while it is the selected one.
+    ASSERT_TRUE(tabs->SetSelected(PAGE_SEARCH));
+    contact_->AddressMoveFirstForm();
+    EXPECT_EQ(contact_->GetAddressId(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,407 @@
+// The main window's menu commands in this process: the enabling rule for nobody, a user and an
+// administrator, the handlers' own login test, log-off and log-on, the language switch with
+// its stored "Language", personal and global settings, the font size, the follow-up option at
+// start, the File popup's test of the handheld conduit, a grid dialog and the notification of
+// the pages after a lookup list changed.
+#include "app/contact.h"
+#include "app/contact_command_rules.h"
+#include "app/core/contact_page.h"
+#include "app/login.h"
+#include "app/testsupport/contact_fixture.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+#include "platform/win/named_event.h"
+#include "search/search_columns.h"
+#include "search/search_form.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
+constexpr const char* kPassword = "menu-pw";
+
+win::RegistryKey registryKey(const std::string& path)
+{
+    return win::RegistryKey(win::Hive::LocalMachine, path);
+}
+
+win::RegistryKey productKey()
+{
+    return registryKey(kProductKey);
+}
+
+// Every command number of the menu resources.
+std::vector<int> allCommands()
+{
+    std::vector<int> commands;
+    for (const ContactMenuLine& line : ContactMenuLines()) {
+        if (line.command != 0)
+            commands.push_back(line.command);
+    }
+    return commands;
+}
+
+// A main window whose synchronisation state a test may set.
+class SyncContact : public Contact {
+public:
+    void SetSync(bool on) { syncEnabled_ = on; }
+};
+
+class MenuCommandsTest : public ContactTest {
+protected:
+    void SetUp() override
+    {
+        ContactTest::SetUp();
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery update(&transaction);
+        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetParameter(1, WDataValue(secret::HashPassword(kPassword, 1000)));
+        ASSERT_TRUE(update.Execute());
+        productKey().setText("DefaultLogonName", "Administrator");
+    }
+
+    // The next login dialog logs the administrator in (or is cancelled).
+    static void queueLogin(bool accept)
+    {
+        TestDriver::QueueDialogScript([accept](WDialog* dialog) {
+            auto* login = static_cast<Login*>(dialog);
+            if (!accept) {
+                TestDriver::Click(login->btn_login_cancel);
+                return;
+            }
+            TestDriver::SetText(login->tb_login_password, kPassword);
+            TestDriver::Click(login->btn_login_ok);
+        });
+    }
+
+    // Creates the main window; the start-up login succeeds or is cancelled.
+    void create(bool loggedIn)
+    {
+        queueLogin(loggedIn);
+        ASSERT_TRUE(contact_->Create());
+        ASSERT_EQ(contact_->IsLoggedIn(), loggedIn);
+    }
+
+    // Ends the main window and starts a new one, as the next program start does.
+    void restart(bool loggedIn)
+    {
+        contact_.reset();
+        TestDriver::Reset();
+        contact_ = std::make_unique<Contact>();
+        create(loggedIn);
+    }
+
+    bool choose(int command) { return TestDriver::ChooseMenuCommand(contact_.get(), command); }
+
+    bool checked(WMenu* menu, int command) { return menu->FindItem(command)->GetChecked(); }
+
+    std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : TestDriver::GetMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+};
+
+// The enabling rule for one login state, with the commands it grays out.
+struct AccessCase {
+    const char* name;
+    bool loggedIn;
+    int groupId;  // 1: the administrators' group
+    std::set<int> disabled;
+};
+
+const std::set<int> kAdministratorCommands = {
+    1007, 1034, 1054, 1055, 1057, 1058, 1059, 1060, 1061, 1062, 1063, 1065, 1066, 1067, 1069, 1070,
+    1072, 1073, 1074, 1075, 1076, 1078, 1079, 1082, 1083, 1086, 1087, 1089, 1090, 1093, 1096};
+
+std::set<int> withoutLogin()
+{
+    std::set<int> disabled = kAdministratorCommands;
+    // The spec'd login commands, plus every other command that reads or changes data.
+    for (int command : {1001, 1005, 1006, 1021, 1022, 1053, 1092, 1011, 1015, 1016, 1017, 1024, 1027, 1028,
+                        1029, 1030, 1039, 1040, 1042, 1043, 1046, 1047, 1094})
+        disabled.insert(command);
+    return disabled;
+}
+
+class MenuEnablingTest : public MenuCommandsTest, public ::testing::WithParamInterface<AccessCase> {};
+
+TEST_P(MenuEnablingTest, EveryCommandOfBothMenusFollowsTheLoginAndTheAdministratorRight)
+{
+    const AccessCase& c = GetParam();
+    create(false);
+    apprights::LoginInfo& login = contact_->GetLoginInfo();
+    if (c.loggedIn) {
+        login.UserId = 5;
+        login.UserName = "someone";
+        login.GroupIds[0] = c.groupId;
+    }
+    contact_->FireEvent(WEvent::MenuInit);
+    const std::vector<int> commands = allCommands();
+    ASSERT_EQ(commands.size(), 67u);
+    for (WMenu* menu : {contact_->GetGermanMenu(), contact_->GetEnglishMenu()}) {
+        for (int command : commands) {
+            if (command == kSynchronizeCommand)
+                continue;
+            EXPECT_EQ(menu->FindItem(command)->IsEnabled(), !c.disabled.contains(command))
+                << c.name << ", command " << command;
+        }
+        // Synchronisation is off in this run: only the File popup's test would enable it.
+        EXPECT_FALSE(menu->FindItem(kSynchronizeCommand)->IsEnabled());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LoginStates, MenuEnablingTest,
+                         ::testing::Values(AccessCase{"nobody", false, 0, withoutLogin()},
+                                           AccessCase{"user", true, 2, kAdministratorCommands},
+                                           AccessCase{"administrator", true, 1, {}}),
+                         [](const ::testing::TestParamInfo<AccessCase>& info) { return std::string(info.param.name); });
+
+TEST(MenuCommandRules, OdbcCommandsNeedTheConfigurationAndNoCommandRunsForAnAdministratorWithoutLogin)
+{
+    using contactmenu::IsCommandEnabled;
+    const contactmenu::MenuAccess disabledOdbc{true, true, true};
+    EXPECT_EQ(IsCommandEnabled(1086, disabledOdbc), false);
+    EXPECT_EQ(IsCommandEnabled(1093, disabledOdbc), false);
+    EXPECT_EQ(IsCommandEnabled(1087, disabledOdbc), true);
+    // A stale administrator flag without a login never opens anything.
+    const contactmenu::MenuAccess staleAdministrator{false, true, false};
+    for (int command : allCommands()) {
+        if (command != kSynchronizeCommand && contactmenu::NeedsLogin(command)) {
+            EXPECT_EQ(IsCommandEnabled(command, staleAdministrator), false) << command;
+        }
+    }
+    EXPECT_FALSE(IsCommandEnabled(kSynchronizeCommand, staleAdministrator).has_value());
+    // Each lookup list is found by its command and by the query id the pages are told.
+    EXPECT_EQ(contactmenu::LookupLists().size(), 18u);
+    for (const auto& list : contactmenu::LookupLists()) {
+        EXPECT_EQ(contactmenu::FindLookupListByCommand(list.command), &list);
+        EXPECT_EQ(contactmenu::FindLookupListByQueryId(list.queryId), &list);
+    }
+    EXPECT_EQ(contactmenu::FindLookupListByCommand(1055), nullptr);
+}
+
+TEST_F(MenuCommandsTest, AStaleMenuStateDoesNotLetACommandRunAfterLogOff)
+{
+    create(true);
+    contact_->SetAddressId(12, 0, 1, 1);
+    contact_->FireEvent(WEvent::MenuInit);
+    ASSERT_TRUE(choose(1001));
+    EXPECT_FALSE(contact_->IsLoggedIn());
+    EXPECT_EQ(contact_->GetLoginInfo().DefaultGroupId(), 0);
+    EXPECT_EQ(contact_->GetAddressId(), 0);
+    // The menu was not opened again: Use Global Settings still looks enabled.
+    ASSERT_TRUE(contact_->GetMenu()->FindItem(1034)->IsEnabled());
+    ASSERT_TRUE(choose(1034));
+    ASSERT_TRUE(choose(1033));
+    EXPECT_FALSE(productKey().text("UseGlobalSettings").has_value());
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+    const std::string log = logAfterEnd();
+    EXPECT_NE(log.find("command 1034 refused, nobody is logged in"), std::string::npos);
+}
+
+TEST_F(MenuCommandsTest, LogOnAfterACancelledStartLoginAndACancelledLogOnKeepsTheLogin)
+{
+    create(false);
+    queueLogin(true);
+    ASSERT_TRUE(choose(1002));
+    EXPECT_TRUE(contact_->IsLoggedIn());
+    EXPECT_EQ(contact_->GetLoginInfo().UserName, "Administrator");
+    // The settings key of the run stays the one chosen at start.
+    EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
+    queueLogin(false);
+    ASSERT_TRUE(choose(1002));
+    EXPECT_TRUE(contact_->IsLoggedIn());
+    contact_->FireEvent(WEvent::MenuInit);
+    EXPECT_TRUE(contact_->GetMenu()->FindItem(1054)->IsEnabled());
+}
+
+TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart)
+{
+    productKey().setNumber("Language", 7);
+    create(true);
+    ASSERT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    EXPECT_EQ(search->lbl_search_company->GetText(), "Firma:");
+
+    ASSERT_TRUE(choose(1049));
+    const auto stored = productKey().value("Language");
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->type, win::RegType::Number);
+    EXPECT_EQ(stored->number, 9u);
+    EXPECT_EQ(contact_->GetMenu(), contact_->GetEnglishMenu());
+    EXPECT_EQ(contact_->GetLanguage().GetPrimaryLanguage(), 9);
+    WTabControl* tabs = contact_->GetTabControl();
+    const std::vector<std::string> english = {"Search", "Address", "Person", "History", "Email"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tabs->GetTabText(i), english[static_cast<std::size_t>(i)]) << i;
+    EXPECT_EQ(search->lbl_search_company->GetText(), "Company:");
+    EXPECT_EQ(productKey().text("AddressDefaultPrintTemplate"), "Address");
+    // The login and the settings key are untouched by the switch.
+    EXPECT_TRUE(contact_->IsLoggedIn());
+
+    restart(true);
+    EXPECT_EQ(contact_->GetMenu(), contact_->GetEnglishMenu());
+    EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Search");
+
+    ASSERT_TRUE(choose(1050));
+    EXPECT_EQ(productKey().number("Language"), 7u);
+    EXPECT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
+    EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Suche");
+}
+
+TEST_F(MenuCommandsTest, FontCommandsResizeThePagesAndStoreTheSizeInTheSettingsKey)
+{
+    create(false);
+    struct Step {
+        int command;
+        const char* stored;
+        int pointSize;
+    };
+    for (const Step& step : {Step{1035, "10", 10}, Step{1036, "8", 8}}) {
+        SCOPED_TRACE(step.command);
+        ASSERT_TRUE(choose(step.command));
+        EXPECT_EQ(productKey().text("FontSize"), step.stored);
+        EXPECT_EQ(contact_->GetFontSize(), step.pointSize);
+        for (int page = PAGE_SEARCH; page <= PAGE_EMAIL; ++page)
+            EXPECT_EQ(contact_->GetPageForm(page)->GetFont().GetDescription().pointSize, step.pointSize) << page;
+        EXPECT_EQ(checked(contact_->GetMenu(), 1035), step.pointSize == 10);
+        EXPECT_EQ(checked(contact_->GetMenu(), 1036), step.pointSize == 8);
+    }
+    // Without saving only the window changes.
+    EXPECT_TRUE(contact_->eng_ViewGeneralFontLarge_Click(12, false));
+    EXPECT_EQ(productKey().text("FontSize"), "8");
+    EXPECT_EQ(contact_->GetPageForm(PAGE_ADDRESS)->GetFont().GetDescription().pointSize, 12);
+}
+
+TEST_F(MenuCommandsTest, PersonalSettingsMoveTheSettingsKeyBelowTheUserAtTheNextStart)
+{
+    create(true);
+    ASSERT_TRUE(choose(1033));
+    EXPECT_EQ(productKey().text("UseGlobalSettings"), "0");
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("???"), std::string::npos) << boxes[0];
+    for (WMenu* menu : {contact_->GetGermanMenu(), contact_->GetEnglishMenu()}) {
+        EXPECT_TRUE(checked(menu, 1033));
+        EXPECT_FALSE(checked(menu, 1034));
+    }
+    // This run keeps its settings key.
+    EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
+
+    restart(true);
+    const std::string personal = std::string(kProductKey) + "\\Users\\Administrator";
+    EXPECT_EQ(contact_->GetSettingsKey(), personal);
+    ASSERT_TRUE(choose(1035));
+    EXPECT_EQ(registryKey(personal).text("FontSize"), "10");
+    EXPECT_FALSE(productKey().text("FontSize").has_value());
+
+    ASSERT_TRUE(choose(1034));
+    EXPECT_EQ(productKey().text("UseGlobalSettings"), "1");
+    EXPECT_FALSE(checked(contact_->GetMenu(), 1033));
+    EXPECT_TRUE(checked(contact_->GetMenu(), 1034));
+}
+
+TEST_F(MenuCommandsTest, FollowUpAtStartIsSwitchedOnAndOnlyAYesSwitchesItOff)
+{
+    create(true);
+    const win::RegistryKey settings = productKey();
+    ASSERT_TRUE(choose(1037));
+    EXPECT_EQ(settings.text("ShowNextAction"), "1");
+    EXPECT_TRUE(checked(contact_->GetGermanMenu(), 1037));
+    EXPECT_TRUE(checked(contact_->GetEnglishMenu(), 1037));
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);  // the information that it is on
+
+    struct Answer {
+        int button;
+        const char* stored;
+    };
+    for (const Answer& answer : {Answer{IDNO, "1"}, Answer{IDCANCEL, "1"}, Answer{IDYES, "0"}}) {
+        SCOPED_TRACE(answer.button);
+        TestDriver::QueueMessageBoxAnswer(answer.button);
+        ASSERT_TRUE(choose(1037));
+        EXPECT_EQ(settings.text("ShowNextAction"), answer.stored);
+        EXPECT_EQ(checked(contact_->GetMenu(), 1037), std::string(answer.stored) == "1");
+    }
+}
+
+TEST_F(MenuCommandsTest, SynchronizeIsOfferedOnlyWithSynchronisationAndWhileTheConduitIsIdle)
+{
+    contact_.reset();
+    auto contact = std::make_unique<SyncContact>();
+    SyncContact* window = contact.get();
+    contact_ = std::move(contact);
+    create(true);
+    WMenu* menu = contact_->GetMenu();
+    WMenuItem* file = menu->GetItem(0);
+    WMenuItem* synchronize = menu->FindItem(kSynchronizeCommand);
+
+    file->FireEvent(WEvent::PopupMenuInit);
+    EXPECT_FALSE(synchronize->IsEnabled());
+
+    window->SetSync(true);
+    file->FireEvent(WEvent::PopupMenuInit);
+    EXPECT_TRUE(synchronize->IsEnabled());
+
+    win::NamedEvent conduit;
+    ASSERT_TRUE(conduit.create("rur.palmsync", win::NamedEvent::Reset::Manual, true));
+    file->FireEvent(WEvent::PopupMenuInit);
+    EXPECT_FALSE(synchronize->IsEnabled());
+    conduit.reset();
+    file->FireEvent(WEvent::PopupMenuInit);
+    EXPECT_TRUE(synchronize->IsEnabled());
+    window->SetSync(false);
+}
+
+TEST_F(MenuCommandsTest, SearchColumnsDialogGetsTheGridStatementWithoutRows)
+{
+    create(true);
+    bool ran = false;
+    int offered = 0;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* columns = dynamic_cast<SearchColumns*>(dialog);
+        ran = columns != nullptr;
+        if (columns)
+            offered = columns->lb_available->GetCount() + columns->lb_selected->GetCount();
+        dialog->EndDialog(0);
+    });
+    ASSERT_TRUE(choose(1039));
+    EXPECT_TRUE(ran);
+    EXPECT_GT(offered, 0);
+}
+
+TEST_F(MenuCommandsTest, AChangedLookupListRefreshesTheListsOfThePages)
+{
+    create(true);
+    // The address page's list of areas is read again when the area list changed.
+    WQuery* areas = WQuery::Find("AddressForm::query_address_area");
+    ASSERT_NE(areas, nullptr);
+    const auto before = areas->GetRowCount();
+    ASSERT_TRUE(contact_->UpdateDB("insert into area (areaid, areaname) values (77, 'North')"));
+    contact_->NotifyLookupListChanged(3);
+    EXPECT_EQ(areas->GetRowCount(), before);
+    contact_->NotifyLookupListChanged(2);
+    EXPECT_EQ(areas->GetRowCount(), before + 1);
+    // The editors are not part of the program: the operation says so and tells nobody.
+    EXPECT_FALSE(contact_->EditLookupList(2));
+    EXPECT_FALSE(contact_->EditLookupList(999));
+}
+
+}  // namespace
