@@ -9,6 +9,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 #include <filesystem>

@@ -7,6 +7,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -56,13 +57,14 @@ public:
     win::Hive GetRegistryRoot() const override { return win::Hive::CurrentUser; }
     const std::string& GetProductKey() const override { return key_; }
     const std::string& GetSettingsKey() const override { return key_; }
-    const std::string& GetProgramDirectory() const override { return key_; }
+    const std::string& GetProgramDirectory() const override { return programDirectory; }
     int GetDatabaseVersion() const override { return 7; }
 
     int userId = 1;
     int groupId = 1;
     int addressId = 0;
     int popups = 0;
+    std::string programDirectory = std::getenv("RUR_PROGRAM_DIR") ? std::getenv("RUR_PROGRAM_DIR") : "";
     std::vector<std::string> written;
     std::vector<std::string> log;
 

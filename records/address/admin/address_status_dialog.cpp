@@ -7,6 +7,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace {
