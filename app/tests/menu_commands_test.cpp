@@ -7,6 +7,7 @@
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/login.h"
+#include "app/ui/ui_text.h"
 #include "app/testsupport/contact_fixture.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -91,6 +92,9 @@ protected:
     // Creates the main window; the start-up login succeeds or is cancelled.
     void create(bool loggedIn)
     {
+        // The text lookup still names the window of an earlier test or start; the new window
+        // installs its own during its create step.
+        SetUiTextLookup({});
         queueLogin(loggedIn);
         ASSERT_TRUE(contact_->Create());
         ASSERT_EQ(contact_->IsLoggedIn(), loggedIn);
