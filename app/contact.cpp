@@ -84,6 +84,8 @@ Contact::~Contact()
     }
     if (GetContactServices() == this)
         SetContactServices(nullptr);
+    // The installed lookup reads this window's text table.
+    SetUiTextLookup({});
     if (theMainForm == this)
         theMainForm = nullptr;
 }

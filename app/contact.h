@@ -254,6 +254,7 @@ private:
     // Steps of the menu commands.
     void RunMenuCommand(int command);
     void logOff();
+    void runStatusCommand(const std::string& columnName);
     void logOn();
     void toggleShowNextAction();
     void runGridDialog(int command);

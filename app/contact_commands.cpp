@@ -5,6 +5,8 @@
 #include "app/contact.h"
 
 #include "app/about_box.h"
+#include "app/admin/change_password_dialog.h"
+#include "app/admin/database_commands.h"
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
@@ -16,6 +18,7 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "platform/win/named_event.h"
+#include "records/address/admin/address_status_dialog.h"
 #include "search/search_form.h"
 
 #include <QDesktopServices>
@@ -160,6 +163,27 @@ void Contact::RunMenuCommand(int command)
         about.Create(this);
         return;
     }
+    case 1027:
+        runStatusCommand("statusnew");
+        return;
+    case 1028:
+        runStatusCommand("statusmailing");
+        return;
+    case 1029:
+        runStatusCommand("statusactive");
+        return;
+    case 1030:
+        runStatusCommand("statusmailingonce");
+        return;
+    case 1053:
+        RunChangePassword(this, loginInfo_.UserName);
+        return;
+    case 1087:
+        RunDatabaseCheck(this);
+        return;
+    case 1090:
+        RunNameRestore(this, [this] { resetGridSettings_ = true; });
+        return;
     default:
         // The exports, imports, printing, mail archive, birthday and follow-up lists, hand-over
         // and status dialogs, user administration and the database tools come with their
@@ -167,6 +191,21 @@ void Contact::RunMenuCommand(int command)
         WriteDebugLog(win::formatMessage("%1 - command %2!d! is not available in this program", {kClickFunction, command}),
                       debuglog::kWarning);
         return;
+    }
+}
+
+// A status command: the flag's dialog over the whole search result; afterwards the address page
+// shows the changed flags when it is the selected one.
+void Contact::runStatusCommand(const std::string& columnName)
+{
+    std::vector<std::int32_t> ids;
+    if (auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH)))
+        ids = search->GetAddressIDList();
+    ids.push_back(0);
+    RunAddressStatus(this, columnName, ids.data());
+    if (WTabControl* tabs = GetTabControl(); tabs && tabs->GetSelected() == PAGE_ADDRESS) {
+        if (ContactPage* address = GetContactPage(PAGE_ADDRESS))
+            address->GotSelected();
     }
 }
 

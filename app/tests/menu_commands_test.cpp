@@ -92,9 +92,6 @@ protected:
     // Creates the main window; the start-up login succeeds or is cancelled.
     void create(bool loggedIn)
     {
-        // The text lookup still names the window of an earlier test or start; the new window
-        // installs its own during its create step.
-        SetUiTextLookup({});
         queueLogin(loggedIn);
         ASSERT_TRUE(contact_->Create());
         ASSERT_EQ(contact_->IsLoggedIn(), loggedIn);
