@@ -41,6 +41,8 @@ class SqlJournal;
 class WritePath;
 }
 struct WUserEventData;
+class AddressForm;
+enum class AddressPageCommand;
 class EmailDownload;
 class HDropTarget;
 class WabSync;
@@ -255,6 +257,7 @@ private:
     void RunMenuCommand(int command);
     void logOff();
     void runStatusCommand(const std::string& columnName);
+    void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
     void logOn();
     void toggleShowNextAction();
     void runGridDialog(int command);

@@ -1,12 +1,19 @@
 // What the search and address pages reach of the main window beyond its services: page
 // selection, record navigation, the start-up splash and the main window's own lists. Hooks
 // left empty here belong to commands that come with their own subsystems; the pages log and
-// skip them.
+// skip them. The address page's clipboard copies run here.
 #include "app/contact.h"
 
 #include "app/core/contact_page.h"
+#include "app/debuglog/debug_log_line.h"
+#include "platform/win/format_message.h"
+#include "platform/win/registry.h"
 #include "records/address/address_form.h"
+#include "records/address/admin/clipboard_block.h"
 #include "search/search_form.h"
+
+#include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -22,6 +29,7 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.selectPage = [this](int page) { PostSelectForm(page); };
         hooks.refreshCountryCodes = [this] { query_countrycode.Requery(); };
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
+        hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         static_cast<SearchForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_ADDRESS) {
         AddressPageHooks hooks;
@@ -48,6 +56,48 @@ void Contact::PreparePage(int index, WModelessDialog* form)
             else if (queryId == kAddressTypesQuery)
                 query_types.Requery();
         };
-        static_cast<AddressForm*>(form)->SetHooks(std::move(hooks));
+        hooks.editList = [this](int queryId) { EditLookupList(queryId); };
+        auto* page = static_cast<AddressForm*>(form);
+        hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
+        page->SetHooks(std::move(hooks));
     }
+}
+
+// The page's commands whose work lies with the main window. The clipboard copies build the
+// block of the chosen layout from the page's clipboard query; the default copy takes the layout
+// of the settings value CopyClipboardDefault (a missing or unknown number: the street address).
+void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
+{
+    std::optional<addressadmin::ClipboardLayout> layout;
+    switch (command) {
+    case AddressPageCommand::CopyClipboard: {
+        const auto stored = win::regGetValue(registryRoot_, settingsKey_, "CopyClipboardDefault");
+        long number = 0;
+        if (stored && stored->type == win::RegType::Text)
+            number = std::strtol(stored->text.c_str(), nullptr, 10);
+        else if (stored && stored->type == win::RegType::Number)
+            number = static_cast<long>(stored->number);
+        layout = addressadmin::ClipboardLayoutFromNumber(number);
+        break;
+    }
+    case AddressPageCommand::CopyClipboardStreet:
+        layout = addressadmin::ClipboardLayout::Street;
+        break;
+    case AddressPageCommand::CopyClipboardPOBox:
+        layout = addressadmin::ClipboardLayout::PostBox;
+        break;
+    case AddressPageCommand::CopyClipboardFax:
+        layout = addressadmin::ClipboardLayout::Fax;
+        break;
+    default:
+        WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
+                                         {static_cast<int>(command)}),
+                      debuglog::kWarning);
+        return;
+    }
+    const auto block = addressadmin::LoadClipboardBlock(
+        page.ClipboardQuery(), GetAddressId(), *layout, GetPrimaryLanguage() == 7,
+        [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    if (block)
+        SetClipboardText(*block);
 }

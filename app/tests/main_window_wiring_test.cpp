@@ -14,11 +14,14 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/oledate.h"
+#include "platform/win/registry.h"
 #include "platform/secret/password_hash.h"
 #include "records/address/address_form.h"
 #include "search/search_form.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -215,3 +218,36 @@ TEST_F(MainWindowWiringTest, NavigationMovesTheSearchCursorAndRefreshesTheSelect
 }
 
 }  // namespace
+
+TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
+{
+    execute("insert into address (addressid, userid, groupid, companyname, street, zip_street, city)"
+            " values (1, 1, 1, 'Alpha GmbH', 'Hauptstr. 1', '10115', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, firstname, surname, fax)"
+            " values (11, 1, 1, 'Eva', 'Ant', '030 123')");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    SearchForm* search = searchPage();
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    search->MoveFirst();
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    WControl* button = addressPage()->FindControl("btn_address_clipboard");
+    ASSERT_NE(button, nullptr);
+
+    // No setting: the street address; "3": the fax address.
+    TestDriver::Click(button);
+    const std::string street = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(street.find("Alpha GmbH"), std::string::npos) << street;
+    EXPECT_NE(street.find("Hauptstr. 1"), std::string::npos) << street;
+    EXPECT_NE(street.find("Berlin"), std::string::npos) << street;
+
+    win::regSetValue(contact_->GetRegistryRoot(), contact_->GetSettingsKey(), "CopyClipboardDefault",
+                     win::RegValue::ofText("3"));
+    TestDriver::Click(button);
+    const std::string fax = QGuiApplication::clipboard()->text().toStdString();
+    EXPECT_NE(fax.find("Fax: 030 123"), std::string::npos) << fax;
+    EXPECT_EQ(fax.find("Hauptstr. 1"), std::string::npos) << fax;
+}

@@ -284,6 +284,9 @@ public:
     // Creates the page as a child of the tab control (or any parent window).
     bool Create(WWindow* parent);
 
+    // The clipboard query (one parameter: the address id), for the copies the main window makes.
+    WQuery& ClipboardQuery() { return query_address_clipboard; }
+
     // ---- page protocol ----
     void GotSelected() override;
     void ResubmitQuery(int queryId) override;
