@@ -284,8 +284,12 @@ public:
     // Creates the page as a child of the tab control (or any parent window).
     bool Create(WWindow* parent);
 
+    // The branch list ordered by name (true) or by number, remembered as SortBranch.
+    void SortBranch(bool byName);
+
     // The clipboard query (one parameter: the address id), for the copies the main window makes.
     WQuery& ClipboardQuery() { return query_address_clipboard; }
+    const WQuery& BranchQuery() const { return query_address_branch; }
 
     // ---- page protocol ----
     void GotSelected() override;

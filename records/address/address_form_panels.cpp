@@ -5,12 +5,14 @@
 
 #include "app/core/contact_services.h"
 #include "app/ui/ui_text.h"
+#include "platform/forms/wbinding.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/registry.h"
 #include "records/address/address_page_fields.h"
+#include "records/address/admin/list_commands.h"
 #include "records/address/core/default_country.h"
 #include "records/address/core/next_action_watch.h"
 
@@ -66,16 +68,33 @@ bool AddressForm::SortBranch_Click(WObject* source, WEventData*)
     auto* item = dynamic_cast<WMenuItem*>(source);
     if (!item)
         return false;
-    sortBranchByName_ = item->GetId() == 10004;
-    for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
-        if (WMenuItem* byNumber = menu->FindItem(10003))
-            byNumber->SetChecked(!sortBranchByName_);
-        if (WMenuItem* byName = menu->FindItem(10004))
-            byName->SetChecked(sortBranchByName_);
-    }
-    if (hooks_.sortBranch)
-        hooks_.sortBranch(sortBranchByName_);
+    SortBranch(item->GetId() == 10004);
     return false;
+}
+
+// Re-reads the branch list in the chosen order, stores the order as SortBranch in the settings
+// key (left as it was when the key cannot be opened) and moves the check mark in both menus.
+void AddressForm::SortBranch(bool byName)
+{
+    sortBranchByName_ = byName;
+    query_address_branch.Close();
+    query_address_branch.SetSQL(addressadmin::BranchListStatement(query_address_branch.GetSQL(), byName));
+    if (query_address_branch.Open())
+        FillBoundLists(this, query_address_branch);
+    Refresh();
+    if (ContactServices* services = GetContactServices()) {
+        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
+        if (settings.exists())
+            settings.setText("SortBranch", addressadmin::SortBranchValue(byName));
+    }
+    for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
+        if (!menu)
+            continue;
+        if (WMenuItem* byNumber = menu->FindItem(10003))
+            byNumber->SetChecked(!byName);
+        if (WMenuItem* byNameItem = menu->FindItem(10004))
+            byNameItem->SetChecked(byName);
+    }
 }
 
 bool AddressForm::MoreFields_Click(WObject* source, WEventData*)
@@ -107,6 +126,8 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
     }
     AttachLanguageMenus();
     SetLanguageTexts();
+    if (sortBranchByName_)
+        SortBranch(true);
     ShowMoreFields(moreFieldsPanel_);
     if (nextActionWatch_) {
         nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),

@@ -32,8 +32,6 @@ struct AddressPageHooks {
     std::function<void(int field)> renameField;
     // Opens the editor of the lookup list with this query id.
     std::function<void(int queryId)> editList;
-    // The branch list in name order (true) or number order (false).
-    std::function<void(bool byName)> sortBranch;
     std::function<void(const std::string& number)> makePhoneCall;
     // Re-runs one of the main window's own lists (1 country codes, 11 address types).
     std::function<void(int queryId)> refreshMainList;

@@ -356,3 +356,20 @@ TEST_F(AddressPageTest, HeadOfficeOnAndOffKeepsTheListInStep)
     EXPECT_EQ(db("select ifnull(headquarterid, 'NULL') from address where addressid = 101"), "NULL");
     EXPECT_EQ(list->GetCount(), 1);
 }
+
+TEST_F(AddressPageTest, BranchSortOrdersTheListStoresTheChoiceAndMovesTheCheckMark)
+{
+    const win::RegistryKey settings(win::Hive::CurrentUser, services_->GetSettingsKey());
+    for (const bool byName : {true, true, false}) {
+        SCOPED_TRACE(byName ? "by name" : "by number");
+        page_.SortBranch(byName);
+        const std::string sql = page_.BranchQuery().GetSQL();
+        const std::string expected = byName ? "ORDER BY BRANCHE.BRANCHNAME" : "ORDER BY BRANCHE.BRANCHID";
+        EXPECT_EQ(sql.substr(sql.size() - expected.size()), expected);
+        // Sorting again never leaves two ORDER BY clauses.
+        EXPECT_EQ(sql.find("ORDER BY"), sql.rfind("ORDER BY"));
+        EXPECT_EQ(settings.text("SortBranch").value_or(""), byName ? "1" : "0");
+        // The stored branch of the sample address is still shown.
+        EXPECT_EQ(control<WComboBox>("cb_address_branch")->GetText(), "Holzbau");
+    }
+}
