@@ -134,7 +134,7 @@ const std::set<int> kAdministratorCommands = {
 std::set<int> withoutLogin()
 {
     std::set<int> disabled = kAdministratorCommands;
-    // The spec'd login commands, plus every other command that reads or changes data.
+    // The login commands of the table, plus every other command that reads or changes data.
     for (int command : {1001, 1005, 1006, 1021, 1022, 1053, 1092, 1011, 1015, 1016, 1017, 1024, 1027, 1028,
                         1029, 1030, 1039, 1040, 1042, 1043, 1046, 1047, 1094})
         disabled.insert(command);
