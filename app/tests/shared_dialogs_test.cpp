@@ -3,7 +3,7 @@
 // the guarded help call, the popup list and the clipboard.
 #include "app/about_box.h"
 #include "app/contact.h"
-#include "app/hfiledialog.h"
+#include "app/ui/hfiledialog.h"
 #include "app/hregistrykey.h"
 #include "app/html_help.h"
 #include "app/testsupport/contact_fixture.h"

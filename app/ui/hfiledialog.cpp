@@ -1,7 +1,7 @@
 // The file dialog's modal counting, default extension and file type.
-#include "app/hfiledialog.h"
+#include "app/ui/hfiledialog.h"
 
-#include "app/contact.h"
+#include "app/core/contact_services.h"
 
 HFileDialog::HFileDialog()
 {
@@ -13,23 +13,23 @@ HFileDialog::~HFileDialog() = default;
 
 bool HFileDialog::OpenFile()
 {
-    Contact* mainForm = GetMainForm();
-    if (mainForm)
-        mainForm->ModalBusy(false);
+    ContactServices* services = GetContactServices();
+    if (services)
+        services->ModalBusy(false);
     const bool chosen = WFileDialog::OpenFile();
-    if (mainForm)
-        mainForm->ModalBusy(true);
+    if (services)
+        services->ModalBusy(true);
     return chosen;
 }
 
 bool HFileDialog::SaveFile()
 {
-    Contact* mainForm = GetMainForm();
-    if (mainForm)
-        mainForm->ModalBusy(false);
+    ContactServices* services = GetContactServices();
+    if (services)
+        services->ModalBusy(false);
     const bool chosen = WFileDialog::SaveFile();
-    if (mainForm)
-        mainForm->ModalBusy(true);
+    if (services)
+        services->ModalBusy(true);
     return chosen;
 }
 

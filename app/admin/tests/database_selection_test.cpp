@@ -1,0 +1,81 @@
+// The database selection: only an administrator may choose, a missing data source is reported,
+// a confirmed file becomes the data source's "DatabaseFile", and cancel changes nothing.
+#include "app/admin/database_selection.h"
+
+#include "admin_test_support.h"
+#include "services_stand_in.h"
+#include "app/ui/ui_text.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+
+namespace {
+
+constexpr const char* kKey = "Software\\ODBC\\ODBC.INI\\DARedavadu";
+
+class DatabaseSelection : public admintest::AdminDatabase {
+protected:
+    void SetUp() override
+    {
+        AdminDatabase::SetUp();
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        SetUiTextLookup([](const std::string& tag) { return tag; });
+    }
+    void TearDown() override
+    {
+        SetUiTextLookup({});
+        AdminDatabase::TearDown();
+    }
+    std::string stored()
+    {
+        const auto value = win::regGetValue(win::Hive::LocalMachine, kKey, "DatabaseFile");
+        return value ? value->text : "<none>";
+    }
+};
+
+TEST_F(DatabaseSelection, EachOutcomeShowsItsBoxAndOnlyAConfirmedFileIsWritten)
+{
+    admintest::ServicesStandIn services(db);
+    struct Case {
+        const char* name;
+        int userId;
+        bool dataSource;
+        std::vector<std::string> chosen;
+        std::string box;  // empty: none
+        std::string after;
+    };
+    const Case cases[] = {
+        {"no administrator", 0, true, {"/data/other.db"}, "contact_needadmin", "Database/old.db"},
+        {"no data source", 1, false, {"/data/other.db"}, "Could not open data source in registry. Reinstall in order to fix this", "<none>"},
+        {"cancelled", 1, true, {}, "", "Database/old.db"},
+        {"chosen", 1, true, {"/data/other.db"}, "contact_restart", "/data/other.db"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        win::regDeleteKey(win::Hive::LocalMachine, kKey);
+        if (c.dataSource) {
+            ASSERT_EQ(win::regSetValue(win::Hive::LocalMachine, kKey, "DatabaseFile",
+                                       win::RegValue::ofText("Database/old.db")),
+                      win::RegStatus::Ok);
+        }
+        services.userId = c.userId;
+        TestDriver::QueueFileDialogAnswer({c.chosen, 1});
+        RunDatabaseSelection(nullptr);
+        const auto boxes = TestDriver::GetMessageBoxes();
+        ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
+        if (!c.box.empty()) {
+            EXPECT_EQ(boxes[0].text, c.box);
+        }
+        EXPECT_EQ(stored(), c.after);
+    }
+}
+
+TEST_F(DatabaseSelection, TheDialogStartsBesideTheStoredFile)
+{
+    EXPECT_EQ(DatabaseSelectionStart("Database/old.db", "/opt/rur/").directory, "/opt/rur/Database");
+    EXPECT_EQ(DatabaseSelectionStart("Database/old.db", "/opt/rur/").fileName, "old.db");
+    EXPECT_EQ(DatabaseSelectionStart("/srv/a.db", "/opt/rur/").directory, "/srv");
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// GrantAddressDialog: the modal choice of the user who becomes the owner of the granted
+// addresses, showing that user's groups; and the grant command of the main window, which runs
+// the two grant dialogs and hands the choice to the search page's grant operation.
+#pragma once
+
+#include "platform/forms/wform.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class WCommandButton;
+class WLabel;
+class WListBox;
+class WTextBox;
+
+// The generated layer: the dialog resource "ID_GrantAddressDialog" and its controls.
+class __GrantAddressDialog_Base : public WDialog {
+public:
+    __GrantAddressDialog_Base();
+
+    WLabel* lbl_info = nullptr;
+    WLabel* lbl_users = nullptr;
+    WListBox* lb_users = nullptr;
+    WLabel* lbl_user = nullptr;
+    WTextBox* tb_user = nullptr;
+    WLabel* lbl_groups = nullptr;
+    WListBox* lb_groups = nullptr;
+    WCommandButton* btn_ok = nullptr;
+    WCommandButton* btn_cancel = nullptr;
+
+protected:
+    bool CreateChildren(WObject* source, WEventData* data);
+};
+
+class GrantAddressDialog : public __GrantAddressDialog_Base {
+public:
+    GrantAddressDialog();
+
+    // On entry UserName may name the user to preselect; on exit both hold the chosen user.
+    std::int32_t UserId = 0;
+    std::string UserName;
+
+    // Runs the dialog modally over the owner; 1 when a user was chosen and confirmed, else 0.
+    int Create(WForm* owner);
+
+    bool lb_users_SelectionChanged(WObject* source, WEventData* data);
+    bool btn_ok_Click(WObject* source, WEventData* data);
+    bool btn_cancel_Click(WObject* source, WEventData* data);
+
+private:
+    bool GrantAddressDialog_Create(WObject* source, WEventData* data);
+    bool GrantAddressDialog_Destroy(WObject* source, WEventData* data);
+
+    std::string groupsStatement_;
+};
+
+// The grant operation of the search page: the address id (0: every address found) and the
+// new owner; true when it wrote the change.
+using GrantOperation = std::function<bool(std::int32_t addressId, std::int32_t userId)>;
+
+// The main window's grant command. offerAllFound: the search page is current and the user is an
+// administrator, so the first dialog asks between the current address and the resultCount
+// found ones. Then the user is chosen and grant is called; false when a dialog was cancelled
+// or the grant failed.
+bool RunGrantAddress(WForm* owner, bool offerAllFound, std::int32_t resultCount, const GrantOperation& grant);
