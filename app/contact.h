@@ -257,6 +257,7 @@ private:
     void RunMenuCommand(int command);
     void logOff();
     void runStatusCommand(const std::string& columnName);
+    void runAddressHandOver();
     void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
     void logOn();
     void toggleShowNextAction();

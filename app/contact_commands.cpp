@@ -7,6 +7,9 @@
 #include "app/about_box.h"
 #include "app/admin/change_password_dialog.h"
 #include "app/admin/database_commands.h"
+#include "app/admin/database_selection.h"
+#include "app/admin/kontakt_user_form.h"
+#include "app/ui/hmessagebox.h"
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
@@ -18,7 +21,9 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "platform/win/named_event.h"
+#include "records/address/address_form.h"
 #include "records/address/admin/address_status_dialog.h"
+#include "records/address/admin/grant_address_dialog.h"
 #include "search/search_form.h"
 
 #include <QDesktopServices>
@@ -175,8 +180,17 @@ void Contact::RunMenuCommand(int command)
     case 1030:
         runStatusCommand("statusmailingonce");
         return;
+    case 1024:
+        runAddressHandOver();
+        return;
     case 1053:
         RunChangePassword(this, loginInfo_.UserName);
+        return;
+    case 1054:
+        RunKontaktUser(this);
+        return;
+    case 1086:
+        RunDatabaseSelection(this);
         return;
     case 1087:
         RunDatabaseCheck(this);
@@ -206,6 +220,45 @@ void Contact::runStatusCommand(const std::string& columnName)
     if (WTabControl* tabs = GetTabControl(); tabs && tabs->GetSelected() == PAGE_ADDRESS) {
         if (ContactPage* address = GetContactPage(PAGE_ADDRESS))
             address->GotSelected();
+    }
+}
+
+// Hands the current address, or an administrator the whole search result, to another user.
+void Contact::runAddressHandOver()
+{
+    constexpr const char* kFunction = "Contact::menu_eng_ContactGift_Click";
+    if (GetAddressId() == 0) {
+        HMessageBox::Message(this, GetText(), GetUiText("contact_gift_noaddr"));
+        WriteDebugLog(std::string(kFunction) + " - aborted, no address selected", debuglog::kTrace);
+        return;
+    }
+    if (!CheckUserRight(4)) {
+        HMessageBox::Message(this, GetText(), GetUiText("contact_gift_delete"));
+        WriteDebugLog(std::string(kFunction) + " - aborted, insufficient privileges", debuglog::kTrace);
+        return;
+    }
+    auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
+    WTabControl* tabs = GetTabControl();
+    const bool searchIsCurrent = tabs && tabs->GetSelected() == PAGE_SEARCH;
+    const bool offerAllFound = search && searchIsCurrent && CheckUserRight(6);
+    const int currentAddress = GetAddressId();
+    const bool granted = RunGrantAddress(
+        this, offerAllFound, search ? search->GetResultCount() : 0,
+        [this, search, currentAddress](std::int32_t addressId, std::int32_t userId) {
+            if (!search)
+                return false;
+            WriteDebugLog(addressId == 0
+                              ? win::formatMessage("Contact::menu_eng_ContactGift_Click - granting search result to user %1!d!", {userId})
+                              : win::formatMessage("Contact::menu_eng_ContactGift_Click - granting address %1!d! to user %2!d!",
+                                                   {addressId == 0 ? currentAddress : addressId, userId}),
+                          debuglog::kTrace);
+            return search->GrantAddress(addressId, userId);
+        });
+    if (!granted)
+        WriteDebugLog(std::string(kFunction) + " - aborted by user", debuglog::kTrace);
+    if (tabs && tabs->GetSelected() == PAGE_ADDRESS) {
+        if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
+            address->Reload();
     }
 }
 
