@@ -9,6 +9,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 GridChooser::GridChooser()
 {
     query_search.SetTransactionName("Contact::transaction_1");
@@ -20,6 +22,17 @@ GridChooser::~GridChooser() = default;
 int GridChooser::Create(WForm* owner)
 {
     return WDialog::Create(owner);
+}
+
+void GridChooser::SetUpForm(const std::string& name, const std::string& caption)
+{
+    SetName(name);
+    WFormResource resource;
+    resource.caption = caption;
+    resource.dialogRect = {0, 0, 290, 170};
+    resource.sizable = false;
+    SetFormResource(resource);
+    query_search.SetName(name + "::query_search");
 }
 
 void GridChooser::Log(const std::string& text, int level) const
@@ -49,6 +62,41 @@ std::optional<std::vector<std::string>> GridChooser::OfferedColumns(const std::s
     }
     query_search.Close();
     return names;
+}
+
+bool GridChooser::OfferColumns(const std::string& ownerFunction)
+{
+    auto offered = OfferedColumns(ownerFunction);
+    if (!offered)
+        return false;
+    for (const std::string& name : *offered)
+        lb_available->AddItem(name);
+    return true;
+}
+
+void GridChooser::SelectFirstEntries()
+{
+    lb_available->SetSelected(lb_available->GetCount() > 0 ? 0 : -1);
+    lb_selected->SetSelected(lb_selected->GetCount() > 0 ? 0 : -1);
+}
+
+std::optional<std::string> GridChooser::TakeSelected(WListBox* list)
+{
+    const int selected = list->GetSelected();
+    if (selected < 0)
+        return std::nullopt;
+    std::string text = list->GetItemText(selected);
+    list->RemoveItem(selected);
+    list->SetSelected(std::min(selected, list->GetCount() - 1));
+    return text;
+}
+
+std::vector<std::string> GridChooser::ChosenEntries() const
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < lb_selected->GetCount(); ++i)
+        entries.push_back(lb_selected->GetItemText(i));
+    return entries;
 }
 
 std::optional<search::GridLayoutSettings> GridChooser::Settings() const
@@ -104,16 +152,25 @@ void GridChooser::SetTextFromTag(WWindow* window, const std::string& tag)
         window->SetText(text);
 }
 
-void GridChooser::SetUpCommon(const std::string& captionTag, const std::string& availableTag,
-                              const std::string& selectedTag)
+void GridChooser::SetUpCommon(const std::string& tagPrefix)
 {
     if (ContactServices* services = GetContactServices())
         services->RegisterPopup(this);
-    SetTextFromTag(this, captionTag);
-    SetTextFromTag(lbl_available, availableTag);
-    SetTextFromTag(lbl_selected, selectedTag);
+    SetTextFromTag(this, tagPrefix + "_caption");
+    SetTextFromTag(lbl_available, tagPrefix + "_available");
+    SetTextFromTag(lbl_selected, tagPrefix + "_selected");
+    SetTextFromTag(btn_add, tagPrefix + "_add");
+    SetTextFromTag(btn_remove, tagPrefix + "_del");
+    SetTextFromTag(btn_up, tagPrefix + "_up");
+    SetTextFromTag(btn_down, tagPrefix + "_down");
+    SetTextFromTag(btn_save, tagPrefix + "_save");
     btn_up->AddEventHandler(WEvent::Click, this, &GridChooser::btn_up_Click);
     btn_down->AddEventHandler(WEvent::Click, this, &GridChooser::btn_down_Click);
+    btn_add->AddEventHandler(WEvent::Click, this, &GridChooser::btn_add_Click);
+    lb_available->AddEventHandler(WEvent::DoubleClick, this, &GridChooser::btn_add_Click);
+    btn_remove->AddEventHandler(WEvent::Click, this, &GridChooser::btn_remove_Click);
+    lb_selected->AddEventHandler(WEvent::DoubleClick, this, &GridChooser::btn_remove_Click);
+    btn_save->AddEventHandler(WEvent::Click, this, &GridChooser::btn_save_Click);
 }
 
 bool GridChooser::Unregister(WObject*, WEventData*)
@@ -132,5 +189,23 @@ bool GridChooser::btn_up_Click(WObject*, WEventData*)
 bool GridChooser::btn_down_Click(WObject*, WEventData*)
 {
     MoveDown();
+    return true;
+}
+
+bool GridChooser::btn_add_Click(WObject*, WEventData*)
+{
+    AddColumn();
+    return true;
+}
+
+bool GridChooser::btn_remove_Click(WObject*, WEventData*)
+{
+    RemoveColumn();
+    return true;
+}
+
+bool GridChooser::btn_save_Click(WObject*, WEventData*)
+{
+    Save();
     return true;
 }

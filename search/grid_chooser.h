@@ -45,7 +45,15 @@ public:
     void MoveUp();
     void MoveDown();
 
+    // Editing each dialog does its own way: moving the selected column between the lists, and
+    // writing the chosen columns (false when nothing was written and the dialog stays open).
+    virtual void AddColumn() = 0;
+    virtual void RemoveColumn() = 0;
+    virtual bool Save() = 0;
+
 protected:
+    // Names the dialog and its query and gives it the fixed size both choosers have.
+    void SetUpForm(const std::string& name, const std::string& caption);
     // The result columns of the statement from the fifth on, in statement order; nothing (and
     // a log line of ownerFunction) when the statement does not open.
     std::optional<std::vector<std::string>> OfferedColumns(const std::string& ownerFunction);
@@ -53,12 +61,23 @@ protected:
     std::optional<search::GridLayoutSettings> Settings() const;
     void Log(const std::string& text, int level) const;
     search::LogWriter Logger() const;
+    // Fills the left list with the offered columns; false when the statement does not open.
+    bool OfferColumns(const std::string& ownerFunction);
+    // Selects the first entry of each list, or none in an empty one.
+    void SelectFirstEntries();
+    // Removes the selected entry of the list, selects the entry now in its place (or the last
+    // one) and returns the removed text; nothing without a selection.
+    static std::optional<std::string> TakeSelected(WListBox* list);
+    // The texts of the right list, top to bottom.
+    std::vector<std::string> ChosenEntries() const;
     // Inserts the text just behind the selected entry of the list, or at its end, and selects it.
     static void InsertBehindSelection(WListBox* list, const std::string& text);
     // Inserts the text where alphabetical order puts it (without regard to case) and selects it.
     static void InsertSorted(WListBox* list, const std::string& text);
-    // Registers with the main window and connects the shared buttons; the texts come from tags.
-    void SetUpCommon(const std::string& captionTag, const std::string& availableTag, const std::string& selectedTag);
+    // Registers with the main window and connects the shared buttons and double clicks; the
+    // texts come from the tags tagPrefix + "_caption", "_available", "_selected", "_add", "_del",
+    // "_up", "_down" and "_save".
+    void SetUpCommon(const std::string& tagPrefix);
     // The texts of a tag table, only where the UI texts hold the tag.
     static void SetTextFromTag(WWindow* window, const std::string& tag);
 
@@ -68,6 +87,9 @@ private:
     bool Unregister(WObject* source, WEventData* data);
     bool btn_up_Click(WObject* source, WEventData* data);
     bool btn_down_Click(WObject* source, WEventData* data);
+    bool btn_add_Click(WObject* source, WEventData* data);
+    bool btn_remove_Click(WObject* source, WEventData* data);
+    bool btn_save_Click(WObject* source, WEventData* data);
 
     std::string sql_;
     std::string gridName_;

@@ -7,17 +7,10 @@
 #include "platform/forms/wlists.h"
 #include "search/terms/search_term_texts.h"
 
-#include <algorithm>
 
 GridSorting::GridSorting()
 {
-    SetName("GridSorting");
-    WFormResource resource;
-    resource.caption = "Sorting";
-    resource.dialogRect = {0, 0, 290, 170};
-    resource.sizable = false;
-    SetFormResource(resource);
-    query_search.SetName("GridSorting::query_search");
+    SetUpForm("GridSorting", "Sorting");
     AddEventHandler(WEvent::Create, this, &GridSorting::GridSorting_Create);
 }
 
@@ -37,25 +30,12 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
         {.slot = W_MEMBER(btn_asc), .id = 111, .rect = {112, 104, 28, 14}, .text = "ASC"},
         {.slot = W_MEMBER(btn_desc), .id = 112, .rect = {144, 104, 28, 14}, .text = "DESC"},
     });
-    SetUpCommon("gridsorting_caption", "gridsorting_available", "gridsorting_selected");
-    SetTextFromTag(btn_add, "gridsorting_add");
-    SetTextFromTag(btn_remove, "gridsorting_del");
-    SetTextFromTag(btn_up, "gridsorting_up");
-    SetTextFromTag(btn_down, "gridsorting_down");
-    SetTextFromTag(btn_save, "gridsorting_save");
-    btn_add->AddEventHandler(WEvent::Click, this, &GridSorting::btn_add_Click);
-    lb_available->AddEventHandler(WEvent::DoubleClick, this, &GridSorting::btn_add_Click);
-    btn_remove->AddEventHandler(WEvent::Click, this, &GridSorting::btn_remove_Click);
-    lb_selected->AddEventHandler(WEvent::DoubleClick, this, &GridSorting::btn_remove_Click);
+    SetUpCommon("gridsorting");
     btn_asc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_asc_Click);
     btn_desc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_desc_Click);
-    btn_save->AddEventHandler(WEvent::Click, this, &GridSorting::btn_save_Click);
 
-    auto offered = OfferedColumns("GridSorting::GridSorting_Create");
-    if (!offered)
+    if (!OfferColumns("GridSorting::GridSorting_Create"))
         return false;
-    for (const std::string& name : *offered)
-        lb_available->AddItem(name);
     if (auto settings = Settings()) {
         for (const std::string& entry : settings->ReadSortEntries()) {
             const int index = lb_available->FindText(search::SortEntryColumn(entry));
@@ -65,31 +45,20 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
             lb_selected->AddItem(entry);
         }
     }
-    lb_available->SetSelected(lb_available->GetCount() > 0 ? 0 : -1);
-    lb_selected->SetSelected(lb_selected->GetCount() > 0 ? 0 : -1);
+    SelectFirstEntries();
     return false;
 }
 
 void GridSorting::AddColumn()
 {
-    const int selected = lb_available->GetSelected();
-    if (selected < 0)
-        return;
-    const std::string name = lb_available->GetItemText(selected);
-    lb_available->RemoveItem(selected);
-    lb_available->SetSelected(std::min(selected, lb_available->GetCount() - 1));
-    InsertBehindSelection(lb_selected, name + " ASC");
+    if (const auto name = TakeSelected(lb_available))
+        InsertBehindSelection(lb_selected, *name + " ASC");
 }
 
 void GridSorting::RemoveColumn()
 {
-    const int selected = lb_selected->GetSelected();
-    if (selected < 0)
-        return;
-    const std::string entry = lb_selected->GetItemText(selected);
-    lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(std::min(selected, lb_selected->GetCount() - 1));
-    InsertSorted(lb_available, search::SortEntryColumn(entry));
+    if (const auto entry = TakeSelected(lb_selected))
+        InsertSorted(lb_available, search::SortEntryColumn(*entry));
 }
 
 void GridSorting::SetDirection(const std::string& direction)
@@ -121,26 +90,11 @@ bool GridSorting::Save()
                             GetUiText("gridsorting_more2cols"))
                != IDYES)
         return false;
-    std::vector<std::string> entries;
-    for (int i = 0; i < lb_selected->GetCount(); ++i)
-        entries.push_back(lb_selected->GetItemText(i));
     if (auto settings = Settings()) {
-        if (!settings->SaveSortEntries(entries, Logger()))
+        if (!settings->SaveSortEntries(ChosenEntries(), Logger()))
             Log("GridSorting::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);
-    return true;
-}
-
-bool GridSorting::btn_add_Click(WObject*, WEventData*)
-{
-    AddColumn();
-    return true;
-}
-
-bool GridSorting::btn_remove_Click(WObject*, WEventData*)
-{
-    RemoveColumn();
     return true;
 }
 
@@ -153,11 +107,5 @@ bool GridSorting::btn_asc_Click(WObject*, WEventData*)
 bool GridSorting::btn_desc_Click(WObject*, WEventData*)
 {
     SetDescending();
-    return true;
-}
-
-bool GridSorting::btn_save_Click(WObject*, WEventData*)
-{
-    Save();
     return true;
 }

@@ -12,19 +12,16 @@ public:
     WCommandButton* btn_asc = nullptr;
     WCommandButton* btn_desc = nullptr;
 
-    void AddColumn();
-    void RemoveColumn();
+    void AddColumn() override;
+    void RemoveColumn() override;
     void SetAscending();
     void SetDescending();
     // More than two sort columns are asked about first; false when nothing was written.
-    bool Save();
+    bool Save() override;
 
 private:
     bool GridSorting_Create(WObject* source, WEventData* data);
-    bool btn_add_Click(WObject* source, WEventData* data);
-    bool btn_remove_Click(WObject* source, WEventData* data);
     bool btn_asc_Click(WObject* source, WEventData* data);
     bool btn_desc_Click(WObject* source, WEventData* data);
-    bool btn_save_Click(WObject* source, WEventData* data);
     void SetDirection(const std::string& direction);
 };

@@ -9,13 +9,7 @@
 
 SearchColumns::SearchColumns()
 {
-    SetName("SearchColumns");
-    WFormResource resource;
-    resource.caption = "Select columns";
-    resource.dialogRect = {0, 0, 290, 170};
-    resource.sizable = false;
-    SetFormResource(resource);
-    query_search.SetName("SearchColumns::query_search");
+    SetUpForm("SearchColumns", "Select columns");
     AddEventHandler(WEvent::Create, this, &SearchColumns::SearchColumns_Create);
 }
 
@@ -33,23 +27,10 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
         {.slot = W_MEMBER(btn_save), .id = 109, .rect = {112, 130, 60, 14}, .style = WStyle::DefaultButton,
          .text = "Save"},
     });
-    SetUpCommon("searchcol_caption", "searchcol_available", "searchcol_selected");
-    SetTextFromTag(btn_add, "searchcol_add");
-    SetTextFromTag(btn_remove, "searchcol_del");
-    SetTextFromTag(btn_up, "searchcol_up");
-    SetTextFromTag(btn_down, "searchcol_down");
-    SetTextFromTag(btn_save, "searchcol_save");
-    btn_add->AddEventHandler(WEvent::Click, this, &SearchColumns::btn_add_Click);
-    lb_available->AddEventHandler(WEvent::DoubleClick, this, &SearchColumns::btn_add_Click);
-    btn_remove->AddEventHandler(WEvent::Click, this, &SearchColumns::btn_remove_Click);
-    lb_selected->AddEventHandler(WEvent::DoubleClick, this, &SearchColumns::btn_remove_Click);
-    btn_save->AddEventHandler(WEvent::Click, this, &SearchColumns::btn_save_Click);
+    SetUpCommon("searchcol");
 
-    auto offered = OfferedColumns("SearchColumns::SearchColumns_Create");
-    if (!offered)
+    if (!OfferColumns("SearchColumns::SearchColumns_Create"))
         return false;
-    for (const std::string& name : *offered)
-        lb_available->AddItem(name);
     if (auto settings = Settings()) {
         for (const std::string& name : settings->ReadUserColumnNames()) {
             const int index = name.empty() ? -1 : lb_available->FindText(name);
@@ -59,31 +40,20 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
             lb_available->RemoveItem(index);
         }
     }
-    lb_available->SetSelected(lb_available->GetCount() > 0 ? 0 : -1);
-    lb_selected->SetSelected(lb_selected->GetCount() > 0 ? 0 : -1);
+    SelectFirstEntries();
     return false;
 }
 
 void SearchColumns::AddColumn()
 {
-    const int selected = lb_available->GetSelected();
-    if (selected < 0)
-        return;
-    const std::string name = lb_available->GetItemText(selected);
-    lb_available->RemoveItem(selected);
-    lb_available->SetSelected(std::min(selected, lb_available->GetCount() - 1));
-    InsertBehindSelection(lb_selected, name);
+    if (const auto name = TakeSelected(lb_available))
+        InsertBehindSelection(lb_selected, *name);
 }
 
 void SearchColumns::RemoveColumn()
 {
-    const int selected = lb_selected->GetSelected();
-    if (selected < 0)
-        return;
-    const std::string name = lb_selected->GetItemText(selected);
-    lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(std::min(selected, lb_selected->GetCount() - 1));
-    InsertSorted(lb_available, name);
+    if (const auto name = TakeSelected(lb_selected))
+        InsertSorted(lb_available, *name);
 }
 
 bool SearchColumns::Save()
@@ -93,31 +63,10 @@ bool SearchColumns::Save()
         Log("SearchColumns::btn_save_Click - no columns selected, cannot save", 3);
         return false;
     }
-    std::vector<std::string> names;
-    for (int i = 0; i < lb_selected->GetCount(); ++i)
-        names.push_back(lb_selected->GetItemText(i));
     if (auto settings = Settings()) {
-        if (!settings->SaveUserColumns(names, Logger()))
+        if (!settings->SaveUserColumns(ChosenEntries(), Logger()))
             Log("SearchColumns::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);
-    return true;
-}
-
-bool SearchColumns::btn_add_Click(WObject*, WEventData*)
-{
-    AddColumn();
-    return true;
-}
-
-bool SearchColumns::btn_remove_Click(WObject*, WEventData*)
-{
-    RemoveColumn();
-    return true;
-}
-
-bool SearchColumns::btn_save_Click(WObject*, WEventData*)
-{
-    Save();
     return true;
 }

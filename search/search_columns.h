@@ -9,14 +9,11 @@ class SearchColumns : public GridChooser {
 public:
     SearchColumns();
 
-    void AddColumn();
-    void RemoveColumn();
+    void AddColumn() override;
+    void RemoveColumn() override;
     // False (and the dialog stays open) when no column is chosen.
-    bool Save();
+    bool Save() override;
 
 private:
     bool SearchColumns_Create(WObject* source, WEventData* data);
-    bool btn_add_Click(WObject* source, WEventData* data);
-    bool btn_remove_Click(WObject* source, WEventData* data);
-    bool btn_save_Click(WObject* source, WEventData* data);
 };

@@ -395,7 +395,11 @@ private:
     void SetLanguageTexts();
     void SetButtonPictures();
     std::string LoginUserName();
-    bool OpenUrl(const std::string& url, const char* failureLog);
+    // Opens the link with the system's program (failureLog is logged when that fails); without a
+    // link the text of noLinkTag is shown instead.
+    void OpenLink(const std::optional<std::string>& url, const std::string& noLinkTag, const char* failureLog);
+    // Hands a command the main window carries out over to it, when it listens.
+    void ForwardCommand(AddressPageCommand command);
 
     int bInRefresh = 0;
     int languageId_ = 9;

@@ -224,36 +224,30 @@ bool AddressForm::ch_address_Click(WObject*, WEventData*)
     return true;
 }
 
-bool AddressForm::OpenUrl(const std::string& url, const char* failureLog)
+void AddressForm::OpenLink(const std::optional<std::string>& url, const std::string& noLinkTag,
+                           const char* failureLog)
 {
-    const bool opened = hooks_.openUrl ? hooks_.openUrl(url)
-                                       : QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(url)));
+    if (!url) {
+        AskBox(MB_OK, "address_caption", GetUiText(noLinkTag));
+        return;
+    }
+    const bool opened = hooks_.openUrl ? hooks_.openUrl(*url)
+                                       : QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*url)));
     if (!opened)
         WriteLog(failureLog, kLevelWarning);
-    return opened;
 }
 
 bool AddressForm::btn_address_email_Click(WObject*, WEventData*)
 {
-    const std::optional<std::string> url =
-        addresscore::MailtoUrl(tb_address_email ? tb_address_email->GetText() : std::string());
-    if (!url) {
-        AskBox(MB_OK, "address_caption", GetUiText("address_email_noaddress"));
-        return false;
-    }
-    OpenUrl(*url, "AddressForm::btn_address_email_Click - ShellExecute failed");
+    OpenLink(addresscore::MailtoUrl(tb_address_email ? tb_address_email->GetText() : std::string()),
+             "address_email_noaddress", "AddressForm::btn_address_email_Click - ShellExecute failed");
     return false;
 }
 
 bool AddressForm::btn_address_www_Click(WObject*, WEventData*)
 {
-    const std::optional<std::string> url =
-        addresscore::WebUrl(tb_address_www ? tb_address_www->GetText() : std::string());
-    if (!url) {
-        AskBox(MB_OK, "address_caption", GetUiText("address_www_nourl"));
-        return false;
-    }
-    OpenUrl(*url, "AddressForm::btn_address_www_Click - ShellExecute failed");
+    OpenLink(addresscore::WebUrl(tb_address_www ? tb_address_www->GetText() : std::string()), "address_www_nourl",
+             "AddressForm::btn_address_www_Click - ShellExecute failed");
     return false;
 }
 
@@ -313,29 +307,25 @@ bool AddressForm::btn_address_phone_Click(WObject* source, WEventData*)
 
 bool AddressForm::PrintItem_Click(WObject*, WEventData*)
 {
-    if (hooks_.command)
-        hooks_.command(AddressPageCommand::Print);
+    ForwardCommand(AddressPageCommand::Print);
     return false;
 }
 
 bool AddressForm::btn_address_rozavez_Click(WObject*, WEventData*)
 {
-    if (hooks_.command)
-        hooks_.command(AddressPageCommand::PrintForm);
+    ForwardCommand(AddressPageCommand::PrintForm);
     return false;
 }
 
 bool AddressForm::CopyClipboard(WObject*, WEventData*)
 {
-    if (hooks_.command)
-        hooks_.command(AddressPageCommand::CopyClipboard);
+    ForwardCommand(AddressPageCommand::CopyClipboard);
     return false;
 }
 
 bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
 {
-    if (hooks_.command)
-        hooks_.command(AddressPageCommand::CopyClipboardMenuOpens);
+    ForwardCommand(AddressPageCommand::CopyClipboardMenuOpens);
     return false;
 }
 
@@ -356,7 +346,12 @@ bool AddressForm::CopyClipboard_Click(WObject* source, WEventData*)
 
 bool AddressForm::menu_address_printform_Settings_Click(WObject*, WEventData*)
 {
-    if (hooks_.command)
-        hooks_.command(AddressPageCommand::PrintFormSettings);
+    ForwardCommand(AddressPageCommand::PrintFormSettings);
     return false;
+}
+
+void AddressForm::ForwardCommand(AddressPageCommand command)
+{
+    if (hooks_.command)
+        hooks_.command(command);
 }

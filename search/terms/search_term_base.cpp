@@ -3,6 +3,7 @@
 #include "search/terms/search_term_base.h"
 
 #include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_texts.h"
 
 SearchTermBase::SearchTermBase() = default;
 
@@ -91,6 +92,32 @@ std::string SearchTermBase::WithoutColon(std::string text)
     if (!text.empty() && text.back() == ':')
         text.pop_back();
     return text;
+}
+
+void SearchTermBase::SetFieldsCondition(const std::vector<std::string>& conditions, const std::string& sqlSeparator,
+                                        const std::vector<std::string>& wordings, const std::string& wordSeparator)
+{
+    std::string sql = "(" + JoinTexts(conditions, sqlSeparator) + ")";
+    std::string display = JoinTexts(wordings, wordSeparator);
+    if (wordings.size() > 1)
+        display = "(" + display + ")";
+    if (IsNegated()) {
+        sql = "not " + sql;
+        display = GetUiText(search::kTagNot) + " " + display;
+    }
+    SetDisplayText(std::move(display));
+    SetSQL(std::move(sql));
+}
+
+bool SearchTermBase::AppendField(std::vector<std::string>& fields, std::vector<std::string>& captions,
+                                 std::string field, std::string caption)
+{
+    if (field.empty())
+        return false;
+    caption = WithoutColon(caption.empty() ? field : std::move(caption));
+    fields.push_back(std::move(field));
+    captions.push_back(std::move(caption));
+    return true;
 }
 
 std::string JoinTexts(const std::vector<std::string>& pieces, const std::string& separator)

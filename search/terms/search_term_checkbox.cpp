@@ -8,56 +8,18 @@
 
 SearchTermCheckBox::SearchTermCheckBox(CheckControl* control, std::string name, std::string caption,
                                        std::string field)
-    : SearchTermBase(control, std::move(name), std::move(caption)), field_(std::move(field))
+    : SearchTermFlag(control, std::move(name), std::move(caption), std::move(field))
 {
     BuildSQL();
 }
 
-bool SearchTermCheckBox::BuildSQL()
-{
-    SetSQL({});
-    SetDisplayText({});
-    if (!Box())
-        return true;
-    checked_ = Box()->IsChecked();
-    if (!checked_)
-        return true;
-    std::string sql = field_ + " > 0";
-    std::string display = GetCaption() + " " + GetUiText(search::kTagIsSet);
-    if (IsNegated()) {
-        sql = "not (" + sql + ")";
-        display = GetUiText(search::kTagNot) + " (" + display + ")";
-    }
-    SetDisplayText(std::move(display));
-    SetSQL(std::move(sql));
-    return true;
-}
-
 bool SearchTermCheckBox::UpdateControl()
 {
-    if (!Box())
+    if (!Flag())
         return true;
-    Box()->SetChecked(checked_);
+    Flag()->SetChecked(checked_);
     SetModified(true);
     return BuildSQL();
-}
-
-void SearchTermCheckBox::Clear()
-{
-    checked_ = false;
-    UpdateControl();
-}
-
-bool SearchTermCheckBox::SaveValues(search::StcWriter& writer)
-{
-    writer.WriteValue(checked_ ? "1" : "0");
-    return true;
-}
-
-bool SearchTermCheckBox::LoadValues(search::StcReader& reader)
-{
-    checked_ = reader.Next() == "1";
-    return UpdateControl();
 }
 
 SearchTermHasValue::SearchTermHasValue(CheckControl* control, std::string name, std::string fieldCaption,
@@ -70,12 +32,7 @@ SearchTermHasValue::SearchTermHasValue(CheckControl* control, std::string name, 
 
 bool SearchTermHasValue::AddField(std::string field, std::string caption)
 {
-    if (field.empty())
-        return false;
-    caption = WithoutColon(caption.empty() ? field : std::move(caption));
-    fields_.push_back(std::move(field));
-    fieldCaptions_.push_back(std::move(caption));
-    return true;
+    return AppendField(fields_, fieldCaptions_, std::move(field), std::move(caption));
 }
 
 bool SearchTermHasValue::SetOperator(const std::string& op)
@@ -94,9 +51,9 @@ bool SearchTermHasValue::BuildSQL()
 {
     SetSQL({});
     SetDisplayText({});
-    if (!Box())
+    if (!Flag())
         return true;
-    checked_ = Box()->IsChecked();
+    checked_ = Flag()->IsChecked();
     if (fields_.empty() || !checked_)
         return true;
     std::vector<std::string> conditions;
@@ -106,17 +63,8 @@ bool SearchTermHasValue::BuildSQL()
         conditions.push_back("(not " + f + " is null " + (checkEmpty_ ? "and not " + f + " = '')" : std::string(")")));
         wordings.push_back(fieldCaptions_[i] + " " + GetUiText(search::kTagHasValue));
     }
-    std::string sql = "(" + JoinTexts(conditions, " " + operator_ + " ") + ")";
-    std::string display =
-        JoinTexts(wordings, " " + GetUiText(std::string(search::kTagOperatorPrefix) + operator_) + " ");
-    if (fields_.size() > 1)
-        display = "(" + display + ")";
-    if (IsNegated()) {
-        sql = "not " + sql;
-        display = GetUiText(search::kTagNot) + " " + display;
-    }
-    SetDisplayText(std::move(display));
-    SetSQL(std::move(sql));
+    SetFieldsCondition(conditions, " " + operator_ + " ", wordings,
+                       " " + GetUiText(std::string(search::kTagOperatorPrefix) + operator_) + " ");
     return true;
 }
 

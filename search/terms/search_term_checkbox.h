@@ -4,32 +4,16 @@
 // "or".
 #pragma once
 
-#include "search/terms/search_term_base.h"
+#include "search/terms/search_term_flag.h"
 
 #include <string>
 #include <vector>
 
-class SearchTermCheckBox : public SearchTermBase {
+class SearchTermCheckBox : public SearchTermFlag {
 public:
     SearchTermCheckBox(CheckControl* control, std::string name, std::string caption, std::string field);
 
-    bool IsChecked() const { return checked_; }
-    void SetChecked(bool checked) { checked_ = checked; }  // the control is left alone
-    std::string GetField() const { return field_; }
-
-    bool BuildSQL() override;
     bool UpdateControl() override;
-    void Clear() override;
-
-protected:
-    bool SaveValues(search::StcWriter& writer) override;
-    bool LoadValues(search::StcReader& reader) override;
-
-    CheckControl* Box() const { return static_cast<CheckControl*>(GetControl()); }
-    bool checked_ = false;
-
-private:
-    std::string field_;
 };
 
 class SearchTermHasValue : public SearchTermCheckBox {

@@ -16,12 +16,7 @@ SearchTermComboBox::SearchTermComboBox(ListControl* control, std::string name, s
 
 bool SearchTermComboBox::AddField(std::string field, std::string caption)
 {
-    if (field.empty())
-        return false;
-    caption = WithoutColon(caption.empty() ? field : std::move(caption));
-    fields_.push_back(std::move(field));
-    fieldCaptions_.push_back(std::move(caption));
-    return true;
+    return AppendField(fields_, fieldCaptions_, std::move(field), std::move(caption));
 }
 
 bool SearchTermComboBox::BuildSQL()
@@ -46,16 +41,7 @@ bool SearchTermComboBox::BuildSQL()
         conditions.push_back(fields_[i] + " = " + std::to_string(value_));
         wordings.push_back(fieldCaptions_[i] + " = \"" + itemText + "\"");
     }
-    std::string sql = "(" + JoinTexts(conditions, " or ") + ")";
-    std::string display = JoinTexts(wordings, " " + GetUiText(search::kTagOr) + " ");
-    if (fields_.size() > 1)
-        display = "(" + display + ")";
-    if (IsNegated()) {
-        sql = "not " + sql;
-        display = GetUiText(search::kTagNot) + " " + display;
-    }
-    SetDisplayText(std::move(display));
-    SetSQL(std::move(sql));
+    SetFieldsCondition(conditions, " or ", wordings, " " + GetUiText(search::kTagOr) + " ");
     return true;
 }
 

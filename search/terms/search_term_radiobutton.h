@@ -3,36 +3,26 @@
 // the same term whose choice survives every clearing (the search page's "default person only").
 #pragma once
 
-#include "search/terms/search_term_base.h"
+#include "search/terms/search_term_flag.h"
 
 #include <string>
 
-class SearchTermRadioButton : public SearchTermBase {
+class SearchTermRadioButton : public SearchTermFlag {
 public:
     SearchTermRadioButton(CheckControl* control, CheckControl* partner, std::string name, std::string caption,
                           std::string field);
     ~SearchTermRadioButton() override;
 
-    bool IsChecked() const { return checked_; }
-    void SetChecked(bool checked) { checked_ = checked; }  // the buttons are left alone
     CheckControl* GetPartner() const { return partner_; }
 
-    bool BuildSQL() override;
-    // Checks the button as stored and its partner the other way.
+    // Checks the button as stored and its partner the other way; so clearing, which unchecks
+    // the term, checks its partner.
     bool UpdateControl() override;
-    // Unchecks the term, so its partner becomes checked.
-    void Clear() override;
 
 protected:
-    bool SaveValues(search::StcWriter& writer) override;
-    bool LoadValues(search::StcReader& reader) override;
     void ControlDestroyed(TermControl* control) override;
 
 private:
-    CheckControl* Button() const { return static_cast<CheckControl*>(GetControl()); }
-
-    std::string field_;
-    bool checked_ = false;
     CheckControl* partner_ = nullptr;
 };
 

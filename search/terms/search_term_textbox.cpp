@@ -14,12 +14,7 @@ SearchTermTextBox::SearchTermTextBox(TextControl* control, std::string name, std
 
 bool SearchTermTextBox::AddField(std::string field, std::string caption)
 {
-    if (field.empty())
-        return false;
-    caption = WithoutColon(caption.empty() ? field : std::move(caption));
-    fields_.push_back(std::move(field));
-    fieldCaptions_.push_back(std::move(caption));
-    return true;
+    return AppendField(fields_, fieldCaptions_, std::move(field), std::move(caption));
 }
 
 bool SearchTermTextBox::SetMatchType(int matchType)

@@ -119,25 +119,17 @@ BirthdayRecalculation::BirthdayRecalculation(DatabaseLocation addressDatabase, w
 BirthdayRecalculation::~BirthdayRecalculation() { Stop(); }
 
 bool BirthdayRecalculation::Start() {
-    if (thread_.IsRunning())
-        return false;
-    auto state = std::make_shared<State>();
-    state->location = location_;
-    state->settingsKey = settingsKey_;
-    state->onResult = onResult_;
-    state->today = today_;
-    state->signals = std::make_shared<WorkerSignals>(log_);
-    if (!thread_.Start(state->signals, [state] { state->run(); }))
-        return false;
-    state_ = std::move(state);
-    return true;
+    return StartWorkerRun(thread_, state_, log_, [this] {
+        auto state = std::make_shared<State>();
+        state->location = location_;
+        state->settingsKey = settingsKey_;
+        state->onResult = onResult_;
+        state->today = today_;
+        return state;
+    });
 }
 
-bool BirthdayRecalculation::Stop(std::chrono::milliseconds timeout) {
-    if (!state_)
-        return true;
-    return thread_.Stop(timeout, [state = state_] { state->transaction.Interrupt(); });
-}
+bool BirthdayRecalculation::Stop(std::chrono::milliseconds timeout) { return StopWorkerRun(thread_, state_, timeout); }
 
 bool BirthdayRecalculation::IsRunning() const { return thread_.IsRunning(); }
 

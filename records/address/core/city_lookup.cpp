@@ -81,17 +81,13 @@ CityLookup::CityLookup(DatabaseLocation zipcity, CityFoundFunction onFound, LogF
 CityLookup::~CityLookup() { Stop(); }
 
 bool CityLookup::Start() {
-    if (thread_.IsRunning())
-        return false;
     // Every run has its own state: a thread that did not end in time keeps the old one.
-    auto state = std::make_shared<State>();
-    state->location = location_;
-    state->onFound = onFound_;
-    state->signals = std::make_shared<WorkerSignals>(log_);
-    if (!thread_.Start(state->signals, [state] { state->run(); }))
-        return false;
-    state_ = std::move(state);
-    return true;
+    return StartWorkerRun(thread_, state_, log_, [this] {
+        auto state = std::make_shared<State>();
+        state->location = location_;
+        state->onFound = onFound_;
+        return state;
+    });
 }
 
 void CityLookup::Request(std::string_view postCode, std::string_view country) {
@@ -105,12 +101,7 @@ void CityLookup::Request(std::string_view postCode, std::string_view country) {
     thread_.Wake();
 }
 
-bool CityLookup::Stop(std::chrono::milliseconds timeout) {
-    if (!state_)
-        return true;
-    const bool ended = thread_.Stop(timeout, [state = state_] { state->transaction.Interrupt(); });
-    return ended;
-}
+bool CityLookup::Stop(std::chrono::milliseconds timeout) { return StopWorkerRun(thread_, state_, timeout); }
 
 bool CityLookup::IsRunning() const { return thread_.IsRunning(); }
 

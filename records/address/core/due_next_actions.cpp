@@ -61,21 +61,10 @@ DueNextActionsCheck::DueNextActionsCheck(DatabaseLocation addressDatabase, win::
 DueNextActionsCheck::~DueNextActionsCheck() { Stop(); }
 
 bool DueNextActionsCheck::Start() {
-    if (thread_.IsRunning())
-        return false;
-    auto state = std::make_shared<State>(config_);
-    state->signals = std::make_shared<WorkerSignals>(config_.log);
-    if (!thread_.Start(state->signals, [state] { state->run(); }))
-        return false;
-    state_ = std::move(state);
-    return true;
+    return StartWorkerRun(thread_, state_, config_.log, [this] { return std::make_shared<State>(config_); });
 }
 
-bool DueNextActionsCheck::Stop(std::chrono::milliseconds timeout) {
-    if (!state_)
-        return true;
-    return thread_.Stop(timeout, [state = state_] { state->transaction.Interrupt(); });
-}
+bool DueNextActionsCheck::Stop(std::chrono::milliseconds timeout) { return StopWorkerRun(thread_, state_, timeout); }
 
 bool DueNextActionsCheck::IsRunning() const { return thread_.IsRunning(); }
 

@@ -90,18 +90,14 @@ void NextActionWatch::SetTexts(std::string captionTemplate, std::string forText)
 }
 
 bool NextActionWatch::Start() {
-    if (thread_.IsRunning())
-        return false;
-    auto state = std::make_shared<State>();
-    state->location = location_;
-    state->onResult = onResult_;
-    state->captionTemplate = captionTemplate_;
-    state->forText = forText_;
-    state->signals = std::make_shared<WorkerSignals>(log_);
-    if (!thread_.Start(state->signals, [state] { state->run(); }))
-        return false;
-    state_ = std::move(state);
-    return true;
+    return StartWorkerRun(thread_, state_, log_, [this] {
+        auto state = std::make_shared<State>();
+        state->location = location_;
+        state->onResult = onResult_;
+        state->captionTemplate = captionTemplate_;
+        state->forText = forText_;
+        return state;
+    });
 }
 
 void NextActionWatch::Wake(std::int64_t addressId) {
@@ -114,11 +110,7 @@ void NextActionWatch::Wake(std::int64_t addressId) {
     thread_.Wake();
 }
 
-bool NextActionWatch::Stop(std::chrono::milliseconds timeout) {
-    if (!state_)
-        return true;
-    return thread_.Stop(timeout, [state = state_] { state->transaction.Interrupt(); });
-}
+bool NextActionWatch::Stop(std::chrono::milliseconds timeout) { return StopWorkerRun(thread_, state_, timeout); }
 
 bool NextActionWatch::IsRunning() const { return thread_.IsRunning(); }
 

@@ -82,25 +82,17 @@ PostCodeDatabaseCheck::PostCodeDatabaseCheck(std::string programDirectory, std::
 PostCodeDatabaseCheck::~PostCodeDatabaseCheck() { Stop(); }
 
 bool PostCodeDatabaseCheck::Start() {
-    if (thread_.IsRunning())
-        return false;
-    auto state = std::make_shared<State>();
-    state->programDirectory = programDirectory_;
-    state->password = password_;
-    state->onResult = onResult_;
-    state->startDelay = startDelay_;
-    state->signals = std::make_shared<WorkerSignals>(log_);
-    if (!thread_.Start(state->signals, [state] { state->run(); }))
-        return false;
-    state_ = std::move(state);
-    return true;
+    return StartWorkerRun(thread_, state_, log_, [this] {
+        auto state = std::make_shared<State>();
+        state->programDirectory = programDirectory_;
+        state->password = password_;
+        state->onResult = onResult_;
+        state->startDelay = startDelay_;
+        return state;
+    });
 }
 
-bool PostCodeDatabaseCheck::Stop(std::chrono::milliseconds timeout) {
-    if (!state_)
-        return true;
-    return thread_.Stop(timeout, [state = state_] { state->transaction.Interrupt(); });
-}
+bool PostCodeDatabaseCheck::Stop(std::chrono::milliseconds timeout) { return StopWorkerRun(thread_, state_, timeout); }
 
 bool PostCodeDatabaseCheck::IsRunning() const { return thread_.IsRunning(); }
 

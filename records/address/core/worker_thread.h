@@ -84,4 +84,31 @@ private:
     std::thread thread_;
 };
 
+// A run of a worker whose state (signals, a transaction and run()) is made anew for every start,
+// so that a thread that did not end in time keeps the state it had. Starts nothing while the
+// thread still runs; otherwise makes the state, starts run() on it and keeps it in current.
+template <class State, class MakeState>
+bool StartWorkerRun(WorkerThread& thread, std::shared_ptr<State>& current, const LogFunction& log,
+                    MakeState&& makeState)
+{
+    if (thread.IsRunning())
+        return false;
+    std::shared_ptr<State> state = makeState();
+    state->signals = std::make_shared<WorkerSignals>(log);
+    if (!thread.Start(state->signals, [state] { state->run(); }))
+        return false;
+    current = std::move(state);
+    return true;
+}
+
+// Stops the run of current, breaking off the statement its transaction runs; true when no
+// thread runs any more (and at once when none was started).
+template <class State>
+bool StopWorkerRun(WorkerThread& thread, const std::shared_ptr<State>& current, std::chrono::milliseconds timeout)
+{
+    if (!current)
+        return true;
+    return thread.Stop(timeout, [state = current] { state->transaction.Interrupt(); });
+}
+
 }  // namespace addresscore
