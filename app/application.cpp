@@ -10,9 +10,11 @@
 ApplicationClass::ApplicationClass(MainFormFactory createMainForm)
     : createMainForm_(createMainForm ? std::move(createMainForm) : MainFormFactory(&CreateMainForm))
 {
-    // Handlers run newest first: the splash comes before the main window.
+    // Handlers run newest first: the signals are watched before the splash, and the splash comes
+    // before the main window.
     AddEventHandler(WEvent::AppStart, this, &ApplicationClass::StartMainForm);
     AddEventHandler(WEvent::AppStart, this, &ApplicationClass::StartSplash);
+    AddEventHandler(WEvent::AppStart, this, &ApplicationClass::StartListeningForCloseSignals);
     AddEventHandler(WEvent::AppRun, this, &ApplicationClass::RunMessageLoop);
     AddEventHandler(WEvent::AppEnd, this, &ApplicationClass::EndMainForm);
 }
@@ -24,6 +26,13 @@ ApplicationClass::~ApplicationClass() = default;
 ApplicationClass* ApplicationClass::Get()
 {
     return dynamic_cast<ApplicationClass*>(WExeApplication::GetApplication());
+}
+
+bool ApplicationClass::StartListeningForCloseSignals(WObject*, WEventData*)
+{
+    // A signal during the start must not wait for the login or a message box to be answered.
+    ListenForCloseSignals();
+    return false;
 }
 
 bool ApplicationClass::StartSplash(WObject*, WEventData* data)
@@ -51,7 +60,7 @@ bool ApplicationClass::StartMainForm(WObject*, WEventData* data)
 
 bool ApplicationClass::RunMessageLoop(WObject*, WEventData* data)
 {
-    ListenForCloseSignals();
+    DeliverCloseSignalsToMainWindow();
     static_cast<WApplicationEventData*>(data)->exitCode = WExeApplication::RunMessageLoop();
     return true;
 }

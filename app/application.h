@@ -1,6 +1,6 @@
-// ApplicationClass: the program's one application object. Its start event shows the splash
-// window first and then creates the main window Contact; its run event runs the message loop;
-// its end event deletes the main window. It also carries the splash operations that the
+// ApplicationClass: the program's one application object. Its start event listens for the close
+// signals, shows the splash window and then creates the main window Contact; its run event runs
+// the message loop; its end event deletes the main window. It also carries the splash operations that the
 // start-up steps and the login call while the splash window is up.
 #pragma once
 
@@ -37,6 +37,7 @@ public:
 
 private:
     bool StartMainForm(WObject* source, WEventData* data);
+    bool StartListeningForCloseSignals(WObject* source, WEventData* data);
     bool StartSplash(WObject* source, WEventData* data);
     bool RunMessageLoop(WObject* source, WEventData* data);
     bool EndMainForm(WObject* source, WEventData* data);

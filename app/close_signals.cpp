@@ -1,11 +1,22 @@
 // The signal handlers write one byte into a pipe (the only safe thing a handler can do); a
-// socket notifier on the GUI thread reads it and posts the close request.
+// socket notifier on the GUI thread reads it. The notifier runs from the start on, so a signal
+// is seen also inside the event loop of a modal dialog (the login while the main window is
+// still being created). Modal windows are then ended one after the other, topmost first, each
+// from inside its own event loop; the close itself goes to the main window once its message
+// loop runs.
 #include "app/close_signals.h"
 
 #include "app/contact.h"
 #include "platform/forms/wapplication.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 #include <fcntl.h>
@@ -14,6 +25,15 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+// GUI thread only.
+bool closeRequested = false;
+bool closeDelivered = false;
+bool mainLoopRuns = false;
+
+// The event-loop level at which a modal window was shown: its own loop runs one level deeper.
+constexpr const char* kShownAtLoopLevel = "closeSignalsShownAtLoopLevel";
+constexpr int kModalCheckInterval = 20;  // ms
 
 void onCloseSignal(int)
 {
@@ -27,6 +47,86 @@ void drainPipe()
     char buffer[64];
     while (::read(signalPipe[0], buffer, sizeof buffer) > 0) {
     }
+}
+
+int loopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+// Notes the loop level of every modal window as it is shown.
+class ModalShowWatch : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->isWindow() && widget->isModal())
+                widget->setProperty(kShownAtLoopLevel, loopLevel());
+        }
+        return false;
+    }
+};
+
+// True when the modal window's own event loop is the one running now or one below it: a
+// window ended before its loop starts would leave that loop waiting for ever.
+bool ownLoopRuns(const QWidget* window)
+{
+    const QVariant shownAt = window->property(kShownAtLoopLevel);
+    return !shownAt.isValid() || loopLevel() > shownAt.toInt();
+}
+
+// Ends the window as its Cancel (or its only button) would, without asking anything.
+void endModalWindow(QWidget* window)
+{
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box, &escape);
+        if (box->isVisible())
+            box->done(QDialog::Rejected);
+    } else if (auto* dialog = qobject_cast<QDialog*>(window)) {
+        dialog->done(0);
+    } else {
+        window->close();
+    }
+}
+
+void deliverClose()
+{
+    if (!mainLoopRuns || closeDelivered || !closeRequested)
+        return;
+    // Not while a modal window is still open: its end comes first.
+    if (QApplication::activeModalWidget())
+        return;
+    closeDelivered = true;
+    Contact* mainForm = GetMainForm();
+    if (!mainForm || !mainForm->PostClose())
+        PostQuitMessage(0);
+}
+
+// Runs after the first signal until the program ends.
+void endModalWindowsAndClose()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal->isVisible() && ownLoopRuns(modal))
+        endModalWindow(modal);
+    deliverClose();
+}
+
+void onCloseRequest()
+{
+    drainPipe();
+    if (closeRequested) {
+        // A second signal asks again, as a second close of the window would.
+        closeDelivered = false;
+        endModalWindowsAndClose();
+        return;
+    }
+    closeRequested = true;
+    auto* timer = new QTimer(QCoreApplication::instance());
+    QObject::connect(timer, &QTimer::timeout, timer, &endModalWindowsAndClose);
+    timer->start(kModalCheckInterval);
+    endModalWindowsAndClose();
 }
 
 }  // namespace
@@ -51,11 +151,20 @@ void ListenForCloseSignals()
     static QSocketNotifier* notifier = nullptr;
     if (notifier)
         return;
+    QCoreApplication::instance()->installEventFilter(new ModalShowWatch);
     notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, [] {
-        drainPipe();
-        Contact* mainForm = GetMainForm();
-        if (!mainForm || !mainForm->PostClose())
-            PostQuitMessage(0);
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, &onCloseRequest);
+}
+
+void DeliverCloseSignalsToMainWindow()
+{
+    ListenForCloseSignals();
+    mainLoopRuns = true;
+    if (closeRequested)
+        QTimer::singleShot(0, &deliverClose);
+}
+
+bool CloseSignalReceived()
+{
+    return closeRequested;
 }

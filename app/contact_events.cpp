@@ -4,6 +4,7 @@
 #include "app/contact.h"
 
 #include "app/application.h"
+#include "app/close_signals.h"
 #include "app/core/contact_page.h"
 #include "app/core/message_event_data.h"
 #include "app/debuglog/debug_log_line.h"
@@ -167,7 +168,8 @@ bool Contact::Contact_User(WObject*, WEventData* event)
 bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 {
     auto* data = dynamic_cast<WQueryCloseEventData*>(event);
-    if (CheckUserRight(6) || restartRequested_)
+    // A close by signal (logout, service manager) has nobody to answer the question.
+    if (CheckUserRight(6) || restartRequested_ || CloseSignalReceived())
         return false;
     const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONQUESTION, GetText(),
                                         GetUiText("contact_queryclose"));

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -21,11 +22,23 @@ struct QuitEvent : QEvent {
     int exitCode;
 };
 
-// Receives quit messages on the GUI thread, whichever thread posted them.
+// GUI thread only: whether RunMessageLoop runs, and a quit that arrived while it did not.
+bool messageLoopRuns = false;
+std::optional<int> pendingQuit;
+
+// Receives quit messages on the GUI thread, whichever thread posted them. Only the message loop
+// is ended (with every modal loop inside it); a quit handled while no message loop runs (events
+// processed by hand, a dialog of the start) waits for the next loop. Ending Qt's loops then
+// would leave the thread quitting, so every later modal dialog would end unshown.
 class QuitReceiver : public QObject {
 public:
     void customEvent(QEvent* event) override {
-        if (event->type() == quitEventType) QCoreApplication::exit(static_cast<QuitEvent*>(event)->exitCode);
+        if (event->type() != quitEventType) return;
+        const int exitCode = static_cast<QuitEvent*>(event)->exitCode;
+        if (messageLoopRuns)
+            QCoreApplication::exit(exitCode);
+        else
+            pendingQuit = exitCode;
     }
 };
 
@@ -67,6 +80,8 @@ void ProcessPendingEvents() {
 bool IsUnattended() {
     const char* value = std::getenv("RUR_UNATTENDED");
     if (value && std::strcmp(value, "1") == 0) return true;
+    // "0" says somebody (or a test acting as one) answers, also without a screen.
+    if (value && std::strcmp(value, "0") == 0) return false;
     // A platform without a screen has nobody to answer either.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (platform && (std::strcmp(platform, "offscreen") == 0 || std::strcmp(platform, "minimal") == 0)) return true;
@@ -97,5 +112,13 @@ int WExeApplication::Execute(int argc, char** argv) {
 
 int WExeApplication::RunMessageLoop() {
     EnsureGuiApplication();
-    return QCoreApplication::exec();
+    if (pendingQuit) {
+        const int exitCode = *pendingQuit;
+        pendingQuit.reset();
+        return exitCode;
+    }
+    messageLoopRuns = true;
+    const int exitCode = QCoreApplication::exec();
+    messageLoopRuns = false;
+    return exitCode;
 }

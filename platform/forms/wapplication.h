@@ -30,11 +30,11 @@ private:
 // Creates the process's QApplication when none exists yet (tests and the driver both call it).
 void EnsureGuiApplication();
 // Asks the GUI thread's message loop to end with the exit code; safe from any thread. A quit
-// posted before the loop runs ends it as soon as it starts.
+// posted before the loop runs ends it as soon as it starts; until then it ends no modal dialog.
 void PostQuitMessage(int exitCode);
 bool IsGuiThread();
 // Handles every event already queued for the calling thread, and returns.
 void ProcessPendingEvents();
 // True when RUR_UNATTENDED is "1" or the GUI runs without a screen (the offscreen or minimal
-// platform): no dialog may wait for a person then.
+// platform) and RUR_UNATTENDED is not "0": no dialog may wait for a person then.
 bool IsUnattended();

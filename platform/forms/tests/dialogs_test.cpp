@@ -77,6 +77,31 @@ TEST_F(FormsDialog, CloseRequestEndsAModalDialogWithZeroUnlessAHandlerRefuses) {
     EXPECT_EQ(closeRequests, 2);
 }
 
+TEST_F(FormsDialog, QuitHandledOutsideTheMessageLoopWaitsForItAndEndsNoDialog) {
+    // A window closed without a running message loop (a test, a failed start) posts its quit;
+    // the events handled afterwards must not leave the next dialogs ending unshown.
+    PostQuitMessage(9);
+    ProcessPendingEvents();
+    for (const std::string typed : {"first", "second"}) {
+        NameDialog dialog;
+        bool shown = false;
+        TestDriver::QueueDialogScript([&](WDialog* d) {
+            shown = d->IsRunning() && d->GetWidget() && d->GetWidget()->isVisible();
+            auto* self = static_cast<NameDialog*>(d);
+            TestDriver::SetText(self->tb_name, typed);
+            TestDriver::Click(self->btn_ok);
+        });
+        EXPECT_EQ(dialog.Create(), 1) << typed;
+        EXPECT_TRUE(shown) << typed;
+        EXPECT_EQ(dialog.result, typed);
+    }
+    // The quit is kept for the next message loop, which it ends at once; the one after runs.
+    WExeApplication application;
+    EXPECT_EQ(application.RunMessageLoop(), 9);
+    PostQuitMessage(4);
+    EXPECT_EQ(application.RunMessageLoop(), 4);
+}
+
 TEST_F(FormsDialog, UnattendedDialogWithoutScriptEndsAtOnceWithZero) {
     ASSERT_TRUE(IsUnattended());
     NameDialog dialog;
