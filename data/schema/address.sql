@@ -180,7 +180,10 @@ CREATE TABLE PERSON (
     BIRTHDATE_DAY          INTEGER,
     BIRTHDATE_REMIND       INTEGER DEFAULT 0
 );
-CREATE INDEX PERSON_ADDRESSID ON PERSON (ADDRESSID, DEFAULTPERSON);
+-- The persons of an address in the order the search lists them (default flag, then id). SURNAME
+-- rides along so a search by surname tests each person in the index and reads only the rows
+-- that match.
+CREATE INDEX PERSON_ADDRESSID ON PERSON (ADDRESSID, DEFAULTPERSON, PERSONID, SURNAME);
 CREATE INDEX PERSON_SURNAME ON PERSON (SURNAME);
 CREATE INDEX PERSON_BIRTHDATE_DAY ON PERSON (BIRTHDATE_DAY);
 

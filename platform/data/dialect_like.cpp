@@ -164,9 +164,20 @@ bool LikePattern::matches(std::string_view text) const {
             continue;
         }
         if (p < n) {
+            // ASCII, by far the most common, is read and folded here without the general decoder.
             std::size_t next = t;
-            char32_t c = decodeUtf8(text, next);
-            if (tokens_[p].accepts(c, foldCase(c))) {
+            char32_t c;
+            char32_t folded;
+            const unsigned char byte = static_cast<unsigned char>(text[t]);
+            if (byte < 0x80) {
+                ++next;
+                c = byte;
+                folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
+            } else {
+                c = decodeUtf8(text, next);
+                folded = foldCase(c);
+            }
+            if (tokens_[p].accepts(c, folded)) {
                 ++p;
                 t = next;
                 continue;

@@ -78,6 +78,24 @@ TEST(LikeMatch, FollowsTheOriginalRules) {
         EXPECT_EQ(data::likeMatch(c.pattern, c.text), c.matches) << c.pattern << " / " << c.text;
 }
 
+// Texts that mix plain ASCII with other characters and stray bytes read the same wherever
+// each character stands: letters fold, classes test the written and the folded character, and
+// a byte that starts no character matches only itself.
+TEST(LikeMatch, MixedAsciiAndOtherCharactersMatchCharacterByCharacter) {
+    EXPECT_TRUE(data::likeMatch("M%er%", "MÜLLER"));
+    EXPECT_TRUE(data::likeMatch("m%ER%", "Meier & Söhne"));
+    EXPECT_FALSE(data::likeMatch("M%er%", "Müllr"));
+    EXPECT_TRUE(data::likeMatch("_ller", "Üller"));
+    EXPECT_TRUE(data::likeMatch("[A-C]%", "brauerei"));
+    EXPECT_TRUE(data::likeMatch("[a-c]%", "Brauerei"));
+    EXPECT_FALSE(data::likeMatch("[^B]%", "brauerei"));
+    EXPECT_TRUE(data::likeMatch("x_y", "x\xFFy"));
+    EXPECT_TRUE(data::likeMatch("x\xFFy", "X\xFFY"));
+    EXPECT_FALSE(data::likeMatch("x\xFEy", "x\xFFy"));
+    EXPECT_TRUE(data::likeMatch("%@%.de", "Anna.1@EXAMPLE.DE"));
+    EXPECT_FALSE(data::likeMatch("ABC", "ab"));
+}
+
 TEST(LikeMatch, EscapeCharacterMakesNextLiteral) {
     EXPECT_TRUE(data::likeMatch("a!%b", "a%b", U'!'));
     EXPECT_FALSE(data::likeMatch("a!%b", "axb", U'!'));

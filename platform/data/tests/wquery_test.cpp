@@ -176,6 +176,32 @@ TEST_F(WQueryTest, UpdatesTheCurrentRowByItsKey) {
     EXPECT_TRUE(q.IsNull("birthdate_day"));
 }
 
+TEST_F(WQueryTest, HoldsValuesOfEveryTypeAsTheyWereRead) {
+    WQuery q(&connection_);
+    ASSERT_TRUE(q.Open("select personid, surname, firstname, weight, x'00410042', '' "
+                       "from person order by personid"));
+    ASSERT_EQ(q.GetRowCount(), 3);
+    EXPECT_EQ(q.GetValue(1).GetType(), WDataValue::Type::Integer);
+    EXPECT_EQ(q.GetValue(2), WDataValue("Meier"));
+    EXPECT_EQ(q.GetValue(4).GetType(), WDataValue::Type::Real);
+    EXPECT_DOUBLE_EQ(q.GetValue(4).GetDouble(), 61.5);
+    EXPECT_EQ(q.GetString(5), std::string("\0A\0B", 4));  // blobs read as their bytes
+    EXPECT_EQ(q.GetValue(6), WDataValue(""));
+    ASSERT_TRUE(q.MoveNext());
+    EXPECT_EQ(q.GetString(2), "Müller");
+    EXPECT_TRUE(q.IsNull(3));
+    EXPECT_TRUE(q.IsNull(4));
+    ASSERT_TRUE(q.UpdateCurrentRow("person", "personid", {{"firstname", "Eva Maria"}, {"weight", 58.25}}));
+    EXPECT_EQ(q.GetString(3), "Eva Maria");
+    EXPECT_DOUBLE_EQ(q.GetValue(4).GetDouble(), 58.25);
+    EXPECT_EQ(q.GetString(2), "Müller");  // the other values of the row stay
+    ASSERT_TRUE(q.MoveLast());
+    EXPECT_EQ(q.GetString(2), "O'Brien");
+    EXPECT_EQ(q.GetValue(4), WDataValue(80.0));  // a real column keeps 80 as a real
+    ASSERT_TRUE(q.MoveFirst());
+    EXPECT_EQ(q.GetString(3), "Anna");
+}
+
 TEST_F(WQueryTest, RefusesUpdatesOfTheCurrentRowThatCannotBeMade) {
     WQuery q(&connection_);
     ASSERT_TRUE(q.Open("select personid, surname from person order by personid"));
