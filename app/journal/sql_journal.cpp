@@ -90,16 +90,6 @@ int renameNoReplace(const std::string& from, const std::string& to)
     return ::rename(from.c_str(), to.c_str());
 }
 
-std::optional<std::string> readWholeFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return content;
-}
 
 // The commit mark the database holds; nullopt with the reason when it cannot be read. Opening
 // the file read-write lets SQLite roll back a change that a killed process left half-done.
@@ -273,7 +263,7 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
     if (!newest)
         return true;
     const std::string path = directory_ + newestName;
-    const auto content = readWholeFile(path);
+    const auto content = win::readWholeFile(path);
     std::string reason = "cannot read " + path;
     const auto mark = content ? readCommitMark(databaseFile, &reason) : std::nullopt;
     if (!mark) {

@@ -3,6 +3,7 @@
 
 #include "app/journal/log_mask.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
 #include <sqlite3.h>
@@ -70,16 +71,6 @@ bool removeBatchRecord(const std::string& directory)
     return true;
 }
 
-std::optional<std::string> readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return content;
-}
 
 // The commit mark the database file holds; opening it read-write lets SQLite roll back a
 // change that an ended process left half-done.
@@ -370,7 +361,7 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
             log(text, level);
     };
     const std::string& directory = journal.directory();
-    const auto record = readText(directory + kBatchRecordName);
+    const auto record = win::readWholeFile(directory + kBatchRecordName);
     if (!record)
         return true;
     char* end = nullptr;
@@ -391,7 +382,7 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
     }
     if (!files.empty()) {
         std::sort(files.begin(), files.end());
-        const auto content = readText(directory + files.back().second);
+        const auto content = win::readWholeFile(directory + files.back().second);
         const auto mark = content ? databaseCommitMark(databaseFile) : std::nullopt;
         if (!mark) {
             say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files", 1);

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include <dirent.h>
@@ -399,6 +401,17 @@ bool copyFile(const std::string& source, const std::string& target, int* error)
 bool CopyFiles(const std::string& source, const std::string& target)
 {
     return !source.empty() && !target.empty() && copyFile(source, target);
+}
+
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        return std::nullopt;
+    return content;
 }
 
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error)

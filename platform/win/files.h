@@ -65,6 +65,9 @@ bool copyFile(const std::string& source, const std::string& target, int* error =
 // The copy above with the original's contract: false when either path is empty.
 bool CopyFiles(const std::string& source, const std::string& target);
 
+// The whole content of a file; nothing when it cannot be opened or read.
+std::optional<std::string> readWholeFile(const std::string& path);
+
 // Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
 // rename, so readers see the old content or the new one, never a part.
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
