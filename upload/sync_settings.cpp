@@ -1,6 +1,7 @@
 // Registry values, the INI file and the database files rur.sync looks at.
 #include "upload/sync_settings.h"
 
+#include "app/text/ini_file.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -8,37 +9,14 @@
 #include "platform/win/registry.h"
 #include "platform/win/syserror.h"
 
-#include <cctype>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fstream>
 #include <sys/stat.h>
 
 namespace upload {
 
 namespace {
-
-std::string trim(std::string text)
-{
-    const auto notBlank = [](unsigned char c) { return !std::isspace(c); };
-    while (!text.empty() && !notBlank(static_cast<unsigned char>(text.back())))
-        text.pop_back();
-    std::size_t start = 0;
-    while (start < text.size() && !notBlank(static_cast<unsigned char>(text[start])))
-        ++start;
-    return text.substr(start);
-}
-
-bool equalNoCase(const std::string& a, const std::string& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 std::optional<std::string> textValue(const std::string& dataSource, const char* name)
 {
@@ -46,22 +24,6 @@ std::optional<std::string> textValue(const std::string& dataSource, const char* 
     if (!value || value->type != win::RegType::Text)
         return std::nullopt;
     return value->text;
-}
-
-// The leading integer of an INI value, as GetPrivateProfileInt reads it.
-int leadingInt(const std::string& text)
-{
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > INT_MAX)
-            value = INT_MAX;
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 }  // namespace
@@ -88,25 +50,11 @@ std::string dataSourcePassword(const std::string& dataSource)
 
 int readIniInt(const std::string& file, const std::string& section, const std::string& key, int defaultValue)
 {
-    std::ifstream in(file);
-    if (!in)
+    apptext::IniFile ini;
+    if (!ini.Load(file))
         return defaultValue;
-    bool inSection = false;
-    std::string line;
-    while (std::getline(in, line)) {
-        line = trim(line);
-        if (line.empty() || line[0] == ';')
-            continue;
-        if (line.front() == '[') {
-            const std::size_t end = line.find(']');
-            inSection = end != std::string::npos && equalNoCase(trim(line.substr(1, end - 1)), section);
-            continue;
-        }
-        const std::size_t equals = line.find('=');
-        if (inSection && equals != std::string::npos && equalNoCase(trim(line.substr(0, equals)), key))
-            return leadingInt(trim(line.substr(equals + 1)));
-    }
-    return defaultValue;
+    const std::int64_t value = ini.GetInt(section, key, defaultValue);
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
 std::string syncIniPath(const std::string& serverDatabaseFile)

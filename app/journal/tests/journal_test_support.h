@@ -2,6 +2,7 @@
 // a log sink that keeps its lines, and a guard under which even root obeys file permissions.
 #pragma once
 
+#include "app/testsupport/sqlite_script.h"
 #include "app/testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,9 @@ using testsupport::writeFile;
 
 using testsupport::namesIn;
 
-// Runs statements on a raw connection (creating the file when missing).
 inline void runSql(const std::string& file, const std::string& statements)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
+    testsupport::runSqlScript(file, statements);
 }
 
 // Every row of a query as texts joined by '|', one string per row.

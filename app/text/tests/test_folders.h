@@ -3,6 +3,7 @@
 // the address schema or from given statements.
 #pragma once
 
+#include "app/testsupport/sqlite_script.h"
 #include "app/testsupport/temp_dir.h"
 #include "platform/win/registry.h"
 
@@ -23,17 +24,9 @@ using testsupport::readFile;
 using testsupport::useSystemFolders;
 using testsupport::writeFile;
 
-// Runs the statements on a raw connection to the file, creating it when missing.
 inline void runStatements(const std::string& file, const std::string& statements)
 {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    char* message = nullptr;
-    const int rc = sqlite3_exec(db, statements.c_str(), nullptr, nullptr, &message);
-    const std::string text = message ? message : "";
-    sqlite3_free(message);
-    sqlite3_close(db);
-    ASSERT_EQ(rc, SQLITE_OK) << text;
+    testsupport::runSqlScript(file, statements);
 }
 
 // A new, empty address database made from the shipped schema.
