@@ -46,28 +46,69 @@ void inform(const DatabaseCheckServices& services, const char* tag, std::size_t 
         services.inform(tag, static_cast<std::int64_t>(count));
 }
 
+// The number a "select count(*)" gives; 0 when it fails.
+std::int64_t countRows(WTransaction& transaction, const char* sql)
+{
+    const auto rows = readRows(transaction, sql);
+    if (rows.empty() || rows[0].empty())
+        return 0;
+    try {
+        return std::stoll(rows[0][0]);
+    } catch (...) {
+        return 0;
+    }
+}
+
 struct TextColumn {
     std::size_t index;  // in the row, after the id
     const char* statement;
 };
 
-// Repairs the damaged characters of the given text columns, row by row; returns the updates.
-std::int64_t repairTexts(WTransaction& transaction, const DatabaseCheckServices& services, const char* select,
-                         std::initializer_list<TextColumn> columns)
+// Repairs the damaged characters of the given text columns, row by row.
+void repairTexts(WTransaction& transaction, const DatabaseCheckServices& services, const char* select,
+                 std::initializer_list<TextColumn> columns, CheckCount& count)
 {
-    std::int64_t repaired = 0;
     for (const Row& row : readRows(transaction, select)) {
         const std::int32_t id = toId(row[0]);
         for (const TextColumn& column : columns) {
+            ++count.checked;
             const std::string& text = row[column.index];
             const std::string fixed = RepairDamagedCharacters(text);
             if (fixed == text)
                 continue;
-            services.updateDB(win::formatMessage(column.statement, {apptext::EscapeSqlString(fixed), id}));
-            ++repaired;
+            ++count.found;
+            if (services.updateDB(win::formatMessage(column.statement, {apptext::EscapeSqlString(fixed), id})))
+                ++count.repaired;
         }
     }
-    return repaired;
+}
+
+// A statement that repairs every row a count found at once.
+void repairAll(WTransaction& transaction, const DatabaseCheckServices& services, const char* countTotal,
+               const char* countFaulty, const char* repair, CheckCount& count)
+{
+    count.checked = countRows(transaction, countTotal);
+    count.found = countRows(transaction, countFaulty);
+    if (services.updateDB(repair))
+        count.repaired = count.found;
+}
+
+enum class LookupRow { Present, Inserted, NotInserted };
+
+LookupRow repairLookup(WTransaction& transaction, const DatabaseCheckServices& services, const LookupTable& table)
+{
+    bool opened = false;
+    const auto rows =
+        readRows(transaction, win::formatMessage("select * from %1!s! where %2!s! = 0", {table.table, table.idColumn}),
+                 &opened);
+    // A table that cannot be read is left alone rather than given a second row 0.
+    if (!opened || !rows.empty())
+        return LookupRow::Present;
+    if (!services.updateDB(win::formatMessage("insert into %1!s! (%2!s!) values (0)", {table.table, table.idColumn})))
+        return LookupRow::NotInserted;
+    apptext::writeLog(services.log,
+                      win::formatMessage("Contact::menu_eng_DbCheck_Click - table %1!s! repaired", {table.table}), 2);
+    return LookupRow::Inserted;
 }
 
 }  // namespace
@@ -103,29 +144,23 @@ std::string RepairDamagedCharacters(std::string_view text)
 
 bool RepairLookupTable(WTransaction& transaction, const DatabaseCheckServices& services, const LookupTable& table)
 {
-    bool opened = false;
-    const auto rows =
-        readRows(transaction, win::formatMessage("select * from %1!s! where %2!s! = 0", {table.table, table.idColumn}),
-                 &opened);
-    // A table that cannot be read is left alone rather than given a second row 0.
-    if (!opened || !rows.empty())
-        return false;
-    services.updateDB(win::formatMessage("insert into %1!s! (%2!s!) values (0)", {table.table, table.idColumn}));
-    apptext::writeLog(services.log,
-                      win::formatMessage("Contact::menu_eng_DbCheck_Click - table %1!s! repaired", {table.table}), 2);
-    return true;
+    return repairLookup(transaction, services, table) == LookupRow::Inserted;
 }
 
 DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCheckServices& services)
 {
     DatabaseCheckResult result;
     apptext::writeLog(services.log, "Contact::menu_eng_Dbcheck_Click - starting db consistency check", 3);
+    const std::int64_t addresses = countRows(transaction, "select count(*) from address");
 
     // Addresses without any person get an empty default person, its id from this copy's range.
+    CheckCount& lonelyCount = result.addressesWithoutPerson;
+    lonelyCount.checked = addresses;
     const auto lonely =
         readRows(transaction, "select addressid from address where not addressid in (select addressid from person)");
     if (!lonely.empty()) {
         inform(services, "contact_personmissing", lonely.size());
+        lonelyCount.found = static_cast<std::int64_t>(lonely.size());
         for (const Row& row : lonely) {
             const std::uint32_t personId = services.nextId ? services.nextId("person", "personid") : 0;
             if (personId == 0) {
@@ -133,68 +168,101 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
                                   "Contact::menu_eng_Dbcheck_Click - no person id for address " + row[0], 1);
                 continue;
             }
-            services.updateDB(win::formatMessage(
-                "insert into person (personid, addressid, defaultperson) values (%1!u!, %2!d!, %3!d! )",
-                {personId, toId(row[0]), 1}));
+            if (services.updateDB(win::formatMessage(
+                    "insert into person (personid, addressid, defaultperson) values (%1!u!, %2!d!, %3!d! )",
+                    {personId, toId(row[0]), 1})))
+                ++lonelyCount.repaired;
         }
-        result.addressesWithoutPerson = static_cast<std::int64_t>(lonely.size());
     }
 
+    CheckCount& defaultCount = result.addressesWithoutDefaultPerson;
+    defaultCount.checked = addresses;
     const auto noDefault = readRows(
         transaction,
         "select addressid from address where not addressid in (select addressid from person where defaultperson = 1)");
     if (!noDefault.empty()) {
         inform(services, "contact_defaultmissing", noDefault.size());
+        defaultCount.found = static_cast<std::int64_t>(noDefault.size());
         for (const Row& row : noDefault)
-            services.updateDB(win::formatMessage(
-                "update person set defaultperson = 1 where addressid = %1!d! and personid = (select min(personid) "
-                "from person where addressid = %1!d!)",
-                {toId(row[0])}));
-        result.addressesWithoutDefaultPerson = static_cast<std::int64_t>(noDefault.size());
+            if (services.updateDB(win::formatMessage(
+                    "update person set defaultperson = 1 where addressid = %1!d! and personid = (select "
+                    "min(personid) from person where addressid = %1!d!)",
+                    {toId(row[0])})))
+                ++defaultCount.repaired;
     }
 
+    CheckCount& reportCount = result.mismatchedReports;
+    reportCount.checked = countRows(transaction, "select count(*) from report");
     const auto mismatched = readRows(transaction, "select reportid, addressid from report where not addressid = "
                                                   "(select addressid from person where person.personid = "
                                                   "report.personid)");
     if (!mismatched.empty()) {
         inform(services, "contact_reporterror", mismatched.size());
+        reportCount.found = static_cast<std::int64_t>(mismatched.size());
         for (const Row& row : mismatched)
-            services.updateDB(win::formatMessage("delete from report where reportid = %1!d!", {toId(row[0])}));
-        result.mismatchedReports = static_cast<std::int64_t>(mismatched.size());
+            if (services.updateDB(win::formatMessage("delete from report where reportid = %1!d!", {toId(row[0])})))
+                ++reportCount.repaired;
     }
 
+    // Every person, with the text of his salutation: a person without one reads the "none" row
+    // as the address page does, and one whose salutation id names no row reads none at all.
+    // Such an id is cleared, so the pages that join the salutations find the person again.
     const auto persons = readRows(transaction,
-                                  "select personid, titleid, anrede.reftext, surname, saluttext from person, anrede "
-                                  "where (person.refid = anrede.refid or (person.refid is null and anrede.refid is "
-                                  "null)) ");
+                                  "select person.personid, person.titleid, anrede.reftext, person.surname, "
+                                  "person.saluttext, person.refid, anrede.refid from person left join anrede on "
+                                  "(person.refid = anrede.refid or (person.refid is null and anrede.refid = 0))");
+    result.salutationsMissing.checked = static_cast<std::int64_t>(persons.size());
+    result.unknownSalutations.checked = static_cast<std::int64_t>(persons.size());
     for (const Row& row : persons) {
+        const std::int32_t personId = toId(row[0]);
+        if (!row[5].empty() && row[6].empty()) {
+            ++result.unknownSalutations.found;
+            if (services.updateDB(win::formatMessage("update person set refid = NULL where personid = %1!d!",
+                                                     {personId})))
+                ++result.unknownSalutations.repaired;
+        }
         if (!row[4].empty() || !services.salutation)
             continue;
         const std::string salutation = services.salutation(static_cast<std::uint32_t>(toId(row[1])), row[2], row[3]);
         if (salutation.empty())
             continue;
-        services.updateDB(win::formatMessage("update person set saluttext = '%1!s!' where personid = %2!d!",
-                                             {apptext::EscapeSqlString(salutation), toId(row[0])}));
-        ++result.salutationsSet;
+        ++result.salutationsMissing.found;
+        if (services.updateDB(win::formatMessage("update person set saluttext = '%1!s!' where personid = %2!d!",
+                                                 {apptext::EscapeSqlString(salutation), personId})))
+            ++result.salutationsMissing.repaired;
     }
 
-    for (const LookupTable& table : kCheckedLookupTables)
-        if (RepairLookupTable(transaction, services, table))
+    for (const LookupTable& table : kCheckedLookupTables) {
+        ++result.lookupTables.checked;
+        const LookupRow row = repairLookup(transaction, services, table);
+        if (row == LookupRow::Present)
+            continue;
+        ++result.lookupTables.found;
+        if (row == LookupRow::Inserted) {
+            ++result.lookupTables.repaired;
             result.repairedTables.emplace_back(table.table);
+        }
+    }
 
-    services.updateDB("update rang set rangvalue = 0 where rangvalue is NULL");
+    repairAll(transaction, services, "select count(*) from rang", "select count(*) from rang where rangvalue is NULL",
+              "update rang set rangvalue = 0 where rangvalue is NULL", result.ranksWithoutValue);
 
-    result.textsRepaired += repairTexts(transaction, services, "select addressid, companyname, street, city, addressline2 from address",
-                                        {{1, "update address set companyname = '%1!s!' where addressid = %2!d!"},
-                                         {2, "update address set street = '%1!s!' where addressid = %2!d!"},
-                                         {3, "update address set city = '%1!s!' where addressid = %2!d!"},
-                                         {4, "update address set addressline2 = '%1!s!' where addressid = %2!d!"}});
-    result.textsRepaired += repairTexts(transaction, services, "select personid, surname, firstname, saluttext from person",
-                                        {{1, "update person set surname = '%1!s!' where personid = %2!d!"},
-                                         {2, "update person set firstname = '%1!s!' where personid = %2!d!"},
-                                         {3, "update person set saluttext = '%1!s!' where personid = %2!d!"}});
+    repairTexts(transaction, services, "select addressid, companyname, street, city, addressline2 from address",
+                {{1, "update address set companyname = '%1!s!' where addressid = %2!d!"},
+                 {2, "update address set street = '%1!s!' where addressid = %2!d!"},
+                 {3, "update address set city = '%1!s!' where addressid = %2!d!"},
+                 {4, "update address set addressline2 = '%1!s!' where addressid = %2!d!"}},
+                result.damagedTexts);
+    repairTexts(transaction, services, "select personid, surname, firstname, saluttext from person",
+                {{1, "update person set surname = '%1!s!' where personid = %2!d!"},
+                 {2, "update person set firstname = '%1!s!' where personid = %2!d!"},
+                 {3, "update person set saluttext = '%1!s!' where personid = %2!d!"}},
+                result.damagedTexts);
 
-    services.updateDB("update address set companyname = NULL where not companyname is NULL and length (companyname) = 0");
+    repairAll(transaction, services, "select count(*) from address",
+              "select count(*) from address where not companyname is NULL and length (companyname) = 0",
+              "update address set companyname = NULL where not companyname is NULL and length (companyname) = 0",
+              result.emptyCompanyNames);
     return result;
 }
 

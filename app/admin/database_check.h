@@ -1,7 +1,8 @@
 // The consistency check of the address database: persons for addresses without any, a default
 // person for each address, history entries that match their person's address, letter
-// salutations, the "none" rows of the lookup tables, ranks, characters damaged by a code-page
-// conversion and empty company names. Every repair goes through the caller's write path.
+// salutations and salutation ids that name no salutation, the "none" rows of the lookup tables,
+// ranks, characters damaged by a code-page conversion and empty company names. Every repair goes
+// through the caller's write path; the result counts what each step checked, found and repaired.
 #pragma once
 
 #include "app/text/log_sink.h"
@@ -60,19 +61,54 @@ struct DatabaseCheckServices {
     apptext::LogSink log;
 };
 
-// What one run repaired, step by step.
-struct DatabaseCheckResult {
-    std::int64_t addressesWithoutPerson = 0;
-    std::int64_t addressesWithoutDefaultPerson = 0;
-    std::int64_t mismatchedReports = 0;
-    std::int64_t salutationsSet = 0;
-    std::vector<std::string> repairedTables;
-    std::int64_t textsRepaired = 0;
+// What one step looked at: the rows (or texts, or tables) it checked, the faults it found
+// among them and the repairs the write path accepted.
+struct CheckCount {
+    std::int64_t checked = 0;
+    std::int64_t found = 0;
+    std::int64_t repaired = 0;
+    bool operator==(const CheckCount&) const = default;
+};
 
+// What one run checked and repaired, step by step.
+struct DatabaseCheckResult {
+    CheckCount addressesWithoutPerson;         // addresses checked
+    CheckCount addressesWithoutDefaultPerson;  // addresses checked
+    CheckCount mismatchedReports;              // reports checked
+    CheckCount salutationsMissing;             // persons checked; found: empty, but one can be formed
+    CheckCount unknownSalutations;             // persons checked; found: salutation id naming no row
+    CheckCount lookupTables;                   // tables checked; found: without their row 0
+    CheckCount ranksWithoutValue;              // ranks checked
+    CheckCount damagedTexts;                   // texts checked
+    CheckCount emptyCompanyNames;              // addresses checked
+    std::vector<std::string> repairedTables;
+
+    // True when no step found anything to repair. An empty letter salutation that cannot be
+    // formed (no salutation, or one of no known language) is no fault.
     bool FoundNothing() const {
-        return addressesWithoutPerson == 0 && addressesWithoutDefaultPerson == 0 && mismatchedReports == 0 &&
-               salutationsSet == 0 && repairedTables.empty() && textsRepaired == 0;
+        return addressesWithoutPerson.found == 0 && addressesWithoutDefaultPerson.found == 0 &&
+               mismatchedReports.found == 0 && salutationsMissing.found == 0 &&
+               unknownSalutations.found == 0 && lookupTables.found == 0 && ranksWithoutValue.found == 0 &&
+               damagedTexts.found == 0 && emptyCompanyNames.found == 0;
     }
+};
+
+// The step of a result and the UI text that names it in the summary; the text takes the
+// step's checked, found and repaired counts as inserts 1 to 3.
+struct CheckStepText {
+    const char* tag;
+    CheckCount DatabaseCheckResult::*count;
+};
+inline constexpr CheckStepText kCheckStepTexts[] = {
+    {"contact_dbcheck_personmissing", &DatabaseCheckResult::addressesWithoutPerson},
+    {"contact_dbcheck_defaultmissing", &DatabaseCheckResult::addressesWithoutDefaultPerson},
+    {"contact_dbcheck_reporterror", &DatabaseCheckResult::mismatchedReports},
+    {"contact_dbcheck_salutation", &DatabaseCheckResult::salutationsMissing},
+    {"contact_dbcheck_salutationref", &DatabaseCheckResult::unknownSalutations},
+    {"contact_dbcheck_lookup", &DatabaseCheckResult::lookupTables},
+    {"contact_dbcheck_rank", &DatabaseCheckResult::ranksWithoutValue},
+    {"contact_dbcheck_characters", &DatabaseCheckResult::damagedTexts},
+    {"contact_dbcheck_companyname", &DatabaseCheckResult::emptyCompanyNames},
 };
 
 // Runs every step on the connection (reads) and the write path (repairs). A failed statement

@@ -1,4 +1,5 @@
-// The consistency check and the name restore over the main window's services.
+// The consistency check (after a question, with a summary at its end) and the name restore
+// over the main window's services.
 #include "app/admin/database_commands.h"
 
 #include "app/admin/database_check.h"
@@ -25,11 +26,26 @@ void box(WForm* owner, const std::string& text)
 
 }  // namespace
 
+std::string DatabaseCheckSummary(const appadmin::DatabaseCheckResult& result)
+{
+    std::string text = GetUiText("contact_dbcheck_done");
+    for (const appadmin::CheckStepText& step : appadmin::kCheckStepTexts) {
+        const appadmin::CheckCount& count = result.*step.count;
+        text += "\r\n" + win::formatMessage(GetUiText(step.tag), {count.checked, count.found, count.repaired});
+    }
+    return text;
+}
+
 void RunDatabaseCheck(WForm* owner)
 {
     ContactServices* services = GetContactServices();
     if (!services || !services->GetTransaction())
         return;
+    // Every repair is journalled and reaches the server: nothing runs without a Yes.
+    if (HMessageBox::Ask(owner, MB_YESNO, GetUiText(kCaptionTag), GetUiText("contact_dbcheck_query")) != IDYES) {
+        services->WriteDebugLog("Contact::menu_eng_Dbcheck_Click - check not confirmed", 4);
+        return;
+    }
     WTransaction& transaction = *services->GetTransaction();
     appadmin::DatabaseCheckServices check;
     check.updateDB = [services](const std::string& sql) { return services->UpdateDB(sql); };
@@ -45,8 +61,9 @@ void RunDatabaseCheck(WForm* owner)
     check.log = [services](std::string_view text, int level) { services->WriteDebugLog(text, level); };
 
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    appadmin::RunDatabaseCheck(transaction, check);
+    const appadmin::DatabaseCheckResult result = appadmin::RunDatabaseCheck(transaction, check);
     QGuiApplication::restoreOverrideCursor();
+    box(owner, DatabaseCheckSummary(result));
 }
 
 std::string RenameConfigurationPath(const std::string& programDirectory)

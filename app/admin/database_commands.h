@@ -8,8 +8,16 @@
 
 class WForm;
 
-// Checks and repairs the address database; boxes name what was found before it is repaired.
+namespace appadmin {
+struct DatabaseCheckResult;
+}
+
+// Asks first, then checks and repairs the address database; boxes name what was found before
+// it is repaired, and a last box what each step checked, found and repaired.
 void RunDatabaseCheck(WForm* owner);
+
+// The text of that last box: a heading and one line per step.
+std::string DatabaseCheckSummary(const appadmin::DatabaseCheckResult& result);
 
 // The rename configuration below the program directory ("Database/RenameFields.INI").
 std::string RenameConfigurationPath(const std::string& programDirectory);

@@ -146,7 +146,7 @@ bool KontaktUser::KontaktUser_Create(WObject*, WEventData*)
     tb_user_password->AddEventHandler(WEvent::TextChanged, this, &KontaktUser::rightsOrPasswordChanged);
     tb_user_password_confirm->AddEventHandler(WEvent::TextChanged, this, &KontaktUser::rightsOrPasswordChanged);
     for (WCheckBox* right : rightBoxes())
-        right->AddEventHandler(WEvent::Click, this, &KontaktUser::rightsOrPasswordChanged);
+        right->AddEventHandler(WEvent::Click, this, &KontaktUser::rightClicked);
 
     if (services && services->GetDatabaseVersion() >= 4)
         services->WriteDebugLog("KontaktUser::KontaktUser_Create DBVersion >= 4, ORDER by primgroup enabled", 4);
@@ -167,6 +167,9 @@ appadmin::UserAdministration KontaktUser::administration() const
     ContactServices* services = GetContactServices();
     appadmin::UserAdminServices admin;
     admin.updateDB = [services](const std::string& statement) { return services->UpdateDB(statement); };
+    admin.updateDBBatch = [services](const std::vector<std::string>& statements) {
+        return services->UpdateDBBatch(statements);
+    };
     admin.nextId = [services](const std::string& table, const std::string& column) {
         return services->GetNextId(table, column);
     };
@@ -249,6 +252,7 @@ bool KontaktUser::loadSelectedUser()
     btn_user_add->Disable();
     btn_user_delete->Enable(selectedUserId_ != appadmin::kAdministratorUserId);
     unsaved_ = false;
+    rightsEdited_ = false;
     return true;
 }
 
@@ -296,11 +300,23 @@ bool KontaktUser::rightsOrPasswordChanged(WObject*, WEventData*)
     return false;
 }
 
+bool KontaktUser::rightClicked(WObject* source, WEventData* data)
+{
+    if (!loading_)
+        rightsEdited_ = true;
+    return rightsOrPasswordChanged(source, data);
+}
+
 bool KontaktUser::btn_user_add_Click(WObject*, WEventData*)
 {
     using appadmin::UserOutcome;
+    // A new user starts without rights; only those set for him since the shown user was loaded
+    // are his. The reload after the add shows what was stored.
+    appadmin::UserInput input = typedInput();
+    if (!rightsEdited_)
+        input.rights = {};
     std::int32_t newUserId = 0;
-    const UserOutcome outcome = administration().AddUser(typedInput(), &newUserId);
+    const UserOutcome outcome = administration().AddUser(input, &newUserId);
     switch (outcome) {
     case UserOutcome::Done: {
         const std::string name = appadmin::TrimEnds(tb_user_username->GetText());
@@ -388,8 +404,9 @@ bool KontaktUser::btn_user_delete_Click(WObject*, WEventData*)
     case UserOutcome::Done:
         reloadList();
         return false;
-    case UserOutcome::ReportsNotHandedOver:
-    case UserOutcome::AddressesNotHandedOver:
+    case UserOutcome::DeleteFailed:
+        // The list is read again: it shows that nothing changed.
+        reloadList();
         HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
         return false;
     default:

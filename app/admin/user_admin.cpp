@@ -123,6 +123,12 @@ std::string HandOverAddressesStatement(std::int32_t toUserId, std::int32_t fromU
                               {toUserId, fromUserId, toGroupId});
 }
 
+std::vector<std::string> DeleteUserStatements(std::int32_t userId, std::int32_t toUserId, std::int32_t toGroupId)
+{
+    return {HandOverReportsStatement(toUserId, userId), HandOverAddressesStatement(toUserId, userId, toGroupId),
+            DeleteMembershipsStatement(userId), DeleteUserStatement(userId)};
+}
+
 std::string DeleteMembershipsStatement(std::int32_t userId)
 {
     return win::formatMessage("delete from group_user_rel where userid = %1!d!", {userId});
@@ -156,8 +162,7 @@ const char* UserOutcomeText(UserOutcome outcome)
     case UserOutcome::HashFailed:
     case UserOutcome::WriteFailed: return "user_addfailed";
     case UserOutcome::OwnAccount: return "user_deleteown";
-    case UserOutcome::ReportsNotHandedOver: return "user_failtakereport";
-    case UserOutcome::AddressesNotHandedOver: return "user_failtakeaddr";
+    case UserOutcome::DeleteFailed: return "user_deletefailed";
     case UserOutcome::AdministratorGroup: return "user_group_admin";
     case UserOutcome::NoAvailableGroupSelected: return "user_group_navail";
     case UserOutcome::NoMemberGroupSelected: return "user_group_nmember";
@@ -256,14 +261,18 @@ UserOutcome UserAdministration::DeleteUser(std::int32_t userId)
     // His records would go to his own id and vanish with him.
     if (userId == services_.loggedInUserId)
         return UserOutcome::OwnAccount;
-    if (!services_.updateDB(HandOverReportsStatement(services_.loggedInUserId, userId)))
-        return UserOutcome::ReportsNotHandedOver;
-    if (!services_.updateDB(
-            HandOverAddressesStatement(services_.loggedInUserId, userId, services_.loggedInDefaultGroupId)))
-        return UserOutcome::AddressesNotHandedOver;
-    // Their results do not change the flow: the reload shows what the database holds.
-    services_.updateDB(DeleteMembershipsStatement(userId));
-    services_.updateDB(DeleteUserStatement(userId));
+    // Records handed over to a user who then stays, or a user deleted with his records left
+    // to nobody, are worse than no deletion at all.
+    if (!services_.updateDBBatch
+        || !services_.updateDBBatch(
+            DeleteUserStatements(userId, services_.loggedInUserId, services_.loggedInDefaultGroupId))) {
+        apptext::writeLog(services_.log,
+                          win::formatMessage("KontaktUser::btn_user_delete_Click - user %1!d! not deleted, nothing "
+                                             "changed",
+                                             {userId}),
+                          1);
+        return UserOutcome::DeleteFailed;
+    }
     return UserOutcome::Done;
 }
 

@@ -79,6 +79,9 @@ std::vector<GroupEntry> MemberGroups(WTransaction& transaction, std::int32_t use
 // there is none or the query fails.
 std::optional<std::int32_t> FindUserByName(WTransaction& transaction, std::string_view name);
 
+// The statements of a deletion, in the order they run.
+std::vector<std::string> DeleteUserStatements(std::int32_t userId, std::int32_t toUserId, std::int32_t toGroupId);
+
 // Statements handed to the write path; text values are escaped here.
 std::string AddUserStatement(std::int32_t userId, std::string_view name, std::string_view hash, const UserRights& rights);
 std::string ChangeUserStatement(std::int32_t userId, std::string_view name, std::string_view hash,
@@ -111,8 +114,7 @@ enum class UserOutcome {
     WriteFailed,        // "user_addfailed"
     BuiltInUser,        // user 1 cannot be deleted
     OwnAccount,         // "user_deleteown": the logged-in administrator cannot delete himself
-    ReportsNotHandedOver,   // "user_failtakereport"
-    AddressesNotHandedOver, // "user_failtakeaddr"
+    DeleteFailed,       // "user_deletefailed": the hand-over and deletion failed as a whole
     NoUser,             // no user selected: nothing happens
     AdministratorGroup, // "user_group_admin"
     NoAvailableGroupSelected, // "user_group_navail"
@@ -125,6 +127,8 @@ const char* UserOutcomeText(UserOutcome outcome);
 // The main window's services the user administration writes through.
 struct UserAdminServices {
     std::function<bool(const std::string& statement)> updateDB;
+    // Several statements as one change: all of them, or none.
+    std::function<bool(const std::vector<std::string>& statements)> updateDBBatch;
     std::function<std::uint32_t(const std::string& table, const std::string& column)> nextId;
     std::int32_t loggedInUserId = 0;
     std::int32_t loggedInDefaultGroupId = 0;
@@ -144,7 +148,8 @@ public:
     // Counts the reports and addresses the user owns, for the question before the deletion.
     std::pair<std::int64_t, std::int64_t> CountOwnedRecords(std::int32_t userId);
     // Hands the user's reports and addresses to the logged-in user (the addresses also to his
-    // default group), then removes the memberships and the user.
+    // default group), then removes the memberships and the user: one batch, so a failure in
+    // any of these writes leaves everything as it was.
     UserOutcome DeleteUser(std::int32_t userId);
     UserOutcome JoinGroup(std::int32_t userId, std::optional<std::int32_t> groupId);
     UserOutcome LeaveGroup(std::int32_t userId, std::optional<std::int32_t> groupId);

@@ -102,6 +102,22 @@ protected:
         return query.Execute(statement);
     }
 
+    // The write path's batch: the statements in one transaction, kept only when all succeeded.
+    bool updateDBBatch(const std::vector<std::string>& statements)
+    {
+        db.SetAutoCommit(false);
+        for (const std::string& statement : statements) {
+            if (!updateDB(statement)) {
+                db.Rollback();
+                db.SetAutoCommit(true);
+                return false;
+            }
+        }
+        const bool committed = db.Commit();
+        db.SetAutoCommit(true);
+        return committed;
+    }
+
     std::uint32_t nextId(const std::string& table, const std::string& column)
     {
         return apprights::GetNextId(db, table, column, 0, {});

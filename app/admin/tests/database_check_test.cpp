@@ -1,6 +1,7 @@
 // The consistency check on a real database: an address without persons gets a default person
-// with an id from the copy's range, a lookup table without its row 0 gets it back, the other
-// repairs, and a second run finds nothing.
+// with an id from the copy's range, a lookup table without its row 0 gets it back, persons
+// without a salutation or with one the list lacks are found, the other repairs, the counts of
+// each step, and a second run finds nothing.
 #include "app/admin/database_check.h"
 
 #include "admin_test_support.h"
@@ -89,6 +90,67 @@ TEST_F(DatabaseCheck, RepairsTheFaultsAndASecondRunFindsNothing)
                            "update rang set rangvalue = 0 where rangvalue is NULL",
                            "update address set companyname = NULL where not companyname is NULL and length "
                            "(companyname) = 0"}));
+}
+
+TEST_F(DatabaseCheck, PersonsWithoutOrWithAnUnknownSalutationAreFoundAndRepaired)
+{
+    ASSERT_EQ(run(R"(
+        INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1, 'Herr');
+        INSERT INTO ADDRESS (ADDRESSID, COMPANYNAME) VALUES (10, 'Firm');
+        -- 1: no salutation; 2: salutation 7, which the list does not have; 3: Herr.
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, REFID, SURNAME) VALUES (1, 10, 1, NULL, 'Null');
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, REFID, SURNAME) VALUES (2, 10, 0, 7, 'Gone');
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, REFID, SURNAME) VALUES (3, 10, 0, 1, 'Meier');
+    )"),
+              "");
+    // What the address page's joins with the salutations find.
+    const std::string joined = "select person.personid from person, anrede where (person.refid = anrede.refid or "
+                               "(person.refid is null and anrede.refid = 0)) order by 1";
+    ASSERT_EQ(rows(joined), (std::vector<std::string>{"1", "3"}));
+
+    const DatabaseCheckResult result = RunDatabaseCheck(db, services());
+    EXPECT_EQ(result.unknownSalutations, (CheckCount{3, 1, 1}));
+    EXPECT_EQ(result.salutationsMissing, (CheckCount{3, 1, 1}));
+    EXPECT_EQ(rows("select personid, refid, saluttext from person order by 1"),
+              (std::vector<std::string>{"1|<null>|<null>", "2|<null>|<null>", "3|1|Sehr geehrter Herr Meier"}));
+    EXPECT_EQ(rows(joined), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_FALSE(result.FoundNothing());
+
+    const DatabaseCheckResult second = RunDatabaseCheck(db, services());
+    EXPECT_EQ(second.unknownSalutations, (CheckCount{3, 0, 0}));
+    EXPECT_TRUE(second.FoundNothing());
+}
+
+TEST_F(DatabaseCheck, EachStepCountsWhatItCheckedFoundAndRepaired)
+{
+    ASSERT_EQ(run(R"(
+        INSERT INTO ADDRESS (ADDRESSID, COMPANYNAME, STREET)
+            VALUES (10, 'A_B', 'Stra_e'), (11, '', 'Weg'), (12, 'C', NULL);
+        INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (1, 10, 1, 'X'), (2, 11, 0, 'Y');
+        INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID) VALUES (1, 10, 1), (2, 10, 2);
+        DELETE FROM AREA WHERE AREAID = 0;
+        UPDATE RANG SET RANGVALUE = NULL WHERE RANGID = (SELECT MIN(RANGID) FROM RANG);
+    )"),
+              "");
+    // The write path refuses one of the two repaired texts.
+    refuse = "update address set street";
+    const std::int64_t ranks = std::stoll(value("select count(*) from rang"));
+    const DatabaseCheckResult result = RunDatabaseCheck(db, services());
+    const std::pair<const char*, CheckCount> expected[] = {
+        {"without person", {3, 1, 1}},   {"without default person", {3, 1, 1}},
+        {"report of another address", {2, 1, 1}}, {"unknown salutation", {3, 0, 0}},
+        {"lookup tables", {20, 1, 1}},   {"ranks", {ranks, 1, 1}},
+        {"damaged texts", {3 * 4 + 3 * 3, 2, 1}}, {"empty company names", {3, 1, 1}},
+    };
+    const CheckCount actual[] = {result.addressesWithoutPerson, result.addressesWithoutDefaultPerson,
+                                 result.mismatchedReports,      result.unknownSalutations,
+                                 result.lookupTables,           result.ranksWithoutValue,
+                                 result.damagedTexts,           result.emptyCompanyNames};
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        EXPECT_EQ(actual[i].checked, expected[i].second.checked) << expected[i].first;
+        EXPECT_EQ(actual[i].found, expected[i].second.found) << expected[i].first;
+        EXPECT_EQ(actual[i].repaired, expected[i].second.repaired) << expected[i].first;
+    }
 }
 
 TEST_F(DatabaseCheck, ALookupTableWithItsRowZeroIsLeftAlone)

@@ -1,6 +1,7 @@
 // The user administration form offscreen on a real address database: a user added with a
-// password logs in with it, his rights and groups change through the form, a deletion hands
-// his records to the administrator, and nobody can delete his own account.
+// password logs in with it, a new user does not inherit the rights shown before, his rights and
+// groups change through the form, a deletion hands his records to the administrator as one
+// all-or-nothing change, and nobody can delete his own account.
 #include "app/admin/kontakt_user_form.h"
 
 #include "admin_test_support.h"
@@ -137,6 +138,44 @@ TEST_F(KontaktUserForm, AnAddedUserLogsInWithHisPasswordAndGetsTheRightsAndGroup
     EXPECT_EQ(info.DefaultGroupId(), 7);
 }
 
+TEST_F(KontaktUserForm, ANewUserStartsWithoutTheRightsAndGroupsOfTheUserShownBefore)
+{
+    const std::string rightColumns = "rightownread, rightownedit, rightowncreate, rightowndelete, rightgroupread, "
+                                     "rightgroupedit, rightgroupdelete, rightallread, rightalledit, rightalldelete";
+    std::string shown;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* form = static_cast<KontaktUser*>(dialog);
+        // The administrator is shown first, with every right and his group.
+        ASSERT_EQ(form->GetSelectedUserId(), 1);
+        EXPECT_TRUE(form->cb_user_rightsalldelete->GetChecked());
+        EXPECT_EQ(texts(form->lb_user_group_member), std::vector<std::string>{"Administratoren"});
+
+        TestDriver::SetText(form->tb_user_username, "Müller");
+        TestDriver::SetText(form->tb_user_password, "pw");
+        TestDriver::SetText(form->tb_user_password_confirm, "pw");
+        TestDriver::Click(form->btn_user_add);
+        EXPECT_EQ(form->tb_user_username->GetText(), "Müller");
+        EXPECT_GT(form->GetSelectedUserId(), 1);
+        EXPECT_TRUE(form->lb_user_group_member->GetCount() == 0);
+        for (WCheckBox* box : {form->cb_user_rightsownread, form->cb_user_rightsownedit,
+                               form->cb_user_rightsowncreate, form->cb_user_rightsowndelete,
+                               form->cb_user_rightsgroupread, form->cb_user_rightsgroupedit,
+                               form->cb_user_rightsgroupdelete, form->cb_user_rightsallread,
+                               form->cb_user_rightsalledit, form->cb_user_rightsalldelete})
+            shown += (shown.empty() ? "" : "|") + std::string(box->GetChecked() ? "1" : "0");
+        TestDriver::Click(form->btn_user_close);
+    });
+    RunKontaktUser(nullptr);
+
+    EXPECT_TRUE(boxTexts().empty());
+    const std::string stored = value("select " + rightColumns + " from kontaktuser where username = 'Müller'");
+    EXPECT_EQ(stored, "0|0|0|0|0|0|0|0|0|0");
+    EXPECT_EQ(shown, stored) << "the form shows what was stored";
+    EXPECT_EQ(value("select count(*) from group_user_rel, kontaktuser where group_user_rel.userid = "
+                    "kontaktuser.userid and username = 'Müller'"),
+              "0");
+}
+
 TEST_F(KontaktUserForm, DeletingAUserAsksWithHisCountsAndHandsHisRecordsOver)
 {
     services.userId = 1;
@@ -161,6 +200,41 @@ TEST_F(KontaktUserForm, DeletingAUserAsksWithHisCountsAndHandsHisRecordsOver)
               (std::vector<std::string>{"1|1|1", "2|1|1", "3|1|1", "4|1|1"}));
     EXPECT_EQ(value("select count(*) from kontaktuser where userid = 5"), "0");
     EXPECT_EQ(value("select count(*) from group_user_rel where userid = 5"), "0");
+}
+
+TEST_F(KontaktUserForm, ADeletionWhoseLastWriteFailsChangesNothing)
+{
+    // The database refuses to remove Bob's row, the last write of the deletion.
+    ASSERT_EQ(run("CREATE TRIGGER keep_bob BEFORE DELETE ON KONTAKTUSER WHEN old.USERID = 5 "
+                  "BEGIN SELECT RAISE(ABORT, 'refused'); END;"),
+              "");
+    const auto snapshot = [this] {
+        std::vector<std::string> all;
+        for (const char* sql : {"select reportid, userid from report order by 1",
+                                "select addressid, userid, groupid from address order by 1",
+                                "select groupid, userid from group_user_rel order by 1, 2",
+                                "select userid, username from kontaktuser order by 1"})
+            for (const std::string& row : rows(sql))
+                all.push_back(row);
+        return all;
+    };
+    const std::vector<std::string> before = snapshot();
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* form = static_cast<KontaktUser*>(dialog);
+        pick(form->lb_username, "Bob");
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::Click(form->btn_user_delete);
+        EXPECT_EQ(texts(form->lb_username), (std::vector<std::string>{"Administrator", "Bob"}));
+        EXPECT_EQ(texts(form->lb_user_group_member), std::vector<std::string>{"Sales"});
+        TestDriver::Click(form->btn_user_close);
+    });
+    RunKontaktUser(nullptr);
+
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"user_confirmdelete(%1,%2)", "user_confirmowner(2,3)",
+                                                    "user_deletefailed(%1,%2)"}));
+    EXPECT_EQ(services.batches, 1) << "the four writes are one batch";
+    EXPECT_EQ(snapshot(), before);
 }
 
 TEST_F(KontaktUserForm, NoAnswerOrOwnAccountKeepsTheUser)

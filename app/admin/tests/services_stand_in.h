@@ -24,12 +24,21 @@ public:
         WQuery query(&transaction_);
         return query.Execute(statement);
     }
+    // All statements in one transaction, as the write path's batch: all of them or none.
     bool UpdateDBBatch(const std::vector<std::string>& statements) override
     {
-        bool ok = true;
-        for (const std::string& statement : statements)
-            ok = UpdateDB(statement) && ok;
-        return ok;
+        ++batches;
+        transaction_.SetAutoCommit(false);
+        for (const std::string& statement : statements) {
+            if (!UpdateDB(statement)) {
+                transaction_.Rollback();
+                transaction_.SetAutoCommit(true);
+                return false;
+            }
+        }
+        const bool committed = transaction_.Commit();
+        transaction_.SetAutoCommit(true);
+        return committed;
     }
     WTransaction* GetTransaction() override { return &transaction_; }
     unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
@@ -64,6 +73,7 @@ public:
     int groupId = 1;
     int addressId = 0;
     int popups = 0;
+    int batches = 0;
     std::string programDirectory = std::getenv("RUR_PROGRAM_DIR") ? std::getenv("RUR_PROGRAM_DIR") : "";
     std::vector<std::string> written;
     std::vector<std::string> log;

@@ -1,5 +1,5 @@
 // User administration on a real address database: the hand-over of reports and addresses when
-// a user is deleted, the refusal to delete the built-in or the logged-in account, the name test
+// a user is deleted (one batch: a failed write leaves everything as it was), the refusal to delete the built-in or the logged-in account, the name test
 // that takes "%" and "_" literally, passwords stored only as hashes, and the group rules.
 #include "app/admin/user_admin.h"
 
@@ -42,6 +42,9 @@ protected:
     {
         UserAdminServices services;
         services.updateDB = [this](const std::string& sql) { return updateDB(sql); };
+        services.updateDBBatch = [this](const std::vector<std::string>& statements) {
+            return updateDBBatch(statements);
+        };
         services.nextId = [this](const std::string& table, const std::string& column) { return nextId(table, column); };
         services.loggedInUserId = loggedIn;
         services.loggedInDefaultGroupId = defaultGroup;
@@ -93,19 +96,30 @@ TEST_F(UserAdmin, TheBuiltInAndTheLoggedInAccountsAreNeverDeleted)
     EXPECT_EQ(value("select count(*) from report where userid = 5"), "3");
 }
 
-TEST_F(UserAdmin, AFailedHandOverStopsTheDeletion)
+TEST_F(UserAdmin, AFailureInAnyWriteOfADeletionLeavesEverythingAsItWas)
 {
-    const std::pair<const char*, UserOutcome> cases[] = {
-        {"update report", UserOutcome::ReportsNotHandedOver},
-        {"update address", UserOutcome::AddressesNotHandedOver},
+    auto snapshot = [this] {
+        std::vector<std::string> all;
+        for (const char* sql : {"select reportid, userid from report order by 1",
+                                "select addressid, userid, groupid from address order by 1",
+                                "select groupid, userid from group_user_rel order by 1, 2",
+                                "select userid, username from kontaktuser order by 1"})
+            for (const std::string& row : rows(sql))
+                all.push_back(row);
+        return all;
     };
-    for (const auto& [refused, outcome] : cases) {
+    const std::vector<std::string> before = snapshot();
+    // The writes of a deletion in their order; each one fails in turn, the later ones too.
+    for (const char* refused : {"update report", "update address", "delete from group_user_rel",
+                                "delete from kontaktuser"}) {
+        SCOPED_TRACE(refused);
         written.clear();
         refuse = refused;
-        EXPECT_EQ(admin(1, 1).DeleteUser(5), outcome);
+        EXPECT_EQ(admin(1, 1).DeleteUser(5), UserOutcome::DeleteFailed);
         EXPECT_EQ(written.back().rfind(refused, 0), 0u) << "nothing is written after the failed step";
-        EXPECT_EQ(value("select username from kontaktuser where userid = 5"), "Bob");
+        EXPECT_EQ(snapshot(), before);
     }
+    EXPECT_STREQ(UserOutcomeText(UserOutcome::DeleteFailed), "user_deletefailed");
 }
 
 TEST_F(UserAdmin, NamesCompareWithoutCaseAndTakeWildcardsLiterally)
