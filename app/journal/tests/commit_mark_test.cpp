@@ -171,4 +171,32 @@ TEST(CommitMarkTest, AChangeKilledBeforeItsCommitLosesItsFileAlthoughNumbersStar
     EXPECT_EQ(log.containing("removed the journal file of a change that was never committed: SQL00001.TMP").size(), 1u);
 }
 
+TEST(CommitMarkTest, AFileNamedOutsideTheWritePathIsNeverTakenBack)
+{
+    TempDir dir;
+    const std::string database = dir.path() + "local.DB";
+    const std::string sync = dir.sub("Sync");
+    runSql(database, kSchema);
+    SqlJournal journal(sync);
+    journal.setEnabled(true);
+    WTransaction connection;
+    connection.SetDatabaseFile(database);
+    ASSERT_TRUE(connection.Connect());
+    WritePath writer(connection, journal, {});
+    ASSERT_TRUE(writer.UpdateDB(insertOf(1)));
+    // A writer with a path of its own names its file and writes it; it has no commit mark.
+    const auto name = journal.GetJournalFileName();
+    ASSERT_TRUE(name);
+    writeFile(*name, insertOf(2));
+
+    SqlJournal next(sync);
+    EXPECT_TRUE(next.recoverUnfinishedEntry(database));
+    EXPECT_EQ(journalNames(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+    // The write path goes on with a new series, whose changes are judged again.
+    ASSERT_TRUE(writer.UpdateDB(insertOf(3)));
+    writeFile(sync + "SQL00004.TMP", insertOf(4));  // killed before its commit
+    EXPECT_TRUE(next.recoverUnfinishedEntry(database));
+    EXPECT_EQ(journalNames(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"}));
+}
+
 }  // namespace
