@@ -210,10 +210,13 @@ void Contact::checkAddressDataSource()
         registryRoot_, key,
         startup::addressDataSourceValues(programDirectory_, startup::kDatabasePassword));
     const win::RegistryKey dataSource(registryRoot_, key);
-    const auto databaseFile = dataSource.text(startup::kDatabaseFileValue);
+    auto databaseFile = dataSource.text(startup::kDatabaseFileValue);
     if (!databaseFile) {
+        // The first start of an installation names the default database; its server copy is
+        // fetched as at any other start, only the file checks are left to the connections.
         dataSource.setText(startup::kDatabaseFileValue,
                            startup::defaultAddressDatabase(programDirectory_));
+        CopyServerDB();
         return;
     }
     // With synchronisation, the waiting journal goes up and the server copy comes down before

@@ -6,6 +6,8 @@
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wregistrykey.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
 
 #include <filesystem>
 #include <optional>
@@ -18,6 +20,10 @@ constexpr const char* kDatabaseFileValue = "DatabaseFile";
 constexpr const char* kLogPrefix = "Contact::menu_eng_DbSel_Click";
 // Shown as it is: without a data source the UI texts may be unreachable too.
 constexpr const char* kNoDataSourceText = "Could not open data source in registry. Reinstall in order to fix this";
+
+// The journal folder below the program directory and the files the upload takes from it.
+constexpr const char* kJournalFolder = "Sync";
+constexpr const char* kJournalFiles = "SQL*.*";
 
 void box(WForm* owner, const std::string& text)
 {
@@ -44,6 +50,20 @@ void RunDatabaseSelection(WForm* owner)
     if (!services->CheckUserRight(6)) {
         log(std::string(kLogPrefix) + " - access denied, insufficient priviledges", 3);
         box(owner, GetUiText("contact_needadmin"));
+        return;
+    }
+
+    // Waiting journal files hold changes of the current file that the server has not received
+    // yet; the start-up repair checks them against the file the data source names, so another
+    // file must not be chosen before they are uploaded.
+    const std::size_t waiting =
+        win::listMatchingFiles(services->GetProgramDirectory() + kJournalFolder, kJournalFiles).size();
+    if (waiting > 0) {
+        log(win::formatMessage(std::string(kLogPrefix) + " - %1!d! journal file(s) wait for the upload, database "
+                                                         "not changed",
+                               {static_cast<int>(waiting)}),
+            2);
+        box(owner, win::formatMessage(GetUiText("contact_dbsel_journalwaiting"), {static_cast<int>(waiting)}));
         return;
     }
 

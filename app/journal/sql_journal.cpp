@@ -6,7 +6,6 @@
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -91,26 +90,6 @@ int renameNoReplace(const std::string& from, const std::string& to)
 }
 
 
-// The commit mark the database holds; nullopt with the reason when it cannot be read. Opening
-// the file read-write lets SQLite roll back a change that a killed process left half-done.
-std::optional<std::int32_t> readCommitMark(const std::string& databaseFile, std::string* reason)
-{
-    sqlite3* db = nullptr;
-    std::optional<std::int32_t> mark;
-    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            mark = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    if (!mark)
-        *reason = db ? sqlite3_errmsg(db) : "out of memory";
-    sqlite3_close_v2(db);
-    return mark;
-}
-
 }  // namespace
 
 SqlJournal::SqlJournal(std::string directory, std::string prefix, LogSink log)
@@ -149,6 +128,14 @@ std::optional<std::string> SqlJournal::GetJournalFileName()
     const std::uint64_t last = counter_.load();
     if (last == std::numeric_limits<std::uint64_t>::max())
         return std::nullopt;
+    // A file named here gets no commit mark, so the running series must not vouch for the files
+    // after its marked ones any more: the record moves its start to this number, which no mark
+    // ever holds, and the next change through the write path opens a new series.
+    if (seriesStarted_) {
+        if (!writeSeriesRecord(directory_, {series_, last + 1}))
+            return std::nullopt;
+        seriesStarted_ = false;
+    }
     counter_.store(last + 1);
     return journalFilePath(directory_, prefix_, last + 1);
 }
@@ -221,21 +208,15 @@ bool SqlJournal::withdrawEntry(const Entry& entry)
     return true;
 }
 
-std::int32_t SqlJournal::commitMark(std::uint64_t number, std::string_view statement)
+std::optional<CommitMark> SqlJournal::beginSeries()
 {
-    // FNV-1a over the number and the statement: a mark left by another copy of the database
-    // or an earlier run matches by chance only once in four billion.
-    std::uint32_t hash = 2166136261u;
-    auto add = [&hash](std::string_view bytes) {
-        for (unsigned char c : bytes) {
-            hash ^= c;
-            hash *= 16777619u;
-        }
-    };
-    add(std::to_string(number));
-    add(std::string_view("\n", 1));
-    add(statement);
-    return static_cast<std::int32_t>(hash);
+    if (!counterStarted_)
+        startCounterLocked();
+    const SeriesRecord record{newSeriesName(), counter_.load()};
+    if (record.series.empty() || !writeSeriesRecord(directory_, record))
+        return std::nullopt;
+    series_ = record.series;
+    return CommitMark{record.series, record.before};
 }
 
 bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
@@ -263,15 +244,18 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
     if (!newest)
         return true;
     const std::string path = directory_ + newestName;
-    const auto content = win::readWholeFile(path);
-    std::string reason = "cannot read " + path;
-    const auto mark = content ? readCommitMark(databaseFile, &reason) : std::nullopt;
-    if (!mark) {
+    std::string reason;
+    switch (judgeNewestEntries(directory_, prefix_, *newest, databaseFile, &reason)) {
+    case NewestEntries::Unknown:
         log("SqlJournal::recoverUnfinishedEntry - cannot check the newest journal file: " + reason, 1);
         return false;
-    }
-    if (*mark == commitMark(*newest, *content))
+    case NewestEntries::Keep:
+        if (!reason.empty())
+            log("SqlJournal::recoverUnfinishedEntry - " + newestName + " kept: " + reason, 3);
         return true;
+    case NewestEntries::Withdraw:
+        break;
+    }
     if (::unlink(path.c_str()) != 0) {
         log("SqlJournal::recoverUnfinishedEntry - cannot remove the journal file of a change that was never "
             "committed: " + newestName, 1);

@@ -4,6 +4,7 @@
 // repairs, before the next upload, what a process killed in the middle of a change left behind.
 #pragma once
 
+#include "app/journal/commit_mark.h"
 #include "app/journal/journal_names.h"
 
 #include <atomic>
@@ -50,8 +51,9 @@ public:
     std::uint64_t lastNumber() const { return counter_.load(); }
 
     // Takes the next number and returns the path of its file; nullopt once the counter cannot
-    // grow. Only names a file: a change journalled outside WritePath has no commit mark and
-    // is therefore not protected by recoverUnfinishedEntry.
+    // grow or the series record cannot be updated. Only names a file: a change journalled
+    // outside WritePath has no commit mark, so recoverUnfinishedEntry never takes such a file
+    // back, whether or not its change was committed.
     std::optional<std::string> GetJournalFileName();
 
     // The lock of one change: held from the start of its execution until its commit.
@@ -64,14 +66,20 @@ public:
     // Removes a placed entry again (its change was not committed). False when it stays.
     bool withdrawEntry(const Entry& entry);
 
-    // The value the database keeps as the mark of the last journalled change it committed; it
-    // is written in the same transaction as the change.
-    static std::int32_t commitMark(std::uint64_t number, std::string_view statement);
+    // The series of this run's commit marks (commit_mark.h), with the unit lock held. Until it
+    // has started, beginSeries writes the journal directory's record of a new series and returns
+    // the mark the database is to hold before the series' first change; the caller commits that
+    // mark and then calls seriesStarted. nullopt when the record cannot be written.
+    bool hasSeries() const { return seriesStarted_; }
+    std::optional<CommitMark> beginSeries();
+    void seriesStarted() { seriesStarted_ = true; }
+    // The mark of the change journalled under this number; written in the change's transaction.
+    CommitMark commitMark(std::uint64_t number) const { return {series_, number}; }
 
     // Run at start-up before the journal is uploaded: removes temporary files of unfinished
-    // entries and, when the newest journal file's change never reached the database (its commit
-    // mark is not the database's), that file. False when the database could not be read; then
-    // every file stays.
+    // entries and, when the database's commit mark positively shows that the newest journal
+    // file's change never reached it, that file. A database with another series' mark, or with
+    // none, keeps every file. False when the database could not be read; then every file stays.
     bool recoverUnfinishedEntry(const std::string& databaseFile);
 
 private:
@@ -86,6 +94,8 @@ private:
     std::atomic<bool> enabled_{false};
     std::atomic<std::uint64_t> counter_{0};
     bool counterStarted_ = false;  // guarded by the unit lock
+    std::string series_;           // guarded by the unit lock
+    bool seriesStarted_ = false;   // guarded by the unit lock
 };
 
 // Name prefix of the temporary files of entries being written; never a journal file name.

@@ -72,24 +72,6 @@ bool removeBatchRecord(const std::string& directory)
 }
 
 
-// The commit mark the database file holds; opening it read-write lets SQLite roll back a
-// change that an ended process left half-done.
-std::optional<std::int32_t> databaseCommitMark(const std::string& databaseFile)
-{
-    sqlite3* db = nullptr;
-    std::optional<std::int32_t> mark;
-    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            mark = sqlite3_column_int(stmt, 0);
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close_v2(db);
-    return mark;
-}
-
 }  // namespace
 
 WritePath::WritePath(WTransaction& connection, SqlJournal& journal, LogSink log, ActivityHook activity,
@@ -182,6 +164,8 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
     // commit off) can only hold what was read since, so it is ended first.
     if (connection_.InTransaction() && !connection_.Commit())
         return fail(connection_.GetErrors());
+    if (!startSeries())
+        return false;
     // IMMEDIATE takes the write lock now, so no other writer slips in between the statement
     // and its commit.
     if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -209,8 +193,7 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
             log(logName_ + " - failed to remove the journal file of a change that was not committed: " + entry.path, 1);
     };
     // The mark tells a later start whether this journal file's change was committed.
-    const std::string mark = "PRAGMA user_version = " + std::to_string(SqlJournal::commitMark(entry.number, statement));
-    if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!writeCommitMark(db, journal_.commitMark(entry.number))) {
         const WDataError error = currentError(db, WDataFunction::ExecDirect);
         withdraw();
         return fail({error});
@@ -220,6 +203,29 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
         withdraw();
         return fail(commitErrors);
     }
+    return true;
+}
+
+bool WritePath::startSeries()
+{
+    if (journal_.hasSeries())
+        return true;
+    const std::optional<CommitMark> start = journal_.beginSeries();
+    if (!start) {
+        log(logName_ + " - CreateFile failed", 1);
+        return false;
+    }
+    // The series' first mark is committed before its first change, so a killed first change
+    // finds the database positively at the series' start.
+    sqlite3* db = connection_.GetHandle();
+    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK || !writeCommitMark(db, *start) ||
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const WDataError error = currentError(db, WDataFunction::ExecDirect);
+        connection_.Rollback();
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    journal_.seriesStarted();
     return true;
 }
 
@@ -260,6 +266,8 @@ bool WritePath::BeginBatch()
         connection_.Rollback();
         return false;
     }
+    if (batch.journalled && connection_.GetHandle() && !startSeries())
+        return false;
     sqlite3* db = connection_.GetHandle();
     if (!db || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
         WDataError error = db ? currentError(db, WDataFunction::ExecDirect)
@@ -325,9 +333,7 @@ bool WritePath::commitJournalledBatch()
         placed.push_back(std::move(entry));
     }
     sqlite3* db = connection_.GetHandle();
-    const std::string mark = "PRAGMA user_version = " +
-                             std::to_string(SqlJournal::commitMark(placed.back().number, batch_->statements.back()));
-    if (sqlite3_exec(db, mark.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!writeCommitMark(db, journal_.commitMark(placed.back().number))) {
         const WDataError error = currentError(db, WDataFunction::ExecDirect);
         undo();
         logExecutionErrors({error}, {});
@@ -382,13 +388,16 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
     }
     if (!files.empty()) {
         std::sort(files.begin(), files.end());
-        const auto content = win::readWholeFile(directory + files.back().second);
-        const auto mark = content ? databaseCommitMark(databaseFile) : std::nullopt;
-        if (!mark) {
-            say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files", 1);
+        std::string reason;
+        switch (judgeNewestEntries(directory, journal.prefix(), files.front().first, databaseFile, &reason)) {
+        case NewestEntries::Unknown:
+            say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files: " + reason, 1);
             return false;
-        }
-        if (*mark != SqlJournal::commitMark(files.back().first, *content)) {
+        case NewestEntries::Keep:
+            if (!reason.empty())
+                say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + reason, 3);
+            break;
+        case NewestEntries::Withdraw:
             for (const auto& file : files) {
                 if (::unlink((directory + file.second).c_str()) != 0 && errno != ENOENT) {
                     say("WritePath::recoverUnfinishedBatch - cannot remove " + file.second, 1);
@@ -399,6 +408,7 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
                                   "that was never committed",
                                   {static_cast<int>(files.size())}),
                 2);
+            break;
         }
     }
     return removeBatchRecord(directory);

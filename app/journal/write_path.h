@@ -59,9 +59,10 @@ public:
     bool InBatch() const { return batch_.has_value(); }
 
     // Run at start-up before SqlJournal::recoverUnfinishedEntry: when a process ended inside
-    // the commit of a batch, removes the batch's journal files unless the database holds the
-    // commit mark of the newest one (the batch was committed). False when the database or the
-    // record of the batch cannot be read; then every file stays.
+    // the commit of a batch, removes the batch's journal files when the database's commit mark
+    // positively shows the change before the batch as its last one (the batch was not
+    // committed); a database with another series' mark, or none, keeps them. False when the
+    // database or the record of the batch cannot be read; then every file stays.
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {});
 
@@ -75,6 +76,9 @@ private:
         std::vector<std::string> statements;
     };
 
+    // With the unit lock held and no transaction open: opens this run's commit-mark series
+    // when it has not begun yet. False (logged) when it cannot be.
+    bool startSeries();
     bool executePlain(const char* statement, const std::vector<std::string>& hidden);
     bool executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
     bool commitJournalledBatch();

@@ -168,6 +168,26 @@ TEST_F(ContactSyncTest, WaitingJournalKeepsTheLocalCopyAndIsUploadedFirst)
     EXPECT_EQ(recordedRuns(), "run:\nrun:\nrun:\n") << "and again at exit, since the file still waits";
 }
 
+TEST_F(ContactSyncTest, FirstStartWithoutDatabaseFileFetchesTheServerCopyAndJournalsItsChanges)
+{
+    win::RegistryKey(win::Hive::LocalMachine, kLocalSource).deleteValue("DatabaseFile");
+    auto contact = std::make_unique<Contact>();
+    EXPECT_EQ(win::RegistryKey(win::Hive::LocalMachine, kLocalSource).text("DatabaseFile").value_or("<none>"), local_)
+        << "the default database is named";
+    EXPECT_TRUE(contact->IsSyncEnabled());
+    EXPECT_EQ(valueOf(local_, "SELECT NUMVAL FROM CONFIGINFO WHERE TAGNAME = 'SERVERMARK'"), "7007")
+        << "the server copy replaced the local one";
+
+    contact->InitializeTempFileName(contact->GetJournalDirectory(), "SQL");
+    contact->transaction_1.SetDatabaseFile(local_);
+    ASSERT_TRUE(contact->transaction_1.Connect());
+    const std::string change = "update CONFIGINFO set NUMVAL = 8 where TAGNAME = 'SERVERMARK'";
+    EXPECT_TRUE(contact->UpdateDB(change));
+    EXPECT_EQ(readFile(program_ + "Sync/SQL00001.TMP"), change) << "the run's change is journalled";
+    contact.reset();
+    EXPECT_EQ(recordedRuns(), "run:\n") << "and uploaded at exit";
+}
+
 TEST_F(ContactSyncTest, IdenticalOrMissingServerPathSwitchesSynchronisationOff)
 {
     for (const bool identical : {true, false}) {

@@ -8,6 +8,9 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 constexpr const char* kKey = "Software\\ODBC\\ODBC.INI\\DARedavadu";
@@ -69,6 +72,34 @@ TEST_F(DatabaseSelection, EachOutcomeShowsItsBoxAndOnlyAConfirmedFileIsWritten)
         }
         EXPECT_EQ(stored(), c.after);
     }
+}
+
+TEST_F(DatabaseSelection, RefusesWhileJournalFilesWaitAndSaysHowMany)
+{
+    admintest::ServicesStandIn services(db);
+    services.userId = 1;
+    SetUiTextLookup([](const std::string& tag) {
+        return tag == "contact_dbsel_journalwaiting" ? std::string("%1 waiting") : tag;
+    });
+    ASSERT_EQ(win::regSetValue(win::Hive::LocalMachine, kKey, "DatabaseFile", win::RegValue::ofText("Database/old.db")),
+              win::RegStatus::Ok);
+    std::filesystem::create_directories(services.programDirectory + "Sync");
+    for (const char* name : {"SQL00001.TMP", "SQL00002.TMP"})
+        std::ofstream(services.programDirectory + "Sync/" + name) << "update t set a = 1";
+
+    TestDriver::QueueFileDialogAnswer({{"/data/other.db"}, 1});
+    RunDatabaseSelection(nullptr);
+    const auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "2 waiting");
+    EXPECT_EQ(stored(), "Database/old.db");
+
+    // Once they are uploaded, the selection goes ahead.
+    std::filesystem::remove_all(services.programDirectory + "Sync");
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({{"/data/other.db"}, 1});
+    RunDatabaseSelection(nullptr);
+    EXPECT_EQ(stored(), "/data/other.db");
 }
 
 TEST_F(DatabaseSelection, TheDialogStartsBesideTheStoredFile)

@@ -35,6 +35,14 @@ using testsupport::writeFile;
 
 using testsupport::namesIn;
 
+// The entries of a journal folder without the record of the commit-mark series.
+inline std::vector<std::string> journalFolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names = namesIn(folder);
+    std::erase(names, ".commit-series");
+    return names;
+}
+
 inline void runSql(const std::string& file, const std::string& statements)
 {
     testsupport::runSqlScript(file, statements);

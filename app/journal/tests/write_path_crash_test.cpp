@@ -31,8 +31,9 @@ std::string insertOf(long id)
 }
 
 // The child: a program run that starts as the real one does (repair, counter start) and then
-// inserts numbered rows until it is killed. Never returns.
-[[noreturn]] void writeUntilKilled(const std::string& database, const std::string& sync)
+// inserts numbered rows until it is killed, writing one byte to progress after each committed
+// one. Never returns.
+[[noreturn]] void writeUntilKilled(const std::string& database, const std::string& sync, int progress)
 {
     journal::SqlJournal journal(sync);
     journal.setEnabled(true);
@@ -48,7 +49,7 @@ std::string insertOf(long id)
         ::_exit(3);
     long id = static_cast<long>(highest.GetLong(1));
     for (int i = 0; i < 100000; ++i)
-        if (!writer.UpdateDB(insertOf(++id)))
+        if (!writer.UpdateDB(insertOf(++id)) || ::write(progress, "+", 1) != 1)
             ::_exit(4);
     ::_exit(0);
 }
@@ -75,16 +76,29 @@ TEST(WritePathCrashTest, EveryCommittedChangeAndOnlyThoseKeepTheirJournalFiles)
     runSql(database, "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)");
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> delayUs(500, 40000);
+    // How many committed changes a round waits for before its random delay: with 0 the kill may
+    // fall into the start of the run, and the other rounds make sure that changes get committed
+    // however slow the disk is.
+    std::uniform_int_distribution<int> committedFirst(0, 3);
     int removedByRepair = 0;
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
-        if (child == 0)
-            writeUntilKilled(database, sync);
+        if (child == 0) {
+            ::close(progress[0]);
+            writeUntilKilled(database, sync, progress[1]);
+        }
+        ::close(progress[1]);
+        char byte = 0;
+        for (int wanted = committedFirst(random); wanted > 0 && ::read(progress[0], &byte, 1) == 1; --wanted) {
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
+        ::close(progress[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
@@ -136,21 +150,21 @@ TEST(SqlJournalRecoveryTest, KeepsACommittedNewestFileAndRemovesAnUncommittedOne
     LogLines log;
     journal::SqlJournal repair(sync, "SQL", log.sink());
     ASSERT_TRUE(repair.recoverUnfinishedEntry(database));
-    EXPECT_EQ(namesIn(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+    EXPECT_EQ(journalFolderEntries(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
     EXPECT_TRUE(log.all().empty());
 
     // What a process killed before its commit leaves: a newer file and a temporary one.
     writeFile(sync + "SQL00003.TMP", insertOf(3));
     writeFile(sync + ".journal-Ab12Cd", insertOf(4));
     ASSERT_TRUE(repair.recoverUnfinishedEntry(database));
-    EXPECT_EQ(namesIn(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+    EXPECT_EQ(journalFolderEntries(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
     EXPECT_EQ(log.containing("removed the journal file of a change that was never committed: SQL00003.TMP").size(), 1u);
     EXPECT_EQ(log.containing(".journal-Ab12Cd").size(), 1u);
 
     // A database that cannot be read decides nothing: every file stays.
     writeFile(sync + "SQL00003.TMP", insertOf(3));
     EXPECT_FALSE(repair.recoverUnfinishedEntry(dir.path() + "missing.DB"));
-    EXPECT_EQ(namesIn(sync).size(), 3u);
+    EXPECT_EQ(journalFolderEntries(sync).size(), 3u);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
     std::vector<std::string> journalNames() const
     {
         std::vector<std::string> names;
-        for (const std::string& name : namesIn(sync_))
+        for (const std::string& name : journalFolderEntries(sync_))
             if (name != "." && name != "..")
                 names.push_back(name);
         return names;
