@@ -259,12 +259,18 @@ private:
     void runStatusCommand(const std::string& columnName);
     void runAddressHandOver();
     void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
+    // Dialling, the follow-up window and the renaming of a field's caption come with their own
+    // subsystems; until then each logs that it is not available and shows nothing.
+    void MakePhoneCall(const std::string& number);
+    void OpenNextAction(int addressId, int actionId, bool newAction);
+    void OpenRenameDbField(int field);
     void logOn();
     void toggleShowNextAction();
     void runGridDialog(int command);
     void saveLanguage(int primaryLanguage, const char* function);
     void saveSettingsChoice(bool global);
     void openManual();
+    void showDocument(const std::string& path, const char* function);
     void setCheckedInBothMenus(int command, bool checked);
 
     // Database copies, the journal upload and the release of resources at exit.

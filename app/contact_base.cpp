@@ -198,7 +198,7 @@ void __Contact_Base::connectAtCreation(WTransaction& transaction)
     const WDataErrorList& errors = transaction.GetErrors();
     const std::string reason = errors.empty() ? std::string() : errors.front().Message;
     const std::string text = win::formatMessage(
-        "Automatic connection to the '%s' database failed for transaction '%s'. %s",
+        "Automatic connection to the '%1' database failed for transaction '%2'. %3",
         {transaction.GetDataSource(), transaction.GetName(),
          reason.empty() ? std::string("Do you wish to exit the program?")
                         : reason + "\r\n\r\nDo you wish to exit the program?"});

@@ -26,26 +26,10 @@
 #include "records/address/admin/grant_address_dialog.h"
 #include "search/search_form.h"
 
-#include <QDesktopServices>
-#include <QString>
-#include <QUrl>
-
-#include <cstdio>
-
 namespace {
 
 constexpr const char* kPalmSyncEvent = "rur.palmsync";
 constexpr const char* kClickFunction = "Contact::MenuItem_Click";
-
-// Opens a document with the desktop's default viewer; unattended runs only name it.
-bool openDocument(const std::string& path)
-{
-    if (IsUnattended()) {
-        std::fprintf(stderr, "open: %s\n", path.c_str());
-        return true;
-    }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-}
 
 SearchForm* searchPage(const Contact& contact)
 {
@@ -325,15 +309,25 @@ bool Contact::Contact_Help(WObject*, WEventData*)
 {
     if (ShowHtmlHelpGuarded(this, helpFile_, 0, 0) == 0) {
         WriteDebugLog("Contact::Contact_Help - Exception starting HtmlHelp", debuglog::kError);
-        openDocument(helpFile_);
+        showDocument(helpFile_, "Contact::Contact_Help");
     }
     return true;
 }
 
 void Contact::openManual()
 {
-    // Neither checked nor reported: a missing manual simply does not open.
-    openDocument(programDirectory_ + GetUiText("contact_manualfilename"));
+    showDocument(programDirectory_ + GetUiText("contact_manualfilename"), "Contact::menu_eng_Manual_Click");
+}
+
+// Hands the file to the desktop's program for it; when there is none the user is told so,
+// with the file's name, instead of the command passing without a trace.
+void Contact::showDocument(const std::string& path, const char* function)
+{
+    if (OpenDocument(path))
+        return;
+    WriteDebugLog(std::string(function) + " - no program to show " + path, debuglog::kWarning);
+    HMessageBox::Message(this, GetUiText("contact_caption"),
+                         win::formatMessage(GetUiText("contact_noviewer"), {path}));
 }
 
 void Contact::setCheckedInBothMenus(int command, bool checked)

@@ -1,7 +1,7 @@
 // What the search and address pages reach of the main window beyond its services: page
-// selection, record navigation, the start-up splash and the main window's own lists. Hooks
-// left empty here belong to commands that come with their own subsystems; the pages log and
-// skip them. The address page's clipboard copies run here.
+// selection, record navigation, the start-up splash and the main window's own lists. Dialling,
+// the follow-up window and field renaming come with their own subsystems: until then they log
+// one line and show nothing. The address page's clipboard copies run here.
 #include "app/contact.h"
 
 #include "app/core/contact_page.h"
@@ -57,6 +57,12 @@ void Contact::PreparePage(int index, WModelessDialog* form)
                 query_types.Requery();
         };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
+        hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
+        hooks.makePhoneCall = [this](const std::string& number) { MakePhoneCall(number); };
+        hooks.openNextActions = [this](int addressId, int actionId, bool newAction) {
+            OpenNextAction(addressId, actionId, newAction);
+        };
+        hooks.renameField = [this](int field) { OpenRenameDbField(field); };
         auto* page = static_cast<AddressForm*>(form);
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
         page->SetHooks(std::move(hooks));
@@ -100,4 +106,25 @@ void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand comman
         [this](std::string_view text, int level) { WriteDebugLog(text, level); });
     if (block)
         SetClipboardText(*block);
+}
+
+void Contact::MakePhoneCall(const std::string&)
+{
+    // The number stays out of the log: it is a record's data.
+    WriteDebugLog("Contact::MakePhoneCall - dialling is not available in this program", debuglog::kWarning);
+}
+
+void Contact::OpenNextAction(int addressId, int actionId, bool newAction)
+{
+    WriteDebugLog(win::formatMessage("Contact::OpenNextAction - the follow-up window (address %1!d!, follow-up %2!d!%3) "
+                                     "is not available in this program",
+                                     {addressId, actionId, newAction ? std::string(", new") : std::string()}),
+                  debuglog::kWarning);
+}
+
+void Contact::OpenRenameDbField(int field)
+{
+    WriteDebugLog(win::formatMessage("Contact::OpenRenameDbField - renaming field %1!d! is not available in this program",
+                                     {field}),
+                  debuglog::kWarning);
 }

@@ -251,3 +251,46 @@ TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
     EXPECT_NE(fax.find("Fax: 030 123"), std::string::npos) << fax;
     EXPECT_EQ(fax.find("Hauptstr. 1"), std::string::npos) << fax;
 }
+
+TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayTheyAreNotAvailable)
+{
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, surname, phone1) values (11, 1, 1, 'Ant', '030 1')");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    SearchForm* search = searchPage();
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    search->MoveFirst();
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    AddressForm* page = addressPage();
+    TestDriver::Reset();
+
+    for (const char* name : {"btn_address_phone1", "btn_address_nextaction", "btn_address_newnextaction"})
+        ASSERT_TRUE(TestDriver::Click(page->FindControl(name))) << name;
+    TestDriver::RightClick(page->FindControl("cb_address_branch"));
+    WPopupMenu* branchMenu = page->GetPopupMenu("ID_AddressForm_GerEditBranch");
+    ASSERT_NE(branchMenu, nullptr);
+    branchMenu->FindItem(10001)->GetAction()->trigger();
+    ProcessPendingEvents();
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+
+    const std::string log = logAfterEnd();
+    const auto count = [&log](const std::string& text) {
+        std::size_t found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1))
+            ++found;
+        return found;
+    };
+    EXPECT_EQ(count("Contact::MakePhoneCall - dialling is not available in this program"), 1u) << log;
+    EXPECT_EQ(count("Contact::OpenNextAction - the follow-up window (address 1, follow-up 0) is not available"), 1u)
+        << log;
+    EXPECT_EQ(count("Contact::OpenNextAction - the follow-up window (address 1, follow-up 0, new) is not available"),
+              1u)
+        << log;
+    EXPECT_EQ(count("Contact::OpenRenameDbField - renaming field 3 is not available in this program"), 1u) << log;
+    // The number dialled is a record's data and stays out of the log.
+    EXPECT_EQ(log.find("030 1"), std::string::npos);
+}

@@ -6,6 +6,7 @@
 #include "app/contact.h"
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
+#include "app/html_help.h"
 #include "app/login.h"
 #include "app/ui/ui_text.h"
 #include "app/testsupport/contact_fixture.h"
@@ -403,6 +404,31 @@ TEST_F(MenuCommandsTest, AChangedLookupListRefreshesTheListsOfThePages)
     // The editors are not part of the program: the operation says so and tells nobody.
     EXPECT_FALSE(contact_->EditLookupList(2));
     EXPECT_FALSE(contact_->EditLookupList(999));
+}
+
+TEST_F(MenuCommandsTest, HelpAndManualNameTheFileWhenNoProgramCanShowIt)
+{
+    create(true);
+    SetHelpViewer({});
+    bool viewerFound = false;
+    SetDocumentOpener([&viewerFound](const std::string&) { return viewerFound; });
+    TestDriver::Reset();
+    for (int command : {1100, 1101})
+        ASSERT_TRUE(choose(command)) << command;
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const TestDriver::MessageBoxRecord& box : boxes) {
+        EXPECT_EQ(box.caption, "rur.rorov");
+        EXPECT_EQ(box.text, "No program was found to show this file:\r\n" + program_ + "manual.pdf");
+    }
+
+    // Where a program shows it, nothing else is said.
+    viewerFound = true;
+    TestDriver::Reset();
+    for (int command : {1100, 1101})
+        ASSERT_TRUE(choose(command)) << command;
+    SetDocumentOpener({});
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }
 
 }  // namespace

@@ -195,3 +195,25 @@ TEST_F(SharedDialogsTest, PopupListAndClipboardAndMainThread)
     const std::string log = logAfterEnd();
     EXPECT_NE(log.find(" - 4 - Contact::SetClipboardText - Text = Muster GmbH\r\n"), std::string::npos);
 }
+
+TEST_F(SharedDialogsTest, TheDesktopOpenerFindsNoProgramWhereTheDesktopRegistersNone)
+{
+    // A desktop register of programs that knows the file's type but no program for it.
+    const std::string bin = dir_.path() + "bin/";
+    std::filesystem::create_directories(bin);
+    testsupport::writeFile(bin + "xdg-mime", "#!/bin/sh\necho \"$*\" >> \"$0.asked\"\n"
+                                             "[ \"$2\" = filetype ] && echo application/pdf\nexit 0\n");
+    std::filesystem::permissions(bin + "xdg-mime", std::filesystem::perms::owner_all);
+    const std::string path = ::getenv("PATH") ? ::getenv("PATH") : "";
+    ::setenv("PATH", (bin + ":" + path).c_str(), 1);
+    ::setenv("RUR_UNATTENDED", "0", 1);  // somebody is there: the desktop is asked
+    const bool opened = OpenDocument(program_ + "manual.pdf");
+    const int helpResult = ShowHtmlHelpGuarded(nullptr, program_ + "manual.pdf", 0, 0);
+    ::setenv("RUR_UNATTENDED", "1", 1);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(opened);
+    const std::string asked = testsupport::readFile(bin + "xdg-mime.asked");
+    EXPECT_NE(asked.find("query default application/pdf"), std::string::npos) << asked;
+    // The help viewer fails as its guard expects, so that the caller's fallback runs.
+    EXPECT_EQ(helpResult, 0);
+}

@@ -44,6 +44,8 @@ void AddressForm::WriteLog(const std::string& text, int level)
 
 bool AddressForm::AddressForm_Create(WObject*, WEventData*)
 {
+    if (hooks_.splashMessage)
+        hooks_.splashMessage("Creating address page");
     RegisterFieldControls();
 
     nextActionWatch_ = std::make_unique<addresscore::NextActionWatch>(
@@ -66,6 +68,7 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
     }
     SetButtonPictures();
     ShowMoreFields(moreFieldsPanel_);
+    EnableDialButtons();
     return false;
 }
 
@@ -121,8 +124,7 @@ void AddressForm::Reload()
     }
     if (btn_address_delete)
         btn_address_delete->Enable(addressId != 0);
-    if (btn_address_setowner)
-        btn_address_setowner->Enable(addressId != 0);
+    EnableOwnerButton(addressId);
     WakeNextActionWatch();
     bInRefresh = 0;
 }
@@ -140,8 +142,11 @@ void AddressForm::Refresh()
         query_address_display.Requery();
     ShowQueryRow(this, query_address_display);
     ContactServices* services = GetContactServices();
+    const int addressId = services ? services->GetAddressId() : 0;
     if (btn_address_delete)
-        btn_address_delete->Enable(services && services->GetAddressId() != 0);
+        btn_address_delete->Enable(addressId != 0);
+    // A take-over changes the owner: the button follows the stored row.
+    EnableOwnerButton(addressId);
     bInRefresh = 0;
 }
 

@@ -272,8 +272,16 @@ private:
     void CreateMenus();
     void CreateControlTable();
     void SetUpQueries();
+    // Binds each query to its connection by name; the queries whose connection is missing.
+    std::vector<WQuery*> BindQueries();
+    void OpenLookupQueries(const std::vector<WQuery*>& unbound);
     void FillMainWindowLists();
+    // A configuration failure of the layout: the question whether to end the program. Yes ends
+    // the process at once; No goes on without the failed component.
+    void ReportLayoutFailure(const char* caption, const std::string& text);
     std::vector<std::pair<WObject*, int>> eventTokens_;
+    // Each query with the name of the connection it finds by name.
+    std::vector<std::pair<WQuery*, std::string>> queryConnections_;
 };
 
 class AddressForm : public __AddressForm_Base, public ContactPage {
@@ -286,6 +294,9 @@ public:
 
     // The branch list ordered by name (true) or by number, remembered as SortBranch.
     void SortBranch(bool byName);
+    // Shows the three dial buttons only while a dial program is set (ExtTools_TAPI_Application
+    // in the product key), hides them otherwise.
+    void EnableDialButtons();
 
     // The clipboard query (one parameter: the address id), for the copies the main window makes.
     WQuery& ClipboardQuery() { return query_address_clipboard; }
@@ -400,6 +411,14 @@ private:
     void OpenLink(const std::optional<std::string>& url, const std::string& noLinkTag, const char* failureLog);
     // Hands a command the main window carries out over to it, when it listens.
     void ForwardCommand(AddressPageCommand command);
+    // The line of a command whose hook nobody set: it is not available in this program.
+    void LogNotAvailable(const char* function, const std::string& what);
+    // Whether the stored owner of the address is the logged-in user.
+    bool IsOwnedByLoginUser(int addressId);
+    // Take-over is offered for a shown address the logged-in user does not own yet.
+    void EnableOwnerButton(int addressId);
+    // The stored clipboard layout number (CopyClipboardDefault); 0 when missing.
+    int StoredClipboardLayout();
 
     int bInRefresh = 0;
     int languageId_ = 9;

@@ -1,9 +1,9 @@
 // The generated layer of the address page: the 125 controls with their places, bindings, lists,
-// limits and resize rules, the 19 queries, the ten popup menus and the event map. Everything the
-// page shows comes from the display query's row; the bindings only display.
+// limits and resize rules, the ten popup menus and the order of creation and teardown (the 19
+// queries are in address_form_queries.cpp). Everything the page shows comes from the display
+// query's row; the bindings only display.
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
@@ -14,7 +14,6 @@
 namespace {
 
 constexpr const char* kDisplayQuery = "AddressForm::query_address_display";
-constexpr const char* kMainConnection = "Contact::transaction_1";
 constexpr const char* kBold = "8.MS Sans Serif.Bold";
 constexpr const char* kSans = "8.MS Sans Serif";
 constexpr int kComboListPixels = 134;
@@ -75,12 +74,6 @@ std::vector<WMenuEntry> moreFieldsMenu(bool german)
             WMenuEntry::Item(1, 10004, "Additional Fields 2")};
 }
 
-void logLayout(const std::string& text)
-{
-    if (ContactServices* services = GetContactServices())
-        services->WriteDebugLog(text, 1);
-}
-
 }  // namespace
 
 __AddressForm_Base::__AddressForm_Base()
@@ -106,128 +99,6 @@ __AddressForm_Base::~__AddressForm_Base()
     // destructor has destroyed the window already.
     if (IsCreated())
         Destroy();
-}
-
-void __AddressForm_Base::SetUpQueries()
-{
-    struct QuerySetup {
-        WQuery* query;
-        const char* name;
-        const char* connection;
-        const char* sql;
-        WQuery::CursorType cursor;
-    };
-    using C = WQuery::CursorType;
-    const QuerySetup setups[] = {
-        {&query_address_display, "AddressForm::query_address_display", kMainConnection,
-         "SELECT  USERNAME, DATECREATED, DATECHANGED, AREAID, CUSTOMERNO, COMPANYNAME, TITLEID, REFID, "
-         "PERSON.SURNAME, PERSON.FIRSTNAME, SALUTTEXT, STREET, POSTBOX, ZIP_POSTBOX, CCODEID, ZIP_STREET, CITY, "
-         "COUNTY, VATNO, PHONE1, PHONE2, PERSON.FAX, PERSON.MOBILE, PERSON.EMAIL, WWW, TYPEID, CATEGORYID, SIZEID, "
-         "HEADQUARTERID, ISHEADQUARTER, BRANCHID, INTERESTGROUPID1, INTERESTGROUPID2, ABC_ID, STATUSNEW, "
-         "STATUSMAILING, STATUSACTIVE, STATUSMAILINGONCE, ADDRESS.INFO, PRIVATE, ADDRESS.ADDRESSLINE2,\n"
-         "ADDRESS.BANK_ACCOUNT, ADDRESS.BANK_CODE, ADDRESS.BANK_NAME, ADDRESS.CCARD_INSTITUT_ID, "
-         "ADDRESS.CCARDNUMBER, ADDRESS.CCARDVALID,  ADDRESS.ADDR_FREESELECTION1_ID, ADDRESS.ADDR_FREESELECTION2_ID, "
-         "ADDRESS.ADDR_FREESELECTION3_ID, ADDRESS.FREEFIELD1, ADDRESS.FREEFIELD2, ADDRESS.FREEFIELD3,\n"
-         "PERSON.PERSONID, (select groupname from kontaktgroup where kontaktgroup.groupid = address.groupid) "
-         "GROUPNAME    \nFROM ADDRESS, KONTAKTUSER, PERSON\nWHERE \n\tADDRESS.USERID  = KONTAKTUSER.USERID \n"
-         "AND \tADDRESS.ADDRESSID  = ?   \nAND \tADDRESS.ADDRESSID  = PERSON.ADDRESSID AND \n"
-         "PERSON.DEFAULTPERSON  = 1\n",
-         C::Dynamic},
-        {&query_address_title, "AddressForm::query_address_title", kMainConnection,
-         "SELECT  TITLE.TITLEID,  TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\nORDER BY TITLE.TITLETEXT\n", C::Dynamic},
-        {&query_address_salutation, "AddressForm::query_address_salutation", kMainConnection,
-         "SELECT  ANREDE.REFID, ANREDE.REFTEXT\nFROM DBA.ANREDE ANREDE\nORDER BY REFTEXT\n", C::Static},
-        {&query_address_defaultpersonid, "AddressForm::query_address_defaultpersonid", kMainConnection,
-         "SELECT  PERSONID\nFROM PERSON PERSON\nWHERE ADDRESSID  = ? AND DEFAULTPERSON  = 1\n", C::Static},
-        {&query_address_category, "AddressForm::query_address_category", kMainConnection,
-         "SELECT  ADDRESSCATEGORY.CATEGORYID, ADDRESSCATEGORY.CATEGORYNAME\nFROM DBA.ADDRESSCATEGORY "
-         "ADDRESSCATEGORY\nORDER BY ADDRESSCATEGORY.CATEGORYNAME\n",
-         C::Dynamic},
-        {&query_address_headquarter, "AddressForm::query_address_headquarter", kMainConnection,
-         "SELECT  ADDRHEADQUARTERREL.ADDRESSID, ADDRESS.COMPANYNAME\nFROM DBA.ADDR_HEADQUARTER_REL "
-         "ADDRHEADQUARTERREL, DBA.ADDRESS ADDRESS\nWHERE ADDRHEADQUARTERREL.ADDRESSID  = ADDRESS.ADDRESSID\n"
-         "ORDER BY ADDRESS.COMPANYNAME\n",
-         C::Static},
-        {&query_address_companysize, "AddressForm::query_address_companysize", kMainConnection,
-         "SELECT  COMPANYSIZE.SIZEID, COMPANYSIZE.SIZEVALUE\nFROM DBA.COMPANYSIZE COMPANYSIZE\n"
-         "ORDER BY COMPANYSIZE.SIZEVALUE\n",
-         C::Static},
-        {&query_address_branch, "AddressForm::query_address_branch", kMainConnection,
-         "SELECT  BRANCHE.BRANCHID, BRANCHE.BRANCHNAME\nFROM DBA.BRANCHE BRANCHE\nORDER BY BRANCHE.BRANCHID\n",
-         C::Static},
-        {&query_address_interest, "AddressForm::query_address_interest", kMainConnection,
-         "SELECT  INTERESTGROUP.INTERESTGROUPID, INTERESTGROUP.INTERESTNAME\nFROM DBA.INTERESTGROUP "
-         "INTERESTGROUP\nORDER BY INTERESTGROUP.INTERESTNAME\n",
-         C::Static},
-        {&query_address_abc, "AddressForm::query_address_abc", kMainConnection,
-         "SELECT  ABCGROUP.ABC_ID, ABCGROUP.ABC_NAME\nFROM DBA.ABC_GROUP ABCGROUP\nORDER BY ABCGROUP.ABC_NAME\n",
-         C::Static},
-        {&query_address_area, "AddressForm::query_address_area", kMainConnection,
-         "SELECT  AREA.AREAID, AREA.AREANAME\nFROM DBA.AREA AREA\nORDER BY AREA.AREANAME\n", C::Static},
-        {&query_address_zipcity, "AddressForm::query_address_zipcity", "Contact::transaction_zipcity",
-         "SELECT  ort\nFROM orte orte\nWHERE plz   = ? and staat   like ?\n", C::Static},
-        {&query_address_nextaction, "AddressForm::query_address_nextaction",
-         "AddressForm::transaction_address_nextaction",
-         "SELECT  date(nextactions.dateaction), nextactions.actionid, \n\t(select username from kontaktuser "
-         "where userid = nextactions.kontaktuser) username  , \n\t(select groupname from kontaktgroup where "
-         "groupid = nextactions.kontaktgroup) groupname\nFROM nextactions nextactions\nWHERE ( addressid  = ? )  "
-         "and nextactions.datedone  is NULL\nORDER BY nextactions.dateaction\n",
-         C::Static},
-        {&query_address_update, "AddressForm::query_address_update", kMainConnection, "", C::Static},
-        {&query_address_clipboard, "AddressForm::query_address_clipboard", kMainConnection,
-         "SELECT  \n\tADDRESS.COMPANYNAME, \n\tADDRESS.ADDRESSLINE2, \n\tANREDE.REFTEXT, \n\tTITLE.TITLETEXT, "
-         "\n\tPERSON.FIRSTNAME, \n\tPERSON.SURNAME, \n\tPERSON.ADDRESSLINE2, \n\tADDRESS.STREET, "
-         "\n\tADDRESS.ZIP_STREET, \n\tADDRESS.CITY, \n\tCOUNTRYCODE.COUNTRY,\n\tADDRESS.POSTBOX,"
-         "\n\tADDRESS.ZIP_POSTBOX,\n\tPERSON.FAX\nFROM \n\tDBA.ADDRESS ADDRESS, \n\tDBA.PERSON PERSON, "
-         "\n\tDBA.TITLE TITLE, \n\tDBA.ANREDE ANREDE, \n\tDBA.COUNTRYCODE COUNTRYCODE\nWHERE \n\t"
-         "address.addressid = person.addressid \n    AND (PERSON.REFID   = ANREDE.REFID OR (person.refid is "
-         "NULL AND anrede.refid = 0))\n    AND (PERSON.TITLEID = TITLE.TITLEID OR (person.titleid is NULL and "
-         "title.titleid = 0))  \n    AND (ADDRESS.CCODEID = COUNTRYCODE.CCODEID OR (address.ccodeid is null and "
-         "countrycode.ccodeid =0))  \n    AND not PERSON.DEFAULTPERSON = 0\nAND ADDRESS.ADDRESSID = ?\n",
-         C::Static},
-        {&query_address_ccard_institut, "AddressForm::query_address_ccard_institut", kMainConnection,
-         "SELECT  CCARDINSTITUT.CCARD_INSTITUT_ID, CCARDINSTITUT.CCARD_INSTITUT_NAME\nFROM DBA.CCARD_INSTITUT "
-         "CCARDINSTITUT\nORDER BY CCARDINSTITUT.CCARD_INSTITUT_NAME\n",
-         C::Static},
-        {&query_address_selfield1, "AddressForm::query_address_selfield1", kMainConnection,
-         "SELECT  ADDRFREESELECTION1.ADDR_FREESELECTION1_ID, ADDRFREESELECTION1.ADDR_FREESELECTION1_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION1 ADDRFREESELECTION1\nORDER BY ADDRFREESELECTION1.ADDR_FREESELECTION1_NAME\n",
-         C::Static},
-        {&query_address_selfield2, "AddressForm::query_address_selfield2", kMainConnection,
-         "SELECT  ADDRFREESELECTION2.ADDR_FREESELECTION2_ID, ADDRFREESELECTION2.ADDR_FREESELECTION2_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION2 ADDRFREESELECTION2\nORDER BY ADDRFREESELECTION2.ADDR_FREESELECTION2_NAME\n",
-         C::Static},
-        {&query_address_selfield3, "AddressForm::query_address_selfield3", kMainConnection,
-         "SELECT  ADDRFREESELECTION3.ADDR_FREESELECTION3_ID, ADDRFREESELECTION3.ADDR_FREESELECTION3_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION3 ADDRFREESELECTION3\nORDER BY ADDRFREESELECTION3.ADDR_FREESELECTION3_NAME\n",
-         C::Static},
-    };
-    for (const QuerySetup& setup : setups) {
-        setup.query->SetName(setup.name);
-        setup.query->SetTransactionName(setup.connection);
-        setup.query->SetCursorType(setup.cursor);
-        setup.query->SetSQL(setup.sql);
-    }
-}
-
-std::vector<WQuery*> __AddressForm_Base::AllQueries()
-{
-    return {&query_address_display,      &query_address_title,          &query_address_salutation,
-            &query_address_defaultpersonid, &query_address_category,    &query_address_headquarter,
-            &query_address_companysize,  &query_address_branch,         &query_address_interest,
-            &query_address_abc,          &query_address_area,           &query_address_zipcity,
-            &query_address_nextaction,   &query_address_update,         &query_address_clipboard,
-            &query_address_ccard_institut, &query_address_selfield1,    &query_address_selfield2,
-            &query_address_selfield3};
-}
-
-std::vector<WQuery*> __AddressForm_Base::LookupQueries()
-{
-    return {&query_address_title,       &query_address_salutation, &query_address_category,
-            &query_address_headquarter, &query_address_companysize, &query_address_branch,
-            &query_address_interest,    &query_address_abc,       &query_address_area,
-            &query_address_ccard_institut, &query_address_selfield1, &query_address_selfield2,
-            &query_address_selfield3};
 }
 
 void __AddressForm_Base::CreateMenus()
@@ -581,22 +452,6 @@ void __AddressForm_Base::CreateControlTable()
         SetDefaultButton(btn_CatchReturn);
 }
 
-void __AddressForm_Base::FillMainWindowLists()
-{
-    for (const char* name : {"Contact::query_countrycode", "Contact::query_types"}) {
-        WQuery* query = WQuery::Find(name);
-        if (!query) {
-            logLayout(std::string("Cannot find component '") + name + "'.");
-            continue;
-        }
-        if (!query->IsOpen() && !query->Open()) {
-            logLayout(std::string("Automatic open of query failed. ") + name);
-            continue;
-        }
-        FillBoundLists(this, *query);
-    }
-}
-
 bool __AddressForm_Base::CreateChildren(WObject*, WEventData* data)
 {
     CreateMenus();
@@ -615,15 +470,7 @@ bool __AddressForm_Base::CreateChildren(WObject*, WEventData* data)
     transaction_address_nextaction->SetAccessMode(WTransaction::AccessMode::ReadOnly);
     transaction_address_nextaction->SetAutoCommit(false);
 
-    for (WQuery* query : LookupQueries()) {
-        if (!query->Open()) {
-            const WDataErrorList& errors = query->GetErrors();
-            logLayout("Automatic open of query failed. " + query->GetName() +
-                      (errors.empty() ? std::string() : ": " + errors.front().Message));
-            continue;
-        }
-        FillBoundLists(this, *query);
-    }
+    OpenLookupQueries(BindQueries());
     FillMainWindowLists();
     SetControlOrder();
     const bool result = AddressForm_Create(this, data);

@@ -12,6 +12,8 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "platform/win/registry.h"
+#include "records/address/address_page_fields.h"
 #include "records/address/core/address_commands.h"
 #include "records/address/core/address_links.h"
 #include "records/address/core/field_save.h"
@@ -196,6 +198,22 @@ bool AddressForm::cb_address_headquarter_ListFilled(WObject* source, WEventData*
     return false;
 }
 
+bool AddressForm::IsOwnedByLoginUser(int addressId)
+{
+    ContactServices* services = GetContactServices();
+    if (!services || addressId == 0 || !services->IsLoggedIn())
+        return false;
+    const std::optional<std::int64_t> owner =
+        Count(win::formatMessage("select userid from address where addressid = %1!d!", {addressId}));
+    return owner && *owner == services->GetUserId();
+}
+
+void AddressForm::EnableOwnerButton(int addressId)
+{
+    if (btn_address_setowner)
+        btn_address_setowner->Enable(addressId != 0 && !IsOwnedByLoginUser(addressId));
+}
+
 bool AddressForm::TakeOwnership(WObject*, WEventData*)
 {
     ContactServices* services = GetContactServices();
@@ -204,6 +222,14 @@ bool AddressForm::TakeOwnership(WObject*, WEventData*)
     const int addressId = services->GetAddressId();
     if (addressId == 0) {
         PostNoAddress();
+        return false;
+    }
+    // There is nothing to take over from oneself; the button is disabled then as well.
+    if (IsOwnedByLoginUser(addressId)) {
+        WriteLog(win::formatMessage("AddressForm::TakeOwnership - address %1!d! is owned by the user already",
+                                    {addressId}),
+                 kLevelImportant);
+        EnableOwnerButton(addressId);
         return false;
     }
     services->UpdateDB(
@@ -259,17 +285,23 @@ bool AddressForm::btn_address_nextaction_Click(WObject*, WEventData*)
         PostNoAddress();
         return false;
     }
-    if (hooks_.openNextActions)
-        hooks_.openNextActions(addressId, static_cast<int>(firstNextAction_.load()), false);
+    if (!hooks_.openNextActions) {
+        LogNotAvailable("AddressForm::btn_address_nextaction_Click", "the follow-up window");
+        return false;
+    }
+    hooks_.openNextActions(addressId, static_cast<int>(firstNextAction_.load()), false);
     WakeNextActionWatch();
     return false;
 }
 
 bool AddressForm::btn_address_newnextaction_Click(WObject*, WEventData*)
 {
+    if (!hooks_.openNextActions) {
+        LogNotAvailable("AddressForm::btn_address_newnextaction_Click", "the follow-up window");
+        return false;
+    }
     ContactServices* services = GetContactServices();
-    if (hooks_.openNextActions)
-        hooks_.openNextActions(services ? services->GetAddressId() : 0, 0, true);
+    hooks_.openNextActions(services ? services->GetAddressId() : 0, 0, true);
     WakeNextActionWatch();
     return false;
 }
@@ -300,9 +332,29 @@ bool AddressForm::btn_address_phone_Click(WObject* source, WEventData*)
     WTextBox* number = source == btn_address_phone1   ? tb_address_phone1
                        : source == btn_address_phone2 ? tb_address_phone2
                                                       : tb_address_mobile;
-    if (hooks_.makePhoneCall && number)
+    if (!hooks_.makePhoneCall)
+        LogNotAvailable("AddressForm::btn_address_phone_Click", "dialling");
+    else if (number)
         hooks_.makePhoneCall(number->GetText());
     return false;
+}
+
+void AddressForm::EnableDialButtons()
+{
+    bool show = false;
+    if (ContactServices* services = GetContactServices()) {
+        const win::RegistryKey product(services->GetRegistryRoot(), services->GetProductKey());
+        const std::optional<std::string> program = product.text("ExtTools_TAPI_Application");
+        show = program && !program->empty();
+    }
+    for (WPictureButton* button : {btn_address_phone1, btn_address_phone2, btn_address_mobile}) {
+        if (!button)
+            continue;
+        if (show)
+            button->Show();
+        else
+            button->Hide();
+    }
 }
 
 bool AddressForm::PrintItem_Click(WObject*, WEventData*)
@@ -323,22 +375,43 @@ bool AddressForm::CopyClipboard(WObject*, WEventData*)
     return false;
 }
 
+int AddressForm::StoredClipboardLayout()
+{
+    ContactServices* services = GetContactServices();
+    if (!services)
+        return 0;
+    const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
+    const std::optional<win::RegValue> stored = settings.value("CopyClipboardDefault");
+    if (!stored)
+        return 0;
+    if (stored->type == win::RegType::Number)
+        return static_cast<int>(stored->number);
+    return stored->type == win::RegType::Text ? addresspage::SettingNumber(stored->text) : 0;
+}
+
+// The check mark sits on the item of the stored default layout; an unknown number marks none.
 bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
 {
-    ForwardCommand(AddressPageCommand::CopyClipboardMenuOpens);
+    WPopupMenu* menu = menu_address_copyclipboard.get();
+    if (!menu)
+        return false;
+    const int layout = StoredClipboardLayout();
+    for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
+        if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
+            item->SetChecked(layout == layoutNumber);
     return false;
 }
 
 bool AddressForm::CopyClipboard_Click(WObject* source, WEventData*)
 {
     auto* item = dynamic_cast<WMenuItem*>(source);
-    if (!item || !hooks_.command)
+    if (!item)
         return false;
     switch (item->GetId()) {
-    case 10000: hooks_.command(AddressPageCommand::CopyClipboardStreet); break;
-    case 10001: hooks_.command(AddressPageCommand::CopyClipboardPOBox); break;
-    case 10002: hooks_.command(AddressPageCommand::CopyClipboardFax); break;
-    case 10004: hooks_.command(AddressPageCommand::CopyClipboardSettings); break;
+    case 10000: ForwardCommand(AddressPageCommand::CopyClipboardStreet); break;
+    case 10001: ForwardCommand(AddressPageCommand::CopyClipboardPOBox); break;
+    case 10002: ForwardCommand(AddressPageCommand::CopyClipboardFax); break;
+    case 10004: ForwardCommand(AddressPageCommand::CopyClipboardSettings); break;
     default: break;
     }
     return false;
@@ -354,4 +427,12 @@ void AddressForm::ForwardCommand(AddressPageCommand command)
 {
     if (hooks_.command)
         hooks_.command(command);
+    else
+        LogNotAvailable("AddressForm::ForwardCommand",
+                        win::formatMessage("command %1!d!", {static_cast<int>(command)}));
+}
+
+void AddressForm::LogNotAvailable(const char* function, const std::string& what)
+{
+    WriteLog(std::string(function) + " - " + what + " is not available in this program", kLevelWarning);
 }

@@ -49,10 +49,18 @@ bool AddressForm::Field_ContextMenu(WObject* source, WEventData*)
     return false;  // the control's own popup menu opens
 }
 
+// Opens the editor of the list whose combo box opened the menu; a field without a list is
+// logged. The field number is used up either way.
 bool AddressForm::EngEditList_EditList_Click(WObject*, WEventData*)
 {
-    if (hooks_.editList)
+    const std::optional<addressadmin::LookupList> list = addressadmin::LookupListOfField(popup_caller);
+    if (!list)
+        WriteLog(addressadmin::IllegalPopupCallerLine(popup_caller), kLevelError);
+    else if (!hooks_.editList)
+        LogNotAvailable(addressadmin::ListCommandName(*list), "the list editor");
+    else
         hooks_.editList(popup_caller);
+    popup_caller = 0;
     return false;
 }
 
@@ -60,6 +68,8 @@ bool AddressForm::RenameField_Click(WObject*, WEventData*)
 {
     if (hooks_.renameField)
         hooks_.renameField(popup_caller);
+    else
+        LogNotAvailable("AddressForm::RenameField_Click", "renaming a field");
     return false;
 }
 

@@ -1,7 +1,8 @@
 // What the address page needs of the main window beyond ContactServices: record navigation,
 // page selection, the lookup-list and field-rename commands, dialling, the follow-up window and
 // the print and clipboard commands. The main window fills the hooks when it creates the page;
-// a hook left empty makes its command log a line and do nothing, so the page also runs alone.
+// a command whose hook is left empty logs one line and does nothing else, so the page also runs
+// alone and no click goes by without a trace.
 #pragma once
 
 #include <functional>
@@ -19,10 +20,11 @@ enum class AddressPageCommand {
     CopyClipboardPOBox,
     CopyClipboardFax,
     CopyClipboardSettings,
-    CopyClipboardMenuOpens,
 };
 
 struct AddressPageHooks {
+    // A line of the start-up splash window.
+    std::function<void(const std::string& text)> splashMessage;
     // Moves the search page's cursor and refreshes the selected page.
     std::function<void(AddressMove move)> moveRecord;
     // Posts the selection of a tab page (0 the search page).

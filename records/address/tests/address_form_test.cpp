@@ -373,3 +373,30 @@ TEST_F(AddressPageTest, BranchSortOrdersTheListStoresTheChoiceAndMovesTheCheckMa
         EXPECT_EQ(control<WComboBox>("cb_address_branch")->GetText(), "Holzbau");
     }
 }
+
+TEST_F(AddressPageTest, TakeOverIsOfferedAndWrittenOnlyForAnAddressOfAnotherUser)
+{
+    auto* takeOver = control<WCommandButton>("btn_address_setowner");
+    // The sample address is the administrator's own: nothing to take over.
+    EXPECT_FALSE(takeOver->IsEnabled());
+    TestDriver::Click(takeOver);
+    // Reached all the same (a stale button), the command writes nothing.
+    takeOver->Enable(true);
+    TestDriver::Click(takeOver);
+    pump();
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_FALSE(takeOver->IsEnabled());
+
+    exec("UPDATE ADDRESS SET USERID = 2, GROUPID = 0 WHERE ADDRESSID = 100");
+    page_.GotSelected();
+    EXPECT_TRUE(takeOver->IsEnabled());
+    TestDriver::Click(takeOver);
+    pump();
+    ASSERT_EQ(services_->written.size(), 1u);
+    EXPECT_EQ(services_->written[0].rfind("update address set userid = 1, groupid = 1, datechanged = ", 0), 0u)
+        << services_->written[0];
+    EXPECT_EQ(db("select userid || '|' || groupid from address where addressid = 100"), "1|1");
+    EXPECT_EQ(control<WTextBox>("tb_address_owner")->GetText(), "Administrator");
+    // Now the user's own: the button goes off.
+    EXPECT_FALSE(takeOver->IsEnabled());
+}

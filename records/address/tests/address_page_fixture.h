@@ -191,7 +191,10 @@ protected:
         win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()).create();
         seedSample();
         openMainWindowLists();
+        // The main window's post-code connection, found by name when the layout binds its query.
+        zipcityConnection_.SetName("Contact::transaction_zipcity");
         loadTexts(7);
+        beforePageCreated();
 
         host_.SetFormResource({"Kontakt", {0, 0, 524, 273}, "8.Arial", false, true});
         host_.Create();
@@ -212,9 +215,13 @@ protected:
         TestDriver::Reset();
     }
 
+    // What a test changes before the page is created.
+    virtual void beforePageCreated() {}
+
     virtual AddressPageHooks hooks()
     {
         AddressPageHooks hooks;
+        hooks.splashMessage = [this](const std::string& text) { splashLines.push_back(text); };
         hooks.openUrl = [this](const std::string& url) {
             openedUrls.push_back(url);
             return true;
@@ -323,10 +330,12 @@ protected:
     apptext::DBMessage messages_;
     WQuery countryCodes_;
     WQuery types_;
+    WTransaction zipcityConnection_;
     WForm host_;
     AddressForm page_;
     std::vector<std::string> openedUrls;
     std::vector<AddressMove> moves;
+    std::vector<std::string> splashLines;
 };
 
 }  // namespace addresstest
