@@ -11,8 +11,8 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
-#include <QMenuBar>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
