@@ -580,7 +580,7 @@ void SearchForm::RunChooser()
     chooser.SetGridName(kGridName);
     chooser.SetLanguage(language_);
     chooser.SetRegistryWritable(RegistryWritable());
-    chooser.Create(nullptr);
+    chooser.Create(this);
     UpdateGrid();
 }
 

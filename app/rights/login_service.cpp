@@ -161,10 +161,16 @@ void LoginService::rememberUser(const std::string& name) const
 
 LoginResult LoginService::Login(std::string_view password, LoginInfo& login)
 {
-    if (selectedName_.empty() || !selected_)
+    // The log names the user, never what was typed.
+    if (selectedName_.empty() || !selected_) {
+        log("Login::btn_login_ok_Click - login refused: no user selected", 2);
         return LoginResult::NoUserSelected;
-    if (!restart_ && !secret::CheckPassword(password, selected_->PasswordHash))
+    }
+    if (!restart_ && !secret::CheckPassword(password, selected_->PasswordHash)) {
+        log("Login::btn_login_ok_Click - login refused: wrong password for user " + selectedName_, 2);
         return LoginResult::WrongPassword;
+    }
+    const bool handOver = restart_;
     restart_ = false;  // the hand-over logs in once
 
     LoginInfo filled;
@@ -176,6 +182,9 @@ LoginResult LoginService::Login(std::string_view password, LoginInfo& login)
     login = filled;
 
     rememberUser(login.UserName);
+    log("Login::btn_login_ok_Click - user " + login.UserName + " logged in" +
+            (handOver ? " by the restart hand-over" : ""),
+        3);
     return LoginResult::LoggedIn;
 }
 

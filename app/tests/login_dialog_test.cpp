@@ -4,6 +4,8 @@
 #include "app/login.h"
 #include "app/rights/restart_secret.h"
 #include "app/testsupport/temp_dir.h"
+#include "app/text/db_message.h"
+#include "app/ui/ui_text.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
@@ -11,6 +13,8 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
+
+#include <QPixmap>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +25,7 @@ namespace {
 
 constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
 constexpr const char* kPassword = "Gr\u00fcn-42";
+constexpr const char* kWrongPassword = "Blau-17";
 
 class LoginDialogTest : public ::testing::Test {
 protected:
@@ -45,14 +50,14 @@ protected:
     win::RegistryKey productKey() const { return win::RegistryKey(win::Hive::LocalMachine, kProductKey); }
 
     // Runs the dialog with the script (none: nobody is there to answer it).
-    int runLogin(std::function<void(Login&)> script = {})
+    int runLogin(std::function<void(Login&)> script = {}, WForm* owner = nullptr)
     {
         if (script)
             TestDriver::QueueDialogScript([script](WDialog* dialog) { script(*static_cast<Login*>(dialog)); });
         Login login(info_, &transaction_, 7, productKey(), [this](std::string_view text, int) {
             log_ += std::string(text) + "\n";
         });
-        const int result = login.Create(nullptr);
+        const int result = login.Create(owner);
         firstStart_ = login.IsFirstStart();
         return result;
     }
@@ -116,6 +121,80 @@ TEST_F(LoginDialogTest, WrongPasswordKeepsTheDialogOpenAndTheLoginUntouched)
     EXPECT_TRUE(boxShown("login_cancel_msg"));
     EXPECT_EQ(info_.UserName, "earlier");
     EXPECT_EQ(info_.UserId, 5);
+}
+
+// A shown window for the dialog to open over, away from the screen's centre.
+class OwnerWindow : public WForm {
+public:
+    OwnerWindow() { SetFormResource({"Owner", {20, 15, 200, 120}}); }
+};
+
+TEST_F(LoginDialogTest, AfterAWrongPasswordTheDialogStaysForAnotherTryAndTheRightOneLogsIn)
+{
+    // The shipped English texts, so that the picture shows what a user sees.
+    WTransaction messages;
+    messages.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
+    ASSERT_TRUE(messages.Connect());
+    apptext::DBMessage texts;
+    texts.SetTransaction(&messages);
+    texts.UpdateMessages(apptext::DBMessage::kEnglish);
+    ASSERT_TRUE(texts.IsLoaded());
+    SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+
+    OwnerWindow owner;
+    ASSERT_TRUE(owner.Create());
+    productKey().setText("DefaultLogonName", "Administrator");
+    bool boxAfterFirstTry = false, againForInput = false;
+    std::string picture;
+    const int result = runLogin(
+        [&](Login& login) {
+            TestDriver::SetText(login.tb_login_password, kWrongPassword);
+            TestDriver::Click(login.btn_login_ok);
+            boxAfterFirstTry = boxShown(texts.GetMessage("login_wrongpwd"));
+            // Back in the dialog's own message loop, as after a person closed the box.
+            TestDriver::ContinueDialogScript([&](WDialog*) {
+                QWidget* window = login.GetWidget();
+                againForInput = login.IsRunning() && window->isVisible() && window->isEnabled() &&
+                                login.tb_login_password->IsEnabled() && login.btn_login_ok->IsEnabled() &&
+                                login.cb_login_username->GetText() == "Administrator";
+                const std::filesystem::path folder = RUR_TEST_BIN_DIR "../screenshots";
+                std::filesystem::create_directories(folder);
+                picture = (folder / "login_after_wrong_password.png").string();
+                if (!window->grab().save(QString::fromStdString(picture), "PNG"))
+                    picture.clear();
+                TestDriver::SetText(login.tb_login_password, kPassword);
+                TestDriver::Click(login.btn_login_ok);
+            });
+        },
+        &owner);
+    SetUiTextLookup({});
+    EXPECT_TRUE(boxAfterFirstTry);
+    EXPECT_TRUE(againForInput);
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(info_.UserName, "Administrator");
+    EXPECT_EQ(info_.UserId, 1);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_FALSE(QPixmap(QString::fromStdString(picture)).isNull());
+    // Both tries are in the log, by user name only.
+    EXPECT_NE(log_.find("wrong password for user Administrator"), std::string::npos) << log_;
+    EXPECT_NE(log_.find("user Administrator logged in"), std::string::npos) << log_;
+    EXPECT_EQ(log_.find("wrong\n"), std::string::npos);
+    EXPECT_EQ(log_.find(kPassword), std::string::npos);
+}
+
+TEST_F(LoginDialogTest, OpensCentredOverItsOwner)
+{
+    OwnerWindow owner;
+    ASSERT_TRUE(owner.Create());
+    owner.GetWidget()->move(60, 40);
+    ProcessPendingEvents();
+    const QPoint ownerCentre = owner.GetWidget()->frameGeometry().center();
+    QPoint centre;
+    runLogin([&](Login& login) {
+        centre = login.GetWidget()->frameGeometry().center();
+        login.EndDialog(0);
+    }, &owner);
+    EXPECT_LE((centre - ownerCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
 TEST_F(LoginDialogTest, DefaultLogonNameOfADeletedUserSelectsNobody)

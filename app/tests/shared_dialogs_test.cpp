@@ -7,18 +7,24 @@
 #include "app/hregistrykey.h"
 #include "app/html_help.h"
 #include "app/testsupport/contact_fixture.h"
+#include "app/text/db_message.h"
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -60,6 +66,55 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_EQ(boxes[1].flags, 0x1010u);
     EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(contact_->GetModalCount(), 0);
+}
+
+TEST_F(SharedDialogsTest, MessageBoxButtonsSpeakTheProgramsLanguage)
+{
+    WTransaction messages;
+    messages.SetDatabaseFile(program_ + "Database/Message.DB");
+    ASSERT_TRUE(messages.Connect());
+    struct Case {
+        int language;
+        std::vector<std::string> captions;  // Yes, No, Cancel
+    };
+    const Case cases[] = {
+        {apptext::DBMessage::kGerman, {"&Ja", "&Nein", "Abbrechen"}},
+        {apptext::DBMessage::kEnglish, {"&Yes", "&No", "Cancel"}},
+    };
+    // A real box, answered as a person would once it is open.
+    ::setenv("RUR_UNATTENDED", "0", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        apptext::DBMessage texts;
+        texts.SetTransaction(&messages);
+        texts.UpdateMessages(c.language);
+        ASSERT_TRUE(texts.IsLoaded());
+        SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+
+        std::vector<std::string> shown;
+        QObject answerer;
+        std::function<void()> answer = [&] {
+            QMessageBox* box = nullptr;
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible())
+                    box = candidate;
+            }
+            if (!box) {
+                QTimer::singleShot(0, &answerer, answer);
+                return;
+            }
+            for (auto button : {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel})
+                shown.push_back(box->button(button) ? box->button(button)->text().toStdString() : "");
+            box->button(QMessageBox::No)->click();
+        };
+        QTimer::singleShot(0, &answerer, answer);
+        EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONQUESTION, "rur.rorov", "Save?"), IDNO);
+        EXPECT_EQ(shown, c.captions);
+        ASSERT_FALSE(TestDriver::GetMessageBoxes().empty());
+        EXPECT_EQ(TestDriver::GetMessageBoxes().back().buttons, c.captions);
+    }
+    ::setenv("RUR_UNATTENDED", "1", 1);
+    SetUiTextLookup({});
 }
 
 TEST_F(SharedDialogsTest, FileDialogAddsTheDefaultExtensionOnlyInExplorerStyle)
@@ -159,6 +214,27 @@ TEST_F(SharedDialogsTest, AboutBoxShowsTheDatabaseVersionAndIsAPopupWhileOpen)
     EXPECT_EQ(caption, "text of about_caption");
     EXPECT_TRUE(registered);
     EXPECT_TRUE(contact_->GetPopups().empty());
+}
+
+TEST_F(SharedDialogsTest, AboutBoxOpensCentredOverItsOwner)
+{
+    class Owner : public WForm {
+    public:
+        Owner() { SetFormResource({"Owner", {30, 20, 240, 150}}); }
+    };
+    Owner owner;
+    ASSERT_TRUE(owner.Create());
+    owner.GetWidget()->move(50, 70);
+    ProcessPendingEvents();
+    const QPoint ownerCentre = owner.GetWidget()->frameGeometry().center();
+    QPoint centre;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        centre = dialog->GetWidget()->frameGeometry().center();
+        dialog->EndDialog(1);
+    });
+    AboutBox about;
+    EXPECT_EQ(about.Create(&owner), 1);
+    EXPECT_LE((centre - ownerCentre).manhattanLength(), 2) << centre.x() << "," << centre.y();
 }
 
 TEST_F(SharedDialogsTest, HelpCallReportsOnlyAnExceptionAsFailure)

@@ -1,7 +1,9 @@
-// The message box rules: the modal counter around every box and the system-modal mode.
+// The message box rules: the modal counter around every box, the system-modal mode and the
+// buttons' captions in the program's language.
 #include "app/ui/hmessagebox.h"
 
 #include "app/core/contact_services.h"
+#include "app/ui/ui_text.h"
 
 std::atomic<bool> HMessageBox::systemModal_{false};
 
@@ -27,6 +29,32 @@ private:
     ContactServices* services_;
 };
 
+// The buttons' captions from the UI texts of the current language; a caption the texts do not
+// have (no texts loaded yet) stays the class library's.
+std::string buttonText(int id)
+{
+    const char* tag = nullptr;
+    switch (id) {
+    case IDOK: tag = "msgbox_ok"; break;
+    case IDCANCEL: tag = "msgbox_cancel"; break;
+    case IDABORT: tag = "msgbox_abort"; break;
+    case IDRETRY: tag = "msgbox_retry"; break;
+    case IDIGNORE: tag = "msgbox_ignore"; break;
+    case IDYES: tag = "msgbox_yes"; break;
+    case IDNO: tag = "msgbox_no"; break;
+    default: return {};
+    }
+    std::string text = GetUiText(tag);
+    if (text.starts_with("???: "))
+        return {};
+    return text;
+}
+
+int showBox(WForm* owner, const char* caption, const char* text, unsigned style)
+{
+    return WMessageBox::Message(owner, caption, text, style, buttonText);
+}
+
 WForm* mainWindow()
 {
     ContactServices* services = GetContactServices();
@@ -41,7 +69,7 @@ bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
         if (!caption || !text)
             return false;
         ModalScope box;
-        WMessageBox::Message(owner, caption, text, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK);
+        showBox(owner, caption, text, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK);
         return true;
     }
     ModalScope operation;
@@ -49,7 +77,7 @@ bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
         owner = mainWindow();
     if (caption && text) {
         ModalScope box;
-        WMessageBox::Message(owner, caption, text, MB_OK);
+        showBox(owner, caption, text, MB_OK);
     }
     return true;
 }
@@ -64,7 +92,7 @@ int HMessageBox::Ask(WForm* owner, unsigned style, const char* caption, const ch
     if (!caption || !text)
         return IDCANCEL;
     ModalScope box;
-    return WMessageBox::Message(owner, caption, text, style);
+    return showBox(owner, caption, text, style);
 }
 
 int HMessageBox::Ask(WForm* owner, unsigned style, const std::string& caption,

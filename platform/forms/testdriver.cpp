@@ -18,6 +18,7 @@
 
 #include <deque>
 #include <mutex>
+#include <utility>
 
 namespace TestDriver {
 namespace {
@@ -27,6 +28,7 @@ std::deque<int> boxAnswers;
 std::vector<MessageBoxRecord> boxRecords;
 std::deque<FileDialogAnswer> fileAnswers;
 std::deque<std::function<void(WDialog*)>> dialogScripts;
+std::function<void(WDialog*)> dialogContinuation;
 
 // The control that has the driver's focus; focus moves only through the driver.
 QPointer<QWidget> focused;
@@ -75,8 +77,14 @@ void QueueDialogScript(std::function<void(WDialog*)> script) {
     dialogScripts.push_back(std::move(script));
 }
 
+void ContinueDialogScript(std::function<void(WDialog*)> step) {
+    std::lock_guard lock(queueMutex);
+    dialogContinuation = std::move(step);
+}
+
 void Reset() {
     std::lock_guard lock(queueMutex);
+    dialogContinuation = nullptr;
     boxAnswers.clear();
     boxRecords.clear();
     fileAnswers.clear();
@@ -191,6 +199,11 @@ std::function<void(WDialog*)> takeDialogScript() {
     auto script = std::move(dialogScripts.front());
     dialogScripts.pop_front();
     return script;
+}
+
+std::function<void(WDialog*)> takeDialogContinuation() {
+    std::lock_guard lock(queueMutex);
+    return std::exchange(dialogContinuation, nullptr);
 }
 
 }  // namespace internal

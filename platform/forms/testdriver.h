@@ -1,6 +1,7 @@
 // TestDriver: drives forms without a person — sets texts, moves the focus, clicks, picks
 // combo entries, chooses menu commands — and answers message boxes, file dialogs and modal
-// dialogs from scripted answers. Every message box is recorded (caption, text, flags, answer).
+// dialogs from scripted answers. Every message box is recorded (caption, text, flags, answer,
+// button captions).
 #pragma once
 
 #include <functional>
@@ -20,6 +21,7 @@ struct MessageBoxRecord {
     std::string text;
     unsigned flags = 0;
     int answer = 0;
+    std::vector<std::string> buttons;  // the captions, in the order shown
 };
 
 struct FileDialogAnswer {
@@ -37,6 +39,10 @@ void QueueFileDialogAnswer(FileDialogAnswer answer);
 // ends it with EndDialog. When the script returns without ending an unattended dialog, the
 // dialog ends with 0.
 void QueueDialogScript(std::function<void(WDialog*)> script);
+// Called from a running dialog script: once the script has returned and the dialog's own
+// message loop runs again, `step` continues the script (and may continue it in turn). A
+// dialog that has ended by then drops the step.
+void ContinueDialogScript(std::function<void(WDialog*)> step);
 // Drops queued answers and the record of boxes.
 void Reset();
 
@@ -57,6 +63,7 @@ std::optional<int> takeMessageBoxAnswer();
 void recordMessageBox(MessageBoxRecord record);
 std::optional<FileDialogAnswer> takeFileDialogAnswer();
 std::function<void(WDialog*)> takeDialogScript();
+std::function<void(WDialog*)> takeDialogContinuation();
 }  // namespace internal
 
 }  // namespace TestDriver

@@ -11,9 +11,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QMenuBar>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -73,7 +76,23 @@ public:
     void reject() override {
         if (onReject) onReject();
     }
+    void done(int value) override {
+        ending = true;
+        FrameWindow<QDialog>::done(value);
+        ending = false;
+    }
+    // A running dialog ends only by done (EndDialog): any other hiding, such as the one a
+    // change of window flags makes while it re-creates the window, leaves it running.
+    void setVisible(bool visible) override {
+        if (!visible && running && !ending) {
+            QWidget::setVisible(false);
+            return;
+        }
+        FrameWindow<QDialog>::setVisible(visible);
+    }
     std::function<void()> onReject;
+    bool running = false;
+    bool ending = false;
 };
 
 QWidget* clientOf(QWidget* window) {
@@ -90,6 +109,44 @@ void setMenuBarOf(QWidget* window, QMenuBar* bar) {
         w->menuBar = bar;
         w->arrange();
     }
+}
+
+// Turns one window flag on or off. A window that exists gets the flag on its native window in
+// place; QWidget::setWindowFlags would hide and re-create it, and a visible window would then
+// be gone until shown again.
+void changeWindowFlag(QWidget* window, Qt::WindowType flag, bool on) {
+    QWindow* handle = window->testAttribute(Qt::WA_WState_Created) ? window->windowHandle() : nullptr;
+    if (!handle) {
+        window->setWindowFlag(flag, on);
+        return;
+    }
+    Qt::WindowFlags flags = window->windowFlags();
+    if (flags.testFlag(flag) == on) return;
+    flags.setFlag(flag, on);
+    window->overrideWindowFlags(flags);
+    Qt::WindowFlags native = handle->flags();
+    native.setFlag(flag, on);
+    handle->setFlags(native);
+}
+
+// Puts the window's centre on the centre of the owner's window, or of the screen when there
+// is no owner or it is not shown, keeping the window on that screen.
+void centreWindow(QWidget* window, QWidget* owner) {
+    QWidget* ownerWindow = owner ? owner->window() : nullptr;
+    if (ownerWindow && !ownerWindow->isVisible()) ownerWindow = nullptr;
+    QScreen* screen = ownerWindow ? ownerWindow->screen() : window->screen();
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect over = ownerWindow ? ownerWindow->frameGeometry() : area;
+    // The frame is known once a window is shown; until then the owner's frame stands for it.
+    const QWidget* framed = ownerWindow ? ownerWindow : window;
+    const QRect inner = framed->geometry(), outer = framed->frameGeometry();
+    const QSize size = window->size() + QSize(outer.width() - inner.width(), outer.height() - inner.height());
+    QPoint topLeft(over.x() + (over.width() - size.width()) / 2, over.y() + (over.height() - size.height()) / 2);
+    topLeft.setX(std::max(area.left(), std::min(topLeft.x(), area.right() + 1 - size.width())));
+    topLeft.setY(std::max(area.top(), std::min(topLeft.y(), area.bottom() + 1 - size.height())));
+    window->move(topLeft);
 }
 
 int menuHeightOf(QWidget* window) {
@@ -179,6 +236,10 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
         originalClientHeight_ = window->height();
     }
     if (!resource_.sizable && !parentWidget) window->setFixedSize(window->size());
+    // A window without a place of its own opens centred when it is first shown.
+    owner_ = ownerWidget;
+    centreOnShow_ = !parentWidget && resource_.dialogRect.x == 0 && resource_.dialogRect.y == 0;
+    placedAt_ = window->pos();
     if (auto* frame = dynamic_cast<FormWindow*>(window)) frame->arrange();
     if (auto* frame = dynamic_cast<DialogWindow*>(window)) {
         frame->arrange();
@@ -194,8 +255,19 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     closing_ = false;
     windowCreated();
     FireEvent(WEvent::Create);
-    if (show && IsCreated()) window->show();
+    if (show && IsCreated()) {
+        placeWindow();
+        window->show();
+    }
     return IsCreated();
+}
+
+void WForm::placeWindow() {
+    QWidget* window = GetWidget();
+    if (!window || !centreOnShow_) return;
+    centreOnShow_ = false;
+    // A Create handler that placed the window itself keeps its place.
+    if (window->pos() == placedAt_) centreWindow(window, owner_);
 }
 
 bool WModelessDialog::Create(WWindow* parent) {
@@ -305,6 +377,7 @@ bool WForm::widgetEvent(QWidget* target, QEvent* event) {
         if (!closing_) Close();
         return true;
     case QEvent::Show:
+        placeWindow();  // a form created hidden and shown later
         FireEvent(WEvent::Show);
         return false;
     case QEvent::Hide:
@@ -358,8 +431,8 @@ void WForm::SetIcon(const WIcon& icon) {
 void WForm::SetTopMost(bool on) {
     if (!IsCreated()) return;
     bool visible = GetWidget()->isVisible();
-    GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    if (visible) GetWidget()->show();
+    changeWindowFlag(GetWidget(), Qt::WindowStaysOnTopHint, on);
+    if (visible && !GetWidget()->isVisible()) GetWidget()->show();
 }
 
 void WForm::BringToForeground() {
@@ -460,16 +533,30 @@ int WDialog::Create(WForm* owner) {
     endValue_ = 0;
     endRequested_ = false;
     if (!createCommon(nullptr, owner ? owner->GetWidget() : nullptr, false)) return -1;
-    auto* dialog = static_cast<QDialog*>(GetWidget());
+    auto* dialog = static_cast<DialogWindow*>(GetWidget());
     running_ = true;
+    if (dialog) {
+        dialog->running = true;
+        placeWindow();
+    }
     if (!endRequested_ && dialog) {
         auto script = TestDriver::internal::takeDialogScript();
         if (script) {
-            QTimer::singleShot(0, dialog, [this, script] {
-                script(this);
-                if (!endRequested_ && IsUnattended()) EndDialog(0);
-            });
+            // Each step runs from the dialog's message loop; steps still pending when the
+            // dialog ends go with their context.
+            QObject stepContext;
+            std::function<void(std::function<void(WDialog*)>)> runStep;
+            runStep = [this, &stepContext, &runStep](std::function<void(WDialog*)> step) {
+                QTimer::singleShot(0, &stepContext, [this, &runStep, step] {
+                    step(this);
+                    if (endRequested_) return;
+                    if (auto next = TestDriver::internal::takeDialogContinuation()) runStep(next);
+                    else if (IsUnattended()) EndDialog(0);
+                });
+            };
+            runStep(script);
             dialog->exec();
+            TestDriver::internal::takeDialogContinuation();
         } else if (IsUnattended()) {
             std::fprintf(stderr, "%s: dialog closed unattended\n", GetFormResource().caption.c_str());
         } else {
@@ -477,6 +564,7 @@ int WDialog::Create(WForm* owner) {
         }
     }
     running_ = false;
+    if (auto* window = dynamic_cast<DialogWindow*>(GetWidget())) window->running = false;
     int value = endValue_;
     if (IsCreated()) releaseWindow(true);
     return value;

@@ -96,6 +96,10 @@ protected:
     void releaseWindow(bool raiseDestroy);
     // Runs after the window exists and before the Create event (sheets build their frame here).
     virtual void windowCreated() {}
+    // Before the first showing: a window whose resource gives no place is centred over its
+    // owner's window (the screen when it has none or that is not shown), unless a Create
+    // handler has placed it.
+    void placeWindow();
 
 private:
     friend bool PostUserEvent(WForm*, int, WUserData&);
@@ -116,6 +120,9 @@ private:
     std::vector<Owned> owned_;
     WCommandButton* defaultButton_ = nullptr;
     int originalClientWidth_ = -1, originalClientHeight_ = -1;
+    QPointer<QWidget> owner_;
+    bool centreOnShow_ = false;
+    QPoint placedAt_;
     QObject* sink_ = nullptr;  // receives posted user events and close requests
     bool closing_ = false;
     WForm* parentForm_ = nullptr;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 
 #include <cstdio>
 
@@ -26,6 +27,23 @@ int MessageBoxDefaultButton(unsigned flags) {
     auto buttons = MessageBoxButtons(flags);
     std::size_t index = (flags & 0xF00) >> 8;
     return buttons[index < buttons.size() ? index : 0];
+}
+
+std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts) {
+    if (texts) {
+        std::string text = texts(id);
+        if (!text.empty()) return text;
+    }
+    switch (id) {
+    case IDOK: return "OK";
+    case IDCANCEL: return "Cancel";
+    case IDABORT: return "&Abort";
+    case IDRETRY: return "&Retry";
+    case IDIGNORE: return "&Ignore";
+    case IDYES: return "&Yes";
+    case IDNO: return "&No";
+    default: return {};
+    }
 }
 
 namespace {
@@ -53,7 +71,8 @@ QMessageBox::Icon iconOf(unsigned flags) {
     }
 }
 
-int showBox(WForm* owner, const std::string& caption, const std::string& text, unsigned flags) {
+int showBox(WForm* owner, const std::string& caption, const std::string& text, unsigned flags,
+            const std::vector<std::string>& buttonCaptions) {
     QWidget* parent = nullptr;
     if (owner && owner->GetWidget() && owner->GetWidget()->isVisible() && owner->GetWidget()->isEnabled())
         parent = owner->GetWidget()->window();
@@ -62,7 +81,9 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
 
     QMessageBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, parent);
-    for (int id : MessageBoxButtons(flags)) box.addButton(standardButton(id));
+    const std::vector<int> buttons = MessageBoxButtons(flags);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        box.addButton(standardButton(buttons[i]))->setText(QString::fromStdString(buttonCaptions[i]));
     box.setDefaultButton(standardButton(MessageBoxDefaultButton(flags)));
     if (flags & (MB_SYSTEMMODAL | MB_TASKMODAL)) box.setWindowModality(Qt::ApplicationModal);
     if (flags & MB_SYSTEMMODAL) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -82,6 +103,13 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
 }  // namespace
 
 int WMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text, unsigned flags) {
+    return Message(owner, caption, text, flags, {});
+}
+
+int WMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text, unsigned flags,
+                         const WMessageBoxButtonTexts& buttonTexts) {
+    std::vector<std::string> captions;
+    for (int id : MessageBoxButtons(flags)) captions.push_back(MessageBoxButtonText(id, buttonTexts));
     int answer;
     if (auto scripted = TestDriver::internal::takeMessageBoxAnswer()) {
         answer = *scripted;
@@ -89,14 +117,14 @@ int WMessageBox::Message(WForm* owner, const std::string& caption, const std::st
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         answer = MessageBoxDefaultButton(flags);
     } else if (IsGuiThread()) {
-        answer = showBox(owner, caption, text, flags);
+        answer = showBox(owner, caption, text, flags, captions);
     } else {
         answer = IDFAILED;
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [&] { answer = showBox(owner, caption, text, flags); },
+            QCoreApplication::instance(), [&] { answer = showBox(owner, caption, text, flags, captions); },
             Qt::BlockingQueuedConnection);
     }
     if (answer < 1 || answer > 9) answer = IDFAILED;
-    TestDriver::internal::recordMessageBox({caption, text, flags, answer});
+    TestDriver::internal::recordMessageBox({caption, text, flags, answer, captions});
     return answer;
 }

@@ -4,6 +4,7 @@
 // answers, RUR_UNATTENDED=1) no box is shown: see TestDriver.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,17 @@ std::vector<int> MessageBoxButtons(unsigned flags);
 // The button a box of the style takes when Enter is pressed (or nobody is there to press).
 int MessageBoxDefaultButton(unsigned flags);
 
+// The caption of a button by its identifier, in the program's language; an empty caption
+// leaves the library's English one.
+using WMessageBoxButtonTexts = std::function<std::string(int id)>;
+// The caption a box shows on the button.
+std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts = {});
+
 class WMessageBox {
 public:
     // Shows the box and returns the button pressed (1..9), or IDFAILED. Safe from any thread.
     static int Message(WForm* owner, const std::string& caption, const std::string& text, unsigned flags = MB_OK);
+    // The same with the buttons' captions taken from `buttonTexts`.
+    static int Message(WForm* owner, const std::string& caption, const std::string& text, unsigned flags,
+                       const WMessageBoxButtonTexts& buttonTexts);
 };

@@ -134,6 +134,38 @@ TEST_F(LoginServiceTest, WrongPasswordsAndPlainStoredValuesNeverLogIn)
     EXPECT_EQ(product_.text("DefaultLogonName"), "anna");
 }
 
+TEST_F(LoginServiceTest, EveryLoginAndFailedLoginIsLoggedWithTheUserNameButNoPassword)
+{
+    struct Case {
+        const char* user;  // selected in the list; empty: nobody
+        const char* password;
+        LoginResult result;
+        const char* line;
+        int level;
+    };
+    const Case cases[] = {
+        {"anna", "Anna-Pass", LoginResult::LoggedIn, "Login::btn_login_ok_Click - user anna logged in", 3},
+        {"anna", "Falsch-99", LoginResult::WrongPassword,
+         "Login::btn_login_ok_Click - login refused: wrong password for user anna", 2},
+        {"Administrator", "", LoginResult::WrongPassword,
+         "Login::btn_login_ok_Click - login refused: wrong password for user Administrator", 2},
+        {"", "Anna-Pass", LoginResult::NoUserSelected, "Login::btn_login_ok_Click - login refused: no user selected", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        log_.clear();
+        auto login = prepared();
+        login->SelectUser(c.user);
+        LoginInfo info;
+        EXPECT_EQ(login->Login(c.password, info), c.result);
+        EXPECT_TRUE(logged(c.line, c.level));
+        for (const auto& [line, level] : log_) {
+            if (*c.password)
+                EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+        }
+    }
+}
+
 TEST_F(LoginServiceTest, APreselectionWithoutItsUserSelectsNobody)
 {
     testfolders::runStatements(file_, "insert into kontaktuser (userid, username) values (4, 'bernd');"

@@ -7,6 +7,11 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wsheet.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cstdlib>
+
 namespace {
 
 class NameDialog : public WDialog {
@@ -102,6 +107,126 @@ TEST_F(FormsDialog, QuitHandledOutsideTheMessageLoopWaitsForItAndEndsNoDialog) {
     EXPECT_EQ(application.RunMessageLoop(), 4);
 }
 
+TEST_F(FormsDialog, ADialogSurvivesAFlagChangeWhileShownAndEndsOnlyByEndDialog) {
+    struct Case {
+        const char* name;
+        std::function<void(WDialog*)> change;
+        bool topMost;
+    };
+    const std::vector<Case> cases = {
+        {"top most on", [](WDialog* d) { d->SetTopMost(true); }, true},
+        {"top most on and off again",
+         [](WDialog* d) {
+             d->SetTopMost(true);
+             d->SetTopMost(false);
+         },
+         false},
+        // Qt's own way hides the window while it makes it anew; the caller shows it again.
+        {"flag set on the window itself",
+         [](WDialog* d) {
+             d->GetWidget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+             d->GetWidget()->show();
+         },
+         true},
+        {"window hidden", [](WDialog* d) { d->Hide(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameDialog dialog;
+        bool continued = false, running = false, visible = false, topMost = false;
+        TestDriver::QueueDialogScript([&](WDialog* d) {
+            c.change(d);
+            // Checked once the dialog's message loop has run again.
+            TestDriver::ContinueDialogScript([&](WDialog* again) {
+                continued = true;
+                running = again->IsRunning();
+                visible = again->GetWidget()->isVisible();
+                topMost = again->GetWidget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                again->Show();
+                TestDriver::SetText(dialog.tb_name, "still here");
+                TestDriver::Click(dialog.btn_ok);
+            });
+        });
+        EXPECT_EQ(dialog.Create(), 1);
+        EXPECT_TRUE(continued);
+        EXPECT_TRUE(running);
+        EXPECT_EQ(visible, std::string(c.name) != "window hidden");
+        EXPECT_EQ(topMost, c.topMost);
+        EXPECT_EQ(dialog.result, "still here");
+    }
+}
+
+// The centre of a window's frame.
+QPoint centreOf(QWidget* window) { return window->frameGeometry().center(); }
+
+// True when the window's centre is at `point`. Over a shown owner the frame is known from the
+// owner's; without one, half the frame the window gets when shown may shift it.
+bool centredAt(QWidget* window, QPoint point, bool frameKnown) {
+    const QPoint off = centreOf(window) - point;
+    const QSize frame = window->frameGeometry().size() - window->size();
+    const int slackX = frameKnown ? 1 : frame.width() / 2 + 1, slackY = frameKnown ? 1 : frame.height() / 2 + 1;
+    return std::abs(off.x()) <= slackX && std::abs(off.y()) <= slackY;
+}
+
+TEST_F(FormsDialog, DialogsOpenCentredOverTheirOwnerOrTheScreen) {
+    const QPoint screenCentre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    DemoForm owner;  // its resource gives it a place: it opens there
+    ASSERT_TRUE(owner.Create());
+    const QPoint ownerPlace = owner.GetWidget()->pos();
+    EXPECT_NE(centreOf(owner.GetWidget()), screenCentre);
+    owner.GetWidget()->move(ownerPlace + QPoint(40, 30));
+    ProcessPendingEvents();
+
+    DemoForm hiddenOwner;
+    ASSERT_TRUE(hiddenOwner.Create());
+    hiddenOwner.Hide();
+
+    struct Case {
+        const char* name;
+        WForm* owner;
+        QPoint expectedCentre;
+    };
+    const std::vector<Case> cases = {
+        {"over the owner", &owner, centreOf(owner.GetWidget())},
+        {"no owner", nullptr, screenCentre},
+        {"owner not shown", &hiddenOwner, screenCentre},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameDialog dialog;
+        bool centred = false;
+        TestDriver::QueueDialogScript([&](WDialog* d) {
+            centred = centredAt(d->GetWidget(), c.expectedCentre, c.owner == &owner);
+            d->EndDialog(1);
+        });
+        EXPECT_EQ(dialog.Create(c.owner), 1);
+        EXPECT_TRUE(centred);
+    }
+
+    // A Create handler that places the dialog itself keeps that place.
+    NameDialog placed;
+    placed.AddEventHandler(WEvent::Create, &placed, [&](WObject*, WObject*, WEventData*) {
+        placed.GetWidget()->move(3, 4);
+        return false;
+    });
+    QPoint place;
+    TestDriver::QueueDialogScript([&](WDialog* d) {
+        place = d->GetWidget()->pos();
+        d->EndDialog(1);
+    });
+    EXPECT_EQ(placed.Create(&owner), 1);
+    EXPECT_EQ(place, QPoint(3, 4));
+
+    // A top-level form without a place of its own opens centred as well.
+    class Panel : public WForm {
+    public:
+        Panel() { SetFormResource({"Panel", {0, 0, 100, 40}}); }
+    };
+    Panel panel;
+    ASSERT_TRUE(panel.Create());
+    EXPECT_TRUE(centredAt(panel.GetWidget(), screenCentre, false));
+}
+
 TEST_F(FormsDialog, UnattendedDialogWithoutScriptEndsAtOnceWithZero) {
     ASSERT_TRUE(IsUnattended());
     NameDialog dialog;
@@ -125,6 +250,30 @@ TEST_F(FormsDialog, MessageBoxTakesTheScriptedAnswerAndIsRecorded) {
     EXPECT_EQ(boxes[0].flags, MB_YESNO | MB_ICONQUESTION);
     EXPECT_EQ(boxes[0].answer, IDNO);
     EXPECT_EQ(boxes[2].answer, IDFAILED);
+}
+
+TEST_F(FormsDialog, MessageBoxButtonsTakeTheGivenCaptionsAndKeepTheirOwnOtherwise) {
+    const WMessageBoxButtonTexts german = [](int id) -> std::string {
+        if (id == IDYES) return "&Ja";
+        if (id == IDNO) return "&Nein";
+        return "";  // not given: the library's own
+    };
+    struct Case {
+        unsigned flags;
+        WMessageBoxButtonTexts texts;
+        std::vector<std::string> captions;
+    };
+    const std::vector<Case> cases = {
+        {MB_YESNOCANCEL, german, {"&Ja", "&Nein", "Cancel"}},
+        {MB_YESNO, {}, {"&Yes", "&No"}},
+        {MB_ABORTRETRYIGNORE, german, {"&Abort", "&Retry", "&Ignore"}},
+        {MB_OK, german, {"OK"}},
+    };
+    for (const Case& c : cases) {
+        TestDriver::QueueMessageBoxAnswer(MessageBoxButtons(c.flags).front());
+        WMessageBox::Message(nullptr, "Caption", "Text", c.flags, c.texts);
+        EXPECT_EQ(TestDriver::GetMessageBoxes().back().buttons, c.captions) << c.flags;
+    }
 }
 
 TEST_F(FormsDialog, UnattendedMessageBoxTakesItsDefaultButtonAndSaysSoOnStandardError) {
