@@ -115,6 +115,9 @@ public:
     void AddressMoveLastForm();
     bool SaveWindowSize();
     bool RestoreWindowSize();
+    // The address page's new-address command; when it made an address, the address page
+    // becomes the selected tab and shows it.
+    void NewAddress();
 
     // Records and rights (the current record, new ids, the login and its rights test).
     WTransaction* GetTransaction() override;

@@ -1,11 +1,15 @@
 // What the search and address pages reach of the main window beyond its services: page
-// selection, record navigation, the start-up splash and the main window's own lists. Dialling,
-// the follow-up window and field renaming come with their own subsystems: until then they log
-// one line and show nothing. The address page's clipboard copies run here.
+// selection, record navigation, the start-up splash, the main window's own lists and commands,
+// a new address and the progress window of a grant. Dialling, the follow-up window and field
+// renaming come with their own subsystems: until then they log one line and show nothing. The
+// address page's clipboard copies run here.
 #include "app/contact.h"
 
+#include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/search_progress_window.h"
+#include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
@@ -19,6 +23,8 @@ namespace {
 
 constexpr int kCountryCodesQuery = 1;
 constexpr int kAddressTypesQuery = 11;
+constexpr int kBirthdayListCommand = 1021;
+constexpr int kFollowUpCommand = 1022;
 
 }  // namespace
 
@@ -30,6 +36,28 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.refreshCountryCodes = [this] { query_countrycode.Requery(); };
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
+        hooks.newAddress = [this] { NewAddress(); };
+        // The page's list buttons are the menu's commands, under the menu's login rule.
+        const auto menuCommand = [this](int command) {
+            return [this, command] {
+                const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+                if (contactmenu::IsCommandEnabled(command, access) == false) {
+                    WriteDebugLog(win::formatMessage("Contact::PreparePage - command %1!d! refused, nobody is logged in",
+                                                     {command}),
+                                  debuglog::kImportant);
+                    return;
+                }
+                RunMenuCommand(command);
+            };
+        };
+        hooks.birthdayList = menuCommand(kBirthdayListCommand);
+        hooks.followUpList = menuCommand(kFollowUpCommand);
+        // The extended search dialog comes with its own subsystem.
+        hooks.extendedSearch = [this] {
+            WriteDebugLog("SearchForm::btn_search_extended_Click - the extended search is not available in this program",
+                          debuglog::kWarning);
+        };
+        hooks.startProgress = [this] { return StartSearchProgress(*this); };
         static_cast<SearchForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_ADDRESS) {
         AddressPageHooks hooks;
@@ -67,6 +95,23 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
         page->SetHooks(std::move(hooks));
     }
+}
+
+void Contact::NewAddress()
+{
+    auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS));
+    if (!address) {
+        WriteDebugLog("Contact::NewAddress - there is no address page", debuglog::kError);
+        return;
+    }
+    const int before = GetAddressId();
+    address->RunNewAddress();
+    // A refused or failed command has told the user and keeps the current record; the tab
+    // stays, so that the address page does not offer the refused command once more.
+    if (GetAddressId() == before || GetAddressId() == 0)
+        return;
+    if (WTabControl* tabs = GetTabControl())
+        tabs->SetSelected(PAGE_ADDRESS);
 }
 
 // The page's commands whose work lies with the main window. The clipboard copies build the

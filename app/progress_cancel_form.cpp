@@ -13,8 +13,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -254,9 +256,28 @@ bool ProgressCancelForm::ProgressCancelForm_Create(WObject*, WEventData*)
 
 bool ProgressCancelForm::ProgressCancelForm_Show(WObject*, WEventData*)
 {
+    placeOverMainWindow();
     if (endRequested_.load())
         PostClose();
     return false;
+}
+
+void ProgressCancelForm::placeOverMainWindow()
+{
+    QWidget* window = GetWidget();
+    const QWidget* owner = MainWindow ? MainWindow->GetWidget() : nullptr;
+    if (!window || !owner || !owner->isVisible())
+        return;
+    // The window has no owner, so that it never holds the main window up; it stands centred
+    // over it all the same, inside the screen's work area.
+    QRect place = window->frameGeometry();
+    place.moveCenter(owner->frameGeometry().center());
+    if (const QScreen* screen = owner->screen()) {
+        const QRect area = screen->availableGeometry();
+        place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
+        place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() - place.height() + 1)));
+    }
+    window->move(place.topLeft());
 }
 
 bool ProgressCancelForm::ProgressCancelForm_Destroy(WObject*, WEventData*)

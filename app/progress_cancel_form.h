@@ -82,6 +82,8 @@ private:
     bool setStoredText(std::string& stored, const char* text,
                        std::function<void(ProgressCancelForm*, const std::string&)> show);
     void log(const char* text, int level);
+    // On the GUI thread: centres the window over MainWindow when that is shown.
+    void placeOverMainWindow();
     // Runs the work on the GUI thread: at once when called there, else queued.
     static void onGuiThread(std::function<void()> work);
     // On the GUI thread: lets waiting events through, at most every few milliseconds.

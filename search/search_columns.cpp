@@ -32,7 +32,7 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
     if (!OfferColumns("SearchColumns::SearchColumns_Create"))
         return false;
     if (auto settings = Settings()) {
-        for (const std::string& name : settings->ReadUserColumnNames()) {
+        for (const std::string& name : settings->ReadShownColumnNames()) {
             const int index = name.empty() ? -1 : lb_available->FindText(name);
             if (index < 0)
                 continue;  // a column the statement no longer has

@@ -24,8 +24,11 @@
 #include "search/terms/search_term_textbox.h"
 #include "search/terms/search_term_texts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QIcon>
+#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -37,6 +40,7 @@ constexpr const char* kNoRowClause = " and address.addressid = 0";
 constexpr const char* kDefaultOrder = " order by address.addressid";
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
+constexpr int kLevelWarning = 2;
 
 // A text of the UI-text table, or nothing while the table lacks it.
 std::optional<std::string> LoadedText(const std::string& tag)
@@ -45,6 +49,19 @@ std::optional<std::string> LoadedText(const std::string& tag)
     if (text.rfind("???: ", 0) == 0)
         return std::nullopt;
     return text;
+}
+
+// The heading of a result column: its caption among the UI texts ("searchgrid_" and the
+// column name), else the name with blanks for its underscores.
+std::string ColumnHeading(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    if (auto caption = LoadedText("searchgrid_" + name))
+        return *caption;
+    std::string heading = name;
+    std::replace(heading.begin(), heading.end(), '_', ' ');
+    return heading;
 }
 
 // The wait cursor over the application while a search runs.
@@ -183,6 +200,36 @@ void SearchForm::CreateTerms()
     terms_.AddTerm(std::move(person));
 }
 
+void SearchForm::SetButtonPictures()
+{
+    // A picture file that is not installed leaves a button blank; an icon of the desktop's
+    // theme, else a standard icon of its style, stands in, so every button shows what it does.
+    struct Stand {
+        WPictureButton* button;
+        const char* themeIcon;
+        QStyle::StandardPixmap standard;
+    };
+    const Stand stands[] = {
+        {btn_search_search, "edit-find", QStyle::SP_FileDialogContentsView},
+        {btn_search_extended, "system-search", QStyle::SP_FileDialogDetailedView},
+        {btn_search_birthdate, "x-office-calendar", QStyle::SP_FileDialogInfoView},
+        {btn_search_nextaction, "appointment-new", QStyle::SP_FileDialogListView},
+        {btn_search_newaddress, "document-new", QStyle::SP_FileIcon},
+    };
+    for (const Stand& stand : stands) {
+        auto* widget = stand.button ? qobject_cast<QAbstractButton*>(stand.button->GetWidget()) : nullptr;
+        if (widget && widget->icon().isNull())
+            widget->setIcon(
+                QIcon::fromTheme(QString::fromLatin1(stand.themeIcon), QApplication::style()->standardIcon(stand.standard)));
+    }
+}
+
+void SearchForm::LogNotAvailable(const char* function) const
+{
+    // No click may pass without a trace while the main window offers nothing for it.
+    Log(std::string(function) + " - not available in this program", kLevelWarning);
+}
+
 bool SearchForm::SearchForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
@@ -193,6 +240,7 @@ bool SearchForm::SearchForm_Create(WObject*, WEventData*)
     if (WQuery* countries = WQuery::Find("Contact::query_countrycode"); countries && countries->IsOpen())
         FillComboFromQuery(cb_search_LKZ, *countries, cb_search_LKZ->GetListColumns());
     CreateTerms();
+    SetButtonPictures();
     return false;
 }
 
@@ -350,6 +398,9 @@ void SearchForm::FillGrid()
         FillGridFromQuery(grid_search_address, query_search);
     else
         grid_search_address->Clear();
+    // The binding titles each column with its result-column name; the user reads captions.
+    for (int c = 0; c < grid_search_address->GetColumnCount(); ++c)
+        grid_search_address->SetColumnTitle(c, ColumnHeading(grid_search_address->GetColumnTitle(c)));
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_search_address->GetColumnCount(); ++c)
         grid_search_address->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
     bInSearch = wasInSearch;
@@ -490,36 +541,31 @@ bool SearchForm::btn_search_search_Click(WObject*, WEventData*)
 
 bool SearchForm::btn_search_extended_Click(WObject*, WEventData*)
 {
-    if (hooks_.extendedSearch)
-        hooks_.extendedSearch();
+    RunHook(hooks_.extendedSearch, "SearchForm::btn_search_extended_Click");
     return false;
 }
 
 bool SearchForm::btn_search_birthdate_Click(WObject*, WEventData*)
 {
-    if (hooks_.birthdayList)
-        hooks_.birthdayList();
+    RunHook(hooks_.birthdayList, "SearchForm::btn_search_birthdate_Click");
     return false;
 }
 
 bool SearchForm::btn_search_nextaction_Click(WObject*, WEventData*)
 {
-    if (hooks_.followUpList)
-        hooks_.followUpList();
+    RunHook(hooks_.followUpList, "SearchForm::btn_search_nextaction_Click");
     return false;
 }
 
 bool SearchForm::btn_search_newaddress_Click(WObject*, WEventData*)
 {
-    if (hooks_.newAddress)
-        hooks_.newAddress();
+    RunHook(hooks_.newAddress, "SearchForm::btn_search_newaddress_Click");
     return false;
 }
 
 bool SearchForm::grid_search_address_DoubleClick(WObject*, WEventData*)
 {
-    if (hooks_.selectPage)
-        hooks_.selectPage(PAGE_ADDRESS);
+    RunHook(hooks_.selectPage, "SearchForm::grid_search_address_DoubleClick", PAGE_ADDRESS);
     return false;
 }
 
@@ -534,8 +580,8 @@ bool SearchForm::grid_search_address_KeyDown(WObject*, WEventData* data)
     }
     if (key->key == kKeyEnter) {
         ContactServices* services = GetContactServices();
-        if (services && services->GetAddressId() != 0 && hooks_.selectPage)
-            hooks_.selectPage(PAGE_ADDRESS);
+        if (services && services->GetAddressId() != 0)
+            RunHook(hooks_.selectPage, "SearchForm::grid_search_address_KeyDown", PAGE_ADDRESS);
         else
             QApplication::beep();
         return true;
@@ -561,8 +607,7 @@ bool SearchForm::cb_search_LKZ_ContextMenu(WObject*, WEventData*)
 bool SearchForm::EngEditList_EditList_Click(WObject*, WEventData*)
 {
     if (popup_caller >= QID_COUNTRYCODE && popup_caller <= QID_SIZE) {
-        if (hooks_.editList)
-            hooks_.editList(popup_caller);
+        RunHook(hooks_.editList, "SearchForm::EngEditList_EditList_Click", popup_caller);
     } else {
         Log(win::formatMessage("SearchForm::EngEditList_EditList_Click - illegal value for popup_caller: %1!d!",
                                {static_cast<long long>(popup_caller)}),

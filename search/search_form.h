@@ -16,9 +16,11 @@
 #include "search/terms/search_term_host.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 class WCheckBox;
@@ -181,6 +183,18 @@ private:
     void ShowMessage(const std::string& caption, const std::string& text) override;
 
     void Log(const std::string& text, int level) const;
+    // Runs a command the main window offers through a hook; one log line when it offers none.
+    template <class... Args>
+    void RunHook(const std::function<void(Args...)>& hook, const char* function, std::type_identity_t<Args>... args) const
+    {
+        if (hook)
+            hook(args...);
+        else
+            LogNotAvailable(function);
+    }
+    void LogNotAvailable(const char* function) const;
+    // Stand-ins of the desktop for button pictures that are not installed.
+    void SetButtonPictures();
     // The current row's ids handed to the main window.
     void SetCurrentRecordFromRow();
     // Puts the grid on the query's current row, so that the current record follows it.

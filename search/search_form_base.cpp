@@ -2,6 +2,7 @@
 // queries on the main connection, and the registration of the page's handlers.
 #include "search/search_form.h"
 
+#include "app/program_pictures.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlayout.h"
@@ -71,8 +72,9 @@ bool __SearchForm_Base::LayOut(WObject* source, WEventData* data)
         {.slot = W_MEMBER(ch_search_status_new), .id = 120, .rect = {5, 48, 50, 10}, .helpContext = 1010},
         {.slot = W_MEMBER(ch_search_status_active), .id = 122, .rect = {60, 48, 50, 10}, .helpContext = 1011},
         {.slot = W_MEMBER(btn_search_search), .id = 123, .rect = {345, 4, 22, 20},
-         .style = WStyle::DefaultButton, .helpContext = 1012},
-        {.slot = W_MEMBER(btn_search_extended), .id = 124, .rect = {370, 4, 22, 20}, .helpContext = 1013},
+         .style = WStyle::DefaultButton, .picture = ButtonPicturePath("search_search"), .helpContext = 1012},
+        {.slot = W_MEMBER(btn_search_extended), .id = 124, .rect = {370, 4, 22, 20},
+         .picture = ButtonPicturePath("search_extended"), .helpContext = 1013},
         {.slot = W_MEMBER(grid_search_address), .id = 125, .rect = {5, 76, 410, 168}, .style = WStyle::Border,
          .helpContext = 1014, .resize = stretch},
         {.slot = W_MEMBER(rb_search_withperson), .id = 126, .rect = {5, 62, 80, 10},
@@ -80,9 +82,12 @@ bool __SearchForm_Base::LayOut(WObject* source, WEventData* data)
         {.slot = W_MEMBER(rb_search_defaultperson), .id = 127, .rect = {90, 62, 90, 10}, .helpContext = 1016},
         {.slot = W_MEMBER(lbl_search_rowcount), .id = 128, .rect = {185, 62, 100, 8}, .style = WStyle::Hidden,
          .helpContext = 1017},
-        {.slot = W_MEMBER(btn_search_birthdate), .id = 129, .rect = {345, 28, 22, 20}, .helpContext = 1013},
-        {.slot = W_MEMBER(btn_search_nextaction), .id = 130, .rect = {370, 28, 22, 20}, .helpContext = 1018},
-        {.slot = W_MEMBER(btn_search_newaddress), .id = 131, .rect = {395, 28, 22, 20}, .helpContext = 1018},
+        {.slot = W_MEMBER(btn_search_birthdate), .id = 129, .rect = {345, 28, 22, 20},
+         .picture = ButtonPicturePath("search_birthdate"), .helpContext = 1013},
+        {.slot = W_MEMBER(btn_search_nextaction), .id = 130, .rect = {370, 28, 22, 20},
+         .picture = ButtonPicturePath("search_nextaction"), .helpContext = 1018},
+        {.slot = W_MEMBER(btn_search_newaddress), .id = 131, .rect = {395, 28, 22, 20},
+         .picture = ButtonPicturePath("search_newaddress"), .helpContext = 1018},
         {.slot = W_MEMBER(tb_search_phone), .id = 133, .rect = {238, 46, 100, 12}, .style = WStyle::Border,
          .helpContext = 1008},
     });

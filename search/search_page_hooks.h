@@ -1,6 +1,7 @@
 // What the search page asks of the main window beyond ContactServices: the commands its
 // buttons and menus start, page selection, the splash lines and the progress window of a
-// grant. The main window fills in what it offers; a missing entry does nothing.
+// grant. The main window fills in what it offers; a button or menu command whose entry is
+// missing leaves one log line and does nothing else.
 #pragma once
 
 #include <cstdint>

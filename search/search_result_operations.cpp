@@ -75,8 +75,12 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     const auto user = static_cast<unsigned long long>(static_cast<std::uint32_t>(userId));
     std::int32_t position = 10;
     for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext(), ++position) {
-        if (progress && progress->IsCancelled())
+        if (progress && progress->IsCancelled()) {
+            Log(win::formatMessage("SearchForm::GrantAddress - cancelled by the user after %1!d! addresses",
+                                   {static_cast<long long>(position - 10)}),
+                3);
             break;
+        }
         if (progress)
             progress->SetPosition(position);
         const auto address = static_cast<unsigned long long>(static_cast<std::uint32_t>(query_print.GetLong(1)));

@@ -28,7 +28,10 @@ bool WControl::Create(WForm* parent, int id, const WRect& rect, unsigned style, 
     id_ = id;
     style_ = style;
     QWidget* widget = createWidget(parent->GetClientWidget(), style);
-    attachWidget(widget, mouseWidget());
+    // mouseWidget() finds a scroll area's viewport through the attached widget, so the
+    // widget is attached first and the viewport hooked after it.
+    attachWidget(widget);
+    if (QWidget* mouse = mouseWidget()) attachWidget(widget, mouse);
     if (!GetName().empty()) widget->setObjectName(QString::fromStdString(GetName()));
     if (style & WStyle::NoTabStop) widget->setFocusPolicy(Qt::ClickFocus);
     widget->setEnabled(!(style & WStyle::Disabled));

@@ -309,6 +309,8 @@ public:
 
     void Reload();
     void Refresh();
+    // The new-address command as the page's own button runs it, for the main window's callers.
+    void RunNewAddress() { NewAddress(this, nullptr); }
     // The default person of the address (0: the current address); 0 when there is none.
     int GetDefaultPersonId(int addressId);
     bool CheckPriviledges(int operation, bool showMessage);

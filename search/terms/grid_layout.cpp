@@ -204,6 +204,16 @@ std::vector<std::string> GridLayoutSettings::ReadUserColumnNames() const
     return key.exists() ? ReadNames(key) : std::vector<std::string>();
 }
 
+std::vector<std::string> GridLayoutSettings::ReadShownColumnNames() const
+{
+    // The layout the owner's UpdateGrid applies: the user layout unless it holds no columns.
+    const win::RegistryKey user = UserLayoutKey();
+    if (user.exists() && ReadNumber(user, kColumnNumber) != 0)
+        return ReadNames(user);
+    const win::RegistryKey fallback = DefaultLayoutKey();
+    return fallback.exists() ? ReadNames(fallback) : std::vector<std::string>();
+}
+
 std::vector<std::string> GridLayoutSettings::ReadSortEntries() const
 {
     std::vector<std::string> entries;

@@ -69,6 +69,9 @@ public:
 
     // The names of the user layout (the default layout is not read), for the column chooser.
     std::vector<std::string> ReadUserColumnNames() const;
+    // The names of the layout the grid shows: the user layout when its ColumnNumber is not 0,
+    // else the default layout; for the column chooser, which starts from what the user sees.
+    std::vector<std::string> ReadShownColumnNames() const;
     // The stored sort entries ("Name ASC"), non-empty ones in order, for the sort chooser.
     std::vector<std::string> ReadSortEntries() const;
 

@@ -51,10 +51,20 @@ protected:
 TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
 {
     SearchForm& page = OpenPage();
-    Choose<SearchColumns>(page, 10000, [](SearchColumns& dialog) {
-        // With no user layout yet every column is offered and none is shown.
+    const std::string shownByDefault = page.grid_search_address->GetColumnList();
+    Choose<SearchColumns>(page, 10000, [&shownByDefault](SearchColumns& dialog) {
+        // With no user layout yet the chooser starts from what the grid shows: the default layout.
+        std::string shown;
+        for (const std::string& name : Items(dialog.lb_selected))
+            shown += (shown.empty() ? "" : ";") + name;
+        EXPECT_EQ(shown, shownByDefault);
+        EXPECT_EQ(dialog.lb_selected->GetCount(), 15);
+        EXPECT_EQ(dialog.lb_available->GetCount(), 0);
+        while (dialog.lb_selected->GetCount() > 0) {
+            dialog.lb_selected->SetSelected(0);
+            dialog.RemoveColumn();
+        }
         EXPECT_EQ(dialog.lb_available->GetCount(), 15);
-        EXPECT_EQ(dialog.lb_selected->GetCount(), 0);
         EXPECT_FALSE(dialog.Save()) << "an empty choice is refused";
         for (const char* name : {"City", "Company", "Name"}) {
             dialog.lb_available->SetSelected(dialog.lb_available->FindText(name));
@@ -77,7 +87,8 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         EXPECT_LT(std::string(*(street - 1)), "Street");
         EXPECT_TRUE(dialog.Save());
     });
-    EXPECT_EQ(GridTitles(page), (std::vector<std::string>{"City", "Company", "Name"}));
+    EXPECT_EQ(GridTitles(page), (std::vector<std::string>{"City", "Company", "Surname"}));
+    EXPECT_EQ(page.grid_search_address->GetColumnList(), "City;Company;Name");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please select at least one column."});
 
     LogIn(3, false, false, true);
@@ -88,7 +99,7 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     ClosePage();
 
     SearchForm& again = OpenPage();
-    EXPECT_EQ(GridTitles(again), (std::vector<std::string>{"City", "Company", "Name"}));
+    EXPECT_EQ(GridTitles(again), (std::vector<std::string>{"City", "Company", "Surname"}));
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(1), 140) << "the widths are stored when the page closes";
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(0), 100);
     Choose<SearchColumns>(again, 10000, [](SearchColumns& dialog) {

@@ -223,17 +223,27 @@ TEST_F(SearchFormTest, AfterALayoutTheResultIsEmptyForGrantAndIdList)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"No addresses are selected for handing over."});
 }
 
-TEST_F(SearchFormTest, TheDefaultLayoutShowsTheStatementsColumnsFromTheFifthOn)
+TEST_F(SearchFormTest, TheDefaultLayoutShowsTheStatementsColumnsFromTheFifthOnUnderTheirCaptions)
 {
     SearchForm& page = OpenPage();
-    const std::vector<std::string> expected = {"Company", "Name", "First_Name", "ZIP", "City", "CountryCode", "Street",
-                                               "Phone1", "Phone2", "Mobile", "Fax", "DEFAULTPERSON", "Address_Type",
-                                               "Interest_1", "Interest_2"};
-    std::vector<std::string> titles;
-    for (int c = 0; c < page.grid_search_address->GetColumnCount(); ++c)
-        titles.push_back(page.grid_search_address->GetColumnTitle(c));
-    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(page.grid_search_address->GetColumnList(),
+              "Company;Name;First_Name;ZIP;City;CountryCode;Street;Phone1;Phone2;Mobile;Fax;DEFAULTPERSON;"
+              "Address_Type;Interest_1;Interest_2");
+    const std::vector<std::string> expected = {"Company", "Surname", "First name", "ZIP", "City", "Country", "Street",
+                                               "Phone 1", "Phone 2", "Mobile", "Fax", "Main contact", "Address type",
+                                               "Interest 1", "Interest 2"};
+    auto titles = [&page] {
+        std::vector<std::string> shown;
+        for (int c = 0; c < page.grid_search_address->GetColumnCount(); ++c)
+            shown.push_back(page.grid_search_address->GetColumnTitle(c));
+        return shown;
+    };
+    EXPECT_EQ(titles(), expected);
     EXPECT_EQ(page.GetOrderByClause(), " order by address.addressid");
+    // A search fills the grid anew under the same captions.
+    LogIn(3, false, false, true);
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(titles(), expected);
 }
 
 }  // namespace

@@ -1,0 +1,12 @@
+// The progress window of the search page's walks over its result (handing every found address
+// to another user): a ProgressCancelForm over the main window, with its Cancel button.
+#pragma once
+
+#include "search/search_page_hooks.h"
+
+#include <memory>
+
+class Contact;
+
+// Starts the window for the main window; it opens at once and closes with Finish.
+std::unique_ptr<SearchProgress> StartSearchProgress(Contact& mainWindow);

@@ -1,0 +1,285 @@
+// The search page inside the real main window: its buttons reach the main window's commands
+// (a new address, the lists, the extended search), a double click opens the address, and
+// handing every found address to another user runs under a progress window with Cancel.
+#include "app/contact.h"
+#include "app/core/contact_page.h"
+#include "app/login.h"
+#include "app/progress_cancel_form.h"
+#include "app/testsupport/contact_fixture.h"
+#include "app/testsupport/log_entries.h"
+#include "app/ui/hmessagebox.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+#include "records/address/address_form.h"
+#include "records/address/admin/grant_address_dialog.h"
+#include "records/address/admin/grant_all_single_address_dialog.h"
+#include "search/search_form.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
+constexpr int kHandOverCommand = 1024;
+
+// Three addresses in Berlin of the administrator; a user Zora (7) whose first group is 9.
+constexpr const char* kData =
+    "insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+    "insert into address (addressid, userid, groupid, companyname, city) values (2, 1, 1, 'Beta', 'Berlin');"
+    "insert into address (addressid, userid, groupid, companyname, city) values (3, 1, 1, 'Gamma', 'Berlin');"
+    "insert into person (personid, addressid, defaultperson, surname) values (11, 1, 1, 'Ant');"
+    "insert into person (personid, addressid, defaultperson, surname) values (21, 2, 1, 'Cat');"
+    "insert into person (personid, addressid, defaultperson, surname) values (31, 3, 1, 'Dog');"
+    "insert into kontaktgroup (groupid, groupname) values (9, 'Sales');"
+    "insert into kontaktuser (userid, username, rightownread) values (7, 'Zora', 1);"
+    "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 0)";
+
+// Watches for the progress window: when it is shown, `onShown` runs once the showing is done
+// (the window has its place then), on the thread that shows it.
+class ProgressWatch : public QObject {
+public:
+    explicit ProgressWatch(std::function<void(QWidget*)> onShown) : onShown_(std::move(onShown))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~ProgressWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int shown = 0;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show && widget && widget->isWindow()
+            && widget->objectName() == QStringLiteral("ProgressCancelForm")) {
+            ++shown;
+            QPointer<QWidget> window(widget);
+            QMetaObject::invokeMethod(
+                this, [this, window] { if (window) onShown_(window); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void(QWidget*)> onShown_;
+};
+
+class SearchPageWiringTest : public ContactTest {
+protected:
+    void execute(const std::string& statements)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::size_t start = 0;
+        while (start < statements.size()) {
+            const std::size_t end = std::min(statements.find(';', start), statements.size());
+            query.SetSQL(statements.substr(start, end - start));
+            ASSERT_TRUE(query.Execute()) << statements.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+
+    // The administrator logs in at creation; the window is shown with Berlin found.
+    void openWithBerlinFound()
+    {
+        execute(kData);
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery update(&transaction);
+        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetParameter(1, WDataValue(secret::HashPassword("wire-pw", 1000)));
+        ASSERT_TRUE(update.Execute());
+        win::RegistryKey(win::Hive::LocalMachine, kProductKey).setText("DefaultLogonName", "Administrator");
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* login = static_cast<Login*>(dialog);
+            TestDriver::SetText(login->tb_login_password, "wire-pw");
+            TestDriver::Click(login->btn_login_ok);
+        });
+        ASSERT_TRUE(contact_->Create());
+        ASSERT_TRUE(contact_->IsLoggedIn());
+        contact_->Show();
+        ProcessPendingEvents();
+        search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+        ASSERT_NE(search, nullptr);
+        TestDriver::SetText(search->tb_search_city, "Berlin");
+        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+        ASSERT_EQ(search->GetResultCount(), 3);
+    }
+
+    std::vector<std::string> ownersAndGroups()
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        EXPECT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::vector<std::string> rows;
+        if (query.Open("select addressid, userid, groupid from address order by addressid"))
+            for (bool row = query.MoveFirst(); row; row = query.MoveNext())
+                rows.push_back(query.GetString(1) + "|" + query.GetString(2) + "|" + query.GetString(3));
+        return rows;
+    }
+
+    // The hand-over command with "every address found" given to Zora.
+    void handEveryFoundAddressToZora()
+    {
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* scope = dynamic_cast<GrantAllSingleAdressDialog*>(dialog);
+            ASSERT_NE(scope, nullptr);
+            TestDriver::Click(scope->rb_all);
+            TestDriver::Click(scope->btn_ok);
+        });
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* owners = dynamic_cast<GrantAddressDialog*>(dialog);
+            ASSERT_NE(owners, nullptr);
+            owners->lb_users->PickEntry(owners->lb_users->FindText("Zora"));
+            TestDriver::Click(owners->btn_ok);
+        });
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), kHandOverCommand));
+        // The progress window closes and is freed through the event loop.
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+    }
+
+    // The texts of the log entries that contain the part.
+    std::vector<std::string> logLines(const std::string& part)
+    {
+        const auto entries = testsupport::parseLogEntries(logAfterEnd());
+        EXPECT_TRUE(entries.has_value());
+        std::vector<std::string> found;
+        for (const auto& entry : entries.value_or(std::vector<testsupport::LogEntry>{}))
+            if (entry.text.find(part) != std::string::npos)
+                found.push_back(entry.text);
+        return found;
+    }
+
+    SearchForm* search = nullptr;
+};
+
+TEST_F(SearchPageWiringTest, NewAddressCreatesAnAddressAndShowsItOnTheAddressPage)
+{
+    openWithBerlinFound();
+    ASSERT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_SEARCH);
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_newaddress));
+    ProcessPendingEvents();
+
+    const int created = contact_->GetAddressId();
+    EXPECT_GT(created, 3);
+    EXPECT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_ADDRESS);
+    WTransaction transaction;
+    transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+    ASSERT_TRUE(transaction.Connect());
+    WQuery query(&transaction);
+    ASSERT_TRUE(query.Open("select userid, (select count(*) from person where addressid = address.addressid"
+                           " and defaultperson = 1) from address where addressid = " + std::to_string(created)));
+    ASSERT_TRUE(query.MoveFirst());
+    EXPECT_EQ(query.GetLong(1), 1) << "the new address belongs to the user who made it";
+    EXPECT_EQ(query.GetLong(2), 1) << "with its default person";
+    WQuery person(&transaction);
+    ASSERT_TRUE(person.Open("select personid from person where addressid = " + std::to_string(created)));
+    ASSERT_TRUE(person.MoveFirst());
+    EXPECT_EQ(contact_->GetPersonId(), person.GetLong(1));
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+}
+
+TEST_F(SearchPageWiringTest, ADoubleClickOnAResultOpensItsAddress)
+{
+    openWithBerlinFound();
+    ASSERT_TRUE(search->MoveLast());
+    ASSERT_EQ(contact_->GetAddressId(), 3);
+    ASSERT_TRUE(TestDriver::DoubleClick(search->grid_search_address));
+    ProcessPendingEvents();
+    EXPECT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_ADDRESS);
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    ASSERT_NE(address, nullptr);
+    auto* company = dynamic_cast<WTextBox*>(address->FindControl("tb_address_companyname"));
+    ASSERT_NE(company, nullptr);
+    // The row under the pointer (the first) is the address shown.
+    EXPECT_EQ(contact_->GetAddressId(), 1);
+    EXPECT_EQ(company->GetText(), "Alpha");
+}
+
+TEST_F(SearchPageWiringTest, ButtonsOfCommandsStillToComeEachLeaveOneLine)
+{
+    openWithBerlinFound();
+    TestDriver::Click(search->btn_search_extended);
+    TestDriver::Click(search->btn_search_birthdate);
+    TestDriver::Click(search->btn_search_nextaction);
+    ProcessPendingEvents();
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+    EXPECT_EQ(logLines("not available in this program"),
+              (std::vector<std::string>{
+                  "SearchForm::btn_search_extended_Click - the extended search is not available in this program",
+                  "Contact::MenuItem_Click - command 1021 is not available in this program",
+                  "Contact::MenuItem_Click - command 1022 is not available in this program"}));
+}
+
+TEST_F(SearchPageWiringTest, HandingOverTheResultRunsUnderAProgressWindowOverTheMainWindow)
+{
+    openWithBerlinFound();
+    std::optional<QRect> place;
+    ProgressWatch watch([&place](QWidget* window) { place = window->frameGeometry(); });
+    handEveryFoundAddressToZora();
+
+    EXPECT_EQ(watch.shown, 1);
+    ASSERT_TRUE(place.has_value());
+    const QPoint mainCentre = contact_->GetWidget()->frameGeometry().center();
+    EXPECT_LE((place->center() - mainCentre).manhattanLength(), 2)
+        << "progress at " << place->x() << "," << place->y() << ", main window centre " << mainCentre.x() << ","
+        << mainCentre.y();
+    EXPECT_TRUE(contact_->GetPopups().empty());
+    EXPECT_EQ(ownersAndGroups(), (std::vector<std::string>{"1|7|9", "2|7|9", "3|7|9"}));
+    const auto created = logLines("ProgressCancelForm::ProgressCancelForm_Create");
+    EXPECT_EQ(created.size(), 1u);
+}
+
+TEST_F(SearchPageWiringTest, CancelInTheProgressWindowStopsTheHandOverCleanly)
+{
+    openWithBerlinFound();
+    const auto before = ownersAndGroups();
+    ProgressWatch watch([this](QWidget* window) {
+        ProgressCancelForm* form = nullptr;
+        for (WForm* popup : contact_->GetPopups())
+            if (auto* progress = dynamic_cast<ProgressCancelForm*>(popup); progress && progress->GetWidget() == window)
+                form = progress;
+        ASSERT_NE(form, nullptr);
+        WControl* cancel = form->FindControl("btn_progress_cancel");
+        ASSERT_NE(cancel, nullptr);
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::Click(cancel);
+    });
+    handEveryFoundAddressToZora();
+
+    EXPECT_EQ(watch.shown, 1);
+    EXPECT_EQ(ownersAndGroups(), before) << "no address changes hands after Cancel";
+    EXPECT_TRUE(contact_->GetPopups().empty());
+    EXPECT_FALSE(HMessageBox::IsSystemModal());
+    std::vector<std::string> cancelled = logLines(" - ");
+    std::erase_if(cancelled, [](const std::string& line) {
+        return line.find("ProgressCancelForm::btn_progress_cancel_Click") == std::string::npos
+               && line.find("SearchForm::GrantAddress") == std::string::npos;
+    });
+    EXPECT_EQ(cancelled, (std::vector<std::string>{
+                             "ProgressCancelForm::btn_progress_cancel_Click - aborted by user",
+                             "SearchForm::GrantAddress - cancelled by the user after 0 addresses"}));
+}
+
+}  // namespace
