@@ -80,13 +80,53 @@ int openPrivateFile(const std::string& path, int flags)
 
 bool createPrivateFile(const std::string& path, int* error)
 {
-    const int fd = openPrivateFile(path, O_RDONLY);
+    // No descriptor of the file is ever closed while it is visible under its name: a database
+    // library of this process may hold POSIX locks on it, and any close would release them. So
+    // an existing file is changed by name, and a new one is made under a temporary name, closed,
+    // and only then linked into place.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        if (info.st_uid == ::geteuid() && (info.st_mode & S_IRWXO) != 0)
+            ::chmod(path.c_str(), withoutOthersAccess(info.st_mode & 07777));
+        return true;
+    }
+    if (errno != ENOENT) {
+        setError(error, errno);
+        return false;
+    }
+    const std::string directory = parentDirectory(path);
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    std::string temporary = (directory == "/" ? directory : directory + "/") + "." + name + ".new-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         setError(error, errno);
         return false;
     }
+    const unsigned mode = newFileMode(directory);
+    const bool ready = ::fchmod(fd, mode) == 0;
+    int failure = errno;
     ::close(fd);
-    return true;
+    bool made = ready && ::link(temporary.c_str(), path.c_str()) == 0;
+    if (ready && !made) {
+        failure = errno;
+        if (failure == EEXIST) {
+            made = true;  // made meanwhile by someone else: theirs is kept
+        } else if (failure == EPERM || failure == ENOTSUP || failure == EOPNOTSUPP) {
+            // A file system without links: an exclusive create, closed at once.
+            const int created = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+            failure = errno;
+            made = created >= 0 || failure == EEXIST;
+            if (created >= 0) {
+                ::fchmod(created, mode);
+                ::close(created);
+            }
+        }
+    }
+    ::unlink(temporary.c_str());
+    if (!made)
+        setError(error, failure);
+    return made;
 }
 
 bool createPrivateFolder(const std::string& path, int* error)

@@ -34,9 +34,11 @@ constexpr unsigned withoutOthersAccess(unsigned mode)
 // user loses any access others have. -1 with errno on failure.
 int openPrivateFile(const std::string& path, int flags);
 
-// Creates an empty file as openPrivateFile would when nothing is at the path; an existing file
-// is only made private. For files another library opens and would otherwise create with its own
-// mode, such as a database. False with errno in *error on failure.
+// Creates an empty file with exactly newFileMode of its folder when nothing is at the path; an
+// existing file of this user only loses any access others have. For files another library opens
+// and would otherwise create with its own mode, such as a database: no descriptor of the file
+// is opened or closed under its name, so the library's POSIX locks in this process stay intact.
+// False with errno in *error on failure.
 bool createPrivateFile(const std::string& path, int* error = nullptr);
 
 // Creates one folder (its parent must exist) with newFolderMode of the parent, whatever the
