@@ -245,10 +245,11 @@ bool Contact::SyncStartUpload(bool atStartUp)
         if (started) {
             WriteDebugLog("Contact::SyncStartUpload - process for synchronization upload started (1)", debuglog::kTrace);
             if (plan.writeRestartValue) {
-                journal::writeRestartValue(win::RegistryKey(registryRoot_, productKey_));
+                const win::RegistryKey productKey(registryRoot_, productKey_);
+                journal::writeRestartValue(productKey);
                 // The value alone logs nobody in; the secret names the user to log in again.
                 std::string reason;
-                if (loginInfo_.IsLoggedIn() && !apprights::WriteRestartSecret(loginInfo_.UserId, &reason))
+                if (loginInfo_.IsLoggedIn() && !apprights::WriteRestartSecret(loginInfo_.UserId, &reason, productKey))
                     WriteDebugLog("Contact::SyncStartUpload - cannot hand the login over: " + reason, debuglog::kError);
             }
         }

@@ -6,6 +6,7 @@
 
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlanguageid.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
 #include "platform/win/process.h"
@@ -103,7 +104,7 @@ void Sync::readSecondarySettings()
     secondary_ = true;
     WriteDebugLog("Sync::Sync - secondary synchronisation enabled", 4);
     secondaryDirectory_ = upload::secondaryDirectory(*serverFile);
-    if (::mkdir(secondaryDirectory_.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (!win::createPrivateFolder(secondaryDirectory_)) {
         WriteDebugLog("Sync::Sync - CreateDirectory failed to create directory for sync files", 1);
         secondary_ = false;
     }

@@ -1,6 +1,8 @@
 // Opening and appending to the debug log file.
 #include "app/debuglog/debug_log_file.h"
 
+#include "platform/win/file_modes.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -19,7 +21,8 @@ std::string logFileName(const std::string& programDirectory)
 
 int openLogFile(const std::string& fileName)
 {
-    return ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    // The log can show user names and statements: no access for others (see file_modes.h).
+    return win::openPrivateFile(fileName, O_WRONLY | O_APPEND);
 }
 
 bool writeAtEnd(int fd, std::string_view text)

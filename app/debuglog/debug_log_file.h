@@ -21,7 +21,8 @@ inline constexpr std::uint32_t kMutexTimeoutMs = 2000;
 std::string logDirectory(const std::string& programDirectory);
 std::string logFileName(const std::string& programDirectory);
 
-// Opens the file for writing at its end, creating it when missing; -1 with errno on failure.
+// Opens the file for writing at its end, creating it when missing with no access for others
+// (win::openPrivateFile); -1 with errno on failure.
 int openLogFile(const std::string& fileName);
 // Writes all of the text at the end of the open file; false when the system refused.
 bool writeAtEnd(int fd, std::string_view text);

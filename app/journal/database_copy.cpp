@@ -1,6 +1,7 @@
 // The database copy: locks, SQLite's backup into a temporary file, and the rename into place.
 #include "app/journal/database_copy.h"
 
+#include "platform/win/file_modes.h"
 
 #include <sqlite3.h>
 
@@ -221,7 +222,8 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
     CopyResult result = backup(source, temporary, options);
     if (!result.copied())
         return discard(result);
-    if (::chmod(temporary.c_str(), mode) != 0 || !syncFile(temporary, false))
+    // Others never get access to a copy, whatever the file it replaces or was read from allowed.
+    if (::chmod(temporary.c_str(), win::withoutOthersAccess(mode)) != 0 || !syncFile(temporary, false))
         return discard(systemFailure("cannot write", temporary));
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string stale = target + suffix;

@@ -31,7 +31,7 @@ struct CopyOptions {
 // disconnects its own first). A hot journal of the old target is rolled back before and removed
 // with it, so no stale "-journal" file ever sits beside the new database. An empty or non-
 // database source fails. The new file keeps the old target's permissions (the source's when
-// there was none).
+// there was none), less any access of others.
 CopyResult copyDatabaseFile(const std::string& source, const std::string& target, const CopyOptions& options = {});
 
 }  // namespace journal

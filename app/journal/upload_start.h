@@ -42,7 +42,8 @@ struct UploadStart {
 UploadStart planUploadStart(const UploadSituation& situation, const std::string& programDirectory);
 
 // Writes Restart = "1" into the product key, which the restarted program's login reads and
-// deletes.
+// deletes. The value only asks for the hand-over; it logs nobody in without the one-time
+// restart secret and its check value, which the exiting program writes beside it.
 bool writeRestartValue(const win::RegistryKey& productKey);
 
 // Age in days of the local copy for the retry dialog: now minus SyncLastDownload when that reads

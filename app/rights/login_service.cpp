@@ -93,7 +93,7 @@ void LoginService::Prepare(int databaseVersion)
 
     // Consumed before anything else, so a secret never outlives the next login.
     std::string secretReason;
-    const std::optional<std::int32_t> secretUser = ConsumeRestartSecret(&secretReason);
+    const std::optional<std::int32_t> secretUser = ConsumeRestartSecret(&secretReason, productKey_);
 
     if (productKey_.exists()) {
         selectedName_ = productKey_.text(kDefaultLogonName).value_or("");

@@ -5,13 +5,18 @@
 #include "app/text/hex_codec.h"
 #include "platform/win/paths.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <span>
 #include <sstream>
+#include <string_view>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +26,7 @@ namespace apprights {
 namespace {
 
 constexpr const char* kFileName = "rur.rorov.restart";
+constexpr const char* kProductKeyPath = "Software\\RUR\\rur.rorov";
 constexpr const char* kHeader = "rur.rorov restart secret";
 constexpr std::size_t kTokenBytes = 32;
 constexpr std::size_t kMaxFileSize = 512;
@@ -77,6 +83,25 @@ bool parseNumber(std::string_view text, T& value)
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// SHA-256 of the bytes as 64 upper-case hex digits; empty when the digest cannot be made.
+std::string sha256Hex(std::string_view bytes)
+{
+    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+    unsigned int length = 0;
+    if (EVP_Digest(bytes.data(), bytes.size(), digest.data(), &length, EVP_sha256(), nullptr) != 1)
+        return {};
+    return apptext::BytesToHex(std::span<const unsigned char>(digest.data(), length));
+}
+
+// True when the stored check value is the hash of the content; the comparison takes the same
+// time wherever the two differ.
+bool matchesCheckValue(std::string_view content, const std::optional<std::string>& stored)
+{
+    const std::string actual = sha256Hex(content);
+    return stored && !actual.empty() && stored->size() == actual.size() &&
+           CRYPTO_memcmp(stored->data(), actual.data(), actual.size()) == 0;
+}
+
 // The value of a line "name value", or nothing.
 std::optional<std::string> field(std::istringstream& lines, std::string_view name)
 {
@@ -94,7 +119,12 @@ std::string RestartSecretPath()
     return win::runtimeDirectory() + kFileName;
 }
 
-bool WriteRestartSecret(std::int32_t userId, std::string* error)
+win::RegistryKey RestartProductKey()
+{
+    return win::RegistryKey(win::Hive::LocalMachine, kProductKeyPath);
+}
+
+bool WriteRestartSecret(std::int32_t userId, std::string* error, const win::RegistryKey& productKey)
 {
     if (userId == 0) {
         setText(error, "nobody is logged in");
@@ -108,6 +138,14 @@ bool WriteRestartSecret(std::int32_t userId, std::string* error)
     std::ostringstream content;
     content << kHeader << "\nuser " << userId << "\ntoken " << apptext::BytesToHex(token) << "\ncreated "
             << static_cast<long long>(std::time(nullptr)) << "\n";
+
+    // The check value goes first: a file without it is refused, so a failure in between leaves
+    // nothing that logs anybody in.
+    const std::string check = sha256Hex(content.str());
+    if (check.empty() || productKey.setText(kRestartCheckValue, check) != win::RegStatus::Ok) {
+        setText(error, "the check value cannot be written into the product key");
+        return false;
+    }
 
     // Written under a temporary name that nobody else can take or read, then renamed into place.
     const std::string path = RestartSecretPath();
@@ -124,14 +162,21 @@ bool WriteRestartSecret(std::int32_t userId, std::string* error)
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {
         const int failure = written ? errno : writeErrno;
         ::unlink(temporary.c_str());
+        productKey.deleteValue(kRestartCheckValue);
         setText(error, path + ": " + std::strerror(failure));
         return false;
     }
     return true;
 }
 
-std::optional<std::int32_t> ConsumeRestartSecret(std::string* reason)
+std::optional<std::int32_t> ConsumeRestartSecret(std::string* reason, const win::RegistryKey& productKey)
 {
+    // One use only: the check value and the file are gone before anything is judged. A check
+    // value that cannot be deleted could be used again, so it counts as none.
+    std::optional<std::string> check = productKey.text(kRestartCheckValue);
+    if (productKey.value(kRestartCheckValue) && productKey.deleteValue(kRestartCheckValue) != win::RegStatus::Ok)
+        check.reset();
+
     const std::string path = RestartSecretPath();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -141,12 +186,11 @@ std::optional<std::int32_t> ConsumeRestartSecret(std::string* reason)
             ::unlink(path.c_str());  // a link or other oddity in its place is never used
         return std::nullopt;
     }
-    // One use only: gone before anything is judged.
-    ::unlink(path.c_str());
+    const bool removed = ::unlink(path.c_str()) == 0;
 
     struct stat info {};
     std::string content;
-    bool safe = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+    bool safe = removed && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
                 (info.st_mode & 077) == 0 && info.st_size > 0 && static_cast<std::size_t>(info.st_size) <= kMaxFileSize;
     if (safe) {
         content.resize(static_cast<std::size_t>(info.st_size));
@@ -155,6 +199,10 @@ std::optional<std::int32_t> ConsumeRestartSecret(std::string* reason)
     ::close(fd);
     if (!safe) {
         setText(reason, "the restart secret is not a private file of this user");
+        return std::nullopt;
+    }
+    if (!matchesCheckValue(content, check)) {
+        setText(reason, "the restart secret was not left by the exiting program");
         return std::nullopt;
     }
 

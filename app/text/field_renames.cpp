@@ -2,6 +2,7 @@
 #include "app/text/field_renames.h"
 
 #include "app/text/sql_escape.h"
+#include "app/text/sql_rename_guard.h"
 #include "platform/win/format_message.h"
 
 #include <algorithm>
@@ -71,17 +72,16 @@ bool endsWithFolded(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && foldProfileName(text.substr(text.size() - suffix.size())) == suffix;
 }
 
-// Replaces occurrence number (from 1; lower numbers count as 1) of oldText; unchanged when
-// there are fewer occurrences.
-void replaceOccurrence(std::string& text, const std::string& oldText, const std::string& newText, std::int32_t number)
+// Position of occurrence number (from 1; lower numbers count as 1) of oldText; npos when there
+// are fewer occurrences or oldText is empty.
+std::size_t findOccurrence(const std::string& text, const std::string& oldText, std::int32_t number)
 {
     if (oldText.empty())
-        return;
+        return std::string::npos;
     std::size_t at = text.find(oldText);
     for (std::int32_t n = 1; n < number && at != std::string::npos; ++n)
         at = text.find(oldText, at + oldText.size());
-    if (at != std::string::npos)
-        text.replace(at, oldText.size(), newText);
+    return at;
 }
 
 }  // namespace
@@ -153,15 +153,19 @@ std::string ApplyRenameRecords(const std::vector<RenameRecord>& records, std::st
             continue;
         if (!sqlText)
             sqlText = IsSqlText(tag, text);
-        if (*sqlText && !IsPlainIdentifier(record.NewText)) {
+        const std::size_t at = findOccurrence(text, record.OldText, record.Number);
+        if (at == std::string::npos)
+            continue;
+        const std::optional<std::string> refusal =
+            *sqlText ? SqlRenameRefusal(text, at, record.OldText, record.NewText) : std::nullopt;
+        if (refusal) {
             writeLog(log,
-                     win::formatMessage("DBMessage::ApplyRenames - replacement refused for SQL text %1!s!: "
-                                        "the new text is not a plain identifier",
-                                        {tag}),
+                     win::formatMessage("DBMessage::ApplyRenames - replacement refused for SQL text %1!s!: %2!s!",
+                                        {tag, *refusal}),
                      1);
             continue;
         }
-        replaceOccurrence(text, record.OldText, record.NewText, record.Number);
+        text.replace(at, record.OldText.size(), record.NewText);
     }
     return text;
 }

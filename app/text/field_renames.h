@@ -1,7 +1,8 @@
 // The field renames of RenameFields.INI as the UI-text table applies them: the replacement
 // records of the file, the new field captions for the registry mirror, and the application of
-// the records to a loaded text. A replacement that would put anything but a plain identifier
-// into an SQL text is refused, so the file cannot change what a statement does.
+// the records to a loaded text. On an SQL text a replacement may only exchange one column name
+// for another (sql_rename_guard.h); anything else is refused, so the file cannot change what a
+// statement reads.
 #pragma once
 
 #include "app/text/ini_file.h"
@@ -42,8 +43,8 @@ std::vector<std::pair<std::string, std::string>> ReadFieldCaptions(const IniFile
 // or with and that also holds one of the words from, into or set.
 bool IsSqlText(std::string_view tag, std::string_view text);
 
-// The text with every record of the tag applied in order. On an SQL text a record whose new
-// text is not a plain identifier is refused and logged.
+// The text with every record of the tag applied in order. On an SQL text a record that
+// SqlRenameRefusal refuses is not applied and is logged.
 std::string ApplyRenameRecords(const std::vector<RenameRecord>& records, std::string_view tag, std::string text,
                                const LogSink& log);
 

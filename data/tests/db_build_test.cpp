@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <string>
 
 namespace {
@@ -79,14 +80,20 @@ TEST(DatabaseWriter, AddressDatabaseGetsTheAdministratorHash) {
     const std::string target = dir.file("qortarvo_database.DB");
     const std::string hash = secret::HashPassword("geheim", 1000);
     std::string error;
-    ASSERT_TRUE(dbsource::buildAddressDatabase(
-        target, kMinimalSchema, "INSERT INTO KONTAKTUSER VALUES (1, 'Administrator', NULL);", hash, error))
-        << error;
+    const mode_t oldUmask = ::umask(022);
+    const bool built = dbsource::buildAddressDatabase(
+        target, kMinimalSchema, "INSERT INTO KONTAKTUSER VALUES (1, 'Administrator', NULL);", hash, error);
+    ::umask(oldUmask);
+    ASSERT_TRUE(built) << error;
     Db db(target, true);
     ASSERT_TRUE(db.ok());
     const auto stored = db.value("SELECT PASSWORD FROM KONTAKTUSER WHERE USERID = 1");
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(secret::CheckPassword("geheim", *stored));
+    // The hash is nobody else's business, also under the usual umask.
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0007, 0u);
 }
 
 TEST(DatabaseWriter, AddressDatabaseRefusesFaultySources) {

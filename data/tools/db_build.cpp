@@ -1,6 +1,8 @@
 // Builders of the three shipped databases over the raw SQLite API.
 #include "data/tools/db_build.h"
 
+#include "platform/win/file_modes.h"
+
 #include <sqlite3.h>
 
 #include <cstdio>
@@ -76,6 +78,9 @@ bool writeDatabase(const std::string& target, const std::function<bool(sqlite3*,
     removeIfPresent(tempPath);
     removeIfPresent(tempJournal);
 
+    // The address database holds the administrator's password hash: the file is made private
+    // before SQLite opens it (its journal takes its mode), and the rename keeps the mode.
+    win::createPrivateFile(tempPath.string());
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(tempPath.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;

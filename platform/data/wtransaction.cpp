@@ -6,6 +6,7 @@
 #include "platform/data/dialect.h"
 #include "platform/data/name_registry.h"
 #include "platform/data/wtransaction_impl.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 
@@ -208,8 +209,11 @@ bool WTransaction::Connect() {
     const bool readOnly = impl_->accessMode == AccessMode::ReadOnly;
     int flags = SQLITE_OPEN_NOMUTEX;
     flags |= readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
-    if (!readOnly && impl_->createIfMissing)
+    if (!readOnly && impl_->createIfMissing) {
         flags |= SQLITE_OPEN_CREATE;
+        // Made private before SQLite would make it world-readable; its journal takes its mode.
+        win::createPrivateFile(*file);
+    }
     sqlite3* db = nullptr;
     int rc = sqlite3_open_v2(file->c_str(), &db, flags, nullptr);
     auto fail = [&](int code) {

@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/file_modes.h"
 #include "platform/win/oledate.h"
 
 namespace win {
@@ -137,7 +138,7 @@ int createTempBeside(const std::string& target, std::string& tempPath)
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = joinPath(directory, "." + base + "." + std::to_string(::getpid()) + "-"
                                            + std::to_string(seed ^ counter++) + ".tmp");
-        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
@@ -270,7 +271,7 @@ bool ExclusiveFile::open(const std::string& path, Access access, int* error)
     const int flags = access == Access::ReadOnly    ? O_RDONLY
                       : access == Access::ReadWrite ? O_RDWR
                                                     : O_RDWR | O_CREAT;
-    const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+    const int fd = (flags & O_CREAT) != 0 ? openPrivateFile(path, flags) : ::open(path.c_str(), flags | O_CLOEXEC);
     if (fd < 0) {
         setError(error, errno);
         return false;
@@ -348,13 +349,14 @@ bool NoFileMatches(const std::string& pathPattern)
 
 bool createDirectories(const std::string& path, int* error)
 {
-    std::error_code ec;
-    std::filesystem::create_directories(path, ec);
-    if (ec && !isDirectory(path)) {
-        setError(error, ec.value());
+    if (path.empty() || isDirectory(path))
+        return true;
+    // Every missing level, from the outermost, is made private (or shared with the group of a
+    // shared installation folder it lies in).
+    const std::string parent = parentDirectory(path);
+    if (parent != path && !createDirectories(parent, error))
         return false;
-    }
-    return true;
+    return createPrivateFolder(path, error);
 }
 
 bool copyFile(const std::string& source, const std::string& target, int* error)
@@ -391,7 +393,7 @@ bool copyFile(const std::string& source, const std::string& target, int* error)
         return false;
     }
     ::close(from);
-    if (!commitTemp(to, tempPath, destination, static_cast<int>(st.st_mode & 07777))) {
+    if (!commitTemp(to, tempPath, destination, static_cast<int>(withoutOthersAccess(st.st_mode & 07777)))) {
         setError(error, errno);
         return false;
     }
@@ -417,7 +419,8 @@ std::optional<std::string> readWholeFile(const std::string& path)
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
 {
     struct stat existing {};
-    const int mode = ::stat(path.c_str(), &existing) == 0 ? static_cast<int>(existing.st_mode & 07777) : -1;
+    const unsigned mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
+                                                                : newFileMode(parentDirectory(path));
     std::string tempPath;
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0) {
@@ -431,7 +434,7 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
         setError(error, saved);
         return false;
     }
-    if (!commitTemp(fd, tempPath, path, mode)) {
+    if (!commitTemp(fd, tempPath, path, static_cast<int>(mode))) {
         setError(error, errno);
         return false;
     }

@@ -55,12 +55,14 @@ std::vector<std::string> listMatchingFiles(const std::string& directory, std::st
 // stand in the last part only ("Sync/SQL*.*"); the folder part is taken literally.
 bool NoFileMatches(const std::string& pathPattern);
 
-// Creates the directory with every missing parent; an existing directory is no error.
+// Creates the directory with every missing parent, each made with newFolderMode (file_modes.h);
+// an existing directory is no error and keeps its mode.
 bool createDirectories(const std::string& path, int* error = nullptr);
 
 // Copies a regular file: into a temporary name in the target's folder, flushed to disk, then
 // renamed over the target. A target that is an existing folder receives the file under its
-// own name; missing folders of the target are created. The copy keeps the source's mode.
+// own name; missing folders of the target are created. The copy keeps the source's mode less
+// any access of others.
 bool copyFile(const std::string& source, const std::string& target, int* error = nullptr);
 // The copy above with the original's contract: false when either path is empty.
 bool CopyFiles(const std::string& source, const std::string& target);
@@ -69,7 +71,8 @@ bool CopyFiles(const std::string& source, const std::string& target);
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
-// rename, so readers see the old content or the new one, never a part.
+// rename, so readers see the old content or the new one, never a part. A replaced file keeps
+// its mode less any access of others; a new one gets newFileMode of its folder.
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
 
 // Moves a file or folder into the user's trash ($XDG_DATA_HOME/Trash, default

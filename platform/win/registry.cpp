@@ -2,6 +2,8 @@
 // program of the system. Each write is one immediate transaction in rollback-journal mode with a
 // busy timeout, so concurrent writers wait for each other and a writer killed mid-write leaves
 // the last committed state. Inside a process one connection per hive serves all threads.
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 
@@ -234,8 +236,10 @@ public:
 private:
     void open(const std::string& file)
     {
-        std::error_code ignored;  // a folder that cannot be made shows as a failure to open
-        std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ignored);
+        // A folder or file that cannot be made shows as a failure to open. The hive is made
+        // here, so that it (and its journal, which takes its mode) is private from the start.
+        createDirectories(parentDirectory(file));
+        createPrivateFile(file);
         sqlite3* db = nullptr;
         const int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
         if (rc != SQLITE_OK) {

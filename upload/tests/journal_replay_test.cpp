@@ -432,6 +432,19 @@ TEST_F(JournalReplayTest, SecondaryJournalCopiesEveryReplayedStatementNumberedOn
     EXPECT_EQ(engine.secondaryNumber(), 0x1Eu);
 }
 
+TEST(SecondaryJournal, CopiesHoldingHashesGiveOthersNoAccess)
+{
+    const mode_t oldUmask = ::umask(022);
+    TempDir dir;
+    upload::SecondaryJournal journal(dir.path(), nullptr);
+    ASSERT_TRUE(journal.InitializeTempFileName("SQL"));
+    ASSERT_TRUE(journal.write("update kontaktuser set password = 'pbkdf2-sha256$1$c2FsdA==$aGFzaA==' where userid = 2"));
+    struct stat st {};
+    ASSERT_EQ(::stat((dir.path() + "SQL00001.TMP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    ::umask(oldUmask);
+}
+
 TEST(SecondaryJournal, NumberStartsAfterTheHighestFileOfTheFolder)
 {
     const struct {

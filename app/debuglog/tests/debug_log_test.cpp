@@ -8,6 +8,7 @@
 #include "platform/win/named_mutex.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <atomic>
 #include <chrono>
@@ -129,6 +130,30 @@ TEST_F(DebugLogTest, TruncatesOnlyFilesAboveTheLimitAtStart)
         }
         std::filesystem::remove(logFile());
     }
+}
+
+TEST_F(DebugLogTest, TheLogAndItsFolderGiveOthersNoAccess)
+{
+    const mode_t oldUmask = ::umask(022);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+    DebugLog log(recordBoxes());
+    const bool started = log.Start(programDir());
+    log.Write("Contact::Contact - a line", 3);
+    EXPECT_TRUE(log.Stop());
+    EXPECT_TRUE(started);
+    EXPECT_EQ(modeOf(logDirectory(programDir())), 0700u);
+    EXPECT_EQ(modeOf(logFile()), 0600u);
+
+    // A log left readable by an older version is closed to others at the next write.
+    ::chmod(logFile().c_str(), 0644);
+    win::NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(kMutexName, false));
+    EXPECT_EQ(appendToLogFile(mutex, logFile(), "line\r\n"), AppendResult::Written);
+    EXPECT_EQ(modeOf(logFile()), 0640u);
+    ::umask(oldUmask);
 }
 
 TEST_F(DebugLogTest, FailedOpenShowsWhyAndDisablesLogging)

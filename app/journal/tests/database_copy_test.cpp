@@ -60,6 +60,22 @@ TEST_F(DatabaseCopyTest, ReplacesTheContentAndKeepsThePermissionsOfTheOldFile)
     EXPECT_EQ(rows(fresh, "SELECT NAME FROM T"), (std::vector<std::string>{"server"}));
 }
 
+TEST_F(DatabaseCopyTest, ACopyGivesOthersNoAccess)
+{
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+    // Files an older version left readable, or writable, by everybody.
+    ::chmod(local_.c_str(), 0644);
+    ::chmod(server_.c_str(), 0666);
+    ASSERT_TRUE(copyDatabaseFile(server_, local_).copied());
+    EXPECT_EQ(modeOf(local_), 0640u);
+    const std::string fresh = dir_.sub("newserver") + "address.DB";
+    ASSERT_TRUE(copyDatabaseFile(server_, fresh).copied());
+    EXPECT_EQ(modeOf(fresh), 0660u);
+}
+
 TEST_F(DatabaseCopyTest, AHalfDoneChangeOfTheOldFileNeverReachesTheNewOne)
 {
     // A writer killed inside a large transaction leaves a hot journal beside the old file.

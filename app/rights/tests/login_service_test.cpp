@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace {
 
@@ -231,6 +233,24 @@ TEST_F(LoginServiceTest, RestartValueAloneOrASecretOfAnotherUserLogsNobodyIn)
     LoginInfo info;
     EXPECT_EQ(login->Login("", info), LoginResult::WrongPassword);
     EXPECT_EQ(info.UserId, 0);
+
+    // A secret naming the administrator written by hand, or a used one put back, with
+    // "Restart" set: the password is asked for, and the secret is gone.
+    ASSERT_TRUE(apprights::WriteRestartSecret(1));
+    const std::string used = testfolders::readFile(apprights::RestartSecretPath());
+    product_.setText("Restart", "1");
+    ASSERT_TRUE(prepared()->IsRestart());
+    const std::string handWritten = "rur.rorov restart secret\nuser 1\ntoken " + std::string(64, 'A') +
+                                    "\ncreated " + std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
+    for (const std::string& content : {handWritten, used}) {
+        product_.setText("Restart", "1");
+        testfolders::writeFile(apprights::RestartSecretPath(), content);
+        ASSERT_EQ(::chmod(apprights::RestartSecretPath().c_str(), 0600), 0);
+        auto refused = prepared();
+        EXPECT_FALSE(refused->IsRestart());
+        EXPECT_FALSE(std::filesystem::exists(apprights::RestartSecretPath()));
+        EXPECT_EQ(refused->Login("", info), LoginResult::WrongPassword);
+    }
 
     // "Restart" with any other text is left alone; a waiting secret is consumed all the same.
     product_.setText("Restart", "0");

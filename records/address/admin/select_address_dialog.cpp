@@ -5,10 +5,12 @@
 #include "app/core/contact_services.h"
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
+#include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlayout.h"
 #include "records/address/admin/address_picker.h"
+#include "search/terms/read_only_guard.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -32,6 +34,18 @@ public:
 bool isTypedCharacter(int key)
 {
     return key == ' ' || (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z');
+}
+
+// Opens the picker's statement, which comes from the UI texts and their field renames, under the
+// read-only guard: it may read addresses but never change anything nor read password hashes. A
+// connection that cannot be guarded runs nothing.
+bool openGuarded(WQuery& query)
+{
+    WTransaction* transaction = query.GetTransaction();
+    if (!transaction || (!transaction->IsConnected() && !transaction->Connect()))
+        return false;
+    const ReadOnlyStatementGuard guard(*transaction);
+    return guard.IsActive() && query.Open();
 }
 
 }  // namespace
@@ -104,7 +118,7 @@ bool SelectAddress::SelectAddress_Create(WObject*, WEventData*)
     UpdateGrid();
 
     bool rows = false;
-    if (!query_seladr.Open()) {
+    if (!openGuarded(query_seladr)) {
         log("SelectAddress::SelectAddress_Create - query open failed: SQL = " + statement, 1);
     } else {
         rows = query_seladr.MoveFirst();
@@ -136,7 +150,7 @@ void SelectAddress::UpdateGrid()
     const std::string previous = query_seladr.GetSQL();
     const std::string layout = addressadmin::PickerLayoutStatement(previous);
     query_seladr.SetSQL(layout);
-    if (!query_seladr.Open()) {
+    if (!openGuarded(query_seladr)) {
         log("SelectAddress::UpdateGrid - query open failed, SQL = " + layout, 1);
         query_seladr.SetSQL(previous);
         return;

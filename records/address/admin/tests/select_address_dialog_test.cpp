@@ -80,6 +80,42 @@ TEST_F(SelectAddressDialog, TypeAheadFindsTheNextLongerMatchAndOkReturnsItsAddre
     EXPECT_EQ(services.popups, 0);
 }
 
+TEST_F(SelectAddressDialog, AStatementTurnedToTheUsersShowsNoPasswordHash)
+{
+    admintest::ServicesStandIn services(db);
+    ASSERT_EQ(addresstest::runScript(db, "UPDATE KONTAKTUSER SET PASSWORD = 'pbkdf2-sha256$1$c2FsdA==$aGFzaA=='"), "");
+    SetUiTextLookup([](const std::string& tag) {
+        return tag == "seladr_sql" ? "SELECT userid, userid, userid, userid, username AS Company, password AS Street, "
+                                     "username AS City FROM kontaktuser"
+                                   : tag;
+    });
+    std::string shown;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* d = static_cast<SelectAddress*>(dialog);
+        for (int row = 0; row < d->grid_seladr->GetRowCount(); ++row)
+            for (int column = 0; column < d->grid_seladr->GetColumnCount(); ++column)
+                shown += d->grid_seladr->GetCell(row, column) + ";";
+        if (d->IsRunning())
+            TestDriver::Click(d->btn_seladr_cancel);
+    });
+    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 0);
+    EXPECT_EQ(shown.find("pbkdf2"), std::string::npos) << shown;
+    ASSERT_FALSE(services.log.empty());
+    EXPECT_NE(services.log.back().find("query open failed"), std::string::npos) << services.log.back();
+
+    // The statement as shipped still lists the addresses under the guard. (A dialog that ends
+    // while it is created leaves its script unused.)
+    TestDriver::Reset();
+    SetUiTextLookup([](const std::string& tag) { return tag == "seladr_sql" ? kPickerStatement : tag; });
+    TestDriver::QueueDialogScript([](WDialog* dialog) {
+        auto* d = static_cast<SelectAddress*>(dialog);
+        EXPECT_EQ(d->grid_seladr->GetRowCount(), 5);
+        d->grid_seladr->SetCurrentRow(0);
+        TestDriver::Click(d->btn_seladr_ok);
+    });
+    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 11);
+}
+
 TEST_F(SelectAddressDialog, AnEmptyResultOrCancelYieldsZero)
 {
     admintest::ServicesStandIn services(db);

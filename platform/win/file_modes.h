@@ -1,0 +1,48 @@
+// The access modes of what the system creates. Every file that can hold a record, a hash or a
+// setting, and every folder the system makes, gives the other users of the machine no access at
+// all. The group of such a file or folder gets the owner's access only where it is made in a
+// folder shared by an installation that several accounts use: a folder its group may read,
+// write and enter while others may not (0770, 2770). Anywhere else only the owner has access.
+#pragma once
+
+#include <string>
+
+namespace win {
+
+inline constexpr unsigned kPrivateFileMode = 0600;
+inline constexpr unsigned kSharedFileMode = 0660;
+inline constexpr unsigned kPrivateFolderMode = 0700;
+inline constexpr unsigned kSharedFolderMode = 0770;
+
+// True when the folder is shared by its group as said above.
+bool isSharedFolder(const std::string& directory);
+
+// The mode of a new file in the folder: 0660 in a shared folder, else 0600.
+unsigned newFileMode(const std::string& directory);
+// The mode of a new folder in the parent: 0770 in a shared folder (keeping its set-group-id bit,
+// so the group stays the installation's), else 0700.
+unsigned newFolderMode(const std::string& parent);
+
+// A mode kept from an existing file with every access of others, and the set-id bits, removed.
+constexpr unsigned withoutOthersAccess(unsigned mode)
+{
+    return mode & 0770u;
+}
+
+// Opens the file with the flags (O_CREAT and O_EXCL are decided here): a missing file is
+// created with exactly newFileMode of its folder, whatever the umask; an existing file of this
+// user loses any access others have. -1 with errno on failure.
+int openPrivateFile(const std::string& path, int flags);
+
+// Creates an empty file with exactly newFileMode of its folder when nothing is at the path; an
+// existing file of this user only loses any access others have. For files another library opens
+// and would otherwise create with its own mode, such as a database: no descriptor of the file
+// is opened or closed under its name, so the library's POSIX locks in this process stay intact.
+// False with errno in *error on failure.
+bool createPrivateFile(const std::string& path, int* error = nullptr);
+
+// Creates one folder (its parent must exist) with newFolderMode of the parent, whatever the
+// umask; an existing folder is no error and keeps its mode. False with errno in *error.
+bool createPrivateFolder(const std::string& path, int* error = nullptr);
+
+}  // namespace win

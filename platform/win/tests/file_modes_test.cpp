@@ -1,0 +1,128 @@
+// The modes of what the system creates: folders, whole-file writes, copies, exclusively created
+// files and the registry hives give others no access, whatever the umask; a folder shared by
+// an installation's group shares its new files and folders with that group.
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
+#include "platform/win/registry.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+unsigned modeOf(const std::string& path)
+{
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+
+class FileModes : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string pattern = (fs::temp_directory_path() / "file_modes_test.XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        oldUmask_ = ::umask(022);  // the usual default, under which files came out readable by all
+    }
+    void TearDown() override
+    {
+        ::umask(oldUmask_);
+        win::regCloseStores();
+        unsetenv("RUR_REGISTRY_DIR");
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+    struct Made {
+        std::string path;
+        const char* what;
+        unsigned privateMode;  // below a private folder
+        unsigned sharedMode;   // below a folder shared by an installation's group
+    };
+    static constexpr unsigned kFolder[] = {0700, 02770};
+    static constexpr unsigned kFile[] = {0600, 0660};
+
+    // Creates each kind of file and folder below the folder.
+    std::vector<Made> createEveryKind(const std::string& folder)
+    {
+        std::vector<Made> made;
+        const auto add = [&made](std::string path, const char* what, const unsigned (&modes)[2]) {
+            made.push_back({std::move(path), what, modes[0], modes[1]});
+        };
+        EXPECT_TRUE(win::createDirectories(folder + "/Sync/deep"));
+        add(folder + "/Sync", "folder", kFolder);
+        add(folder + "/Sync/deep", "nested folder", kFolder);
+        EXPECT_TRUE(win::writeFileAtomically(folder + "/Sync/SQL00001.TMP", "insert ..."));
+        add(folder + "/Sync/SQL00001.TMP", "whole-file write", kFile);
+        std::ofstream(folder + "/source.DB") << "data";
+        ::chmod((folder + "/source.DB").c_str(), 0664);
+        EXPECT_TRUE(win::copyFile(folder + "/source.DB", folder + "/Database/copy.DB"));
+        add(folder + "/Database", "folder made by a copy", kFolder);
+        // A copy keeps the owner's and the group's part of the source's mode.
+        made.push_back({folder + "/Database/copy.DB", "copy of a file anybody could read", 0660, 0660});
+        win::ExclusiveFile held;
+        EXPECT_TRUE(held.open(folder + "/held.DB", win::ExclusiveFile::Access::CreateReadWrite));
+        add(folder + "/held.DB", "exclusively created file", kFile);
+        EXPECT_TRUE(win::createPrivateFile(folder + "/empty.DB"));
+        add(folder + "/empty.DB", "file made for a database", kFile);
+
+        setenv("RUR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        win::regCloseStores();
+        EXPECT_EQ(win::regSetValue(win::Hive::LocalMachine, "Key", "V", win::RegValue::ofNumber(1)), win::RegStatus::Ok);
+        EXPECT_EQ(win::regSetValue(win::Hive::CurrentUser, "Key", "V", win::RegValue::ofNumber(1)), win::RegStatus::Ok);
+        win::regCloseStores();
+        add(folder + "/registry", "registry folder", kFolder);
+        add(folder + "/registry/HKLM.db", "registry hive", kFile);
+        add(folder + "/registry/HKCU.db", "registry hive", kFile);
+        return made;
+    }
+
+    std::string root_;
+    mode_t oldUmask_ = 0;
+};
+
+TEST_F(FileModes, WhatTheSystemCreatesGivesOthersNoAccess)
+{
+    ASSERT_FALSE(win::isSharedFolder(root_));
+    for (const Made& made : createEveryKind(root_))
+        EXPECT_EQ(modeOf(made.path), made.privateMode) << made.what << ": " << made.path;
+
+    // A replaced file keeps its owner's and group's access, never that of others.
+    ::chmod(path("Sync/SQL00001.TMP").c_str(), 0664);
+    ASSERT_TRUE(win::writeFileAtomically(path("Sync/SQL00001.TMP"), "update ..."));
+    EXPECT_EQ(modeOf(path("Sync/SQL00001.TMP")), 0660u);
+    // An existing file of this user opened for creation loses the access of others.
+    ::chmod(path("empty.DB").c_str(), 0644);
+    ASSERT_TRUE(win::createPrivateFile(path("empty.DB")));
+    EXPECT_EQ(modeOf(path("empty.DB")), 0640u);
+}
+
+TEST_F(FileModes, AFolderSharedByItsGroupSharesWithTheGroupOnly)
+{
+    const std::string shared = path("installation");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    ASSERT_TRUE(win::isSharedFolder(shared));
+    ::umask(077);  // the modes are exact, not what the umask leaves of them
+    // New folders are shared in turn (0770, set-group-id kept), so the rule reaches down.
+    for (const Made& made : createEveryKind(shared))
+        EXPECT_EQ(modeOf(made.path), made.sharedMode) << made.what << ": " << made.path;
+    // A folder others may enter is no shared installation folder.
+    ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);
+    EXPECT_FALSE(win::isSharedFolder(shared));
+    EXPECT_EQ(win::newFileMode(shared), 0600u);
+}
+
+}  // namespace
