@@ -5,6 +5,8 @@
 
 #include "upload/statement_text.h"
 
+#include "app/journal/log_mask.h"
+
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 
@@ -248,30 +250,33 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
         return Step::Next;
     }
 
+    // The log gets the statement and its errors with secret values (passwords, hashes, card
+    // and account numbers) masked, as the main program logs them; the files keep them.
+    const journal::MaskedStatement masked = journal::maskSecretValues(loaded.statement);
     if (sqlite3_get_autocommit(transaction_.GetHandle())) {
         // The server rolled the whole batch back (interrupt, I/O): nothing of it is applied.
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
         log("Sync::SynchronizeFile - the server transaction was rolled back, replay stopped", 2);
-        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
         batchOpen_ = false;
         pending_.clear();
         return Step::Stop;
     }
     exec("ROLLBACK TO journal_file");
     exec("RELEASE journal_file");
-    log(limitLogLine("Sync::SynchronizeFile - sql = " + loaded.statement), 4);
+    log(limitLogLine("Sync::SynchronizeFile - sql = " + masked.text), 4);
     if (isServerFailure(errors)) {
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
         log("Sync::SynchronizeFile - server database failed, replay stopped", 2);
-        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+        LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
         return Step::Stop;
     }
     const bool warning = isWarning(errors);
     if (warning)
-        log(limitLogLine("Sync::SynchronizeFile - sync warning: " + loaded.statement), 2);
+        log(limitLogLine("Sync::SynchronizeFile - sync warning: " + masked.text), 2);
     else
-        log(limitLogLine("Sync::SynchronizeFile - sync error: " + loaded.statement), 1);
-    LogDbErrorMessage(errors, "Sync::LogDbErrorMessage");
+        log(limitLogLine("Sync::SynchronizeFile - sync error: " + masked.text), 1);
+    LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
     pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning});
     return Step::Next;
 }
@@ -495,7 +500,8 @@ void JournalReplay::deleteJournalFile(const std::string& path)
         host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
 }
 
-void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix)
+void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,
+                                      const std::vector<std::string>& hidden)
 {
     const std::string codes =
         std::string(prefix) + " - error %d: ErrorCode = %d, FunctionCode = %d, NativeCode = %d, ErrorMessage = %s";
@@ -504,7 +510,8 @@ void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* 
     for (const WDataError& error : errors) {
         ++number;
         log(limitLogLine(win::formatPrintf(
-                codes, {number, error.ErrorCode, error.FunctionCode, error.NativeCode, error.Message})),
+                codes, {number, error.ErrorCode, error.FunctionCode, error.NativeCode,
+                        journal::scrubHiddenValues(error.Message, hidden)})),
             1);
         log(limitLogLine(win::formatPrintf(state, {number, error.SqlState})), 1);
     }
@@ -516,6 +523,10 @@ int JournalReplay::authorize(void* self, int action, const char* a1, const char*
 {
     if (!static_cast<JournalReplay*>(self)->journalStatementRunning_)
         return SQLITE_OK;
+    // The ledger first: no statement may read it either, whatever the kind of access.
+    const auto isLedger = [](const char* name) { return name && strcasecmp(name, kLedgerTable) == 0; };
+    if (isLedger(a1) || isLedger(a2))
+        return SQLITE_DENY;
     switch (action) {
     case SQLITE_ATTACH:
     case SQLITE_DETACH:
@@ -523,15 +534,9 @@ int JournalReplay::authorize(void* self, int action, const char* a1, const char*
     case SQLITE_SAVEPOINT:
     case SQLITE_PRAGMA:
         return SQLITE_DENY;
-    case SQLITE_READ:
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-        return SQLITE_OK;
     default:
-        break;
+        return SQLITE_OK;
     }
-    const auto isLedger = [](const char* name) { return name && strcasecmp(name, kLedgerTable) == 0; };
-    return isLedger(a1) || isLedger(a2) ? SQLITE_DENY : SQLITE_OK;
 }
 
 }  // namespace upload

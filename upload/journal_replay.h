@@ -105,7 +105,9 @@ private:
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
     void deleteJournalFile(const std::string& path);
     void pruneLedger();
-    void LogDbErrorMessage(const WDataErrorList& errors, const char* prefix);
+    // Logs each error; the texts in `hidden` (secret values of the statement) show as ***.
+    void LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,
+                           const std::vector<std::string>& hidden = {});
     void log(std::string_view text, int level) const;
     bool exec(const char* sql);
     static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*);

@@ -2,6 +2,7 @@
 #include "app/journal/write_path.h"
 
 #include "app/journal/log_mask.h"
+#include "platform/data/dialect.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
@@ -102,13 +103,21 @@ bool WritePath::UpdateDB(const char* statement)
         log(logName_ + " - called with 0 pointer", 1);
         return false;
     }
-    const std::size_t length = std::strlen(statement);
+    std::size_t length = std::strlen(statement);
     if (length < 3) {
         log(win::formatPrintf(logName_ + " - called with invalid SQL command: %s", {statement}), 1);
         return false;
     }
     std::vector<std::string> hidden;
+    std::string timed;  // the statement with the time of this change written in
     try {
+        // now() and today() become the time of this change, taken once here, so the local row,
+        // the journal file and the server row carry the same time however late the upload runs.
+        if (data::callsClockFunctions(statement)) {
+            timed = data::fixClockCalls(statement, data::dialectNow());
+            statement = timed.c_str();
+            length = timed.size();
+        }
         if (length >= kLongStatementLength) {
             log(logName_ + " - executing SQL statement with more than 32900 chars", 4);
         } else {

@@ -41,6 +41,8 @@ public:
     // when it was executed and, with synchronisation on, committed together with its journal
     // file; false for a missing or too short statement, a failed execution, a journal file that
     // could not be written, or a failed commit. A false result leaves the database unchanged.
+    // Calls of now() and today() are replaced by the literal time of the call before the
+    // statement is logged, executed and journalled.
     bool UpdateDB(const char* statement);
     bool UpdateDB(const std::string& statement) { return UpdateDB(statement.c_str()); }
 

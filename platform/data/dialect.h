@@ -3,6 +3,7 @@
 // functions and the LIKE those statements rely on. Usable on any raw sqlite3 handle.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,8 +14,30 @@ namespace data {
 
 // Registers on a connection like() (2 and 3 arguments, so also LIKE ... ESCAPE) and the
 // engine's functions the statements call: now(), today(), day(), month(), year(), repeat()
-// and the aggregate list(). False when SQLite refused one of them.
+// and the aggregate list(). now() and today() read the clock once per run of a statement, so
+// every call in one statement (and in the triggers it fires) gives the same time; for that the
+// adapter keeps the connection's statement trace (sqlite3_trace_v2) for itself. False when
+// SQLite refused one of them.
 bool registerDialect(sqlite3* db);
+
+// The clock now(), today() and the write path's change times read: the system clock unless
+// setDialectClock put another in (tests); nullptr restores the system clock.
+using DialectClock = std::chrono::system_clock::time_point (*)();
+void setDialectClock(DialectClock clock);
+std::chrono::system_clock::time_point dialectNow();
+
+// What now() and today() give for a moment, in local time: "YYYY-MM-DD HH:MM:SS.fff" and
+// "YYYY-MM-DD".
+std::string timestampText(std::chrono::system_clock::time_point moment);
+std::string dateText(std::chrono::system_clock::time_point moment);
+
+// True when the statement calls now() or today() (any case, blanks or '*' between the
+// parentheses) outside literals, quoted names and comments.
+bool callsClockFunctions(std::string_view sql);
+// The statement with each such call replaced by the literal of the moment ('YYYY-MM-DD
+// HH:MM:SS.fff' or 'YYYY-MM-DD'); everything else is kept as written. A change so carries
+// the time it was made wherever its text runs again.
+std::string fixClockCalls(std::string_view sql, std::chrono::system_clock::time_point moment);
 
 // Cheap test whether a text may need translating (it holds a backslash or an owner prefix);
 // false guarantees that translateStatement gives the text back unchanged.

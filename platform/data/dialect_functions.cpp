@@ -3,13 +3,11 @@
 // repeat() and the aggregate list(). SQLite's own date(), length(), count() and max() already
 // behave as the statements expect on the stored texts, so they are not replaced.
 #include "platform/data/dialect.h"
+#include "platform/data/dialect_clock.h"
 #include "platform/data/dialect_like.h"
 
 #include <sqlite3.h>
 
-#include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <string>
 
 namespace data {
@@ -51,34 +49,6 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv) {
     const char* t = reinterpret_cast<const char*>(sqlite3_value_text(argv[1]));
     int tn = sqlite3_value_bytes(argv[1]);
     sqlite3_result_int(ctx, compiled->matches(std::string_view(t ? t : "", static_cast<std::size_t>(tn))));
-}
-
-// Local time with milliseconds, as the stored timestamps are written.
-void localNow(std::tm& tm, int& milliseconds) {
-    auto now = std::chrono::system_clock::now();
-    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count();
-    std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    milliseconds = static_cast<int>(ms % 1000);
-    localtime_r(&seconds, &tm);
-}
-
-void nowFunction(sqlite3_context* ctx, int, sqlite3_value**) {
-    std::tm tm{};
-    int ms = 0;
-    localNow(tm, ms);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    sqlite3_result_text(ctx, text, -1, SQLITE_TRANSIENT);
-}
-
-void todayFunction(sqlite3_context* ctx, int, sqlite3_value**) {
-    std::tm tm{};
-    int ms = 0;
-    localNow(tm, ms);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    sqlite3_result_text(ctx, text, -1, SQLITE_TRANSIENT);
 }
 
 // Reads the "YYYY-MM-DD" at the start of a date or timestamp text; false when it is not one.
@@ -173,7 +143,6 @@ bool registerDialect(sqlite3* db) {
     if (!db)
         return false;
     const int pure = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    const int clock = SQLITE_UTF8;  // now() and today() change from call to call
     struct Scalar {
         const char* name;
         int args;
@@ -182,7 +151,6 @@ bool registerDialect(sqlite3* db) {
     };
     const Scalar scalars[] = {
         {"like", 2, pure, likeFunction},        {"like", 3, pure, likeFunction},
-        {"now", 0, clock, nowFunction},         {"today", 0, clock, todayFunction},
         {"year", 1, pure, datePartFunction<0>}, {"month", 1, pure, datePartFunction<1>},
         {"day", 1, pure, datePartFunction<2>},  {"repeat", 2, pure, repeatFunction},
     };
@@ -194,7 +162,7 @@ bool registerDialect(sqlite3* db) {
         if (sqlite3_create_function_v2(db, "list", args, SQLITE_UTF8, nullptr, nullptr, listStep, listFinal,
                                        nullptr) != SQLITE_OK)
             return false;
-    return true;
+    return registerClockFunctions(db);
 }
 
 }  // namespace data

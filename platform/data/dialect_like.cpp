@@ -7,7 +7,13 @@ namespace data {
 
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t length = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    // C0 and C1 could only begin overlong forms of ASCII ("\xC0\xA5" for '%'), F5 and up
+    // values beyond Unicode: none of them starts a character.
+    std::size_t length = c < 0x80                 ? 1
+                         : c >= 0xC2 && c <= 0xDF ? 2
+                         : (c & 0xF0) == 0xE0     ? 3
+                         : c >= 0xF0 && c <= 0xF4 ? 4
+                                                  : 0;
     if (length > 1 && i + length <= s.size()) {
         char32_t value = c & (0x7F >> length);
         bool valid = true;
@@ -16,6 +22,12 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
             valid = (b & 0xC0) == 0x80;
             value = (value << 6) | (b & 0x3F);
         }
+        // The shortest form only, and no surrogates: a longer spelling of a character is no
+        // character, so it can never stand for a wildcard or a class bracket.
+        if (length == 3)
+            valid = valid && value >= 0x800 && (value < 0xD800 || value > 0xDFFF);
+        if (length == 4)
+            valid = valid && value >= 0x10000 && value <= 0x10FFFF;
         if (valid) {
             i += length;
             return value;

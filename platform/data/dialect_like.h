@@ -13,8 +13,9 @@
 
 namespace data {
 
-// The character at s[i], moving i past it. Bytes that start no valid sequence are returned
-// one at a time, mapped above the Unicode range so they never equal a real character.
+// The character at s[i], moving i past it. Bytes that start no valid sequence (also overlong
+// forms and surrogates) are returned one at a time, mapped above the Unicode range so they
+// never equal a real character.
 char32_t decodeUtf8(std::string_view s, std::size_t& i);
 
 class LikePattern {

@@ -152,6 +152,9 @@ void WTransaction::SetAccessMode(AccessMode mode) { impl_->accessMode = mode; }
 WTransaction::AccessMode WTransaction::GetAccessMode() const { return impl_->accessMode; }
 void WTransaction::SetBusyTimeout(int milliseconds) { impl_->busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
 int WTransaction::GetBusyTimeout() const { return impl_->busyTimeout; }
+void WTransaction::SetBusyClock(std::function<std::chrono::steady_clock::time_point()> clock) {
+    impl_->busyWait.setClock(std::move(clock));
+}
 void WTransaction::SetCreateIfMissing(bool on) { impl_->createIfMissing = on; }
 
 bool WTransaction::SetAutoCommit(bool on) {
@@ -225,7 +228,10 @@ bool WTransaction::Connect() {
     if (rc != SQLITE_OK)
         return fail(db ? sqlite3_extended_errcode(db) : rc);
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, impl_->busyTimeout);
+    const char* opened = sqlite3_db_filename(db, "main");
+    impl_->busyWait.setFile(opened ? opened : "");
+    impl_->busyWait.setTimeout(std::chrono::milliseconds(impl_->busyTimeout));
+    sqlite3_busy_handler(db, &data::BusyWait::onBusy, &impl_->busyWait);
     if (!data::registerDialect(db))
         return fail(sqlite3_extended_errcode(db));
     // Reading the schema proves the file is a database now rather than at the first query.

@@ -6,6 +6,8 @@
 
 #include "platform/data/wdatavalue.h"
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,8 +57,13 @@ public:
     // Commit or Rollback. Switching it on while a transaction is open commits it.
     bool SetAutoCommit(bool on);
     bool GetAutoCommit() const;
-    void SetBusyTimeout(int milliseconds);  // default 5000; applied at Connect
+    // How long a statement waits for a file another connection holds, counted from the last
+    // sign of progress (a commit, a growing journal) by the holder: a busy writer never makes
+    // others fail while it still works. Default 5000; applied at Connect.
+    void SetBusyTimeout(int milliseconds);
     int GetBusyTimeout() const;
+    // The clock that wait counts with (the steady clock unless set); for tests.
+    void SetBusyClock(std::function<std::chrono::steady_clock::time_point()> clock);
     // Off by default: connecting to a missing file fails, as a missing database always did.
     // Tools that build a database switch it on (read-write connections only).
     void SetCreateIfMissing(bool on);

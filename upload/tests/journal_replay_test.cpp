@@ -144,15 +144,17 @@ TEST_F(JournalReplayTest, SmallBatchesGiveTheSameResult)
 TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
 {
     Database(serverPath_).exec("INSERT INTO address VALUES (1, 'existing')");
+    // The log masks values as the main program's does: all of an insert without column names.
     const struct {
         const char* statement;
         bool warning;
+        const char* logged;
     } cases[] = {
-        {"insert into address values (1, 'duplicate key')", true},
-        {"insert into person values (1, 999)", true},  // no such address
-        {"insert into address values (2, 'x'", false},  // syntax
-        {"update no_such_table set a = 1", false},
-        {"insert into person (personid) values (5)", false},  // NOT NULL
+        {"insert into address values (1, 'duplicate key')", true, "insert into address values ('***', '***')"},
+        {"insert into person values (1, 999)", true, "insert into person values ('***', '***')"},  // no such address
+        {"insert into address values (2, 'x'", false, "insert into address values ('***', '***'"},  // syntax
+        {"update no_such_table set a = 1", false, "update no_such_table set a = 1"},
+        {"insert into person (personid) values (5)", false, "insert into person (personid) values (5)"},  // NOT NULL
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
@@ -166,12 +168,12 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         EXPECT_EQ(result.setAside, 1u);
         EXPECT_TRUE(namesIn(journal_) == std::vector<std::string>{"rejected"});
         EXPECT_EQ(readFile(journal_ + "rejected/SQL00001.TMP"), c.statement);
-        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sql = "s + c.statement), 4);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sql = "s + c.logged), 4);
         if (c.warning) {
-            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync warning: "s + c.statement), 2);
+            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync warning: "s + c.logged), 2);
             EXPECT_EQ(log_.count("sync error"), 0);
         } else {
-            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync error: "s + c.statement), 1);
+            EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync error: "s + c.logged), 1);
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
@@ -181,6 +183,34 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         EXPECT_EQ(boxes_, expectedBoxes);
         std::filesystem::remove_all(journal_ + "rejected");
         Database(serverPath_).exec("DELETE FROM seq");
+    }
+}
+
+TEST_F(JournalReplayTest, FailedStatementsAreLoggedWithTheirSecretsMasked)
+{
+    Database(serverPath_).exec("CREATE TABLE kontaktuser (userid INTEGER PRIMARY KEY, password TEXT)");
+    const struct {
+        std::string statement;
+        std::string secret;
+        std::string logged;
+    } cases[] = {
+        {"update kontaktuser set password = 'pbkdf2-sha256$600000$c2FsdA$aGFzaA' where nosuch = 1",
+         "pbkdf2-sha256$600000$c2FsdA$aGFzaA", "update kontaktuser set password = '***' where nosuch = 1"},
+        // the server's error text names the value itself
+        {"update kontaktuser set password = pbkdf2hashwithoutquotes where userid = 1", "pbkdf2hashwithoutquotes",
+         "update kontaktuser set password = '***' where userid = 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        log_.clear();
+        journal("SQL00001.TMP", c.statement);
+        EXPECT_EQ(replay().setAside, 1u);
+        EXPECT_EQ(readFile(journal_ + "rejected/SQL00001.TMP"), c.statement);  // the file keeps it
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sql = " + c.logged), 4);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - sync error: " + c.logged), 1);
+        EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1"), 1);
+        EXPECT_EQ(log_.all().find(c.secret), std::string::npos) << log_.all();
+        std::filesystem::remove_all(journal_ + "rejected");
     }
 }
 
@@ -234,6 +264,9 @@ TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
         "attach database '" + other + "' as other",
         "delete from rur_sync_applied",
         "drop table rur_sync_applied",
+        // reading the ledger is refused as well, in a subquery or a join
+        "insert into seq (v) values ((select count(*) from rur_sync_applied))",
+        "insert into seq (v) select 'x' from seq left join RUR_SYNC_APPLIED on 1 union all select 'y'",
         "pragma foreign_keys = off",
         "commit",
         "begin",

@@ -4,6 +4,10 @@
 // program, and a kill in the middle of a long replay followed by a second run.
 #include "upload_fixture.h"
 
+#include "app/journal/sql_journal.h"
+#include "app/journal/write_path.h"
+#include "platform/data/dialect.h"
+#include "platform/data/wtransaction.h"
 #include "platform/win/named_event.h"
 #include "platform/win/process.h"
 
@@ -144,6 +148,45 @@ TEST_F(SyncProgramTest, ReplaysTheJournalInNumberOrderAndRecordsTheUpload)
     EXPECT_FALSE(win::namedEventExists("rur.sync"));
 }
 
+// A moment long before any run of the test, so a time the upload took itself would show.
+std::chrono::system_clock::time_point changeTime()
+{
+    return std::chrono::system_clock::from_time_t(981173106) + std::chrono::milliseconds(789);
+}
+
+TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
+{
+    const std::string schema = "CREATE TABLE dated (id INTEGER PRIMARY KEY, created TEXT, changed TEXT, day TEXT,"
+                               " note TEXT)";
+    Database(server_).exec(schema);
+    const std::string local = dir_.path() + "local.db";
+    Database(local).exec(schema);
+    data::setDialectClock(&changeTime);
+    {
+        WTransaction connection;
+        connection.SetDatabaseFile(local);
+        ASSERT_TRUE(connection.Connect());
+        journal::SqlJournal journal(program_ + "Sync", "SQL");
+        journal.setEnabled(true);
+        journal::WritePath writer(connection, journal, {});
+        ASSERT_TRUE(writer.UpdateDB("insert into dated (id, created, changed, day, note) "
+                                    "values (1, now(), NOW(), today(), 'now() and today()')"));
+    }
+    data::setDialectClock(nullptr);
+    const std::string time = data::timestampText(changeTime());
+    const std::string day = data::dateText(changeTime());
+    const std::string row = "1|" + time + "|" + time + "|" + day + "|now() and today()";
+    EXPECT_EQ(Database(local).rows("SELECT * FROM dated"), std::vector<std::string>{row});
+    EXPECT_EQ(readFile(journal_ + "SQL00001.TMP"), "insert into dated (id, created, changed, day, note) values (1, '" +
+                                                       time + "', '" + time + "', '" + day + "', 'now() and today()')");
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(namesIn(journal_).empty());
+    EXPECT_EQ(Database(server_).rows("SELECT * FROM dated"), std::vector<std::string>{row});
+}
+
 TEST_F(SyncProgramTest, RefusedStatementsEndInTheRejectedFolderWithTheirLogLines)
 {
     Database(server_).exec("INSERT INTO address VALUES (1, 'existing')");
@@ -161,7 +204,8 @@ TEST_F(SyncProgramTest, RefusedStatementsEndInTheRejectedFolderWithTheirLogLines
     EXPECT_EQ(namesIn(journal_ + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
     EXPECT_EQ(readFile(journal_ + "rejected/SQL00002.TMP"), broken);
     EXPECT_EQ(Database(server_).rows("SELECT v FROM seq"), std::vector<std::string>{"still applied"});
-    EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - sync warning: " + duplicate));
+    // Logged with its values masked, as the main program logs an insert without column names.
+    EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - sync warning: insert into address values ('***', '***')"));
     EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - sync error: " + broken));
     EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - Filename = " + journal_ + "SQL00003.TMP"));
     EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - invalid file, file size = 0"));

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <atomic>
+#include <chrono>
 #include <ctime>
 #include <regex>
+#include <vector>
 
 namespace {
 
@@ -71,7 +74,35 @@ const LikeCase kLikeCases[] = {
     {"%son", "Johnson", true}, {"J%n%n", "Johnson", true}, {"J%n%x", "Johnson", false},
     {"%", "", true},           {"_", "", false},          {"[", "[", true},
     {"%a%b%", "xxaxxbxx", true}, {"%[%]%", "50% off", true}, {"%[%]%", "50 off", false},
+    // Overlong and other invalid forms of '%', '_', '[' and ']' are bytes, never wildcards.
+    {"a\xC0\xA5", "abc", false},         {"a\xC0\xA5", "a\xC0\xA5", true}, {"a\xC1\x9F" "c", "abc", false},
+    {"a\xC1\x9F" "c", "a\xC1\x9F" "c", true}, {"\xE0\x80\xA5", "x", false},  {"\xF0\x80\x80\xA5", "x", false},
+    {"\xC1\x9Bx\xC1\x9D", "x", false},  {"\xC1\x9Bx\xC1\x9D", "\xC1\x9Bx\xC1\x9D", true},
+    {"\xED\xA0\x80", "\xED\xA0\x80", true}, {"_", "\xED\xA0\x80", false},
 };
+
+TEST(FixClockCalls, ReplacesOnlyRealCallsOfNowAndToday) {
+    const auto moment = std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(42);
+    const std::string now = "'" + data::timestampText(moment) + "'";
+    const std::string today = "'" + data::dateText(moment) + "'";
+    const std::pair<std::string, std::string> cases[] = {
+        {"insert into t (a, b, c, d) values (1, now(), NOW (), today(*))",
+         "insert into t (a, b, c, d) values (1, " + now + ", " + now + ", " + today + ")"},
+        {"update t set x = 'now()', y = now() where z = \"now()\" and [today()] = `now()`",
+         "update t set x = 'now()', y = " + now + " where z = \"now()\" and [today()] = `now()`"},
+        {"select 'it''s now()', Today( ) from t -- now()\n/* today() */", "select 'it''s now()', " + today +
+                                                                            " from t -- now()\n/* today() */"},
+        {R"(select 'C:\temp\', now(), 'a\\', now())", R"(select 'C:\temp\', )" + now + R"(, 'a\\', )" + now},
+        {"select now, t.now(), knownow(), now(1), today from t", "select now, t.now(), knownow(), now(1), today from t"},
+        {"update t set d = now()", "update t set d = " + now},
+    };
+    for (const auto& [written, fixed] : cases) {
+        EXPECT_EQ(data::fixClockCalls(written, moment), fixed) << written;
+        EXPECT_EQ(data::callsClockFunctions(written), written != fixed) << written;
+    }
+    EXPECT_EQ(now.size(), std::string("'2023-11-14 22:13:20.042'").size());
+    EXPECT_EQ(now.substr(now.size() - 5), ".042'");
+}
 
 TEST(LikeMatch, FollowsTheOriginalRules) {
     for (const auto& c : kLikeCases)
@@ -223,6 +254,66 @@ TEST_F(DialectOnRawConnection, ClockFunctionsGiveLocalTimeTexts) {
     EXPECT_TRUE(isLocalDate(today)) << today;
     EXPECT_TRUE(isLocalDate(starred)) << starred;
     EXPECT_EQ(scalar("select date(now()) <= today(*)"), "1");
+}
+
+// A clock that moves one second at every reading, so any second reading within a statement
+// would show.
+std::atomic<int> clockReadings{0};
+std::chrono::system_clock::time_point steppingClock() {
+    return std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(250) +
+           std::chrono::seconds(++clockReadings);
+}
+
+class ClockOnRawConnection : public DialectOnRawConnection {
+protected:
+    void SetUp() override {
+        DialectOnRawConnection::SetUp();
+        clockReadings = 0;
+        data::setDialectClock(&steppingClock);
+    }
+    void TearDown() override {
+        data::setDialectClock(nullptr);
+        DialectOnRawConnection::TearDown();
+    }
+    // Every row of the statement's first column, stepped to its end.
+    std::vector<std::string> column(const std::string& sql) {
+        std::vector<std::string> values;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(db_, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db_);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            values.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return values;
+    }
+};
+
+TEST_F(ClockOnRawConnection, NowAndTodayGiveOneTimePerStatement) {
+    exec("create table stamps (created text, changed text, day text)");
+    exec("create table echo (at text)");
+    exec("create trigger stamped after insert on stamps begin insert into echo values (now()); end");
+    clockReadings = 0;
+    exec("insert into stamps values (now(), now(), today()), (now(), NOW(), Today())");
+    EXPECT_EQ(clockReadings, 1);
+    const std::string first = data::timestampText(std::chrono::system_clock::from_time_t(1700000000) +
+                                                  std::chrono::milliseconds(1250));
+    EXPECT_EQ(column("select created || '|' || changed || '|' || day from stamps"),
+              std::vector<std::string>(2, first + "|" + first + "|" + first.substr(0, 10)));
+    EXPECT_EQ(column("select at from echo"), std::vector<std::string>(2, first));  // the triggers' too
+
+    // A statement that gives many rows keeps its time over all of them; the next one reads
+    // the clock again, also when it is the same statement run again.
+    const std::vector<std::string> rows = column("select now() from (values (1), (2), (3))");
+    EXPECT_EQ(rows, std::vector<std::string>(3, rows.front()));
+    EXPECT_EQ(clockReadings, 2);
+    sqlite3_stmt* stmt = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db_, "select now() = now()", -1, &stmt, nullptr), SQLITE_OK);
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_EQ(sqlite3_step(stmt), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(stmt, 0), 1);
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    EXPECT_EQ(clockReadings, 4);
 }
 
 }  // namespace

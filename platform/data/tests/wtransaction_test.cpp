@@ -12,8 +12,10 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -262,6 +264,115 @@ TEST_F(WTransactionTest, WorkersOnTheirOwnConnectionsWriteTheSameFile) {
         worker.join();
     EXPECT_EQ(failures, 0);
     EXPECT_EQ(rawScalar(file_, "select count(*) from t"), std::to_string(1 + kThreads * kRows));
+}
+
+// A writer that holds the file in one long transaction, touching one more page at each step,
+// so its journal grows: a sign of progress that any waiting connection can see on disk.
+class LongWriter {
+public:
+    explicit LongWriter(const std::string& file) {
+        makeDatabase(file, "create table big (id integer primary key, b blob);"
+                           "with recursive n(i) as (select 1 union all select i + 1 from n where i < 40)"
+                           " insert into big select i, zeroblob(3000) from n;");  // a page per row
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_busy_timeout(db_, 60000);
+        exec("BEGIN IMMEDIATE");
+    }
+    ~LongWriter() { sqlite3_close(db_); }
+    void touch(int row) { exec("update big set b = randomblob(3000) where id = " + std::to_string(row)); }
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+// The clock of a waiting connection, one second later at each reading. In lockstep, each
+// reading waits until the test has let the holder take its next step, so the waiter sees the
+// holder's progress between any two readings whatever the machine's load.
+class SteppingClock {
+public:
+    explicit SteppingClock(bool lockstep) : lockstep_(lockstep) {}
+    Clock::time_point read() {
+        std::unique_lock lock(mutex_);
+        if (!released_)
+            ++readings_;
+        changed_.notify_all();
+        changed_.wait(lock, [&] { return !lockstep_ || released_ || allowed_ >= readings_; });
+        return Clock::time_point{} + std::chrono::seconds(readings_);  // stands still once released
+    }
+    // Waits until the waiter has read the clock that often (or has finished).
+    bool awaitReading(int reading) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return readings_ >= reading || finished_; });
+        return !finished_;
+    }
+    void allow(int reading) { update([&] { allowed_ = reading; }); }
+    void release() { update([&] { released_ = true; }); }
+    void finish() { update([&] { finished_ = true; }); }
+    int readings() {
+        std::lock_guard lock(mutex_);
+        return readings_;
+    }
+
+private:
+    template <class F>
+    void update(F change) {
+        std::lock_guard lock(mutex_);
+        change();
+        changed_.notify_all();
+    }
+    const bool lockstep_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int readings_ = 0;
+    int allowed_ = 0;
+    bool released_ = false;
+    bool finished_ = false;
+};
+
+TEST_F(WTransactionTest, WriterWaitsAsLongAsTheHolderMakesProgress) {
+    LongWriter holder(file_);
+    SteppingClock clock(true);
+    WTransaction waiter;
+    waiter.SetDatabaseFile(file_);
+    waiter.SetBusyTimeout(5000);
+    waiter.SetBusyClock([&] { return clock.read(); });
+    ASSERT_TRUE(waiter.Connect());
+    bool ok = false;
+    std::thread worker([&] {
+        WQuery q(&waiter);
+        ok = q.Execute("insert into t values (2, 'two')");
+        clock.finish();
+    });
+    // Twenty seconds on the waiter's clock, four times its timeout, with a step at each second.
+    constexpr int kSteps = 20;
+    for (int step = 1; step <= kSteps && clock.awaitReading(step); ++step) {
+        holder.touch(step);
+        clock.allow(step);
+    }
+    clock.release();
+    holder.exec("COMMIT");
+    worker.join();
+    EXPECT_TRUE(ok);
+    EXPECT_GE(clock.readings(), kSteps);
+    EXPECT_EQ(rawScalar(file_, "select count(*) from t"), "2");
+}
+
+TEST_F(WTransactionTest, WriterGivesUpWhenTheHolderMakesNoProgressForTheTimeout) {
+    LongWriter holder(file_);
+    holder.touch(1);
+    SteppingClock clock(false);
+    WTransaction waiter;
+    waiter.SetDatabaseFile(file_);
+    waiter.SetBusyTimeout(5000);
+    waiter.SetBusyClock([&] { return clock.read(); });
+    ASSERT_TRUE(waiter.Connect());
+    WQuery q(&waiter);
+    EXPECT_FALSE(q.Execute("insert into t values (2, 'two')"));
+    ASSERT_FALSE(q.GetErrors().empty());
+    EXPECT_EQ(q.GetErrors()[0].SqlState, "HYT00");
+    EXPECT_EQ(clock.readings(), 6);  // the first reading, then five seconds without a change
+    holder.exec("ROLLBACK");
 }
 
 TEST_F(WTransactionTest, KeepsRollbackJournalEvenForFileLeftInWriteAheadMode) {

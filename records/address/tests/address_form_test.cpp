@@ -3,11 +3,13 @@
 // as a post code is typed.
 #include "address_page_fixture.h"
 
+#include "platform/data/dialect.h"
 #include "platform/forms/wmessagebox.h"
 
 #include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -79,13 +81,23 @@ TEST_F(AddressPageTest, LeavingAnEditedTextBoxWritesItsUpdate)
     EXPECT_EQ(control<WMaskedTextBox>("tb_address_ccard_valid")->GetShownText(), "12/05");
 }
 
+std::chrono::system_clock::time_point fixedChangeTime()
+{
+    return std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(125);
+}
+
 TEST_F(AddressPageTest, SavedChangesAreJournalledWhenSynchronisationIsOn)
 {
     services_->journal().setEnabled(true);
+    data::setDialectClock(&fixedChangeTime);
     typeInto("tb_address_street", "Seestraße 3");
+    data::setDialectClock(nullptr);
+    // The journal holds the time of the change, which the local row holds as well.
+    const std::string time = data::timestampText(fixedChangeTime());
     const std::vector<std::string> journal = journalTexts(folder_.programDirectory() + "Sync/");
     ASSERT_EQ(journal.size(), 1u);
-    EXPECT_EQ(journal[0], "update address set street = 'Seestraße 3', datechanged = now() where addressid = 100");
+    EXPECT_EQ(journal[0], "update address set street = 'Seestraße 3', datechanged = '" + time + "' where addressid = 100");
+    EXPECT_EQ(db("select datechanged from address where addressid = 100"), time);
 }
 
 TEST_F(AddressPageTest, UnchangedBoxWritesNothing)
