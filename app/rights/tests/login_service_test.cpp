@@ -162,8 +162,9 @@ TEST_F(LoginServiceTest, EveryLoginAndFailedLoginIsLoggedWithTheUserNameButNoPas
         EXPECT_EQ(login->Login(c.password, info), c.result);
         EXPECT_TRUE(logged(c.line, c.level));
         for (const auto& [line, level] : log_) {
-            if (*c.password)
+            if (*c.password) {
                 EXPECT_EQ(line.find(c.password), std::string::npos) << line;
+            }
         }
     }
 }
