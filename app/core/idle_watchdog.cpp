@@ -12,9 +12,9 @@ struct IdleWatchdog::Shared {
 
 IdleWatchdog::IdleWatchdog(std::function<void()> requestRestart, const std::atomic<bool>& closing,
                            const std::atomic<int>& modalCounter,
-                           std::chrono::milliseconds timeout)
+                           std::chrono::milliseconds timeout, win::Clock& clock)
     : requestRestart_(std::move(requestRestart)), closing_(closing), modalCounter_(modalCounter),
-      timeout_(timeout), shared_(std::make_shared<Shared>())
+      timeout_(timeout), clock_(clock), shared_(std::make_shared<Shared>())
 {
 }
 
@@ -74,8 +74,8 @@ void IdleWatchdog::run(std::shared_ptr<Shared> shared)
 {
     std::unique_lock lock(shared->mutex);
     for (;;) {
-        const bool signalled =
-            shared->wake.wait_for(lock, timeout_, [&] { return shared->signalled; });
+        const bool signalled = clock_.WaitUntil(shared->wake, lock, clock_.Now() + timeout_,
+                                                [&] { return shared->signalled; });
         shared->signalled = false;
         const bool closing = closing_.load() || shared->stopping;
         if (closing)

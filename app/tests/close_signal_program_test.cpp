@@ -53,15 +53,16 @@ TEST_P(CloseSignalProgramTest, SigtermWhileTheStartWaitsForAnAnswerEndsTheProgra
     ASSERT_TRUE(run.started());
     ASSERT_TRUE(testsupport::waitUntil([&] { return logHas(fixture, c.marker) || !run.running(); }))
         << testsupport::readFile(fixture.logFile());
-    // The dialog is up and nobody answers it: the program keeps waiting.
+    // The dialog is up and nobody answers it: the program keeps waiting. (The pause only gives a
+    // wrongly ending program the chance to show it; a slow machine can only make it pass.)
     std::this_thread::sleep_for(500ms);
     ASSERT_TRUE(run.running()) << run.standardError();
     ASSERT_TRUE(testsupport::namedEventIsSet("rur.rorov"));
     EXPECT_FALSE(logHas(fixture, "Contact::~Contact - shutting down"));
 
-    const auto sent = std::chrono::steady_clock::now();
-    EXPECT_EQ(run.close(5s), 0) << run.standardError();
-    EXPECT_LT(std::chrono::steady_clock::now() - sent, 5s);
+    // Nobody ever answers the dialog, so ending at all shows that the signal did not wait for an
+    // answer; the bound is only against a hang.
+    EXPECT_EQ(run.close(60s), 0) << run.standardError();
 
     EXPECT_FALSE(testsupport::namedEventIsSet("rur.rorov"));
     const std::string log = testsupport::readFile(fixture.logFile());

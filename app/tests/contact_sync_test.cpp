@@ -79,14 +79,15 @@ protected:
 
     std::string record() const { return dir_.path() + "rur.sync.args"; }
 
-    // What the stand-in recorded, once it wrote something (it runs detached).
+    // What the stand-in recorded, once its line is complete (it runs detached); the time is only
+    // a bound against a stand-in that never runs.
     std::string recordedRuns() const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!std::filesystem::exists(record()) && std::chrono::steady_clock::now() < end)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        std::string runs;
+        while (((runs = readFile(record())).empty() || runs.back() != '\n') && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return readFile(record());
+        return runs;
     }
 
     testsupport::TempDir dir_;

@@ -50,8 +50,11 @@ TEST(ProgramSyncTest, ExitStartsTheUploadWhileAJournalFileWaits)
     EXPECT_FALSE(std::filesystem::exists(record)) << "no upload at start with /NOUPLOAD";
     EXPECT_EQ(run.close(), 0) << run.standardError();
 
-    ASSERT_TRUE(testsupport::waitUntil([&] { return std::filesystem::exists(record); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The stand-in runs detached: its record counts once its line is complete.
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        const std::string runs = testsupport::readFile(record);
+        return !runs.empty() && runs.back() == '\n';
+    }, std::chrono::seconds(30)));
     EXPECT_EQ(testsupport::readFile(record), "run:\n");
     EXPECT_TRUE(std::filesystem::exists(program + "Sync/SQL00001.TMP"));
     const std::string log = testsupport::readFile(fixture.logFile());

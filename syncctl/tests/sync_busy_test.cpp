@@ -122,13 +122,18 @@ TEST(SyncBusyTextTest, ElapsedTimeInBothLanguages)
 
 TEST_F(SyncBusyTest, CopiesTheServerFileOnTheTickItBecomesReadable)
 {
-    // The server file appears once two ticks have failed.
-    const int result = run([this](SyncBusy& dialog) {
-        if (dialog.GetTries() == 2 && !std::filesystem::exists(server()))
+    // The server file appears once two ticks have failed (a busy machine may run more ticks
+    // before the test looks again; the copy must come with the first tick after that).
+    int triesWithoutFile = 0;
+    const int result = run([this, &triesWithoutFile](SyncBusy& dialog) {
+        if (dialog.GetTries() >= 2 && !std::filesystem::exists(server())) {
+            triesWithoutFile = dialog.GetTries();
             makeDatabase(server(), "server");
+        }
     });
     EXPECT_EQ(result, SyncBusy::Copied);
-    EXPECT_EQ(dialog_.GetTries(), 3);
+    EXPECT_GE(triesWithoutFile, 2);
+    EXPECT_EQ(dialog_.GetTries(), triesWithoutFile + 1);
     EXPECT_EQ(nameIn(local()), "server");
 }
 
@@ -152,7 +157,7 @@ TEST_F(SyncBusyTest, ButtonsEndWithRetryAndIgnore)
         SCOPED_TRACE(c.button);
         dialog_.retry_interval_ms = 50;  // the server file stays missing: only the button ends it
         const int result = run([&c](SyncBusy& dialog) {
-            if (dialog.GetTries() == 2)
+            if (dialog.GetTries() >= 2 && dialog.GetEndValue() == 0)
                 TestDriver::Click(dialog.FindControl(c.button));
         });
         EXPECT_EQ(result, c.result);

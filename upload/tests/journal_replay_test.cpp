@@ -4,6 +4,7 @@
 #include "upload/journal_replay.h"
 
 #include "upload_fixture.h"
+#include "platform/win/tests/busy_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -384,11 +385,16 @@ TEST_F(JournalReplayTest, InterruptStopsTheRunningStatementAndKeepsItsFile)
     journal("SQL00003.TMP", "insert into seq (v) values ('after')");
     {
         upload::JournalReplay engine(settings(), host());
+        const auto before = wintest::otherThreadsCpuTime();
         std::thread worker([&engine] { engine.SynchronizeThread(); });
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        // Past the first file, and far more CPU time used than connecting and one insert take:
+        // the worker is inside the long statement.
+        const bool insideTheLongStatement =
+            wintest::awaitOtherThreadsBusy(before, std::chrono::milliseconds(300)) && engine.filesDone() == 1;
         engine.Cancel();
         engine.Interrupt();
         worker.join();
+        ASSERT_TRUE(insideTheLongStatement) << engine.filesDone();
     }
     // The interrupt took the open transaction with it: its earlier file waits again too.
     EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"}));

@@ -275,7 +275,9 @@ TEST_F(SyncProgramTest, RestartStartsTheMainProgramWithNoUpload)
     const Run result = run({"/Restart"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    for (int i = 0; i < 500 && !exists(arguments); ++i)
+    // The main program runs detached: its record counts once its line is complete (the loop
+    // only bounds a program that never runs).
+    for (int i = 0; i < 3000 && (readFile(arguments).empty() || readFile(arguments).back() != '\n'); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(arguments), "/NOUPLOAD\n");
     EXPECT_TRUE(logged(4, "Sync::~Sync - starting rur.rorov"));
@@ -295,37 +297,46 @@ TEST_F(SyncProgramTest, MainProgramThatCannotStartSwitchesSynchronisationOff)
 TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
 {
     constexpr int kFiles = 1000;
-    for (int i = 1; i <= kFiles; ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
-        journal(name, "insert into ops values (" + std::to_string(i) + ")");
-    }
     // Watching the deletions, the first run is killed as soon as 50 files are gone: as a rule
     // while it is still deleting the files of a committed batch, whose later files are applied
-    // but present, so the second run must recognise them instead of applying them again.
-    const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
-    ASSERT_GE(watch, 0);
-    ASSERT_GE(::inotify_add_watch(watch, journal_.c_str(), IN_DELETE), 0);
-    win::Process first = start({});
-    int deleted = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (deleted < 50 && std::chrono::steady_clock::now() < deadline) {
-        pollfd ready{watch, POLLIN, 0};
-        if (::poll(&ready, 1, 100) <= 0)
-            continue;
-        alignas(inotify_event) char buffer[4096];
-        const ssize_t n = ::read(watch, buffer, sizeof buffer);
-        for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-            deleted += (event->mask & IN_DELETE) != 0;
-            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    // but present, so the second run must recognise them instead of applying them again. A
+    // first run that got through everything before the kill proves nothing of that; it is
+    // tried again from the start (how far a run gets before the kill depends on the machine).
+    std::size_t left = 0;
+    for (int attempt = 0; attempt < 5 && left == 0; ++attempt) {
+        SCOPED_TRACE(attempt);
+        std::filesystem::remove_all(journal_);
+        std::filesystem::create_directories(journal_);
+        Database(server_).exec("DELETE FROM ops; DROP TABLE IF EXISTS rur_sync_applied;");
+        for (int i = 1; i <= kFiles; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
+            journal(name, "insert into ops values (" + std::to_string(i) + ")");
         }
+        const int watch = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        ASSERT_GE(watch, 0);
+        ASSERT_GE(::inotify_add_watch(watch, journal_.c_str(), IN_DELETE), 0);
+        win::Process first = start({});
+        int deleted = 0;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (deleted < 50 && std::chrono::steady_clock::now() < deadline) {
+            pollfd ready{watch, POLLIN, 0};
+            if (::poll(&ready, 1, 100) <= 0)
+                continue;
+            alignas(inotify_event) char buffer[4096];
+            const ssize_t n = ::read(watch, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                deleted += (event->mask & IN_DELETE) != 0;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        first.terminate(9);  // refused only when the run had already ended by itself
+        ::close(watch);
+        ASSERT_GE(deleted, 50);
+        left = namesIn(journal_).size();
     }
-    ASSERT_TRUE(first.terminate(9));
-    ::close(watch);
-    const std::size_t left = namesIn(journal_).size();
-    EXPECT_GE(deleted, 50);
-    EXPECT_GT(left, 0u) << "the first run ended before it was killed";
+    EXPECT_GT(left, 0u) << "every first run ended before it was killed";
 
     const Run second = run({});
     ASSERT_TRUE(second.finished);

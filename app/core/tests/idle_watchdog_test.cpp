@@ -1,8 +1,9 @@
-// The idle watchdog (with periods of a few milliseconds instead of an hour), the popup list
-// and the progress percentage rule.
+// The idle watchdog on a clock the test moves on by hand (it never sleeps through a period),
+// the popup list and the progress percentage rule.
 #include "app/core/idle_watchdog.h"
 #include "app/core/popup_list.h"
 #include "app/core/progress_percentage.h"
+#include "platform/win/tests/manual_clock.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
+constexpr std::chrono::milliseconds kPeriod = 1h;
+
 class IdleWatchdogTest : public ::testing::Test {
 protected:
+    IdleWatchdog make() { return IdleWatchdog([this] { ++requests_; }, closing_, modal_, kPeriod, clock_); }
+
+    wintest::ManualClock clock_;
     std::atomic<int> requests_{0};
     std::atomic<bool> closing_{false};
     std::atomic<int> modal_{0};
@@ -25,68 +31,102 @@ protected:
 
 TEST_F(IdleWatchdogTest, NotStartedWithoutPermissionAndSignalsThenDoNothing)
 {
-    IdleWatchdog watchdog([this] { ++requests_; }, closing_, modal_, 20ms);
+    IdleWatchdog watchdog = make();
     watchdog.StartOrSignal(false);
     watchdog.Signal();
-    std::this_thread::sleep_for(80ms);
     EXPECT_FALSE(watchdog.IsStarted());
+    ASSERT_TRUE(clock_.Advance(10 * kPeriod));
+    watchdog.Stop();
+    EXPECT_EQ(clock_.WaitsBegun(), 0);
     EXPECT_EQ(requests_, 0);
 }
 
 TEST_F(IdleWatchdogTest, RequestsARestartExactlyOnceAfterAQuietPeriod)
 {
-    IdleWatchdog watchdog([this] { ++requests_; }, closing_, modal_, 30ms);
+    IdleWatchdog watchdog = make();
     watchdog.StartOrSignal(true);
-    watchdog.StartOrSignal(true);  // a second start only signals
     EXPECT_TRUE(watchdog.IsStarted());
-    std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(requests_, 1);
+    ASSERT_TRUE(clock_.AwaitWaits(1));
+    watchdog.StartOrSignal(true);  // a second start only signals: a new period begins
+    ASSERT_TRUE(clock_.AwaitWaits(2));
+
+    ASSERT_TRUE(clock_.Advance(kPeriod - 1s));
+    EXPECT_EQ(clock_.Waiting(), 1) << "still within its period";
+    ASSERT_TRUE(clock_.Advance(1s));
     watchdog.StartOrSignal(true);  // never started again
-    std::this_thread::sleep_for(100ms);
+    watchdog.Stop();                // waits for the thread, so its request has been made
     EXPECT_EQ(requests_, 1);
+    EXPECT_EQ(clock_.WaitsBegun(), 2);
 }
 
 TEST_F(IdleWatchdogTest, EveryActivityStartsANewFullPeriod)
 {
-    IdleWatchdog watchdog([this] { ++requests_; }, closing_, modal_, 200ms);
+    IdleWatchdog watchdog = make();
     watchdog.StartOrSignal(true);
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < 500ms) {
-        std::this_thread::sleep_for(40ms);
+    ASSERT_TRUE(clock_.AwaitWaits(1));
+    for (int activity = 1; activity <= 3; ++activity) {
+        ASSERT_TRUE(clock_.Advance(kPeriod - 1min));
         watchdog.Signal();
+        ASSERT_TRUE(clock_.AwaitWaits(activity + 1));
     }
-    EXPECT_EQ(requests_, 0);
-    std::this_thread::sleep_for(500ms);
+    // Nearly a whole period after the last activity, and far more than one since the start.
+    ASSERT_TRUE(clock_.Advance(kPeriod - 1min));
+    EXPECT_EQ(clock_.Waiting(), 1);
+    EXPECT_EQ(clock_.WaitsBegun(), 4);
+    ASSERT_TRUE(clock_.Advance(1min));
+    watchdog.Stop();
     EXPECT_EQ(requests_, 1);
 }
 
 TEST_F(IdleWatchdogTest, WaitsWhileAModalBoxIsOpenAndPostsNothingWhileClosing)
 {
-    IdleWatchdog watchdog([this] { ++requests_; }, closing_, modal_, 30ms);
+    IdleWatchdog watchdog = make();
     modal_ = 1;
     watchdog.StartOrSignal(true);
-    std::this_thread::sleep_for(150ms);  // several periods with the box open
+    for (int period = 1; period <= 2; ++period) {  // full periods with the box open
+        ASSERT_TRUE(clock_.AwaitWaits(period));
+        ASSERT_TRUE(clock_.Advance(kPeriod));
+    }
+    ASSERT_TRUE(clock_.AwaitWaits(3));  // the watchdog went on waiting instead of asking
     EXPECT_EQ(requests_, 0);
     modal_ = 0;
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(clock_.Advance(kPeriod));
+    watchdog.Stop();
     EXPECT_EQ(requests_, 1);
 
-    IdleWatchdog closingWatchdog([this] { ++requests_; }, closing_, modal_, 30ms);
+    IdleWatchdog closingWatchdog = make();
     closing_ = true;
     closingWatchdog.StartOrSignal(true);
-    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(clock_.AwaitWaits(4));
+    ASSERT_TRUE(clock_.Advance(kPeriod));
+    closingWatchdog.Stop();
     EXPECT_EQ(requests_, 1);
 }
 
 TEST_F(IdleWatchdogTest, StopEndsAWaitingWatchdogAtOnce)
 {
-    IdleWatchdog watchdog([this] { ++requests_; }, closing_, modal_, 1h);
+    IdleWatchdog watchdog = make();
     watchdog.StartOrSignal(true);
-    const auto before = std::chrono::steady_clock::now();
-    watchdog.Stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 1s);
+    ASSERT_TRUE(clock_.AwaitWaits(1));
+    watchdog.Stop();  // returns although the clock never moves towards the end of the period
+    EXPECT_EQ(clock_.Waiting(), 0);
     watchdog.StartOrSignal(true);
+    EXPECT_EQ(clock_.WaitsBegun(), 1);
     EXPECT_EQ(requests_, 0);
+}
+
+TEST(IdleWatchdogSteadyClockTest, AQuietPeriodOnTheMachineClockEndsInOneRequest)
+{
+    std::atomic<int> requests{0};
+    std::atomic<bool> closing{false};
+    std::atomic<int> modal{0};
+    IdleWatchdog watchdog([&] { ++requests; }, closing, modal, 1ms);
+    watchdog.StartOrSignal(true);
+    // Only a bound against a hang: the request comes after one millisecond of quiet.
+    for (int i = 0; i < 30000 && requests == 0; ++i)
+        std::this_thread::sleep_for(1ms);
+    watchdog.Stop();
+    EXPECT_EQ(requests, 1);
 }
 
 TEST(PopupListTest, IgnoresNullKeepsDuplicatesAndRemovesTheFirstMatch)

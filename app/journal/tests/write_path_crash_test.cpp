@@ -18,6 +18,7 @@
 
 #include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using namespace journaltest;
 
@@ -31,9 +32,9 @@ std::string insertOf(long id)
 }
 
 // The child: a program run that starts as the real one does (repair, counter start) and then
-// inserts numbered rows until it is killed, writing one byte to progress after each committed
-// one. Never returns.
-[[noreturn]] void writeUntilKilled(const std::string& database, const std::string& sync, int progress)
+// inserts numbered rows until it is killed, writing one byte to `commits` after each commit.
+// Never returns.
+[[noreturn]] void writeUntilKilled(const std::string& database, const std::string& sync, int commits)
 {
     journal::SqlJournal journal(sync);
     journal.setEnabled(true);
@@ -48,9 +49,13 @@ std::string insertOf(long id)
     if (!highest.Open("select coalesce(max(ID), 0) from T"))
         ::_exit(3);
     long id = static_cast<long>(highest.GetLong(1));
-    for (int i = 0; i < 100000; ++i)
-        if (!writer.UpdateDB(insertOf(++id)) || ::write(progress, "+", 1) != 1)
+    const char committed = 1;
+    for (int i = 0; i < 100000; ++i) {
+        if (!writer.UpdateDB(insertOf(++id)))
             ::_exit(4);
+        if (::write(commits, &committed, 1) != 1)
+            ::_exit(5);
+    }
     ::_exit(0);
 }
 
@@ -75,33 +80,36 @@ TEST(WritePathCrashTest, EveryCommittedChangeAndOnlyThoseKeepTheirJournalFiles)
     const std::string sync = dir.sub("Sync");
     runSql(database, "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT)");
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> delayUs(500, 40000);
-    // How many committed changes a round waits for before its random delay: with 0 the kill may
-    // fall into the start of the run, and the other rounds make sure that changes get committed
-    // however slow the disk is.
-    std::uniform_int_distribution<int> committedFirst(0, 3);
+    // The kill comes after a chosen number of commits (none in every fifth round: a kill during
+    // the start) and a few microseconds more, so that it lands anywhere in the next change. The
+    // commits are counted, not timed: how fast the machine runs decides nothing here.
+    std::uniform_int_distribution<int> commitsBeforeKill(1, 40);
+    std::uniform_int_distribution<int> delayUs(0, 2000);
     int removedByRepair = 0;
 
     for (int round = 0; round < kRounds; ++round) {
         SCOPED_TRACE(::testing::Message() << "round " << round);
-        int progress[2];
-        ASSERT_EQ(::pipe(progress), 0);
+        int commits[2];
+        ASSERT_EQ(::pipe(commits), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            ::close(progress[0]);
-            writeUntilKilled(database, sync, progress[1]);
+            ::close(commits[0]);
+            writeUntilKilled(database, sync, commits[1]);
         }
-        ::close(progress[1]);
+        ::close(commits[1]);
+        const int wanted = round % 5 == 0 ? 0 : commitsBeforeKill(random);
         char byte = 0;
-        for (int wanted = committedFirst(random); wanted > 0 && ::read(progress[0], &byte, 1) == 1; --wanted) {
-        }
+        int seen = 0;
+        while (seen < wanted && ::read(commits[0], &byte, 1) == 1)
+            ++seen;
         std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
         ::kill(child, SIGKILL);
-        ::close(progress[0]);
+        ::close(commits[0]);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own with " << WEXITSTATUS(status);
+        ASSERT_EQ(seen, wanted) << "the child stopped committing";
 
         // Straight after the kill: every committed row has its journal file.
         std::vector<std::string> strays;

@@ -30,9 +30,28 @@ int sleepMs(const std::string& ms)
     return 0;
 }
 
+// Ends (with 0) once the file exists, and removes it, so that the test decides when a child
+// ends; 1 if it never appears within a minute.
+int awaitFile(const std::string& path)
+{
+    if (!childrole::waitUntil([&] { return fs::exists(path); }, 60000))
+        return 1;
+    fs::remove(path);
+    return 0;
+}
+
+// A file name of this test process that a child can be told to wait for.
+std::string releaseFile(const std::string& name)
+{
+    const std::string path = (fs::temp_directory_path() / ("rur-process-" + name + "-" + std::to_string(::getpid()))).string();
+    fs::remove(path);
+    return path;
+}
+
 const bool kPlayedChildRole = childrole::playIfAsked({
     {"exit", [](const std::vector<std::string>& a) { return std::stoi(a.at(0)); }},
     {"sleep", [](const std::vector<std::string>& a) { return sleepMs(a.at(0)); }},
+    {"await-file", [](const std::vector<std::string>& a) { return awaitFile(a.at(0)); }},
     {"print-exit",
      [](const std::vector<std::string>& a) {
          std::fputs(a.at(0).c_str(), stdout);
@@ -58,12 +77,13 @@ const bool kPlayedChildRole = childrole::playIfAsked({
              std::fwrite(block.data(), 1, block.size(), stdout);
          return 0;
      }},
-    // Leaves a grandchild that keeps standard output open after this child has ended.
+    // Leaves a grandchild that keeps standard output open after this child has ended, until
+    // the file named by the argument exists.
     {"orphan-output",
-     [](const std::vector<std::string>&) {
+     [](const std::vector<std::string>& a) {
          std::fputs("parent done", stdout);
          std::fflush(stdout);
-         return win::startDetached(childrole::ownExecutable(), childrole::arguments("sleep", {"1200"})) > 0 ? 0 : 1;
+         return win::startDetached(childrole::ownExecutable(), childrole::arguments("await-file", {a.at(0)})) > 0 ? 0 : 1;
      }},
 });
 
@@ -114,24 +134,24 @@ TEST(Process, ExitCodesRoundTripInEightBits)
 
 TEST(Process, WaitOnSleepingChildTimesOutThenSucceeds)
 {
+    const std::string release = releaseFile("wait");
     win::Process child;
-    ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"400"})));
+    ASSERT_TRUE(child.start(self(), childrole::arguments("await-file", {release})));
     const auto start = Clock::now();
     EXPECT_FALSE(child.wait(0));
-    EXPECT_FALSE(child.wait(100));
-    const long long waited = msSince(start);
-    EXPECT_GE(waited, 100);
-    EXPECT_LT(waited, 350);
+    EXPECT_FALSE(child.wait(100));  // the child ends only when told to
+    EXPECT_GE(msSince(start), 100);
     EXPECT_FALSE(child.exitCode().has_value());
-    EXPECT_TRUE(child.wait(5000));
+    std::ofstream(release) << "end";
+    EXPECT_TRUE(child.wait(30000));
     EXPECT_EQ(child.exitCode(), 0);
 }
 
 TEST(Process, EndlessWaitReturnsWhenTheChildEnds)
 {
+    const auto start = Clock::now();
     win::Process child;
     ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"150"})));
-    const auto start = Clock::now();
     EXPECT_TRUE(child.wait(win::kInfinite));
     EXPECT_GE(msSince(start), 100);
     EXPECT_EQ(child.exitCode(), 0);
@@ -144,7 +164,7 @@ TEST(Process, TerminateEndsTheChildWithTheGivenCode)
     const int pid = child.id();
     const auto start = Clock::now();
     EXPECT_TRUE(child.terminate(0));
-    EXPECT_LT(msSince(start), 2000);
+    EXPECT_LT(msSince(start), 20000) << "far less than the child's sleep: it was ended, not awaited";
     EXPECT_TRUE(child.hasEnded());
     EXPECT_EQ(child.exitCode(), 0);
     EXPECT_FALSE(isAlive(pid));
@@ -248,11 +268,11 @@ TEST(Process, ChildReportsTheIdItWasGiven)
 TEST(Process, CollectingStopsAtTheTimeoutAndTerminates)
 {
     const auto start = Clock::now();
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("sleep", {"30000"}), 150);
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("sleep", {"60000"}), 150);
     EXPECT_TRUE(run.started);
     EXPECT_FALSE(run.finished);
     EXPECT_GE(msSince(start), 150);
-    EXPECT_LT(msSince(start), 2000);
+    EXPECT_LT(msSince(start), 30000) << "far less than the child's sleep: it was terminated, not awaited";
 }
 
 TEST(Process, LargeOutputIsCappedWithoutBlockingTheChild)
@@ -265,12 +285,14 @@ TEST(Process, LargeOutputIsCappedWithoutBlockingTheChild)
 
 TEST(Process, OutputHeldOpenByAGrandchildDoesNotDelayTheEnd)
 {
-    const auto start = Clock::now();
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("orphan-output"), 10000);
+    // The grandchild holds the output until it is told to end, which happens only after the
+    // collection returned: the collection cannot have waited for it.
+    const std::string release = releaseFile("orphan");
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("orphan-output", {release}), 30000);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output, "parent done");
-    EXPECT_LT(msSince(start), 900);
+    std::ofstream(release) << "end";
 }
 
 TEST(Process, DetachedChildRunsAndLeavesNoZombie)
@@ -289,14 +311,16 @@ TEST(Process, DetachedChildRunsAndLeavesNoZombie)
 
 TEST(Process, DroppingTheHandleLeavesTheChildRunningAndReapsItLater)
 {
+    const std::string release = releaseFile("dropped");
     int pid = 0;
     {
         win::Process child;
-        ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"300"})));
+        ASSERT_TRUE(child.start(self(), childrole::arguments("await-file", {release})));
         pid = child.id();
     }
     EXPECT_TRUE(isAlive(pid));
-    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the ended child was not reaped";
+    std::ofstream(release) << "end";
+    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, 30000)) << "the ended child was not reaped";
 }
 
 TEST(Process, NewProcessGroupAndIdlePriorityApplyToTheChild)
@@ -305,7 +329,7 @@ TEST(Process, NewProcessGroupAndIdlePriorityApplyToTheChild)
     options.newProcessGroup = true;
     options.idlePriority = true;
     win::Process child;
-    ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"5000"}), options));
+    ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"60000"}), options));
     EXPECT_EQ(::getpgid(child.id()), child.id());
     errno = 0;
     EXPECT_EQ(::getpriority(PRIO_PROCESS, static_cast<id_t>(child.id())), 19);

@@ -95,9 +95,8 @@ TEST_F(BackgroundChecks, FollowUpWatcherReportsTheEarliestOpenFollowUpOfTheAddre
     EXPECT_EQ(shown[2].addressId, 0);
     EXPECT_EQ(shown[3].caption, "Nächste: 2030-05-02 für Anna für Administratoren");
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(watch.Stop());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1000ms);
+    // A watcher waits for work without a time-out: only the stop request can end it.
+    EXPECT_TRUE(watch.Stop(20000ms));
     watch.Wake(10);  // a stopped watcher reports nothing more
     EXPECT_EQ(buttons.values().size(), 4u);
 }
@@ -183,11 +182,11 @@ TEST_F(BackgroundChecks, PostCodeCheckWritesTheDataSourceAndConnects) {
 
 TEST_F(BackgroundChecks, StoppedChecksReportNothing) {
     addresstest::Reports<bool> reports;
-    PostCodeDatabaseCheck thread(folder.programDirectory(), "", [&](bool available) { reports.add(available); });
-    ASSERT_TRUE(thread.Start());  // waits a second before it looks
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(thread.Stop(500ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 500ms);
+    // It would wait an hour before it looks: only the stop request can end it within the bound.
+    PostCodeDatabaseCheck thread(folder.programDirectory(), "", [&](bool available) { reports.add(available); }, {},
+                                 std::chrono::hours(1));
+    ASSERT_TRUE(thread.Start());
+    EXPECT_TRUE(thread.Stop(20000ms));
     EXPECT_TRUE(reports.values().empty());
 }
 

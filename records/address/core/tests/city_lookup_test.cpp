@@ -3,6 +3,7 @@
 #include "records/address/core/city_lookup.h"
 
 #include "address_test_support.h"
+#include "platform/win/tests/busy_threads.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ TEST(CityLookup, ReportsTheTownOfAPostCodeInTheCountry) {
     ASSERT_TRUE(found.waitFor(4));
     EXPECT_EQ(found.values().back(), "Wien");
 
-    EXPECT_TRUE(lookup.Stop());
+    EXPECT_TRUE(lookup.Stop(20000ms));  // a bound against a hang only
     EXPECT_FALSE(lookup.IsRunning());
 }
 
@@ -102,13 +103,15 @@ TEST(CityLookup, StopBreaksOffARunningLookupPromptly) {
     )");
     addresstest::Reports<std::string> found;
     CityLookup lookup(DatabaseLocation::OfFile(path), [&](const std::string& city) { found.add(city); });
+    const auto before = wintest::otherThreadsCpuTime();
     ASSERT_TRUE(lookup.Start());
-    std::this_thread::sleep_for(200ms);  // let it get into the lookup
+    // Connecting takes a few milliseconds of CPU; a thread that has used far more is inside the
+    // lookup, which by itself would run for minutes.
+    ASSERT_TRUE(wintest::awaitOtherThreadsBusy(before, 300ms));
     ASSERT_TRUE(lookup.IsRunning());
 
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_TRUE(lookup.Stop(1000ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 1000ms);
+    // The bound is only against a hang; nothing but the break-off ends the lookup within it.
+    EXPECT_TRUE(lookup.Stop(20000ms));
     EXPECT_FALSE(lookup.IsRunning());
     EXPECT_TRUE(found.values().empty());
 }

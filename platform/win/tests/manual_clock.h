@@ -1,0 +1,118 @@
+// A clock for tests that stands still until the test moves it on. Advance returns only once
+// every thread sleeping in WaitUntil has seen the new time (and gone back to sleep or left its
+// wait), so what a test checks next never depends on how fast the machine is.
+#pragma once
+
+#include "platform/win/clock.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace wintest {
+
+class ManualClock final : public win::Clock {
+public:
+    TimePoint Now() const override
+    {
+        std::lock_guard guard(mutex_);
+        return now_;
+    }
+
+    bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) override
+    {
+        Waiter self{&wake, lock.mutex(), 0};
+        {
+            std::lock_guard guard(mutex_);
+            self.seen = epoch_;
+            waiters_.push_back(&self);
+            ++waitsBegun_;
+        }
+        changed_.notify_all();
+        for (;;) {
+            if (done())
+                break;
+            TimePoint now;
+            {
+                std::lock_guard guard(mutex_);
+                now = now_;
+                self.seen = epoch_;
+            }
+            changed_.notify_all();
+            if (now >= deadline)
+                break;
+            wake.wait(lock);
+        }
+        {
+            std::lock_guard guard(mutex_);
+            waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
+        }
+        changed_.notify_all();
+        return done();
+    }
+
+    // Moves the time on and wakes every sleeper; true once each of them has looked at the new
+    // time. A waiter's mutex and condition variable must outlive the call.
+    bool Advance(Duration by)
+    {
+        std::vector<Waiter*> waiters;
+        std::uint64_t epoch = 0;
+        {
+            std::lock_guard guard(mutex_);
+            now_ += by;
+            epoch = ++epoch_;
+            waiters = waiters_;
+        }
+        for (Waiter* waiter : waiters) {
+            // Taking the sleeper's mutex first: it is either still before its look at the time
+            // (and will see the new one) or asleep (and gets the notification).
+            { std::lock_guard sleeper(*waiter->mutex); }
+            waiter->wake->notify_all();
+        }
+        std::unique_lock guard(mutex_);
+        return changed_.wait_for(guard, kFailureBound, [&] {
+            return std::all_of(waiters_.begin(), waiters_.end(), [&](const Waiter* w) { return w->seen >= epoch; });
+        });
+    }
+
+    // Waits until `count` waits have begun since the clock was made; false after the failure
+    // bound (real time, only against a hang).
+    bool AwaitWaits(int count)
+    {
+        std::unique_lock guard(mutex_);
+        return changed_.wait_for(guard, kFailureBound, [&] { return waitsBegun_ >= count; });
+    }
+
+    int WaitsBegun() const
+    {
+        std::lock_guard guard(mutex_);
+        return waitsBegun_;
+    }
+
+    // Threads inside WaitUntil now.
+    int Waiting() const
+    {
+        std::lock_guard guard(mutex_);
+        return static_cast<int>(waiters_.size());
+    }
+
+private:
+    struct Waiter {
+        std::condition_variable* wake;
+        std::mutex* mutex;
+        std::uint64_t seen;  // the last time change this waiter looked at
+    };
+
+    static constexpr std::chrono::seconds kFailureBound{30};
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    TimePoint now_{};
+    std::uint64_t epoch_ = 0;
+    int waitsBegun_ = 0;
+    std::vector<Waiter*> waiters_;
+};
+
+}  // namespace wintest
