@@ -96,6 +96,8 @@ protected:
     void releaseWindow(bool raiseDestroy);
     // Runs after the window exists and before the Create event (sheets build their frame here).
     virtual void windowCreated() {}
+    // A new font of the form changes its dialog unit: the controls are placed anew (see wform.cpp).
+    void fontChanged(const WFont& previous) override;
 
 private:
     friend bool PostUserEvent(WForm*, int, WUserData&);
