@@ -3,6 +3,7 @@
 // its whole caption (the self-sizing ones exactly as wide as their text needs), the menu bar
 // shows every title, and a picture of each page is written to build/screenshots/ (or to the
 // folder RUR_SCREENSHOT_DIR names) for a person to look at.
+#include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
 #include "app/core/contact_page.h"
 #include "app/testsupport/contact_fixture.h"
@@ -14,11 +15,14 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QStyleOptionGroupBox>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -99,6 +103,19 @@ bool isBoxOnly(const WControl* control)
     return control->GetName() == "ch_address_headquarter";
 }
 
+// A frame's title lies inside the frame with room for all of its text.
+bool titleFits(const QGroupBox* frame)
+{
+    QStyleOptionGroupBox option;
+    option.initFrom(frame);
+    option.text = frame->title();
+    option.textAlignment = frame->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect label = frame->style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, frame);
+    return frame->rect().contains(label) &&
+           label.width() >= QFontMetrics(frame->font()).horizontalAdvance(frame->title());
+}
+
 class PageLayoutTest : public ContactTest {
 protected:
     void start(int language, int pointSize)
@@ -127,20 +144,42 @@ protected:
         showPage(page);
         WForm* form = contact_->GetPageForm(page);
         ASSERT_NE(form, nullptr);
+        EXPECT_GT(expectCaptionsInFull(form), 8);
+    }
+
+    // The same for any form, and frame titles and button captions shown whole; returns the
+    // number of captions looked at.
+    static int expectCaptionsInFull(WForm* form)
+    {
         std::vector<WControl*> shown;
         for (WControl* control : form->GetControls())
             if (control->IsVisible() && !dynamic_cast<WFrame*>(control) && control->GetRect().width > 1)
                 shown.push_back(control);
         int checked = 0;
-        for (WControl* control : shown) {
-            if ((!dynamic_cast<WLabel*>(control) && !dynamic_cast<WCheckBox*>(control)) || isBoxOnly(control))
+        for (WControl* control : form->GetControls()) {
+            if (!control->IsVisible() || isBoxOnly(control))
                 continue;
             QWidget* widget = control->GetWidget();
+            const std::string name = control->GetName();
+            if (auto* frame = qobject_cast<QGroupBox*>(widget); frame && !frame->title().isEmpty()) {
+                ++checked;
+                EXPECT_TRUE(titleFits(frame)) << name << " \"" << frame->title().toStdString() << "\" is cut off";
+                continue;
+            }
+            if (auto* button = qobject_cast<QPushButton*>(widget);
+                button && !button->text().isEmpty() && !(control->GetStyle() & WStyle::MultiLineCaption)) {
+                ++checked;
+                EXPECT_GE(button->width(), QFontMetrics(button->font()).horizontalAdvance(button->text()) + 4)
+                    << name << " \"" << button->text().toStdString() << "\" is cut off";
+                continue;
+            }
+            if (!dynamic_cast<WLabel*>(control) && !dynamic_cast<WCheckBox*>(control))
+                continue;
             const QString caption = captionOf(widget);
             if (caption.isEmpty())
                 continue;
             ++checked;
-            const std::string what = control->GetName() + " \"" + caption.toStdString() + "\"";
+            const std::string what = name + " \"" + caption.toStdString() + "\"";
             const int needed = neededWidth(widget, caption);
             if (control->GetStyle() & WStyle::AutoSize) {
                 EXPECT_GE(widget->width(), needed) << what << " sizes itself but is cut off";
@@ -154,7 +193,7 @@ protected:
                 EXPECT_FALSE(covered) << what << " is covered by " << other->GetName();
             }
         }
-        EXPECT_GT(checked, 8);
+        return checked;
     }
 
     // The menu bar shows every title in its own place, none behind the overflow button.
@@ -179,8 +218,13 @@ protected:
     void saveScreenshot(int page, const std::string& name)
     {
         showPage(page);
+        saveScreenshot(contact_.get(), name);
+    }
+
+    static void saveScreenshot(WForm* form, const std::string& name)
+    {
         std::filesystem::create_directories(screenshotFolder());
-        const QPixmap picture = contact_->GetWidget()->grab();
+        const QPixmap picture = form->GetWidget()->grab();
         ASSERT_FALSE(picture.isNull());
         const std::string file = screenshotFolder() + name + ".png";
         EXPECT_TRUE(picture.save(QString::fromStdString(file))) << file;
@@ -224,5 +268,28 @@ TEST_F(PageLayoutTest, CaptionsStayWholeThroughLanguageAndFontSwitches)
         expectCaptionsInFull(PAGE_SEARCH);
     }
 }
+
+// The user administration shows its three rights frames with their whole titles.
+class UserAdministrationLayoutTest : public PageLayoutTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(UserAdministrationLayoutTest, ShowsEveryCaptionInFull)
+{
+    const int language = GetParam();
+    start(language, 8);
+    bool opened = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        opened = true;
+        EXPECT_GT(expectCaptionsInFull(dialog), 20);
+        saveScreenshot(dialog, std::string("user_admin_") + (language == 7 ? "de" : "en"));
+        dialog->EndDialog(0);
+    });
+    RunKontaktUser(contact_.get());
+    EXPECT_TRUE(opened);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, UserAdministrationLayoutTest, ::testing::Values(7, 9),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == 7 ? "German" : "English");
+                         });
 
 }  // namespace
