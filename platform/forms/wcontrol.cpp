@@ -64,6 +64,9 @@ void WControl::ApplyResize(int dx, int dy) {
     WWindow::SetRect(placeFor(place));
 }
 
+// Called once the widget has taken the font (and dropped the sizes it measured in the old one).
+void WControl::fontChanged(const WFont&) { fitToCaption(); }
+
 void WControl::fitToCaption() {
     QWidget* widget = GetWidget();
     if (!(style_ & WStyle::AutoSize) || !widget) return;
@@ -93,10 +96,6 @@ bool WControl::OpenContextMenu() {
 
 bool WControl::widgetEvent(QWidget*, QEvent* event) {
     switch (event->type()) {
-    case QEvent::FontChange:
-        // Its own font or the form's, handed down: the caption's size changes with it.
-        fitToCaption();
-        return false;
     case QEvent::FocusIn:
         FireEvent(WEvent::GotFocus);
         return false;

@@ -94,8 +94,10 @@ protected:
     // that of its open list; the closed box keeps its natural height).
     virtual WRect placeFor(const WRect& requested) const { return requested; }
     // A control with the AutoSize style takes the size its caption needs in its current font,
-    // keeping its place; the resize rule starts from that size from then on.
+    // keeping its place; the resize rule starts from that size from then on. The form calls it
+    // when its own font, handed down to the control, changes.
     void fitToCaption();
+    void fontChanged(const WFont& previous) override;
 
 private:
     friend class WForm;

@@ -367,7 +367,10 @@ void WForm::fontChanged(const WFont& previous) {
                 control->SetFont(withPointSize(own, std::max(1, own.GetDescription().pointSize + step)));
         }
     }
-    if (after.averageWidth == before.averageWidth && after.height == before.height) return;
+    if (after.averageWidth == before.averageWidth && after.height == before.height) {
+        for (WControl* control : controls_) control->fitToCaption();
+        return;
+    }
     baseUnits_ = after;
 
     const int extraWidth = client_->width() - originalClientWidth_;
