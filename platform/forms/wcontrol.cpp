@@ -37,8 +37,9 @@ bool WControl::Create(WForm* parent, int id, const WRect& rect, unsigned style, 
     widget->setEnabled(!(style & WStyle::Disabled));
     WRect place = placeFor(rect);
     widget->setGeometry(place.x, place.y, place.width, place.height);
+    original_ = GetRect();
     if (!text.empty()) SetText(text);
-    if (style & WStyle::AutoSize) widget->adjustSize();
+    fitToCaption();
     widget->setVisible(!(style & WStyle::Hidden));
     original_ = GetRect();
     parent->registerControl(this);
@@ -58,7 +59,25 @@ void WControl::SetRect(const WRect& rect) {
 
 void WControl::ApplyResize(int dx, int dy) {
     if (resize_.IsFixed() || !GetWidget()) return;
-    WWindow::SetRect(placeFor(ApplyResizeRule(original_, resize_, dx, dy)));
+    WRect place = ApplyResizeRule(original_, resize_, dx, dy);
+    if (style_ & WStyle::AutoSize) {
+        place.width = original_.width;
+        place.height = original_.height;
+    }
+    WWindow::SetRect(placeFor(place));
+}
+
+// Called once the widget has taken the font (and dropped the sizes it measured in the old one).
+void WControl::fontChanged(const WFont&) { fitToCaption(); }
+
+void WControl::fitToCaption() {
+    QWidget* widget = GetWidget();
+    if (!(style_ & WStyle::AutoSize) || !widget) return;
+    widget->adjustSize();
+    // The place the resize rule starts from keeps its corner and takes the new size, so that
+    // a later change of the form's size does not shrink the control back to an older caption.
+    original_.width = widget->width();
+    original_.height = widget->height();
 }
 
 void WControl::SetDataBinding(std::string queryName, std::string column) {
@@ -150,7 +169,7 @@ QWidget* WLabel::createWidget(QWidget* parent, unsigned style) {
 void WLabel::SetText(const std::string& text) {
     if (auto* label = qobject_cast<QLabel*>(GetWidget())) {
         label->setText(toQ(text));
-        if (GetStyle() & WStyle::AutoSize) label->adjustSize();
+        fitToCaption();
     }
 }
 
@@ -215,7 +234,7 @@ QWidget* WOptionButton::createWidget(QWidget* parent, unsigned style) {
 void WCheckBox::SetText(const std::string& text) {
     if (auto* box = qobject_cast<QAbstractButton*>(GetWidget())) {
         box->setText(toQ(text));
-        if (GetStyle() & WStyle::AutoSize) box->adjustSize();
+        fitToCaption();
     }
 }
 

@@ -59,8 +59,15 @@ public:
     // Records the current place as the one the resize rule starts from.
     void MarkOriginalPlace() { original_ = GetRect(); }
     void SetRect(const WRect& rect) override;
-    // Follows a change of the form's client size since the original place was recorded.
+    // Follows a change of the form's client size since the original place was recorded. A
+    // control that sizes itself to its caption only moves; its size stays that of its caption.
     void ApplyResize(int dx, int dy);
+
+    // The place in dialog units the control was designed with; the form places the control
+    // anew from it when the form's font, and with it the dialog unit, changes.
+    void SetDialogRect(const WRect& dialogUnits) { dialogRect_ = dialogUnits; hasDialogRect_ = true; }
+    bool HasDialogRect() const { return hasDialogRect_; }
+    const WRect& GetDialogRect() const { return dialogRect_; }
 
     // The display binding: query name and column whose value the control shows.
     void SetDataBinding(std::string queryName, std::string column);
@@ -86,6 +93,11 @@ protected:
     // The place the control takes for a requested one (a combo box's requested height is
     // that of its open list; the closed box keeps its natural height).
     virtual WRect placeFor(const WRect& requested) const { return requested; }
+    // A control with the AutoSize style takes the size its caption needs in its current font,
+    // keeping its place; the resize rule starts from that size from then on. The form calls it
+    // when its own font, handed down to the control, changes.
+    void fitToCaption();
+    void fontChanged(const WFont& previous) override;
 
 private:
     friend class WForm;
@@ -94,6 +106,8 @@ private:
     unsigned style_ = 0;
     WResizeRule resize_;
     WRect original_;
+    WRect dialogRect_;
+    bool hasDialogRect_ = false;
     std::string dataSource_, dataColumn_;
     WBindingTexts bindingTexts_;
     WPopupMenu* contextMenu_ = nullptr;

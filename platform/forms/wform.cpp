@@ -63,6 +63,12 @@ public:
         Base::resizeEvent(event);
         arrange();
     }
+    // A new font changes the menu bar's height; a bar kept at the old height would hide
+    // every title behind its overflow button.
+    void changeEvent(QEvent* event) override {
+        Base::changeEvent(event);
+        if (event->type() == QEvent::FontChange) arrange();
+    }
     QWidget* client;
     QPointer<QMenuBar> menuBar;
 };
@@ -155,6 +161,24 @@ int menuHeightOf(QWidget* window) {
     return 0;
 }
 
+void arrangeFrame(QWidget* window) {
+    if (auto* w = dynamic_cast<FormWindow*>(window)) w->arrange();
+    if (auto* w = dynamic_cast<DialogWindow*>(window)) w->arrange();
+}
+
+// The font text of `font` at another point size, keeping face and style.
+std::string withPointSize(const WFont& font, int pointSize) {
+    const WFontDescription& d = font.GetDescription();
+    return std::to_string(pointSize) + "." + d.face + (d.bold ? ".Bold" : "") + (d.italic ? ".Italic" : "");
+}
+
+// Pixels back to dialog units, rounded to the nearest unit (the inverse of the conversion).
+int pixelsToDialog(int pixels, int base, int unitsPerBase) {
+    if (base <= 0) return pixels;
+    const int scaled = pixels * unitsPerBase;
+    return scaled >= 0 ? (2 * scaled + base) / (2 * base) : -((-2 * scaled + base) / (2 * base));
+}
+
 }  // namespace
 
 // Receives the form's posted events on the GUI thread. Once the window is gone it is marked
@@ -218,6 +242,7 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
 
     WFont font(resource_.font);
     if (!font.IsValid()) font.Create("8.MS Sans Serif");
+    originalClientWidth_ = originalClientHeight_ = -1;  // nothing to place anew yet
     SetFont(font);
     baseUnits_ = BaseUnitsOfFont(font.ToQFont());
     window->setWindowTitle(QString::fromStdString(resource_.caption));
@@ -396,6 +421,60 @@ void WForm::clientResized(int width, int height) {
     data.width = width;
     data.height = height;
     FireEvent(WEvent::Size, &data);
+}
+
+// Dialog units follow the form's font, as they do for a dialog made with that font: the
+// controls are placed anew from their places in dialog units, controls with a font of their
+// own follow the change of point size, and a window grows or shrinks by as much as its design
+// size changes, keeping whatever the user added to it. A tab page keeps the size its tab
+// control gives it; the resize rules then fit its controls into it.
+void WForm::fontChanged(const WFont& previous) {
+    if (!client_ || originalClientWidth_ < 0) return;
+    const WDialogBaseUnits before = baseUnits_;
+    const WDialogBaseUnits after = BaseUnitsOfFont(GetFont().ToQFont());
+    if (previous.IsValid()) {
+        const int step = GetFont().GetDescription().pointSize - previous.GetDescription().pointSize;
+        for (WControl* control : controls_) {
+            const WFont& own = control->GetFont();
+            if (step != 0 && own.IsValid())
+                control->SetFont(withPointSize(own, std::max(1, own.GetDescription().pointSize + step)));
+        }
+    }
+    if (after.averageWidth == before.averageWidth && after.height == before.height) {
+        for (WControl* control : controls_) control->fitToCaption();
+        return;
+    }
+    baseUnits_ = after;
+
+    const int extraWidth = client_->width() - originalClientWidth_;
+    const int extraHeight = client_->height() - originalClientHeight_;
+    for (WControl* control : controls_) {
+        if (!control->GetWidget()) continue;
+        if (!control->HasDialogRect()) {
+            const WRect& px = control->original_;
+            control->SetDialogRect({pixelsToDialog(px.x, before.averageWidth, 4), pixelsToDialog(px.y, before.height, 8),
+                                    pixelsToDialog(px.width, before.averageWidth, 4),
+                                    pixelsToDialog(px.height, before.height, 8)});
+        }
+        control->WWindow::SetRect(control->placeFor(DialogToPixels(control->GetDialogRect())));
+        control->original_ = control->GetRect();
+        control->fitToCaption();
+    }
+    QWidget* window = GetWidget();
+    const WRect design = DialogToPixels(resource_.dialogRect);
+    if (design.width > 0 && design.height > 0) {
+        originalClientWidth_ = design.width;
+        originalClientHeight_ = design.height;
+    }
+    arrangeFrame(window);
+    if (window->isWindow() && design.width > 0 && design.height > 0) {
+        const QSize size(originalClientWidth_ + extraWidth,
+                         originalClientHeight_ + extraHeight + menuHeightOf(window));
+        if (resource_.sizable) window->resize(size);
+        else window->setFixedSize(size);
+        arrangeFrame(window);
+    }
+    clientResized(client_->width(), client_->height());
 }
 
 QWidget* WForm::GetClientWidget() const { return client_; }

@@ -100,6 +100,8 @@ protected:
     // owner's window (the screen when it has none or that is not shown), unless a Create
     // handler has placed it.
     void placeWindow();
+    // A new font of the form changes its dialog unit: the controls are placed anew (see wform.cpp).
+    void fontChanged(const WFont& previous) override;
 
 private:
     friend bool PostUserEvent(WForm*, int, WUserData&);

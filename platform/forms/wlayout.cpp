@@ -16,6 +16,7 @@ bool CreateControls(WForm* form, const std::vector<WControlEntry>& table) {
             continue;
         }
         control->SetName(entry.slot.GetName());
+        control->SetDialogRect(entry.rect);
         if (!control->Create(form, entry.id, form->DialogToPixels(entry.rect), entry.style, entry.text)) {
             all = false;
             continue;

@@ -4,6 +4,7 @@
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
 
+#include <QEvent>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -13,6 +14,15 @@ QWidget* WTabControl::createWidget(QWidget* parent, unsigned) {
     auto* tabs = new QTabWidget(parent);
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this] { FireEvent(WEvent::SelectionChanged); });
     return tabs;
+}
+
+bool WTabControl::widgetEvent(QWidget* target, QEvent* event) {
+    // The tab bar's item size comes from a style sheet, and a bar with a style sheet keeps the
+    // font it had when it was styled: it is handed the control's new font here.
+    if (event->type() == QEvent::FontChange && target == GetWidget()) {
+        if (auto* t = tabs()) t->tabBar()->setFont(t->font());
+    }
+    return WControl::widgetEvent(target, event);
 }
 
 int WTabControl::InsertTab(int index, const std::string& caption) {

@@ -29,6 +29,7 @@ public:
 
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;
+    bool widgetEvent(QWidget* target, QEvent* event) override;
     QTabWidget* tabs() const;
 
 private:

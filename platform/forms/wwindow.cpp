@@ -77,8 +77,12 @@ bool WWindow::HasFocus() const { return widget_ && widget_->hasFocus(); }
 
 bool WWindow::SetFont(const WFont& font) {
     if (!font.IsValid()) return false;
+    const WFont previous = font_;
     font_ = font;
-    if (widget_) widget_->setFont(font.ToQFont());
+    if (widget_) {
+        widget_->setFont(font.ToQFont());
+        fontChanged(previous);
+    }
     return true;
 }
 

@@ -58,6 +58,8 @@ protected:
     void deleteWidget();
     // Called for every Qt event of the hooked widgets; true consumes the event.
     virtual bool widgetEvent(QWidget* target, QEvent* event);
+    // Called after SetFont gave the window a new font; `previous` is the font it had before.
+    virtual void fontChanged(const WFont& previous) { (void)previous; }
 
 private:
     class Hook;
