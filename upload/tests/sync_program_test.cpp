@@ -183,7 +183,8 @@ TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
     const Run result = run({});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    EXPECT_TRUE(namesIn(journal_).empty());
+    // Only the write path's series record stays behind; every journal file was applied.
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{".commit-series"});
     EXPECT_EQ(Database(server_).rows("SELECT * FROM dated"), std::vector<std::string>{row});
 }
 
