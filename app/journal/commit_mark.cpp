@@ -31,16 +31,6 @@ bool isSeriesName(std::string_view text)
     return true;
 }
 
-bool syncFolder(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 std::string errorOf(sqlite3* db)
 {
     return db ? sqlite3_errmsg(db) : "out of memory";
@@ -156,19 +146,8 @@ bool writeCommitMark(sqlite3* db, const CommitMark& mark)
 
 bool writeSeriesRecord(const std::string& directory, const SeriesRecord& record)
 {
-    const std::string path = directory + std::string(kSeriesRecordName);
-    const std::string temporary = path + ".new";
-    const std::string text = record.series + " " + std::to_string(record.before) + "\n";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return syncFolder(directory);
+    return win::writeFileAtomically(directory + std::string(kSeriesRecordName),
+                                    record.series + " " + std::to_string(record.before) + "\n");
 }
 
 std::optional<SeriesRecord> readSeriesRecord(const std::string& directory)

@@ -48,19 +48,7 @@ bool syncFolder(const std::string& directory)
 // Writes the record durably (temporary file, flush, rename, flush of the folder).
 bool writeBatchRecord(const std::string& directory, std::uint64_t before)
 {
-    const std::string path = directory + kBatchRecordName;
-    const std::string temporary = path + ".new";
-    const std::string text = std::to_string(before);
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return false;
-    bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return syncFolder(directory);
+    return win::writeFileAtomically(directory + kBatchRecordName, std::to_string(before));
 }
 
 bool removeBatchRecord(const std::string& directory)

@@ -57,26 +57,6 @@ bool processUntil(Condition condition)
 
 class MainWindowWiringTest : public ContactTest {
 protected:
-    void execute(const std::string& statements)
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        ASSERT_TRUE(transaction.Connect());
-        WQuery query(&transaction);
-        std::size_t start = 0;
-        while (start < statements.size()) {
-            std::size_t end = statements.find(';', start);
-            if (end == std::string::npos)
-                end = statements.size();
-            const std::string statement = statements.substr(start, end - start);
-            if (statement.find_first_not_of(" \n") != std::string::npos) {
-                query.SetSQL(statement);
-                ASSERT_TRUE(query.Execute()) << statement;
-            }
-            start = end + 1;
-        }
-    }
-
     // The administrator logs in at creation.
     void createLoggedIn()
     {

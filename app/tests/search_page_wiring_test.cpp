@@ -82,21 +82,6 @@ private:
 
 class SearchPageWiringTest : public ContactTest {
 protected:
-    void execute(const std::string& statements)
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        ASSERT_TRUE(transaction.Connect());
-        WQuery query(&transaction);
-        std::size_t start = 0;
-        while (start < statements.size()) {
-            const std::size_t end = std::min(statements.find(';', start), statements.size());
-            query.SetSQL(statements.substr(start, end - start));
-            ASSERT_TRUE(query.Execute()) << statements.substr(start, end - start);
-            start = end + 1;
-        }
-    }
-
     // The administrator logs in at creation; the window is shown with Berlin found.
     void openWithBerlinFound()
     {

@@ -4,11 +4,14 @@
 
 #include "app/contact.h"
 #include "app/testsupport/temp_dir.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -42,6 +45,25 @@ protected:
     {
         contact_.reset();
         return readFile(program_ + "logs/DEBUG.LOG");
+    }
+
+    // Runs the statements, separated by ";", on the program's address database.
+    void execute(const std::string& statements)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::size_t start = 0;
+        while (start < statements.size()) {
+            const std::size_t end = std::min(statements.find(';', start), statements.size());
+            const std::string statement = statements.substr(start, end - start);
+            if (statement.find_first_not_of(" \n") != std::string::npos) {
+                query.SetSQL(statement);
+                ASSERT_TRUE(query.Execute()) << statement;
+            }
+            start = end + 1;
+        }
     }
 
     TempDir dir_;
