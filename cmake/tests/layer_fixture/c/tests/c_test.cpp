@@ -1,0 +1,2 @@
+#include "c/tests/helper.h"
+#include <sqlite3.h>

@@ -1,0 +1,3 @@
+#pragma once
+#include "b/b.h"
+#include "a/a.h"
