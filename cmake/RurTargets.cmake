@@ -9,11 +9,17 @@ function(rur_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_PROGRAM_DIR})
 endfunction()
 
-# rur_add_tests(LIBS libs...): one GoogleTest executable per tests/*.cpp file of the calling folder.
-# Files named *_bench.cpp are Google Benchmark programs and are built but not run by CTest.
+# rur_add_tests(LIBS libs... [TESTS files...]): one GoogleTest executable per tests/*_test.cpp file
+# of the calling folder, or per file of TESTS where a folder's tests link different libraries.
+# Files named *_bench.cpp are Google Benchmark programs and are built but not run by CTest; they
+# are taken from the folder only when TESTS is not given.
 function(rur_add_tests)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
-  file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  cmake_parse_arguments(T "" "" "LIBS;TESTS" ${ARGN})
+  if(T_TESTS)
+    set(test_sources ${T_TESTS})
+  else()
+    file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_test.cpp)
+  endif()
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
   string(REPLACE "/" "_" prefix "${rel}")
   foreach(src ${test_sources})
@@ -26,7 +32,7 @@ function(rur_add_tests)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_TEST_BIN_DIR})
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endforeach()
-  if(benchmark_FOUND)
+  if(benchmark_FOUND AND NOT T_TESTS)
     file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)
     foreach(src ${bench_sources})
       get_filename_component(stem ${src} NAME_WE)

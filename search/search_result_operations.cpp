@@ -6,6 +6,7 @@
 
 #include "app/core/contact_services.h"
 #include "platform/win/format_message.h"
+#include "search/terms/result_grant.h"
 #include "search/terms/result_progress.h"
 #include "search/terms/search_term_texts.h"
 
@@ -20,16 +21,14 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     std::optional<std::int64_t> groupId;
     {
         SearchReadGuard guard(query_print);
-        if (query_print.Open(win::formatMessage("select groupid from group_user_rel where userid = %1!u! order by primgroup asc",
-                                                {static_cast<unsigned long long>(static_cast<std::uint32_t>(userId))}))
+        if (query_print.Open(search::ReceiverGroupQuery(userId))
             && query_print.GetRowCount() > 0 && !query_print.IsNull(1))
             groupId = query_print.GetLong(1);
         query_print.Close();
     }
 
     if (addressId != 0)
-        return services->UpdateDB(win::formatMessage("update address set userid = %1!d! where addressid = %2!d!",
-                                                     {static_cast<long long>(userId), static_cast<long long>(addressId)}));
+        return services->UpdateDB(search::GrantOneAddressStatement(userId, addressId));
 
     std::unique_ptr<SearchProgress> progress = hooks_.startProgress ? hooks_.startProgress() : nullptr;
     auto finish = [&progress] {
@@ -72,7 +71,6 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
 
     if (progress)
         progress->SetActionText(GetUiText("search_grant_grant"));
-    const auto user = static_cast<unsigned long long>(static_cast<std::uint32_t>(userId));
     std::int32_t position = 10;
     for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext(), ++position) {
         if (progress && progress->IsCancelled()) {
@@ -83,14 +81,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         }
         if (progress)
             progress->SetPosition(position);
-        const auto address = static_cast<unsigned long long>(static_cast<std::uint32_t>(query_print.GetLong(1)));
-        if (groupId)
-            services->UpdateDB(win::formatMessage(
-                "update address set userid = %1!u!, groupid = %3!u! where addressid = %2!u!",
-                {user, address, static_cast<unsigned long long>(static_cast<std::uint32_t>(*groupId))}));
-        else
-            services->UpdateDB(
-                win::formatMessage("update address set userid = %1!u!, groupid = NULL where addressid = %2!u!", {user, address}));
+        services->UpdateDB(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
     }
     query_print.Close();
     finish();

@@ -1,17 +1,20 @@
 // The address picker's statement rewrite and type-ahead search.
 #include "records/address/admin/address_picker.h"
 
-#include <QString>
+#include "platform/win/registry.h"
 
 namespace addressadmin {
 
 namespace {
 
+// True when the value is longer than the prefix and begins with it, compared in the one case
+// fold of the programs (Latin, Greek and Cyrillic letters). Folding maps whole characters, so a
+// byte prefix of the folded forms is a prefix in characters.
 bool startsWithIgnoringCase(const std::string& value, std::string_view prefix)
 {
-    const QString v = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
-    const QString p = QString::fromUtf8(prefix.data(), static_cast<qsizetype>(prefix.size()));
-    return v.size() > p.size() && v.startsWith(p, Qt::CaseInsensitive);
+    const std::string v = win::regFoldName(value);
+    const std::string p = win::regFoldName(std::string(prefix));
+    return v.size() > p.size() && v.compare(0, p.size(), p) == 0;
 }
 
 }  // namespace
