@@ -257,7 +257,7 @@ private:
     void installAccelerators();
 
     // Steps of the menu commands.
-    void RunMenuCommand(int command);
+    void RunMenuCommand(MenuCommand command);
     void logOff();
     void runStatusCommand(const std::string& columnName);
     void runAddressHandOver();
@@ -269,12 +269,12 @@ private:
     void OpenRenameDbField(int field);
     void logOn();
     void toggleShowNextAction();
-    void runGridDialog(int command);
+    void runGridDialog(MenuCommand command);
     void saveLanguage(int primaryLanguage, const char* function);
     void saveSettingsChoice(bool global);
     void openManual();
     void showDocument(const std::string& path, const char* function);
-    void setCheckedInBothMenus(int command, bool checked);
+    void setCheckedInBothMenus(MenuCommand command, bool checked);
 
     // Database copies, the journal upload and the release of resources at exit.
     bool CopyServerDB();

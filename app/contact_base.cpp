@@ -81,9 +81,9 @@ bool __Contact_Base::CreateChildren(WObject*, WEventData*)
     tabctrl->Create(this, kTabControlId, DialogToPixels({0, 5, 530, 310}));
     tabctrl->SetName("tabctrl");
     AdoptControl(std::move(tabs), [this] { tabctrl = nullptr; });
-    if (WMenuItem* logoff = menu_ger_->FindItem(1001))
+    if (WMenuItem* logoff = menu_ger_->FindItem(MenuId(MenuCommand::LogOff)))
         logoff->SetBitmap(WBitmap(picturePath("menu_logoff.png")));
-    if (WMenuItem* exit = menu_ger_->FindItem(1019))
+    if (WMenuItem* exit = menu_ger_->FindItem(MenuId(MenuCommand::Exit)))
         exit->SetBitmap(WBitmap(picturePath("menu_exit.png")));
     // 5: connections, tab sizes and the tab control's resize rule.
     configureConnections();
@@ -149,7 +149,7 @@ void __Contact_Base::bindMenu(WMenu* menu)
     if (WMenuItem* file = menu->GetItem(0)) {
         for (int i = 0; i < file->GetItemCount(); ++i) {
             WMenuItem* print = file->GetItem(i);
-            if (!print->IsPopup() || !print->FindItem(1011))
+            if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
                 continue;
             for (int j = 0; j < print->GetItemCount(); ++j) {
                 WMenuItem* forms = print->GetItem(j);

@@ -5,6 +5,7 @@
 // Contact overrides the handlers it implements; the others keep the base's "not handled".
 #pragma once
 
+#include "app/menu_command.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
@@ -26,7 +27,7 @@ struct WMenuEntry;
 // numbers; only captions, hints and the initial check marks differ.
 struct ContactMenuLine {
     int level;
-    int command;  // 0 for a popup or a separator
+    MenuCommand command;  // None for a popup or a separator
     const char* german;
     const char* english;
     unsigned germanState = 0;
@@ -44,9 +45,6 @@ inline constexpr int kContactPageCount = 5;
 // The design captions of the five tabs, in tab order.
 inline constexpr std::array<const char*, kContactPageCount> kContactTabCaptions = {
     "Search", "Address", "Person", "Report", "Email"};
-
-// The command that the opening of a menu bar's first popup enables or disables.
-inline constexpr int kSynchronizeCommand = 1018;
 
 class __Contact_Base : public WForm {
 public:

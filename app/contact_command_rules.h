@@ -3,6 +3,8 @@
 // lookup lists with their editors and query ids, and the grids of the View menu.
 #pragma once
 
+#include "app/menu_command.h"
+
 #include <optional>
 #include <vector>
 
@@ -17,16 +19,16 @@ struct MenuAccess {
 
 // Whether the command may be chosen in that state; nullopt for the one command (Synchronize)
 // that the File popup's own test governs.
-std::optional<bool> IsCommandEnabled(int command, const MenuAccess& access);
+std::optional<bool> IsCommandEnabled(MenuCommand command, const MenuAccess& access);
 // Commands that read or change data, so that they refuse to run while nobody is logged in.
-bool NeedsLogin(int command);
+bool NeedsLogin(MenuCommand command);
 // Commands that only an administrator may run.
-bool NeedsAdministrator(int command);
+bool NeedsAdministrator(MenuCommand command);
 
 // One lookup list of the Settings menu: its editor, its list key and the query id the pages
 // are told after an edit.
 struct LookupList {
-    int command;
+    MenuCommand command;
     const char* operation;  // the main window's operation for the list
     const char* listKey;    // empty for an editor without a key
     const char* editor;     // the editor's class
@@ -34,14 +36,14 @@ struct LookupList {
 };
 const std::vector<LookupList>& LookupLists();
 // The list of a command or of a query id; null for none.
-const LookupList* FindLookupListByCommand(int command);
+const LookupList* FindLookupListByCommand(MenuCommand command);
 const LookupList* FindLookupListByQueryId(int queryId);
 
 // The grids whose column and sort dialogs the View menu opens.
 enum class Grid { Search, Person, Report };
 struct GridCommand {
-    int columnsCommand;
-    int sortingCommand;
+    MenuCommand columnsCommand;
+    MenuCommand sortingCommand;
     Grid grid;
     const char* sqlTag;       // the UI text of the grid's statement
     const char* noRowClause;  // appended so that the statement finds no row
@@ -49,6 +51,6 @@ struct GridCommand {
 };
 const std::vector<GridCommand>& GridCommands();
 // The grid of a column or sort command; null for other commands.
-const GridCommand* FindGridCommand(int command);
+const GridCommand* FindGridCommand(MenuCommand command);
 
 }  // namespace contactmenu

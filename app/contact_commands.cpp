@@ -15,6 +15,7 @@
 #include "app/debuglog/debug_log_line.h"
 #include "app/html_help.h"
 #include "app/login.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wmenu.h"
@@ -40,15 +41,15 @@ SearchForm* searchPage(const Contact& contact)
 
 bool Contact::Contact_MenuInit(WObject*, WEventData*)
 {
-    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(apprights::RIGHT_ADMIN), odbcConfigurationDisabled_};
     for (const ContactMenuLine& line : ContactMenuLines()) {
-        if (line.command == 0)
+        if (line.command == MenuCommand::None)
             continue;
         const std::optional<bool> enabled = contactmenu::IsCommandEnabled(line.command, access);
         if (!enabled)
             continue;
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
-            if (WMenuItem* item = menu ? menu->FindItem(line.command) : nullptr)
+            if (WMenuItem* item = menu ? menu->FindItem(MenuId(line.command)) : nullptr)
                 item->Enable(*enabled);
         }
     }
@@ -58,7 +59,7 @@ bool Contact::Contact_MenuInit(WObject*, WEventData*)
 bool Contact::menu_File_Init(WObject* source, WEventData*)
 {
     auto* menu = dynamic_cast<WMenu*>(source);
-    WMenuItem* item = menu ? menu->FindItem(kSynchronizeCommand) : nullptr;
+    WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::Synchronize)) : nullptr;
     if (!item)
         return false;
     // While the handheld conduit exports it holds this event set; the test only reads it.
@@ -77,13 +78,13 @@ bool Contact::MenuItem_Click(WObject* source, WEventData*)
     const auto* item = dynamic_cast<WMenuItem*>(source);
     if (!item)
         return false;
-    const int command = item->GetId();
+    const auto command = static_cast<MenuCommand>(item->GetId());
     // The handler judges the login and the right itself: a menu state can be stale.
-    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+    const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(apprights::RIGHT_ADMIN), odbcConfigurationDisabled_};
     if (contactmenu::IsCommandEnabled(command, access) == false) {
         WriteDebugLog(win::formatMessage(access.loggedIn ? "%1 - command %2!d! refused, administrator right missing"
                                                          : "%1 - command %2!d! refused, nobody is logged in",
-                                         {kClickFunction, command}),
+                                         {kClickFunction, MenuId(command)}),
                       debuglog::kImportant);
         return true;
     }
@@ -91,7 +92,7 @@ bool Contact::MenuItem_Click(WObject* source, WEventData*)
     return true;
 }
 
-void Contact::RunMenuCommand(int command)
+void Contact::RunMenuCommand(MenuCommand command)
 {
     if (const contactmenu::LookupList* list = contactmenu::FindLookupListByCommand(command)) {
         EditLookupList(list->queryId);
@@ -102,91 +103,91 @@ void Contact::RunMenuCommand(int command)
         return;
     }
     switch (command) {
-    case 1001:
+    case MenuCommand::LogOff:
         logOff();
         return;
-    case 1002:
+    case MenuCommand::LogOn:
         logOn();
         return;
-    case kSynchronizeCommand:
+    case MenuCommand::Synchronize:
         if (syncEnabled_.load() && !noSync_)
             RestartForSynchronization();
         return;
-    case 1019:
+    case MenuCommand::Exit:
         PostClose();
         return;
-    case 1033:
+    case MenuCommand::UsePersonalSettings:
         menu_eng_ViewGeneralPersonal_Click();
         return;
-    case 1034:
+    case MenuCommand::UseGlobalSettings:
         menu_eng_ViewGeneralGlobal_Click();
         return;
-    case 1035:
-    case 1036: {
-        eng_ViewGeneralFontLarge_Click(command == 1035 ? 10 : 8, true);
+    case MenuCommand::LargeFont:
+    case MenuCommand::NormalFont: {
+        eng_ViewGeneralFontLarge_Click(command == MenuCommand::LargeFont ? 10 : 8, true);
         if (WMenu* menu = GetMenu()) {
-            if (WMenuItem* large = menu->FindItem(1035))
+            if (WMenuItem* large = menu->FindItem(MenuId(MenuCommand::LargeFont)))
                 large->SetChecked(fontSize_ == 10);
-            if (WMenuItem* normal = menu->FindItem(1036))
+            if (WMenuItem* normal = menu->FindItem(MenuId(MenuCommand::NormalFont)))
                 normal->SetChecked(fontSize_ == 8);
         }
         return;
     }
-    case 1037:
+    case MenuCommand::ShowFollowUpAtStart:
         toggleShowNextAction();
         return;
-    case 1049:
+    case MenuCommand::English:
         menu_eng_ViewLangEng_Click();
         return;
-    case 1050:
+    case MenuCommand::German:
         menu_eng_ViewLangGer_Click();
         return;
-    case 1100:
+    case MenuCommand::Help:
         Contact_Help(this, nullptr);
         return;
-    case 1101:
+    case MenuCommand::Manual:
         openManual();
         return;
-    case 1102: {
+    case MenuCommand::About: {
         AboutBox about;
         about.Create(this);
         return;
     }
-    case 1027:
+    case MenuCommand::StatusNewAddress:
         runStatusCommand("statusnew");
         return;
-    case 1028:
+    case MenuCommand::StatusGeneralMailing:
         runStatusCommand("statusmailing");
         return;
-    case 1029:
+    case MenuCommand::StatusCurrentlyProcessing:
         runStatusCommand("statusactive");
         return;
-    case 1030:
+    case MenuCommand::StatusMailingOnce:
         runStatusCommand("statusmailingonce");
         return;
-    case 1024:
+    case MenuCommand::HandOverAddresses:
         runAddressHandOver();
         return;
-    case 1053:
+    case MenuCommand::ChangePassword:
         RunChangePassword(this, loginInfo_.UserName);
         return;
-    case 1054:
+    case MenuCommand::Users:
         RunKontaktUser(this);
         return;
-    case 1086:
+    case MenuCommand::SelectDatabase:
         RunDatabaseSelection(this);
         return;
-    case 1087:
+    case MenuCommand::CheckDatabase:
         RunDatabaseCheck(this);
         return;
-    case 1090:
+    case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, [this] { resetGridSettings_ = true; });
         return;
     default:
         // The exports, imports, printing, mail archive, birthday and follow-up lists, hand-over
         // and status dialogs, user administration and the database tools come with their
         // subsystems.
-        WriteDebugLog(win::formatMessage("%1 - command %2!d! is not available in this program", {kClickFunction, command}),
+        WriteDebugLog(win::formatMessage("%1 - command %2!d! is not available in this program", {kClickFunction, MenuId(command)}),
                       debuglog::kWarning);
         return;
     }
@@ -216,7 +217,7 @@ void Contact::runAddressHandOver()
         WriteDebugLog(std::string(kFunction) + " - aborted, no address selected", debuglog::kTrace);
         return;
     }
-    if (!CheckUserRight(4)) {
+    if (!CheckUserRight(apprights::RIGHT_DELETE)) {
         HMessageBox::Message(this, GetText(), GetUiText("contact_gift_delete"));
         WriteDebugLog(std::string(kFunction) + " - aborted, insufficient privileges", debuglog::kTrace);
         return;
@@ -224,7 +225,7 @@ void Contact::runAddressHandOver()
     auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
     WTabControl* tabs = GetTabControl();
     const bool searchIsCurrent = tabs && tabs->GetSelected() == PAGE_SEARCH;
-    const bool offerAllFound = search && searchIsCurrent && CheckUserRight(6);
+    const bool offerAllFound = search && searchIsCurrent && CheckUserRight(apprights::RIGHT_ADMIN);
     const int currentAddress = GetAddressId();
     const bool granted = RunGrantAddress(
         this, offerAllFound, search ? search->GetResultCount() : 0,
@@ -330,10 +331,10 @@ void Contact::showDocument(const std::string& path, const char* function)
                          win::formatMessage(GetUiText("contact_noviewer"), {path}));
 }
 
-void Contact::setCheckedInBothMenus(int command, bool checked)
+void Contact::setCheckedInBothMenus(MenuCommand command, bool checked)
 {
     for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
-        if (WMenuItem* item = menu ? menu->FindItem(command) : nullptr)
+        if (WMenuItem* item = menu ? menu->FindItem(MenuId(command)) : nullptr)
             item->SetChecked(checked);
     }
 }

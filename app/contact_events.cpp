@@ -8,6 +8,7 @@
 #include "app/core/contact_page.h"
 #include "app/core/message_event_data.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
@@ -51,7 +52,7 @@ bool Contact::Contact_Show(WObject*, WEventData*)
     // The address-book sync control and the e-mail download come with their own modules.
     if (syncEnabled_.load() && !noSync_) {
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
-            if (WMenuItem* item = menu ? menu->FindItem(kSynchronizeCommand) : nullptr)
+            if (WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::Synchronize)) : nullptr)
                 item->Enable(true);
         }
     }
@@ -169,7 +170,7 @@ bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 {
     auto* data = dynamic_cast<WQueryCloseEventData*>(event);
     // A close by signal (logout, service manager) has nobody to answer the question.
-    if (CheckUserRight(6) || restartRequested_ || CloseSignalReceived())
+    if (CheckUserRight(apprights::RIGHT_ADMIN) || restartRequested_ || CloseSignalReceived())
         return false;
     const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONQUESTION, GetText(),
                                         GetUiText("contact_queryclose"));

@@ -20,28 +20,36 @@ constexpr int kGerman = 7;
 // Menu items that name database fields take their captions from UI texts, so that they carry
 // the captions the user gave those fields.
 struct FieldCaption {
-    int command;
+    MenuCommand command;
     const char* tag;
 };
 constexpr FieldCaption kFieldCaptions[] = {
-    {1057, "contact_menu_addrtype"},        {1058, "contact_menu_addrcontact"},
-    {1059, "contact_menu_addrsize"},        {1060, "contact_menu_addrabc"},
-    {1061, "contact_menu_addrbranch"},      {1062, "contact_menu_addrinterest"},
-    {1063, "contact_menu_addrccardinstitut"}, {1065, "contact_menu_addrselfield1"},
-    {1066, "contact_menu_addrselfield2"},   {1067, "contact_menu_addrselfield3"},
-    {1074, "contact_menu_rank"},            {1075, "contact_menu_function"},
-    {1076, "contact_menu_perselfield1"},    {1027, "contact_menu_newadress"},
-    {1028, "contact_menu_mailing"},         {1029, "contact_menu_active"},
-    {1030, "contact_menu_mailingonce"},
+    {MenuCommand::AddressTypes, "contact_menu_addrtype"},
+    {MenuCommand::ContactTypes, "contact_menu_addrcontact"},
+    {MenuCommand::CompanySizes, "contact_menu_addrsize"},
+    {MenuCommand::AbcGrouping, "contact_menu_addrabc"},
+    {MenuCommand::BusinessTypes, "contact_menu_addrbranch"},
+    {MenuCommand::Interests, "contact_menu_addrinterest"},
+    {MenuCommand::CreditCardInstitutes, "contact_menu_addrccardinstitut"},
+    {MenuCommand::AddressFreeField1, "contact_menu_addrselfield1"},
+    {MenuCommand::AddressFreeField2, "contact_menu_addrselfield2"},
+    {MenuCommand::AddressFreeField3, "contact_menu_addrselfield3"},
+    {MenuCommand::Ranks, "contact_menu_rank"},
+    {MenuCommand::Functions, "contact_menu_function"},
+    {MenuCommand::PersonFreeField1, "contact_menu_perselfield1"},
+    {MenuCommand::StatusNewAddress, "contact_menu_newadress"},
+    {MenuCommand::StatusGeneralMailing, "contact_menu_mailing"},
+    {MenuCommand::StatusCurrentlyProcessing, "contact_menu_active"},
+    {MenuCommand::StatusMailingOnce, "contact_menu_mailingonce"},
 };
 
 // Tabs 0 to 3 take their captions from UI texts; the e-mail tab keeps its design caption.
 constexpr const char* kTabCaptionTags[] = {
     "contact_searchtab", "contact_addresstab", "contact_persontab", "contact_reporttab"};
 
-void setChecked(WMenu* menu, int command, bool on)
+void setChecked(WMenu* menu, MenuCommand command, bool on)
 {
-    if (WMenuItem* item = menu ? menu->FindItem(command) : nullptr)
+    if (WMenuItem* item = menu ? menu->FindItem(MenuId(command)) : nullptr)
         item->SetChecked(on);
 }
 
@@ -60,12 +68,12 @@ void Contact::ApplyLanguage(WLanguageID language)
 
     WMenu* menu = primary == kGerman ? GetGermanMenu() : GetEnglishMenu();
     SetMenu(menu);
-    setChecked(menu, 1033, !global);
-    setChecked(menu, 1034, global);
-    setChecked(menu, 1035, fontSize_ == 10);
-    setChecked(menu, 1036, fontSize_ == 8);
+    setChecked(menu, MenuCommand::UsePersonalSettings, !global);
+    setChecked(menu, MenuCommand::UseGlobalSettings, global);
+    setChecked(menu, MenuCommand::LargeFont, fontSize_ == 10);
+    setChecked(menu, MenuCommand::NormalFont, fontSize_ == 8);
     for (const FieldCaption& caption : kFieldCaptions) {
-        if (WMenuItem* item = menu->FindItem(caption.command))
+        if (WMenuItem* item = menu->FindItem(MenuId(caption.command)))
             item->SetText(GetUiText(caption.tag));
     }
     WriteDebugLog(primary == kGerman ? "Contact::Contact_Create - Language = German"

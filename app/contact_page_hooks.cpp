@@ -8,6 +8,7 @@
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/rights/user_rights.h"
 #include "app/search_progress_window.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
@@ -23,8 +24,6 @@ namespace {
 
 constexpr int kCountryCodesQuery = 1;
 constexpr int kAddressTypesQuery = 11;
-constexpr int kBirthdayListCommand = 1021;
-constexpr int kFollowUpCommand = 1022;
 
 }  // namespace
 
@@ -38,20 +37,20 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.newAddress = [this] { NewAddress(); };
         // The page's list buttons are the menu's commands, under the menu's login rule.
-        const auto menuCommand = [this](int command) {
+        const auto menuCommand = [this](MenuCommand command) {
             return [this, command] {
-                const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(6), odbcConfigurationDisabled_};
+                const contactmenu::MenuAccess access{IsLoggedIn(), CheckUserRight(apprights::RIGHT_ADMIN), odbcConfigurationDisabled_};
                 if (contactmenu::IsCommandEnabled(command, access) == false) {
                     WriteDebugLog(win::formatMessage("Contact::PreparePage - command %1!d! refused, nobody is logged in",
-                                                     {command}),
+                                                     {MenuId(command)}),
                                   debuglog::kImportant);
                     return;
                 }
                 RunMenuCommand(command);
             };
         };
-        hooks.birthdayList = menuCommand(kBirthdayListCommand);
-        hooks.followUpList = menuCommand(kFollowUpCommand);
+        hooks.birthdayList = menuCommand(MenuCommand::BirthdayList);
+        hooks.followUpList = menuCommand(MenuCommand::FollowUpList);
         // The extended search dialog comes with its own subsystem.
         hooks.extendedSearch = [this] {
             WriteDebugLog("SearchForm::btn_search_extended_Click - the extended search is not available in this program",

@@ -7,6 +7,7 @@
 #include "app/contact_command_rules.h"
 #include "app/core/contact_page.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
 #include "history/report_form.h"
@@ -101,7 +102,7 @@ void Contact::menu_eng_ViewGeneralPersonal_Click()
 void Contact::menu_eng_ViewGeneralGlobal_Click()
 {
     // Global settings are the administrator's choice, whoever calls.
-    if (!IsLoggedIn() || !CheckUserRight(6)) {
+    if (!IsLoggedIn() || !CheckUserRight(apprights::RIGHT_ADMIN)) {
         WriteDebugLog("Contact::menu_eng_ViewGeneralGlobal_Click - refused, administrator right missing",
                       debuglog::kImportant);
         return;
@@ -132,8 +133,8 @@ void Contact::saveSettingsChoice(bool global)
         HMessageBox::Message(this, caption,
                              win::formatMessage(GetUiText("contact_settings_novalue"), {"UseGlobalSettings"}));
     }
-    setCheckedInBothMenus(1033, !global);
-    setCheckedInBothMenus(1034, global);
+    setCheckedInBothMenus(MenuCommand::UsePersonalSettings, !global);
+    setCheckedInBothMenus(MenuCommand::UseGlobalSettings, global);
 }
 
 bool Contact::eng_ViewGeneralFontLarge_Click(int pointSize, bool save)
@@ -170,7 +171,7 @@ void Contact::toggleShowNextAction()
     if (!IsLoggedIn())
         return;
     const WMenu* menu = GetMenu();
-    const WMenuItem* item = menu ? menu->FindItem(1037) : nullptr;
+    const WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::ShowFollowUpAtStart)) : nullptr;
     const bool wasOn = item && item->GetChecked();
     const std::string caption = GetUiText("contact_caption");
     if (wasOn &&
@@ -185,12 +186,12 @@ void Contact::toggleShowNextAction()
                       debuglog::kError);
         return;
     }
-    setCheckedInBothMenus(1037, !wasOn);
+    setCheckedInBothMenus(MenuCommand::ShowFollowUpAtStart, !wasOn);
     if (!wasOn)
         HMessageBox::Ask(this, MB_OK | MB_ICONINFORMATION, caption, GetUiText("contact_shownextaction_ena"));
 }
 
-void Contact::runGridDialog(int command)
+void Contact::runGridDialog(MenuCommand command)
 {
     const contactmenu::GridCommand* grid = contactmenu::FindGridCommand(command);
     if (!grid)

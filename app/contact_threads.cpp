@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kFollowUpCommand = 1037;
-
 // The follow-up report travels as one number: bit 0 a follow-up is due, bit 1 the menu item
 // is to be checked.
 constexpr std::intptr_t kNextActionDue = 1;
@@ -64,7 +62,7 @@ void Contact::nextActionsReported(std::intptr_t report)
     backgroundThreads_.ForgetNextActions();
     if (report & kNextActionChecked) {
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
-            if (WMenuItem* item = menu ? menu->FindItem(kFollowUpCommand) : nullptr)
+            if (WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::ShowFollowUpAtStart)) : nullptr)
                 item->SetChecked(true);
         }
     }

@@ -2,6 +2,7 @@
 #include "app/admin/database_selection.h"
 
 #include "app/core/contact_services.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/hfiledialog.h"
 #include "app/ui/hmessagebox.h"
 #include "app/ui/ui_text.h"
@@ -47,7 +48,7 @@ void RunDatabaseSelection(WForm* owner)
         return;
     auto log = [services](const std::string& text, int level) { services->WriteDebugLog(text, level); };
     log(kLogPrefix, 4);
-    if (!services->CheckUserRight(6)) {
+    if (!services->CheckUserRight(apprights::RIGHT_ADMIN)) {
         log(std::string(kLogPrefix) + " - access denied, insufficient priviledges", 3);
         box(owner, GetUiText("contact_needadmin"));
         return;

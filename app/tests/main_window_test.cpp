@@ -6,6 +6,7 @@
 #include "app/contact.h"
 #include "app/core/contact_page.h"
 #include "app/login.h"
+#include "app/rights/user_rights.h"
 #include "app/testsupport/contact_fixture.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -33,7 +34,7 @@ win::RegistryKey productKey()
 }
 
 // The popup of a menu that holds the command, searched from the menu's top level.
-WMenuItem* popupHolding(WMenu* menu, int command)
+WMenuItem* popupHolding(WMenu* menu, MenuCommand command)
 {
     for (int i = 0; i < menu->GetItemCount(); ++i) {
         std::vector<WMenuItem*> open = {menu->GetItem(i)};
@@ -44,7 +45,7 @@ WMenuItem* popupHolding(WMenu* menu, int command)
                 WMenuItem* entry = popup->GetItem(j);
                 if (entry->IsPopup())
                     open.push_back(entry);
-                else if (entry->GetId() == command)
+                else if (entry->GetId() == MenuId(command))
                     return popup;
             }
         }
@@ -83,8 +84,11 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
 {
     const LanguageCase& c = GetParam();
     // Items whose captions name database fields follow the UI texts in the menu shown.
-    const std::set<int> fieldNamed = {1027, 1028, 1029, 1030, 1057, 1058, 1059, 1060, 1061,
-                                      1062, 1063, 1065, 1066, 1067, 1074, 1075, 1076};
+    using enum MenuCommand;
+    const std::set<MenuCommand> fieldNamed = {
+        StatusNewAddress, StatusGeneralMailing, StatusCurrentlyProcessing, StatusMailingOnce, AddressTypes,
+        ContactTypes, CompanySizes, AbcGrouping, BusinessTypes, Interests, CreditCardInstitutes,
+        AddressFreeField1, AddressFreeField2, AddressFreeField3, Ranks, Functions, PersonFreeField1};
     productKey().setNumber("Language", static_cast<std::uint32_t>(c.language));
     ASSERT_TRUE(contact_->Create());
     const bool german = c.language == 7;
@@ -95,13 +99,13 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
 
     int commands = 0;
     for (const ContactMenuLine& line : ContactMenuLines()) {
-        if (line.command == 0)
+        if (line.command == MenuCommand::None)
             continue;
         ++commands;
-        SCOPED_TRACE(line.command);
+        SCOPED_TRACE(MenuId(line.command));
         for (WMenu* menu : {shown, held}) {
             const bool menuGerman = menu == contact_->GetGermanMenu();
-            WMenuItem* item = menu->FindItem(line.command);
+            WMenuItem* item = menu->FindItem(MenuId(line.command));
             ASSERT_NE(item, nullptr);
             const std::string design = menuGerman ? line.german : line.english;
             if (menu == shown && fieldNamed.contains(line.command)) {
@@ -115,21 +119,21 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
     }
     EXPECT_EQ(commands, 67);
     for (WMenu* menu : {shown, held}) {
-        EXPECT_FALSE(menu->FindItem(kSynchronizeCommand)->IsEnabled());
-        EXPECT_TRUE(menu->FindItem(1034)->GetChecked());
-        EXPECT_EQ(menu->FindItem(1050)->GetChecked(), menu == contact_->GetGermanMenu());
-        EXPECT_EQ(menu->FindItem(1049)->GetChecked(), menu == contact_->GetEnglishMenu());
+        EXPECT_FALSE(menu->FindItem(MenuId(MenuCommand::Synchronize))->IsEnabled());
+        EXPECT_TRUE(menu->FindItem(MenuId(MenuCommand::UseGlobalSettings))->GetChecked());
+        EXPECT_EQ(menu->FindItem(MenuId(MenuCommand::German))->GetChecked(), menu == contact_->GetGermanMenu());
+        EXPECT_EQ(menu->FindItem(MenuId(MenuCommand::English))->GetChecked(), menu == contact_->GetEnglishMenu());
         // The form-printing popup lost its placeholder and waits for the print forms.
-        WMenuItem* print = popupHolding(menu, 1011);
+        WMenuItem* print = popupHolding(menu, MenuCommand::DailyReports);
         ASSERT_NE(print, nullptr);
         ASSERT_EQ(print->GetItemCount(), 3);
         EXPECT_TRUE(print->GetItem(2)->IsPopup());
         EXPECT_EQ(print->GetItem(2)->GetItemCount(), 0);
     }
     // Global settings and the normal font, as nothing else is stored.
-    EXPECT_FALSE(shown->FindItem(1033)->GetChecked());
-    EXPECT_FALSE(shown->FindItem(1035)->GetChecked());
-    EXPECT_TRUE(shown->FindItem(1036)->GetChecked());
+    EXPECT_FALSE(shown->FindItem(MenuId(MenuCommand::UsePersonalSettings))->GetChecked());
+    EXPECT_FALSE(shown->FindItem(MenuId(MenuCommand::LargeFont))->GetChecked());
+    EXPECT_TRUE(shown->FindItem(MenuId(MenuCommand::NormalFont))->GetChecked());
 
     WTabControl* tabs = contact_->GetTabControl();
     ASSERT_NE(tabs, nullptr);
@@ -189,7 +193,8 @@ TEST_F(MainWindowTest, WithoutLoginNoRightIsGrantedAndIdsComeFromTheClientRange)
     ASSERT_TRUE(contact_->Create());
     EXPECT_FALSE(contact_->IsLoggedIn());
     EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
-    for (int operation : {1, 2, 3, 4, 6})
+    for (int operation : {apprights::RIGHT_READ, apprights::RIGHT_EDIT, apprights::RIGHT_CREATE,
+                           apprights::RIGHT_DELETE, apprights::RIGHT_ADMIN})
         EXPECT_FALSE(contact_->CheckUserRight(operation)) << operation;
     EXPECT_EQ(contact_->GetNextId("address", "addressid"), 3u * 16777216u + 1u);
     EXPECT_EQ(contact_->GetNextId("address; drop table address", "addressid"), 0u);
@@ -199,9 +204,9 @@ TEST_F(MainWindowTest, WithoutLoginNoRightIsGrantedAndIdsComeFromTheClientRange)
     login.UserId = 7;
     login.Set(apprights::Right::OwnEdit, true);
     contact_->SetAddressId(12, 0, 4, 7);
-    EXPECT_TRUE(contact_->CheckUserRight(2));
+    EXPECT_TRUE(contact_->CheckUserRight(apprights::RIGHT_EDIT));
     contact_->SetOwner(8, 4);
-    EXPECT_FALSE(contact_->CheckUserRight(2));
+    EXPECT_FALSE(contact_->CheckUserRight(apprights::RIGHT_EDIT));
     EXPECT_EQ(contact_->GetAddressId(), 12);
     EXPECT_EQ(contact_->GetOwnerGroupId(), 4);
 }
@@ -221,15 +226,15 @@ TEST_F(MainWindowTest, LoginAtCreationChoosesTheUsersSettingsKeyAndFontSize)
     ASSERT_TRUE(contact_->Create());
     EXPECT_TRUE(contact_->IsLoggedIn());
     EXPECT_EQ(contact_->GetLoginInfo().UserName, "Administrator");
-    EXPECT_TRUE(contact_->CheckUserRight(6));
+    EXPECT_TRUE(contact_->CheckUserRight(apprights::RIGHT_ADMIN));
     EXPECT_EQ(contact_->GetDefaultGroupId(), 1);
     EXPECT_EQ(contact_->GetSettingsKey(), std::string(kProductKey) + "\\Users\\Administrator");
     EXPECT_EQ(contact_->GetFontSize(), 10);
     WMenu* menu = contact_->GetMenu();
-    EXPECT_TRUE(menu->FindItem(1033)->GetChecked());
-    EXPECT_FALSE(menu->FindItem(1034)->GetChecked());
-    EXPECT_TRUE(menu->FindItem(1035)->GetChecked());
-    EXPECT_FALSE(menu->FindItem(1036)->GetChecked());
+    EXPECT_TRUE(menu->FindItem(MenuId(MenuCommand::UsePersonalSettings))->GetChecked());
+    EXPECT_FALSE(menu->FindItem(MenuId(MenuCommand::UseGlobalSettings))->GetChecked());
+    EXPECT_TRUE(menu->FindItem(MenuId(MenuCommand::LargeFont))->GetChecked());
+    EXPECT_FALSE(menu->FindItem(MenuId(MenuCommand::NormalFont))->GetChecked());
 }
 
 }  // namespace

@@ -34,7 +34,6 @@ using testsupport::ContactTest;
 namespace {
 
 constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
-constexpr int kFollowUpCommand = 1037;
 
 win::RegistryKey productKey()
 {
@@ -79,7 +78,7 @@ protected:
 
     bool followUpChecked(WMenu* menu)
     {
-        WMenuItem* item = menu ? menu->FindItem(kFollowUpCommand) : nullptr;
+        WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::ShowFollowUpAtStart)) : nullptr;
         return item && item->GetChecked();
     }
 

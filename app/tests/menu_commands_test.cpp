@@ -45,11 +45,11 @@ win::RegistryKey productKey()
 }
 
 // Every command number of the menu resources.
-std::vector<int> allCommands()
+std::vector<MenuCommand> allCommands()
 {
-    std::vector<int> commands;
+    std::vector<MenuCommand> commands;
     for (const ContactMenuLine& line : ContactMenuLines()) {
-        if (line.command != 0)
+        if (line.command != MenuCommand::None)
             commands.push_back(line.command);
     }
     return commands;
@@ -107,9 +107,9 @@ protected:
         create(loggedIn);
     }
 
-    bool choose(int command) { return TestDriver::ChooseMenuCommand(contact_.get(), command); }
+    bool choose(MenuCommand command) { return TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); }
 
-    bool checked(WMenu* menu, int command) { return menu->FindItem(command)->GetChecked(); }
+    bool checked(WMenu* menu, MenuCommand command) { return menu->FindItem(MenuId(command))->GetChecked(); }
 
     std::vector<std::string> boxTexts()
     {
@@ -125,19 +125,30 @@ struct AccessCase {
     const char* name;
     bool loggedIn;
     int groupId;  // 1: the administrators' group
-    std::set<int> disabled;
+    std::set<MenuCommand> disabled;
 };
 
-const std::set<int> kAdministratorCommands = {
-    1007, 1034, 1054, 1055, 1057, 1058, 1059, 1060, 1061, 1062, 1063, 1065, 1066, 1067, 1069, 1070,
-    1072, 1073, 1074, 1075, 1076, 1078, 1079, 1082, 1083, 1086, 1087, 1089, 1090, 1093, 1096};
+const std::set<MenuCommand> kAdministratorCommands = [] {
+    using enum MenuCommand;
+    return std::set<MenuCommand>{
+        Import, UseGlobalSettings, Users, Groups, AddressTypes, ContactTypes, CompanySizes, AbcGrouping,
+        BusinessTypes, Interests, CreditCardInstitutes, AddressFreeField1, AddressFreeField2,
+        AddressFreeField3, CountryCodes, Areas, AcademicTitles, Salutations, Ranks, Functions,
+        PersonFreeField1, ReportTypes, FileAttachSettings, EmailArchiveSettings, EmailAttachmentStorage,
+        SelectDatabase, CheckDatabase, RenameFieldNames, RestoreFieldNames, SyncRorov, Telephony};
+}();
 
-std::set<int> withoutLogin()
+std::set<MenuCommand> withoutLogin()
 {
-    std::set<int> disabled = kAdministratorCommands;
+    using enum MenuCommand;
+    std::set<MenuCommand> disabled = kAdministratorCommands;
     // The login commands of the table, plus every other command that reads or changes data.
-    for (int command : {1001, 1005, 1006, 1021, 1022, 1053, 1092, 1011, 1015, 1016, 1017, 1024, 1027, 1028,
-                        1029, 1030, 1039, 1040, 1042, 1043, 1046, 1047, 1094})
+    for (MenuCommand command : {
+             LogOff, ExportOutlookText, ExportSerialLetterText, BirthdayList, FollowUpList,
+             ChangePassword, SyncPalm, DailyReports, ReadEmails, ImportEmlFiles, ImportMsgFiles,
+             HandOverAddresses, StatusNewAddress, StatusGeneralMailing, StatusCurrentlyProcessing,
+             StatusMailingOnce, SearchColumns, SearchSorting, PersonColumns, PersonSorting,
+             ReportColumns, ReportSorting, SyncAddressBook})
         disabled.insert(command);
     return disabled;
 }
@@ -155,17 +166,17 @@ TEST_P(MenuEnablingTest, EveryCommandOfBothMenusFollowsTheLoginAndTheAdministrat
         login.GroupIds[0] = c.groupId;
     }
     contact_->FireEvent(WEvent::MenuInit);
-    const std::vector<int> commands = allCommands();
+    const std::vector<MenuCommand> commands = allCommands();
     ASSERT_EQ(commands.size(), 67u);
     for (WMenu* menu : {contact_->GetGermanMenu(), contact_->GetEnglishMenu()}) {
-        for (int command : commands) {
-            if (command == kSynchronizeCommand)
+        for (MenuCommand command : commands) {
+            if (command == MenuCommand::Synchronize)
                 continue;
-            EXPECT_EQ(menu->FindItem(command)->IsEnabled(), !c.disabled.contains(command))
-                << c.name << ", command " << command;
+            EXPECT_EQ(menu->FindItem(MenuId(command))->IsEnabled(), !c.disabled.contains(command))
+                << c.name << ", command " << MenuId(command);
         }
         // Synchronisation is off in this run: only the File popup's test would enable it.
-        EXPECT_FALSE(menu->FindItem(kSynchronizeCommand)->IsEnabled());
+        EXPECT_FALSE(menu->FindItem(MenuId(MenuCommand::Synchronize))->IsEnabled());
     }
 }
 
@@ -179,24 +190,24 @@ TEST(MenuCommandRules, OdbcCommandsNeedTheConfigurationAndNoCommandRunsForAnAdmi
 {
     using contactmenu::IsCommandEnabled;
     const contactmenu::MenuAccess disabledOdbc{true, true, true};
-    EXPECT_EQ(IsCommandEnabled(1086, disabledOdbc), false);
-    EXPECT_EQ(IsCommandEnabled(1093, disabledOdbc), false);
-    EXPECT_EQ(IsCommandEnabled(1087, disabledOdbc), true);
+    EXPECT_EQ(IsCommandEnabled(MenuCommand::SelectDatabase, disabledOdbc), false);
+    EXPECT_EQ(IsCommandEnabled(MenuCommand::SyncRorov, disabledOdbc), false);
+    EXPECT_EQ(IsCommandEnabled(MenuCommand::CheckDatabase, disabledOdbc), true);
     // A stale administrator flag without a login never opens anything.
     const contactmenu::MenuAccess staleAdministrator{false, true, false};
-    for (int command : allCommands()) {
-        if (command != kSynchronizeCommand && contactmenu::NeedsLogin(command)) {
-            EXPECT_EQ(IsCommandEnabled(command, staleAdministrator), false) << command;
+    for (MenuCommand command : allCommands()) {
+        if (command != MenuCommand::Synchronize && contactmenu::NeedsLogin(command)) {
+            EXPECT_EQ(IsCommandEnabled(command, staleAdministrator), false) << MenuId(command);
         }
     }
-    EXPECT_FALSE(IsCommandEnabled(kSynchronizeCommand, staleAdministrator).has_value());
+    EXPECT_FALSE(IsCommandEnabled(MenuCommand::Synchronize, staleAdministrator).has_value());
     // Each lookup list is found by its command and by the query id the pages are told.
     EXPECT_EQ(contactmenu::LookupLists().size(), 18u);
     for (const auto& list : contactmenu::LookupLists()) {
         EXPECT_EQ(contactmenu::FindLookupListByCommand(list.command), &list);
         EXPECT_EQ(contactmenu::FindLookupListByQueryId(list.queryId), &list);
     }
-    EXPECT_EQ(contactmenu::FindLookupListByCommand(1055), nullptr);
+    EXPECT_EQ(contactmenu::FindLookupListByCommand(MenuCommand::Groups), nullptr);
 }
 
 TEST_F(MenuCommandsTest, AStaleMenuStateDoesNotLetACommandRunAfterLogOff)
@@ -204,34 +215,36 @@ TEST_F(MenuCommandsTest, AStaleMenuStateDoesNotLetACommandRunAfterLogOff)
     create(true);
     contact_->SetAddressId(12, 0, 1, 1);
     contact_->FireEvent(WEvent::MenuInit);
-    ASSERT_TRUE(choose(1001));
+    ASSERT_TRUE(choose(MenuCommand::LogOff));
     EXPECT_FALSE(contact_->IsLoggedIn());
     EXPECT_EQ(contact_->GetLoginInfo().DefaultGroupId(), 0);
     EXPECT_EQ(contact_->GetAddressId(), 0);
     // The menu was not opened again: Use Global Settings still looks enabled.
-    ASSERT_TRUE(contact_->GetMenu()->FindItem(1034)->IsEnabled());
-    ASSERT_TRUE(choose(1034));
-    ASSERT_TRUE(choose(1033));
+    ASSERT_TRUE(contact_->GetMenu()->FindItem(MenuId(MenuCommand::UseGlobalSettings))->IsEnabled());
+    ASSERT_TRUE(choose(MenuCommand::UseGlobalSettings));
+    ASSERT_TRUE(choose(MenuCommand::UsePersonalSettings));
     EXPECT_FALSE(productKey().text("UseGlobalSettings").has_value());
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
     const std::string log = logAfterEnd();
-    EXPECT_NE(log.find("command 1034 refused, nobody is logged in"), std::string::npos);
+    EXPECT_NE(log.find("command " + std::to_string(MenuId(MenuCommand::UseGlobalSettings)) +
+                       " refused, nobody is logged in"),
+              std::string::npos);
 }
 
 TEST_F(MenuCommandsTest, LogOnAfterACancelledStartLoginAndACancelledLogOnKeepsTheLogin)
 {
     create(false);
     queueLogin(true);
-    ASSERT_TRUE(choose(1002));
+    ASSERT_TRUE(choose(MenuCommand::LogOn));
     EXPECT_TRUE(contact_->IsLoggedIn());
     EXPECT_EQ(contact_->GetLoginInfo().UserName, "Administrator");
     // The settings key of the run stays the one chosen at start.
     EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
     queueLogin(false);
-    ASSERT_TRUE(choose(1002));
+    ASSERT_TRUE(choose(MenuCommand::LogOn));
     EXPECT_TRUE(contact_->IsLoggedIn());
     contact_->FireEvent(WEvent::MenuInit);
-    EXPECT_TRUE(contact_->GetMenu()->FindItem(1054)->IsEnabled());
+    EXPECT_TRUE(contact_->GetMenu()->FindItem(MenuId(MenuCommand::Users))->IsEnabled());
 }
 
 TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart)
@@ -243,7 +256,7 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->lbl_search_company->GetText(), "Firma:");
 
-    ASSERT_TRUE(choose(1049));
+    ASSERT_TRUE(choose(MenuCommand::English));
     const auto stored = productKey().value("Language");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->type, win::RegType::Number);
@@ -263,7 +276,7 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     EXPECT_EQ(contact_->GetMenu(), contact_->GetEnglishMenu());
     EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Search");
 
-    ASSERT_TRUE(choose(1050));
+    ASSERT_TRUE(choose(MenuCommand::German));
     EXPECT_EQ(productKey().number("Language"), 7u);
     EXPECT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
     EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Suche");
@@ -273,19 +286,19 @@ TEST_F(MenuCommandsTest, FontCommandsResizeThePagesAndStoreTheSizeInTheSettingsK
 {
     create(false);
     struct Step {
-        int command;
+        MenuCommand command;
         const char* stored;
         int pointSize;
     };
-    for (const Step& step : {Step{1035, "10", 10}, Step{1036, "8", 8}}) {
-        SCOPED_TRACE(step.command);
+    for (const Step& step : {Step{MenuCommand::LargeFont, "10", 10}, Step{MenuCommand::NormalFont, "8", 8}}) {
+        SCOPED_TRACE(MenuId(step.command));
         ASSERT_TRUE(choose(step.command));
         EXPECT_EQ(productKey().text("FontSize"), step.stored);
         EXPECT_EQ(contact_->GetFontSize(), step.pointSize);
         for (int page = PAGE_SEARCH; page <= PAGE_EMAIL; ++page)
             EXPECT_EQ(contact_->GetPageForm(page)->GetFont().GetDescription().pointSize, step.pointSize) << page;
-        EXPECT_EQ(checked(contact_->GetMenu(), 1035), step.pointSize == 10);
-        EXPECT_EQ(checked(contact_->GetMenu(), 1036), step.pointSize == 8);
+        EXPECT_EQ(checked(contact_->GetMenu(), MenuCommand::LargeFont), step.pointSize == 10);
+        EXPECT_EQ(checked(contact_->GetMenu(), MenuCommand::NormalFont), step.pointSize == 8);
     }
     // Without saving only the window changes.
     EXPECT_TRUE(contact_->eng_ViewGeneralFontLarge_Click(12, false));
@@ -296,14 +309,14 @@ TEST_F(MenuCommandsTest, FontCommandsResizeThePagesAndStoreTheSizeInTheSettingsK
 TEST_F(MenuCommandsTest, PersonalSettingsMoveTheSettingsKeyBelowTheUserAtTheNextStart)
 {
     create(true);
-    ASSERT_TRUE(choose(1033));
+    ASSERT_TRUE(choose(MenuCommand::UsePersonalSettings));
     EXPECT_EQ(productKey().text("UseGlobalSettings"), "0");
     const std::vector<std::string> boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].find("???"), std::string::npos) << boxes[0];
     for (WMenu* menu : {contact_->GetGermanMenu(), contact_->GetEnglishMenu()}) {
-        EXPECT_TRUE(checked(menu, 1033));
-        EXPECT_FALSE(checked(menu, 1034));
+        EXPECT_TRUE(checked(menu, MenuCommand::UsePersonalSettings));
+        EXPECT_FALSE(checked(menu, MenuCommand::UseGlobalSettings));
     }
     // This run keeps its settings key.
     EXPECT_EQ(contact_->GetSettingsKey(), kProductKey);
@@ -311,24 +324,24 @@ TEST_F(MenuCommandsTest, PersonalSettingsMoveTheSettingsKeyBelowTheUserAtTheNext
     restart(true);
     const std::string personal = std::string(kProductKey) + "\\Users\\Administrator";
     EXPECT_EQ(contact_->GetSettingsKey(), personal);
-    ASSERT_TRUE(choose(1035));
+    ASSERT_TRUE(choose(MenuCommand::LargeFont));
     EXPECT_EQ(registryKey(personal).text("FontSize"), "10");
     EXPECT_FALSE(productKey().text("FontSize").has_value());
 
-    ASSERT_TRUE(choose(1034));
+    ASSERT_TRUE(choose(MenuCommand::UseGlobalSettings));
     EXPECT_EQ(productKey().text("UseGlobalSettings"), "1");
-    EXPECT_FALSE(checked(contact_->GetMenu(), 1033));
-    EXPECT_TRUE(checked(contact_->GetMenu(), 1034));
+    EXPECT_FALSE(checked(contact_->GetMenu(), MenuCommand::UsePersonalSettings));
+    EXPECT_TRUE(checked(contact_->GetMenu(), MenuCommand::UseGlobalSettings));
 }
 
 TEST_F(MenuCommandsTest, FollowUpAtStartIsSwitchedOnAndOnlyAYesSwitchesItOff)
 {
     create(true);
     const win::RegistryKey settings = productKey();
-    ASSERT_TRUE(choose(1037));
+    ASSERT_TRUE(choose(MenuCommand::ShowFollowUpAtStart));
     EXPECT_EQ(settings.text("ShowNextAction"), "1");
-    EXPECT_TRUE(checked(contact_->GetGermanMenu(), 1037));
-    EXPECT_TRUE(checked(contact_->GetEnglishMenu(), 1037));
+    EXPECT_TRUE(checked(contact_->GetGermanMenu(), MenuCommand::ShowFollowUpAtStart));
+    EXPECT_TRUE(checked(contact_->GetEnglishMenu(), MenuCommand::ShowFollowUpAtStart));
     ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);  // the information that it is on
 
     struct Answer {
@@ -338,9 +351,9 @@ TEST_F(MenuCommandsTest, FollowUpAtStartIsSwitchedOnAndOnlyAYesSwitchesItOff)
     for (const Answer& answer : {Answer{IDNO, "1"}, Answer{IDCANCEL, "1"}, Answer{IDYES, "0"}}) {
         SCOPED_TRACE(answer.button);
         TestDriver::QueueMessageBoxAnswer(answer.button);
-        ASSERT_TRUE(choose(1037));
+        ASSERT_TRUE(choose(MenuCommand::ShowFollowUpAtStart));
         EXPECT_EQ(settings.text("ShowNextAction"), answer.stored);
-        EXPECT_EQ(checked(contact_->GetMenu(), 1037), std::string(answer.stored) == "1");
+        EXPECT_EQ(checked(contact_->GetMenu(), MenuCommand::ShowFollowUpAtStart), std::string(answer.stored) == "1");
     }
 }
 
@@ -353,7 +366,7 @@ TEST_F(MenuCommandsTest, SynchronizeIsOfferedOnlyWithSynchronisationAndWhileTheC
     create(true);
     WMenu* menu = contact_->GetMenu();
     WMenuItem* file = menu->GetItem(0);
-    WMenuItem* synchronize = menu->FindItem(kSynchronizeCommand);
+    WMenuItem* synchronize = menu->FindItem(MenuId(MenuCommand::Synchronize));
 
     file->FireEvent(WEvent::PopupMenuInit);
     EXPECT_FALSE(synchronize->IsEnabled());
@@ -384,7 +397,7 @@ TEST_F(MenuCommandsTest, SearchColumnsDialogGetsTheGridStatementWithoutRows)
             offered = columns->lb_available->GetCount() + columns->lb_selected->GetCount();
         dialog->EndDialog(0);
     });
-    ASSERT_TRUE(choose(1039));
+    ASSERT_TRUE(choose(MenuCommand::SearchColumns));
     EXPECT_TRUE(ran);
     EXPECT_GT(offered, 0);
 }
@@ -413,8 +426,8 @@ TEST_F(MenuCommandsTest, HelpAndManualNameTheFileWhenNoProgramCanShowIt)
     bool viewerFound = false;
     SetDocumentOpener([&viewerFound](const std::string&) { return viewerFound; });
     TestDriver::Reset();
-    for (int command : {1100, 1101})
-        ASSERT_TRUE(choose(command)) << command;
+    for (MenuCommand command : {MenuCommand::Help, MenuCommand::Manual})
+        ASSERT_TRUE(choose(command)) << MenuId(command);
     const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     for (const TestDriver::MessageBoxRecord& box : boxes) {
@@ -425,8 +438,8 @@ TEST_F(MenuCommandsTest, HelpAndManualNameTheFileWhenNoProgramCanShowIt)
     // Where a program shows it, nothing else is said.
     viewerFound = true;
     TestDriver::Reset();
-    for (int command : {1100, 1101})
-        ASSERT_TRUE(choose(command)) << command;
+    for (MenuCommand command : {MenuCommand::Help, MenuCommand::Manual})
+        ASSERT_TRUE(choose(command)) << MenuId(command);
     SetDocumentOpener({});
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }

@@ -254,14 +254,15 @@ TEST_F(PageLayoutTest, CaptionsStayWholeThroughLanguageAndFontSwitches)
 {
     start(7, 8);
     const struct {
-        int command;
+        MenuCommand command;
         const char* what;
-    } switches[] = {{1035, "large font"}, {1049, "English"}, {1036, "normal font"},
-                    {1050, "German"},     {1049, "English"}, {1035, "large font"},
-                    {1050, "German"},     {1036, "normal font"}};
+    } switches[] = {{MenuCommand::LargeFont, "large font"}, {MenuCommand::English, "English"},
+                    {MenuCommand::NormalFont, "normal font"}, {MenuCommand::German, "German"},
+                    {MenuCommand::English, "English"},       {MenuCommand::LargeFont, "large font"},
+                    {MenuCommand::German, "German"},         {MenuCommand::NormalFont, "normal font"}};
     for (const auto& step : switches) {
         SCOPED_TRACE(step.what);
-        contact_->ExecuteCommand(step.command);
+        contact_->ExecuteCommand(MenuId(step.command));
         pump();
         expectMenuBarComplete();
         expectCaptionsInFull(PAGE_ADDRESS);

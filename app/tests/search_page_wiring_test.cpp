@@ -38,7 +38,12 @@ using testsupport::ContactTest;
 namespace {
 
 constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
-constexpr int kHandOverCommand = 1024;
+
+// The line a menu command without its subsystem leaves in the debug log.
+std::string notAvailable(MenuCommand command)
+{
+    return "Contact::MenuItem_Click - command " + std::to_string(MenuId(command)) + " is not available in this program";
+}
 
 // Three addresses in Berlin of the administrator; a user Zora (7) whose first group is 9.
 constexpr const char* kData =
@@ -138,7 +143,7 @@ protected:
             owners->lb_users->PickEntry(owners->lb_users->FindText("Zora"));
             TestDriver::Click(owners->btn_ok);
         });
-        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), kHandOverCommand));
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::HandOverAddresses)));
         // The progress window closes and is freed through the event loop.
         for (int i = 0; i < 5; ++i)
             ProcessPendingEvents();
@@ -213,8 +218,7 @@ TEST_F(SearchPageWiringTest, ButtonsOfCommandsStillToComeEachLeaveOneLine)
     EXPECT_EQ(logLines("not available in this program"),
               (std::vector<std::string>{
                   "SearchForm::btn_search_extended_Click - the extended search is not available in this program",
-                  "Contact::MenuItem_Click - command 1021 is not available in this program",
-                  "Contact::MenuItem_Click - command 1022 is not available in this program"}));
+                  notAvailable(MenuCommand::BirthdayList), notAvailable(MenuCommand::FollowUpList)}));
 }
 
 TEST_F(SearchPageWiringTest, HandingOverTheResultRunsUnderAProgressWindowOverTheMainWindow)

@@ -5,6 +5,7 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlists.h"
@@ -26,9 +27,6 @@ namespace {
 constexpr int kLevelError = 1;
 constexpr int kLevelWarning = 2;
 constexpr int kLevelImportant = 3;
-constexpr int kEditRight = 2;
-constexpr int kCreateRight = 3;
-constexpr int kDeleteRight = 4;
 
 // The write path's batch as the address commands drive it. The statements are held back and
 // handed over as one unit at commit, which runs them all or none. Holding them back is sound
@@ -94,7 +92,7 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
     const int rememberedOwner = services->GetOwnerUserId();
     const int rememberedGroup = services->GetOwnerGroupId();
     services->SetOwner(0, rememberedGroup);
-    if (!CheckPriviledges(kCreateRight, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_CREATE, true)) {
         services->SetOwner(rememberedOwner, rememberedGroup);
         return false;
     }
@@ -121,7 +119,7 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
 bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
 {
     ContactServices* services = GetContactServices();
-    if (!services || !CheckPriviledges(kDeleteRight, true))
+    if (!services || !CheckPriviledges(apprights::RIGHT_DELETE, true))
         return false;
     const int addressId = services->GetAddressId();
     if (addressId == 0) {
@@ -156,7 +154,7 @@ bool AddressForm::SetHeadquarter(WObject*, WEventData*)
     ContactServices* services = GetContactServices();
     if (!services || !ch_address_headquarter)
         return false;
-    if (!CheckPriviledges(kEditRight, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
         Refresh();
         return false;
     }
@@ -217,7 +215,7 @@ void AddressForm::EnableOwnerButton(int addressId)
 bool AddressForm::TakeOwnership(WObject*, WEventData*)
 {
     ContactServices* services = GetContactServices();
-    if (!services || !CheckPriviledges(kDeleteRight, true))
+    if (!services || !CheckPriviledges(apprights::RIGHT_DELETE, true))
         return false;
     const int addressId = services->GetAddressId();
     if (addressId == 0) {

@@ -5,6 +5,7 @@
 #include "records/address/address_form.h"
 
 #include "app/core/contact_services.h"
+#include "app/rights/user_rights.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
@@ -19,7 +20,6 @@ namespace {
 constexpr int kLevelError = 1;
 constexpr int kLevelImportant = 3;
 constexpr int kLevelTrace = 4;
-constexpr int kEditRight = 2;
 
 template <class Record, std::size_t N>
 Record* firstFree(std::array<Record, N>& records)
@@ -223,7 +223,7 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     if (!value)
         return false;
     std::int64_t personId = 0;
-    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
         box->SetText(record->oldValue);
         return false;
     }
@@ -265,7 +265,7 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
     if (value.id == record->oldValue)
         return false;
     std::int64_t personId = 0;
-    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
         // The screen never shows an unsaved value as if it were stored.
         Refresh();
         return false;
@@ -292,7 +292,7 @@ bool AddressForm::CheckBoxClick(WObject* source, WEventData*)
     const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
     const int addressId = currentAddressId();
     std::int64_t personId = 0;
-    if (!CheckPriviledges(kEditRight, true) || !ResolveTarget(record->person, addressId, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, addressId, personId)) {
         Refresh();  // the box shows the stored state again at once
         return true;
     }

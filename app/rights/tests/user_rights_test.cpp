@@ -11,6 +11,11 @@ namespace {
 using apprights::CheckUserRight;
 using apprights::LoginInfo;
 using apprights::Right;
+using apprights::RIGHT_ADMIN;
+using apprights::RIGHT_CREATE;
+using apprights::RIGHT_DELETE;
+using apprights::RIGHT_EDIT;
+using apprights::RIGHT_READ;
 
 constexpr std::int32_t kMe = 7;
 constexpr std::int32_t kOther = 8;
@@ -44,28 +49,28 @@ TEST(CheckUserRight, FollowsOwnerThenGroupThenAll)
 {
     const Case cases[] = {
         // read, edit and delete: the owner test comes first
-        {"own read", {Right::OwnRead}, 1, kMe, kForeignGroup, true},
-        {"own read, other's record", {Right::OwnRead}, 1, kOther, kForeignGroup, false},
-        {"group read, own record in own group", {Right::GroupRead}, 1, kMe, kMyGroup, false},
-        {"group read, other's record in second group", {Right::GroupRead}, 1, kOther, kMySecondGroup, true},
-        {"group read, foreign group", {Right::GroupRead}, 1, kOther, kForeignGroup, false},
-        {"all read", {Right::AllRead}, 1, kOther, kForeignGroup, true},
-        {"all read, own record", {Right::AllRead}, 1, kMe, kMyGroup, true},
-        {"own edit", {Right::OwnEdit}, 2, kMe, kMyGroup, true},
-        {"group edit does not cover own record", {Right::GroupEdit}, 2, kMe, kMyGroup, false},
-        {"group edit", {Right::GroupEdit}, 2, kOther, kMyGroup, true},
-        {"all edit, group 0", {Right::AllEdit}, 2, kOther, 0, true},
-        {"group edit, group 0", {Right::GroupEdit, Right::OwnEdit}, 2, kOther, 0, false},
-        {"read does not allow edit", {Right::OwnRead, Right::GroupRead, Right::AllRead}, 2, kMe, kMyGroup, false},
-        {"own delete", {Right::OwnDelete}, 4, kMe, 0, true},
-        {"group delete", {Right::GroupDelete}, 4, kOther, kMyGroup, true},
-        {"all delete", {Right::AllDelete}, 4, kOther, kForeignGroup, true},
-        {"edit does not allow delete", {Right::OwnEdit, Right::GroupEdit, Right::AllEdit}, 4, kMe, kMyGroup, false},
-        {"extract flags grant nothing", {Right::OwnExtract, Right::GroupExtract, Right::AllExtract}, 1, kMe, kMyGroup, false},
+        {"own read", {Right::OwnRead}, RIGHT_READ, kMe, kForeignGroup, true},
+        {"own read, other's record", {Right::OwnRead}, RIGHT_READ, kOther, kForeignGroup, false},
+        {"group read, own record in own group", {Right::GroupRead}, RIGHT_READ, kMe, kMyGroup, false},
+        {"group read, other's record in second group", {Right::GroupRead}, RIGHT_READ, kOther, kMySecondGroup, true},
+        {"group read, foreign group", {Right::GroupRead}, RIGHT_READ, kOther, kForeignGroup, false},
+        {"all read", {Right::AllRead}, RIGHT_READ, kOther, kForeignGroup, true},
+        {"all read, own record", {Right::AllRead}, RIGHT_READ, kMe, kMyGroup, true},
+        {"own edit", {Right::OwnEdit}, RIGHT_EDIT, kMe, kMyGroup, true},
+        {"group edit does not cover own record", {Right::GroupEdit}, RIGHT_EDIT, kMe, kMyGroup, false},
+        {"group edit", {Right::GroupEdit}, RIGHT_EDIT, kOther, kMyGroup, true},
+        {"all edit, group 0", {Right::AllEdit}, RIGHT_EDIT, kOther, 0, true},
+        {"group edit, group 0", {Right::GroupEdit, Right::OwnEdit}, RIGHT_EDIT, kOther, 0, false},
+        {"read does not allow edit", {Right::OwnRead, Right::GroupRead, Right::AllRead}, RIGHT_EDIT, kMe, kMyGroup, false},
+        {"own delete", {Right::OwnDelete}, RIGHT_DELETE, kMe, 0, true},
+        {"group delete", {Right::GroupDelete}, RIGHT_DELETE, kOther, kMyGroup, true},
+        {"all delete", {Right::AllDelete}, RIGHT_DELETE, kOther, kForeignGroup, true},
+        {"edit does not allow delete", {Right::OwnEdit, Right::GroupEdit, Right::AllEdit}, RIGHT_DELETE, kMe, kMyGroup, false},
+        {"extract flags grant nothing", {Right::OwnExtract, Right::GroupExtract, Right::AllExtract}, RIGHT_READ, kMe, kMyGroup, false},
         // create: a record with an owner is allowed, a new one needs the own-create flag
-        {"create, record has an owner", {}, 3, kOther, kForeignGroup, true},
-        {"create, new record, own create", {Right::OwnCreate}, 3, 0, 0, true},
-        {"create, new record, only group and all create", {Right::GroupCreate, Right::AllCreate}, 3, 0, 0, false},
+        {"create, record has an owner", {}, RIGHT_CREATE, kOther, kForeignGroup, true},
+        {"create, new record, own create", {Right::OwnCreate}, RIGHT_CREATE, 0, 0, true},
+        {"create, new record, only group and all create", {Right::GroupCreate, Right::AllCreate}, RIGHT_CREATE, 0, 0, false},
         // unknown codes
         {"code 5", {Right::AllRead, Right::AllEdit, Right::AllCreate, Right::AllDelete, Right::AllExtract}, 5, kMe, kMyGroup, false},
         {"code 0", {Right::AllRead}, 0, kMe, kMyGroup, false},
@@ -78,28 +83,28 @@ TEST(CheckUserRight, FollowsOwnerThenGroupThenAll)
 
 TEST(CheckUserRight, AdminIsMembershipOfGroupOneWhateverTheFlags)
 {
-    EXPECT_TRUE(CheckUserRight(userWith({}, {kMyGroup, 1}), apprights::RIGHT_ADMIN, 0, 0));
-    EXPECT_FALSE(CheckUserRight(userWith({Right::AllRead, Right::AllEdit, Right::AllDelete}), apprights::RIGHT_ADMIN, kMe, 1));
-    EXPECT_FALSE(CheckUserRight(userWith({}, {}), apprights::RIGHT_ADMIN, kMe, kMyGroup));
+    EXPECT_TRUE(CheckUserRight(userWith({}, {kMyGroup, 1}), RIGHT_ADMIN, 0, 0));
+    EXPECT_FALSE(CheckUserRight(userWith({Right::AllRead, Right::AllEdit, Right::AllDelete}), RIGHT_ADMIN, kMe, 1));
+    EXPECT_FALSE(CheckUserRight(userWith({}, {}), RIGHT_ADMIN, kMe, kMyGroup));
 
     // Every slot counts for the admin test; the group column stops at the first empty slot.
     LoginInfo gap = userWith({Right::GroupRead}, {kMyGroup});
     gap.GroupIds[5] = 1;
     gap.GroupIds[6] = kForeignGroup;
-    EXPECT_TRUE(CheckUserRight(gap, apprights::RIGHT_ADMIN, 0, 0));
-    EXPECT_FALSE(CheckUserRight(gap, apprights::RIGHT_READ, kOther, kForeignGroup));
+    EXPECT_TRUE(CheckUserRight(gap, RIGHT_ADMIN, 0, 0));
+    EXPECT_FALSE(CheckUserRight(gap, RIGHT_READ, kOther, kForeignGroup));
 
     LoginInfo full = userWith({Right::GroupRead}, {});
     full.GroupIds.fill(kForeignGroup);
     full.GroupIds.back() = kMyGroup;
-    EXPECT_TRUE(CheckUserRight(full, apprights::RIGHT_READ, kOther, kMyGroup));
+    EXPECT_TRUE(CheckUserRight(full, RIGHT_READ, kOther, kMyGroup));
 }
 
 TEST(CheckUserRight, NobodyLoggedInMayDoNothing)
 {
     LoginInfo everything = userWith({}, {1, kMyGroup});
     everything.Rights.fill(1);
-    for (int operation : {1, 2, 3, 4, 6})
+    for (int operation : {RIGHT_READ, RIGHT_EDIT, RIGHT_CREATE, RIGHT_DELETE, RIGHT_ADMIN})
         EXPECT_TRUE(CheckUserRight(everything, operation, kMe, kMyGroup)) << operation;
 
     everything.Clear();
@@ -108,7 +113,8 @@ TEST(CheckUserRight, NobodyLoggedInMayDoNothing)
     LoginInfo loggedOff = userWith({}, {1, kMyGroup});
     loggedOff.Rights.fill(1);
     loggedOff.UserId = 0;  // what remains of a login when only the id is gone
-    for (int operation : {1, 2, 3, 4, 5, 6}) {
+    // 5 is no operation and is refused as well.
+    for (int operation : {RIGHT_READ, RIGHT_EDIT, RIGHT_CREATE, RIGHT_DELETE, 5, RIGHT_ADMIN}) {
         EXPECT_FALSE(CheckUserRight(everything, operation, 0, 0)) << operation;
         EXPECT_FALSE(CheckUserRight(loggedOff, operation, 0, kMyGroup)) << operation;
     }
