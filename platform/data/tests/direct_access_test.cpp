@@ -97,7 +97,7 @@ TEST_F(DirectAccessTest, AuthorizerDecidesOnEveryAccessAlsoOfStatementsPreparedB
         return access.kind == WDataAccess::Kind::Select || access.kind == WDataAccess::Kind::Read;
     }));
     EXPECT_FALSE(insert.Execute("insert into t values (2, 'two')"));  // the cached one, prepared anew
-    EXPECT_EQ(insert.GetErrors().at(0).SqlState, "42000");
+    EXPECT_NE(insert.GetErrors().at(0).Message.find("not authorized"), std::string::npos);
     WQuery select(&connection);
     ASSERT_TRUE(select.Open("select name from t where id = 1"));
     EXPECT_EQ(select.GetString(1), "one");
