@@ -16,7 +16,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
-#include <sqlite3.h>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -40,14 +40,14 @@ std::string journalSource(const std::string& directory)
     return std::string(host) + ":" + path;
 }
 
-// The first nonzero native code of an error list, as the replay classifies failures by it.
-int firstNativeCode(const WDataErrorList& errors)
+// The first error with a native code, as the replay classifies failures by it.
+const WDataError* firstNativeError(const WDataErrorList& errors)
 {
     for (const WDataError& error : errors) {
         if (error.NativeCode != 0)
-            return error.NativeCode;
+            return &error;
     }
-    return 0;
+    return nullptr;
 }
 
 // Failures that are no fault of the statement: the server is busy, unreachable, read-only,
@@ -55,27 +55,12 @@ int firstNativeCode(const WDataErrorList& errors)
 // the next run instead of being set aside.
 bool isServerFailure(const WDataErrorList& errors)
 {
-    const int native = firstNativeCode(errors);
-    if (native == 0) {
+    const WDataError* native = firstNativeError(errors);
+    if (!native) {
         // The layer's own refusals when there is no usable connection.
         return !errors.empty() && (errors.front().SqlState.rfind("08", 0) == 0 || errors.front().SqlState == "HY010");
     }
-    switch (native & 0xFF) {
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-    case SQLITE_NOMEM:
-    case SQLITE_READONLY:
-    case SQLITE_INTERRUPT:
-    case SQLITE_IOERR:
-    case SQLITE_CORRUPT:
-    case SQLITE_FULL:
-    case SQLITE_CANTOPEN:
-    case SQLITE_PROTOCOL:
-    case SQLITE_NOTADB:
-        return true;
-    default:
-        return false;
-    }
+    return native->IsDatabaseFailure();
 }
 
 // The replay's warnings: a row that exists already, or a reference without its row.
@@ -86,6 +71,28 @@ bool isWarning(const WDataErrorList& errors)
             return error.IsDuplicateKey() || error.IsForeignKeyViolation();
     }
     return false;
+}
+
+// Keeps a journal statement to what one change of the main program can be: no transaction
+// control, no other database files, no pragmas, and no hand on the ledger of applied files.
+bool allowsJournalStatement(const WDataAccess& access)
+{
+    // The ledger first: no statement may read it either, whatever the kind of access.
+    const auto isLedger = [](std::string_view name) {
+        return !name.empty() && strcasecmp(std::string(name).c_str(), kLedgerTable) == 0;
+    };
+    if (isLedger(access.first) || isLedger(access.second))
+        return false;
+    switch (access.kind) {
+    case WDataAccess::Kind::Attach:
+    case WDataAccess::Kind::Detach:
+    case WDataAccess::Kind::Transaction:
+    case WDataAccess::Kind::Savepoint:
+    case WDataAccess::Kind::Pragma:
+        return false;
+    default:
+        return true;
+    }
 }
 
 std::int64_t nanosecondsOf(const struct timespec& t)
@@ -130,11 +137,8 @@ JournalReplay::~JournalReplay()
 {
     query_.Close();
     if (transaction_.IsConnected()) {
-        if (sqlite3* db = transaction_.GetHandle()) {
-            if (batchOpen_)
-                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            sqlite3_set_authorizer(db, nullptr, nullptr);
-        }
+        if (batchOpen_)
+            exec("ROLLBACK");
         transaction_.Disconnect();
     }
 }
@@ -155,9 +159,15 @@ void JournalReplay::log(std::string_view text, int level) const
         host_.log(text, level);
 }
 
+std::string JournalReplay::lastError() const
+{
+    const WDataErrorList& errors = transaction_.GetErrors();
+    return errors.empty() ? std::string() : errors.front().Message;
+}
+
 bool JournalReplay::exec(const char* sql)
 {
-    return sqlite3_exec(transaction_.GetHandle(), sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    return transaction_.ExecuteDirect(sql);
 }
 
 void JournalReplay::SynchronizeThread()
@@ -192,8 +202,6 @@ void JournalReplay::SynchronizeThread()
         done_ = found_.load();
     if (connected_) {
         pruneLedger();
-        if (sqlite3* db = transaction_.GetHandle())
-            sqlite3_set_authorizer(db, nullptr, nullptr);
         transaction_.Disconnect();
         connected_ = false;
     }
@@ -233,7 +241,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
 
     if (!exec("SAVEPOINT journal_file")) {
         log(std::string("Sync::SynchronizeFile - cannot begin the statement, replay stopped: ") +
-                sqlite3_errmsg(transaction_.GetHandle()),
+                lastError(),
             1);
         abandonBatch();
         return Step::Stop;
@@ -253,7 +261,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
     // The log gets the statement and its errors with secret values (passwords, hashes, card
     // and account numbers) masked, as the main program logs them; the files keep them.
     const journal::MaskedStatement masked = journal::maskSecretValues(loaded.statement);
-    if (sqlite3_get_autocommit(transaction_.GetHandle())) {
+    if (!transaction_.InTransaction()) {
         // The server rolled the whole batch back (interrupt, I/O): nothing of it is applied.
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
         log("Sync::SynchronizeFile - the server transaction was rolled back, replay stopped", 2);
@@ -284,9 +292,11 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
 bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors)
 {
     query_.SetSQL(statement);
-    journalStatementRunning_ = true;
+    // Installing and removing the authorizer prepares cached statements anew, so none
+    // prepared without it (the ledger's) ever runs as a journal statement.
+    transaction_.SetAuthorizer(allowsJournalStatement);
     const bool ok = query_.Execute();
-    journalStatementRunning_ = false;
+    transaction_.SetAuthorizer(nullptr);
     errors = query_.GetErrors();
     query_.Close();
     return ok;
@@ -382,9 +392,7 @@ bool JournalReplay::ensureConnected(const std::string& path)
         LogDbErrorMessage(transaction_.GetErrors(), "Sync::LogDbErrorMessage (errorlist)");
         return false;
     }
-    sqlite3* db = transaction_.GetHandle();
-    sqlite3_set_authorizer(db, &JournalReplay::authorize, this);
-    ledger_ = std::make_unique<ReplayLedger>(db, journalSource(settings_.journalDirectory));
+    ledger_ = std::make_unique<ReplayLedger>(transaction_, journalSource(settings_.journalDirectory));
     std::string error;
     if (!ledger_->ensureTable(&error)) {
         log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
@@ -416,7 +424,7 @@ bool JournalReplay::beginBatch()
         return true;
     if (!exec("BEGIN IMMEDIATE")) {
         log(std::string("Sync::SynchronizeFile - server database busy, replay stopped: ") +
-                sqlite3_errmsg(transaction_.GetHandle()),
+                lastError(),
             2);
         return false;
     }
@@ -447,9 +455,9 @@ bool JournalReplay::finishBatch()
     batchOpen_ = false;
     if (!exec("COMMIT")) {
         log(std::string("Sync::SynchronizeThread - commit on server DB failed, replay stopped: ") +
-                sqlite3_errmsg(transaction_.GetHandle()),
+                lastError(),
             1);
-        if (!sqlite3_get_autocommit(transaction_.GetHandle()))
+        if (transaction_.InTransaction())
             exec("ROLLBACK");
         pending_.clear();
         return false;
@@ -514,28 +522,6 @@ void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* 
                         journal::scrubHiddenValues(error.Message, hidden)})),
             1);
         log(limitLogLine(win::formatPrintf(state, {number, error.SqlState})), 1);
-    }
-}
-
-// Keeps a journal statement to what one change of the main program can be: no transaction
-// control, no other database files, no pragmas, and no hand on the ledger of applied files.
-int JournalReplay::authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*)
-{
-    if (!static_cast<JournalReplay*>(self)->journalStatementRunning_)
-        return SQLITE_OK;
-    // The ledger first: no statement may read it either, whatever the kind of access.
-    const auto isLedger = [](const char* name) { return name && strcasecmp(name, kLedgerTable) == 0; };
-    if (isLedger(a1) || isLedger(a2))
-        return SQLITE_DENY;
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_PRAGMA:
-        return SQLITE_DENY;
-    default:
-        return SQLITE_OK;
     }
 }
 

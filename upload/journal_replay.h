@@ -110,7 +110,7 @@ private:
                            const std::vector<std::string>& hidden = {});
     void log(std::string_view text, int level) const;
     bool exec(const char* sql);
-    static int authorize(void* self, int action, const char* a1, const char* a2, const char*, const char*);
+    std::string lastError() const;  // the message of the connection's last error
 
     ReplaySettings settings_;
     ReplayHost host_;
@@ -122,7 +122,6 @@ private:
     bool connected_ = false;
     bool batchOpen_ = false;
     std::chrono::steady_clock::time_point batchStart_;
-    std::atomic<bool> journalStatementRunning_{false};
 
     std::atomic<bool> cancel_{false};
     std::atomic<bool> applied_{false};

@@ -1,47 +1,31 @@
 // The ledger of applied journal files, kept in the server database.
 #include "upload/replay_ledger.h"
 
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
 
 #include <openssl/evp.h>
 
-#include <memory>
-#include <sqlite3.h>
 #include <vector>
 
 namespace upload {
 
 namespace {
 
-using Statement = std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)>;
 
-Statement prepare(sqlite3* db, const char* sql, std::string* error)
+void bindFingerprint(WQuery& query, const JournalFingerprint& file)
 {
-    sqlite3_stmt* raw = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &raw, nullptr) != SQLITE_OK) {
-        if (error)
-            *error = sqlite3_errmsg(db);
-    }
-    return Statement(raw, sqlite3_finalize);
+    query.SetParameter(1, WDataValue(file.name));
+    query.SetParameter(2, WDataValue(static_cast<long long>(file.size)));
+    query.SetParameter(3, WDataValue(static_cast<long long>(file.lastWriteNs)));
+    query.SetParameter(4, WDataValue(file.digest));
 }
 
-void bindText(sqlite3_stmt* statement, int index, const std::string& text)
-{
-    sqlite3_bind_text(statement, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-void bindFingerprint(sqlite3_stmt* statement, const JournalFingerprint& file)
-{
-    bindText(statement, 1, file.name);
-    sqlite3_bind_int64(statement, 2, file.size);
-    sqlite3_bind_int64(statement, 3, file.lastWriteNs);
-    bindText(statement, 4, file.digest);
-}
-
-bool fail(sqlite3* db, std::string* error)
+bool fail(const WDataErrorList& errors, std::string* error)
 {
     if (error)
-        *error = sqlite3_errmsg(db);
+        *error = errors.empty() ? std::string("failed") : errors.front().Message;
     return false;
 }
 
@@ -63,7 +47,10 @@ std::string sha256Hex(std::string_view bytes)
     return text;
 }
 
-ReplayLedger::ReplayLedger(sqlite3* db, std::string source) : db_(db), source_(std::move(source)) {}
+ReplayLedger::ReplayLedger(WTransaction& connection, std::string source)
+    : connection_(connection), source_(std::move(source))
+{
+}
 
 bool ReplayLedger::ensureTable(std::string* error)
 {
@@ -72,46 +59,35 @@ bool ReplayLedger::ensureTable(std::string* error)
         " file_name TEXT NOT NULL, file_size INTEGER NOT NULL, last_write_ns INTEGER NOT NULL,"
         " digest TEXT NOT NULL, source TEXT NOT NULL, applied_at TEXT NOT NULL,"
         " PRIMARY KEY (file_name, file_size, last_write_ns, digest))";
-    char* message = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
-        if (error)
-            *error = message ? message : sqlite3_errmsg(db_);
-        sqlite3_free(message);
-        return false;
-    }
+    if (!connection_.ExecuteDirect(sql))
+        return fail(connection_.GetErrors(), error);
     return true;
 }
 
 std::optional<bool> ReplayLedger::contains(const JournalFingerprint& file, std::string* error)
 {
-    Statement statement = prepare(db_,
-        "SELECT 1 FROM rur_sync_applied WHERE file_name = ? AND file_size = ? AND last_write_ns = ? AND digest = ?",
-        error);
-    if (!statement)
+    WQuery query(&connection_);
+    query.SetSQL(
+        "SELECT 1 FROM rur_sync_applied WHERE file_name = ? AND file_size = ? AND last_write_ns = ? AND digest = ?");
+    bindFingerprint(query, file);
+    if (!query.Open()) {
+        fail(query.GetErrors(), error);
         return std::nullopt;
-    bindFingerprint(statement.get(), file);
-    const int rc = sqlite3_step(statement.get());
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc == SQLITE_DONE)
-        return false;
-    fail(db_, error);
-    return std::nullopt;
+    }
+    return query.GetRowCount() > 0;
 }
 
 bool ReplayLedger::record(const JournalFingerprint& file, std::string* error)
 {
-    Statement statement = prepare(db_,
+    WQuery query(&connection_);
+    query.SetSQL(
         "INSERT OR REPLACE INTO rur_sync_applied (file_name, file_size, last_write_ns, digest, source, applied_at)"
-        " VALUES (?, ?, ?, ?, ?, ?)",
-        error);
-    if (!statement)
-        return false;
-    bindFingerprint(statement.get(), file);
-    bindText(statement.get(), 5, source_);
-    bindText(statement.get(), 6, win::formatTimestamp(win::localTimeNow()));
-    if (sqlite3_step(statement.get()) != SQLITE_DONE)
-        return fail(db_, error);
+        " VALUES (?, ?, ?, ?, ?, ?)");
+    bindFingerprint(query, file);
+    query.SetParameter(5, WDataValue(source_));
+    query.SetParameter(6, WDataValue(win::formatTimestamp(win::localTimeNow())));
+    if (!query.Execute())
+        return fail(query.GetErrors(), error);
     return true;
 }
 
@@ -119,41 +95,39 @@ bool ReplayLedger::prune(const std::function<bool(const std::string& name)>& pre
 {
     std::vector<std::string> gone;
     {
-        Statement select = prepare(db_, "SELECT DISTINCT file_name FROM rur_sync_applied WHERE source = ?", error);
-        if (!select)
-            return false;
-        bindText(select.get(), 1, source_);
-        int rc;
-        while ((rc = sqlite3_step(select.get())) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
-            if (name && !present(name))
-                gone.emplace_back(name);
+        WQuery select(&connection_);
+        select.SetSQL("SELECT DISTINCT file_name FROM rur_sync_applied WHERE source = ?");
+        select.SetParameter(1, WDataValue(source_));
+        if (!select.Open())
+            return fail(select.GetErrors(), error);
+        for (bool on = select.MoveFirst(); on; on = select.MoveNext()) {
+            if (select.IsNull(1))
+                continue;
+            std::string name = select.GetString(1);
+            if (!present(name))
+                gone.push_back(std::move(name));
         }
-        if (rc != SQLITE_DONE)
-            return fail(db_, error);
     }
     if (gone.empty())
         return true;
-    Statement remove = prepare(db_, "DELETE FROM rur_sync_applied WHERE source = ? AND file_name = ?", error);
-    if (!remove)
-        return false;
-    const bool ownTransaction = sqlite3_get_autocommit(db_) != 0;
-    if (ownTransaction && sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail(db_, error);
+    const bool ownTransaction = !connection_.InTransaction();
+    if (ownTransaction && !connection_.BeginImmediate())
+        return fail(connection_.GetErrors(), error);
+    WQuery remove(&connection_);
+    remove.SetSQL("DELETE FROM rur_sync_applied WHERE source = ? AND file_name = ?");
     for (const std::string& name : gone) {
-        sqlite3_reset(remove.get());
-        bindText(remove.get(), 1, source_);
-        bindText(remove.get(), 2, name);
-        if (sqlite3_step(remove.get()) != SQLITE_DONE) {
-            fail(db_, error);
+        remove.SetParameter(1, WDataValue(source_));
+        remove.SetParameter(2, WDataValue(name));
+        if (!remove.Execute()) {
+            fail(remove.GetErrors(), error);
             if (ownTransaction)
-                sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+                connection_.ExecuteDirect("ROLLBACK");
             return false;
         }
     }
-    if (ownTransaction && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        fail(db_, error);
-        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    if (ownTransaction && !connection_.ExecuteDirect("COMMIT")) {
+        fail(connection_.GetErrors(), error);
+        connection_.ExecuteDirect("ROLLBACK");
         return false;
     }
     return true;

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
+class WTransaction;
 
 namespace upload {
 
@@ -33,9 +33,9 @@ std::string sha256Hex(std::string_view bytes);
 // through this ledger (host and path), so pruning touches only that directory's rows.
 class ReplayLedger {
 public:
-    ReplayLedger(sqlite3* db, std::string source);
+    ReplayLedger(WTransaction& connection, std::string source);
 
-    // CREATE TABLE IF NOT EXISTS; false with SQLite's message.
+    // CREATE TABLE IF NOT EXISTS; false with the database's message.
     bool ensureTable(std::string* error);
     // True when the file was applied; nullopt on a database error.
     std::optional<bool> contains(const JournalFingerprint& file, std::string* error);
@@ -48,7 +48,7 @@ public:
     const std::string& source() const { return source_; }
 
 private:
-    sqlite3* db_;
+    WTransaction& connection_;
     std::string source_;
 };
 

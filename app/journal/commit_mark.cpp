@@ -3,9 +3,9 @@
 #include "app/journal/commit_mark.h"
 
 #include "app/journal/journal_names.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,9 +31,9 @@ bool isSeriesName(std::string_view text)
     return true;
 }
 
-std::string errorOf(sqlite3* db)
+std::string messageOf(const WDataErrorList& errors)
 {
-    return db ? sqlite3_errmsg(db) : "out of memory";
+    return errors.empty() ? std::string("failed") : errors.front().Message;
 }
 
 // The highest journal number below first, or nothing; false when the folder cannot be read.
@@ -76,71 +76,60 @@ std::string newSeriesName()
     return name;
 }
 
-MarkReading readCommitMark(sqlite3* db)
+MarkReading readCommitMark(WTransaction& connection)
 {
     MarkReading reading;
-    sqlite3_stmt* stmt = nullptr;
-    const std::string query = std::string("SELECT series, number FROM ") + kCommitMarkTable + " WHERE slot = 1";
-    const int prepared = sqlite3_prepare_v2(db, query.c_str(), -1, &stmt, nullptr);
-    if (prepared != SQLITE_OK) {
-        sqlite3_finalize(stmt);
+    WQuery query(&connection);
+    if (!query.Open(std::string("SELECT series, number FROM ") + kCommitMarkTable + " WHERE slot = 1")) {
+        const std::string error = messageOf(query.GetErrors());
         // A database without the table has never had a mark: that is no failure.
-        sqlite3_stmt* probe = nullptr;
-        const bool probed =
-            sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?", -1,
-                               &probe, nullptr) == SQLITE_OK &&
-            sqlite3_bind_text(probe, 1, kCommitMarkTable, -1, SQLITE_STATIC) == SQLITE_OK &&
-            sqlite3_step(probe) == SQLITE_ROW && sqlite3_column_int(probe, 0) == 0;
-        sqlite3_finalize(probe);
+        WQuery probe(&connection);
+        probe.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        probe.SetParameter(1, WDataValue(kCommitMarkTable));
+        const bool probed = probe.Open() && probe.GetRowCount() > 0 && probe.GetLong(1) == 0;
         reading.readable = probed;
         if (!probed)
-            reading.error = errorOf(db);
+            reading.error = probe.GetErrors().empty() ? error : messageOf(probe.GetErrors());
         return reading;
     }
-    const int step = sqlite3_step(stmt);
-    if (step == SQLITE_ROW) {
-        const auto* series = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        reading.mark = CommitMark{series ? series : "", static_cast<std::uint64_t>(sqlite3_column_int64(stmt, 1))};
-        reading.readable = true;
-    } else if (step == SQLITE_DONE) {
-        reading.readable = true;
-    } else {
-        reading.error = errorOf(db);
-    }
-    sqlite3_finalize(stmt);
+    reading.readable = true;
+    if (query.GetRowCount() > 0)
+        reading.mark = CommitMark{query.GetString(1), static_cast<std::uint64_t>(query.GetLong(2))};
     return reading;
 }
 
 MarkReading readCommitMark(const std::string& databaseFile)
 {
-    sqlite3* db = nullptr;
+    WTransaction connection;
+    connection.SetDatabaseFile(databaseFile);
     MarkReading reading;
-    if (sqlite3_open_v2(databaseFile.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
-        sqlite3_busy_timeout(db, 5000);
-        reading = readCommitMark(db);
-    } else {
-        reading.error = errorOf(db);
-    }
-    sqlite3_close_v2(db);
+    if (connection.Connect())
+        reading = readCommitMark(connection);
+    else
+        reading.error = messageOf(connection.GetErrors());
     return reading;
 }
 
-bool writeCommitMark(sqlite3* db, const CommitMark& mark)
+bool writeCommitMark(WTransaction& connection, const CommitMark& mark, WDataError* error)
 {
     const std::string create = std::string("CREATE TABLE IF NOT EXISTS ") + kCommitMarkTable +
                                " (slot INTEGER PRIMARY KEY CHECK (slot = 1), series TEXT NOT NULL, "
                                "number INTEGER NOT NULL)";
-    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return false;
-    const std::string insert =
-        std::string("INSERT OR REPLACE INTO ") + kCommitMarkTable + " (slot, series, number) VALUES (1, ?, ?)";
-    sqlite3_stmt* stmt = nullptr;
-    const bool ok = sqlite3_prepare_v2(db, insert.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-                    sqlite3_bind_text(stmt, 1, mark.series.data(), static_cast<int>(mark.series.size()),
-                                      SQLITE_TRANSIENT) == SQLITE_OK &&
-                    sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(mark.number)) == SQLITE_OK &&
-                    sqlite3_step(stmt) == SQLITE_DONE;
-    sqlite3_finalize(stmt);
+    WQuery query(&connection);
+    query.SetSQL(create);
+    bool ok = query.Execute();
+    if (ok) {
+        query.SetSQL(std::string("INSERT OR REPLACE INTO ") + kCommitMarkTable +
+                     " (slot, series, number) VALUES (1, ?, ?)");
+        query.SetParameter(1, WDataValue(mark.series));
+        query.SetParameter(2, WDataValue(static_cast<long long>(mark.number)));
+        ok = query.Execute();
+    }
+    if (!ok && error) {
+        *error = query.GetErrors().empty() ? WDataError{} : query.GetErrors().front();
+        // Reported as the statement run directly on the connection it is part of.
+        error->FunctionCode = static_cast<int>(WDataFunction::ExecDirect);
+    }
     return ok;
 }
 

@@ -20,7 +20,8 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
+class WTransaction;
+struct WDataError;
 
 namespace journal {
 
@@ -49,13 +50,13 @@ struct MarkReading {
     std::optional<CommitMark> mark;
     std::string error;
 };
-MarkReading readCommitMark(sqlite3* db);
+MarkReading readCommitMark(WTransaction& connection);
 // Opens the file read-write, so SQLite first rolls back a change a killed process left half-done.
 MarkReading readCommitMark(const std::string& databaseFile);
 
 // Sets the mark inside the caller's open transaction (the table is made when missing). False
-// with SQLite's error on the connection.
-bool writeCommitMark(sqlite3* db, const CommitMark& mark);
+// with the database's error in *error.
+bool writeCommitMark(WTransaction& connection, const CommitMark& mark, WDataError* error);
 
 // The record is written durably (temporary file, flush, rename, flush of the folder). directory
 // ends in '/'.

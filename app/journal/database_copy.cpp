@@ -1,9 +1,8 @@
-// The database copy: locks, SQLite's backup into a temporary file, and the rename into place.
+// The database copy: locks, the online backup into a temporary file, and the rename into place.
 #include "app/journal/database_copy.h"
 
+#include "platform/data/database_backup.h"
 #include "platform/win/file_modes.h"
-
-#include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
@@ -39,26 +38,6 @@ private:
     int fd_ = -1;
 };
 
-// A SQLite connection closed when the holder ends.
-class Connection {
-public:
-    ~Connection() { close(); }
-    bool open(const std::string& file, int flags)
-    {
-        return sqlite3_open_v2(file.c_str(), &db_, flags, nullptr) == SQLITE_OK;
-    }
-    void close()
-    {
-        sqlite3_close_v2(db_);
-        db_ = nullptr;
-    }
-    sqlite3* get() const { return db_; }
-    std::string message() const { return db_ ? sqlite3_errmsg(db_) : "out of memory"; }
-
-private:
-    sqlite3* db_ = nullptr;
-};
-
 CopyResult failure(CopyOutcome outcome, int error, std::string message)
 {
     return {outcome, error, std::move(message)};
@@ -69,12 +48,6 @@ CopyResult systemFailure(const std::string& what, const std::string& path)
     const int error = errno;
     const CopyOutcome outcome = error == EWOULDBLOCK ? CopyOutcome::Busy : CopyOutcome::Failed;
     return failure(outcome, error, what + " " + path + ": " + std::strerror(error));
-}
-
-bool isBusyCode(int code)
-{
-    code &= 0xFF;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 std::string fileName(const std::string& path)
@@ -102,48 +75,32 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
     ::closedir(dir);
 }
 
-// Opening the old target with SQLite rolls back a change that a killed writer left half-done,
-// so the old file is whole again before its journal is removed.
+// Opening the old target rolls back a change that a killed writer left half-done, so the old
+// file is whole again before its journal is removed.
 std::optional<CopyResult> rollBackHotJournal(const std::string& target)
 {
     struct stat st {};
     if (::stat((target + "-journal").c_str(), &st) != 0)
         return std::nullopt;
-    Connection db;
-    if (db.open(target, SQLITE_OPEN_READWRITE)) {
-        sqlite3_busy_timeout(db.get(), 200);
-        const int rc = sqlite3_exec(db.get(), "PRAGMA schema_version", nullptr, nullptr, nullptr);
-        if (isBusyCode(rc) || isBusyCode(sqlite3_extended_errcode(db.get())))
-            return failure(CopyOutcome::Busy, 0, "the database " + target + " is in use: " + db.message());
-    }
+    const data::BackupResult rolled = data::rollBackHotJournal(target, 200);
+    if (rolled.outcome == data::BackupResult::Outcome::Busy)
+        return failure(CopyOutcome::Busy, 0, rolled.message);
     return std::nullopt;  // a target that cannot be read is replaced all the same
 }
 
-// SQLite's backup of source into the empty file temporary.
+// The online backup of source into the empty file temporary.
 CopyResult backup(const std::string& source, const std::string& temporary, const CopyOptions& options)
 {
-    Connection from;
-    if (!from.open(source, SQLITE_OPEN_READONLY))
-        return failure(CopyOutcome::Failed, 0, "cannot open " + source + ": " + from.message());
-    sqlite3_busy_timeout(from.get(), options.busyTimeoutMs);
-    Connection to;
-    if (!to.open(temporary, SQLITE_OPEN_READWRITE))
-        return failure(CopyOutcome::Failed, 0, "cannot open " + temporary + ": " + to.message());
-    // The temporary file needs no journal of its own: it is renamed only once complete, and
-    // flushed as a whole before that.
-    sqlite3_exec(to.get(), "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-    sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
-    if (!copy)
-        return failure(CopyOutcome::Failed, 0, "cannot copy " + source + ": " + to.message());
-    const int step = sqlite3_backup_step(copy, -1);
-    const int finish = sqlite3_backup_finish(copy);
-    if (step == SQLITE_DONE && finish == SQLITE_OK)
+    const data::BackupResult copied = data::backupDatabase(source, temporary, options.busyTimeoutMs);
+    switch (copied.outcome) {
+    case data::BackupResult::Outcome::Done:
         return {CopyOutcome::Copied, 0, {}};
-    const int code = step == SQLITE_DONE ? finish : step;
-    const std::string reason = sqlite3_errstr(code);
-    if (isBusyCode(code))
-        return failure(CopyOutcome::Busy, 0, "the database " + source + " is in use: " + reason);
-    return failure(CopyOutcome::Failed, 0, "cannot copy " + source + ": " + reason);
+    case data::BackupResult::Outcome::Busy:
+        return failure(CopyOutcome::Busy, 0, copied.message);
+    case data::BackupResult::Outcome::Failed:
+        break;
+    }
+    return failure(CopyOutcome::Failed, 0, copied.message);
 }
 
 // True when another process holds one of SQLite's locks on the file, that is, it is inside a

@@ -7,8 +7,6 @@
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -25,11 +23,6 @@
 
 namespace journal {
 namespace {
-
-WDataError currentError(sqlite3* db, WDataFunction function)
-{
-    return MakeDataError(sqlite3_extended_errcode(db), function, sqlite3_errmsg(db));
-}
 
 // The record of a batch being committed: the highest journal number before the batch. Only
 // the batch's own files lie above it, since the batch holds the unit lock while it commits.
@@ -148,8 +141,7 @@ bool WritePath::executePlain(const char* statement, const std::vector<std::strin
 
 bool WritePath::executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
 {
-    sqlite3* db = connection_.GetHandle();
-    if (!db)
+    if (!connection_.IsConnected())
         return executePlain(statement, hidden);  // fails with the layer's "not connected" error
     const auto unit = journal_.lockUnit();
     auto fail = [&](WDataErrorList errors) {  // a copy: Rollback clears the connection's list
@@ -165,14 +157,14 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
         return false;
     // IMMEDIATE takes the write lock now, so no other writer slips in between the statement
     // and its commit.
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return fail({currentError(db, WDataFunction::ExecDirect)});
+    if (!connection_.BeginImmediate())
+        return fail(connection_.GetErrors());
     WDataErrorList errors;
     if (!runStatement(statement, errors))
         return fail(errors);
     if (!connection_.InTransaction()) {
         // A COMMIT or ROLLBACK handed in as a change ended the unit; it is no change to journal.
-        WDataError error = MakeDataError(SQLITE_MISUSE, WDataFunction::ExecDirect,
+        WDataError error = MakeMisuseError(WDataFunction::ExecDirect,
                                          "the statement ended the transaction of the write path");
         error.SqlState = "25000";
         return fail({error});
@@ -190,8 +182,8 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length, con
             log(logName_ + " - failed to remove the journal file of a change that was not committed: " + entry.path, 1);
     };
     // The mark tells a later start whether this journal file's change was committed.
-    if (!writeCommitMark(db, journal_.commitMark(entry.number))) {
-        const WDataError error = currentError(db, WDataFunction::ExecDirect);
+    WDataError error;
+    if (!writeCommitMark(connection_, journal_.commitMark(entry.number), &error)) {
         withdraw();
         return fail({error});
     }
@@ -214,10 +206,17 @@ bool WritePath::startSeries()
     }
     // The series' first mark is committed before its first change, so a killed first change
     // finds the database positively at the series' start.
-    sqlite3* db = connection_.GetHandle();
-    if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK || !writeCommitMark(db, *start) ||
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const WDataError error = currentError(db, WDataFunction::ExecDirect);
+    // Its COMMIT must find the transaction, so it runs directly rather than through Commit.
+    WDataError error;
+    bool ok = connection_.BeginImmediate();
+    if (ok && !writeCommitMark(connection_, *start, &error)) {
+        ok = false;
+    } else if (ok) {
+        ok = connection_.ExecuteDirect("COMMIT");
+    }
+    if (!ok) {
+        if (!connection_.GetErrors().empty())
+            error = connection_.GetErrors().front();
         connection_.Rollback();
         logExecutionErrors({error}, {});
         return false;
@@ -236,7 +235,7 @@ bool WritePath::executeInBatch(const char* statement, std::size_t length, const 
     if (!connection_.InTransaction()) {
         // The statement ended the batch's transaction: what ran before it is already permanent
         // and can no longer be undone with the rest, so the batch is refused from here on.
-        WDataError error = MakeDataError(SQLITE_MISUSE, WDataFunction::ExecDirect,
+        WDataError error = MakeMisuseError(WDataFunction::ExecDirect,
                                          "the statement ended the transaction of the batch");
         error.SqlState = "25000";
         logExecutionErrors({error}, hidden);
@@ -263,12 +262,11 @@ bool WritePath::BeginBatch()
         connection_.Rollback();
         return false;
     }
-    if (batch.journalled && connection_.GetHandle() && !startSeries())
+    if (batch.journalled && connection_.IsConnected() && !startSeries())
         return false;
-    sqlite3* db = connection_.GetHandle();
-    if (!db || sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        WDataError error = db ? currentError(db, WDataFunction::ExecDirect)
-                              : MakeDataError(SQLITE_MISUSE, WDataFunction::ExecDirect, "not connected");
+    if (!connection_.IsConnected() || !connection_.BeginImmediate()) {
+        WDataError error = connection_.IsConnected() ? connection_.GetErrors().front()
+                                                     : MakeMisuseError(WDataFunction::ExecDirect, "not connected");
         logExecutionErrors({error}, {});
         return false;
     }
@@ -329,9 +327,8 @@ bool WritePath::commitJournalledBatch()
         }
         placed.push_back(std::move(entry));
     }
-    sqlite3* db = connection_.GetHandle();
-    if (!writeCommitMark(db, journal_.commitMark(placed.back().number))) {
-        const WDataError error = currentError(db, WDataFunction::ExecDirect);
+    WDataError error;
+    if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error)) {
         undo();
         logExecutionErrors({error}, {});
         return false;

@@ -2,8 +2,7 @@
 #include "app/text/sql_rename_guard.h"
 
 #include "app/text/sql_escape.h"
-
-#include <sqlite3.h>
+#include "platform/data/keywords.h"
 
 #include <vector>
 
@@ -48,7 +47,7 @@ bool isSpace(char c)
 
 bool isKeyword(std::string_view word)
 {
-    return !word.empty() && sqlite3_keyword_check(word.data(), static_cast<int>(word.size())) != 0;
+    return data::isSqlKeyword(word);
 }
 
 // The text up to the closing character (a doubled one stands for itself); returns the position

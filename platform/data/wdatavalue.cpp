@@ -86,6 +86,25 @@ bool WDataError::IsForeignKeyViolation() const {
     return NativeCode == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+bool WDataError::IsDatabaseFailure() const {
+    switch (NativeCode & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_READONLY:
+    case SQLITE_INTERRUPT:
+    case SQLITE_IOERR:
+    case SQLITE_CORRUPT:
+    case SQLITE_FULL:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PROTOCOL:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string SqlStateOfResultCode(int extendedCode) {
     switch (extendedCode & 0xFF) {
     case SQLITE_OK:
@@ -131,4 +150,8 @@ WDataError MakeDataError(int extendedCode, WDataFunction function, std::string m
     error.Message = std::move(message);
     error.SqlState = SqlStateOfResultCode(extendedCode);
     return error;
+}
+
+WDataError MakeMisuseError(WDataFunction function, std::string message) {
+    return MakeDataError(SQLITE_MISUSE, function, std::move(message));
 }

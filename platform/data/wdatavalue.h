@@ -71,6 +71,10 @@ struct WDataError {
     // existing primary or unique key, and a foreign key without its row.
     bool IsDuplicateKey() const;
     bool IsForeignKeyViolation() const;
+    // A failure of the database rather than of the statement: busy or locked, out of memory
+    // or disk space, read-only, interrupted, an I/O or locking failure, a damaged file, a
+    // file that cannot be opened or is no database.
+    bool IsDatabaseFailure() const;
 };
 
 using WDataErrorList = std::vector<WDataError>;
@@ -92,3 +96,5 @@ std::string SqlStateOfResultCode(int extendedCode);
 
 // An error entry of the given result code, function and message.
 WDataError MakeDataError(int extendedCode, WDataFunction function, std::string message);
+// An error entry of a misuse of the database by its caller (SQL state "HY010").
+WDataError MakeMisuseError(WDataFunction function, std::string message);

@@ -27,6 +27,31 @@ int interruptRequested(void* pending) {
     return static_cast<std::atomic<bool>*>(pending)->load(std::memory_order_relaxed) ? 1 : 0;
 }
 
+WDataAccess::Kind accessKind(int action) {
+    switch (action) {
+    case SQLITE_SELECT: return WDataAccess::Kind::Select;
+    case SQLITE_READ: return WDataAccess::Kind::Read;
+    case SQLITE_FUNCTION: return WDataAccess::Kind::Function;
+    case SQLITE_RECURSIVE: return WDataAccess::Kind::Recursive;
+    case SQLITE_TRANSACTION: return WDataAccess::Kind::Transaction;
+    case SQLITE_SAVEPOINT: return WDataAccess::Kind::Savepoint;
+    case SQLITE_ATTACH: return WDataAccess::Kind::Attach;
+    case SQLITE_DETACH: return WDataAccess::Kind::Detach;
+    case SQLITE_PRAGMA: return WDataAccess::Kind::Pragma;
+    default: return WDataAccess::Kind::Other;
+    }
+}
+
+int authorizeAccess(void* authorizer, int action, const char* first, const char* second, const char*, const char*) {
+    const WDataAccess access{accessKind(action), first ? first : "", second ? second : ""};
+    return (*static_cast<const WDataAuthorizer*>(authorizer))(access) ? SQLITE_OK : SQLITE_DENY;
+}
+
+int runCommitHook(void* hook) {
+    (*static_cast<const std::function<void()>*>(hook))();
+    return 0;  // the commit goes on
+}
+
 bool hasOnlySeparatorsAndComments(const char* tail) {
     const char* p = tail;
     while (p && *p) {
@@ -263,6 +288,8 @@ bool WTransaction::Disconnect() {
     std::lock_guard lock(impl_->handleMutex);
     sqlite3_close_v2(impl_->db);
     impl_->db = nullptr;
+    impl_->authorizer = nullptr;
+    impl_->commitHook = nullptr;
     return true;
 }
 
@@ -302,4 +329,36 @@ void WTransaction::Interrupt() {
 
 const WDataErrorList& WTransaction::GetErrors() const { return impl_->errors; }
 
-sqlite3* WTransaction::GetHandle() const { return impl_->db; }
+bool WTransaction::ExecuteDirect(const std::string& sql) {
+    impl_->errors.clear();
+    if (!impl_->db) {
+        impl_->errors.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "the connection is not open"));
+        return false;
+    }
+    if (sqlite3_exec(impl_->db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        impl_->appendError(impl_->errors, WDataFunction::ExecDirect);
+        return false;
+    }
+    return true;
+}
+
+bool WTransaction::SetAuthorizer(WDataAuthorizer authorizer) {
+    if (!impl_->db)
+        return false;
+    impl_->authorizer = std::move(authorizer);
+    if (impl_->authorizer)
+        sqlite3_set_authorizer(impl_->db, authorizeAccess, &impl_->authorizer);
+    else
+        sqlite3_set_authorizer(impl_->db, nullptr, nullptr);
+    return true;
+}
+
+void WTransaction::SetCommitHook(std::function<void()> hook) {
+    if (!impl_->db)
+        return;
+    impl_->commitHook = std::move(hook);
+    if (impl_->commitHook)
+        sqlite3_commit_hook(impl_->db, runCommitHook, &impl_->commitHook);
+    else
+        sqlite3_commit_hook(impl_->db, nullptr, nullptr);
+}

@@ -13,8 +13,17 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
 class WQuery;
+
+// An access a statement makes, as an authorizer sees it: the kind, and the names that go
+// with it (table and column for Read, the function for Function, ...; empty when none).
+struct WDataAccess {
+    enum class Kind { Select, Read, Function, Recursive, Transaction, Savepoint, Attach, Detach, Pragma, Other };
+    Kind kind = Kind::Other;
+    std::string_view first;
+    std::string_view second;
+};
+using WDataAuthorizer = std::function<bool(const WDataAccess&)>;
 
 class WTransaction {
 public:
@@ -82,11 +91,24 @@ public:
     // rolls the whole transaction back. Rollback and Disconnect are never stopped.
     void Interrupt();
 
-    // Errors of the last Connect, Commit, Rollback or SetAutoCommit; empty after success.
-    const WDataErrorList& GetErrors() const;
+    // Runs the text as written (neither translated nor cached), statement after statement:
+    // transaction control that must find its transaction (a COMMIT without one fails here,
+    // unlike Commit), savepoints, schema scripts. False with the error in GetErrors.
+    bool ExecuteDirect(const std::string& sql);
+    // BEGIN IMMEDIATE: takes the write lock now, so no other writer slips in before the commit.
+    bool BeginImmediate() { return ExecuteDirect("BEGIN IMMEDIATE"); }
 
-    // The raw connection, for the backup API and tools; null while disconnected.
-    sqlite3* GetHandle() const;
+    // Decides, while a statement is prepared, on each access it makes (allowed when true);
+    // an empty one removes it. Statements prepared before are prepared anew under it. Kept
+    // until it is removed or the connection closes; without a connection nothing is set.
+    bool SetAuthorizer(WDataAuthorizer authorizer);
+    // Called as each commit of this connection begins (a test stops the process there); an
+    // empty one removes it. Kept until removed or the connection closes.
+    void SetCommitHook(std::function<void()> hook);
+
+    // Errors of the last Connect, Commit, Rollback, SetAutoCommit or ExecuteDirect; empty
+    // after success.
+    const WDataErrorList& GetErrors() const;
 
     // Looks a data-source name up in the registry ("Software\ODBC\ODBC.INI\<name>",
     // value "DatabaseFile"); relative files are taken below the program directory.

@@ -65,6 +65,8 @@ struct WTransaction::Impl {
     // Set by Interrupt, consumed by the statement it stops (the running or the next one).
     std::atomic<bool> interruptPending{false};
     StatementCache statements;
+    WDataAuthorizer authorizer;
+    std::function<void()> commitHook;
 
     // Called by a query before each statement: begins the transaction that automatic commit
     // off asks for, and refuses to start when an interrupt is pending. False with errors set.

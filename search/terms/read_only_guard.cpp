@@ -4,57 +4,56 @@
 
 #include "platform/data/wtransaction.h"
 
-#include <sqlite3.h>
 #include <strings.h>
 
 #include <map>
 #include <mutex>
+#include <string>
 
 namespace {
 
 std::mutex guardsMutex;
-std::map<sqlite3*, int> guardDepth;
+std::map<WTransaction*, int> guardDepth;
 
-int authorizeReading(void*, int action, const char* first, const char* second, const char*, const char*)
+bool equalsIgnoringCase(std::string_view name, const char* word)
 {
-    switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-    case SQLITE_TRANSACTION:  // the connection's own BEGIN and COMMIT change no data
-        return SQLITE_OK;
-    case SQLITE_READ:
-        if (first && second && strcasecmp(first, "KONTAKTUSER") == 0 && strcasecmp(second, "PASSWORD") == 0)
-            return SQLITE_DENY;
-        return SQLITE_OK;
+    return strcasecmp(std::string(name).c_str(), word) == 0;
+}
+
+bool allowsReading(const WDataAccess& access)
+{
+    switch (access.kind) {
+    case WDataAccess::Kind::Select:
+    case WDataAccess::Kind::Function:
+    case WDataAccess::Kind::Recursive:
+    case WDataAccess::Kind::Transaction:  // the connection's own BEGIN and COMMIT change no data
+        return true;
+    case WDataAccess::Kind::Read:
+        return !(equalsIgnoringCase(access.first, "KONTAKTUSER") && equalsIgnoringCase(access.second, "PASSWORD"));
     default:
-        return SQLITE_DENY;
+        return false;
     }
 }
 
 }  // namespace
 
 ReadOnlyStatementGuard::ReadOnlyStatementGuard(WTransaction& transaction)
-    : ReadOnlyStatementGuard(transaction.GetHandle())
 {
-}
-
-ReadOnlyStatementGuard::ReadOnlyStatementGuard(sqlite3* db) : db_(db)
-{
-    if (!db_)
+    if (!transaction.IsConnected())
         return;
+    transaction_ = &transaction;
     std::lock_guard lock(guardsMutex);
-    if (guardDepth[db_]++ == 0)
-        sqlite3_set_authorizer(db_, authorizeReading, nullptr);
+    if (guardDepth[transaction_]++ == 0)
+        transaction_->SetAuthorizer(allowsReading);
 }
 
 ReadOnlyStatementGuard::~ReadOnlyStatementGuard()
 {
-    if (!db_)
+    if (!transaction_)
         return;
     std::lock_guard lock(guardsMutex);
-    if (--guardDepth[db_] == 0) {
-        guardDepth.erase(db_);
-        sqlite3_set_authorizer(db_, nullptr, nullptr);
+    if (--guardDepth[transaction_] == 0) {
+        guardDepth.erase(transaction_);
+        transaction_->SetAuthorizer(nullptr);
     }
 }

@@ -292,8 +292,10 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
     // A run that committed this file's statement but died before deleting the file.
     journal("SQL00001.TMP", "insert into ops values (1)", kBase);
     {
-        Database server(serverPath_);
-        upload::ReplayLedger ledger(server.handle(), "another-host:/elsewhere");
+        WTransaction server;
+        server.SetDatabaseFile(serverPath_);
+        ASSERT_TRUE(server.Connect());
+        upload::ReplayLedger ledger(server, "another-host:/elsewhere");
         ASSERT_TRUE(ledger.ensureTable(nullptr));
         const std::string content = readFile(journal_ + "SQL00001.TMP");
         ASSERT_TRUE(ledger.record({"SQL00001.TMP", static_cast<std::int64_t>(content.size()), kBase * 1000000000LL,

@@ -8,7 +8,6 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 
-#include <sqlite3.h>
 
 #include <gtest/gtest.h>
 
@@ -61,12 +60,9 @@ protected:
     // Runs a script; SQLite's message when it fails.
     std::string run(const std::string& sql)
     {
-        char* message = nullptr;
-        if (sqlite3_exec(db.GetHandle(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        if (db.ExecuteDirect(sql))
             return {};
-        std::string text = message ? message : "failed";
-        sqlite3_free(message);
-        return text;
+        return db.GetErrors().empty() ? "failed" : db.GetErrors().front().Message;
     }
 
     // Every row of a query, columns joined by '|', NULL as "<null>".

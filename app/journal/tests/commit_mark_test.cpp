@@ -11,7 +11,6 @@
 #include "journal_test_support.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include <filesystem>
 
@@ -127,14 +126,10 @@ TEST(CommitMarkTest, ADatabaseReplacedWhileJournalFilesWaitTakesNothingBack)
         ::_exit(2);
     static std::string folder;
     folder = sync;
-    sqlite3_commit_hook(
-        connection.GetHandle(),
-        [](void*) -> int {
-            if (!journalNames(folder).empty())
-                ::_exit(9);  // dies as a killed process would: no rollback, no clean-up
-            return 0;
-        },
-        nullptr);
+    connection.SetCommitHook([] {
+        if (!journalNames(folder).empty())
+            ::_exit(9);  // dies as a killed process would: no rollback, no clean-up
+    });
     WritePath writer(connection, journal, {});
     writer.UpdateDB(insertOf(1));
     ::_exit(3);

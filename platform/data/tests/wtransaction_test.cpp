@@ -71,13 +71,11 @@ TEST_F(WTransactionTest, ConnectsThroughDataSourceWithRelativeFileBelowProgramDi
     ASSERT_EQ(t.ResolveDatabaseFile(), win::programDirectory() + "Database/Relative.DB");
     ASSERT_TRUE(t.Connect()) << t.GetErrors().at(0).Message;
     EXPECT_TRUE(t.IsConnected());
-    EXPECT_NE(t.GetHandle(), nullptr);
     WQuery q(&t);
     ASSERT_TRUE(q.Open("select name from DBA.t"));
     EXPECT_EQ(q.GetString(1), "one");
     EXPECT_TRUE(t.Disconnect());
     EXPECT_FALSE(t.IsConnected());
-    EXPECT_EQ(t.GetHandle(), nullptr);
 }
 
 TEST_F(WTransactionTest, ConnectsThroughDataSourceWithAbsoluteFile) {

@@ -10,7 +10,6 @@
 #include "platform/win/registry.h"
 #include "records/address/core/address_commands.h"
 
-#include <sqlite3.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -64,12 +63,9 @@ inline std::string readSource(const std::string& relative) {
 
 // Runs a script of several statements on a connection; SQLite's message when it fails.
 inline std::string runScript(WTransaction& transaction, const std::string& sql) {
-    char* message = nullptr;
-    if (sqlite3_exec(transaction.GetHandle(), sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+    if (transaction.ExecuteDirect(sql))
         return {};
-    std::string text = message ? message : "failed";
-    sqlite3_free(message);
-    return text;
+    return transaction.GetErrors().empty() ? "failed" : transaction.GetErrors().front().Message;
 }
 
 // A new address database at path, from data/schema/address.sql and seed.sql.
