@@ -3,7 +3,7 @@
 
 #include "app/contact.h"
 #include "app/debuglog/debug_log_line.h"
-#include "app/program_pictures.h"
+#include "app/ui/program_pictures.h"
 #include "app/ui/ui_text.h"
 #include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"
