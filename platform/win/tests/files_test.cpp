@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/oledate.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -57,18 +58,12 @@ class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "files_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp_.directory();
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::string path(const std::string& name) const { return root + "/" + name; }
 
+    testsupport::TempDir temp_;
     std::string root;
 };
 
