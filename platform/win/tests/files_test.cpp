@@ -171,6 +171,9 @@ TEST(FilePattern, MatchesWithoutRegardToCase)
         {"a*b", "a*b", true},                {"report.pdf", "*.pdf", true},
         {"report.pdf.bak", "*.pdf", false},  {"x.y.z", "*.*", true},
         {"\xff\xfe.tmp", "*.TMP", true},     {"\xff.tmp", "?.tmp", true},
+        // An overlong form is no character: its bytes stand for themselves, never for a wildcard.
+        {"abc.tmp", "\xE0\x80\xAA.tmp", false}, {"\xE0\x80\xAA.tmp", "\xE0\x80\xAA.tmp", true},
+        {"\xE0\x80\xAA", "???", true},           {"\xED\xA0\x80", "?", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win::matchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;
