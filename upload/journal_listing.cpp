@@ -1,7 +1,7 @@
 // Listing, validating and ordering the journal directory, and the rejected folder.
 #include "upload/journal_listing.h"
 
-#include "upload/journal_name.h"
+#include "app/journal/journal_names.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -48,13 +48,13 @@ JournalListing listJournal(const std::string& directory, const std::atomic<bool>
             break;
         }
         const std::string name = entry->d_name;
-        if (!isJournalCandidate(name))
+        if (!journal::isJournalCandidate(name))
             continue;
         const std::string path = dir + name;
         struct stat st {};
         if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;  // gone since it was listed
-        std::optional<std::string> number = journalNumberOf(name);
+        std::optional<std::string> number = journal::journalCounterTextOf(name);
         if (!S_ISREG(st.st_mode))
             listing.strays.push_back({name, path, "not a regular file"});
         else if (st.st_uid != user)
@@ -74,7 +74,7 @@ JournalListing listJournal(const std::string& directory, const std::atomic<bool>
 void sortJournalFiles(std::vector<JournalFile>& files)
 {
     std::sort(files.begin(), files.end(), [](const JournalFile& a, const JournalFile& b) {
-        if (const int byNumber = compareJournalNumbers(a.number, b.number); byNumber != 0)
+        if (const int byNumber = journal::compareJournalCounters(a.number, b.number); byNumber != 0)
             return byNumber < 0;
         if (a.lastWriteNs != b.lastWriteNs)
             return a.lastWriteNs < b.lastWriteNs;

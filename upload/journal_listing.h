@@ -15,7 +15,7 @@ namespace upload {
 struct JournalFile {
     std::string name;
     std::string path;
-    std::string number;  // the counter of the name, see journalNumberOf
+    std::string number;  // the counter of the name, see journal::journalCounterTextOf
     std::int64_t lastWriteNs = 0;
     std::int64_t size = 0;
     std::uint64_t device = 0;

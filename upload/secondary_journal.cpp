@@ -1,8 +1,7 @@
 // Numbering and writing the copies of the secondary journal.
 #include "upload/secondary_journal.h"
 
-#include "upload/journal_name.h"
-
+#include "app/journal/journal_names.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
@@ -23,10 +22,8 @@ bool SecondaryJournal::InitializeTempFileName(const std::string& prefix)
 {
     unsigned long long number = 1;
     const std::vector<std::string> names = win::listMatchingFiles(directory_, prefix + "*.tmp");
-    for (const std::string& name : names) {
-        const std::string base = name.substr(0, name.rfind('.'));
-        number = std::max(number, leadingHexNumber(std::string_view(base).substr(prefix.size())));
-    }
+    for (const std::string& name : names)
+        number = std::max<unsigned long long>(number, journal::counterValueOfName(name, prefix).value_or(0));
     if (!names.empty())
         ++number;
     constexpr unsigned long long largest = std::numeric_limits<std::uint32_t>::max();
@@ -38,7 +35,7 @@ bool SecondaryJournal::InitializeTempFileName(const std::string& prefix)
 
 bool SecondaryJournal::write(std::string_view statement)
 {
-    const std::string path = win::formatMessage("%1!s!/%2!s!%3!05X!.TMP", {directory_, "SQL", number_});
+    const std::string path = directory_ + '/' + journal::journalFileName(journal::kJournalPrefix, number_);
     ++number_;
     int error = 0;
     if (win::writeFileAtomically(path, statement, &error))

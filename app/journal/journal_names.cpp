@@ -3,42 +3,13 @@
 
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/text_codec.h"
 
 #include <cctype>
 #include <limits>
 
 namespace journal {
 namespace {
-
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Reads hex digits from the start of the text up to the first other character; how many digits
-// were read goes to *digits.
-std::uint64_t leadingHex(std::string_view text, std::size_t* digits)
-{
-    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-    std::uint64_t value = 0;
-    std::size_t count = 0;
-    for (char c : text) {
-        const int digit = hexValue(c);
-        if (digit < 0)
-            break;
-        value = value > (kMax >> 4) ? kMax : (value << 4) | static_cast<std::uint64_t>(digit);
-        ++count;
-    }
-    if (digits)
-        *digits = count;
-    return value;
-}
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
@@ -70,7 +41,7 @@ std::optional<std::uint64_t> counterValueOfName(std::string_view name, std::stri
     if (!win::matchesFilePattern(name, std::string(prefix) + "*.tmp"))
         return std::nullopt;
     const std::string_view base = name.substr(0, name.rfind('.'));
-    return leadingHex(base.substr(prefix.size()), nullptr);
+    return leadingCounterValue(base.substr(prefix.size()));
 }
 
 std::uint64_t highestCounterValue(const std::string& directory, std::string_view prefix)
@@ -82,18 +53,55 @@ std::uint64_t highestCounterValue(const std::string& directory, std::string_view
     return highest;
 }
 
-std::optional<std::uint64_t> journalNumberOf(std::string_view name, std::string_view prefix)
+bool isJournalCandidate(std::string_view name, std::string_view prefix)
+{
+    return startsWithNoCase(name, prefix);
+}
+
+std::optional<std::string> journalCounterTextOf(std::string_view name, std::string_view prefix)
 {
     constexpr std::string_view kExtension = ".TMP";
-    if (!startsWithNoCase(name, prefix) || name.size() < prefix.size() + kExtension.size() + 1)
+    if (name.size() <= prefix.size() + kExtension.size() || !startsWithNoCase(name, prefix)
+        || !startsWithNoCase(name.substr(name.size() - kExtension.size()), kExtension))
         return std::nullopt;
     const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - kExtension.size());
-    if (!startsWithNoCase(name.substr(name.size() - kExtension.size()), kExtension))
+    std::string number;
+    for (char c : digits) {
+        if (win::hexDigitValue(c) < 0)
+            return std::nullopt;
+        if (number.empty() && c == '0')
+            continue;
+        number += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return number;
+}
+
+std::optional<std::uint64_t> journalNumberOf(std::string_view name, std::string_view prefix)
+{
+    const std::optional<std::string> digits = journalCounterTextOf(name, prefix);
+    if (!digits)
         return std::nullopt;
-    std::size_t read = 0;
-    const std::uint64_t value = leadingHex(digits, &read);
-    if (read != digits.size())
-        return std::nullopt;
+    return leadingCounterValue(*digits);
+}
+
+int compareJournalCounters(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    const int byDigits = a.compare(b);  // same length, upper-case hex: text order is number order
+    return byDigits < 0 ? -1 : (byDigits > 0 ? 1 : 0);
+}
+
+std::uint64_t leadingCounterValue(std::string_view text)
+{
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t value = 0;
+    for (char c : text) {
+        const int digit = win::hexDigitValue(c);
+        if (digit < 0)
+            break;
+        value = value > (kMax >> 4) ? kMax : (value << 4) | static_cast<std::uint64_t>(digit);
+    }
     return value;
 }
 

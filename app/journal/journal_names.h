@@ -1,6 +1,7 @@
 // Names of SQL journal files: "SQL", the journal counter in upper-case hexadecimal with at least
-// five digits, ".TMP". Also the rule by which the counter of a new run starts above every number
-// already in the journal directory.
+// five digits, ".TMP", compared without regard to case. Also the rule by which the counter of a
+// new run starts above every number already in a journal directory, and the order of the
+// counters. Both programs write and read these names, so they are defined here only.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,24 @@ std::optional<std::uint64_t> counterValueOfName(std::string_view name, std::stri
 // The highest counterValueOfName over the directory's files; 0 when there is none.
 std::uint64_t highestCounterValue(const std::string& directory, std::string_view prefix);
 
-// The number of a well-formed journal name: prefix + one or more hex digits + ".TMP", any case.
+// True for every name a journal directory listing looks at: those beginning with the prefix in
+// any case. A candidate that is not a well-formed journal name is set aside, never executed.
+bool isJournalCandidate(std::string_view name, std::string_view prefix = kJournalPrefix);
+
+// The counter of a well-formed journal name (prefix + one or more hex digits + ".TMP", any case)
+// as upper-case hex without leading zeros ("" for zero), or nullopt for any other name. Kept as
+// text so a counter of any length orders correctly (SQL100000.TMP after SQLFFFFF.TMP).
+std::optional<std::string> journalCounterTextOf(std::string_view name, std::string_view prefix = kJournalPrefix);
+
+// The number of a well-formed journal name, as journalCounterTextOf reads it; values too large
+// for 64 bits saturate.
 std::optional<std::uint64_t> journalNumberOf(std::string_view name, std::string_view prefix);
+
+// Orders two counters from journalCounterTextOf numerically: negative, zero or positive.
+int compareJournalCounters(std::string_view a, std::string_view b);
+
+// The hexadecimal digits at the start of the text up to the first other character (0 when there
+// is none), saturating instead of wrapping: the value a name after its prefix adds to the counter.
+std::uint64_t leadingCounterValue(std::string_view text);
 
 }  // namespace journal

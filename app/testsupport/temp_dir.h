@@ -1,59 +1,21 @@
-// Test support shared by every module's tests: a temporary folder removed with everything in it
-// when the object ends (also where a test took permissions away), the system's folders
-// (program, registry, runtime) pointed at parts of it, and whole-file reads and writes.
+// Test support shared by every module's tests: the temporary folder (tests/support/temp_dir.h),
+// the system's folders (program, registry, runtime) pointed at parts of it, and whole-file reads
+// and writes.
 #pragma once
 
 #include "platform/win/registry.h"
+#include "tests/support/temp_dir.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace testsupport {
-
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir()
-    {
-        std::error_code error;
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, error);
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(path_, error)) {
-            if (!entry.is_symlink(error))
-                std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                             std::filesystem::perm_options::add, error);
-        }
-        std::filesystem::remove_all(path_, error);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    // Ends in '/'.
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
-    // A subfolder, created, ending in '/'.
-    std::string sub(const std::string& name) const
-    {
-        std::filesystem::create_directories(path_ + name);
-        return path_ + name + "/";
-    }
-
-private:
-    std::string path_;
-};
 
 // Program, registry and runtime folders of one test, set in the environment; the registry
 // reopens its stores there at the next call.

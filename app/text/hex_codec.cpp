@@ -1,7 +1,7 @@
 // Hexadecimal coding of byte data for text columns (attachments, mail parts).
 #include "app/text/hex_codec.h"
 
-#include <array>
+#include "platform/win/text_codec.h"
 
 namespace apptext {
 
@@ -9,19 +9,12 @@ namespace {
 
 constexpr char kDigits[] = "0123456789ABCDEF";
 
-constexpr std::array<unsigned char, 256> makeDigitTable()
+// A character that is no hex digit counts as 0.
+unsigned char digitValue(char c)
 {
-    std::array<unsigned char, 256> table{};
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<unsigned char>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[c] = static_cast<unsigned char>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[c] = static_cast<unsigned char>(c - 'a' + 10);
-    return table;
+    const int value = win::hexDigitValue(c);
+    return static_cast<unsigned char>(value < 0 ? 0 : value);
 }
-
-constexpr std::array<unsigned char, 256> kDigitValue = makeDigitTable();
 
 }  // namespace
 
@@ -40,8 +33,8 @@ std::vector<unsigned char> HexToBytes(std::string_view hex)
 {
     std::vector<unsigned char> bytes(hex.size() / 2);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char high = kDigitValue[static_cast<unsigned char>(hex[2 * i])];
-        const unsigned char low = kDigitValue[static_cast<unsigned char>(hex[2 * i + 1])];
+        const unsigned char high = digitValue(hex[2 * i]);
+        const unsigned char low = digitValue(hex[2 * i + 1]);
         bytes[i] = static_cast<unsigned char>((high << 4) | low);
     }
     return bytes;

@@ -3,6 +3,8 @@
 // code-page characters they were in older data.
 #include "app/text/sql_escape.h"
 
+#include "platform/win/text_codec.h"
+
 #include <cstring>
 
 namespace apptext {
@@ -21,32 +23,8 @@ constexpr unsigned char kCodePageRightQuote = 0x92;
 // (a continuation byte, a cut sequence, an overlong form, a surrogate or a value above U+10FFFF).
 std::size_t utf8SequenceLength(std::string_view text, std::size_t pos)
 {
-    const auto lead = static_cast<unsigned char>(text[pos]);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    if (pos + length > text.size())
-        return 0;
-    char32_t code = lead & (0x7F >> length);
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[pos + i]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        code = (code << 6) | (next & 0x3F);
-    }
-    if (length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
-        return 0;
-    if (length == 4 && (code < 0x10000 || code > 0x10FFFF))
-        return 0;
-    return length;
+    char32_t code = 0;
+    return win::decodeUtf8Step(text, pos, &code);
 }
 
 enum class Target { Literal, LikePattern };

@@ -1,6 +1,7 @@
 // The benchmark data generator: the rows it promises, owned as it says, in both languages'
 // spellings, and the same data for the same options.
 #include "bench/search_data.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -23,14 +24,7 @@ class GeneratedData : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-benchdata-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
-    }
-    void TearDown() override
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
+        dir_ = temp_.path();
     }
 
     // A database of the given size; every value of the query's first column as text.
@@ -58,6 +52,7 @@ protected:
         return values;
     }
 
+    testsupport::TempDir temp_;
     std::string dir_;
 };
 

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include "tests/support/temp_dir.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,24 +15,10 @@
 
 namespace testing_support {
 
-class TempDir {
+// The shared temporary folder, with a helper that writes a file into it.
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        const char* base = std::getenv("TMPDIR");
-        std::string pattern = std::string(base && *base ? base : "/tmp") + "/rur-data-test-XXXXXX";
-        std::vector<char> buffer(pattern.begin(), pattern.end());
-        buffer.push_back('\0');
-        if (mkdtemp(buffer.data())) path_ = buffer.data();
-    }
-    ~TempDir() {
-        std::error_code ignored;  // best effort: a leftover temp folder is harmless
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    bool ok() const { return !path_.empty(); }
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    bool ok() const { return !path().empty(); }
 
     // Writes a file below the folder and returns its path.
     std::string write(const std::string& name, const std::string& content) const {
@@ -38,9 +26,6 @@ public:
         std::ofstream(p, std::ios::binary) << content;
         return p;
     }
-
-private:
-    std::filesystem::path path_;
 };
 
 class Db {

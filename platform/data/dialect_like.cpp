@@ -3,40 +3,23 @@
 // "[[]x]") match only the literal text. Works on UTF-8 characters, never on single bytes.
 #include "platform/data/dialect_like.h"
 
+#include "platform/win/text_codec.h"
+
 namespace data {
 
 char32_t decodeUtf8(std::string_view s, std::size_t& i) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    // C0 and C1 could only begin overlong forms of ASCII ("\xC0\xA5" for '%'), F5 and up
-    // values beyond Unicode: none of them starts a character.
-    std::size_t length = c < 0x80                 ? 1
-                         : c >= 0xC2 && c <= 0xDF ? 2
-                         : (c & 0xF0) == 0xE0     ? 3
-                         : c >= 0xF0 && c <= 0xF4 ? 4
-                                                  : 0;
-    if (length > 1 && i + length <= s.size()) {
-        char32_t value = c & (0x7F >> length);
-        bool valid = true;
-        for (std::size_t k = 1; k < length && valid; ++k) {
-            unsigned char b = static_cast<unsigned char>(s[i + k]);
-            valid = (b & 0xC0) == 0x80;
-            value = (value << 6) | (b & 0x3F);
-        }
-        // The shortest form only, and no surrogates: a longer spelling of a character is no
-        // character, so it can never stand for a wildcard or a class bracket.
-        if (length == 3)
-            valid = valid && value >= 0x800 && (value < 0xD800 || value > 0xDFFF);
-        if (length == 4)
-            valid = valid && value >= 0x10000 && value <= 0x10FFFF;
-        if (valid) {
-            i += length;
-            return value;
-        }
+    // Only the shortest form of a character counts, and no surrogates: a longer spelling of a
+    // character is no character, so it can never stand for a wildcard or a class bracket.
+    char32_t value = 0;
+    if (const std::size_t length = win::decodeUtf8Step(s, i, &value); length > 0) {
+        i += length;
+        return value;
     }
-    // ASCII, or a byte that starts no valid sequence: it stands for itself, in a range no
-    // valid character uses, so it only ever matches the same byte.
+    // A byte that starts no valid sequence stands for itself, in a range no valid character
+    // uses, so it only ever matches the same byte.
+    const unsigned char c = static_cast<unsigned char>(s[i]);
     ++i;
-    return c < 0x80 ? c : 0x110000 + c;
+    return 0x110000 + c;
 }
 
 char32_t foldCase(char32_t c) {

@@ -3,6 +3,8 @@
 // the statement text the callers log and journal stays as they wrote it.
 #include "platform/data/dialect.h"
 
+#include "platform/win/text_codec.h"
+
 #include <array>
 
 namespace data {
@@ -11,16 +13,6 @@ namespace {
 bool isIdentifierByte(unsigned char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
            c == '$' || c == '#' || c == '@' || c >= 0x80;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) {
@@ -120,9 +112,9 @@ std::size_t translateLiteral(std::string_view sql, std::size_t i, std::string& o
         }
         if (c == '\\' && i + 1 < sql.size()) {
             char next = sql[i + 1];
-            if ((next == 'x' || next == 'X') && i + 3 < sql.size() && hexDigit(sql[i + 2]) >= 0 &&
-                hexDigit(sql[i + 3]) >= 0) {
-                int value = hexDigit(sql[i + 2]) * 16 + hexDigit(sql[i + 3]);
+            if ((next == 'x' || next == 'X') && i + 3 < sql.size() && win::hexDigitValue(sql[i + 2]) >= 0 &&
+                win::hexDigitValue(sql[i + 3]) >= 0) {
+                int value = win::hexDigitValue(sql[i + 2]) * 16 + win::hexDigitValue(sql[i + 3]);
                 if (value >= 0x80) {
                     pendingBytes += static_cast<char>(value);
                     i += 4;

@@ -21,6 +21,7 @@
 
 #include "platform/win/file_modes.h"
 #include "platform/win/oledate.h"
+#include "platform/win/text_codec.h"
 
 namespace win {
 namespace {
@@ -49,23 +50,14 @@ std::u32string decodeFolded(std::string_view text)
     std::u32string out;
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
-        if (b >= 0xF5)
-            extra = 0;
-        char32_t cp = extra == 0 ? b : b & (0x3F >> extra);
-        bool valid = i + extra < text.size();
-        for (int k = 1; valid && k <= extra; ++k) {
-            const auto c = static_cast<unsigned char>(text[i + k]);
-            valid = (c & 0xC0) == 0x80;
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (!valid || (b >= 0x80 && extra == 0)) {
-            cp = 0xDC00 + b;  // a lone byte gets a code point no real character uses
-            extra = 0;
+        char32_t cp = 0;
+        std::size_t length = decodeUtf8Step(text, i, &cp);
+        if (length == 0) {
+            cp = 0xDC00 + static_cast<unsigned char>(text[i]);  // a code point no decoded character uses
+            length = 1;
         }
         out += foldCase(cp);
-        i += extra + 1;
+        i += length;
     }
     return out;
 }

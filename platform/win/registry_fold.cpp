@@ -3,6 +3,8 @@
 // C library's locale. Malformed UTF-8 passes through byte by byte.
 #include "platform/win/registry.h"
 
+#include "platform/win/text_codec.h"
+
 namespace win {
 namespace {
 
@@ -50,43 +52,6 @@ char32_t toUpper(char32_t c)
     return c;
 }
 
-// Decodes one well-formed UTF-8 sequence at `s[i]`; returns its length, or 0 when malformed.
-std::size_t decode(const std::string& s, std::size_t i, char32_t& out)
-{
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t len = 0;
-    char32_t c = 0;
-    if (lead < 0x80) {
-        out = lead;
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        len = 2;
-        c = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        len = 3;
-        c = lead & 0x0F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        len = 4;
-        c = lead & 0x07;
-    } else {
-        return 0;
-    }
-    if (i + len > s.size())
-        return 0;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        c = (c << 6) | (byte(i + k) & 0x3F);
-    }
-    const bool overlong = (len == 3 && c < 0x800) || (len == 4 && c < 0x10000);
-    if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return 0;
-    out = c;
-    return len;
-}
-
 void encode(char32_t c, std::string& out)
 {
     if (c < 0x80) {
@@ -114,7 +79,7 @@ std::string regFoldName(const std::string& name)
     out.reserve(name.size());
     for (std::size_t i = 0; i < name.size();) {
         char32_t c = 0;
-        const std::size_t len = decode(name, i, c);
+        const std::size_t len = decodeUtf8Step(name, i, &c);
         if (len == 0) {
             out += name[i++];
             continue;

@@ -1,6 +1,8 @@
 // Text forms of registry roots, key paths and values for the registry command-line tool.
 #include "platform/win/registry_format.h"
 
+#include "platform/win/text_codec.h"
+
 namespace win {
 namespace {
 
@@ -13,17 +15,6 @@ std::string upperAscii(std::string s)
             c = static_cast<char>(c - 'a' + 'A');
     }
     return s;
-}
-
-int hexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool isControl(unsigned char c)

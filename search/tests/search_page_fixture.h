@@ -17,6 +17,7 @@
 #include "platform/forms/wform.h"
 #include "search/search_form.h"
 #include "search/terms/search_term_texts.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -101,9 +102,7 @@ protected:
     {
         EnsureGuiApplication();
         TestDriver::Reset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-searchpage-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.directory();
         for (const char* sub : {"registry", "runtime", "program", "journal"})
             std::filesystem::create_directories(dir_ / sub);
         setenv("RUR_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
@@ -153,8 +152,6 @@ protected:
         connection_.Disconnect();
         SetUiTextLookup({});
         TestDriver::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
 
     // Creates the page on a host form, as the main window does: create, then the language.
@@ -211,6 +208,7 @@ protected:
         return texts;
     }
 
+    testsupport::TempDir temp_;
     std::filesystem::path dir_;
     WTransaction connection_;
     std::unique_ptr<StandInServices> services_;

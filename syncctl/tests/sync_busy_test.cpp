@@ -7,6 +7,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
+#include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,9 +57,7 @@ class SyncBusyTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-syncbusy-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern + "/";
+        dir_ = temp_.path();
         std::filesystem::create_directories(dir_ + "Sync");
         makeDatabase(local(), "local");
         EnsureGuiApplication();
@@ -72,7 +71,6 @@ protected:
     void TearDown() override
     {
         TestDriver::Reset();
-        std::filesystem::remove_all(dir_);
     }
 
     std::string local() const { return dir_ + "local.DB"; }
@@ -93,6 +91,7 @@ protected:
         return dialog_.Create();
     }
 
+    testsupport::TempDir temp_;
     std::string dir_;
     SyncBusy dialog_;
 };

@@ -3,6 +3,8 @@
 // ratio of the two at the end.
 #include "upload/journal_replay.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,13 +22,8 @@ constexpr int kStatements = 10000;
 
 std::string scratch()
 {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-replay-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            std::abort();
-        return pattern + "/";
-    }();
-    return folder;
+    static const testsupport::TempDir folder;
+    return folder.path();
 }
 
 std::string statement(int i)

@@ -7,6 +7,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
+#include "tests/support/temp_dir.h"
 
 
 #include <gtest/gtest.h>
@@ -25,9 +26,7 @@ class AdminDatabase : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-admin-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern + "/";
+        folder_ = temp_.path();
         for (const char* sub : {"registry", "runtime"})
             std::filesystem::create_directories(folder_ + sub);
         ::setenv("RUR_PROGRAM_DIR", folder_.c_str(), 1);
@@ -45,8 +44,6 @@ protected:
     {
         db.Disconnect();
         win::regCloseStores();
-        std::error_code ignored;  // a leftover temp folder is harmless
-        std::filesystem::remove_all(folder_, ignored);
     }
 
     static std::string readSource(const std::string& relative)
@@ -124,6 +121,7 @@ protected:
     std::string refuse;
 
 private:
+    testsupport::TempDir temp_;
     std::string folder_;
 };
 

@@ -3,6 +3,7 @@
 #include "app/journal/sql_journal.h"
 #include "app/journal/write_path.h"
 #include "platform/data/wtransaction.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,11 +17,8 @@ namespace {
 void BM_UpdateDB(benchmark::State& state)
 {
     const bool syncOn = state.range(0) != 0;
-    std::string folder = (std::filesystem::temp_directory_path() / "rur-bench-XXXXXX").string();
-    if (!::mkdtemp(folder.data())) {
-        state.SkipWithError("mkdtemp failed");
-        return;
-    }
+    const testsupport::TempDir temp;
+    const std::string folder = temp.directory();
     const std::string database = folder + "/local.DB";
     std::filesystem::create_directories(folder + "/Sync");
     sqlite3* db = nullptr;
@@ -51,7 +49,6 @@ void BM_UpdateDB(benchmark::State& state)
         }
         state.SetItemsProcessed(state.iterations());
     }
-    std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(BM_UpdateDB)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();

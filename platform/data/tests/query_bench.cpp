@@ -4,6 +4,7 @@
 #include "platform/data/dialect.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -207,8 +208,8 @@ void prepareDatabase(const std::string& folder) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string folder = (std::filesystem::temp_directory_path() / "rur-bench-XXXXXX").string();
-    check(mkdtemp(folder.data()) != nullptr, "temp folder");
+    const testsupport::TempDir temp;
+    const std::string folder = temp.directory();
     prepareDatabase(folder);
 
     for (auto fn : {std::make_pair("RawInsert", RawInsert), std::make_pair("LayerInsert", LayerInsert),
@@ -223,7 +224,5 @@ int main(int argc, char** argv) {
     reporter.printRatios();
     benchmark::Shutdown();
 
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,7 @@ protected:
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
         EnsureGuiApplication();
         TestDriver::Reset();
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-forms-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.directory();
         setenv("RUR_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
         setenv("RUR_RUNTIME_DIR", (dir_ / "runtime").c_str(), 1);
         setenv("RUR_PROGRAM_DIR", (dir_ / "program").c_str(), 1);
@@ -30,11 +29,10 @@ protected:
     void TearDown() override {
         ProcessPendingEvents();
         TestDriver::Reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
     }
     const std::filesystem::path& dir() const { return dir_; }
 
 private:
+    testsupport::TempDir temp_;
     std::filesystem::path dir_;
 };

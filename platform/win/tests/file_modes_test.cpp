@@ -4,6 +4,7 @@
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
+#include "tests/support/temp_dir.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -30,9 +31,7 @@ class FileModes : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "file_modes_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
+        root_ = temp_.directory();
         oldUmask_ = ::umask(022);  // the usual default, under which files came out readable by all
     }
     void TearDown() override
@@ -40,8 +39,6 @@ protected:
         ::umask(oldUmask_);
         win::regCloseStores();
         unsetenv("RUR_REGISTRY_DIR");
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     std::string path(const std::string& name) const { return root_ + "/" + name; }
 
@@ -89,6 +86,7 @@ protected:
         return made;
     }
 
+    testsupport::TempDir temp_;
     std::string root_;
     mode_t oldUmask_ = 0;
 };

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/oledate.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -57,18 +58,12 @@ class FilesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "files_test.XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = temp_.directory();
         setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     std::string path(const std::string& name) const { return root + "/" + name; }
 
+    testsupport::TempDir temp_;
     std::string root;
 };
 
@@ -176,6 +171,9 @@ TEST(FilePattern, MatchesWithoutRegardToCase)
         {"a*b", "a*b", true},                {"report.pdf", "*.pdf", true},
         {"report.pdf.bak", "*.pdf", false},  {"x.y.z", "*.*", true},
         {"\xff\xfe.tmp", "*.TMP", true},     {"\xff.tmp", "?.tmp", true},
+        // An overlong form is no character: its bytes stand for themselves, never for a wildcard.
+        {"abc.tmp", "\xE0\x80\xAA.tmp", false}, {"\xE0\x80\xAA.tmp", "\xE0\x80\xAA.tmp", true},
+        {"\xE0\x80\xAA", "???", true},           {"\xED\xA0\x80", "?", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(win::matchesFilePattern(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

@@ -6,6 +6,7 @@
 #include "platform/win/process.h"
 
 #include "platform/win/tests/child_role.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -102,16 +103,10 @@ class NamedObjects : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/rur-named-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.directory();
         ::setenv("RUR_RUNTIME_DIR", dir_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        ::unsetenv("RUR_RUNTIME_DIR");
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { ::unsetenv("RUR_RUNTIME_DIR"); }
 
     std::string file(const std::string& name) const { return dir_ + "/" + name; }
 
@@ -122,6 +117,8 @@ protected:
         EXPECT_TRUE(child.start(childrole::ownExecutable(), childrole::arguments(role, args), {}, &error)) << error;
         return child;
     }
+
+    testsupport::TempDir temp_;
 
     std::string dir_;
 };

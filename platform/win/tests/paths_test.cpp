@@ -1,6 +1,7 @@
 // Tests of the program, registry and runtime directories: which variable wins, the trailing
 // '/', and private runtime folders made on demand.
 #include "platform/win/paths.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -46,14 +47,7 @@ class Paths : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "rur-paths-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        dir_ = temp_.directory();
     }
 
     static unsigned modeOf(const std::string& path)
@@ -62,6 +56,7 @@ protected:
         return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
     }
 
+    testsupport::TempDir temp_;
     std::string dir_;
 };
 

@@ -1,6 +1,7 @@
 // Tests of the registry store: typed values, names without case, key trees, missing keys, the
 // store files, and writers in several threads and processes, one of them killed mid-write.
 #include "platform/win/registry.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -40,14 +41,6 @@ bool sameValue(const RegValue& a, const RegValue& b)
     return false;
 }
 
-std::string makeTempDir()
-{
-    std::string pattern = (fs::temp_directory_path() / "rur-registry-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
 // Runs `body` in a forked child that ends with its result as exit code.
 pid_t startChild(const std::function<int()>& body)
 {
@@ -71,17 +64,12 @@ class Registry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = makeTempDir();
+        dir_ = temp_.directory();
         setenv("RUR_REGISTRY_DIR", dir_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        win::regCloseStores();
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { win::regCloseStores(); }
 
+    testsupport::TempDir temp_;
     std::string dir_;
 };
 

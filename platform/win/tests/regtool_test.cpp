@@ -2,6 +2,7 @@
 // rur.reg program run as a child process on a registry folder of the test's own.
 #include "platform/win/registry.h"
 #include "platform/win/registry_format.h"
+#include "tests/support/temp_dir.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -145,16 +146,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(kTool)) << kTool << " is missing: build the rur.reg target first";
-        std::string pattern = (fs::temp_directory_path() / "rur-regtool-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
+        dir_ = temp_.directory();
         setenv("RUR_REGISTRY_DIR", (dir_ + "/registry").c_str(), 1);
     }
     void TearDown() override
     {
         win::regCloseStores();
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
     }
 
     static std::string slurp(const std::string& path)
@@ -192,6 +189,7 @@ protected:
         return result;
     }
 
+    testsupport::TempDir temp_;
     std::string dir_;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/data/wtransaction.h"
 #include "search/terms/search_term_host.h"
 #include "search/terms/search_term_texts.h"
+#include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,29 +22,7 @@
 
 namespace searchtest {
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-search-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;  // a leftover temp folder is harmless
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + name; }
-
-private:
-    std::string path_;
-};
+using TempDir = testsupport::TempDir;
 
 inline std::string readFile(const std::string& path)
 {

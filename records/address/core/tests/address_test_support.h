@@ -9,6 +9,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 #include "records/address/core/address_commands.h"
+#include "tests/support/temp_dir.h"
 
 
 #include <chrono>
@@ -25,33 +26,20 @@
 
 namespace addresstest {
 
-class TempFolder {
+// The shared temporary folder, which is also the program, registry and runtime folder.
+class TempFolder : public testsupport::TempDir {
 public:
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-address-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path_ = pattern + "/";
         for (const char* sub : {"program/Database", "registry", "runtime"})
-            std::filesystem::create_directories(path_ + sub);
-        ::setenv("RUR_PROGRAM_DIR", (path_ + "program/").c_str(), 1);
-        ::setenv("RUR_REGISTRY_DIR", (path_ + "registry/").c_str(), 1);
-        ::setenv("RUR_RUNTIME_DIR", (path_ + "runtime/").c_str(), 1);
+            std::filesystem::create_directories(path() + sub);
+        ::setenv("RUR_PROGRAM_DIR", (path() + "program/").c_str(), 1);
+        ::setenv("RUR_REGISTRY_DIR", (path() + "registry/").c_str(), 1);
+        ::setenv("RUR_RUNTIME_DIR", (path() + "runtime/").c_str(), 1);
         win::regCloseStores();  // the registry opens its files below the new folder
     }
-    ~TempFolder() {
-        win::regCloseStores();
-        std::error_code ignored;  // a leftover temp folder is harmless
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ~TempFolder() { win::regCloseStores(); }
 
-    const std::string& path() const { return path_; }
-    std::string programDirectory() const { return path_ + "program/"; }
-
-private:
-    std::string path_;
+    std::string programDirectory() const { return path() + "program/"; }
 };
 
 inline std::string readSource(const std::string& relative) {

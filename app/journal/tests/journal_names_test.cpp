@@ -1,16 +1,17 @@
 // Journal file names: which names are journal files, the counter they carry and its order.
-#include "upload/journal_name.h"
+#include "app/journal/journal_names.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-TEST(JournalName, CounterIsReadFromWellFormedNamesOnly)
+TEST(JournalNames, CounterIsReadFromWellFormedNamesOnly)
 {
     const struct {
         const char* name;
@@ -35,32 +36,32 @@ TEST(JournalName, CounterIsReadFromWellFormedNamesOnly)
         {"", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(upload::journalNumberOf(c.name), c.number) << c.name;
+        EXPECT_EQ(journal::journalCounterTextOf(c.name), c.number) << c.name;
 }
 
-TEST(JournalName, CandidatesAreNamesBeginningWithSqlInAnyCase)
+TEST(JournalNames, CandidatesAreNamesBeginningWithSqlInAnyCase)
 {
     for (const char* name : {"SQL0001A.TMP", "sqlx", "SqL", "SQLite.notes"})
-        EXPECT_TRUE(upload::isJournalCandidate(name)) << name;
+        EXPECT_TRUE(journal::isJournalCandidate(name)) << name;
     for (const char* name : {"", "SQ", "rur.sync.ini", " SQL0001.TMP", "rejected"})
-        EXPECT_FALSE(upload::isJournalCandidate(name)) << name;
+        EXPECT_FALSE(journal::isJournalCandidate(name)) << name;
 }
 
-TEST(JournalName, CountersOrderAsNumbersNotAsText)
+TEST(JournalNames, CountersOrderAsNumbersNotAsText)
 {
     std::vector<std::string> names = {"SQL100000.TMP", "SQLFFFFF.TMP", "SQL0000A.TMP", "SQL00009.TMP",
                                       "SQL00001.TMP", "SQL1000000.TMP", "SQL0FFFFF0.TMP"};
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return upload::compareJournalNumbers(*upload::journalNumberOf(a), *upload::journalNumberOf(b)) < 0;
+        return journal::compareJournalCounters(*journal::journalCounterTextOf(a), *journal::journalCounterTextOf(b)) < 0;
     });
     EXPECT_EQ(names, (std::vector<std::string>{"SQL00001.TMP", "SQL00009.TMP", "SQL0000A.TMP", "SQLFFFFF.TMP",
                                                "SQL100000.TMP", "SQL0FFFFF0.TMP", "SQL1000000.TMP"}));
-    EXPECT_EQ(upload::compareJournalNumbers(*upload::journalNumberOf("SQL0001A.TMP"),
-                                            *upload::journalNumberOf("SQL001a.tmp")),
+    EXPECT_EQ(journal::compareJournalCounters(*journal::journalCounterTextOf("SQL0001A.TMP"),
+                                            *journal::journalCounterTextOf("SQL001a.tmp")),
               0);
 }
 
-TEST(JournalName, LeadingHexNumberStopsAtTheFirstNonDigitAndSaturates)
+TEST(JournalNames, LeadingCounterValueStopsAtTheFirstNonDigitAndSaturates)
 {
     const struct {
         const char* text;
@@ -71,7 +72,30 @@ TEST(JournalName, LeadingHexNumberStopsAtTheFirstNonDigitAndSaturates)
         {"10000000000000000", 0xFFFFFFFFFFFFFFFFull},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(upload::leadingHexNumber(c.text), c.value) << c.text;
+        EXPECT_EQ(journal::leadingCounterValue(c.text), c.value) << c.text;
+}
+
+TEST(JournalNames, NamesAndNumbersOfTheMainProgramsCounter)
+{
+    EXPECT_EQ(journal::journalFileName("SQL", 26), "SQL0001A.TMP");
+    EXPECT_EQ(journal::journalFileName("SQL", 0x100000), "SQL100000.TMP");
+    EXPECT_EQ(journal::journalFilePath("/x/Sync", "SQL", 1), "/x/Sync/SQL00001.TMP");
+    const struct {
+        const char* name;
+        std::optional<std::uint64_t> number;  // journalNumberOf
+        std::optional<std::uint64_t> value;   // counterValueOfName
+    } cases[] = {
+        {"SQL0001A.TMP", 0x1A, 0x1A},
+        {"sql001a.tmp", 0x1A, 0x1A},
+        {"SQL123456789ABCDEF0123.TMP", 0xFFFFFFFFFFFFFFFFull, 0xFFFFFFFFFFFFFFFFull},
+        {"SQLXYZ.TMP", std::nullopt, 0},
+        {"SQL12x.TMP", std::nullopt, 0x12},
+        {"SQL0001A.TXT", std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(journal::journalNumberOf(c.name, "SQL"), c.number) << c.name;
+        EXPECT_EQ(journal::counterValueOfName(c.name, "SQL"), c.value) << c.name;
+    }
 }
 
 }  // namespace
