@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace wintest {
@@ -57,19 +58,22 @@ public:
     // time. A waiter's mutex and condition variable must outlive the call.
     bool Advance(Duration by)
     {
-        std::vector<Waiter*> waiters;
+        // The sleepers' mutexes and condition variables, copied: a sleeper may leave its wait
+        // (and its record with it) as soon as the time has moved.
+        std::vector<std::pair<std::condition_variable*, std::mutex*>> sleepers;
         std::uint64_t epoch = 0;
         {
             std::lock_guard guard(mutex_);
             now_ += by;
             epoch = ++epoch_;
-            waiters = waiters_;
+            for (const Waiter* waiter : waiters_)
+                sleepers.emplace_back(waiter->wake, waiter->mutex);
         }
-        for (Waiter* waiter : waiters) {
+        for (const auto& [wake, mutex] : sleepers) {
             // Taking the sleeper's mutex first: it is either still before its look at the time
             // (and will see the new one) or asleep (and gets the notification).
-            { std::lock_guard sleeper(*waiter->mutex); }
-            waiter->wake->notify_all();
+            { std::lock_guard sleeper(*mutex); }
+            wake->notify_all();
         }
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, kFailureBound, [&] {
