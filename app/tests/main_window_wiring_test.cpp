@@ -84,6 +84,21 @@ protected:
 
     SearchForm* searchPage() { return dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH)); }
     AddressForm* addressPage() { return dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS)); }
+
+    // Logs in, shows the window, finds the addresses in Berlin and opens the first on the
+    // address page.
+    void openFirstBerlinAddress()
+    {
+        createLoggedIn();
+        contact_->Show();
+        ProcessPendingEvents();
+        SearchForm* search = searchPage();
+        ASSERT_NE(search, nullptr);
+        TestDriver::SetText(search->tb_search_city, "Berlin");
+        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+        search->MoveFirst();
+        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    }
 };
 
 TEST_F(MainWindowWiringTest, BackgroundThreadsReportToTheWindowAndStopAtClose)
@@ -204,15 +219,9 @@ TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
             " values (1, 1, 1, 'Alpha GmbH', 'Hauptstr. 1', '10115', 'Berlin');"
             "insert into person (personid, addressid, defaultperson, firstname, surname, fax)"
             " values (11, 1, 1, 'Eva', 'Ant', '030 123')");
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
-    SearchForm* search = searchPage();
-    ASSERT_NE(search, nullptr);
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    search->MoveFirst();
-    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    openFirstBerlinAddress();
+    if (HasFatalFailure())
+        return;
     WControl* button = addressPage()->FindControl("btn_address_clipboard");
     ASSERT_NE(button, nullptr);
 
@@ -235,15 +244,9 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
 {
     execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
             "insert into person (personid, addressid, defaultperson, surname, phone1) values (11, 1, 1, 'Ant', '030 1')");
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
-    SearchForm* search = searchPage();
-    ASSERT_NE(search, nullptr);
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    search->MoveFirst();
-    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    openFirstBerlinAddress();
+    if (HasFatalFailure())
+        return;
     AddressForm* page = addressPage();
     TestDriver::Reset();
 
