@@ -175,6 +175,7 @@ public:
     void menu_eng_ViewGeneralGlobal_Click();
 
 protected:
+    ContactServices& PageServices() override { return *this; }
     // The create step of the window: registry access, language and texts, login, settings
     // key, font size, client id and journal counter, database version, language, help,
     // accelerators and drop target.

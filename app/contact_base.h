@@ -46,6 +46,8 @@ inline constexpr int kContactPageCount = 5;
 inline constexpr std::array<const char*, kContactPageCount> kContactTabCaptions = {
     "Search", "Address", "Person", "Report", "Email"};
 
+class ContactServices;
+
 class __Contact_Base : public WForm {
 public:
     __Contact_Base();
@@ -131,6 +133,8 @@ private:
     void createPages();
     // The page object of a tab; empty while its class is not part of the program yet.
     PageSlot makePage(int index);
+    // What the pages are given to reach the main window: its services.
+    virtual ContactServices& PageServices() = 0;
 
     std::unique_ptr<WMenu> menu_ger_;
     std::unique_ptr<WMenu> menu_eng_;

@@ -17,10 +17,10 @@ struct MadePage {
     std::function<bool(WWindow*)> create;
 };
 
-template <class Page>
-MadePage construct()
+template <class Page, class... Args>
+MadePage construct(Args&... args)
 {
-    auto page = std::make_unique<Page>();
+    auto page = std::make_unique<Page>(args...);
     Page* raw = page.get();
     return {std::move(page), raw, [raw](WWindow* owner) { return raw->Create(owner); }};
 }
@@ -38,13 +38,13 @@ __Contact_Base::PageSlot __Contact_Base::makePage(int index)
         made = construct<AddressForm>();
         break;
     case PAGE_PERSON:
-        made = construct<PersonForm>();
+        made = construct<PersonForm>(PageServices());
         break;
     case PAGE_REPORT:
-        made = construct<ReportForm>();
+        made = construct<ReportForm>(PageServices());
         break;
     case PAGE_EMAIL:
-        made = construct<EmailForm>();
+        made = construct<EmailForm>(PageServices());
         break;
     default:
         break;

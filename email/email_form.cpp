@@ -13,7 +13,7 @@ __EmailForm_Base::__EmailForm_Base()
 
 __EmailForm_Base::~__EmailForm_Base() = default;
 
-EmailForm::EmailForm() = default;
+EmailForm::EmailForm(ContactServices& services) : services_(services) {}
 
 EmailForm::~EmailForm() = default;
 

@@ -13,7 +13,7 @@ __ReportForm_Base::__ReportForm_Base()
 
 __ReportForm_Base::~__ReportForm_Base() = default;
 
-ReportForm::ReportForm() = default;
+ReportForm::ReportForm(ContactServices& services) : services_(services) {}
 
 ReportForm::~ReportForm() = default;
 

@@ -13,7 +13,7 @@ __PersonForm_Base::__PersonForm_Base()
 
 __PersonForm_Base::~__PersonForm_Base() = default;
 
-PersonForm::PersonForm() = default;
+PersonForm::PersonForm(ContactServices& services) : services_(services) {}
 
 PersonForm::~PersonForm() = default;
 

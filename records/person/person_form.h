@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/core/contact_page.h"
+#include "app/core/contact_services.h"
 #include "platform/forms/wform.h"
 
 // The generated layer: the page's dialog resource "ID_PersonForm", without controls yet.
@@ -15,7 +16,7 @@ public:
 
 class PersonForm : public __PersonForm_Base, public ContactPage {
 public:
-    PersonForm();
+    explicit PersonForm(ContactServices& services);
     ~PersonForm() override;
 
     // Creates the page as a child of the owner (the main window).
@@ -31,5 +32,6 @@ public:
     int GetLanguage() const { return language_; }
 
 private:
+    ContactServices& services_;
     int language_ = 9;
 };
