@@ -2,9 +2,9 @@
 #include "app/about_box.h"
 
 #include "app/contact.h"
-#include "app/debuglog/debug_log_line.h"
-#include "app/ui/program_pictures.h"
-#include "app/ui/ui_text.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/ui/program_pictures.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"
 

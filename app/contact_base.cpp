@@ -2,8 +2,8 @@
 // connections and queries, and the handler tables, made in the layout's order.
 #include "app/contact_base.h"
 
-#include "app/core/contact_page.h"
-#include "app/startup/installation_settings.h"
+#include "base/core/contact_page.h"
+#include "base/startup/installation_settings.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wmenu.h"

@@ -4,11 +4,11 @@
 #include "app/contact.h"
 
 #include "app/application.h"
-#include "app/core/contact_page.h"
-#include "app/debuglog/debug_log_line.h"
+#include "base/core/contact_page.h"
+#include "base/debuglog/debug_log_line.h"
 #include "app/login.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 
 #include <QKeySequence>
 #include <QShortcut>

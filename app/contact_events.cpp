@@ -5,12 +5,12 @@
 
 #include "app/application.h"
 #include "app/close_signals.h"
-#include "app/core/contact_page.h"
-#include "app/core/message_event_data.h"
-#include "app/debuglog/debug_log_line.h"
-#include "app/rights/user_rights.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_page.h"
+#include "base/core/message_event_data.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/rights/user_rights.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 

@@ -3,10 +3,10 @@
 // help file and the texts of every page.
 #include "app/contact.h"
 
-#include "app/core/contact_page.h"
-#include "app/debuglog/debug_log_line.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_page.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/files.h"

@@ -2,7 +2,7 @@
 // history, e-mail. Each is constructed here and created by the layout as a child of the window.
 #include "app/contact_base.h"
 
-#include "app/core/contact_page.h"
+#include "base/core/contact_page.h"
 #include "email/email_form.h"
 #include "history/report_form.h"
 #include "records/address/address_form.h"

@@ -6,9 +6,9 @@
 #include "app/contact.h"
 
 #include "app/contact_command_rules.h"
-#include "app/core/contact_page.h"
-#include "app/debuglog/debug_log_line.h"
-#include "app/rights/user_rights.h"
+#include "base/core/contact_page.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/rights/user_rights.h"
 #include "app/search_progress_window.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"

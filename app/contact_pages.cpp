@@ -3,8 +3,8 @@
 // accelerators F6 to F9, and the window size kept in the settings key.
 #include "app/contact.h"
 
-#include "app/core/contact_page.h"
-#include "app/debuglog/debug_log_line.h"
+#include "base/core/contact_page.h"
+#include "base/debuglog/debug_log_line.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "search/search_form.h"

@@ -2,9 +2,9 @@
 // the current record with its owner, the login state and the rights test on the current record.
 #include "app/contact.h"
 
-#include "app/debuglog/debug_log_line.h"
-#include "app/rights/next_id.h"
-#include "app/rights/user_rights.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/rights/next_id.h"
+#include "base/rights/user_rights.h"
 #include "platform/win/format_message.h"
 
 WTransaction* Contact::GetTransaction()

@@ -4,10 +4,10 @@
 // lookup is switched on or off.
 #include "app/contact.h"
 
-#include "app/core/contact_page.h"
-#include "app/debuglog/debug_log_line.h"
-#include "app/startup/installation_settings.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_page.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/startup/installation_settings.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "records/address/address_form.h"
 

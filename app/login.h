@@ -4,9 +4,9 @@
 // groups) are apprights::LoginService; the dialog shows its lists and messages.
 #pragma once
 
-#include "app/rights/login_info.h"
-#include "app/rights/login_service.h"
-#include "app/text/log_sink.h"
+#include "base/rights/login_info.h"
+#include "base/rights/login_service.h"
+#include "base/text/log_sink.h"
 #include "platform/forms/wform.h"
 #include "platform/win/registry.h"
 

@@ -1,7 +1,7 @@
 // Start and bounded stop of the main window's background threads.
 #include "app/main_window_threads.h"
 
-#include "app/debuglog/debug_log_line.h"
+#include "base/debuglog/debug_log_line.h"
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/due_next_actions.h"
 #include "records/address/core/postcode_database.h"

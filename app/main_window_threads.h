@@ -4,7 +4,7 @@
 // into posted user events. At close each gets a bounded, cooperative stop; none is ever killed.
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 #include "platform/win/registry.h"
 #include "records/address/core/database_location.h"
 

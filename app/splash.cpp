@@ -1,7 +1,7 @@
 // The splash window and its message list.
 #include "app/splash.h"
 
-#include "app/ui/program_pictures.h"
+#include "base/ui/program_pictures.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 

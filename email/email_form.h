@@ -3,8 +3,8 @@
 // is an empty child form that answers the page protocol of the main window.
 #pragma once
 
-#include "app/core/contact_page.h"
-#include "app/core/contact_services.h"
+#include "base/core/contact_page.h"
+#include "base/core/contact_services.h"
 #include "platform/forms/wform.h"
 
 // The generated layer: the page's dialog resource "ID_EmailForm", without controls yet.

@@ -1,7 +1,7 @@
 // The part the column and sort choosers share.
 #include "search/grid_chooser.h"
 
-#include "app/core/contact_services.h"
+#include "base/core/contact_services.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "search/search_form.h"

@@ -1,7 +1,7 @@
 // The sort chooser.
 #include "search/grid_sorting.h"
 
-#include "app/ui/hmessagebox.h"
+#include "base/ui/hmessagebox.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"

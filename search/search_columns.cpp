@@ -1,7 +1,7 @@
 // The column chooser.
 #include "search/search_columns.h"
 
-#include "app/ui/hmessagebox.h"
+#include "base/ui/hmessagebox.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"

@@ -2,9 +2,9 @@
 // cursor and the page's handlers.
 #include "search/search_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/rights/login_info.h"
-#include "app/ui/hmessagebox.h"
+#include "base/core/contact_services.h"
+#include "base/rights/login_info.h"
+#include "base/ui/hmessagebox.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wcontrol.h"

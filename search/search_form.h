@@ -4,7 +4,7 @@
 // decides the main window's current address, person, group and owner.
 #pragma once
 
-#include "app/core/contact_page.h"
+#include "base/core/contact_page.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
 #include "platform/win/registry.h"

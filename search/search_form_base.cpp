@@ -2,7 +2,7 @@
 // queries on the main connection, and the registration of the page's handlers.
 #include "search/search_form.h"
 
-#include "app/ui/program_pictures.h"
+#include "base/ui/program_pictures.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlayout.h"

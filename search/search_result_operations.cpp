@@ -4,7 +4,7 @@
 // they are.
 #include "search/search_form.h"
 
-#include "app/core/contact_services.h"
+#include "base/core/contact_services.h"
 #include "platform/win/format_message.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/result_progress.h"

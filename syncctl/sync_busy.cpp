@@ -1,9 +1,9 @@
 // The server-file busy dialog: its layout, its texts and the retry timer.
 #include "syncctl/sync_busy.h"
 
-#include "app/core/contact_services.h"
-#include "app/journal/database_copy.h"
-#include "app/journal/upload_start.h"
+#include "base/core/contact_services.h"
+#include "base/journal/database_copy.h"
+#include "base/journal/upload_start.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wlayout.h"

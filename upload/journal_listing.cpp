@@ -1,7 +1,7 @@
 // Listing, validating and ordering the journal directory, and the rejected folder.
 #include "upload/journal_listing.h"
 
-#include "app/journal/journal_names.h"
+#include "base/journal/journal_names.h"
 
 #include <algorithm>
 #include <cerrno>

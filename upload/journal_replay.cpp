@@ -5,7 +5,7 @@
 
 #include "upload/statement_text.h"
 
-#include "app/journal/log_mask.h"
+#include "base/journal/log_mask.h"
 
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"

@@ -1,7 +1,7 @@
 // Numbering and writing the copies of the secondary journal.
 #include "upload/secondary_journal.h"
 
-#include "app/journal/journal_names.h"
+#include "base/journal/journal_names.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 

@@ -1,8 +1,8 @@
 // Appending rur.sync's lines to the shared debug log.
 #include "upload/sync_log.h"
 
-#include "app/debuglog/debug_log_file.h"
-#include "app/debuglog/debug_log_line.h"
+#include "base/debuglog/debug_log_file.h"
+#include "base/debuglog/debug_log_line.h"
 #include "platform/win/files.h"
 
 #include <new>

@@ -1,7 +1,7 @@
 // Registry values, the INI file and the database files rur.sync looks at.
 #include "upload/sync_settings.h"
 
-#include "app/text/ini_file.h"
+#include "base/text/ini_file.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"

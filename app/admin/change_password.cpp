@@ -3,7 +3,7 @@
 #include "app/admin/change_password.h"
 
 #include "app/admin/user_admin.h"
-#include "app/text/sql_escape.h"
+#include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/format_message.h"

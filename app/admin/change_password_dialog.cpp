@@ -3,9 +3,9 @@
 #include "app/admin/change_password_dialog.h"
 
 #include "app/admin/change_password.h"
-#include "app/core/contact_services.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wtextbox.h"
 

@@ -2,7 +2,7 @@
 // step run, so the repairs never disturb the rows still to be read.
 #include "app/admin/database_check.h"
 
-#include "app/text/sql_escape.h"
+#include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
 #include "platform/win/format_message.h"
 

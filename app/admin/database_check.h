@@ -5,7 +5,7 @@
 // through the caller's write path; the result counts what each step checked, found and repaired.
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 
 #include <cstdint>
 #include <functional>

@@ -3,10 +3,10 @@
 #include "app/admin/database_commands.h"
 
 #include "app/admin/database_check.h"
-#include "app/core/contact_services.h"
-#include "app/text/salutation.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/text/salutation.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
 

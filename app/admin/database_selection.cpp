@@ -1,11 +1,11 @@
 // The selection of the address database file through the data source's registry value.
 #include "app/admin/database_selection.h"
 
-#include "app/core/contact_services.h"
-#include "app/rights/user_rights.h"
-#include "app/ui/hfiledialog.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/rights/user_rights.h"
+#include "base/ui/hfiledialog.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wregistrykey.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"

@@ -2,9 +2,9 @@
 // add, change, delete and group commands over appadmin::UserAdministration.
 #include "app/admin/kontakt_user_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"

@@ -2,7 +2,7 @@
 // keeps the rules of the built-in administrator and of the hand-over at a deletion.
 #include "app/admin/user_admin.h"
 
-#include "app/text/sql_escape.h"
+#include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/format_message.h"

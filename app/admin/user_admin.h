@@ -4,7 +4,7 @@
 // memberships. Every write goes through the caller's write path.
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // and the splash window's message list.
 #include "app/application.h"
 #include "app/splash.h"
-#include "app/testsupport/temp_dir.h"
+#include "base/testsupport/temp_dir.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"

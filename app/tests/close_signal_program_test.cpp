@@ -2,8 +2,8 @@
 // open (offscreen, but attended, so it stays), alone or under the first-start message box. The
 // signal must not wait for an answer: the program ends within seconds with exit code 0, its
 // log written to the end and its single-instance guard released, and it logs nobody in.
-#include "app/testsupport/log_entries.h"
-#include "app/testsupport/program_run.h"
+#include "base/testsupport/log_entries.h"
+#include "base/testsupport/program_run.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>

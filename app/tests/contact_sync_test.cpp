@@ -3,7 +3,7 @@
 // the exit starts the journal upload program (a stand-in that records its arguments) when
 // journal files wait, with "/RESTART" and the Restart value when the exit is a restart.
 #include "app/contact.h"
-#include "app/testsupport/temp_dir.h"
+#include "base/testsupport/temp_dir.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/win/registry.h"

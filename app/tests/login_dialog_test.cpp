@@ -2,10 +2,10 @@
 // typed into the dialog, a preselected user that no longer exists, and the restart hand-over
 // with and without the matching one-time secret.
 #include "app/login.h"
-#include "app/rights/restart_secret.h"
-#include "app/testsupport/temp_dir.h"
-#include "app/text/db_message.h"
-#include "app/ui/ui_text.h"
+#include "base/rights/restart_secret.h"
+#include "base/testsupport/temp_dir.h"
+#include "base/text/db_message.h"
+#include "base/ui/ui_text.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"

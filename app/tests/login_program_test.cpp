@@ -1,9 +1,9 @@
 // The login of the real program started unattended: the restart hand-over logs the preselected
 // user in only when the exiting instance's one-time secret is there and names him; the value
 // "Restart" alone logs nobody in. A login shows itself in the registry: it deletes "FirstTime".
-#include "app/rights/restart_secret.h"
-#include "app/testsupport/log_entries.h"
-#include "app/testsupport/program_run.h"
+#include "base/rights/restart_secret.h"
+#include "base/testsupport/log_entries.h"
+#include "base/testsupport/program_run.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>

@@ -4,10 +4,10 @@
 // client id, database version). Screenshots of the German and the English window are written
 // to the test binary folder.
 #include "app/contact.h"
-#include "app/core/contact_page.h"
+#include "base/core/contact_page.h"
 #include "app/login.h"
-#include "app/rights/user_rights.h"
-#include "app/testsupport/contact_fixture.h"
+#include "base/rights/user_rights.h"
+#include "app/tests/contact_fixture.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"

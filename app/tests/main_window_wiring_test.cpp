@@ -3,9 +3,9 @@
 // lookup) and are stopped at close; record navigation with F6 to F9 and the address page's
 // buttons moves the search page's cursor and refreshes the selected page.
 #include "app/contact.h"
-#include "app/core/contact_page.h"
+#include "base/core/contact_page.h"
 #include "app/login.h"
-#include "app/testsupport/contact_fixture.h"
+#include "app/tests/contact_fixture.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"

@@ -5,8 +5,8 @@
 // folder RUR_SCREENSHOT_DIR names) for a person to look at.
 #include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
-#include "app/core/contact_page.h"
-#include "app/testsupport/contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "app/tests/contact_fixture.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wmenu.h"

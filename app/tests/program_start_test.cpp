@@ -2,8 +2,8 @@
 // starts, the ODBC entries it writes, and the checks of the installation and the database file.
 // Each test starts the built program on a program directory, registry and runtime folder of
 // its own, unattended (message boxes go to standard error and take their default button).
-#include "app/testsupport/log_entries.h"
-#include "app/testsupport/program_run.h"
+#include "base/testsupport/log_entries.h"
+#include "base/testsupport/program_run.h"
 #include "platform/win/files.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"

@@ -1,9 +1,9 @@
 // rur.rorov as a program with synchronisation configured: a change left in the journal by an
 // earlier run keeps the server copy from replacing the local one, and the exit (SIGTERM, as a
 // close) starts the journal upload program, here a stand-in that records its arguments.
-#include "app/journal/sql_journal.h"
-#include "app/journal/write_path.h"
-#include "app/testsupport/program_run.h"
+#include "base/journal/sql_journal.h"
+#include "base/journal/write_path.h"
+#include "base/testsupport/program_run.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 

@@ -2,10 +2,10 @@
 // the screen, the Cancel question, the system-modal boxes while it runs, and its end, also when
 // the window was closed before the caller ended it.
 #include "app/progress_cancel_form.h"
-#include "app/testsupport/contact_fixture.h"
-#include "app/testsupport/program_run.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "app/tests/contact_fixture.h"
+#include "base/testsupport/program_run.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
 

@@ -2,12 +2,12 @@
 // (a new address, the lists, the extended search), a double click opens the address, and
 // handing every found address to another user runs under a progress window with Cancel.
 #include "app/contact.h"
-#include "app/core/contact_page.h"
+#include "base/core/contact_page.h"
 #include "app/login.h"
 #include "app/progress_cancel_form.h"
-#include "app/testsupport/contact_fixture.h"
-#include "app/testsupport/log_entries.h"
-#include "app/ui/hmessagebox.h"
+#include "app/tests/contact_fixture.h"
+#include "base/testsupport/log_entries.h"
+#include "base/ui/hmessagebox.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"

@@ -3,9 +3,9 @@
 // user events and its two worker threads (city lookup and follow-up watcher).
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"

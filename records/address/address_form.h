@@ -3,8 +3,8 @@
 // run the address commands and keep the page in step with the current record.
 #pragma once
 
-#include "app/core/contact_page.h"
-#include "app/core/message_event_data.h"
+#include "base/core/contact_page.h"
+#include "base/core/message_event_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"

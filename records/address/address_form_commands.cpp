@@ -4,9 +4,9 @@
 // several-statement commands run as one batch through the main window's write path.
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/rights/user_rights.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/rights/user_rights.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"

@@ -3,8 +3,8 @@
 // shown in the more-fields area, and the field numbers the popup menus act on.
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wlists.h"

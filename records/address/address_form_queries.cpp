@@ -3,7 +3,7 @@
 // with the class library's question whether to end the program when one of them fails.
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
+#include "base/core/contact_services.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"

@@ -4,9 +4,9 @@
 // change always shows the stored value again.
 #include "records/address/address_form.h"
 
-#include "app/core/contact_services.h"
-#include "app/rights/user_rights.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/rights/user_rights.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"

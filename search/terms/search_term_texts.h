@@ -2,7 +2,7 @@
 // searches; their texts come from the program's one UI-text lookup (GetUiText).
 #pragma once
 
-#include "app/ui/ui_text.h"
+#include "base/ui/ui_text.h"
 
 namespace search {
 

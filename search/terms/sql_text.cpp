@@ -2,7 +2,7 @@
 // a text by characters.
 #include "search/terms/sql_text.h"
 
-#include "app/text/sql_escape.h"
+#include "base/text/sql_escape.h"
 
 namespace search {
 

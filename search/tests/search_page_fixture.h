@@ -4,10 +4,10 @@
 // in the test's own folder. The UI texts are those of the message sources.
 #pragma once
 
-#include "app/core/contact_services.h"
-#include "app/journal/write_path.h"
-#include "app/rights/login_info.h"
-#include "app/rights/user_rights.h"
+#include "base/core/contact_services.h"
+#include "base/journal/write_path.h"
+#include "base/rights/login_info.h"
+#include "base/rights/user_rights.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/data/wquery.h"

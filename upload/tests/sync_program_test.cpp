@@ -4,8 +4,8 @@
 // program, and a kill in the middle of a long replay followed by a second run.
 #include "upload_fixture.h"
 
-#include "app/journal/sql_journal.h"
-#include "app/journal/write_path.h"
+#include "base/journal/sql_journal.h"
+#include "base/journal/write_path.h"
 #include "platform/data/dialect.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/named_event.h"

@@ -3,7 +3,7 @@
 // with SQLite and registered as the server data source, and a collector of log lines.
 #pragma once
 
-#include "app/testsupport/temp_dir.h"
+#include "base/testsupport/temp_dir.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>

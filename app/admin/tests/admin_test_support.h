@@ -3,7 +3,7 @@
 // each statement on that database and remembers it.
 #pragma once
 
-#include "app/rights/next_id.h"
+#include "base/rights/next_id.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"

@@ -4,8 +4,8 @@
 #include "app/admin/change_password_dialog.h"
 
 #include "admin_test_support.h"
-#include "services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wtextbox.h"

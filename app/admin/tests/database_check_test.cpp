@@ -5,7 +5,7 @@
 #include "app/admin/database_check.h"
 
 #include "admin_test_support.h"
-#include "app/text/salutation.h"
+#include "base/text/salutation.h"
 
 #include <algorithm>
 

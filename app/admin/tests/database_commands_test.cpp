@@ -6,8 +6,8 @@
 
 #include "admin_test_support.h"
 #include "app/admin/database_check.h"
-#include "services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wmessagebox.h"

@@ -3,8 +3,8 @@
 #include "app/admin/database_selection.h"
 
 #include "admin_test_support.h"
-#include "services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 

@@ -5,9 +5,9 @@
 #include "app/admin/kontakt_user_form.h"
 
 #include "admin_test_support.h"
-#include "services_stand_in.h"
-#include "app/rights/login_service.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/rights/login_service.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"

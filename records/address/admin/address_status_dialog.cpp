@@ -1,8 +1,8 @@
 // The status-flag dialog: layout, counts on display, and the execution of the chosen change.
 #include "records/address/admin/address_status_dialog.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"

@@ -3,7 +3,7 @@
 // clipboard query (the address joined with its default person).
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 
 #include <optional>
 #include <string>

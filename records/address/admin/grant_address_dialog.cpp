@@ -2,8 +2,8 @@
 // grant command that runs both grant dialogs.
 #include "records/address/admin/grant_address_dialog.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/ui_text.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"

@@ -2,8 +2,8 @@
 // text with the current address's name, and the end values.
 #include "records/address/admin/grant_all_single_address_dialog.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/ui_text.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"

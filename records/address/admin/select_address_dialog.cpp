@@ -2,9 +2,9 @@
 // type-ahead search and the chosen address id as end value.
 #include "records/address/admin/select_address_dialog.h"
 
-#include "app/core/contact_services.h"
-#include "app/ui/hmessagebox.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wgrid.h"

@@ -3,7 +3,7 @@
 // result, and the four UPDATE statements that set or reset a flag for many addresses at once.
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 
 #include <cstdint>
 #include <optional>

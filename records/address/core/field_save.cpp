@@ -2,8 +2,8 @@
 #include "records/address/core/field_save.h"
 
 #include "platform/win/format_message.h"
-#include "app/text/salutation.h"
-#include "app/text/sql_escape.h"
+#include "base/text/salutation.h"
+#include "base/text/sql_escape.h"
 
 namespace addresscore {
 namespace {

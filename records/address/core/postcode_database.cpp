@@ -1,7 +1,7 @@
 // The post-code thread: the file test, the data source and a trial connection.
 #include "records/address/core/postcode_database.h"
 
-#include "app/startup/odbc_entries.h"
+#include "base/startup/odbc_entries.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"

@@ -5,7 +5,7 @@
 // by itself (never killed), and from then on its reports and log lines are dropped.
 #pragma once
 
-#include "app/text/log_sink.h"
+#include "base/text/log_sink.h"
 
 #include <chrono>
 #include <condition_variable>

@@ -5,14 +5,14 @@
 // address with its default person.
 #pragma once
 
-#include "app/core/contact_services.h"
-#include "app/journal/sql_journal.h"
-#include "app/journal/write_path.h"
-#include "app/rights/login_info.h"
-#include "app/rights/next_id.h"
-#include "app/rights/user_rights.h"
-#include "app/text/db_message.h"
-#include "app/ui/ui_text.h"
+#include "base/core/contact_services.h"
+#include "base/journal/sql_journal.h"
+#include "base/journal/write_path.h"
+#include "base/rights/login_info.h"
+#include "base/rights/next_id.h"
+#include "base/rights/user_rights.h"
+#include "base/text/db_message.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wform.h"

@@ -2,8 +2,8 @@
 // options without a search result, and an executed change that recounts and marks "no change".
 #include "records/address/admin/address_status_dialog.h"
 
-#include "app/admin/tests/services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wtextbox.h"

@@ -4,8 +4,8 @@
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
 
-#include "app/admin/tests/services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"

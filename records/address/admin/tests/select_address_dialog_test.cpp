@@ -3,8 +3,8 @@
 // row's address id, and an empty result ends at once with 0.
 #include "records/address/admin/select_address_dialog.h"
 
-#include "app/admin/tests/services_stand_in.h"
-#include "app/ui/ui_text.h"
+#include "base/testsupport/services_stand_in.h"
+#include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"

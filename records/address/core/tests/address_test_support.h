@@ -4,7 +4,7 @@
 // receiver for the reports of worker threads.
 #pragma once
 
-#include "app/rights/next_id.h"
+#include "base/rights/next_id.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"

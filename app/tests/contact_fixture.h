@@ -1,0 +1,74 @@
+// Test support: a main window Contact constructed in this process on a program directory,
+// registry and runtime folder of the test's own, for tests of the services every form uses.
+#pragma once
+
+#include "app/contact.h"
+#include "base/testsupport/temp_dir.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+namespace testsupport {
+
+class ContactTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("RUR_UNATTENDED", "1", 1);
+        useSystemFolders(dir_);
+        program_ = dir_.path() + "program/";
+        std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "Database", program_ + "Database",
+                              std::filesystem::copy_options::recursive);
+        writeFile(program_ + "manual.pdf", "%PDF-1.4\n");
+        writeFile(program_ + "anleit.pdf", "%PDF-1.4\n");
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        contact_ = std::make_unique<Contact>();
+    }
+
+    void TearDown() override
+    {
+        contact_.reset();
+        TestDriver::Reset();
+    }
+
+    // Ends the main window (writing the whole log) and returns the log's content.
+    std::string logAfterEnd()
+    {
+        contact_.reset();
+        return readFile(program_ + "logs/DEBUG.LOG");
+    }
+
+    // Runs the statements, separated by ";", on the program's address database.
+    void execute(const std::string& statements)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::size_t start = 0;
+        while (start < statements.size()) {
+            const std::size_t end = std::min(statements.find(';', start), statements.size());
+            const std::string statement = statements.substr(start, end - start);
+            if (statement.find_first_not_of(" \n") != std::string::npos) {
+                query.SetSQL(statement);
+                ASSERT_TRUE(query.Execute()) << statement;
+            }
+            start = end + 1;
+        }
+    }
+
+    TempDir dir_;
+    std::string program_;
+    std::unique_ptr<Contact> contact_;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,77 @@
+// What the forms of the main program ask of the main window: the central write path, the rights
+// test, record ids, the current record, the debug log, the settings and the popup list. Contact
+// implements it; the pages reach it through GetContactServices(), so that a page can also run
+// beside a small stand-in in its tests.
+#pragma once
+
+#include "platform/win/registry.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+class WForm;
+class WTransaction;
+namespace apprights {
+struct LoginInfo;
+}
+
+class ContactServices {
+public:
+    virtual ~ContactServices() = default;
+
+    // Central write path: executes one statement on the local database and, with
+    // synchronisation on, journals it. False leaves the database unchanged.
+    virtual bool UpdateDB(const std::string& statement) = 0;
+    // Several statements as one unit: all are executed and journalled, or none.
+    virtual bool UpdateDBBatch(const std::vector<std::string>& statements) = 0;
+    // The main connection "Contact::transaction_1".
+    virtual WTransaction* GetTransaction() = 0;
+    // The next free id of table.column in this database copy's range; 0 on failure.
+    virtual unsigned GetNextId(const std::string& table, const std::string& column) = 0;
+
+    // Rights test on the current record's owner user and group; operations as in
+    // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
+    virtual bool CheckUserRight(int operation) = 0;
+    virtual bool IsLoggedIn() const = 0;
+    virtual int GetUserId() const = 0;
+    virtual int GetDefaultGroupId() const = 0;
+
+    // The current record.
+    virtual void SetAddressId(int addressId) = 0;
+    virtual int GetAddressId() const = 0;
+    virtual void SetPersonId(int personId) = 0;
+    virtual int GetPersonId() const = 0;
+    virtual void SetOwner(int ownerUserId, int ownerGroupId) = 0;
+    virtual int GetOwnerUserId() const = 0;
+    virtual int GetOwnerGroupId() const = 0;
+
+    // Debug log, from any thread: 0 fatal, 1 error, 2 warning, 3 important, 4 trace.
+    virtual void WriteDebugLog(std::string_view text, int level) = 0;
+    // Activity that keeps the idle watchdog from restarting the program.
+    virtual void ResetIdleTimer() = 0;
+    // leaving false: a modal box or dialog opens; true: it closed.
+    virtual bool ModalBusy(bool leaving) = 0;
+    virtual void RegisterPopup(WForm* form) = 0;
+    virtual void UnregisterPopup(WForm* form) = 0;
+    virtual bool SetClipboardText(const std::string& text) = 0;
+
+    // Primary language id of the interface: 7 German, otherwise English.
+    virtual int GetPrimaryLanguage() const = 0;
+    virtual win::Hive GetRegistryRoot() const = 0;
+    virtual const std::string& GetProductKey() const = 0;
+    virtual const std::string& GetSettingsKey() const = 0;
+    virtual const std::string& GetProgramDirectory() const = 0;
+    virtual int GetDatabaseVersion() const = 0;
+
+    // The main window as owner of boxes that name none; null where there is none.
+    virtual WForm* GetMainWindow() { return nullptr; }
+    // The login state with the user's rights and groups; null counts as nobody logged in.
+    virtual const apprights::LoginInfo* GetCurrentLogin() const { return nullptr; }
+    // Whether the product and settings keys may be written (the program's registry access).
+    virtual bool IsRegistryWritable() const { return true; }
+};
+
+// The services of the running main window, or of the stand-in a test installed; null before.
+ContactServices* GetContactServices();
+void SetContactServices(ContactServices* services);

@@ -1,0 +1,243 @@
+// The buffered debug log writer and its thread.
+#include "base/debuglog/debug_log.h"
+
+#include "base/debuglog/debug_log_file.h"
+#include "base/debuglog/debug_log_line.h"
+#include "platform/win/files.h"
+#include "platform/win/named_mutex.h"
+#include "platform/win/syserror.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <new>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace debuglog {
+
+namespace {
+
+constexpr const char* kCaption = "rur.rorov";
+constexpr const char* kOutOfMemoryText = "out of memory, cannot write to log file";
+constexpr std::size_t kGrowth = 10000;
+constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
+
+std::string cannotOpenText(const std::string& fileName, const std::string& systemMessage)
+{
+    std::string text =
+        "Cannot open log file, logging disabled\r\nPossible causes:\r\n- The file is "
+        "readonly.\r\n- You do not have the rights to write and delete files in the "
+        "rur.rorov directory.\r\n\nFile: " + fileName;
+    if (!systemMessage.empty())
+        text += "\r\n\nMessage from Windows: " + systemMessage;
+    return text;
+}
+
+bool owned(win::WaitResult result)
+{
+    return result == win::WaitResult::Signaled || result == win::WaitResult::Abandoned;
+}
+
+// Below normal: the writer must never slow the threads that log.
+void lowerThisThreadsPriority()
+{
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    // Failing leaves the thread at normal priority, which only costs a little time.
+    (void)::setpriority(PRIO_PROCESS, tid, ::getpriority(PRIO_PROCESS, tid) + 2);
+}
+
+}  // namespace
+
+// Everything the writer thread uses lives here, so a thread left running after a late Stop
+// never outlives its data.
+struct DebugLog::State {
+    MessageFunction showMessage;
+    std::atomic<int> threshold{kStartThreshold};
+    win::NamedMutex mutex;
+    std::string fileName;
+    int fd = -1;
+
+    std::string buffer;                // guarded by mutex
+    std::atomic<bool> pending{false};  // buffer holds lines
+    std::atomic<bool> started{false};
+    std::atomic<bool> stopping{false};  // set by Stop; later lines are dropped
+
+    std::mutex eventMutex;  // the data event: auto-reset, set after each buffered line
+    std::condition_variable event;
+    bool eventSet = false;
+
+    std::mutex endMutex;
+    std::condition_variable endChanged;
+    bool ended = false;
+
+    void message(const std::string& text)
+    {
+        if (showMessage)
+            showMessage(kCaption, text);
+    }
+
+    void setEvent()
+    {
+        {
+            std::lock_guard lock(eventMutex);
+            eventSet = true;
+        }
+        event.notify_one();
+    }
+
+    void waitEvent()
+    {
+        std::unique_lock lock(eventMutex);
+        event.wait(lock, [&] { return eventSet; });
+        eventSet = false;
+    }
+
+    void disable() { threshold = -1; }
+
+    void write(std::string_view text, int level);
+    bool open(const std::string& programDirectory);
+    void run();
+};
+
+void DebugLog::State::write(std::string_view text, int level)
+{
+    if (level > threshold.load() || text.empty() || stopping.load())
+        return;
+    std::string line;
+    try {
+        line = formatLineNow(level, text);
+    } catch (const std::bad_alloc&) {
+        message(kOutOfMemoryText);
+        return;
+    }
+    if (!owned(mutex.wait(kMutexTimeoutMs)))
+        return;
+    try {
+        if (buffer.size() + line.size() >= buffer.capacity())
+            buffer.reserve(buffer.size() + line.size() + kGrowth);
+        buffer += line;
+    } catch (const std::bad_alloc&) {
+        mutex.release();
+        message(kOutOfMemoryText);
+        return;
+    }
+    pending = true;
+    mutex.release();
+    setEvent();
+}
+
+bool DebugLog::State::open(const std::string& programDirectory)
+{
+    mutex.wait(win::kInfinite);
+    fileName = logFileName(programDirectory);
+    win::createDirectories(logDirectory(programDirectory));
+    mutex.release();
+
+    fd = openLogFile(fileName);
+    if (fd < 0) {
+        message(cannotOpenText(fileName, win::GetSystemErrorText(errno)));
+        disable();
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > kTruncateAbove) {
+        ::close(fd);
+        mutex.wait(win::kInfinite);
+        if (::unlink(fileName.c_str()) == 0)
+            write("Contact::LogMessageThread - DebugFile truncated", kImportant);
+        fd = openLogFile(fileName);
+        mutex.release();
+        if (fd < 0) {
+            message("cannot open log file");
+            disable();
+            return false;
+        }
+    }
+    return true;
+}
+
+void DebugLog::State::run()
+{
+    lowerThisThreadsPriority();
+    while (!stopping.load() || pending.load()) {
+        waitEvent();
+        if (!owned(mutex.wait(kMutexTimeoutMs)))
+            continue;
+        std::string taken;
+        taken.swap(buffer);
+        pending = false;
+        mutex.release();
+        if (taken.empty())
+            continue;
+        if (owned(mutex.wait(kMutexTimeoutMs))) {
+            // A failed write loses these lines; there is nowhere else to report it.
+            (void)writeAtEnd(fd, taken);
+            mutex.release();
+        }
+        std::this_thread::sleep_for(kPauseAfterWrite);
+    }
+    ::close(fd);
+    fd = -1;
+    std::lock_guard lock(endMutex);
+    ended = true;
+    endChanged.notify_all();
+}
+
+DebugLog::DebugLog(MessageFunction showMessage) : state_(std::make_shared<State>())
+{
+    state_->showMessage = std::move(showMessage);
+}
+
+DebugLog::~DebugLog()
+{
+    Stop();
+}
+
+bool DebugLog::Start(const std::string& programDirectory)
+{
+    std::string error;
+    if (!state_->mutex.create(kMutexName, false, &error)) {
+        // Without the mutex the file cannot be shared safely with the upload program.
+        state_->message(cannotOpenText(logFileName(programDirectory), error));
+        state_->disable();
+        return false;
+    }
+    if (!state_->open(programDirectory))
+        return false;
+    state_->started = true;
+    std::thread(&State::run, state_).detach();
+    return true;
+}
+
+void DebugLog::Write(std::string_view text, int level)
+{
+    state_->write(text, level);
+}
+
+bool DebugLog::Stop(std::chrono::milliseconds timeout)
+{
+    State& s = *state_;
+    s.stopping = true;
+    if (!s.started.load())
+        return true;
+    s.setEvent();
+    std::unique_lock lock(s.endMutex);
+    return s.endChanged.wait_for(lock, timeout, [&] { return s.ended; });
+}
+
+int DebugLog::Threshold() const
+{
+    return state_->threshold.load();
+}
+
+const std::string& DebugLog::FileName() const
+{
+    return state_->fileName;
+}
+
+}  // namespace debuglog

@@ -1,0 +1,266 @@
+// The debug log: line format, threshold, truncation at start, the writer thread's ordering,
+// the shared append of other programs, and the mutex that keeps their lines whole.
+#include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_file.h"
+#include "base/debuglog/debug_log_line.h"
+#include "base/testsupport/log_entries.h"
+#include "base/testsupport/temp_dir.h"
+#include "platform/win/named_mutex.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace debuglog;
+using testsupport::TempDir;
+
+namespace {
+
+struct Box {
+    std::string caption;
+    std::string text;
+};
+
+class DebugLogTest : public ::testing::Test {
+protected:
+    void SetUp() override { testsupport::useSystemFolders(dir_); }
+
+    std::string programDir() const { return dir_.path() + "program/"; }
+    std::string logFile() const { return logFileName(programDir()); }
+    std::string content() const { return testsupport::readFile(logFile()); }
+
+    DebugLog::MessageFunction recordBoxes()
+    {
+        return [this](const std::string& caption, const std::string& text) {
+            std::lock_guard lock(boxesMutex_);
+            boxes_.push_back({caption, text});
+        };
+    }
+
+    std::vector<testsupport::LogEntry> entries() const
+    {
+        const auto parsed = testsupport::parseLogEntries(content());
+        EXPECT_TRUE(parsed.has_value()) << "not in the line format:\n" << content();
+        return parsed.value_or(std::vector<testsupport::LogEntry>{});
+    }
+
+    TempDir dir_;
+    std::mutex boxesMutex_;
+    std::vector<Box> boxes_;
+};
+
+}  // namespace
+
+TEST(DebugLogLineTest, FormatsStampLevelAndTextUnchanged)
+{
+    struct Case {
+        win::SystemTime time;
+        int level;
+        std::string text;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{2024, 3, 0, 7, 9, 5, 4, 7, 0}, 4, "Contact::UpdateDB - x",
+         "20240307 09:05:04:007 - 4 - Contact::UpdateDB - x\r\n"},
+        {{1999, 12, 0, 31, 23, 59, 59, 999, 0}, 0, "a\r\nb", "19991231 23:59:59:999 - 0 - a\r\nb\r\n"},
+        {{2001, 1, 0, 1, 0, 0, 0, 0, 0}, 12, "%1!s! %d", "20010101 00:00:00:000 - 12 - %1!s! %d\r\n"},
+        {{2001, 1, 0, 1, 0, 0, 0, 0, 0}, -1, "", "20010101 00:00:00:000 - -1 - \r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatLine(c.time, c.level, c.text), c.expected);
+}
+
+TEST_F(DebugLogTest, KeepsLevelsUpToFiveAndDropsEmptyTexts)
+{
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+    for (int level = 0; level <= 7; ++level)
+        log.Write("level " + std::to_string(level), level);
+    log.Write("", 0);
+    log.Write("two\r\nlines", 3);
+    ASSERT_TRUE(log.Stop());
+
+    const auto got = entries();
+    ASSERT_EQ(got.size(), 7u);
+    for (int level = 0; level <= 5; ++level) {
+        EXPECT_EQ(got[level].level, level);
+        EXPECT_EQ(got[level].text, "level " + std::to_string(level));
+    }
+    EXPECT_EQ(got[6].text, "two\r\nlines");
+    EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(DebugLogTest, TruncatesOnlyFilesAboveTheLimitAtStart)
+{
+    struct Case {
+        std::size_t size;
+        bool truncated;
+    };
+    for (const Case c : {Case{0xFFFFF, false}, Case{0x100000, true}}) {
+        SCOPED_TRACE(c.size);
+        const std::string old(c.size, 'x');
+        testsupport::writeFile(logFile(), old);
+        DebugLog log(recordBoxes());
+        ASSERT_TRUE(log.Start(programDir()));
+        log.Write("Contact::Contact - after start", 3);
+        ASSERT_TRUE(log.Stop());
+
+        const std::string now = content();
+        if (c.truncated) {
+            const auto parsed = testsupport::parseLogEntries(now);
+            ASSERT_TRUE(parsed.has_value()) << now.substr(0, 200);
+            ASSERT_EQ(parsed->size(), 2u);
+            EXPECT_EQ((*parsed)[0].text, "Contact::LogMessageThread - DebugFile truncated");
+            EXPECT_EQ((*parsed)[0].level, 3);
+            EXPECT_EQ((*parsed)[1].text, "Contact::Contact - after start");
+        } else {
+            ASSERT_GT(now.size(), old.size());
+            EXPECT_EQ(now.compare(0, old.size(), old), 0);
+            const auto appended = testsupport::parseLogEntries(now.substr(old.size()));
+            ASSERT_TRUE(appended.has_value());
+            ASSERT_EQ(appended->size(), 1u);
+            EXPECT_EQ((*appended)[0].text, "Contact::Contact - after start");
+        }
+        std::filesystem::remove(logFile());
+    }
+}
+
+TEST_F(DebugLogTest, TheLogAndItsFolderGiveOthersNoAccess)
+{
+    const mode_t oldUmask = ::umask(022);
+    const auto modeOf = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 07777u;
+    };
+    DebugLog log(recordBoxes());
+    const bool started = log.Start(programDir());
+    log.Write("Contact::Contact - a line", 3);
+    EXPECT_TRUE(log.Stop());
+    EXPECT_TRUE(started);
+    EXPECT_EQ(modeOf(logDirectory(programDir())), 0700u);
+    EXPECT_EQ(modeOf(logFile()), 0600u);
+
+    // A log left readable by an older version is closed to others at the next write.
+    ::chmod(logFile().c_str(), 0644);
+    win::NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(kMutexName, false));
+    EXPECT_EQ(appendToLogFile(mutex, logFile(), "line\r\n"), AppendResult::Written);
+    EXPECT_EQ(modeOf(logFile()), 0640u);
+    ::umask(oldUmask);
+}
+
+TEST_F(DebugLogTest, FailedOpenShowsWhyAndDisablesLogging)
+{
+    // A folder where the file should be cannot be opened for writing.
+    std::filesystem::create_directories(logFile());
+    DebugLog log(recordBoxes());
+    EXPECT_FALSE(log.Start(programDir()));
+    EXPECT_EQ(log.Threshold(), -1);
+    log.Write("dropped", 0);
+    EXPECT_TRUE(log.Stop());
+
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(boxes_[0].caption, "rur.rorov");
+    EXPECT_EQ(boxes_[0].text.rfind("Cannot open log file, logging disabled\r\nPossible causes:", 0), 0u);
+    EXPECT_NE(boxes_[0].text.find("File: " + logFile() + "\r\n\nMessage from Windows: "),
+              std::string::npos);
+}
+
+TEST_F(DebugLogTest, KeepsTheOrderOfLinesFromEveryThreadAndLosesNone)
+{
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+    constexpr int kThreads = 4;
+    constexpr int kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&log, t] {
+            for (int i = 0; i < kLines; ++i)
+                log.Write("thread " + std::to_string(t) + " line " + std::to_string(i), 4);
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    ASSERT_TRUE(log.Stop());
+
+    std::vector<int> next(kThreads, 0);
+    for (const auto& entry : entries()) {
+        int t = -1, i = -1;
+        ASSERT_EQ(std::sscanf(entry.text.c_str(), "thread %d line %d", &t, &i), 2) << entry.text;
+        EXPECT_EQ(i, next[t]) << "thread " << t;
+        next[t] = i + 1;
+    }
+    EXPECT_EQ(next, std::vector<int>(kThreads, kLines));
+}
+
+TEST_F(DebugLogTest, LinesOfAnotherProgramNeverMixWithinALine)
+{
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+    std::thread other([this] {
+        win::NamedMutex mutex;
+        ASSERT_TRUE(mutex.create(kMutexName, false));
+        for (int i = 0; i < 200; ++i) {
+            const std::string line = formatLineNow(3, "rur.sync - line " + std::to_string(i));
+            ASSERT_EQ(appendToLogFile(mutex, logFile(), line), AppendResult::Written);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        log.Write("Contact::Contact - line " + std::to_string(i), 3);
+    other.join();
+    ASSERT_TRUE(log.Stop());
+
+    int syncLines = 0, mainLines = 0;
+    for (const auto& entry : entries()) {
+        if (entry.text.rfind("rur.sync - line ", 0) == 0)
+            ++syncLines;
+        else if (entry.text.rfind("Contact::Contact - line ", 0) == 0)
+            ++mainLines;
+        else
+            ADD_FAILURE() << "mixed line: " << entry.text;
+    }
+    EXPECT_EQ(syncLines, 200);
+    EXPECT_EQ(mainLines, 200);
+}
+
+TEST_F(DebugLogTest, DropsWhatCannotGetTheMutexInTime)
+{
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+
+    // Another program holds the mutex longer than any writer waits.
+    std::promise<void> held;
+    std::promise<void> done;
+    std::thread holder([&] {
+        win::NamedMutex mutex;
+        ASSERT_TRUE(mutex.create(kMutexName, false));
+        ASSERT_EQ(mutex.wait(win::kInfinite), win::WaitResult::Signaled);
+        held.set_value();
+        done.get_future().wait();
+        mutex.release();
+    });
+    held.get_future().wait();
+
+    win::NamedMutex mine;
+    ASSERT_TRUE(mine.create(kMutexName, false));
+    EXPECT_EQ(appendToLogFile(mine, logFile(), "x\r\n", 50), AppendResult::MutexTimeout);
+    const auto before = std::chrono::steady_clock::now();
+    log.Write("lost", 1);
+    const auto waited = std::chrono::steady_clock::now() - before;
+    done.set_value();
+    holder.join();
+    log.Write("kept", 1);
+    ASSERT_TRUE(log.Stop());
+
+    EXPECT_GE(waited, std::chrono::milliseconds(kMutexTimeoutMs));
+    const auto got = entries();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].text, "kept");
+}

@@ -1,0 +1,270 @@
+// The journal directory and its counter: placing an entry durably under its final name, taking
+// it back, and the start-up repair after a process was killed inside a change.
+#include "base/journal/sql_journal.h"
+
+#include "base/journal/journal_names.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace journal {
+namespace {
+
+// One lock for the whole process: the GUI thread and the e-mail thread write one journal.
+std::mutex& unitMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::string withSlash(std::string directory)
+{
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    return directory;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+bool syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
+}
+
+// Renames without ever replacing an existing file (EEXIST then). File systems without the
+// no-replace rename get a hard link; those without links a check, which holds here because
+// only this process writes journal files and it does so under the unit lock.
+int renameNoReplace(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return 0;
+    }
+    if (errno != EPERM && errno != ENOTSUP && errno != ENOSYS)
+        return -1;
+    struct stat st {};
+    if (::lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::rename(from.c_str(), to.c_str());
+}
+
+
+}  // namespace
+
+SqlJournal::SqlJournal(std::string directory, std::string prefix, LogSink log)
+    : directory_(withSlash(std::move(directory))), prefix_(std::move(prefix)), log_(std::move(log))
+{
+}
+
+void SqlJournal::log(std::string_view text, int level) const
+{
+    if (log_)
+        log_(text, level);
+}
+
+void SqlJournal::startCounterLocked()
+{
+    counter_.store(highestCounterValue(directory_, prefix_));
+    counterStarted_ = true;
+}
+
+bool SqlJournal::InitializeTempFileName()
+{
+    const std::lock_guard lock(unitMutex());
+    startCounterLocked();
+    const std::uint64_t highest = counter_.load();
+    // A saturated counter has no next number; the log then shows the highest one.
+    const std::uint64_t next = highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
+    log(win::formatMessage("Contact::InitializeTempFileName - nTempFileNo = %1!05X!", {next}), 4);
+    return true;
+}
+
+std::optional<std::string> SqlJournal::GetJournalFileName()
+{
+    const std::lock_guard lock(unitMutex());
+    if (!counterStarted_)
+        startCounterLocked();
+    const std::uint64_t last = counter_.load();
+    if (last == std::numeric_limits<std::uint64_t>::max())
+        return std::nullopt;
+    // A file named here gets no commit mark, so the running series must not vouch for the files
+    // after its marked ones any more: the record moves its start to this number, which no mark
+    // ever holds, and the next change through the write path opens a new series.
+    if (seriesStarted_) {
+        if (!writeSeriesRecord(directory_, {series_, last + 1}))
+            return std::nullopt;
+        seriesStarted_ = false;
+    }
+    counter_.store(last + 1);
+    return journalFilePath(directory_, prefix_, last + 1);
+}
+
+std::unique_lock<std::mutex> SqlJournal::lockUnit()
+{
+    return std::unique_lock(unitMutex());
+}
+
+SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
+{
+    Entry entry;
+    if (!counterStarted_)
+        startCounterLocked();
+    auto fail = [&entry](Failure failure) {
+        entry.failure = failure;
+        entry.error = errno;
+        return entry;
+    };
+    std::string temporary = directory_ + std::string(kTemporaryEntryPrefix) + "XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
+    if (fd < 0)
+        return fail(Failure::Create);
+    bool written = writeAll(fd, statement) && ::fsync(fd) == 0;
+    const int writeError = errno;
+    written = (::close(fd) == 0) && written;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        errno = writeError;
+        return fail(Failure::Write);
+    }
+    for (;;) {
+        const std::uint64_t last = counter_.load();
+        if (last == std::numeric_limits<std::uint64_t>::max()) {
+            ::unlink(temporary.c_str());
+            errno = EOVERFLOW;
+            return fail(Failure::Create);
+        }
+        // The number is used up even when its name turns out to be taken: numbers only grow.
+        counter_.store(last + 1);
+        const std::string path = journalFilePath(directory_, prefix_, last + 1);
+        if (renameNoReplace(temporary, path) == 0) {
+            entry.number = last + 1;
+            entry.path = path;
+            break;
+        }
+        if (errno != EEXIST) {
+            const int error = errno;
+            ::unlink(temporary.c_str());
+            errno = error;
+            return fail(Failure::Create);
+        }
+    }
+    if (!syncDirectory(directory_)) {
+        const int error = errno;
+        ::unlink(entry.path.c_str());
+        errno = error;
+        return fail(Failure::Write);
+    }
+    return entry;
+}
+
+bool SqlJournal::withdrawEntry(const Entry& entry)
+{
+    if (entry.path.empty())
+        return true;
+    if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    syncDirectory(directory_);  // the change is rolled back either way; this only hurries the removal
+    return true;
+}
+
+std::optional<CommitMark> SqlJournal::beginSeries()
+{
+    if (!counterStarted_)
+        startCounterLocked();
+    const SeriesRecord record{newSeriesName(), counter_.load()};
+    if (record.series.empty() || !writeSeriesRecord(directory_, record))
+        return std::nullopt;
+    series_ = record.series;
+    return CommitMark{record.series, record.before};
+}
+
+bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
+{
+    const std::lock_guard lock(unitMutex());
+    std::optional<std::uint64_t> newest;
+    std::string newestName;
+    if (DIR* dir = ::opendir(directory_.c_str())) {
+        std::vector<std::string> temporaries;
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string_view name = item->d_name;
+            if (name.substr(0, kTemporaryEntryPrefix.size()) == kTemporaryEntryPrefix) {
+                temporaries.emplace_back(name);
+            } else if (const auto number = journalNumberOf(name, prefix_); number && (!newest || *number > *newest)) {
+                newest = number;
+                newestName = name;
+            }
+        }
+        ::closedir(dir);
+        for (const std::string& name : temporaries) {
+            if (::unlink((directory_ + name).c_str()) == 0)
+                log("SqlJournal::recoverUnfinishedEntry - removed temporary file of an unfinished entry: " + name, 4);
+        }
+    }
+    if (!newest)
+        return true;
+    const std::string path = directory_ + newestName;
+    std::string reason;
+    switch (judgeNewestEntries(directory_, prefix_, *newest, databaseFile, &reason)) {
+    case NewestEntries::Unknown:
+        log("SqlJournal::recoverUnfinishedEntry - cannot check the newest journal file: " + reason, 1);
+        return false;
+    case NewestEntries::Keep:
+        if (!reason.empty())
+            log("SqlJournal::recoverUnfinishedEntry - " + newestName + " kept: " + reason, 3);
+        return true;
+    case NewestEntries::Withdraw:
+        break;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        log("SqlJournal::recoverUnfinishedEntry - cannot remove the journal file of a change that was never "
+            "committed: " + newestName, 1);
+        return false;
+    }
+    syncDirectory(directory_);
+    log("SqlJournal::recoverUnfinishedEntry - removed the journal file of a change that was never committed: " +
+            newestName, 2);
+    return true;
+}
+
+}  // namespace journal

@@ -1,0 +1,104 @@
+// The SQL journal of one program run: the journal directory, whether synchronisation is on, the
+// counter shared by every thread that writes, and the lock under which one change at a time is
+// executed, journalled and committed, so the journal numbers follow the commit order. It also
+// repairs, before the next upload, what a process killed in the middle of a change left behind.
+#pragma once
+
+#include "base/journal/commit_mark.h"
+#include "base/journal/journal_names.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace journal {
+
+using LogSink = std::function<void(std::string_view text, int level)>;
+
+class SqlJournal {
+public:
+    enum class Failure { None, Create, Write };
+
+    // A file placed in the journal, or why none could be.
+    struct Entry {
+        Failure failure = Failure::None;
+        int error = 0;  // errno of the failed step
+        std::uint64_t number = 0;
+        std::string path;
+        explicit operator bool() const { return failure == Failure::None; }
+    };
+
+    // directory: the journal directory (the program directory's "Sync/"); the log sink may be
+    // empty.
+    explicit SqlJournal(std::string directory, std::string prefix = std::string(kJournalPrefix), LogSink log = {});
+    SqlJournal(const SqlJournal&) = delete;
+    SqlJournal& operator=(const SqlJournal&) = delete;
+
+    const std::string& directory() const { return directory_; }  // ends in '/'
+    const std::string& prefix() const { return prefix_; }
+
+    // Synchronisation on: successful changes are journalled. Safe from any thread.
+    void setEnabled(bool on) { enabled_.store(on); }
+    bool isEnabled() const { return enabled_.load(); }
+
+    // Sets the counter to the highest number among the directory's journal files, so the next
+    // file gets the number after it, and logs that next number. Always true.
+    bool InitializeTempFileName();
+    std::uint64_t lastNumber() const { return counter_.load(); }
+
+    // Takes the next number and returns the path of its file; nullopt once the counter cannot
+    // grow or the series record cannot be updated. Only names a file: a change journalled
+    // outside WritePath has no commit mark, so recoverUnfinishedEntry never takes such a file
+    // back, whether or not its change was committed.
+    std::optional<std::string> GetJournalFileName();
+
+    // The lock of one change: held from the start of its execution until its commit.
+    std::unique_lock<std::mutex> lockUnit();
+
+    // With the unit lock held: writes the statement into a temporary file (owner-only), flushes
+    // it, gives it the next free journal name (an existing file is never replaced; its number is
+    // skipped) and flushes the directory. On failure no file is left behind.
+    Entry placeEntry(std::string_view statement);
+    // Removes a placed entry again (its change was not committed). False when it stays.
+    bool withdrawEntry(const Entry& entry);
+
+    // The series of this run's commit marks (commit_mark.h), with the unit lock held. Until it
+    // has started, beginSeries writes the journal directory's record of a new series and returns
+    // the mark the database is to hold before the series' first change; the caller commits that
+    // mark and then calls seriesStarted. nullopt when the record cannot be written.
+    bool hasSeries() const { return seriesStarted_; }
+    std::optional<CommitMark> beginSeries();
+    void seriesStarted() { seriesStarted_ = true; }
+    // The mark of the change journalled under this number; written in the change's transaction.
+    CommitMark commitMark(std::uint64_t number) const { return {series_, number}; }
+
+    // Run at start-up before the journal is uploaded: removes temporary files of unfinished
+    // entries and, when the database's commit mark positively shows that the newest journal
+    // file's change never reached it, that file. A database with another series' mark, or with
+    // none, keeps every file. False when the database could not be read; then every file stays.
+    bool recoverUnfinishedEntry(const std::string& databaseFile);
+
+private:
+    void log(std::string_view text, int level) const;
+    // Sets the counter from the directory; with the unit lock held. A journal written before
+    // InitializeTempFileName ran starts this way too, so it never reuses a number on disk.
+    void startCounterLocked();
+
+    std::string directory_;
+    std::string prefix_;
+    LogSink log_;
+    std::atomic<bool> enabled_{false};
+    std::atomic<std::uint64_t> counter_{0};
+    bool counterStarted_ = false;  // guarded by the unit lock
+    std::string series_;           // guarded by the unit lock
+    bool seriesStarted_ = false;   // guarded by the unit lock
+};
+
+// Name prefix of the temporary files of entries being written; never a journal file name.
+inline constexpr std::string_view kTemporaryEntryPrefix = ".journal-";
+
+}  // namespace journal

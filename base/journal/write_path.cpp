@@ -1,0 +1,426 @@
+// UpdateDB: logging, execution, and the unit of execution, journal file and commit.
+#include "base/journal/write_path.h"
+
+#include "base/journal/log_mask.h"
+#include "platform/data/dialect.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace journal {
+namespace {
+
+// The record of a batch being committed: the highest journal number before the batch. Only
+// the batch's own files lie above it, since the batch holds the unit lock while it commits.
+constexpr const char* kBatchRecordName = ".batch-pending";
+
+bool syncFolder(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Writes the record durably (temporary file, flush, rename, flush of the folder).
+bool writeBatchRecord(const std::string& directory, std::uint64_t before)
+{
+    return win::writeFileAtomically(directory + kBatchRecordName, std::to_string(before));
+}
+
+bool removeBatchRecord(const std::string& directory)
+{
+    const std::string path = directory + kBatchRecordName;
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return false;
+    syncFolder(directory);
+    return true;
+}
+
+
+}  // namespace
+
+WritePath::WritePath(WTransaction& connection, SqlJournal& journal, LogSink log, ActivityHook activity,
+                     std::string logName)
+    : connection_(connection), journal_(journal), log_(std::move(log)), activity_(std::move(activity)),
+      logName_(std::move(logName)), query_(&connection)
+{
+}
+
+void WritePath::log(const std::string& text, int level) const
+{
+    if (log_)
+        log_(text, level);
+}
+
+void WritePath::activity(bool mayStartWatchdog) const
+{
+    if (activity_)
+        activity_(mayStartWatchdog);
+}
+
+bool WritePath::UpdateDB(const char* statement)
+{
+    const bool journalled = journal_.isEnabled();
+    // Even a refused call counts as activity for the idle watchdog.
+    activity(journalled && !noSync_);
+    if (!statement) {
+        log(logName_ + " - called with 0 pointer", 1);
+        return false;
+    }
+    std::size_t length = std::strlen(statement);
+    if (length < 3) {
+        log(win::formatPrintf(logName_ + " - called with invalid SQL command: %s", {statement}), 1);
+        return false;
+    }
+    std::vector<std::string> hidden;
+    std::string timed;  // the statement with the time of this change written in
+    try {
+        // now() and today() become the time of this change, taken once here, so the local row,
+        // the journal file and the server row carry the same time however late the upload runs.
+        if (data::callsClockFunctions(statement)) {
+            timed = data::fixClockCalls(statement, data::dialectNow());
+            statement = timed.c_str();
+            length = timed.size();
+        }
+        if (length >= kLongStatementLength) {
+            log(logName_ + " - executing SQL statement with more than 32900 chars", 4);
+        } else {
+            MaskedStatement masked = maskSecretValues(statement);
+            hidden = std::move(masked.hidden);
+            log(win::formatPrintf(logName_ + " - executing SQL statement: '%s'", {masked.text}), 4);
+        }
+    } catch (const std::bad_alloc&) {
+        // Nothing has run yet, so the statement is refused whole rather than half-processed.
+        log(logName_ + " - out of memory", 1);
+        return false;
+    }
+    bool ok = false;
+    if (batch_)
+        ok = executeInBatch(statement, length, hidden);
+    else
+        ok = journalled ? executeJournalled(statement, length, hidden) : executePlain(statement, hidden);
+    activity(false);
+    return ok;
+}
+
+bool WritePath::runStatement(const char* statement, WDataErrorList& errors)
+{
+    const std::string own = query_.GetSQL();
+    const bool ok = query_.Execute(statement);
+    if (!ok)
+        errors = query_.GetErrors();
+    query_.SetSQL(own);
+    return ok;
+}
+
+bool WritePath::executePlain(const char* statement, const std::vector<std::string>& hidden)
+{
+    WDataErrorList errors;
+    if (runStatement(statement, errors))
+        return true;
+    logExecutionErrors(errors, hidden);
+    return false;
+}
+
+bool WritePath::executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
+{
+    if (!connection_.IsConnected())
+        return executePlain(statement, hidden);  // fails with the layer's "not connected" error
+    const auto unit = journal_.lockUnit();
+    auto fail = [&](WDataErrorList errors) {  // a copy: Rollback clears the connection's list
+        connection_.Rollback();
+        logExecutionErrors(errors, hidden);
+        return false;
+    };
+    // The unit needs a transaction of its own; one left open on the connection (automatic
+    // commit off) can only hold what was read since, so it is ended first.
+    if (connection_.InTransaction() && !connection_.Commit())
+        return fail(connection_.GetErrors());
+    if (!startSeries())
+        return false;
+    // IMMEDIATE takes the write lock now, so no other writer slips in between the statement
+    // and its commit.
+    if (!connection_.BeginImmediate())
+        return fail(connection_.GetErrors());
+    WDataErrorList errors;
+    if (!runStatement(statement, errors))
+        return fail(errors);
+    if (!connection_.InTransaction()) {
+        // A COMMIT or ROLLBACK handed in as a change ended the unit; it is no change to journal.
+        WDataError error = MakeMisuseError(WDataFunction::ExecDirect,
+                                         "the statement ended the transaction of the write path");
+        error.SqlState = "25000";
+        return fail({error});
+    }
+
+    const SqlJournal::Entry entry = journal_.placeEntry(std::string_view(statement, length));
+    if (!entry) {
+        connection_.Rollback();
+        log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
+            1);
+        return false;
+    }
+    auto withdraw = [&] {
+        if (!journal_.withdrawEntry(entry))
+            log(logName_ + " - failed to remove the journal file of a change that was not committed: " + entry.path, 1);
+    };
+    // The mark tells a later start whether this journal file's change was committed.
+    WDataError error;
+    if (!writeCommitMark(connection_, journal_.commitMark(entry.number), &error)) {
+        withdraw();
+        return fail({error});
+    }
+    if (!connection_.Commit()) {
+        const WDataErrorList commitErrors = connection_.GetErrors();
+        withdraw();
+        return fail(commitErrors);
+    }
+    return true;
+}
+
+bool WritePath::startSeries()
+{
+    if (journal_.hasSeries())
+        return true;
+    const std::optional<CommitMark> start = journal_.beginSeries();
+    if (!start) {
+        log(logName_ + " - CreateFile failed", 1);
+        return false;
+    }
+    // The series' first mark is committed before its first change, so a killed first change
+    // finds the database positively at the series' start.
+    // Its COMMIT must find the transaction, so it runs directly rather than through Commit.
+    WDataError error;
+    bool ok = connection_.BeginImmediate();
+    if (ok && !writeCommitMark(connection_, *start, &error)) {
+        ok = false;
+    } else if (ok) {
+        ok = connection_.ExecuteDirect("COMMIT");
+    }
+    if (!ok) {
+        if (!connection_.GetErrors().empty())
+            error = connection_.GetErrors().front();
+        connection_.Rollback();
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    journal_.seriesStarted();
+    return true;
+}
+
+bool WritePath::executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
+{
+    WDataErrorList errors;
+    if (!runStatement(statement, errors)) {
+        logExecutionErrors(errors, hidden);
+        return false;
+    }
+    if (!connection_.InTransaction()) {
+        // The statement ended the batch's transaction: what ran before it is already permanent
+        // and can no longer be undone with the rest, so the batch is refused from here on.
+        WDataError error = MakeMisuseError(WDataFunction::ExecDirect,
+                                         "the statement ended the transaction of the batch");
+        error.SqlState = "25000";
+        logExecutionErrors({error}, hidden);
+        return false;
+    }
+    if (batch_->journalled)
+        batch_->statements.emplace_back(statement, length);
+    return true;
+}
+
+bool WritePath::BeginBatch()
+{
+    if (batch_) {
+        log(logName_ + " - a batch is already open", 1);
+        return false;
+    }
+    Batch batch;
+    batch.journalled = journal_.isEnabled();
+    if (batch.journalled)
+        batch.unit = journal_.lockUnit();
+    // A transaction left open on the connection (automatic commit off) holds only reads.
+    if (connection_.InTransaction() && !connection_.Commit()) {
+        logExecutionErrors(connection_.GetErrors(), {});
+        connection_.Rollback();
+        return false;
+    }
+    if (batch.journalled && connection_.IsConnected() && !startSeries())
+        return false;
+    if (!connection_.IsConnected() || !connection_.BeginImmediate()) {
+        WDataError error = connection_.IsConnected() ? connection_.GetErrors().front()
+                                                     : MakeMisuseError(WDataFunction::ExecDirect, "not connected");
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    batch_ = std::move(batch);
+    return true;
+}
+
+bool WritePath::CommitBatch()
+{
+    if (!batch_) {
+        log(logName_ + " - no batch to commit", 1);
+        return false;
+    }
+    bool ok = false;
+    if (!batch_->journalled || batch_->statements.empty()) {
+        ok = connection_.Commit();
+        if (!ok) {
+            logExecutionErrors(connection_.GetErrors(), {});
+            connection_.Rollback();
+        }
+    } else {
+        ok = commitJournalledBatch();
+    }
+    batch_.reset();  // releases the unit lock
+    return ok;
+}
+
+bool WritePath::commitJournalledBatch()
+{
+    const std::string& directory = journal_.directory();
+    if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()))) {
+        connection_.Rollback();
+        log(logName_ + " - CreateFile failed", 1);
+        return false;
+    }
+    std::vector<SqlJournal::Entry> placed;
+    bool withdrawn = true;
+    auto undo = [&] {
+        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
+            if (!journal_.withdrawEntry(*it)) {
+                withdrawn = false;
+                log(logName_ + " - failed to remove the journal file of a change that was not committed: " + it->path,
+                    1);
+            }
+        }
+        connection_.Rollback();
+        // A file that stayed is removed at the next start, which finds the record.
+        if (withdrawn)
+            removeBatchRecord(directory);
+    };
+    for (const std::string& statement : batch_->statements) {
+        SqlJournal::Entry entry = journal_.placeEntry(statement);
+        if (!entry) {
+            undo();
+            log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
+                1);
+            return false;
+        }
+        placed.push_back(std::move(entry));
+    }
+    WDataError error;
+    if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error)) {
+        undo();
+        logExecutionErrors({error}, {});
+        return false;
+    }
+    if (!connection_.Commit()) {
+        const WDataErrorList errors = connection_.GetErrors();
+        undo();
+        logExecutionErrors(errors, {});
+        return false;
+    }
+    removeBatchRecord(directory);
+    return true;
+}
+
+void WritePath::RollbackBatch()
+{
+    if (!batch_)
+        return;
+    connection_.Rollback();
+    log(win::formatPrintf(logName_ + " - batch rolled back, %d statement(s) dropped",
+                          {static_cast<int>(batch_->statements.size())}),
+        2);
+    batch_.reset();
+}
+
+bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+{
+    auto say = [&log](const std::string& text, int level) {
+        if (log)
+            log(text, level);
+    };
+    const std::string& directory = journal.directory();
+    const auto record = win::readWholeFile(directory + kBatchRecordName);
+    if (!record)
+        return true;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long before = std::strtoull(record->c_str(), &end, 10);
+    if (record->empty() || errno != 0 || *end != '\0') {
+        say("WritePath::recoverUnfinishedBatch - unreadable batch record, journal left as it is", 1);
+        return false;
+    }
+    std::vector<std::pair<std::uint64_t, std::string>> files;  // the batch's files, by number
+    if (DIR* dir = ::opendir(directory.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            const auto number = journalNumberOf(item->d_name, journal.prefix());
+            if (number && *number > before)
+                files.emplace_back(*number, item->d_name);
+        }
+        ::closedir(dir);
+    }
+    if (!files.empty()) {
+        std::sort(files.begin(), files.end());
+        std::string reason;
+        switch (judgeNewestEntries(directory, journal.prefix(), files.front().first, databaseFile, &reason)) {
+        case NewestEntries::Unknown:
+            say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files: " + reason, 1);
+            return false;
+        case NewestEntries::Keep:
+            if (!reason.empty())
+                say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + reason, 3);
+            break;
+        case NewestEntries::Withdraw:
+            for (const auto& file : files) {
+                if (::unlink((directory + file.second).c_str()) != 0 && errno != ENOENT) {
+                    say("WritePath::recoverUnfinishedBatch - cannot remove " + file.second, 1);
+                    return false;
+                }
+            }
+            say(win::formatPrintf("WritePath::recoverUnfinishedBatch - removed the %d journal file(s) of a batch "
+                                  "that was never committed",
+                                  {static_cast<int>(files.size())}),
+                2);
+            break;
+        }
+    }
+    return removeBatchRecord(directory);
+}
+
+void WritePath::logExecutionErrors(const WDataErrorList& errors, const std::vector<std::string>& hidden) const
+{
+    log(logName_ + " - error executing SQL statement", 1);
+    int n = 0;
+    for (const WDataError& error : errors) {
+        ++n;
+        log(win::formatPrintf(logName_ + " - error %d: ErrorCode = %d, FunctionCode = %d, NativeCode = %d, "
+                                         "ErrorMessage = %s",
+                              {n, error.ErrorCode, error.FunctionCode, error.NativeCode,
+                               scrubHiddenValues(error.Message, hidden)}),
+            1);
+        log(win::formatPrintf(logName_ + " - error %d: SQL-State = %s", {n, error.SqlState}), 1);
+    }
+}
+
+}  // namespace journal

@@ -1,0 +1,107 @@
+// The central write path: every change of the address database is one SQL statement handed to
+// UpdateDB, which logs it (secrets masked), executes it and, while synchronisation is on, makes
+// it and its journal file one unit: the change is committed only once its journal file is on
+// disk under its final name, and a change that cannot be journalled is rolled back.
+#pragma once
+
+#include "base/journal/sql_journal.h"
+#include "platform/data/wdatavalue.h"
+#include "platform/data/wquery.h"
+
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class WTransaction;
+
+namespace journal {
+
+class WritePath {
+public:
+    // Called before and after each statement. mayStartWatchdog is true only on the call before
+    // a statement while synchronisation is on and "/NOSYNC" was not given: the owner then
+    // starts the idle watchdog if it has none; otherwise it only re-arms an existing one.
+    using ActivityHook = std::function<void(bool mayStartWatchdog)>;
+
+    // connection: the one this path writes on (the main window's transaction_1, or a worker's
+    // own), used by one thread at a time. logName begins every log line ("Contact::UpdateDB").
+    WritePath(WTransaction& connection, SqlJournal& journal, LogSink log, ActivityHook activity = {},
+              std::string logName = "Contact::UpdateDB");
+    WritePath(const WritePath&) = delete;
+    WritePath& operator=(const WritePath&) = delete;
+
+    // The "/NOSYNC" switch: statements are still journalled, but no watchdog is started.
+    void setNoSync(bool on) { noSync_ = on; }
+    bool isNoSync() const { return noSync_; }
+
+    // Executes one complete statement as written (values already escaped by the caller). True
+    // when it was executed and, with synchronisation on, committed together with its journal
+    // file; false for a missing or too short statement, a failed execution, a journal file that
+    // could not be written, or a failed commit. A false result leaves the database unchanged.
+    // Calls of now() and today() are replaced by the literal time of the call before the
+    // statement is logged, executed and journalled.
+    bool UpdateDB(const char* statement);
+    bool UpdateDB(const std::string& statement) { return UpdateDB(statement.c_str()); }
+
+    // A batch makes several statements one all-or-nothing change. From BeginBatch until the
+    // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
+    // its journal file; it keeps the statement texts in order. CommitBatch writes one journal
+    // file per statement in that order, sets the commit mark and commits; when a file cannot be
+    // written or the commit fails, it removes the batch's files, rolls back and returns false.
+    // RollbackBatch rolls back, drops the kept statements and logs. Without synchronisation the
+    // three are begin, commit and rollback on the connection. While a journalled batch is open
+    // it holds the journal's unit lock, so other threads' changes wait for its end; it must be
+    // ended on the thread that began it.
+    bool BeginBatch();
+    bool CommitBatch();
+    void RollbackBatch();
+    bool InBatch() const { return batch_.has_value(); }
+
+    // Run at start-up before SqlJournal::recoverUnfinishedEntry: when a process ended inside
+    // the commit of a batch, removes the batch's journal files when the database's commit mark
+    // positively shows the change before the batch as its last one (the batch was not
+    // committed); a database with another series' mark, or none, keeps them. False when the
+    // database or the record of the batch cannot be read; then every file stays.
+    static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
+                                       const LogSink& log = {});
+
+    // The statement object of this path (the main window names it "Contact::query_update").
+    WQuery& query() { return query_; }
+
+private:
+    struct Batch {
+        std::unique_lock<std::mutex> unit;  // held while the batch is journalled
+        bool journalled = false;
+        std::vector<std::string> statements;
+    };
+
+    // With the unit lock held and no transaction open: opens this run's commit-mark series
+    // when it has not begun yet. False (logged) when it cannot be.
+    bool startSeries();
+    bool executePlain(const char* statement, const std::vector<std::string>& hidden);
+    bool executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
+    bool commitJournalledBatch();
+    bool executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
+    // Runs the statement on the query, putting the query's own text back afterwards.
+    bool runStatement(const char* statement, WDataErrorList& errors);
+    void logExecutionErrors(const WDataErrorList& errors, const std::vector<std::string>& hidden) const;
+    void log(const std::string& text, int level) const;
+    void activity(bool mayStartWatchdog) const;
+
+    WTransaction& connection_;
+    SqlJournal& journal_;
+    LogSink log_;
+    ActivityHook activity_;
+    std::string logName_;
+    WQuery query_;
+    bool noSync_ = false;
+    std::optional<Batch> batch_;
+};
+
+// Statements of this many characters or more are logged by a fixed line instead of their text.
+inline constexpr std::size_t kLongStatementLength = 32100;
+
+}  // namespace journal

@@ -1,0 +1,25 @@
+// Ids of new records. Each database copy draws its ids from a range of its own, selected by the
+// installation's client number n: n x 16,777,216 + 1 up to n x 16,777,216 + 16,777,215, so the
+// inserts of different copies never collide when they meet on the server.
+#pragma once
+
+#include "base/text/log_sink.h"
+
+#include <cstdint>
+#include <string_view>
+
+class WTransaction;
+
+namespace apprights {
+
+inline constexpr std::uint32_t kIdRangeSize = 1u << 24;
+inline constexpr int kMaxClientNumber = 255;  // the last range that fits into 32 bits
+
+// The next free id of table.column in the range of the client number: the largest id in the
+// range plus one, the first id of the range when it holds none. 0, logged, when the query
+// fails, the range is used up, the client number lies outside 0..255 or a name is not a
+// plain identifier; callers treat 0 as failure.
+std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
+                        const apptext::LogSink& log);
+
+}  // namespace apprights

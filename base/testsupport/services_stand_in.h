@@ -1,0 +1,86 @@
+// A stand-in for the main window's services in the dialog tests: the write path runs each
+// statement on a real connection and remembers it, the logged-in user is set by the test, and
+// the debug log is collected.
+#pragma once
+
+#include "base/core/contact_services.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace admintest {
+
+class ServicesStandIn : public ContactServices {
+public:
+    explicit ServicesStandIn(WTransaction& transaction) : transaction_(transaction) { SetContactServices(this); }
+    ~ServicesStandIn() override { SetContactServices(nullptr); }
+
+    bool UpdateDB(const std::string& statement) override
+    {
+        written.push_back(statement);
+        WQuery query(&transaction_);
+        return query.Execute(statement);
+    }
+    // All statements in one transaction, as the write path's batch: all of them or none.
+    bool UpdateDBBatch(const std::vector<std::string>& statements) override
+    {
+        ++batches;
+        transaction_.SetAutoCommit(false);
+        for (const std::string& statement : statements) {
+            if (!UpdateDB(statement)) {
+                transaction_.Rollback();
+                transaction_.SetAutoCommit(true);
+                return false;
+            }
+        }
+        const bool committed = transaction_.Commit();
+        transaction_.SetAutoCommit(true);
+        return committed;
+    }
+    WTransaction* GetTransaction() override { return &transaction_; }
+    unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
+    bool CheckUserRight(int) override { return userId != 0; }
+    bool IsLoggedIn() const override { return userId != 0; }
+    int GetUserId() const override { return userId; }
+    int GetDefaultGroupId() const override { return groupId; }
+    void SetAddressId(int id) override { addressId = id; }
+    int GetAddressId() const override { return addressId; }
+    void SetPersonId(int) override {}
+    int GetPersonId() const override { return 0; }
+    void SetOwner(int, int) override {}
+    int GetOwnerUserId() const override { return 0; }
+    int GetOwnerGroupId() const override { return 0; }
+    void WriteDebugLog(std::string_view text, int level) override
+    {
+        log.push_back(std::to_string(level) + " " + std::string(text));
+    }
+    void ResetIdleTimer() override {}
+    bool ModalBusy(bool) override { return true; }
+    void RegisterPopup(WForm*) override { ++popups; }
+    void UnregisterPopup(WForm*) override { --popups; }
+    bool SetClipboardText(const std::string&) override { return true; }
+    int GetPrimaryLanguage() const override { return 9; }
+    win::Hive GetRegistryRoot() const override { return win::Hive::CurrentUser; }
+    const std::string& GetProductKey() const override { return key_; }
+    const std::string& GetSettingsKey() const override { return key_; }
+    const std::string& GetProgramDirectory() const override { return programDirectory; }
+    int GetDatabaseVersion() const override { return 7; }
+
+    int userId = 1;
+    int groupId = 1;
+    int addressId = 0;
+    int popups = 0;
+    int batches = 0;
+    std::string programDirectory = std::getenv("RUR_PROGRAM_DIR") ? std::getenv("RUR_PROGRAM_DIR") : "";
+    std::vector<std::string> written;
+    std::vector<std::string> log;
+
+private:
+    WTransaction& transaction_;
+    std::string key_ = "Software\\RUR\\rur.rorov";
+};
+
+}  // namespace admintest
