@@ -20,10 +20,8 @@ namespace data {
 // SQLite refused one of them.
 bool registerDialect(sqlite3* db);
 
-// The clock now(), today() and the write path's change times read: the system clock unless
-// setDialectClock put another in (tests); nullptr restores the system clock.
-using DialectClock = std::chrono::system_clock::time_point (*)();
-void setDialectClock(DialectClock clock);
+// The time now(), today() and the write path's change times read: the program clock's wall
+// time (win::ProgramClock(), which tests replace).
 std::chrono::system_clock::time_point dialectNow();
 
 // What now() and today() give for a moment, in local time: "YYYY-MM-DD HH:MM:SS.fff" and

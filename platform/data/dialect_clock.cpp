@@ -3,10 +3,10 @@
 // triggers it fires reuse that time), and the replacement of their calls by literal times.
 #include "platform/data/dialect.h"
 #include "platform/data/dialect_clock.h"
+#include "platform/win/clock.h"
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -15,8 +15,6 @@
 
 namespace data {
 namespace {
-
-std::atomic<DialectClock> testClock{nullptr};
 
 // Local time of a moment with its milliseconds.
 void localTime(std::chrono::system_clock::time_point moment, std::tm& tm, int& milliseconds) {
@@ -178,12 +176,7 @@ std::vector<ClockCall> clockCalls(std::string_view sql) {
 
 }  // namespace
 
-void setDialectClock(DialectClock clock) { testClock.store(clock); }
-
-std::chrono::system_clock::time_point dialectNow() {
-    const DialectClock clock = testClock.load();
-    return clock ? clock() : std::chrono::system_clock::now();
-}
+std::chrono::system_clock::time_point dialectNow() { return win::ProgramClock().WallNow(); }
 
 std::string timestampText(std::chrono::system_clock::time_point moment) {
     std::tm tm{};

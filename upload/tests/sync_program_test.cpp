@@ -2,6 +2,7 @@
 // folder, message database and server database file: replay order, the rejected folder and
 // the log, SyncLastUpload, the single-instance and handheld guards, the restart of the main
 // program, and a kill in the middle of a long replay followed by a second run.
+#include "platform/win/tests/manual_clock.h"
 #include "upload_fixture.h"
 
 #include "base/journal/sql_journal.h"
@@ -161,8 +162,9 @@ TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
     Database(server_).exec(schema);
     const std::string local = dir_.path() + "local.db";
     Database(local).exec(schema);
-    data::setDialectClock(&changeTime);
     {
+        wintest::ManualClock clock(changeTime());
+        win::ScopedProgramClock atChangeTime(clock);
         WTransaction connection;
         connection.SetDatabaseFile(local);
         ASSERT_TRUE(connection.Connect());
@@ -172,7 +174,6 @@ TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
         ASSERT_TRUE(writer.UpdateDB("insert into dated (id, created, changed, day, note) "
                                     "values (1, now(), NOW(), today(), 'now() and today()')"));
     }
-    data::setDialectClock(nullptr);
     const std::string time = data::timestampText(changeTime());
     const std::string day = data::dateText(changeTime());
     const std::string row = "1|" + time + "|" + time + "|" + day + "|now() and today()";

@@ -1,6 +1,7 @@
 // The dialect adapter: statement translation, LIKE with the original meaning, the case fold
 // and the registered functions, on a raw SQLite connection as tools use it.
 #include "platform/data/dialect.h"
+#include "platform/win/clock.h"
 
 #include "test_support.h"
 
@@ -256,23 +257,32 @@ TEST_F(DialectOnRawConnection, ClockFunctionsGiveLocalTimeTexts) {
     EXPECT_EQ(scalar("select date(now()) <= today(*)"), "1");
 }
 
-// A clock that moves one second at every reading, so any second reading within a statement
-// would show.
+// A clock whose wall time moves one second at every reading, so any second reading within a
+// statement would show.
 std::atomic<int> clockReadings{0};
-std::chrono::system_clock::time_point steppingClock() {
-    return std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(250) +
-           std::chrono::seconds(++clockReadings);
-}
+class SteppingClock final : public win::Clock {
+public:
+    TimePoint Now() const override { return Clock::Steady().Now(); }
+    bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) override {
+        return Clock::Steady().WaitUntil(wake, lock, deadline, done);
+    }
+    WallTime WallNow() const override {
+        return std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(250) +
+               std::chrono::seconds(++clockReadings);
+    }
+};
+SteppingClock steppingClock;
 
 class ClockOnRawConnection : public DialectOnRawConnection {
 protected:
     void SetUp() override {
         DialectOnRawConnection::SetUp();
         clockReadings = 0;
-        data::setDialectClock(&steppingClock);
+        win::SetProgramClock(&steppingClock);
     }
     void TearDown() override {
-        data::setDialectClock(nullptr);
+        win::SetProgramClock(nullptr);
         DialectOnRawConnection::TearDown();
     }
     // Every row of the statement's first column, stepped to its end.

@@ -1,4 +1,5 @@
-// A clock for tests that stands still until the test moves it on. Advance returns only once
+// A clock for tests that stands still until the test moves it on; its wall time starts where
+// the test sets it and moves with it. Advance returns only once
 // every thread sleeping in WaitUntil has seen the new time (and gone back to sleep or left its
 // wait), so what a test checks next never depends on how fast the machine is.
 #pragma once
@@ -15,10 +16,19 @@ namespace wintest {
 
 class ManualClock final : public win::Clock {
 public:
+    ManualClock() = default;
+    explicit ManualClock(WallTime wallStart) : wallStart_(wallStart) {}
+
     TimePoint Now() const override
     {
         std::lock_guard guard(mutex_);
         return now_;
+    }
+
+    WallTime WallNow() const override
+    {
+        std::lock_guard guard(mutex_);
+        return wallStart_ + std::chrono::duration_cast<WallTime::duration>(now_ - TimePoint{});
     }
 
     bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
@@ -114,6 +124,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
     TimePoint now_{};
+    WallTime wallStart_{};
     std::uint64_t epoch_ = 0;
     int waitsBegun_ = 0;
     std::vector<Waiter*> waiters_;

@@ -1,6 +1,7 @@
 // The address page driven through its controls: immediate saving of text boxes, combo boxes and
 // check boxes with the rights test, the new-address and delete commands, and the city lookup
 // as a post code is typed.
+#include "platform/win/tests/manual_clock.h"
 #include "address_page_fixture.h"
 
 #include "platform/data/dialect.h"
@@ -89,9 +90,11 @@ std::chrono::system_clock::time_point fixedChangeTime()
 TEST_F(AddressPageTest, SavedChangesAreJournalledWhenSynchronisationIsOn)
 {
     services_->journal().setEnabled(true);
-    data::setDialectClock(&fixedChangeTime);
-    typeInto("tb_address_street", "Seestraße 3");
-    data::setDialectClock(nullptr);
+    {
+        wintest::ManualClock clock(fixedChangeTime());
+        win::ScopedProgramClock atChangeTime(clock);
+        typeInto("tb_address_street", "Seestraße 3");
+    }
     // The journal holds the time of the change, which the local row holds as well.
     const std::string time = data::timestampText(fixedChangeTime());
     const std::vector<std::string> journal = journalTexts(folder_.programDirectory() + "Sync/");
