@@ -15,6 +15,7 @@
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
+#include "records/person/person_form.h"
 #include "search/search_form.h"
 
 #include <cstdlib>
@@ -93,6 +94,20 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         auto* page = static_cast<AddressForm*>(form);
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
         page->SetHooks(std::move(hooks));
+    } else if (index == PAGE_PERSON) {
+        PersonPageHooks hooks;
+        hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
+        hooks.editList = [this](int queryId) { EditLookupList(queryId); };
+        hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        hooks.makePhoneCall = [this](const std::string& number) { MakePhoneCall(number); };
+        hooks.birthdayReminder = [this] { RunMenuCommand(MenuCommand::BirthdayReminder); };
+        // Printing, the clipboard copy of a person and the print forms come with their own parts.
+        hooks.command = [this](PersonPageCommand command) {
+            WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
+                                             {static_cast<int>(command)}),
+                          debuglog::kWarning);
+        };
+        static_cast<PersonForm*>(form)->SetHooks(std::move(hooks));
     }
 }
 

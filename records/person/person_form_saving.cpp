@@ -1,0 +1,264 @@
+// Immediate saving of the person page's fields: the registry of editable controls, and the save
+// of a text box when it loses the focus, of a combo box when an entry is picked and of a check
+// box at every click, after the rights test. An edit is written for the person and address that
+// were shown when the control got the focus; a refused change shows the stored value again.
+#include "records/person/person_form.h"
+
+#include "base/rights/user_rights.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "records/address/core/field_save.h"
+#include "records/person/core/person_statements.h"
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelTrace = 4;
+
+template <class Record, std::size_t N>
+Record* findSlot(std::array<Record, N>& records, WObject* control)
+{
+    for (Record& slot : records)
+        if (slot.control && slot.control == control)
+            return &slot;
+    return nullptr;
+}
+
+}  // namespace
+
+template <class Record, class Control>
+void PersonForm::RegisterControl(std::array<Record, kSlots>& table, Control* control, const char* kind)
+{
+    if (!control)
+        return;
+    for (Record& slot : table) {
+        if (slot.control)
+            continue;
+        slot.control = control;
+        slot.column = control->GetBindingTexts().column;
+        control->ClearBindingTexts();
+        if (slot.column.empty())
+            WriteLog(std::string("PersonForm::") + kind + "Create - no dbfield supplied", kLevelError);
+        return;
+    }
+    WriteLog(std::string("PersonForm::") + kind + "Create - to many " + kind + " controls in page", kLevelError);
+}
+
+void PersonForm::RegisterFieldControls()
+{
+    RegisterControl(checkboxes, ch_person_birthdate_remind, "CheckBox");
+    if (ch_person_birthdate_remind)
+        ch_person_birthdate_remind->AddEventHandler(WEvent::Click, this, &PersonForm::CheckBoxClick);
+    for (WComboBox* combo : {cb_person_freeselection1, cb_person_func, cb_person_rang, cb_person_salutation,
+                             cb_person_title}) {
+        RegisterControl(comboboxes, combo, "ComboBox");
+        if (!combo)
+            continue;
+        combo->AddEventHandler(WEvent::GotFocus, this, &PersonForm::ComboBoxGotFocus);
+        combo->AddEventHandler(WEvent::SelectionChanged, this, &PersonForm::ComboBoxSelect);
+    }
+    for (WTextBox* box : {tb_person_addressline2, static_cast<WTextBox*>(tb_person_birthdate), tb_person_email,
+                          tb_person_fax, tb_person_firstname, tb_person_freefield1, tb_person_info, tb_person_mobile,
+                          tb_person_phone1, tb_person_phone2, tb_person_saluttext, tb_person_surname}) {
+        RegisterControl(textboxes, box, "TextBox");
+        if (!box)
+            continue;
+        box->AddEventHandler(WEvent::GotFocus, this, &PersonForm::TextBoxGotFocus);
+        box->AddEventHandler(WEvent::LostFocus, this, &PersonForm::TextBoxLostFocus);
+    }
+}
+
+PersonForm::TextBoxRecord* PersonForm::FindTextBox(WObject* control) { return findSlot(textboxes, control); }
+PersonForm::ComboBoxRecord* PersonForm::FindComboBox(WObject* control) { return findSlot(comboboxes, control); }
+PersonForm::CheckBoxRecord* PersonForm::FindCheckBox(WObject* control) { return findSlot(checkboxes, control); }
+
+void PersonForm::WriteStatements(const std::vector<std::string>& statements)
+{
+    // Each statement is one write; the write path logs a failure, and the refresh that follows
+    // shows what was stored.
+    for (const std::string& statement : statements)
+        services_.UpdateDB(statement);
+}
+
+void PersonForm::SavePendingEdit()
+{
+    if (!focus_textbox)
+        return;
+    leavingPerson_ = true;
+    TextBoxLostFocus(focus_textbox, nullptr);
+    leavingPerson_ = false;
+}
+
+std::optional<std::string> PersonForm::SalutationAfter(bool fromSurname, int personId)
+{
+    if (!cb_person_title || !cb_person_salutation || !tb_person_surname || !tb_person_saluttext)
+        return std::nullopt;
+    const int titleIndex = cb_person_title->GetSelected();
+    const auto titleId = static_cast<std::uint32_t>(titleIndex >= 0 ? cb_person_title->GetItemData(titleIndex) : 0);
+    const auto cause = fromSurname ? addresscore::SalutationCause::Surname
+                                   : addresscore::SalutationCause::TitleOrSalutation;
+    std::optional<addresscore::SalutationChange> change = addresscore::RecomputeSalutation(
+        services_.GetTransaction(), titleId, cb_person_salutation->GetText(), tb_person_surname->GetText(),
+        tb_person_saluttext->GetText(), cause, personId);
+    if (!change)
+        return std::nullopt;
+    tb_person_saluttext->SetText(change->text);
+    return change->statement;
+}
+
+bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
+{
+    focus_textbox = dynamic_cast<WTextBox*>(source);
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record) {
+        WriteLog("PersonForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
+        return false;
+    }
+    record->oldValue = record->control->GetText();
+    record->personId = current_person_id;
+    record->addressId = services_.GetAddressId();
+    return false;
+}
+
+bool PersonForm::TextBoxLostFocus(WObject* source, WEventData* data)
+{
+    if (!focus_textbox)
+        return false;
+    if (source == tb_person_birthdate)
+        return BirthdateLostFocus(source, data);
+    focus_textbox = nullptr;
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record)
+        return false;
+    WTextBox* box = record->control;
+    WriteLog("PersonForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
+    if (!value)
+        return false;
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+        box->SetText(record->oldValue);
+        return false;
+    }
+    if (record->personId == 0) {
+        PostNoPerson();
+        box->SetText(record->oldValue);
+        return false;
+    }
+    std::optional<std::string> salutation;
+    // The salutation follows a new surname only while the box still shows that person.
+    if (box == tb_person_surname && record->personId == current_person_id)
+        salutation = SalutationAfter(true, record->personId);
+    WriteStatements(personcore::PersonTextStatements(record->column, *value, record->personId, record->addressId,
+                                                     salutation));
+    Refresh();
+    return false;
+}
+
+bool PersonForm::ComboBoxGotFocus(WObject* source, WEventData*)
+{
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!record) {
+        WriteLog("PersonForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
+        return false;
+    }
+    const int selected = record->control->GetSelected();
+    record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
+    record->personId = current_person_id;
+    record->addressId = services_.GetAddressId();
+    return false;
+}
+
+bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
+{
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!record) {
+        WriteLog("PersonForm::ComboBoxSelect - control is not in list of controls", kLevelError);
+        return false;
+    }
+    if (bInRefresh)
+        return false;  // the page shows a stored value, nobody picked it
+    WComboBox* combo = record->control;
+    const int selected = combo->GetSelected();
+    const addresscore::ComboValue value =
+        addresscore::ComboSelection(selected, selected >= 0 ? combo->GetItemData(selected) : 0);
+    WriteLog("PersonForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
+    if (value.id == record->oldValue)
+        return false;
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+        Refresh();  // the screen never shows an unsaved value as if it were stored
+        return false;
+    }
+    if (record->personId == 0) {
+        PostNoPerson();
+        Refresh();
+        return false;
+    }
+    std::optional<std::string> salutation;
+    if ((combo == cb_person_title || combo == cb_person_salutation) && record->personId == current_person_id)
+        salutation = SalutationAfter(false, record->personId);
+    WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value.sql,
+                                                      {record->addressId, record->personId}, salutation));
+    record->oldValue = value.id;
+    Refresh();
+    return false;
+}
+
+bool PersonForm::CheckBoxClick(WObject* source, WEventData*)
+{
+    CheckBoxRecord* record = FindCheckBox(source);
+    if (!record) {
+        WriteLog("PersonForm::CheckBoxClick - control is not in list of controls", kLevelError);
+        return false;
+    }
+    const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+        Refresh();
+        return false;
+    }
+    if (current_person_id == 0) {
+        PostNoPerson();
+        Refresh();
+        return false;
+    }
+    WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value,
+                                                      {services_.GetAddressId(), current_person_id}));
+    Refresh();
+    return false;
+}
+
+bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
+{
+    if (!focus_textbox)
+        return false;
+    focus_textbox = nullptr;
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record || !tb_person_birthdate)
+        return false;
+    const personcore::BirthdateDecision decision =
+        personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
+    if (decision.edit == personcore::BirthdateEdit::Unchanged)
+        return false;
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+        tb_person_birthdate->SetText(record->oldValue);
+        return false;
+    }
+    if (record->personId == 0) {
+        PostNoPerson();
+        tb_person_birthdate->SetText(record->oldValue);
+        return false;
+    }
+    if (decision.edit == personcore::BirthdateEdit::Invalid) {
+        ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
+        // The box keeps the typed digits and, unless another person is about to be shown, the
+        // focus; nothing was written.
+        if (!leavingPerson_)
+            tb_person_birthdate->SetFocus();
+        return false;
+    }
+    WriteStatements(personcore::BirthdateStatements(decision.date, record->personId, record->addressId));
+    Refresh();
+    return false;
+}
