@@ -2,6 +2,7 @@
 // letter salutation, the first list entry as NULL, the birthdate check, the default person,
 // delete with the hand-over of history entries, move to another address, the rights test, and
 // an edit that survives a move of the record cursor.
+#include "platform/win/tests/manual_clock.h"
 #include "person_page_fixture.h"
 
 #include "platform/data/dialect.h"
@@ -66,9 +67,11 @@ TEST_F(PersonPageTest, ListShowsThePersonsOfTheAddressAndTheCurrentOne)
 TEST_F(PersonPageTest, SurnameChangeWritesTheSalutationAndTheChangeDateAndIsJournalled)
 {
     services_->journal().setEnabled(true);
-    data::setDialectClock(&fixedChangeTime);
-    typeInto("tb_person_surname", "O'Brien ");
-    data::setDialectClock(nullptr);
+    {
+        wintest::ManualClock clock(fixedChangeTime());
+        win::ScopedProgramClock atThatTime(clock);
+        typeInto("tb_person_surname", "O'Brien ");
+    }
     EXPECT_EQ(services_->written,
               (std::vector<std::string>{"update person set SURNAME = 'O\\x27Brien' where personid = 201",
                                         "update person set saluttext = 'Sehr geehrter Herr Dr. O\\x27Brien' where "
