@@ -35,7 +35,7 @@ TEST_F(ReportPageTest, GridListsTheEntriesNewestChangeFirstAndShowsTheSelectedOn
     EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), "2024-03-01 09:30:00");
     EXPECT_EQ(control<WTextBox>("tb_report_owner")->GetText(), "Administrator");
     // Text stored with the wrap marks of an old edit box is shown as it was typed.
-    EXPECT_EQ(control<WTextBox>("tb_report_info")->GetText(), "Besuch vor Ort\r\nmit Anna");
+    EXPECT_EQ(control<WTextBox>("tb_report_info")->GetText(), "Besuch vor Ort mit Anna");
     EXPECT_TRUE(control<WTextBox>("tb_report_info")->IsEnabled());
 
     selectEntry(10);
@@ -136,7 +136,9 @@ TEST_F(ReportPageTest, ChangedTypeAndPersonWriteTheirKeys)
     EXPECT_EQ(journalTexts(folder_.programDirectory() + "Sync/"),
               std::vector<std::string>{"update report set TYPEID = 2, userid = 1, datechanged = '" +
                                        data::timestampText(fixedChangeTime()) + "' where reportid = 11"});
-    EXPECT_EQ(control<WGrid>("grid_report")->GetCell(0, 0), "Telefonat");
+    // The change time of the fixed clock lies before the other entry's: the entry is now second.
+    EXPECT_EQ(control<WGrid>("grid_report")->GetCell(1, 0), "Telefonat");
+    EXPECT_EQ(page_->GetCurrentReportId(), 11);
 
     services_->written.clear();
     auto* person = control<WComboBox>("cb_report_person");
@@ -172,7 +174,7 @@ TEST_F(ReportPageTest, WithoutTheEditRightNothingIsWrittenAndTheTextComesBack)
     TestDriver::Click(control<WCommandButton>("btn_report_new"));
     addresstest::pumpUntil([this] { return TestDriver::GetMessageBoxes().size() >= 2; });
     EXPECT_TRUE(services_->written.empty());
-    EXPECT_EQ(info->GetText(), "Besuch vor Ort\r\nmit Anna");
+    EXPECT_EQ(info->GetText(), "Besuch vor Ort mit Anna");
     EXPECT_EQ(messageTexts(), (std::vector<std::string>{text("report_accessdenied"), text("report_accessdenied")}));
 }
 

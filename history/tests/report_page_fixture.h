@@ -7,6 +7,7 @@
 #include "history/report_form.h"
 #include "records/address/tests/address_page_fixture.h"
 
+#include "platform/data/dialect.h"
 #include "platform/forms/wgrid.h"
 
 namespace historytest {
@@ -48,7 +49,7 @@ protected:
              "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, TYPEID, USERID, DATECREATED, DATECHANGED, "
              "REPORTTEXT) VALUES (10, 100, 200, NULL, 1, '2024-02-01 10:00:00.000', '2024-02-01 10:05:00.000', "
              "'Erstes Gespräch'), (11, 100, 201, 1, 1, '2024-03-01 09:30:00.000', '2024-03-02 08:00:00.000', "
-             "'Besuch vor Ort\r\r\nmit Anna');");
+             "'Besuch vor Ort \r\r\nmit Anna');");
         loadTexts(7);
         host_.SetFormResource({"Kontakt", {0, 0, 524, 290}, "8.MS Sans Serif", false, true});
         host_.Create();

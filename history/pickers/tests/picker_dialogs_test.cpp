@@ -128,7 +128,8 @@ TEST_F(PickerDialogTest, DatePickerCloseTakesTodayForAnEmptyBoxAndDoubleClickTak
     TestDriver::QueueDialogScript([](WDialog* dialog) {
         auto* d = static_cast<DatePickerDialog*>(dialog);
         d->ctrl_datepicker->SetDate({2024, 3, 20});
-        TestDriver::DoubleClick(d->ctrl_datepicker);
+        // What the calendar raises when a day is double-clicked.
+        d->ctrl_datepicker->FireEvent(WEvent::DoubleClick);
     });
     EXPECT_EQ(second.Create(&host_), 1);
     EXPECT_EQ(dateBox_->GetText(), "20032024");
@@ -152,9 +153,11 @@ TEST_F(PickerDialogTest, TimeBoxRefusesImpossibleTimesAndKeepsTheDialogOpen)
             EXPECT_EQ(d->tb_datetimepicker_time->GetText(), "1015");
             TestDriver::SetText(d->tb_datetimepicker_time, c.typed);
             TestDriver::Click(d->btn_datetimepicker_ok);
-            stillOpen = d->IsRunning();
-            if (stillOpen)
-                TestDriver::Click(d->btn_datetimepicker_cancel);
+            // Runs only while the dialog is still open after the click.
+            TestDriver::ContinueDialogScript([&](WDialog* open) {
+                stillOpen = true;
+                TestDriver::Click(static_cast<DateTimePickerDialog*>(open)->btn_datetimepicker_cancel);
+            });
         });
         const int result = picker.Create(&host_);
         EXPECT_EQ(stillOpen, c.refused);
@@ -189,11 +192,12 @@ TEST_F(PickerDialogTest, FutureDateAsksAndEachAnswerActsAsPromised)
             auto* d = static_cast<DateTimePickerDialog*>(dialog);
             d->ctrl_datepicker->SetDate({2024, 3, 5});
             TestDriver::Click(d->btn_datetimepicker_ok);
-            stillOpen = d->IsRunning();
-            if (stillOpen) {
-                EXPECT_EQ(static_cast<DateTimePickerDialog*>(dialog)->Value, start);
-                TestDriver::Click(d->btn_datetimepicker_cancel);
-            }
+            TestDriver::ContinueDialogScript([&](WDialog* open) {
+                stillOpen = true;
+                auto* still = static_cast<DateTimePickerDialog*>(open);
+                EXPECT_EQ(still->Value, start);
+                TestDriver::Click(still->btn_datetimepicker_cancel);
+            });
         });
         EXPECT_EQ(picker.Create(&host_), c.result);
         EXPECT_EQ(stillOpen, c.stillOpen);

@@ -68,8 +68,9 @@ TEST(PickerRules, TimeBoxRefusesHoursAbove23AndMinutesAbove59)
         const R reading = pickers::ReadTimeBox(digits);
         EXPECT_EQ(reading.outcome, expected.outcome) << digits;
         EXPECT_EQ(reading.hour, expected.hour) << digits;
-        if (expected.outcome != R::HourInvalid)
+        if (expected.outcome != R::HourInvalid) {
             EXPECT_EQ(reading.minute, expected.minute) << digits;
+        }
     }
 }
 
