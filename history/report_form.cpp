@@ -107,6 +107,8 @@ void ReportForm::UpdateGrid()
     const std::string probe = BaseStatement() + " and report.addressid = 0";
     std::optional<std::vector<std::string>> resultColumns;
     query_report_grid.Close();
+    // The probe has no parameter; the address id of the last reload must not stay bound.
+    query_report_grid.ClearParameters();
     if (query_report_grid.Open(probe)) {
         std::vector<std::string> names;
         for (int c = 1; c <= query_report_grid.GetColumnCount(); ++c)
