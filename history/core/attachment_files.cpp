@@ -1,0 +1,124 @@
+// Safe base names, path parts and the runnable-file test of history attachments.
+#include "history/core/attachment_files.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace historycore {
+namespace {
+
+bool validUtf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        std::size_t length = 0;
+        if (c < 0x80)
+            length = 1;
+        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
+            length = 2;
+        else if ((c & 0xF0) == 0xE0)
+            length = 3;
+        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
+            length = 4;
+        else
+            return false;
+        if (i + length > text.size())
+            return false;
+        for (std::size_t k = 1; k < length; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += length;
+    }
+    return true;
+}
+
+std::size_t lastSeparator(std::string_view path)
+{
+    return path.find_last_of("/\\");
+}
+
+}  // namespace
+
+std::optional<std::string> SafeBaseName(std::string_view storedName)
+{
+    const std::size_t first = storedName.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t last = storedName.find_last_not_of(' ');
+    const std::string_view name = storedName.substr(first, last - first + 1);
+    if (name == "." || name == ".." || name.size() > 255 || !validUtf8(name))
+        return std::nullopt;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+            return std::nullopt;
+    }
+    return std::string(name);
+}
+
+std::string PathFileName(std::string_view path)
+{
+    const std::size_t cut = lastSeparator(path);
+    return std::string(cut == std::string_view::npos ? path : path.substr(cut + 1));
+}
+
+std::string PathFolder(std::string_view path)
+{
+    const std::size_t cut = lastSeparator(path);
+    return cut == std::string_view::npos ? std::string() : std::string(path.substr(0, cut + 1));
+}
+
+std::string PathExtension(std::string_view path)
+{
+    const std::string name = PathFileName(path);
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+bool IsRunnableFile(const std::string& path)
+{
+    std::string extension = PathExtension(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    static constexpr std::array<std::string_view, 16> kRunnable = {
+        ".desktop", ".sh", ".bash", ".run", ".bin", ".appimage", ".exe", ".com",
+        ".bat", ".cmd", ".msi", ".jar", ".py", ".pl", ".vbs", ".ps1"};
+    if (std::find(kRunnable.begin(), kRunnable.end(), extension) != kRunnable.end())
+        return true;
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && (info.st_mode & 0111) != 0;
+}
+
+bool EnsureFolder(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    return std::filesystem::is_directory(folder, error);
+}
+
+}  // namespace historycore
+
+namespace historycore {
+
+std::string FileTypePicture(std::string_view name)
+{
+    std::string extension = PathExtension(name);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    if (extension == ".DOC")
+        return "report_filetype_doc";
+    if (extension == ".XLS")
+        return "report_filetype_xls";
+    if (extension == ".TXT")
+        return "report_filetype_txt";
+    if (extension == ".GIF" || extension == ".JPG" || extension == ".BMP")
+        return "report_filetype_image";
+    return "report_filetype_other";
+}
+
+}  // namespace historycore

@@ -1,0 +1,184 @@
+// Immediate saving of the history page's fields: the table of editable controls, the save of a
+// text box when it loses the focus and of a list when another item is picked, each into the
+// entry that was current when the field got the focus, and the date-and-time pick of an entry.
+#include "history/report_form.h"
+
+#include "base/rights/user_rights.h"
+#include "history/core/report_statements.h"
+#include "history/pickers/core/picker_rules.h"
+#include "history/pickers/date_time_picker_dialog.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wtextbox.h"
+#include "records/address/core/field_save.h"
+#include "records/address/core/soft_line_breaks.h"
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelTrace = 4;
+
+template <class Record, std::size_t N>
+Record* firstFree(std::array<Record, N>& records)
+{
+    for (Record& slot : records)
+        if (!slot.control)
+            return &slot;
+    return nullptr;
+}
+
+template <class Record, std::size_t N>
+Record* findSlot(std::array<Record, N>& records, WObject* control)
+{
+    for (Record& slot : records)
+        if (slot.control && slot.control == control)
+            return &slot;
+    return nullptr;
+}
+
+// Takes the column name the layout gave the control and clears it there.
+template <class Record>
+bool takeColumn(Record& record, WControl* control)
+{
+    record.control = static_cast<decltype(record.control)>(control);
+    record.column = control->GetBindingTexts().column;
+    control->ClearBindingTexts();
+    return !record.column.empty();
+}
+
+// What a text box holds as the user typed it: without the places where the box wrapped lines.
+std::string typedText(const WTextBox* box)
+{
+    return addresscore::RemoveSoftLineBreaks(box->GetText());
+}
+
+}  // namespace
+
+bool ReportForm::TextBoxCreate(WTextBox* control)
+{
+    TextBoxRecord* slot = firstFree(textBoxes_);
+    if (!slot) {
+        WriteLog("ReportForm::TextBoxCreate - to many TextBox controls in page", kLevelError);
+        return false;
+    }
+    if (!takeColumn(*slot, control))
+        WriteLog("ReportForm::TextBoxCreate - no dbfield supplied", kLevelError);
+    return false;
+}
+
+bool ReportForm::ComboBoxCreate(WComboBox* control)
+{
+    ComboBoxRecord* slot = firstFree(comboBoxes_);
+    if (!slot) {
+        WriteLog("ReportForm::ComboBoxCreate - to many ComboBox controls in page", kLevelError);
+        return false;
+    }
+    if (!takeColumn(*slot, control))
+        WriteLog("ReportForm::ComboBoxCreate - no dbfield supplied", kLevelError);
+    return false;
+}
+
+ReportForm::TextBoxRecord* ReportForm::FindTextBox(WObject* control) { return findSlot(textBoxes_, control); }
+ReportForm::ComboBoxRecord* ReportForm::FindComboBox(WObject* control) { return findSlot(comboBoxes_, control); }
+
+bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
+{
+    pendingTextBox_ = dynamic_cast<WTextBox*>(source);
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record) {
+        WriteLog("ReportForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
+        return false;
+    }
+    record->oldValue = typedText(record->control);
+    record->reportIdAtFocus = currentReportId_;
+    return false;
+}
+
+bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
+{
+    if (!pendingTextBox_)
+        return false;
+    pendingTextBox_ = nullptr;
+    TextBoxRecord* record = FindTextBox(source);
+    if (!record)
+        return false;
+    WTextBox* box = record->control;
+    WriteLog("ReportForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, typedText(box));
+    if (!value)
+        return false;
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+        box->SetText(record->oldValue);
+        return false;
+    }
+    if (record->reportIdAtFocus == 0) {
+        PostMessageBox("report_caption", "report_noreport", 0);
+        box->SetText(record->oldValue);
+        return false;
+    }
+    if (const std::optional<std::string> statement =
+            historycore::TextUpdate(record->column, *value, services_.GetUserId(), record->reportIdAtFocus))
+        services_.UpdateDB(*statement);
+    Reload();
+    return false;
+}
+
+bool ReportForm::ComboBoxGotFocus(WObject* source, WEventData*)
+{
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!record) {
+        WriteLog("ReportForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
+        return false;
+    }
+    const int selected = record->control->GetSelected();
+    record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
+    record->reportIdAtFocus = currentReportId_;
+    return false;
+}
+
+bool ReportForm::ComboBoxSelect(WObject* source, WEventData*)
+{
+    auto* combo = dynamic_cast<WComboBox*>(source);
+    if (!combo || combo->GetSelected() < 0)
+        return false;
+    const std::int64_t key = combo->GetItemData(combo->GetSelected());
+    ComboBoxRecord* record = FindComboBox(source);
+    if (!record) {
+        WriteLog("ReportForm::ComboBoxSelect - control is not in list of controls", kLevelError);
+        return false;
+    }
+    WriteLog("ReportForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
+    if (key == record->oldValue || !CheckPriviledges(apprights::RIGHT_EDIT, true))
+        return false;
+    if (record->reportIdAtFocus == 0) {
+        PostMessageBox("report_caption", "report_noreport", 0);
+        return false;
+    }
+    if (const std::optional<std::string> statement =
+            historycore::KeyUpdate(record->column, key, services_.GetUserId(), record->reportIdAtFocus))
+        services_.UpdateDB(*statement);
+    record->oldValue = key;
+    Refresh();
+    return false;
+}
+
+void ReportForm::EnterFieldText(WTextBox* box, const std::string& text)
+{
+    if (!box)
+        return;
+    TextBoxGotFocus(box, nullptr);
+    box->SetText(text);
+    TextBoxLostFocus(box, nullptr);
+}
+
+bool ReportForm::btn_report_created_Click(WObject*, WEventData*)
+{
+    if (!tb_report_created)
+        return false;
+    DateTimePickerDialog picker(&services_);
+    picker.Value = pickers::ParseTimestampBox(tb_report_created->GetText());
+    TextBoxGotFocus(tb_report_created, nullptr);
+    if (picker.Create(this) == 1)
+        tb_report_created->SetText(pickers::TimestampBoxText(picker.Value));
+    TextBoxLostFocus(tb_report_created, nullptr);
+    return false;
+}

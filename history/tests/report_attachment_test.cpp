@@ -1,0 +1,139 @@
+// The history page's attachments driven through the page: embedding writes name and data in one
+// statement and opening restores the same bytes into "Files"; empty files, the administrator-only
+// mode and the size limits stop an attach; damaged data and unsafe stored names keep the row as it
+// is and write nothing outside "Files"; and pictures of the page in German and English.
+#include "report_page_fixture.h"
+
+#include "history/core/attachment_codec.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/win/format_message.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <random>
+
+using namespace historytest;
+
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace
+
+class ReportAttachmentTest : public ReportPageTest {
+protected:
+    std::string makeFile(const std::string& name, const std::string& bytes)
+    {
+        const std::string path = folder_.path() + name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    std::string files() { return folder_.programDirectory() + "Files"; }
+    win::RegistryKey productKey() { return win::RegistryKey(win::Hive::CurrentUser, services_->GetProductKey()); }
+};
+
+TEST_F(ReportAttachmentTest, EmbeddedFileIsWrittenInOneStatementAndOpensByteForByte)
+{
+    std::mt19937 random(7);
+    std::string bytes(50000, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random() & 0xFF);
+    const std::string path = makeFile("Angebot.dat", bytes);
+    ASSERT_TRUE(page_->FileAttach(path, 11, 1));
+    ASSERT_EQ(services_->written.size(), 1u);
+    EXPECT_EQ(services_->written[0].rfind("update report set filename = 'Angebot.dat', attachment = '78DA", 0), 0u);
+    EXPECT_EQ(db("select filename from report where reportid = 11"), "Angebot.dat");
+    EXPECT_EQ(control<WTextBox>("tb_report_filename")->GetText(), "Angebot.dat");
+    EXPECT_TRUE(page_->FindControl("pb_report_file_icon")->IsVisible());
+
+    TestDriver::Click(page_->FindControl("btn_report_file_open"));
+    EXPECT_EQ(openedFiles, std::vector<std::string>{files() + "/Angebot.dat"});
+    EXPECT_EQ(readFile(files() + "/Angebot.dat"), bytes);
+
+    // The desktop's refusal means no program for the type.
+    openResult = false;
+    TestDriver::Click(page_->FindControl("btn_report_file_open"));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{text("report_filetype")});
+}
+
+TEST_F(ReportAttachmentTest, EmptyFilesAdminModeAndSizeLimitsStopTheAttach)
+{
+    const std::string empty = makeFile("leer.txt", "");
+    EXPECT_FALSE(page_->FileAttach(empty, 11, 1));
+    EXPECT_FALSE(page_->FileAttach(empty, 11, 2));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{text("report_file_zerolen"), text("report_file_zerolen")}));
+
+    productKey().setText("FileAttachSizeWarning", "10");
+    productKey().setText("FileAttachSizeError", "20");
+    TestDriver::Reset();
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    EXPECT_FALSE(page_->FileAttach(makeFile("mittel.txt", std::string(15, 'm')), 11, 1));
+    TestDriver::QueueMessageBoxAnswer(IDYES);
+    const std::string large = makeFile("gross.txt", std::string(25, 'g'));
+    EXPECT_TRUE(page_->FileAttach(large, 11, 1));
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{win::formatMessage(text("report_file_size_warn"), {100}),
+                                                        win::formatMessage(text("report_file_size_error"), {400})}));
+    // Yes to the size question links the file instead.
+    EXPECT_EQ(services_->written, std::vector<std::string>{"update report set filename = '" + large +
+                                                           "', attachment = NULL, UserID = 1, datechanged = now() "
+                                                           "where reportid = 11"});
+
+    productKey().setText("FileAttachAdminMode", "1");
+    services_->LogInAs(3, 2, true);
+    services_->written.clear();
+    TestDriver::Reset();
+    const std::string small = makeFile("klein.txt", "abc");
+    EXPECT_FALSE(page_->FileAttach(small, 11, 1));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{text("report_adminmode")});
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_TRUE(page_->FileAttach(small, 11, 2));
+    EXPECT_EQ(services_->written.size(), 1u);
+}
+
+TEST_F(ReportAttachmentTest, DamagedDataAndUnsafeNamesKeepTheRowAndWriteNothingOutsideFiles)
+{
+    const std::string good = historycore::CompressBytesToHex("geheim");
+    const std::pair<std::string, std::string> cases[] = {
+        {"Offer.doc", "78DA0000FFFF1234"},
+        {"../../x", good},
+        {"a/b", good},
+    };
+    for (const auto& [name, hex] : cases) {
+        SCOPED_TRACE(name);
+        exec("UPDATE REPORT SET FILENAME = '" + name + "', ATTACHMENT = '" + hex + "' WHERE REPORTID = 11");
+        page_->Reload();
+        TestDriver::Reset();
+        TestDriver::Click(page_->FindControl("btn_report_file_open"));
+        EXPECT_EQ(messageTexts().size(), 1u);
+        EXPECT_TRUE(openedFiles.empty());
+        EXPECT_EQ(db("select filename || '|' || attachment from report where reportid = 11"), name + "|" + hex);
+        EXPECT_TRUE(services_->written.empty());
+    }
+    EXPECT_TRUE(!std::filesystem::exists(files()) || std::filesystem::is_empty(files()));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "x"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.path() + "program/x"));
+    EXPECT_FALSE(std::filesystem::exists(folder_.programDirectory() + "b"));
+}
+
+TEST_F(ReportAttachmentTest, PicturesOfThePageWithEntriesAndAnAttachment)
+{
+    ASSERT_TRUE(page_->FileAttach(makeFile("Angebot Dachstuhl.doc", "Angebot"), 11, 1));
+    page_->GotSelected();
+    addresstest::pumpUntil([this] { return !control<WLabel>("lbl_report_company_value")->GetText().empty(); });
+    for (const auto& [language, suffix] : {std::pair{7, "de"}, std::pair{9, "en"}}) {
+        services_->language = language;
+        loadTexts(language);
+        page_->UpdateLanguageText(language);
+        page_->Reload();
+        pump();
+        EXPECT_EQ(control<WLabel>("lbl_report_attachment")->GetText(), text("report_attachment"));
+        const QPixmap picture = page_->GetWidget()->grab();
+        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + "history_page_" + suffix +
+                                                        ".png")));
+    }
+}
