@@ -106,7 +106,7 @@ TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMa
                            "where address.addressid = person.addressid and person.personid >= 20 order by 1"));
     std::vector<std::int64_t> positions;
     const SerialLetterBody body = CollectSerialLetterBody(query, ";", {{}, [&](std::int64_t n) { positions.push_back(n); }});
-    EXPECT_EQ(body.text, "personid;addressid;Firma\r\n\"20\";\"10\";\"Eigen 'AG'\"\r\n\"21\";\"10\";\"Eigen 'AG'\"\r\n"
+    EXPECT_EQ(body.text, "PERSONID;ADDRESSID;Firma\r\n\"20\";\"10\";\"Eigen 'AG'\"\r\n\"21\";\"10\";\"Eigen 'AG'\"\r\n"
                          "\"22\";\"11\";\"Fremd\"\r\n");
     EXPECT_EQ(positions, (std::vector<std::int64_t>{1, 2, 3}));
 
@@ -120,11 +120,12 @@ TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMa
                     "and addressid = 10 and personid in (20, 21)"),
               2);
 
+    const std::int64_t reports = Count("select count(*) from report");
     services_->failNextIds = true;
     const HistoryResult failed = RecordExportHistory(*services_, body.persons, "", 0, {});
     EXPECT_EQ(failed.failed, 2);
     EXPECT_FALSE(failed.Succeeded());
-    EXPECT_EQ(Count("select count(*) from report where reportid = 1"), 0);
+    EXPECT_EQ(Count("select count(*) from report"), reports);
 }
 
 TEST_F(ExportDatabaseTest, StopsBetweenRowsWhenCancelled)

@@ -27,6 +27,9 @@ constexpr std::size_t kEscapeLimit = 33000;
 constexpr int kLevelError = 1;
 constexpr int kLevelWarning = 2;
 constexpr int kLevelTrace = 4;
+// Records written in one transaction while the services offer open batches; a record that
+// fails rolls the group back, and its records are written again one by one.
+constexpr std::size_t kRecordsPerCommit = 200;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
@@ -71,7 +74,14 @@ private:
     std::optional<bool> FirstRow(const std::string& sql);
     // Finds or plans the lookup value's id; 0 leaves the column unwritten, nullopt rejects.
     std::optional<std::uint32_t> DetailId(const ImportField& column, const std::string& value, RecordPlan& plan);
-    void ImportRecord(const CsvRecord& record);
+    void ImportRecord(const CsvRecord& record, std::int64_t ordinal);
+    // Writes the record's statements; false when it failed on its own. With a group open, a
+    // failure writes the group again record by record (replayed is then set).
+    bool Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+               bool& replayed);
+    // Commits the open group; a failed commit writes its records again one by one.
+    void Flush();
+    void Replay(const CsvRecord* current, std::int64_t ordinal);
     void Log(const std::string& text, int level) { services_.WriteDebugLog(text, level); }
 
     ContactServices& services_;
@@ -87,7 +97,79 @@ private:
     std::string commentText_;
     std::map<std::string, std::uint32_t> knownLookups_;  // committed: table + value -> id
     const apprights::LoginInfo* login_ = nullptr;
+
+    struct Snapshot {
+        ImportResult result;
+        std::size_t errorSize = 0;
+        std::size_t commentSize = 0;
+        std::map<std::string, std::uint32_t> knownLookups;
+    };
+    bool groupsOffered_ = true;
+    bool single_ = false;
+    bool groupOpen_ = false;
+    Snapshot snapshot_;
+    std::vector<std::pair<const CsvRecord*, std::int64_t>> group_;
 };
+
+bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+                      bool& replayed)
+{
+    replayed = false;
+    if (!single_ && groupsOffered_ && !groupOpen_) {
+        groupOpen_ = services_.BeginBatch();
+        groupsOffered_ = groupOpen_;
+        if (groupOpen_)
+            snapshot_ = Snapshot{result_, errorText_.size(), commentText_.size(), knownLookups_};
+    }
+    if (!groupOpen_ || single_)
+        return services_.UpdateDBBatch(statements);
+    for (const std::string& statement : statements) {
+        if (!services_.UpdateDB(statement)) {
+            services_.RollbackBatch();
+            groupOpen_ = false;
+            Replay(&record, ordinal);
+            replayed = true;
+            return false;
+        }
+    }
+    group_.emplace_back(&record, ordinal);
+    return true;
+}
+
+void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
+{
+    const std::int64_t records = result_.records;
+    result_ = snapshot_.result;
+    result_.records = records;
+    errorText_.resize(snapshot_.errorSize);
+    commentText_.resize(snapshot_.commentSize);
+    knownLookups_ = snapshot_.knownLookups;
+    std::vector<std::pair<const CsvRecord*, std::int64_t>> group = std::move(group_);
+    group_.clear();
+    if (current)
+        group.emplace_back(current, ordinal);
+    const std::vector<std::string> values = values_;
+    const std::int64_t line = lineNumber_;
+    single_ = true;
+    for (const auto& [record, number] : group)
+        ImportRecord(*record, number);
+    single_ = false;
+    values_ = values;
+    lineNumber_ = line;
+}
+
+void ImportRun::Flush()
+{
+    if (!groupOpen_)
+        return;
+    groupOpen_ = false;
+    if (services_.CommitBatch()) {
+        group_.clear();
+        return;
+    }
+    Log(std::string(kRun) + " - a group of records failed to commit, writing them one by one", kLevelWarning);
+    Replay(nullptr, 0);
+}
 
 const std::string& ImportRun::Value(const std::string& field) const
 {
@@ -143,6 +225,9 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
     }
     query_.Close();
 
+    // No transaction stays open while a box waits for the user.
+    if (column.DetailMode == kDetailAsk || column.DetailMode == kDetailInsert)
+        Flush();
     if (column.DetailMode == kDetailAsk) {
         if (!hooks_.askDetail || !hooks_.askDetail(column.CSVFieldName, value))
             return 0u;
@@ -172,9 +257,9 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
     return id;
 }
 
-void ImportRun::ImportRecord(const CsvRecord& record)
+void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
 {
-    lineNumber_ = result_.records + 2;
+    lineNumber_ = ordinal + 2;
     if (!record.complete) {
         Log(win::formatMessage("%1 - line %2!d!: quoted value not closed at the end of the file", {kRun, lineNumber_}),
             kLevelWarning);
@@ -349,7 +434,10 @@ void ImportRun::ImportRecord(const CsvRecord& record)
         plan.statements.push_back("update person set " + set + " where personid = " + std::to_string(personId));
     }
 
-    if (!plan.statements.empty() && !services_.UpdateDBBatch(plan.statements)) {
+    bool replayed = false;
+    if (!plan.statements.empty() && !Write(plan.statements, record, ordinal, replayed)) {
+        if (replayed)
+            return;  // written again, with its group, one record at a time
         Log(win::formatMessage("ImportCSV::btn_import_execute_Click - line %1!d!: UpdateDB failed", {lineNumber_}),
             kLevelWarning);
         Reject(record, GetUiText("import_updatedberror"));
@@ -363,6 +451,8 @@ void ImportRun::ImportRecord(const CsvRecord& record)
         result_.lookupChanged = true;
         knownLookups_.insert(plan.pendingLookups.begin(), plan.pendingLookups.end());
     }
+    if (group_.size() >= kRecordsPerCommit)
+        Flush();
 }
 
 ImportResult ImportRun::Run()
@@ -414,11 +504,12 @@ ImportResult ImportRun::Run()
             result_.status = ImportResult::Status::Cancelled;
             break;
         }
-        ImportRecord(record);
+        ImportRecord(record, result_.records);
         ++result_.records;
         if (hooks_.progress)
             hooks_.progress(result_.records);
     }
+    Flush();
     query_.Close();
 
     const bool errorWritten = win::writeFileAtomically(result_.errorPath, errorText_);

@@ -4,7 +4,7 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "app/ui/ui_text.h"
-#include "tools/csvimport/core/import_fixture.h"
+#include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +57,8 @@ std::string ThousandRows()
     for (int i = 0; i < 6; ++i)
         text += row(i);  // duplicates: found company and person, written again
     // "=" compares: a "%" or "_" matches only itself.
-    text += "1000;Ring 1;Bonn;Abel;Anna;;\r\n100%;Ring 1;Bonn;Abel;Anna;;\r\n";
-    text += "AxB;Ring 2;Bonn;Bebel;Bert;;\r\nA_B;Ring 2;Bonn;Bebel;Bert;;";
+    text += "1000;Ring 1;Bonn;Abel;Anna;;\r\n100%;Ring 1;Bonn;Abel;Bea;;\r\n";
+    text += "AxB;Ring 2;Bonn;Bebel;Bert;;\r\nA_B;Ring 2;Bonn;Bebel;Carl;;";
     return text;
 }
 
@@ -118,23 +118,29 @@ TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
     services_->SetJournal(true);
     Execute("insert into address (addressid, userid, groupid, companyname, street, city) "
             "values (900, 2, 5, 'Fremd GmbH', 'Gasse 1', 'Wien')");
+    // A person the database refuses: its record fails in the middle of a group of records.
+    Execute("create trigger refuse_boom before insert on person when new.surname = 'Boom' "
+            "begin select raise(abort, 'refused'); end");
     const std::string path = WriteFile("x.csv",
                                        "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\n"
                                        "Fremd GmbH;Gasse 1;Wien;Neu;Nina;;\n"              // not ours to change
                                        "Gut AG;Allee 2;Graz;Gut;Gabi;;\n"
+                                       "Boom AG;Allee 4;Graz;Boom;Bernd;;\n"
+                                       "Nach AG;Allee 5;Graz;Nach;Nina;;\n"
                                        "\"offen;Allee 3;Graz;Offen;Otto;;\n");             // quote never closed
     services_->login.Set(apprights::Right::AllEdit, false);
     services_->login.Set(apprights::Right::GroupEdit, false);
 
     const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
-    EXPECT_EQ(result.records, 3);
-    EXPECT_EQ(result.rejected, 2);
-    EXPECT_EQ(result.addressesInserted, 1);
+    EXPECT_EQ(result.records, 5);
+    EXPECT_EQ(result.rejected, 3);
+    EXPECT_EQ(result.addressesInserted, 2);
     EXPECT_EQ(Count("select count(*) from person where addressid = 900"), 0);
-    EXPECT_EQ(JournalFiles(), 2u);
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('Gut AG', 'Nach AG', 'Boom AG')"), 2);
+    EXPECT_EQ(JournalFiles(), 4u);
     EXPECT_EQ(ReadFile((dir_ / "error.csv").string()),
               "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\nFremd GmbH;Gasse 1;Wien;Neu;Nina;;\r\n"
-              "\"offen;Allee 3;Graz;Offen;Otto;;\n\r\n");
+              "Boom AG;Allee 4;Graz;Boom;Bernd;;\r\n\"offen;Allee 3;Graz;Offen;Otto;;\n\r\n");
 
     // A failed id allocation rejects the record; no id 1 stands in.
     services_->failNextIds = true;
@@ -142,7 +148,7 @@ TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
     const ImportResult refused = RunImport(*services_, second, ";", StandardMapping(), {});
     EXPECT_EQ(refused.rejected, 1);
     EXPECT_EQ(Count("select count(*) from address where companyname = 'Neu KG' or addressid = 1"), 0);
-    EXPECT_EQ(JournalFiles(), 2u);
+    EXPECT_EQ(JournalFiles(), 4u);
 }
 
 TEST_F(CsvImportTest, AddsLookupValuesOnlyAsTheModeAndTheRightsAllow)
@@ -181,18 +187,18 @@ TEST_F(CsvImportTest, AddsLookupValuesOnlyAsTheModeAndTheRightsAllow)
                     "join interestgroup g2 on g2.interestgroupid = a.interestgroupid2 where a.companyname = 'D' "
                     "and g1.interestname = 'Rudern' and g2.interestname = 'Kanu'"),
               1);
-    EXPECT_EQ(Count("select count(*) from address where companyname = 'B' and interestgroupid2 is null"), 1);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'B' and interestgroupid2 is not null"), 0);
 
     int refusals = 0;
     services_->login.Rights.fill(1);
     services_->login.GroupIds[0] = 5;  // no administrator
     ImportHooks plain;
     plain.needAdmin = [&] { ++refusals; };
-    const std::string other = WriteFile("h.csv", "Firma;Gruppe;Gruppe2\nD;Reiten;\n");
+    const std::string other = WriteFile("h.csv", "Firma;Gruppe;Gruppe2\nE;Reiten;\n");
     const ImportResult refused = RunImport(*services_, other, ";", mapping(kDetailInsert), plain);
     EXPECT_EQ(refusals, 1);
     EXPECT_EQ(refused.rejected, 0);
-    EXPECT_EQ(Count("select count(*) from address where companyname = 'D' and interestgroupid1 is null"), 1);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'E' and interestgroupid1 is null"), 1);
 }
 
 TEST_F(CsvImportTest, RefusesToStartWithoutTheCreateRight)

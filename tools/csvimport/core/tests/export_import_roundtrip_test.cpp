@@ -6,7 +6,7 @@
 #include "search/export/serial_letter_export.h"
 #include "tools/csvimport/core/csv_header.h"
 #include "tools/csvimport/core/csv_import.h"
-#include "tools/csvimport/core/import_fixture.h"
+#include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
 

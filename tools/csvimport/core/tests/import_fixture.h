@@ -14,7 +14,9 @@
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -32,6 +34,7 @@ public:
     apprights::LoginInfo login;
     std::vector<std::string> log;
     bool failNextIds = false;
+    bool openBatches = true;  // false: the services offer only whole batches
 
     void SetJournal(bool on) { journal_.setEnabled(on); }
     bool UpdateDB(const std::string& statement) override { return writePath_.UpdateDB(statement); }
@@ -47,6 +50,9 @@ public:
         }
         return writePath_.CommitBatch();
     }
+    bool BeginBatch() override { return openBatches && writePath_.BeginBatch(); }
+    bool CommitBatch() override { return writePath_.CommitBatch(); }
+    void RollbackBatch() override { writePath_.RollbackBatch(); }
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
@@ -100,7 +106,17 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::path(temp_.path());
+        // Commits are flushed to disk; a folder in memory keeps the tests quick where there is one.
+        const char* previous = std::getenv("TMPDIR");
+        const std::string saved = previous ? previous : "";
+        if (::access("/dev/shm", W_OK) == 0)
+            ::setenv("TMPDIR", "/dev/shm", 1);
+        temp_ = std::make_unique<testsupport::TempDir>();
+        if (previous)
+            ::setenv("TMPDIR", saved.c_str(), 1);
+        else
+            ::unsetenv("TMPDIR");
+        dir_ = std::filesystem::path(temp_->path());
         std::filesystem::create_directories(dir_ / "journal");
         database_ = (dir_ / "address.DB").string();
         std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", database_);
@@ -160,7 +176,7 @@ protected:
         return text.str();
     }
 
-    testsupport::TempDir temp_;
+    std::unique_ptr<testsupport::TempDir> temp_;
     std::filesystem::path dir_;
     std::string database_;
     WTransaction connection_;

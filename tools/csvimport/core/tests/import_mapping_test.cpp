@@ -53,7 +53,8 @@ TEST(ImportMapping, LaysTheAssignmentLineOutForAFixedPitchFont)
               "Ein sehr langer S --> Interessengruppe Numm                       - ask");
     column.CSVFieldName = "Stra\xC3\x9F" "e";
     column.DetailTable.clear();
-    EXPECT_EQ(ImportMapping::AssignmentLine(column, {}).substr(0, 24), "Stra\xC3\x9F" "e             --> ");
+    // Padded by characters: six characters and twelve blanks.
+    EXPECT_EQ(ImportMapping::AssignmentLine(column, {}).substr(0, 23), "Stra\xC3\x9F" "e" + std::string(12, ' ') + "--> ");
 }
 
 TEST(ImportSettings, SavesAndAppliesTheAssignments)
