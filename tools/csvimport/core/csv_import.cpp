@@ -41,6 +41,26 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
+using ColumnValues = std::vector<std::pair<std::string, std::string>>;
+
+// "insert into table (names, columns) values (values, column values)".
+std::string RowStatement(const std::string& table, std::string names, std::string values, const ColumnValues& columns)
+{
+    for (const auto& [name, value] : columns) {
+        names += ", " + name;
+        values += ", " + value;
+    }
+    return "insert into " + table + " (" + names + ") values (" + values + ")";
+}
+
+std::string UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
+{
+    std::string set;
+    for (const auto& [name, value] : columns)
+        set += (set.empty() ? "" : ", ") + name + " = " + value;
+    return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
+}
+
 struct Owner {
     std::int64_t user = 0;
     std::int64_t group = 0;
@@ -70,6 +90,8 @@ private:
     const std::string& Value(const std::string& field) const;
     bool Assigned(const std::string& field) const;
     void Reject(const CsvRecord& record, const std::string& comment);
+    // A new row got no id: the record is rejected, no stand-in id is used.
+    void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
     std::optional<bool> FirstRow(const std::string& sql);
     // Finds or plans the lookup value's id; 0 leaves the column unwritten, nullopt rejects.
@@ -190,6 +212,12 @@ void ImportRun::Reject(const CsvRecord& record, const std::string& comment)
     errorText_ += record.raw + "\r\n";
     commentText_ += comment + "\r\n";
     ++result_.rejected;
+}
+
+void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
+{
+    Log(win::formatMessage("%1 - line %2!d!: no new id for table %3", {kRun, lineNumber_, table}), kLevelWarning);
+    Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
 }
 
 std::optional<bool> ImportRun::FirstRow(const std::string& sql)
@@ -359,8 +387,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
 
     RecordPlan plan;
     // The values of each table in column order; a later column of the same field wins.
-    std::vector<std::pair<std::string, std::string>> addressValues, personValues;
-    auto put = [](std::vector<std::pair<std::string, std::string>>& list, const std::string& column, std::string value) {
+    ColumnValues addressValues, personValues;
+    auto put = [](ColumnValues& list, const std::string& column, std::string value) {
         auto same = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == column; });
         if (same != list.end())
             same->second = std::move(value);
@@ -390,48 +418,27 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const bool newAddress = addressId == 0;
     const bool newPerson = personId == 0;
     if (newAddress) {
-        const std::uint32_t id = services_.GetNextId("address", "addressid");
-        if (id == 0) {
-            Log(win::formatMessage("%1 - line %2!d!: no new id for table address", {kRun, lineNumber_}), kLevelWarning);
-            Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
-            return;
-        }
-        addressId = id;
-        std::string names = "addressid, userid, groupid, datecreated, datechanged, statusnew";
-        std::string values = std::to_string(addressId) + ", " + std::to_string(services_.GetUserId()) + ", " +
-                             std::to_string(services_.GetDefaultGroupId()) + ", now(), now(), 1";
-        for (const auto& [name, value] : addressValues) {
-            names += ", " + name;
-            values += ", " + value;
-        }
-        plan.statements.push_back("insert into address (" + names + ") values (" + values + ")");
+        addressId = services_.GetNextId("address", "addressid");
+        if (addressId == 0)
+            return RejectNoId(record, "address");
+        plan.statements.push_back(RowStatement(
+            "address", "addressid, userid, groupid, datecreated, datechanged, statusnew",
+            std::to_string(addressId) + ", " + std::to_string(services_.GetUserId()) + ", " +
+                std::to_string(services_.GetDefaultGroupId()) + ", now(), now(), 1",
+            addressValues));
     } else if (!addressValues.empty()) {
-        std::string set;
-        for (const auto& [name, value] : addressValues)
-            set += (set.empty() ? "" : ", ") + name + " = " + value;
-        plan.statements.push_back("update address set " + set + " where addressid = " + std::to_string(addressId));
+        plan.statements.push_back(UpdateStatement("address", "addressid", addressId, addressValues));
     }
     if (newPerson) {
-        const std::uint32_t id = services_.GetNextId("person", "personid");
-        if (id == 0) {
-            Log(win::formatMessage("%1 - line %2!d!: no new id for table person", {kRun, lineNumber_}), kLevelWarning);
-            Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
-            return;
-        }
-        personId = id;
-        std::string names = "personid, addressid, defaultperson";
-        std::string values = std::to_string(personId) + ", " + std::to_string(addressId) + ", " +
-                             std::to_string(defaultPerson);
-        for (const auto& [name, value] : personValues) {
-            names += ", " + name;
-            values += ", " + value;
-        }
-        plan.statements.push_back("insert into person (" + names + ") values (" + values + ")");
+        personId = services_.GetNextId("person", "personid");
+        if (personId == 0)
+            return RejectNoId(record, "person");
+        plan.statements.push_back(RowStatement(
+            "person", "personid, addressid, defaultperson",
+            std::to_string(personId) + ", " + std::to_string(addressId) + ", " + std::to_string(defaultPerson),
+            personValues));
     } else if (!personValues.empty()) {
-        std::string set;
-        for (const auto& [name, value] : personValues)
-            set += (set.empty() ? "" : ", ") + name + " = " + value;
-        plan.statements.push_back("update person set " + set + " where personid = " + std::to_string(personId));
+        plan.statements.push_back(UpdateStatement("person", "personid", personId, personValues));
     }
 
     bool replayed = false;
