@@ -92,6 +92,9 @@ public:
     bool UpdateDB(const char* statement);
     // Several statements as one unit: all are executed and journalled, or none.
     bool UpdateDBBatch(const std::vector<std::string>& statements) override;
+    bool BeginBatch() override;
+    bool CommitBatch() override;
+    void RollbackBatch() override;
     // The write path with batches, as the address commands use it.
     addresscore::BatchExecutor GetBatchExecutor();
     // The next journal file's path ("%s/%s%05X.TMP"); used by writers outside UpdateDB. Empty

@@ -165,6 +165,14 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::StatusMailingOnce:
         runStatusCommand("statusmailingonce");
         return;
+    case MenuCommand::ExportOutlookText:
+        if (SearchForm* search = searchPage(*this))
+            search->ExportOutlook(*this);
+        return;
+    case MenuCommand::ExportSerialLetterText:
+        if (SearchForm* search = searchPage(*this))
+            search->ExportText(*this);
+        return;
     case MenuCommand::HandOverAddresses:
         runAddressHandOver();
         return;

@@ -98,6 +98,10 @@ bool Contact::UpdateDBBatch(const std::vector<std::string>& statements)
     return path.CommitBatch();
 }
 
+bool Contact::BeginBatch() { return writePath().BeginBatch(); }
+bool Contact::CommitBatch() { return writePath().CommitBatch(); }
+void Contact::RollbackBatch() { writePath().RollbackBatch(); }
+
 addresscore::BatchExecutor Contact::GetBatchExecutor()
 {
     addresscore::BatchExecutor executor;

@@ -23,6 +23,7 @@
 #include <type_traits>
 #include <vector>
 
+class ContactServices;
 class WCheckBox;
 class WComboBox;
 class WGrid;
@@ -142,6 +143,11 @@ public:
     // The distinct address ids of the result in row order; nothing when no list was made.
     std::vector<std::int32_t> GetAddressIDList();
 
+    // The exports of the result: the file for the mail client's address book, and the
+    // serial-letter file with its history entries. True when the file was written whole.
+    bool ExportOutlook(ContactServices& services);
+    bool ExportText(ContactServices& services);
+
     // What the main window offers the page beyond its services; set before Create.
     void SetHooks(SearchPageHooks hooks) { hooks_ = std::move(hooks); }
     SearchPageHooks& GetHooks() { return hooks_; }
@@ -210,6 +216,8 @@ private:
     std::string BaseGridStatement() const;
     // Shows a box with an OK button over the page while the main window counts it as modal.
     void ShowBox(const std::string& captionTag, const std::string& textTag);
+    // The export file the user names; nothing when the dialog was cancelled or the name refused.
+    std::optional<std::string> ChooseExportFile(bool saveKind);
     // Runs a column or sort chooser for the search grid, then lays the grid out again.
     template <class Chooser>
     void RunChooser();

@@ -38,4 +38,7 @@ struct SearchPageHooks {
     std::function<void(const std::string& text)> splashMessage;
     // A progress window for granting the whole result; null: the grant runs without one.
     std::function<std::unique_ptr<SearchProgress>()> startProgress;
+    // After a serial-letter export: asks for the history entry of the exported persons. True
+    // records it with the text and type (0: none) filled in.
+    std::function<bool(std::int64_t persons, std::string& text, std::int64_t& typeId)> askExportHistory;
 };

@@ -25,6 +25,12 @@ public:
     virtual bool UpdateDB(const std::string& statement) = 0;
     // Several statements as one unit: all are executed and journalled, or none.
     virtual bool UpdateDBBatch(const std::vector<std::string>& statements) = 0;
+    // An open batch over several calls: BeginBatch, UpdateDB for each statement, then
+    // CommitBatch or RollbackBatch; the same all-or-nothing unit. A false BeginBatch means no
+    // batch is open (the default: the services offer none), and the caller writes otherwise.
+    virtual bool BeginBatch() { return false; }
+    virtual bool CommitBatch() { return false; }
+    virtual void RollbackBatch() {}
     // The main connection "Contact::transaction_1".
     virtual WTransaction* GetTransaction() = 0;
     // The next free id of table.column in this database copy's range; 0 on failure.

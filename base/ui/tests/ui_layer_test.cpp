@@ -134,7 +134,7 @@ TEST(UiTextTags, EveryLiteralLookupOfTheProgramIsDefined)
     const std::regex lookup(R"re(GetUiText\("([A-Za-z0-9_.\-]+)"\))re");
     std::set<std::string> missing;
     int lookups = 0;
-    for (const char* folder : {"app", "search", "records", "history", "email"}) {
+    for (const char* folder : {"app", "search", "records", "history", "email", "tools"}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root / folder)) {
             const std::string path = entry.path().string();
             const std::string extension = entry.path().extension().string();

@@ -1,0 +1,57 @@
+// The export file's path and its atomic write.
+#include "search/export/export_file.h"
+
+#include "platform/win/files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace searchexport {
+
+std::optional<std::string> ExportTargetPath(const std::string& chosen, int filterIndex)
+{
+    const std::filesystem::path path(chosen);
+    const std::string name = path.filename().string();
+    if (name.empty() || name[0] == '.')
+        return std::nullopt;
+    if (name.find('.') != std::string::npos)
+        return chosen;
+    if (filterIndex == 1)
+        return chosen + ".CSV";
+    if (filterIndex == 2)
+        return chosen + ".TXT";
+    return chosen;
+}
+
+bool WriteExportFile(const std::string& path, std::string_view content)
+{
+    return win::writeFileAtomically(path, content);
+}
+
+std::string QuoteFree(std::string value)
+{
+    std::replace(value.begin(), value.end(), '"', '\'');
+    return value;
+}
+
+std::size_t Utf8Length(const std::string& text)
+{
+    std::size_t characters = 0;
+    for (const char c : text)
+        characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return characters;
+}
+
+std::string Utf8Prefix(const std::string& text, std::size_t characters)
+{
+    std::size_t pos = 0, count = 0;
+    while (pos < text.size() && count < characters) {
+        ++pos;
+        while (pos < text.size() && (static_cast<unsigned char>(text[pos]) & 0xC0) == 0x80)
+            ++pos;
+        ++count;
+    }
+    return text.substr(0, pos);
+}
+
+}  // namespace searchexport

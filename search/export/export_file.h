@@ -1,0 +1,27 @@
+// The file of an export: the path chosen in the file dialog made complete (refused names, the
+// extension of the chosen file type), and the file written whole through a temporary file and
+// rename, so no reader ever sees a partial export.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace searchexport {
+
+// The path to write: nothing when the base name is empty or begins with "."; a name without
+// extension gets ".CSV" (file type 1) or ".TXT" (file type 2), none for the type "all files".
+// A name that ends in a dot keeps no extension.
+std::optional<std::string> ExportTargetPath(const std::string& chosen, int filterIndex);
+
+// Replaces the file with the content; false when any part of it could not be written.
+bool WriteExportFile(const std::string& path, std::string_view content);
+
+// Every double quote of a value becomes an apostrophe, so the quotes of the file stay its own.
+std::string QuoteFree(std::string value);
+
+// Characters of a UTF-8 text, and its first n characters.
+std::size_t Utf8Length(const std::string& text);
+std::string Utf8Prefix(const std::string& text, std::size_t characters);
+
+}  // namespace searchexport

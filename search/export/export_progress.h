@@ -1,0 +1,24 @@
+// What an export reports while it reads the rows and what it collected: the body of the file,
+// the number of rows and whether the user cancelled.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace searchexport {
+
+struct ExportProgressHooks {
+    // Read before each row; true stops between two rows.
+    std::function<bool()> cancelled;
+    // After each row: the number of rows done.
+    std::function<void(std::int64_t done)> position;
+};
+
+struct ExportBody {
+    std::string text;
+    std::int64_t rows = 0;
+    bool cancelled = false;
+};
+
+}  // namespace searchexport

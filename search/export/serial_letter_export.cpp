@@ -1,0 +1,102 @@
+// The serial-letter export's statement, file body and history entries.
+#include "search/export/serial_letter_export.h"
+
+#include "base/core/contact_services.h"
+#include "base/rights/login_info.h"
+#include "base/rights/user_rights.h"
+#include "base/text/sql_escape.h"
+#include "platform/data/wquery.h"
+#include "platform/win/format_message.h"
+#include "search/export/export_file.h"
+#include "search/terms/search_statement.h"
+
+#include <map>
+
+namespace searchexport {
+
+std::optional<std::string> SerialLetterStatement(const std::string& serialSql, const std::string& searchStatement)
+{
+    const std::optional<std::string> fromPart = search::FromWherePart(searchStatement);
+    if (!fromPart)
+        return std::nullopt;
+    return serialSql + " AND person.personid in (select distinct person.personid " + *fromPart + ")";
+}
+
+SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks)
+{
+    SerialLetterBody body;
+    body.text.reserve(1000000);
+    const int columns = query.GetColumnCount();
+    for (int column = 1; column <= columns; ++column)
+        body.text += query.GetColumnName(column) + (column < columns ? separator : "\r\n");
+    for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+        if (hooks.cancelled && hooks.cancelled()) {
+            body.cancelled = true;
+            break;
+        }
+        for (int column = 1; column <= columns; ++column)
+            body.text += "\"" + QuoteFree(query.GetString(column)) + "\"" + (column < columns ? separator : "\r\n");
+        body.persons.push_back({query.GetLong(1), columns >= 2 ? query.GetLong(2) : 0});
+        ++body.rows;
+        if (hooks.position)
+            hooks.position(body.rows);
+    }
+    return body;
+}
+
+std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
+                             std::int64_t personId, const std::string& text, std::int64_t typeId)
+{
+    return win::formatMessage(
+        "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
+        "values (%1!d!, %2!d!, %3!d!, %4!d!, now(), now(), '%5!s!', %6!s!)",
+        {static_cast<long long>(reportId), addressId, userId, personId, apptext::EscapeSqlString(text),
+         typeId == 0 ? std::string("NULL") : std::to_string(typeId)});
+}
+
+HistoryResult RecordExportHistory(ContactServices& services, const std::vector<ExportedPerson>& persons,
+                                  const std::string& text, std::int64_t typeId, const ExportProgressHooks& hooks)
+{
+    HistoryResult result;
+    const apprights::LoginInfo* login = services.GetCurrentLogin();
+    WQuery owners(services.GetTransaction());
+    std::map<std::int64_t, bool> mayEdit;  // by address
+    std::int64_t done = 0;
+    for (const ExportedPerson& person : persons) {
+        if (hooks.cancelled && hooks.cancelled()) {
+            result.cancelled = true;
+            break;
+        }
+        auto known = mayEdit.find(person.addressId);
+        if (known == mayEdit.end()) {
+            bool allowed = false;
+            if (login && owners.Open("select userid, groupid from address where addressid = " +
+                                     std::to_string(person.addressId)) &&
+                owners.MoveFirst())
+                allowed = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
+                                                    static_cast<std::int32_t>(owners.GetLong(1)),
+                                                    static_cast<std::int32_t>(owners.GetLong(2)));
+            owners.Close();
+            known = mayEdit.emplace(person.addressId, allowed).first;
+        }
+        if (!known->second) {
+            ++result.refused;
+        } else {
+            const std::uint32_t id = services.GetNextId("report", "reportid");
+            if (id == 0) {
+                services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
+                ++result.failed;
+            } else if (services.UpdateDB(
+                           HistoryStatement(id, person.addressId, services.GetUserId(), person.personId, text, typeId))) {
+                ++result.written;
+            } else {
+                ++result.failed;
+            }
+        }
+        if (hooks.position)
+            hooks.position(++done);
+    }
+    return result;
+}
+
+}  // namespace searchexport

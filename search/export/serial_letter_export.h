@@ -1,0 +1,50 @@
+// The serial-letter export of the search result: the rows of the serial-letter statement for
+// the found persons as a file of quoted, separated values with a header of column names, and
+// afterwards one history entry per exported person that the user may edit.
+#pragma once
+
+#include "search/export/export_progress.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ContactServices;
+class WQuery;
+
+namespace searchexport {
+
+// The serial-letter statement restricted to the persons of the result's statement; nothing
+// when that statement has no " from ".
+std::optional<std::string> SerialLetterStatement(const std::string& serialSql, const std::string& searchStatement);
+
+struct ExportedPerson {
+    std::int64_t personId = 0;
+    std::int64_t addressId = 0;
+};
+
+struct SerialLetterBody : ExportBody {
+    std::vector<ExportedPerson> persons;  // columns 1 and 2 of each row written
+};
+
+// The header of column names and every row of the open query, values quoted.
+SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks);
+
+// The history entry of one exported person.
+std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
+                             std::int64_t personId, const std::string& text, std::int64_t typeId);
+
+struct HistoryResult {
+    std::int64_t written = 0;
+    std::int64_t refused = 0;  // the user may not edit the person's address
+    std::int64_t failed = 0;   // no id, or the insert failed
+    bool cancelled = false;
+    bool Succeeded() const { return failed == 0; }
+};
+
+// Writes one history entry per person whose address the logged-in user may edit.
+HistoryResult RecordExportHistory(ContactServices& services, const std::vector<ExportedPerson>& persons,
+                                  const std::string& text, std::int64_t typeId, const ExportProgressHooks& hooks);
+
+}  // namespace searchexport

@@ -1,0 +1,212 @@
+// The exports of the search result from the page: the file dialog, the progress window, the
+// messages and the history entries after a serial-letter export. What is written comes from
+// search/export; the result grid stays untouched, the export runs on the page's second query.
+#include "search/search_form.h"
+
+#include "base/core/contact_services.h"
+#include "base/text/list_separator.h"
+#include "base/ui/hfiledialog.h"
+#include "base/ui/ui_text.h"
+#include "platform/win/format_message.h"
+#include "search/export/export_file.h"
+#include "search/export/outlook_export.h"
+#include "search/export/serial_letter_export.h"
+#include "search/terms/result_progress.h"
+
+#include <memory>
+
+namespace {
+
+// The progress window of one export; every call does nothing when the main window offers none.
+class ExportProgress {
+public:
+    explicit ExportProgress(const SearchPageHooks& hooks)
+        : window_(hooks.startProgress ? hooks.startProgress() : nullptr) {}
+    ~ExportProgress() { Finish(); }
+    void Start(const std::string& infoTag, const std::string& actionTag, std::int64_t rows)
+    {
+        if (!window_)
+            return;
+        window_->SetCaptionText(GetUiText("search_progress_caption"));
+        window_->SetInfoText(GetUiText(infoTag));
+        window_->SetActionText(GetUiText(actionTag));
+        // The full 32-bit row count: no range wraps to an empty span.
+        const search::ProgressRange range = search::ResultProgressRange(rows);
+        window_->SetRange(range.start, range.end);
+    }
+    void Action(const std::string& tag) { if (window_) window_->SetActionText(GetUiText(tag)); }
+    searchexport::ExportProgressHooks Hooks()
+    {
+        return {[this] { return window_ && window_->IsCancelled(); },
+                [this](std::int64_t done) { if (window_) window_->SetPosition(static_cast<std::int32_t>(done)); }};
+    }
+    void Finish()
+    {
+        if (window_)
+            window_->Finish();
+        window_.reset();
+    }
+
+private:
+    std::unique_ptr<SearchProgress> window_;
+};
+
+}  // namespace
+
+std::optional<std::string> SearchForm::ChooseExportFile(bool saveKind)
+{
+    HFileDialog dialog;
+    dialog.SetOwner(this);
+    dialog.SetFilters({{GetUiText("search_expol_title1"), "*.csv"},
+                       {GetUiText("search_expol_title2"), "*.txt"},
+                       {GetUiText("search_expol_title3"), "*.*"}});
+    dialog.SetFlags(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER);
+    if (!(saveKind ? dialog.SaveFile() : dialog.OpenFile()))
+        return std::nullopt;
+    std::optional<std::string> path = searchexport::ExportTargetPath(dialog.GetFileName(), dialog.GetFilterIndex());
+    if (!path)
+        ShowBox("contact_caption", "search_nofilename");
+    return path;
+}
+
+bool SearchForm::ExportOutlook(ContactServices& services)
+{
+    const std::optional<std::string> path = ChooseExportFile(false);
+    if (!path)
+        return false;
+    const std::string separator = apptext::GetListSeparator();
+    // The header names its fields; they are joined with the separator the lines use.
+    std::string header = GetUiText("search_expol_header");
+    for (std::size_t at = header.find("\";\""); separator != ";" && at != std::string::npos;
+         at = header.find("\";\"", at + 2))
+        header.replace(at + 1, 1, separator);
+    // Every outcome leaves the file; until the rows are read it holds the header line only.
+    const auto headerOnly = [&] { return searchexport::WriteExportFile(*path, header + "\r\n"); };
+    if (!headerOnly()) {
+        ShowBox("search_caption", "search_expol_fileopenerror");
+        return false;
+    }
+    const std::optional<std::string> statement = searchexport::OutlookExportStatement(query_search.GetSQL());
+    if (!statement) {
+        services.WriteDebugLog("SearchForm::ExportOutlookThread - SQL statement does not contain from-Clause", 1);
+        return false;
+    }
+    bool opened;
+    {
+        SearchReadGuard guard(query_print);
+        opened = query_print.Open(*statement);
+    }
+    if (!opened) {
+        services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
+        return false;
+    }
+    const std::int64_t rows = query_print.GetRowCount();
+    if (rows == 0) {
+        query_print.Close();
+        services.WriteDebugLog("SearchForm::ExportOutlook - no addresses selected for printing", 3);
+        ShowBox("search_caption", "search_nothingtoexport");
+        return false;
+    }
+    ExportProgress progress(hooks_);
+    progress.Start("search_progress_info", "search_progress_export", rows);
+    const searchexport::ExportBody body =
+        searchexport::CollectOutlookBody(query_print, header, separator, progress.Hooks());
+    query_print.Close();
+    if (body.cancelled) {
+        progress.Finish();
+        return false;
+    }
+    progress.Action("search_progress_write");
+    const bool written = searchexport::WriteExportFile(*path, body.text);
+    progress.Finish();
+    if (!written) {
+        headerOnly();
+        ShowBox("search_caption", "search_expol_filewriteerror");
+        return false;
+    }
+    ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {body.rows}));
+    return true;
+}
+
+bool SearchForm::ExportText(ContactServices& services)
+{
+    constexpr const char* kName = "SearchForm::ExportText";
+    if (resultCount_ == 0) {
+        ShowBox("search_caption", "search_expser_noresult");
+        return false;
+    }
+    const std::optional<std::string> statement =
+        searchexport::SerialLetterStatement(GetUiText("search_expser_sql"), query_search.GetSQL());
+    if (!statement) {
+        services.WriteDebugLog("SearchForm::ExportSerLetter - SQL statement does not contain from-Clause", 1);
+        return false;
+    }
+    const std::optional<std::string> path = ChooseExportFile(true);
+    if (!path)
+        return false;
+    // Every outcome leaves the file; it stays empty unless the whole export is written.
+    if (!searchexport::WriteExportFile(*path, {})) {
+        ShowBox("search_caption", "search_expol_fileopenerror");
+        return false;
+    }
+    services.WriteDebugLog(std::string(kName) + " - sql " + *statement, 4);
+    ExportProgress progress(hooks_);
+    progress.Start("search_progress_info", "search_progress_export_open", resultCount_);
+    bool opened;
+    {
+        SearchReadGuard guard(query_print);
+        opened = query_print.Open(*statement);
+    }
+    if (!opened) {
+        progress.Finish();
+        services.WriteDebugLog(std::string(kName) + " - failed to open query object, SQL = " + *statement, 1);
+        ShowBox("search_caption", "search_exp_queryfail");
+        return false;
+    }
+    const std::int64_t rows = query_print.GetRowCount();
+    if (rows == 0) {
+        query_print.Close();
+        progress.Finish();
+        services.WriteDebugLog(std::string(kName) + " - no addresses selected for printing", 3);
+        ShowBox("search_caption", "search_nothingtoexport");
+        return false;
+    }
+    services.WriteDebugLog(win::formatMessage("SearchForm::ExportText - exporting %1!d! records", {rows}), 4);
+    progress.Start("search_progress_info", "search_progress_export", rows);
+    const searchexport::SerialLetterBody body =
+        searchexport::CollectSerialLetterBody(query_print, apptext::GetListSeparator(), progress.Hooks());
+    query_print.Close();
+    if (body.cancelled) {
+        progress.Finish();
+        services.WriteDebugLog(std::string(kName) + " - export aborted by user", 4);
+        return false;
+    }
+    progress.Action("search_progress_write");
+    const bool written = searchexport::WriteExportFile(*path, body.text);
+    progress.Finish();
+    if (!written) {
+        searchexport::WriteExportFile(*path, {});
+        ShowBox("search_caption", "search_expol_filewriteerror");
+        services.WriteDebugLog(std::string(kName) + " - WriteFile failed", 1);
+        return false;
+    }
+    services.WriteDebugLog(std::string(kName) + " - export completed: OK", 4);
+
+    std::string text;
+    std::int64_t typeId = 0;
+    if (!hooks_.askExportHistory) {
+        LogNotAvailable("SearchForm::ExportText - history entries");
+        return true;
+    }
+    if (!hooks_.askExportHistory(body.rows, text, typeId))
+        return true;
+    ExportProgress historyProgress(hooks_);
+    historyProgress.Start("search_progress_info2", "search_progress_update", body.rows);
+    const searchexport::HistoryResult history =
+        searchexport::RecordExportHistory(services, body.persons, text, typeId, historyProgress.Hooks());
+    historyProgress.Finish();
+    if (history.refused > 0 || history.failed > 0)
+        ShowMessage(GetUiText("search_caption"),
+                    win::formatMessage(GetUiText("search_expser_history"), {history.written, history.refused, history.failed}));
+    return history.Succeeded();
+}

@@ -1,0 +1,27 @@
+// Reading the header line of a CSV file for the import dialog: its column names, with the
+// fallback between ";" and "," when the current separator finds a single column.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace csvimport {
+
+struct HeaderRead {
+    enum class Status { Ok, NoPath, OpenError, Empty };
+    Status status = Status::NoPath;
+    std::vector<std::string> fields;  // as split, blanks included
+    std::string separator;            // the separator that split it
+    bool separatorChanged = false;
+    bool wasWindows1252 = false;
+    std::size_t emptyNames = 0;       // fields without a name once trimmed
+};
+
+// Splits the first line with the separator; when that gives one field, with the other of ";"
+// and ",", which is taken when it gives more.
+HeaderRead SplitHeader(const std::string& text, const std::string& separator);
+
+// Reads the file and splits its first line.
+HeaderRead ReadHeader(const std::string& path, const std::string& separator);
+
+}  // namespace csvimport

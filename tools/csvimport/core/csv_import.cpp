@@ -1,0 +1,539 @@
+// The import run: record loop, column check, duplicate checks, lookup values and one write
+// batch per record.
+#include "tools/csvimport/core/csv_import.h"
+
+#include "base/core/contact_services.h"
+#include "base/rights/login_info.h"
+#include "base/rights/user_rights.h"
+#include "base/text/sql_escape.h"
+#include "base/ui/ui_text.h"
+#include "platform/data/wquery.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+#include "tools/csvimport/core/csv_reader.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace csvimport {
+
+namespace {
+
+constexpr const char* kRun = "ImportCSV::btn_import_execute_Click";
+constexpr std::size_t kEscapeLimit = 33000;
+constexpr int kLevelError = 1;
+constexpr int kLevelWarning = 2;
+constexpr int kLevelTrace = 4;
+// Records written in one transaction while the services offer open batches; a record that
+// fails rolls the group back, and its records are written again one by one.
+constexpr std::size_t kRecordsPerCommit = 200;
+
+std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+using ColumnValues = std::vector<std::pair<std::string, std::string>>;
+
+// "insert into table (names, columns) values (values, column values)".
+std::string RowStatement(const std::string& table, std::string names, std::string values, const ColumnValues& columns)
+{
+    for (const auto& [name, value] : columns) {
+        names += ", " + name;
+        values += ", " + value;
+    }
+    return "insert into " + table + " (" + names + ") values (" + values + ")";
+}
+
+std::string UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
+{
+    std::string set;
+    for (const auto& [name, value] : columns)
+        set += (set.empty() ? "" : ", ") + name + " = " + value;
+    return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
+}
+
+struct Owner {
+    std::int64_t user = 0;
+    std::int64_t group = 0;
+};
+
+// One record's way to the database.
+struct RecordPlan {
+    std::vector<std::string> statements;
+    std::map<std::string, std::uint32_t> pendingLookups;  // table + value -> id inserted by this record
+    std::map<std::string, std::uint32_t> highestPending;  // table -> highest id this record takes
+    int lookupInserts = 0;
+};
+
+class ImportRun {
+public:
+    ImportRun(ContactServices& services, const std::string& path, const std::string& separator,
+              const ImportMapping& mapping, const ImportHooks& hooks)
+        : services_(services), path_(path), separator_(separator), columns_(mapping.Columns()), hooks_(hooks),
+          query_(services.GetTransaction())
+    {
+    }
+
+    ImportResult Run();
+
+private:
+    // The value of the first column assigned to the field; empty when the record has none.
+    const std::string& Value(const std::string& field) const;
+    bool Assigned(const std::string& field) const;
+    void Reject(const CsvRecord& record, const std::string& comment);
+    // A new row got no id: the record is rejected, no stand-in id is used.
+    void RejectNoId(const CsvRecord& record, const std::string& table);
+    // The first row of a check; nullopt when the statement cannot run.
+    std::optional<bool> FirstRow(const std::string& sql);
+    // Finds or plans the lookup value's id; 0 leaves the column unwritten, nullopt rejects.
+    std::optional<std::uint32_t> DetailId(const ImportField& column, const std::string& value, RecordPlan& plan);
+    void ImportRecord(const CsvRecord& record, std::int64_t ordinal);
+    // Writes the record's statements; false when it failed on its own. With a group open, a
+    // failure writes the group again record by record (replayed is then set).
+    bool Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+               bool& replayed);
+    // Commits the open group; a failed commit writes its records again one by one.
+    void Flush();
+    void Replay(const CsvRecord* current, std::int64_t ordinal);
+    void Log(const std::string& text, int level) { services_.WriteDebugLog(text, level); }
+
+    ContactServices& services_;
+    std::string path_;
+    std::string separator_;
+    const std::vector<ImportField>& columns_;
+    const ImportHooks& hooks_;
+    WQuery query_;
+    ImportResult result_;
+    std::vector<std::string> values_;
+    std::int64_t lineNumber_ = 0;
+    std::string errorText_;
+    std::string commentText_;
+    std::map<std::string, std::uint32_t> knownLookups_;  // committed: table + value -> id
+    const apprights::LoginInfo* login_ = nullptr;
+
+    struct Snapshot {
+        ImportResult result;
+        std::size_t errorSize = 0;
+        std::size_t commentSize = 0;
+        std::map<std::string, std::uint32_t> knownLookups;
+    };
+    bool groupsOffered_ = true;
+    bool single_ = false;
+    bool groupOpen_ = false;
+    Snapshot snapshot_;
+    std::vector<std::pair<const CsvRecord*, std::int64_t>> group_;
+};
+
+bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+                      bool& replayed)
+{
+    replayed = false;
+    if (!single_ && groupsOffered_ && !groupOpen_) {
+        groupOpen_ = services_.BeginBatch();
+        groupsOffered_ = groupOpen_;
+        if (groupOpen_)
+            snapshot_ = Snapshot{result_, errorText_.size(), commentText_.size(), knownLookups_};
+    }
+    if (!groupOpen_ || single_)
+        return services_.UpdateDBBatch(statements);
+    for (const std::string& statement : statements) {
+        if (!services_.UpdateDB(statement)) {
+            services_.RollbackBatch();
+            groupOpen_ = false;
+            Replay(&record, ordinal);
+            replayed = true;
+            return false;
+        }
+    }
+    group_.emplace_back(&record, ordinal);
+    return true;
+}
+
+void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
+{
+    const std::int64_t records = result_.records;
+    result_ = snapshot_.result;
+    result_.records = records;
+    errorText_.resize(snapshot_.errorSize);
+    commentText_.resize(snapshot_.commentSize);
+    knownLookups_ = snapshot_.knownLookups;
+    std::vector<std::pair<const CsvRecord*, std::int64_t>> group = std::move(group_);
+    group_.clear();
+    if (current)
+        group.emplace_back(current, ordinal);
+    const std::vector<std::string> values = values_;
+    const std::int64_t line = lineNumber_;
+    single_ = true;
+    for (const auto& [record, number] : group)
+        ImportRecord(*record, number);
+    single_ = false;
+    values_ = values;
+    lineNumber_ = line;
+}
+
+void ImportRun::Flush()
+{
+    if (!groupOpen_)
+        return;
+    groupOpen_ = false;
+    if (services_.CommitBatch()) {
+        group_.clear();
+        return;
+    }
+    Log(std::string(kRun) + " - a group of records failed to commit, writing them one by one", kLevelWarning);
+    Replay(nullptr, 0);
+}
+
+const std::string& ImportRun::Value(const std::string& field) const
+{
+    static const std::string kEmpty;
+    for (std::size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].RURFieldName == field)
+            return i < values_.size() ? values_[i] : kEmpty;
+    return kEmpty;
+}
+
+bool ImportRun::Assigned(const std::string& field) const
+{
+    return std::any_of(columns_.begin(), columns_.end(), [&](const ImportField& c) { return c.RURFieldName == field; });
+}
+
+void ImportRun::Reject(const CsvRecord& record, const std::string& comment)
+{
+    errorText_ += record.raw + "\r\n";
+    commentText_ += comment + "\r\n";
+    ++result_.rejected;
+}
+
+void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
+{
+    Log(win::formatMessage("%1 - line %2!d!: no new id for table %3", {kRun, lineNumber_, table}), kLevelWarning);
+    Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
+}
+
+std::optional<bool> ImportRun::FirstRow(const std::string& sql)
+{
+    query_.Close();
+    if (!query_.Open(sql))
+        return std::nullopt;
+    return query_.GetRowCount() > 0 && query_.MoveFirst();
+}
+
+std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, const std::string& value, RecordPlan& plan)
+{
+    const std::string key = LowerAscii(column.DetailTable) + '\x1f' + LowerAscii(value);
+    if (auto known = knownLookups_.find(key); known != knownLookups_.end())
+        return known->second;
+    if (auto pending = plan.pendingLookups.find(key); pending != plan.pendingLookups.end())
+        return pending->second;
+
+    const std::string sql = "select " + column.DetailIdColumn + " from " + column.DetailTable + " where " +
+                            column.DetailNameColumn + " = " + Quoted(value) + " order by " + column.DetailIdColumn;
+    const std::optional<bool> row = FirstRow(sql);
+    if (!row) {
+        Log("ImportCSV::GetRURDetailID - failed to open query, sql = " + sql, kLevelError);
+        return 0u;
+    }
+    if (*row) {
+        const std::int64_t id = query_.GetLong(1);
+        query_.Close();
+        if (id > 0 && id <= 0xFFFFFFFFll) {
+            knownLookups_[key] = static_cast<std::uint32_t>(id);
+            return static_cast<std::uint32_t>(id);
+        }
+    }
+    query_.Close();
+
+    // No transaction stays open while a box waits for the user.
+    if (column.DetailMode == kDetailAsk || column.DetailMode == kDetailInsert)
+        Flush();
+    if (column.DetailMode == kDetailAsk) {
+        if (!hooks_.askDetail || !hooks_.askDetail(column.CSVFieldName, value))
+            return 0u;
+    } else if (column.DetailMode != kDetailInsert) {
+        return 0u;
+    }
+    if (!login_ || !apprights::CheckUserRight(*login_, apprights::RIGHT_ADMIN, 0, 0)) {
+        if (hooks_.needAdmin)
+            hooks_.needAdmin();
+        return 0u;
+    }
+    std::uint32_t id = services_.GetNextId(column.DetailTable, column.DetailIdColumn);
+    if (id == 0) {
+        Log(win::formatMessage("%1 - line %2!d!: no new id for table %3", {kRun, lineNumber_, column.DetailTable}),
+            kLevelWarning);
+        return std::nullopt;
+    }
+    // Two new values of one table in a record: the second takes the id after the first.
+    std::uint32_t& highest = plan.highestPending[LowerAscii(column.DetailTable)];
+    if (highest != 0 && id <= highest)
+        id = highest + 1;
+    highest = id;
+    plan.pendingLookups[key] = id;
+    plan.statements.push_back("insert into " + column.DetailTable + " (" + column.DetailIdColumn + ", " +
+                              column.DetailNameColumn + ") values (" + std::to_string(id) + ", " + Quoted(value) + ")");
+    ++plan.lookupInserts;
+    return id;
+}
+
+void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
+{
+    lineNumber_ = ordinal + 2;
+    if (!record.complete) {
+        Log(win::formatMessage("%1 - line %2!d!: quoted value not closed at the end of the file", {kRun, lineNumber_}),
+            kLevelWarning);
+        Reject(record, win::formatMessage(GetUiText("import_openquote"), {lineNumber_}));
+        return;
+    }
+    const auto valueCount = static_cast<std::int64_t>(record.fields.size());
+    const auto columnCount = static_cast<std::int64_t>(columns_.size());
+    if (valueCount != columnCount && valueCount != columnCount - 1) {
+        Log(win::formatMessage("ImportCSV::btn_import_execute_Click - line %1!d!: wrong number of columns", {lineNumber_}),
+            kLevelWarning);
+        Reject(record, win::formatMessage(GetUiText("import_wrongncols"), {valueCount, columnCount, lineNumber_}));
+        return;
+    }
+    values_.clear();
+    for (const std::string& field : record.fields)
+        values_.push_back(TrimBlanks(field));
+
+    // Duplicate checks: "=" on columns that compare without case, so "%" and "_" are plain text.
+    std::int64_t addressId = 0, personId = 0;
+    std::optional<Owner> owner;
+    int defaultPerson = 1;
+    const std::string& company = Value("companyname");
+    const std::string& surname = Value("surname");
+    const std::string& firstname = Value("firstname");
+    const std::string& street = Value("street");
+    const std::string& city = Value("city");
+    if (Assigned("companyname") && Assigned("street") && Assigned("city") && !company.empty()) {
+        std::string sql = "select addressid, userid, groupid from address where companyname = " + Quoted(company);
+        if (!street.empty())
+            sql += " and street = " + Quoted(street);
+        if (!city.empty())
+            sql += " and city = " + Quoted(city);
+        sql += " order by addressid";
+        const std::optional<bool> row = FirstRow(sql);
+        if (!row) {
+            Log(std::string(kRun) + " - failed to open query(1), sql = " + sql, kLevelError);
+            Reject(record, win::formatMessage(GetUiText("import_checkcomperror"), {lineNumber_}));
+            return;
+        }
+        if (*row) {
+            addressId = query_.GetLong(1);
+            owner = Owner{query_.GetLong(2), query_.GetLong(3)};
+            defaultPerson = 0;
+        }
+        query_.Close();
+    }
+    if (addressId != 0 && Assigned("surname") && Assigned("firstname") && !surname.empty()) {
+        std::string sql = "select personid from person where surname = " + Quoted(surname) +
+                          " and addressid = " + std::to_string(addressId);
+        if (!firstname.empty())
+            sql += " and firstname = " + Quoted(firstname);
+        sql += " order by personid";
+        const std::optional<bool> row = FirstRow(sql);
+        if (!row) {
+            Log(std::string(kRun) + " - failed to open query(2), sql = " + sql, kLevelError);
+            Reject(record, win::formatMessage(GetUiText("import_checkperserror2"), {lineNumber_}));
+            return;
+        }
+        if (*row)
+            personId = query_.GetLong(1);
+        query_.Close();
+    } else if (addressId == 0 && Assigned("surname") && Assigned("street") && Assigned("city") &&
+               Assigned("firstname") && !surname.empty()) {
+        std::string sql = "select person.personid, person.addressid, address.userid, address.groupid from person "
+                          "join address on address.addressid = person.addressid where person.surname = " +
+                          Quoted(surname);
+        if (!street.empty())
+            sql += " and address.street = " + Quoted(street);
+        if (!city.empty())
+            sql += " and address.city = " + Quoted(city);
+        if (!firstname.empty())
+            sql += " and person.firstname = " + Quoted(firstname);
+        sql += " order by person.personid";
+        const std::optional<bool> row = FirstRow(sql);
+        if (!row) {
+            Log(std::string(kRun) + " - failed to open query(1), sql = " + sql, kLevelError);
+            Reject(record, win::formatMessage(GetUiText("import_checkperserror"), {lineNumber_}));
+            return;
+        }
+        if (*row) {
+            personId = query_.GetLong(1);
+            addressId = query_.GetLong(2);
+            owner = Owner{query_.GetLong(3), query_.GetLong(4)};
+        }
+        query_.Close();
+    }
+
+    // A found company is changed only with the edit right on its owner.
+    if (owner && !apprights::CheckUserRight(*login_, apprights::RIGHT_EDIT, static_cast<std::int32_t>(owner->user),
+                                            static_cast<std::int32_t>(owner->group))) {
+        Log(win::formatMessage("%1 - line %2!d!: no right to change address %3!d!", {kRun, lineNumber_, addressId}),
+            kLevelWarning);
+        Reject(record, win::formatMessage(GetUiText("import_norights"), {lineNumber_, addressId}));
+        return;
+    }
+
+    RecordPlan plan;
+    // The values of each table in column order; a later column of the same field wins.
+    ColumnValues addressValues, personValues;
+    auto put = [](ColumnValues& list, const std::string& column, std::string value) {
+        auto same = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == column; });
+        if (same != list.end())
+            same->second = std::move(value);
+        else
+            list.emplace_back(column, std::move(value));
+    };
+    for (std::size_t i = 0; i < columns_.size() && i < values_.size(); ++i) {
+        const ImportField& column = columns_[i];
+        if (!column.IsAssigned() || values_[i].empty())
+            continue;
+        std::string sqlValue;
+        if (column.HasDetail()) {
+            const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
+            if (!id) {
+                Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
+                return;
+            }
+            if (*id == 0)
+                continue;
+            sqlValue = std::to_string(*id);
+        } else {
+            sqlValue = Quoted(values_[i]);
+        }
+        put(column.RURTableName == "address" ? addressValues : personValues, column.RURFieldName, std::move(sqlValue));
+    }
+
+    const bool newAddress = addressId == 0;
+    const bool newPerson = personId == 0;
+    if (newAddress) {
+        addressId = services_.GetNextId("address", "addressid");
+        if (addressId == 0)
+            return RejectNoId(record, "address");
+        plan.statements.push_back(RowStatement(
+            "address", "addressid, userid, groupid, datecreated, datechanged, statusnew",
+            std::to_string(addressId) + ", " + std::to_string(services_.GetUserId()) + ", " +
+                std::to_string(services_.GetDefaultGroupId()) + ", now(), now(), 1",
+            addressValues));
+    } else if (!addressValues.empty()) {
+        plan.statements.push_back(UpdateStatement("address", "addressid", addressId, addressValues));
+    }
+    if (newPerson) {
+        personId = services_.GetNextId("person", "personid");
+        if (personId == 0)
+            return RejectNoId(record, "person");
+        plan.statements.push_back(RowStatement(
+            "person", "personid, addressid, defaultperson",
+            std::to_string(personId) + ", " + std::to_string(addressId) + ", " + std::to_string(defaultPerson),
+            personValues));
+    } else if (!personValues.empty()) {
+        plan.statements.push_back(UpdateStatement("person", "personid", personId, personValues));
+    }
+
+    bool replayed = false;
+    if (!plan.statements.empty() && !Write(plan.statements, record, ordinal, replayed)) {
+        if (replayed)
+            return;  // written again, with its group, one record at a time
+        Log(win::formatMessage("ImportCSV::btn_import_execute_Click - line %1!d!: UpdateDB failed", {lineNumber_}),
+            kLevelWarning);
+        Reject(record, GetUiText("import_updatedberror"));
+        return;
+    }
+    result_.addressesInserted += newAddress;
+    result_.personsInserted += newPerson;
+    result_.recordsUpdatingOnly += !newAddress && !newPerson;
+    if (plan.lookupInserts > 0) {
+        result_.lookupValuesInserted += plan.lookupInserts;
+        result_.lookupChanged = true;
+        knownLookups_.insert(plan.pendingLookups.begin(), plan.pendingLookups.end());
+    }
+    if (group_.size() >= kRecordsPerCommit)
+        Flush();
+}
+
+ImportResult ImportRun::Run()
+{
+    Log("ImportCSV::btn_import_execute_Click - importing " + path_, kLevelTrace);
+    login_ = services_.GetCurrentLogin();
+    if (!login_ || !login_->IsLoggedIn()) {
+        result_.status = ImportResult::Status::NoLogin;
+        return result_;
+    }
+    if (!apprights::CheckUserRight(*login_, apprights::RIGHT_CREATE, 0, 0)) {
+        Log(std::string(kRun) + " - refused, the user may not create addresses", kLevelWarning);
+        result_.status = ImportResult::Status::NoCreateRight;
+        return result_;
+    }
+    const std::optional<std::string> bytes = win::readWholeFile(path_);
+    if (!bytes) {
+        result_.status = ImportResult::Status::OpenError;
+        return result_;
+    }
+    const CsvText text = DecodeCsvBytes(*bytes);
+    result_.wasWindows1252 = text.wasWindows1252;
+    if (text.wasWindows1252)
+        Log(std::string(kRun) + " - the file is not UTF-8, read as Windows-1252: " + path_, kLevelWarning);
+
+    // The outputs lie beside the file; the file itself is never one of them.
+    const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+    result_.errorPath = (folder / "error.csv").string();
+    result_.commentPath = (folder / "comment.txt").string();
+    std::error_code same;
+    if (std::filesystem::equivalent(path_, result_.errorPath, same) ||
+        std::filesystem::equivalent(path_, result_.commentPath, same)) {
+        result_.errorPath = (folder / "error.rejected.csv").string();
+        result_.commentPath = (folder / "comment.rejected.txt").string();
+    }
+
+    CsvRecordReader reader(text.text, separator_);
+    std::vector<CsvRecord> records;
+    const std::optional<CsvRecord> header = reader.Next();
+    errorText_ = (header ? header->raw : std::string()) + "\r\n";
+    commentText_ = GetUiText("import_comheader") + " " + path_ + "\r\n";
+    while (std::optional<CsvRecord> record = reader.Next())
+        records.push_back(std::move(*record));
+    if (hooks_.started)
+        hooks_.started(static_cast<std::int64_t>(records.size()));
+
+    for (const CsvRecord& record : records) {
+        if (hooks_.cancelled && hooks_.cancelled()) {
+            result_.status = ImportResult::Status::Cancelled;
+            break;
+        }
+        ImportRecord(record, result_.records);
+        ++result_.records;
+        if (hooks_.progress)
+            hooks_.progress(result_.records);
+    }
+    Flush();
+    query_.Close();
+
+    const bool errorWritten = win::writeFileAtomically(result_.errorPath, errorText_);
+    const bool commentWritten = win::writeFileAtomically(result_.commentPath, commentText_);
+    result_.outputsWritten = errorWritten && commentWritten;
+    if (!result_.outputsWritten)
+        Log(std::string(kRun) + " - could not write " + result_.errorPath + " or " + result_.commentPath, kLevelError);
+    return result_;
+}
+
+}  // namespace
+
+ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,
+                       const ImportMapping& mapping, const ImportHooks& hooks)
+{
+    ImportRun run(services, csvPath, separator, mapping, hooks);
+    return run.Run();
+}
+
+}  // namespace csvimport

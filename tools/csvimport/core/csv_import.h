@@ -1,0 +1,51 @@
+// The CSV import run: every record of the file becomes a company and a contact person, found by
+// the duplicate checks or newly made, with the assigned values written. Each record is one
+// write batch through the main window's write path, so a rejected record leaves nothing behind
+// and its journal files appear only when it commits. Rejected records go to "error.csv" beside
+// the file, with one line each in "comment.txt".
+#pragma once
+
+#include "tools/csvimport/core/import_fields.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class ContactServices;
+
+namespace csvimport {
+
+struct ImportHooks {
+    // Asked for a lookup value its table lacks when the column's mode says ask; true adds it.
+    std::function<bool(const std::string& columnName, const std::string& value)> askDetail;
+    // The user may not add lookup values; called for every value refused so.
+    std::function<void()> needAdmin;
+    // The number of records, once counted.
+    std::function<void(std::int64_t records)> started;
+    // After each record: how many are done. Cancel is read before each record.
+    std::function<void(std::int64_t done)> progress;
+    std::function<bool()> cancelled;
+};
+
+struct ImportResult {
+    enum class Status { Completed, Cancelled, OpenError, NoCreateRight, NoLogin };
+    Status status = Status::Completed;
+    std::int64_t records = 0;   // records handled, rejected ones included
+    std::int64_t rejected = 0;
+    std::int64_t addressesInserted = 0;
+    std::int64_t personsInserted = 0;
+    std::int64_t recordsUpdatingOnly = 0;  // records that found their company and person
+    std::int64_t lookupValuesInserted = 0;
+    bool lookupChanged = false;
+    bool wasWindows1252 = false;
+    std::string errorPath;
+    std::string commentPath;
+    bool outputsWritten = false;
+};
+
+// Runs the import of the file with the mapping's columns (values belong to columns by position)
+// and the separator. Texts of the comment lines come from the UI-text lookup.
+ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,
+                       const ImportMapping& mapping, const ImportHooks& hooks);
+
+}  // namespace csvimport

@@ -1,0 +1,24 @@
+// The import settings file: a profile file that stores which CSV column goes to which target
+// field, by the column's name. Section "General" holds the marker and the number of column
+// sections; each assigned column has a section "CSVFieldName<n>".
+#pragma once
+
+#include "tools/csvimport/core/import_fields.h"
+
+#include <string>
+
+namespace csvimport {
+
+// The file's text for the assigned columns of the mapping.
+std::string SettingsText(const ImportMapping& mapping);
+
+// Writes the settings through a temporary file and rename; false when it cannot be written.
+bool SaveSettings(const std::string& path, const ImportMapping& mapping);
+
+enum class ApplyResult { Applied, NotASettingsFile, NotAFile, NoFields };
+
+// Reads the settings and, when the file is a settings file, replaces the mapping's assignments
+// by those it names; sections that name no target row are passed over.
+ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping);
+
+}  // namespace csvimport

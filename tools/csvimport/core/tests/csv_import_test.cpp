@@ -1,0 +1,214 @@
+// The import run on a real address database through the journalled write path: a file of a
+// thousand records with duplicates, a broken record and new lookup values, imported twice; and
+// the refusals that must leave nothing behind.
+#include "tools/csvimport/core/csv_import.h"
+
+#include "base/ui/ui_text.h"
+#include "tools/csvimport/core/tests/import_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace csvimport {
+namespace {
+
+class CsvImportTest : public importtest::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        SetUiTextLookup([](const std::string& tag) { return "<" + tag + " %1 %2 %3>"; });
+    }
+    void TearDown() override
+    {
+        SetUiTextLookup({});
+        DatabaseTest::TearDown();
+    }
+
+    ImportMapping Mapping(const std::vector<std::string>& header,
+                          const std::vector<std::pair<std::string, std::string>>& fields, int mode = kDetailInsert)
+    {
+        ImportMapping mapping(TargetTable());
+        mapping.SetColumns(header);
+        for (const auto& [column, field] : fields) {
+            const std::string table = field == "surname" || field == "firstname" || field == "phone1" ? "person" : "address";
+            EXPECT_TRUE(mapping.AssignField(column, field, table, mode)) << column;
+        }
+        return mapping;
+    }
+
+    ImportMapping StandardMapping(int mode = kDetailInsert)
+    {
+        return Mapping({"Firma", "Strasse", "Ort", "Name", "Vorname", "Gruppe", "Telefon"},
+                       {{"Firma", "companyname"}, {"Strasse", "street"}, {"Ort", "city"}, {"Name", "surname"},
+                        {"Vorname", "firstname"}, {"Gruppe", "interestgroupid1"}, {"Telefon", "phone1"}},
+                       mode);
+    }
+};
+
+std::string ThousandRows()
+{
+    std::string text = "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\n";
+    auto row = [](int i) {
+        return "Firma " + std::to_string(i / 2) + ";Weg " + std::to_string(i / 2) + ";K\xC3\xB6ln;M\xC3\xBCller " +
+               std::to_string(i) + ";O'Neil;Gruppe " + std::to_string(i % 3) + ";0221 " + std::to_string(i) + "\r\n";
+    };
+    for (int i = 0; i < 990; ++i)
+        text += i == 500 ? std::string("a;b\r\n") : row(i);
+    for (int i = 0; i < 6; ++i)
+        text += row(i);  // duplicates: found company and person, written again
+    // "=" compares: a "%" or "_" matches only itself.
+    text += "1000;Ring 1;Bonn;Abel;Anna;;\r\n100%;Ring 1;Bonn;Abel;Bea;;\r\n";
+    text += "AxB;Ring 2;Bonn;Bebel;Bert;;\r\nA_B;Ring 2;Bonn;Bebel;Carl;;";
+    return text;
+}
+
+TEST_F(CsvImportTest, ImportsAThousandRowsThenOnlyUpdatesOnTheSecondRun)
+{
+    services_->SetJournal(true);
+    const std::string path = WriteFile("adressen.csv", ThousandRows());
+    const ImportMapping mapping = StandardMapping();
+    const std::int64_t addressesBefore = Count("select count(*) from address");
+    const std::int64_t personsBefore = Count("select count(*) from person");
+    std::int64_t counted = -1, lastPosition = 0;
+    ImportHooks hooks;
+    hooks.started = [&](std::int64_t records) { counted = records; };
+    hooks.progress = [&](std::int64_t done) { lastPosition = done; };
+
+    const ImportResult first = RunImport(*services_, path, ";", mapping, hooks);
+    EXPECT_EQ(first.status, ImportResult::Status::Completed);
+    EXPECT_EQ(counted, 1000);
+    EXPECT_EQ(lastPosition, 1000);
+    EXPECT_EQ(first.records, 1000);
+    EXPECT_EQ(first.rejected, 1);
+    EXPECT_EQ(first.addressesInserted, 495 + 4);
+    EXPECT_EQ(first.personsInserted, 989 + 4);
+    EXPECT_EQ(first.recordsUpdatingOnly, 6);
+    EXPECT_EQ(first.lookupValuesInserted, 3);
+    EXPECT_TRUE(first.lookupChanged);
+    EXPECT_EQ(Count("select count(*) from address") - addressesBefore, 499);
+    EXPECT_EQ(Count("select count(*) from person") - personsBefore, 993);
+    // Two statements per record, three lookup values, one file per statement.
+    EXPECT_EQ(JournalFiles(), 2001u);
+
+    EXPECT_EQ(Count("select count(*) from person where defaultperson = 1 and surname like 'M%ller %'"), 495);
+    EXPECT_EQ(Text("select a.city || '|' || p.firstname || '|' || i.interestname from person p join address a "
+                   "on a.addressid = p.addressid join interestgroup i on i.interestgroupid = a.interestgroupid1 "
+                   "where p.surname = 'M\xC3\xBCller 7'"),
+              "K\xC3\xB6ln|O'Neil|Gruppe 1");
+    EXPECT_EQ(Count("select userid * 10 + groupid from address where companyname = 'Firma 3'"), 11);
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('1000', '100%', 'AxB', 'A_B')"), 4);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'Firma 250'"), 1);
+    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\na;b\r\n");
+    EXPECT_EQ(ReadFile((dir_ / "comment.txt").string()),
+              "<import_comheader %1 %2 %3> " + path + "\r\n<import_wrongncols 2 7 502>\r\n");
+
+    const ImportResult second = RunImport(*services_, path, ";", mapping, {});
+    EXPECT_EQ(second.rejected, 1);
+    EXPECT_EQ(second.addressesInserted, 0);
+    EXPECT_EQ(second.personsInserted, 0);
+    EXPECT_EQ(second.recordsUpdatingOnly, 999);
+    EXPECT_EQ(second.lookupValuesInserted, 0);
+    EXPECT_EQ(Count("select count(*) from address") - addressesBefore, 499);
+    EXPECT_EQ(Count("select count(*) from person") - personsBefore, 993);
+    EXPECT_EQ(JournalFiles(), 2001u + 2 * 999u);
+}
+
+TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
+{
+    services_->SetJournal(true);
+    Execute("insert into address (addressid, userid, groupid, companyname, street, city) "
+            "values (900, 2, 5, 'Fremd GmbH', 'Gasse 1', 'Wien')");
+    // A person the database refuses: its record fails in the middle of a group of records.
+    Execute("create trigger refuse_boom before insert on person when new.surname = 'Boom' "
+            "begin select raise(abort, 'refused'); end");
+    const std::string path = WriteFile("x.csv",
+                                       "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\n"
+                                       "Fremd GmbH;Gasse 1;Wien;Neu;Nina;;\n"              // not ours to change
+                                       "Gut AG;Allee 2;Graz;Gut;Gabi;;\n"
+                                       "Boom AG;Allee 4;Graz;Boom;Bernd;;\n"
+                                       "Nach AG;Allee 5;Graz;Nach;Nina;;\n"
+                                       "\"offen;Allee 3;Graz;Offen;Otto;;\n");             // quote never closed
+    services_->login.Set(apprights::Right::AllEdit, false);
+    services_->login.Set(apprights::Right::GroupEdit, false);
+
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
+    EXPECT_EQ(result.records, 5);
+    EXPECT_EQ(result.rejected, 3);
+    EXPECT_EQ(result.addressesInserted, 2);
+    EXPECT_EQ(Count("select count(*) from person where addressid = 900"), 0);
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('Gut AG', 'Nach AG', 'Boom AG')"), 2);
+    EXPECT_EQ(JournalFiles(), 4u);
+    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()),
+              "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\nFremd GmbH;Gasse 1;Wien;Neu;Nina;;\r\n"
+              "Boom AG;Allee 4;Graz;Boom;Bernd;;\r\n\"offen;Allee 3;Graz;Offen;Otto;;\n\r\n");
+
+    // A failed id allocation rejects the record; no id 1 stands in.
+    services_->failNextIds = true;
+    const std::string second = WriteFile("y.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\nNeu KG;Weg;Linz;N;N;;\n");
+    const ImportResult refused = RunImport(*services_, second, ";", StandardMapping(), {});
+    EXPECT_EQ(refused.rejected, 1);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'Neu KG' or addressid = 1"), 0);
+    EXPECT_EQ(JournalFiles(), 4u);
+}
+
+TEST_F(CsvImportTest, AddsLookupValuesOnlyAsTheModeAndTheRightsAllow)
+{
+    const std::string path = WriteFile("g.csv", "Firma;Gruppe;Gruppe2\nA;Golf;Golf\nB;Tennis;Segeln\nC;golf;\nD;Rudern;Kanu\n");
+    const auto mapping = [&](int mode) {
+        ImportMapping m(TargetTable());
+        m.SetColumns({"Firma", "Gruppe", "Gruppe2"});
+        m.AssignField("Firma", "companyname", "address", kDetailNone);
+        m.AssignField("Gruppe", "interestgroupid1", "address", mode);
+        m.AssignField("Gruppe2", "interestgroupid2", "address", mode);
+        return m;
+    };
+    const std::int64_t before = Count("select count(*) from interestgroup");
+
+    const ImportResult skipped = RunImport(*services_, path, ";", mapping(kDetailSkip), {});
+    EXPECT_EQ(skipped.lookupValuesInserted, 0);
+    EXPECT_EQ(Count("select count(*) from interestgroup"), before);
+
+    std::vector<std::string> asked;
+    ImportHooks hooks;
+    hooks.askDetail = [&](const std::string& column, const std::string& value) {
+        asked.push_back(column + "=" + value);
+        return value != "Segeln";
+    };
+    const ImportResult asking = RunImport(*services_, path, ";", mapping(kDetailAsk), hooks);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Gruppe=Golf", "Gruppe=Tennis", "Gruppe2=Segeln", "Gruppe=Rudern",
+                                               "Gruppe2=Kanu"}));
+    EXPECT_EQ(asking.lookupValuesInserted, 4);
+    // One new value used twice in a record is added once; found again later, it keeps its id.
+    EXPECT_EQ(Count("select count(*) from address a, address c where a.companyname = 'A' and c.companyname = 'C' "
+                    "and a.interestgroupid1 = a.interestgroupid2 and c.interestgroupid1 = a.interestgroupid1"),
+              1);
+    // Two new values of one table in one record get two ids.
+    EXPECT_EQ(Count("select count(*) from address a join interestgroup g1 on g1.interestgroupid = a.interestgroupid1 "
+                    "join interestgroup g2 on g2.interestgroupid = a.interestgroupid2 where a.companyname = 'D' "
+                    "and g1.interestname = 'Rudern' and g2.interestname = 'Kanu'"),
+              1);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'B' and interestgroupid2 is not null"), 0);
+
+    int refusals = 0;
+    services_->login.Rights.fill(1);
+    services_->login.GroupIds[0] = 5;  // no administrator
+    ImportHooks plain;
+    plain.needAdmin = [&] { ++refusals; };
+    const std::string other = WriteFile("h.csv", "Firma;Gruppe;Gruppe2\nE;Reiten;\n");
+    const ImportResult refused = RunImport(*services_, other, ";", mapping(kDetailInsert), plain);
+    EXPECT_EQ(refusals, 1);
+    EXPECT_EQ(refused.rejected, 0);
+    EXPECT_EQ(Count("select count(*) from address where companyname = 'E' and interestgroupid1 is null"), 1);
+}
+
+TEST_F(CsvImportTest, RefusesToStartWithoutTheCreateRight)
+{
+    services_->login.Rights.fill(0);
+    const std::string path = WriteFile("z.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\nA;B;C;D;E;;\n");
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
+    EXPECT_EQ(result.status, ImportResult::Status::NoCreateRight);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "error.csv"));
+}
+
+}  // namespace
+}  // namespace csvimport

@@ -1,0 +1,113 @@
+// The CSV grammar of the import, case by case, and the header line with its separator fallback.
+#include "tools/csvimport/core/csv_header.h"
+#include "tools/csvimport/core/csv_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace csvimport {
+namespace {
+
+using Fields = std::vector<std::string>;
+
+struct GrammarCase {
+    const char* name;
+    std::string text;
+    std::vector<Fields> records;
+    bool lastComplete = true;
+};
+
+TEST(CsvGrammar, SplitsRecordsAsTheTableSays)
+{
+    const GrammarCase cases[] = {
+        {"plain", "a;b;c\r\n", {{"a", "b", "c"}}},
+        {"quoted separator", "\"a;b\";c\n", {{"a;b", "c"}}},
+        {"doubled quote", "\"say \"\"hi\"\"\";x\n", {{"say \"hi\"", "x"}}},
+        {"line break inside quotes", "\"one\r\ntwo\";x\r\nn;m\r\n", {{"one\r\ntwo", "x"}, {"n", "m"}}},
+        {"apostrophe is ordinary", "O'Neil;'quoted';x\n", {{"O'Neil", "'quoted'", "x"}}},
+        {"quote inside a field is ordinary", "5\" disk;x\n", {{"5\" disk", "x"}}},
+        {"empty fields", ";;\n", {{"", "", ""}}},
+        {"empty quoted field", "\"\";b\n", {{"", "b"}}},
+        {"trailing separator", "a;b;\n", {{"a", "b", ""}}},
+        {"missing last line end", "a;b\nc;d", {{"a", "b"}, {"c", "d"}}},
+        {"blank lines skipped", "a\n\r\n\nb\n", {{"a"}, {"b"}}},
+        {"lone CR ends a line", "a;b\rc;d\r", {{"a", "b"}, {"c", "d"}}},
+        {"blanks kept until trimmed", " a ; b \n", {{" a ", " b "}}},
+        {"quote left open at the end", "a;b\n\"open;x\ny", {{"a", "b"}, {"open;x\ny"}}, false},
+    };
+    for (const GrammarCase& test : cases) {
+        CsvRecordReader reader(test.text, ";");
+        std::vector<Fields> records;
+        bool lastComplete = true;
+        while (auto record = reader.Next()) {
+            records.push_back(record->fields);
+            lastComplete = record->complete;
+        }
+        EXPECT_EQ(records, test.records) << test.name;
+        EXPECT_EQ(lastComplete, test.lastComplete) << test.name;
+    }
+}
+
+TEST(CsvGrammar, KeepsEachRecordAsItStandsInTheFile)
+{
+    CsvRecordReader reader("h1;h2\r\n\"a\"\"\r\nb\";c\r\nd;e", ";");
+    EXPECT_EQ(reader.Next()->raw, "h1;h2");
+    EXPECT_EQ(reader.Next()->raw, "\"a\"\"\r\nb\";c");
+    EXPECT_EQ(reader.Next()->raw, "d;e");
+    EXPECT_FALSE(reader.Next());
+}
+
+TEST(CsvDecoding, DropsTheByteOrderMarkAndReadsNonUtf8AsWindows1252)
+{
+    const CsvText utf8 = DecodeCsvBytes("\xEF\xBB\xBFK\xC3\xB6ln;x");
+    EXPECT_EQ(utf8.text, "K\xC3\xB6ln;x");
+    EXPECT_FALSE(utf8.wasWindows1252);
+
+    // "Köln", a euro sign and a typographic apostrophe in code page 1252.
+    const CsvText ansi = DecodeCsvBytes("K\xF6ln;\x80;\x92");
+    EXPECT_EQ(ansi.text, "K\xC3\xB6ln;\xE2\x82\xAC;\xE2\x80\x99");
+    EXPECT_TRUE(ansi.wasWindows1252);
+}
+
+struct HeaderCase {
+    const char* name;
+    std::string text;
+    std::string separator;
+    Fields fields;
+    std::string separatorAfter;
+    std::size_t emptyNames = 0;
+};
+
+TEST(CsvHeader, FallsBackToTheOtherSeparatorWhenOneColumnIsFound)
+{
+    const HeaderCase cases[] = {
+        {"quoted semicolon, then comma", "\"Last; First\",City\n", ";", {"Last; First", "City"}, ","},
+        {"back to semicolon", "Name;City\n", ",", {"Name", "City"}, ";"},
+        {"single column keeps the separator", "Name\n", ";", {"Name"}, ";"},
+        {"trailing separator", "Name;Street;\n", ";", {"Name", "Street", ""}, ";", 1},
+        {"empty first name", ";Name\n", ";", {"", "Name"}, ";", 1},
+        {"empty middle name", "Name;;City\n", ";", {"Name", "", "City"}, ";", 1},
+        {"apostrophe in a name", "Name;O'Neil;City\n", ";", {"Name", "O'Neil", "City"}, ";"},
+    };
+    for (const HeaderCase& test : cases) {
+        const HeaderRead header = SplitHeader(test.text, test.separator);
+        EXPECT_EQ(header.status, HeaderRead::Status::Ok) << test.name;
+        EXPECT_EQ(header.fields, test.fields) << test.name;
+        EXPECT_EQ(header.separator, test.separatorAfter) << test.name;
+        EXPECT_EQ(header.separatorChanged, test.separator != test.separatorAfter) << test.name;
+        EXPECT_EQ(header.emptyNames, test.emptyNames) << test.name;
+    }
+}
+
+TEST(CsvHeader, RefusesAnEmptyFirstLineAndAMissingFile)
+{
+    EXPECT_EQ(SplitHeader("", ";").status, HeaderRead::Status::Empty);
+    EXPECT_EQ(SplitHeader("\r\nName;City\r\n", ";").status, HeaderRead::Status::Empty);
+    EXPECT_EQ(ReadHeader("", ";").status, HeaderRead::Status::NoPath);
+    EXPECT_EQ(ReadHeader("/nonexistent/file.csv", ";").status, HeaderRead::Status::OpenError);
+}
+
+}  // namespace
+}  // namespace csvimport
