@@ -36,6 +36,9 @@ inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
 namespace addresscore {
 struct BatchExecutor;
 }
+namespace emailarchive {
+class EmailDownload;
+}
 namespace journal {
 class SqlJournal;
 class WritePath;
@@ -177,6 +180,11 @@ public:
     void menu_eng_ViewGeneralPersonal_Click();
     void menu_eng_ViewGeneralGlobal_Click();
 
+    // The mail archive's import control, made at the first show; null before.
+    emailarchive::EmailDownload* GetEmailDownload() { return mailArchive_.get(); }
+    // The file drop and the ".eml" import command: mail files into the archive.
+    void ImportMailFiles(const std::vector<std::string>& files);
+
 protected:
     ContactServices& PageServices() override { return *this; }
     // The create step of the window: registry access, language and texts, login, settings
@@ -199,6 +207,7 @@ protected:
     bool Contact_MenuInit(WObject* source, WEventData* data) override;
     bool menu_File_Init(WObject* source, WEventData* data) override;
     bool Contact_Help(WObject* source, WEventData* data) override;
+    bool Contact_DropFiles(WObject* source, WEventData* data) override;
 
     // State of the main window, with the start values the constructor gives it.
     int helpCookie_ = 0;
@@ -301,6 +310,13 @@ private:
     void birthdaysReported(bool due);
     void nextActionsReported(std::intptr_t report);
     void postCodesReported(bool available);
+
+    // The mail archive: the store's link to this window (create step), the import control
+    // (first show) and the ".eml" import command.
+    void setUpMailArchive();
+    void startMailArchive();
+    void runImportEmlFiles();
+    std::shared_ptr<emailarchive::EmailDownload> mailArchive_;
 
     std::unique_ptr<journal::SqlJournal> sqlJournal_;
     std::unique_ptr<journal::WritePath> writePath_;

@@ -103,6 +103,9 @@ void Contact::RunMenuCommand(MenuCommand command)
         return;
     }
     switch (command) {
+    case MenuCommand::ImportEmlFiles:
+        runImportEmlFiles();
+        return;
     case MenuCommand::LogOff:
         logOff();
         return;

@@ -60,6 +60,7 @@ std::optional<int> integerValue(const std::optional<win::RegValue>& value)
 bool Contact::Contact_Create(WObject*, WEventData*)
 {
     WriteDebugLog("Contact::Contact_Create", debuglog::kTrace);
+    setUpMailArchive();
     // There is no registry-permission helper to start on this system: the access is probed.
     WriteDebugLog("Contact::Contact_Create - security.exe is not used on this system",
                   debuglog::kTrace);

@@ -49,6 +49,7 @@ bool Contact::Contact_Show(WObject*, WEventData*)
         RestoreWindowSize();
     }
     startBackgroundThreads();
+    startMailArchive();
     // The address-book sync control and the e-mail download come with their own modules.
     if (syncEnabled_.load() && !noSync_) {
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {

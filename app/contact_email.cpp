@@ -1,0 +1,120 @@
+// The main window's side of the mail archive: the store's link to this window, the import
+// control of the first show, the file drop and the ".eml" import command.
+#include "app/contact.h"
+
+#include "base/core/message_event_data.h"
+#include "base/debuglog/debug_log.h"
+#include "base/journal/sql_journal.h"
+#include "app/menu_command.h"
+#include "base/ui/hfiledialog.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "email/archive/email_download.h"
+#include "email/store/attachment_names.h"
+#include "email/store/email.h"
+#include "platform/forms/wevent.h"
+#include "platform/win/registry.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace {
+
+// The wait cursor for the length of an import.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+}  // namespace
+
+void Contact::setUpMailArchive()
+{
+    emailstore::EmailEnvironment environment;
+    environment.services = this;
+    environment.uiText = [](const std::string& tag) { return GetUiText(tag); };
+    environment.lookupListChanged = [this](int queryId) { PostUserEvent(this, 118, queryId); };
+    environment.openWorkerWriter = [this]() -> std::unique_ptr<emailstore::MailWriter> {
+        const auto file = transaction_1.ResolveDatabaseFile();
+        if (!file)
+            return nullptr;
+        return emailstore::MakeWorkerWriter(
+            *file, sqlJournal(), syncClientId_, [this](std::string_view text, int level) { WriteDebugLog(text, level); },
+            [this](bool mayStart) {
+                if (mayStart)
+                    StartIdleWatchdog();
+                else
+                    ResetIdleTimer();
+            });
+    };
+    emailstore::Email::SetMainWindow(std::move(environment));
+}
+
+void Contact::startMailArchive()
+{
+    if (mailArchive_)
+        return;
+    emailarchive::DownloadHooks hooks;
+    hooks.uiText = [](const std::string& tag) { return GetUiText(tag); };
+    hooks.showMessage = [this](const std::string& caption, const std::string& text) {
+        HMessageBox::Message(this, caption, text);
+    };
+    hooks.postMessage = [this](const std::string& caption, const std::string& text) {
+        WUserData data(std::make_unique<MessageEventData>(MessageEventData{caption, text, 0}));
+        PostUserEvent(this, UE_MESSAGEBOX, data);
+    };
+    mailArchive_ = std::make_shared<emailarchive::EmailDownload>(*this, std::move(hooks));
+}
+
+void Contact::ImportMailFiles(const std::vector<std::string>& files)
+{
+    for (const std::string& file : files) {
+        if (!emailstore::EndsWithNoCase(file, ".eml") && !emailstore::EndsWithNoCase(file, ".msg")) {
+            HMessageBox::Message(this, GetText(), GetUiText("contact_notemlfiles"));
+            return;
+        }
+    }
+    if (databaseVersion_ < 7) {
+        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("emailarchive_needdbver7"));
+        return;
+    }
+    startMailArchive();
+    WaitCursor wait;
+    mailArchive_->LoadFromFile(files);
+}
+
+bool Contact::Contact_DropFiles(WObject*, WEventData* data)
+{
+    if (auto* drop = dynamic_cast<WDropFilesEventData*>(data))
+        ImportMailFiles(drop->files);
+    return false;
+}
+
+void Contact::runImportEmlFiles()
+{
+    if (databaseVersion_ < 7) {
+        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("emailarchive_needdbver7"));
+        return;
+    }
+    const win::RegistryKey settings(registryRoot_, settingsKey_);
+    HFileDialog dialog;
+    dialog.SetOwner(this);
+    dialog.SetTitle(GetUiText("contact_loademl_title"));
+    dialog.SetFilters({{GetUiText("contact_filter_eml"), "*.eml"}, {GetUiText("contact_filter_all"), "*.*"}});
+    dialog.SetFlags(dialog.GetFlags() | OFN_ALLOWMULTISELECT);
+    dialog.SetInitialDirectory(settings.text("EMLFilePath").value_or(std::string()));
+    if (!dialog.OpenFile())
+        return;
+    std::vector<std::string> files;
+    for (int i = 0; i < dialog.GetFileNameCount(); ++i)
+        files.push_back(dialog.GetFileName(i));
+    if (files.empty())
+        return;
+    const std::string folder = files.front().substr(0, files.front().find_last_of('/') + 1);
+    if (win::regCreateKey(registryRoot_, settingsKey_) == win::RegStatus::Ok)
+        settings.setText("EMLFilePath", folder);
+    startMailArchive();
+    WaitCursor wait;
+    mailArchive_->LoadFromFile(files);
+}

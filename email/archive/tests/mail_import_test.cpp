@@ -1,0 +1,49 @@
+// Import of mail files through the download control: each file stored with its attachments,
+// a forwarded mail under its real sender, a second import refused with the save-failure box,
+// an unreadable file counted as failed, and no decoding folder left behind.
+#include "email/archive/email_download.h"
+#include "email/store/attachment_folder.h"
+#include "email/store/tests/email_store_fixture.h"
+
+using emailtest::EmailStoreTest;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(RUR_SOURCE_DIR) + "email/mime/tests/data/" + name; }
+
+TEST_F(EmailStoreTest, ImportsMailFilesAndShowsTheSaveFailureOfADuplicate)
+{
+    win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+    ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key.path()), win::RegStatus::Ok);
+    key.setText("EmailArchive_POP3Username", "archiv@firma.de");
+    storeAttachmentsIn(attachmentFolder_);
+    std::vector<std::pair<std::string, std::string>> boxes;
+    emailarchive::DownloadHooks hooks;
+    hooks.uiText = [](const std::string& tag) {
+        return tag == "emaildownload_showerrors" ? std::string("%1 / %2 / %3 / %4") : tag;
+    };
+    hooks.showMessage = [&](const std::string& caption, const std::string& text) { boxes.emplace_back(caption, text); };
+    emailarchive::EmailDownload download(*services_, hooks);
+
+    EXPECT_TRUE(download.LoadFromFile({fixture("multipart.eml"), fixture("forward_en.eml")}));
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(rows("select subject from email order by emailid").size(), 2u);
+    EXPECT_EQ(rows("select a.Adresse from EmailAdrRel r join EmailAdr a on a.EmailAdrID = r.EmailAdrID join email e on "
+                   "e.emailid = r.EmailID where e.subject = 'FW: Anfrage' and r.EmailHeaderFieldID = "
+                   "(select EmailHeaderFieldID from EmailHeaderField where HeaderField = 'FROM')"),
+              (std::vector<std::string>{"echt@kunde.de"}));
+    EXPECT_EQ(rows("select createdate from email where subject = 'FW: Anfrage'"),
+              (std::vector<std::string>{"2005-03-14 12:15:00.000"}));
+    const std::string id = rows("select emailid from email where messageid = '<m1@x.de>'").at(0);
+    const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_, std::stoul(id));
+    EXPECT_EQ(emailtest::readFile(folder + "bericht.pdf"), emailtest::readFile(fixture("original.pdf")));
+
+    EXPECT_FALSE(download.LoadFromFile({fixture("multipart.eml"), dir_.path() + "missing.eml"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].second, "kunde@x.de /  / Gr\xC3\xBC\xC3\x9F" "e und "
+                               "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 / email_alreadysaved");
+    EXPECT_EQ(rows("select count(*) from email"), (std::vector<std::string>{"2"}));
+    EXPECT_TRUE(std::filesystem::is_empty(download.DownloadFolder()));
+}
+
+}  // namespace

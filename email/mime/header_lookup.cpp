@@ -1,0 +1,107 @@
+// Lookup of header fields in a mail's header block.
+#include "email/mime/header_lookup.h"
+
+namespace emailmime {
+
+std::string UpperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && UpperAscii(text.substr(0, prefix.size())) == UpperAscii(prefix);
+}
+
+namespace {
+
+// The end of the header block: the first empty line, CR LF or LF style.
+std::size_t headerEnd(std::string_view mail, std::size_t* bodyStart)
+{
+    const std::size_t crlf = mail.find("\r\n\r\n");
+    const std::size_t lf = mail.find("\n\n");
+    if (crlf != std::string_view::npos && (lf == std::string_view::npos || crlf < lf)) {
+        *bodyStart = crlf + 4;
+        return crlf;
+    }
+    if (lf != std::string_view::npos) {
+        *bodyStart = lf + 2;
+        return lf;
+    }
+    *bodyStart = mail.size();
+    return mail.size();
+}
+
+std::string trim(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+}  // namespace
+
+std::string_view HeaderPart(std::string_view mail)
+{
+    std::size_t body = 0;
+    return mail.substr(0, headerEnd(mail, &body));
+}
+
+std::string_view BodyPart(std::string_view mail)
+{
+    std::size_t body = 0;
+    headerEnd(mail, &body);
+    return mail.substr(body);
+}
+
+std::string HeaderValue(std::string_view header, std::string_view name, int occurrence, bool embeddedRules)
+{
+    if (header.empty() || name.empty())
+        return {};
+    const std::string source = "\n" + std::string(header);
+    const std::string upper = UpperAscii(source);
+    const std::string key = "\n" + UpperAscii(name) + ":";
+    std::size_t at = upper.find(key);
+    for (int skip = 0; at != std::string::npos && skip < occurrence; ++skip)
+        at = upper.find(key, at + key.size());
+    if (at == std::string::npos)
+        return {};
+    // The value runs to the first line break not followed by a blank or a tab.
+    const std::size_t start = at + key.size();
+    std::size_t end = start;
+    for (;;) {
+        end = source.find('\n', end);
+        if (end == std::string::npos) {
+            end = source.size();
+            break;
+        }
+        if (end + 1 < source.size() && (source[end + 1] == ' ' || source[end + 1] == '\t')) {
+            ++end;
+            continue;
+        }
+        break;
+    }
+    std::string raw = source.substr(start, end - start);
+    if (!raw.empty() && raw.back() == '\r')
+        raw.pop_back();
+    std::string value;
+    value.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        if (embeddedRules && c == ' ' && (raw.compare(i + 1, 2, "\r\n") == 0 || raw.compare(i + 1, 1, "\n") == 0)) {
+            i += raw[i + 1] == '\r' ? 2 : 1;
+            continue;
+        }
+        if (c == '\r' || c == '\n')
+            continue;
+        value += c == '\t' ? ' ' : c;
+    }
+    return trim(value);
+}
+
+}  // namespace emailmime

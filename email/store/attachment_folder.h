@@ -1,0 +1,46 @@
+// The attachment store: "<attachment folder>/<mail id>/<name>". One helper builds a mail's
+// folder for the store and the e-mail page alike; the writer puts one mail's files there and
+// takes them back when the mail cannot be stored.
+#pragma once
+
+#include "email/store/attachment_file.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace emailstore {
+
+// "<attachment folder>/<mail id>/", whether or not the folder ends in "/" (or "\").
+std::string MailAttachmentFolder(std::string_view attachmentFolder, std::uint32_t mailId);
+
+class MailFolderWriter {
+public:
+    MailFolderWriter() = default;
+    MailFolderWriter(const MailFolderWriter&) = delete;
+    MailFolderWriter& operator=(const MailFolderWriter&) = delete;
+    // Leaves what was written; call Discard to take it back.
+    ~MailFolderWriter() = default;
+
+    // Makes the mail's folder; an existing real folder is used, a symbolic link or another
+    // kind of file is refused. False with errno set.
+    bool Open(std::string_view attachmentFolder, std::uint32_t mailId);
+    const std::string& Folder() const { return folder_; }
+
+    // Writes the attachment under a safe, unique base name of its own path (fallback
+    // "Attachment_<n>" with n counting from 1). False with the file's path in file and errno set.
+    bool Write(const HEmailAttachmentFile& attachment, std::string& file, const apptext::LogSink& log = {});
+
+    // Removes the files written and the folder when this writer made it.
+    void Discard();
+
+private:
+    std::string folder_;
+    bool madeFolder_ = false;
+    std::set<std::string> taken_;
+    std::vector<std::string> written_;
+};
+
+}  // namespace emailstore

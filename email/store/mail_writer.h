@@ -1,0 +1,42 @@
+// The connection a mail is stored on: the main window's write path on the GUI thread, the
+// worker connection with a write path of its own on any other thread. Both journal into the
+// main window's journal, so its numbers follow the commit order of both threads.
+#pragma once
+
+#include "base/journal/sql_journal.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ContactServices;
+class WTransaction;
+
+namespace journal {
+class WritePath;
+}
+
+namespace emailstore {
+
+class MailWriter {
+public:
+    virtual ~MailWriter() = default;
+    // The connection the lookups read on.
+    virtual WTransaction* Connection() = 0;
+    // The next free id of table.column in this copy's range; 0 on failure.
+    virtual unsigned NextId(const std::string& table, const std::string& column) = 0;
+    // All statements as one unit, journalled with synchronisation on; false leaves nothing.
+    virtual bool WriteBatch(const std::vector<std::string>& statements) = 0;
+};
+
+// The main window's write path (GUI thread).
+std::unique_ptr<MailWriter> MakeServicesWriter(ContactServices& services);
+
+// A connection of its own on the database file with a write path named "Email::UpdateDB" over
+// the given journal; ids drawn in the range of the client number. Null when it cannot connect.
+// activity runs before and after each statement (the idle watchdog).
+std::unique_ptr<MailWriter> MakeWorkerWriter(const std::string& databaseFile, journal::SqlJournal& journal,
+                                             int clientNumber, journal::LogSink log,
+                                             std::function<void(bool)> activity = {});
+
+}  // namespace emailstore
