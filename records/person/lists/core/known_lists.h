@@ -57,4 +57,17 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // character; 0 without digits. Values beyond the int range are held at its ends.
 long long ReadNumber(std::string_view text);
 
+// The entry to select after a list was read again: from the last entry down to the second the
+// first whose id is `id`, else the first; -1 for an empty list.
+template <class Entry>
+int IndexAfterRefresh(const std::vector<Entry>& entries, long long id)
+{
+    if (entries.empty())
+        return -1;
+    for (int index = static_cast<int>(entries.size()) - 1; index >= 1; --index)
+        if (entries[index].id == id)
+            return index;
+    return 0;
+}
+
 }  // namespace listscore

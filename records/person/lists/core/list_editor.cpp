@@ -23,16 +23,6 @@ const char* EditorClass(ListKind kind)
     }
 }
 
-int IndexAfterRefresh(const std::vector<ListEntry>& entries, std::int64_t id)
-{
-    if (entries.empty())
-        return -1;
-    for (int index = static_cast<int>(entries.size()) - 1; index >= 1; --index)
-        if (entries[index].id == id)
-            return index;
-    return 0;
-}
-
 std::string SizeText(std::string_view text)
 {
     return std::to_string(std::clamp<long long>(ReadNumber(TrimBlanks(text)), 1, 9999));

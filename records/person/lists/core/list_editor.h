@@ -33,10 +33,6 @@ struct EntryInput {
 // The editor class of a kind of list, as the log lines name it.
 const char* EditorClass(ListKind kind);
 
-// The entry to select after a refresh: from the last entry down to the second the first whose id
-// is `id`, else the first; -1 for an empty list.
-int IndexAfterRefresh(const std::vector<ListEntry>& entries, std::int64_t id);
-
 // Company sizes: the number read from the text, held within 1 .. 9999, as decimal text.
 std::string SizeText(std::string_view text);
 // Branch numbers: 0 becomes 1, 1 .. 9999 stay, everything else (also negative) becomes 9999.

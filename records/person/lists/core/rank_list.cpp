@@ -41,16 +41,6 @@ bool RankListEditor::Reload()
     return true;
 }
 
-int RankListEditor::IndexAfterRefresh(std::int64_t id) const
-{
-    if (entries_.empty())
-        return -1;
-    for (int index = static_cast<int>(entries_.size()) - 1; index >= 1; --index)
-        if (entries_[index].id == id)
-            return index;
-    return 0;
-}
-
 Outcome RankListEditor::Add(std::string_view value, std::string_view text, std::int64_t* newId)
 {
     if (!AdministratorMayWrite(services_, "PersonRang::btn_lbset_add_Click"))

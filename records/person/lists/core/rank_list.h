@@ -3,6 +3,7 @@
 // rank after the administrator test.
 #pragma once
 
+#include "records/person/lists/core/known_lists.h"
 #include "records/person/lists/core/list_outcome.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ public:
     // Reads every rank but the empty rank 0, ordered by value.
     bool Reload();
     const std::vector<RankEntry>& Entries() const { return entries_; }
-    int IndexAfterRefresh(std::int64_t id) const;
+    int IndexAfterRefresh(std::int64_t id) const { return listscore::IndexAfterRefresh(entries_, id); }
 
     // The value typed as a number (0 when it is none) and the text trimmed. Duplicates and empty
     // texts are taken as they are.
