@@ -25,6 +25,7 @@
 #include "records/address/address_form.h"
 #include "records/address/admin/address_status_dialog.h"
 #include "records/address/admin/grant_address_dialog.h"
+#include "records/person/lists/lookup_list_editors.h"
 #include "search/search_form.h"
 
 namespace {
@@ -185,6 +186,10 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::Users:
         RunKontaktUser(this);
         return;
+    case MenuCommand::Groups:
+        // The pages show no group list, so none is told.
+        RunLookupListEditor(this, *this, "groups");
+        return;
     case MenuCommand::SelectDatabase:
         RunDatabaseSelection(this);
         return;
@@ -297,12 +302,10 @@ bool Contact::EditLookupList(int queryId)
         WriteDebugLog(std::string(list->operation) + " - refused, nobody is logged in", debuglog::kImportant);
         return false;
     }
-    // The list editors belong to the person and lookup-list subsystem; until it is part of
-    // the program no list changes, so the pages are not told.
-    WriteDebugLog(win::formatMessage("%1 - the editor %2 of the list \"%3\" is not available in this program",
-                                     {list->operation, list->editor, list->listKey}),
-                  debuglog::kWarning);
-    return false;
+    if (!RunLookupListEditor(this, *this, list->listKey))
+        return false;
+    NotifyLookupListChanged(list->queryId);
+    return true;
 }
 
 void Contact::NotifyLookupListChanged(int queryId)

@@ -290,8 +290,12 @@ void SearchForm::GotSelected()
 
 void SearchForm::ResubmitQuery(int queryId)
 {
-    if (queryId == QID_COUNTRYCODE && hooks_.refreshCountryCodes)
-        hooks_.refreshCountryCodes();
+    if (queryId != QID_COUNTRYCODE || !hooks_.refreshCountryCodes)
+        return;
+    hooks_.refreshCountryCodes();
+    // The box bound to the shared query shows what the query holds now.
+    if (WQuery* countries = WQuery::Find("Contact::query_countrycode"); countries && countries->IsOpen())
+        FillComboFromQuery(cb_search_LKZ, *countries, cb_search_LKZ->GetListColumns());
 }
 
 void SearchForm::UpdateLanguageText(int primaryLanguage)

@@ -20,10 +20,15 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/named_event.h"
+#include "records/address/address_form.h"
+#include "records/person/lists/address_country_code.h"
+#include "records/person/lists/detail_dialog.h"
 #include "search/search_columns.h"
 #include "search/search_form.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
 
 #include <set>
 
@@ -414,9 +419,71 @@ TEST_F(MenuCommandsTest, AChangedLookupListRefreshesTheListsOfThePages)
     EXPECT_EQ(areas->GetRowCount(), before);
     contact_->NotifyLookupListChanged(2);
     EXPECT_EQ(areas->GetRowCount(), before + 1);
-    // The editors are not part of the program: the operation says so and tells nobody.
-    EXPECT_FALSE(contact_->EditLookupList(2));
+    // A query id of no list opens nothing.
     EXPECT_FALSE(contact_->EditLookupList(999));
+}
+
+TEST_F(MenuCommandsTest, EveryListCommandOpensItsEditor)
+{
+    create(true);
+    std::vector<std::pair<MenuCommand, std::string>> lists = {{MenuCommand::Groups, "DetailDialog5"}};
+    for (const contactmenu::LookupList& list : contactmenu::LookupLists())
+        lists.emplace_back(list.command, list.editor);
+    for (const auto& [command, editor] : lists) {
+        std::string opened;
+        TestDriver::QueueDialogScript([&opened](WDialog* dialog) {
+            opened = dialog->GetName();
+            dialog->EndDialog(0);
+        });
+        ASSERT_TRUE(choose(command));
+        EXPECT_EQ(opened, editor) << MenuId(command);
+    }
+}
+
+TEST_F(MenuCommandsTest, AnEntryAddedFromTheMenuOrAPagePopupShowsInThePagesLists)
+{
+    create(true);
+    auto add = [](const std::string& name) {
+        TestDriver::QueueDialogScript([name](WDialog* dialog) {
+            auto* editor = dynamic_cast<DetailDialog1*>(dialog);
+            ASSERT_NE(editor, nullptr);
+            TestDriver::SetText(editor->tb_lbset, name);
+            TestDriver::Click(editor->btn_lbset_add);
+            dialog->EndDialog(0);
+        });
+    };
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    ASSERT_NE(address, nullptr);
+    auto* areas = dynamic_cast<WComboBox*>(address->FindControl("cb_address_area"));
+    ASSERT_NE(areas, nullptr);
+
+    add("North");
+    ASSERT_TRUE(choose(MenuCommand::Areas));
+    EXPECT_GE(areas->FindText("North"), 0);
+
+    TestDriver::RightClick(areas);
+    ASSERT_EQ(address->GetPopupCaller(), 2);
+    add("West");
+    WPopupMenu* popup = address->GetPopupMenu("ID_AddressForm_EngEditList");
+    ASSERT_NE(popup, nullptr);
+    popup->FindItem(10000)->GetAction()->trigger();
+    EXPECT_GE(areas->FindText("West"), 0);
+
+    // The search page's country box asks for the country editor.
+    SearchForm* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    TestDriver::RightClick(search->cb_search_LKZ);
+    TestDriver::QueueDialogScript([](WDialog* dialog) {
+        auto* editor = dynamic_cast<AddressCountryCode*>(dialog);
+        ASSERT_NE(editor, nullptr);
+        TestDriver::SetText(editor->tb_lbset_country_code, "F");
+        TestDriver::SetText(editor->tb_lbset_country_name, "France");
+        TestDriver::Click(editor->btn_lbset_add);
+        dialog->EndDialog(0);
+    });
+    ASSERT_NE(search->cb_search_LKZ->GetContextMenu(), nullptr);
+    search->cb_search_LKZ->GetContextMenu()->FindItem(10000)->GetAction()->trigger();
+    EXPECT_GE(search->cb_search_LKZ->FindText("F"), 0);
 }
 
 TEST_F(MenuCommandsTest, HelpAndManualNameTheFileWhenNoProgramCanShowIt)

@@ -1,0 +1,31 @@
+// Messages of refused list writes and the administrator test at the write.
+#include "records/person/lists/core/list_outcome.h"
+
+#include "base/core/contact_services.h"
+#include "base/rights/user_rights.h"
+
+namespace listscore {
+
+std::string OutcomeTextTag(Outcome outcome)
+{
+    switch (outcome) {
+    case Outcome::NoName: return "lbset_noname";
+    case Outcome::Exists: return "lbset_exists";
+    case Outcome::NotAllowed: return "lbset_norights";
+    case Outcome::GroupNoEdit: return "lbset_groups_noedit";
+    case Outcome::GroupNoDelete: return "lbset_groups_nodelete";
+    case Outcome::WriteFailed: return "lbset_writefailed";
+    case Outcome::UnknownList: return "lbset_unknownlist";
+    default: return {};
+    }
+}
+
+bool AdministratorMayWrite(ContactServices& services, const std::string& function)
+{
+    if (services.CheckUserRight(apprights::RIGHT_ADMIN))
+        return true;
+    services.WriteDebugLog(function + " - refused, the user is no administrator", 3);
+    return false;
+}
+
+}  // namespace listscore

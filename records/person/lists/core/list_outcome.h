@@ -1,0 +1,29 @@
+// What a write of a list editor came to, and the UI text that tells the user when it was refused.
+#pragma once
+
+#include <string>
+
+class ContactServices;
+
+namespace listscore {
+
+enum class Outcome {
+    Written,          // the change is in the database
+    WriteFailed,      // the database refused it; nothing of it was kept
+    NoName,           // empty name or code
+    Exists,           // the name (or number) is already in the list
+    NotAllowed,       // the user is no administrator
+    NothingSelected,  // no entry to change or delete
+    NoValue,          // a rank value of 0 or no number: nothing changed
+    GroupNoEdit,      // group 1 cannot be renamed
+    GroupNoDelete,    // group 1 cannot be deleted
+    UnknownList,      // the list statement names another table or other columns
+};
+
+// The tag of the message for a refusal; empty where no message is shown.
+std::string OutcomeTextTag(Outcome outcome);
+
+// The administrator test of every write; a refusal is logged with the writer's name.
+bool AdministratorMayWrite(ContactServices& services, const std::string& function);
+
+}  // namespace listscore
