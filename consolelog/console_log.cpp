@@ -3,6 +3,7 @@
 
 #include "app/debuglog/debug_log_file.h"
 #include "app/debuglog/debug_log_line.h"
+#include "app/debuglog/log_queue.h"
 #include "platform/win/clock.h"
 #include "platform/win/files.h"
 #include "platform/win/named_mutex.h"
@@ -14,7 +15,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
-#include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -25,16 +25,9 @@ namespace consolelog {
 
 namespace {
 
-constexpr const char* kOutOfMemoryCaption = "rur.rorov";
+constexpr const char* kModuleCaption = "rur.rorov";
 constexpr const char* kOutOfMemoryText = "out of memory, cannot write to log file";
-constexpr std::size_t kGrowth = 10000;
-constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
 constexpr int kIdleNice = 19;
-
-bool owned(win::WaitResult result)
-{
-    return result == win::WaitResult::Signaled || result == win::WaitResult::Abandoned;
-}
 
 int currentThreadId()
 {
@@ -75,16 +68,11 @@ struct ConsoleLog::State {
     std::string fileName;
     std::atomic<int> threshold{kStartThreshold};
     win::NamedMutex mutex;
-    std::string pending;  // guarded by mutex
-    std::atomic<bool> hasPending{false};
+    debuglog::LogQueue queue{mutex};
     std::atomic<bool> exitFlag{false};
     std::atomic<bool> stopped{false};  // after Exit: lines are dropped
     std::atomic<bool> exited{false};
     std::atomic<int> writerTid{0};
-
-    std::mutex eventMutex;  // the wake-up event: auto-reset
-    std::condition_variable event;
-    bool eventSet = false;
 
     std::mutex endMutex;
     std::condition_variable endChanged;
@@ -98,22 +86,6 @@ struct ConsoleLog::State {
             toStandardError(caption, text);
     }
 
-    void setEvent()
-    {
-        {
-            std::lock_guard lock(eventMutex);
-            eventSet = true;
-        }
-        event.notify_one();
-    }
-
-    void waitEvent()
-    {
-        std::unique_lock lock(eventMutex);
-        event.wait(lock, [&] { return eventSet; });
-        eventSet = false;
-    }
-
     void markEnded()
     {
         std::lock_guard lock(endMutex);
@@ -122,36 +94,17 @@ struct ConsoleLog::State {
     }
 
     // `always`: the module's own lines, which go in also while Exit waits for the writer.
-    void queue(std::string_view text, int level, bool always = false);
+    void add(std::string_view text, int level, bool always = false);
     int openFile();
     void run();
 };
 
-void ConsoleLog::State::queue(std::string_view text, int level, bool always)
+void ConsoleLog::State::add(std::string_view text, int level, bool always)
 {
     if ((stopped.load() && !always) || level > threshold.load() || text.empty())
         return;
-    std::string line;
-    try {
-        line = debuglog::formatLineNow(level, text);
-    } catch (const std::bad_alloc&) {
-        message(kOutOfMemoryCaption, kOutOfMemoryText);
-        return;
-    }
-    if (!owned(mutex.wait(kMutexTimeoutMs)))
-        return;
-    try {
-        if (pending.size() + line.size() >= pending.capacity())
-            pending.reserve(pending.size() + line.size() + kGrowth);
-        pending += line;
-        hasPending = true;
-    } catch (const std::bad_alloc&) {
-        mutex.release();
-        message(kOutOfMemoryCaption, kOutOfMemoryText);
-        return;
-    }
-    mutex.release();
-    setEvent();
+    if (queue.append(level, text) == debuglog::LogQueue::Append::OutOfMemory)
+        message(kModuleCaption, kOutOfMemoryText);
 }
 
 // Opens the file, deleting it first when it reached the truncation size; -1 when it cannot be
@@ -170,11 +123,11 @@ int ConsoleLog::State::openFile()
     ::close(fd);
     mutex.wait(win::kInfinite);
     if (::unlink(fileName.c_str()) == 0)
-        queue("LogMessageThread - DebugFile truncated", debuglog::kImportant, true);  // the owner may take it again
+        add("LogMessageThread - DebugFile truncated", debuglog::kImportant, true);  // the owner may take it again
     fd = debuglog::openLogFile(fileName);
     mutex.release();
     if (fd < 0)
-        message(kOutOfMemoryCaption, "cannot open log file");  // lines stay queued until Exit
+        message(kModuleCaption, "cannot open log file");  // lines stay queued until Exit
     return fd;
 }
 
@@ -192,23 +145,7 @@ void ConsoleLog::State::run()
 
     const int fd = openFile();
     if (fd >= 0) {
-        while (!exitFlag.load() || hasPending.load()) {
-            waitEvent();
-            if (!owned(mutex.wait(kMutexTimeoutMs)))
-                continue;
-            std::string taken;
-            taken.swap(pending);
-            hasPending = false;
-            mutex.release();
-            if (taken.empty())
-                continue;
-            if (owned(mutex.wait(kMutexTimeoutMs))) {
-                // A failed write loses these lines; there is nowhere else to report it.
-                (void)debuglog::writeAtEnd(fd, taken);
-                mutex.release();
-            }
-            std::this_thread::sleep_for(kPauseAfterWrite);
-        }
+        queue.runWriter(fd, [this] { return exitFlag.load(); });
         ::close(fd);
     }
     markEnded();
@@ -243,8 +180,7 @@ void ConsoleLog::Init(std::string_view name)
     }
     s.mutex.wait(win::kInfinite);
     s.exitFlag = false;
-    s.pending.clear();
-    s.hasPending = false;
+    s.queue.clear();
     s.fileName = s.programDirectory + win::kLogsDir + s.name + ".LOG";
     std::thread(&State::run, state_).detach();
     s.mutex.release();
@@ -252,7 +188,7 @@ void ConsoleLog::Init(std::string_view name)
 
 void ConsoleLog::Message(std::string_view text, int level)
 {
-    state_->queue(text, level);
+    state_->add(text, level);
 }
 
 bool ConsoleLog::Exit(std::chrono::milliseconds timeout)
@@ -260,24 +196,20 @@ bool ConsoleLog::Exit(std::chrono::milliseconds timeout)
     State& s = *state_;
     if (s.exited.exchange(true) || !s.mutex.isOpen())
         return true;
-    s.queue("LogExit - terminating", debuglog::kImportant);
+    s.add("LogExit - terminating", debuglog::kImportant);
     s.stopped = true;
     s.exitFlag = true;
     // Back to normal priority where the system allows it, so the rest goes out at once.
     if (const int tid = s.writerTid.load())
         (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), 0);
     std::this_thread::yield();
-    s.setEvent();
+    s.queue.wake();
     bool ended = false;
     {
         std::unique_lock lock(s.endMutex);
         ended = s.clock->WaitUntil(s.endChanged, lock, s.clock->Now() + timeout, [&] { return s.ended; });
     }
-    if (owned(s.mutex.wait(kMutexTimeoutMs))) {
-        s.pending.clear();
-        s.hasPending = false;
-        s.mutex.release();
-    }
+    s.queue.clear();
     return ended;
 }
 

@@ -17,7 +17,6 @@ namespace consolelog {
 inline constexpr int kStartThreshold = 4;
 // A log file this large at start is deleted and begun anew.
 inline constexpr std::uint64_t kTruncateAt = 1048576;
-inline constexpr std::uint32_t kMutexTimeoutMs = 2000;
 inline constexpr std::chrono::milliseconds kExitTimeout{10000};
 
 class ConsoleLog {

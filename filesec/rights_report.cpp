@@ -7,6 +7,7 @@
 #include "platform/win/syserror.h"
 
 #include <climits>
+#include <optional>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -173,36 +174,35 @@ int RunFileSec(const std::vector<std::string>& args, std::ostream& out, const Lo
     out << "computer or domain name: " << host << "\n";
     log(std::string("GetUserInfo - computer or domain name = ") + host, kTrace);
 
-    auto probe = [&](const std::string& target) {
+    // One heading, probe and table; none when the rights could not be found out.
+    auto section = [&](const char* heading, const std::string& target, bool folder) -> std::optional<std::uint32_t> {
+        out << heading;
         const AccessProbe result = probeAccess(target);
         if (!result.probed) {
             const std::string text = errorText(result.error);
             out << "Failed to retrieve security information, message from system:\n" << text << "\n";
             log("GetAccessMask - GetNamedSecurityInfo failed, message from system: " + text + " (" + target + ")",
                 kWarning);
+            return std::nullopt;
         }
-        return result;
+        out << rightsTable(result.mask, folder, log);
+        return result.mask;
     };
 
-    out << "\nRetrieving directory security information\n";
-    const AccessProbe folder = probe(directory);
-    if (!folder.probed)
+    const auto folderMask = section("\nRetrieving directory security information\n", directory, true);
+    if (!folderMask)
         return kExitNotProbed;
-    out << rightsTable(folder.mask, true, log);
-    if (folder.mask == 0) {
+    if (*folderMask == 0) {
         // Nothing of the folder is granted, so nothing in it can be reached: no rights.
         out << "No rights on the directory, so none on the file.\n" << hex(0) << "\n";
         log("RetrieveDirAccessMask - no rights on the directory, the file is not probed", kWarning);
         return kExitMask;
     }
-
-    out << "\nRetrieving file security information\n";
-    const AccessProbe file = probe(path);
-    if (!file.probed)
+    const auto fileMask = section("\nRetrieving file security information\n", path, false);
+    if (!fileMask)
         return kExitNotProbed;
-    out << rightsTable(file.mask, false, log);
-    out << hex(file.mask) << "\n";
-    log("_tmain - access mask = " + hex(file.mask), kTrace);
+    out << hex(*fileMask) << "\n";
+    log("_tmain - access mask = " + hex(*fileMask), kTrace);
     return kExitMask;
 }
 
