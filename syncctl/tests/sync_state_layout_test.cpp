@@ -81,7 +81,10 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     texts.SetTransaction(&messages);
     texts.UpdateMessages(GetParam());
     ASSERT_TRUE(texts.IsLoaded());
-    SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+    // Executing the file counts as needed here, so the window shows its red line of missing rights.
+    SetUiTextLookup([&texts](const std::string& tag) {
+        return texts.GetMessage(tag == "syncaccessrights_FILE_EXECUTE" ? "syncaccessrights_FILE_READ_DATA" : tag);
+    });
 
     syncctltest::ServicesStandIn services;
     services.programDirectory = dir.path() + "program/";
@@ -97,7 +100,7 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
 
     const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
     std::vector<std::string> cutState, cutRights;
-    bool stateSaved = false, rightsSaved = false;
+    bool stateSaved = false, rightsSaved = false, missingShown = false;
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         auto& state = *static_cast<SyncState*>(dialog);
         cutState = cutCaptions(state, {"lbl_syncstate_serverdb_data"});
@@ -105,6 +108,8 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
         TestDriver::QueueDialogScript([&](WDialog* window) {
             auto& rights = *static_cast<SyncAccessRights*>(window);
             cutRights = cutCaptions(rights, {"lbl_explanation", "lbl_filename"});
+            missingShown = rights.lbl_missing->IsVisible() &&
+                           rights.lbl_missing->GetWidget()->sizeHint().height() <= rights.lbl_missing->GetWidget()->height();
             rightsSaved = save(rights.GetWidget(), "syncaccessrights_" + language + ".png");
             rights.EndDialog(0);
         });
@@ -117,6 +122,7 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     EXPECT_TRUE(cutRights.empty()) << cutRights.front();
     EXPECT_TRUE(stateSaved);
     EXPECT_TRUE(rightsSaved);
+    EXPECT_TRUE(missingShown) << "the red line is shown whole";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncStateLayout,
