@@ -210,7 +210,9 @@ void SyncState::showServerFile(const std::string& suffix)
     if (!stored)
         return;
     if (stored->empty()) {
-        syncctl::removeServerDataSource();
+        // A data source without a file is of no use; only an administrator's dialog clears it.
+        if (services_.CheckUserRight(apprights::RIGHT_ADMIN))
+            syncctl::removeServerDataSource();
         return;
     }
     lbl_syncstate_serverdb_data->SetText(" " + *stored + suffix);

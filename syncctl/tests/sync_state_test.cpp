@@ -175,6 +175,11 @@ TEST_F(SyncStateTest, ANonAdministratorChangesNothing)
     EXPECT_EQ(stored(), server);
     EXPECT_EQ(syncctl::countJournalFiles(hooks_.journalDirectory), 1);
     EXPECT_TRUE(services_.logged("3 SyncState::btn_syncstate_deleteall_Click - refused, administrator right missing"));
+
+    // Not even a data source without a file is removed for him.
+    ASSERT_TRUE(syncctl::writeServerDataSource("", services_.programDirectory));
+    run([](SyncState& dialog) { dialog.EndDialog(0); });
+    EXPECT_EQ(stored(), "");
 }
 
 TEST_F(SyncStateTest, OpeningShowsTheStoredStateAndDeletingAsksWithTheNumberOfFiles)
