@@ -274,6 +274,8 @@ private:
     void logOff();
     void runStatusCommand(const std::string& columnName);
     void runAddressHandOver();
+    // The server-database settings dialog of the synchronisation menu.
+    void runSyncState();
     void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
     // Dialling, the follow-up window and the renaming of a field's caption come with their own
     // subsystems; until then each logs that it is not available and shows nothing.

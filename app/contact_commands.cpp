@@ -196,6 +196,9 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::CheckDatabase:
         RunDatabaseCheck(this);
         return;
+    case MenuCommand::SyncRorov:
+        runSyncState();
+        return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, [this] { resetGridSettings_ = true; });
         return;

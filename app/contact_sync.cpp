@@ -18,6 +18,7 @@
 #include "platform/win/process.h"
 #include "records/address/core/write_batch.h"
 #include "syncctl/sync_busy.h"
+#include "syncctl/sync_state.h"
 
 namespace {
 
@@ -292,7 +293,8 @@ void Contact::CreateServerDb()
         bool copy = true;
         if (win::pathExists(*serverFile)) {
             const std::string caption = GetUiText("contact_caption");
-            if (HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, caption, GetUiText("contact_ow_serverdb")) != IDYES) {
+            if (HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, caption,
+                                 win::formatMessage(GetUiText("contact_ow_serverdb"), {*serverFile})) != IDYES) {
                 copy = false;
                 // Keeping the server copy: either fetch it at the next start or stop synchronising.
                 if (HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, caption, GetUiText("contact_ow_clientdb")) !=
@@ -314,6 +316,18 @@ void Contact::CreateServerDb()
     }
     // Never retried: the request is used up whatever happened.
     productKey.deleteValue(kCreateServerDbValue);
+}
+
+void Contact::runSyncState()
+{
+    SyncStateHooks hooks;
+    hooks.getClientId = [this] { return syncClientId_; };
+    hooks.setClientId = [this](int id) { syncClientId_ = id; };
+    hooks.isSyncEnabled = [this] { return IsSyncEnabled(); };
+    hooks.isRestartRequested = [this] { return IsRestartRequested(); };
+    hooks.isClosing = [this] { return IsClosing(); };
+    hooks.journalDirectory = journalDirectory_.empty() ? programDirectory_ + "Sync" : journalDirectory_;
+    RunSyncState(this, *this, std::move(hooks));
 }
 
 void Contact::FreeResourcesOnExit()

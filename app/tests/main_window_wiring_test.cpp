@@ -18,6 +18,9 @@
 #include "platform/secret/password_hash.h"
 #include "records/address/address_form.h"
 #include "search/search_form.h"
+#include "syncctl/sync_state.h"
+#include "platform/forms/wlists.h"
+#include "base/ui/ui_text.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -276,3 +279,41 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
     // The number dialled is a record's data and stays out of the log.
     EXPECT_EQ(log.find("030 1"), std::string::npos);
 }
+
+namespace {
+
+TEST_F(MainWindowWiringTest, TheSynchronisationCommandOpensTheServerDatabaseSettings)
+{
+    productKey().setText("SyncClientId", "3");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    TestDriver::Reset();
+    int shownId = -1;
+    std::size_t popupsWhileOpen = 0;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* settings = dynamic_cast<SyncState*>(dialog);
+        if (!settings) {
+            dialog->EndDialog(0);
+            return;
+        }
+        shownId = settings->cb_syncstate_clientid->GetSelected();
+        popupsWhileOpen = contact_->GetPopups().size();
+        TestDriver::PickComboEntry(settings->cb_syncstate_clientid, 9);
+        TestDriver::Click(settings->btn_syncstate_close);
+    });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::SyncRorov)));
+    ProcessPendingEvents();
+    EXPECT_EQ(shownId, 3);
+    EXPECT_EQ(popupsWhileOpen, 1u);
+    EXPECT_TRUE(contact_->GetPopups().empty());
+    // The main window holds the new id at once.
+    EXPECT_EQ(contact_->GetSyncClientId(), 9);
+    EXPECT_EQ(productKey().text("SyncClientId"), "9");
+    const auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GetUiText("syncstate_restart"));
+    EXPECT_EQ(logAfterEnd().find("command 1093 is not available"), std::string::npos);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
+#include "base/debuglog/log_queue.h"
 #include "platform/win/files.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/syserror.h"
@@ -11,7 +12,6 @@
 #include <cerrno>
 #include <condition_variable>
 #include <mutex>
-#include <new>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kCaption = "rur.rorov";
 constexpr const char* kOutOfMemoryText = "out of memory, cannot write to log file";
-constexpr std::size_t kGrowth = 10000;
-constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
 
 std::string cannotOpenText(const std::string& fileName, const std::string& systemMessage)
 {
@@ -36,11 +34,6 @@ std::string cannotOpenText(const std::string& fileName, const std::string& syste
     if (!systemMessage.empty())
         text += "\r\n\nMessage from Windows: " + systemMessage;
     return text;
-}
-
-bool owned(win::WaitResult result)
-{
-    return result == win::WaitResult::Signaled || result == win::WaitResult::Abandoned;
 }
 
 // Below normal: the writer must never slow the threads that log.
@@ -62,14 +55,9 @@ struct DebugLog::State {
     std::string fileName;
     int fd = -1;
 
-    std::string buffer;                // guarded by mutex
-    std::atomic<bool> pending{false};  // buffer holds lines
+    LogQueue queue{mutex};
     std::atomic<bool> started{false};
     std::atomic<bool> stopping{false};  // set by Stop; later lines are dropped
-
-    std::mutex eventMutex;  // the data event: auto-reset, set after each buffered line
-    std::condition_variable event;
-    bool eventSet = false;
 
     std::mutex endMutex;
     std::condition_variable endChanged;
@@ -79,22 +67,6 @@ struct DebugLog::State {
     {
         if (showMessage)
             showMessage(kCaption, text);
-    }
-
-    void setEvent()
-    {
-        {
-            std::lock_guard lock(eventMutex);
-            eventSet = true;
-        }
-        event.notify_one();
-    }
-
-    void waitEvent()
-    {
-        std::unique_lock lock(eventMutex);
-        event.wait(lock, [&] { return eventSet; });
-        eventSet = false;
     }
 
     void disable() { threshold = -1; }
@@ -108,27 +80,8 @@ void DebugLog::State::write(std::string_view text, int level)
 {
     if (level > threshold.load() || text.empty() || stopping.load())
         return;
-    std::string line;
-    try {
-        line = formatLineNow(level, text);
-    } catch (const std::bad_alloc&) {
+    if (queue.append(level, text) == LogQueue::Append::OutOfMemory)
         message(kOutOfMemoryText);
-        return;
-    }
-    if (!owned(mutex.wait(kMutexTimeoutMs)))
-        return;
-    try {
-        if (buffer.size() + line.size() >= buffer.capacity())
-            buffer.reserve(buffer.size() + line.size() + kGrowth);
-        buffer += line;
-    } catch (const std::bad_alloc&) {
-        mutex.release();
-        message(kOutOfMemoryText);
-        return;
-    }
-    pending = true;
-    mutex.release();
-    setEvent();
 }
 
 bool DebugLog::State::open(const std::string& programDirectory)
@@ -164,23 +117,7 @@ bool DebugLog::State::open(const std::string& programDirectory)
 void DebugLog::State::run()
 {
     lowerThisThreadsPriority();
-    while (!stopping.load() || pending.load()) {
-        waitEvent();
-        if (!owned(mutex.wait(kMutexTimeoutMs)))
-            continue;
-        std::string taken;
-        taken.swap(buffer);
-        pending = false;
-        mutex.release();
-        if (taken.empty())
-            continue;
-        if (owned(mutex.wait(kMutexTimeoutMs))) {
-            // A failed write loses these lines; there is nowhere else to report it.
-            (void)writeAtEnd(fd, taken);
-            mutex.release();
-        }
-        std::this_thread::sleep_for(kPauseAfterWrite);
-    }
+    queue.runWriter(fd, [this] { return stopping.load(); });
     ::close(fd);
     fd = -1;
     std::lock_guard lock(endMutex);
@@ -225,7 +162,7 @@ bool DebugLog::Stop(std::chrono::milliseconds timeout)
     s.stopping = true;
     if (!s.started.load())
         return true;
-    s.setEvent();
+    s.queue.wake();
     std::unique_lock lock(s.endMutex);
     return s.endChanged.wait_for(lock, timeout, [&] { return s.ended; });
 }

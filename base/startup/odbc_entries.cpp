@@ -10,17 +10,19 @@ constexpr const char* kTranslatorFile = "dbodtr6.dll";
 constexpr const char* kEngine = "RTENG6.EXE";
 constexpr const char* kTranslatorName = "ASA6 Translator for rur.rorov";
 constexpr const char* kDescription = "data source for rur.rorov";
+constexpr const char* kServerDescription = "data source for rur.rorov server db";
 
 // Both data sources share every value but DatabaseFile and the engine start command.
 RegistryTextValues dataSourceValues(const std::string& dir, const std::string& password,
-                                    const std::string* databaseFile, const std::string& start)
+                                    const std::string* databaseFile, const std::string& start,
+                                    const char* description = kDescription)
 {
     RegistryTextValues values;
     values.push_back({"AutoStop", "Yes"});
     if (databaseFile)
         values.push_back({kDatabaseFileValue, *databaseFile});
     values.push_back({"Debug", "No"});
-    values.push_back({"Description", kDescription});
+    values.push_back({"Description", description});
     values.push_back({"DisableMultiRowFetch", "No"});
     values.push_back({"Driver", dir + kDriverFile});
     values.push_back({"Integrated", "No"});
@@ -67,6 +69,12 @@ RegistryTextValues messageDataSourceValues(const std::string& dir, const std::st
 RegistryTextValues addressDataSourceValues(const std::string& dir, const std::string& password)
 {
     return dataSourceValues(dir, password, nullptr, dir + kEngine + " -c 20971520");
+}
+
+RegistryTextValues serverDataSourceValues(const std::string& dir, const std::string& password,
+                                          const std::string& databaseFile)
+{
+    return dataSourceValues(dir, password, &databaseFile, dir + kEngine, kServerDescription);
 }
 
 bool writeTextValues(win::Hive hive, const std::string& key, const RegistryTextValues& values)

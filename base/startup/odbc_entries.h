@@ -42,6 +42,10 @@ RegistryTextValues messageDataSourceValues(const std::string& programDirectory,
 RegistryTextValues addressDataSourceValues(const std::string& programDirectory,
                                            const std::string& password);
 
+// The server data source "DARedavaduserver" that the journal upload replays on, with its file.
+RegistryTextValues serverDataSourceValues(const std::string& programDirectory, const std::string& password,
+                                          const std::string& databaseFile);
+
 // Writes every value as text below the key (created when missing); false when one could not
 // be written, in which case the values before it stay written.
 bool writeTextValues(win::Hive hive, const std::string& key, const RegistryTextValues& values);

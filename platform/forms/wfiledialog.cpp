@@ -69,6 +69,7 @@ bool WFileDialog::run(bool save) {
         if (filterIndex_ >= 1 && filterIndex_ <= names.size()) dialog.selectNameFilter(names[filterIndex_ - 1]);
     }
     if (!initialFile_.empty()) dialog.selectFile(QString::fromStdString(initialFile_));
+    if (!okText_.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(okText_));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
                      [&](const QString& filter) { reportType(static_cast<int>(names.indexOf(filter)) + 1); });
     if (dialog.exec() != QDialog::Accepted) return false;

@@ -36,6 +36,8 @@ public:
     void SetDefaultExtension(std::string extension) { defaultExtension_ = std::move(extension); }
     const std::string& GetDefaultExtension() const { return defaultExtension_; }
     void SetFilterIndex(int index) { filterIndex_ = index; }  // 1-based
+    // The text of the button that confirms the choice; empty: the system's.
+    void SetOkButtonText(std::string text) { okText_ = std::move(text); }
 
     bool OpenFile();  // true when files were chosen
     bool SaveFile();
@@ -49,7 +51,7 @@ private:
     std::string withDefaultExtension(const std::string& file) const;
 
     WForm* owner_ = nullptr;
-    std::string title_, initialFile_, initialDirectory_, defaultExtension_;
+    std::string title_, initialFile_, initialDirectory_, defaultExtension_, okText_;
     std::vector<std::pair<std::string, std::string>> filters_;
     unsigned flags_ = 0;
     int filterIndex_ = 1;

@@ -1,0 +1,132 @@
+// The server data source, the local file it must not equal, the client id, the waiting journal
+// files and the state.
+#include "syncctl/server_settings.h"
+
+#include "base/startup/installation_settings.h"
+#include "base/startup/odbc_entries.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+#include "platform/win/oledate.h"
+
+#include <charconv>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace syncctl {
+
+std::optional<std::string> serverDatabaseFile()
+{
+    if (!win::regKeyExists(win::Hive::LocalMachine, kServerDataSourceKey))
+        return std::nullopt;
+    return win::RegistryKey(win::Hive::LocalMachine, kServerDataSourceKey).text(kDatabaseFileValue);
+}
+
+bool serverDataSourceSet()
+{
+    const auto file = serverDatabaseFile();
+    return file && !file->empty();
+}
+
+bool writeServerDataSource(const std::string& databaseFile, const std::string& programDirectory)
+{
+    return startup::writeTextValues(
+        win::Hive::LocalMachine, kServerDataSourceKey,
+        startup::serverDataSourceValues(programDirectory, startup::kDatabasePassword, databaseFile));
+}
+
+bool removeServerDataSource()
+{
+    if (!win::regKeyExists(win::Hive::LocalMachine, kServerDataSourceKey))
+        return true;
+    return win::regDeleteKey(win::Hive::LocalMachine, kServerDataSourceKey) == win::RegStatus::Ok;
+}
+
+std::optional<std::string> localDatabaseFile(const std::string& programDirectory)
+{
+    if (!win::regKeyExists(win::Hive::LocalMachine, kLocalDataSourceKey))
+        return std::nullopt;
+    auto path = win::RegistryKey(win::Hive::LocalMachine, kLocalDataSourceKey).text(kDatabaseFileValue);
+    if (!path || path->empty())
+        return std::nullopt;
+    if (path->front() != '/')
+        *path = programDirectory + *path;
+    return path;
+}
+
+bool sameFile(const std::string& a, const std::string& b)
+{
+    struct stat first {}, second {};
+    if (a.empty() || b.empty() || ::stat(a.c_str(), &first) != 0 || ::stat(b.c_str(), &second) != 0)
+        return false;
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+int countJournalFiles(const std::string& journalDirectory)
+{
+    return static_cast<int>(win::listMatchingFiles(journalDirectory, kJournalFiles).size());
+}
+
+int deleteJournalFiles(const std::string& journalDirectory)
+{
+    for (const std::string& name : win::listMatchingFiles(journalDirectory, kJournalFiles))
+        (void)::unlink((journalDirectory + "/" + name).c_str());  // one that stays is counted
+    return countJournalFiles(journalDirectory);
+}
+
+std::string formatStoredTime(const std::string& text)
+{
+    if (text.empty())
+        return {};
+    double date = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), date);
+    win::SystemTime time;
+    if (error != std::errc() || end != text.data() + text.size() || win::VariantTimeToSystemTimeMs(date, time) < 0)
+        return {};
+    return win::formatMessage(" %1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
+                              {time.year, time.month, time.day, time.hour, time.minute, time.second});
+}
+
+int readClientId(win::Hive hive, const std::string& productKey)
+{
+    const auto text = win::RegistryKey(hive, productKey).text(kClientIdValue);
+    if (!text)
+        return 0;
+    int id = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), id);
+    if (error != std::errc() || end != text->data() + text->size() || id < 1 || id > kMaxClientId)
+        return 0;
+    return id;
+}
+
+void writeClientId(win::Hive hive, const std::string& productKey, int clientId, bool writable)
+{
+    if (!writable)
+        return;
+    const win::RegistryKey key(hive, productKey);
+    if (clientId >= 1 && clientId <= kMaxClientId)
+        (void)key.setText(kClientIdValue, std::to_string(clientId));
+    else
+        (void)key.deleteValue(kClientIdValue);
+}
+
+SyncStateKind syncState(bool sourceSet, int clientId, bool syncEnabled)
+{
+    if (!sourceSet || clientId == 0)
+        return SyncStateKind::NotConfigured;
+    return syncEnabled ? SyncStateKind::Active : SyncStateKind::Configured;
+}
+
+const char* syncStateTag(SyncStateKind state)
+{
+    switch (state) {
+    case SyncStateKind::Active:
+        return "syncstate_state_active";
+    case SyncStateKind::Configured:
+        return "syncstate_state_conf";
+    case SyncStateKind::NotConfigured:
+        break;
+    }
+    return "syncstate_state_nconf";
+}
+
+}  // namespace syncctl

@@ -1,0 +1,127 @@
+// The rights window: layout, texts, and the grid filled from a fresh probe.
+#include "syncctl/sync_access_rights.h"
+
+#include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlayout.h"
+#include "syncctl/file_access_rights.h"
+
+__SyncAccessRights_Base::__SyncAccessRights_Base()
+{
+    SetName("SyncAccessRights");
+    WFormResource resource;
+    resource.caption = "Zugriffsrechte";
+    resource.dialogRect = {0, 0, 320, 232};
+    resource.font = "8.MS Sans Serif";
+    resource.sizable = false;
+    SetFormResource(resource);
+    AddEventHandler(WEvent::Create, this, &__SyncAccessRights_Base::CreateChildren);
+}
+
+bool __SyncAccessRights_Base::CreateChildren(WObject*, WEventData*)
+{
+    CreateControls(this, {
+        {.slot = W_MEMBER(lbl_filename), .id = 104, .rect = {7, 7, 306, 10}, .text = "<dateiname>"},
+        {.slot = W_MEMBER(grid_rights), .id = 101, .rect = {7, 20, 306, 140}, .style = WStyle::Border},
+        {.slot = W_MEMBER(lbl_explanation), .id = 102, .rect = {7, 165, 306, 26}},
+        {.slot = W_MEMBER(lbl_missing), .id = 105, .rect = {7, 193, 306, 12}, .font = "12.MS Sans Serif.Bold"},
+        {.slot = W_MEMBER(btn_refresh), .id = 106, .rect = {187, 211, 60, 15}, .style = WStyle::DefaultButton},
+        {.slot = W_MEMBER(btn_close), .id = 103, .rect = {253, 211, 60, 15}},
+    });
+    return false;
+}
+
+SyncAccessRights::SyncAccessRights(ContactServices& services) : services_(services)
+{
+    InsertEventHandler(WEvent::Create, 1, this, &SyncAccessRights::SyncAccessRights_Create);
+    AddEventHandler(WEvent::Destroy, this, &SyncAccessRights::SyncAccessRights_Destroy);
+    AddEventHandler(WEvent::User, this, &SyncAccessRights::SyncAccessRights_User);
+}
+
+SyncAccessRights::~SyncAccessRights() = default;
+
+int SyncAccessRights::Create(WForm* owner)
+{
+    WDialog::Create(owner);
+    return 0;
+}
+
+bool SyncAccessRights::IsRequired(const std::string& requirementText)
+{
+    return !requirementText.starts_with("N");
+}
+
+bool SyncAccessRights::SyncAccessRights_Create(WObject*, WEventData*)
+{
+    services_.RegisterPopup(this);
+    registered_ = true;
+    SetText(GetUiText("syncaccessrights_caption"));
+    lbl_explanation->SetText(GetUiText("syncaccessrights_explanation"));
+    btn_close->SetText(GetUiText("syncaccessrights_close"));
+    btn_refresh->SetText(GetUiText("syncaccessrights_refresh"));
+    lbl_missing->SetText(GetUiText("syncaccessrights_missing_red"));
+    lbl_missing->SetTextColor(255, 0, 0);
+    grid_rights->SetColumnCount(4);
+    for (int column = 0; column < 4; ++column)
+        grid_rights->SetColumnTitle(column, GetUiText("syncaccessrights_col" + std::to_string(column)));
+    const int width = grid_rights->GetRect().width;
+    grid_rights->SetColumnWidth(0, width / 2);
+    for (int column = 1; column < 4; ++column)
+        grid_rights->SetColumnWidth(column, (width / 2 - 24) / 3);
+    btn_refresh->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_refresh_Click);
+    btn_close->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_close_Click);
+    // Filled at once: the user opened the window to see the rights.
+    Refresh();
+    return false;
+}
+
+bool SyncAccessRights::SyncAccessRights_Destroy(WObject*, WEventData*)
+{
+    if (registered_)
+        services_.UnregisterPopup(this);
+    registered_ = false;
+    return false;
+}
+
+bool SyncAccessRights::SyncAccessRights_User(WObject*, WEventData*)
+{
+    Refresh();
+    return false;
+}
+
+bool SyncAccessRights::btn_refresh_Click(WObject*, WEventData*)
+{
+    Refresh();
+    return false;
+}
+
+bool SyncAccessRights::btn_close_Click(WObject*, WEventData*)
+{
+    HMessageBox::Message(this, GetText(), GetUiText("syncaccessrights_share"));
+    EndDialog(0);
+    return false;
+}
+
+void SyncAccessRights::Refresh()
+{
+    if (!rights)
+        return;
+    const std::vector<tagHAccessRight> table = rights->GetAccessRights();
+    grid_rights->SetRowCount(static_cast<int>(table.size()));
+    bool missing = false;
+    for (int row = 0; row < static_cast<int>(table.size()); ++row) {
+        const tagHAccessRight& right = table[static_cast<std::size_t>(row)];
+        const std::string requirement = GetUiText("syncaccessrights_" + right.name);
+        grid_rights->SetCell(row, 0, right.text);
+        grid_rights->SetCell(row, 1, requirement);
+        grid_rights->SetCell(row, 2, GetUiText(right.granted ? "syncaccessrights_granted" : "syncaccessrights_notgranted"));
+        const bool lacking = IsRequired(requirement) && !right.granted;
+        grid_rights->SetCell(row, 3, lacking ? GetUiText("syncaccessrights_missing") : std::string());
+        missing = missing || lacking;
+    }
+    grid_rights->Invalidate();
+    lbl_filename->SetText(file_name);
+    lbl_missing->Show(missing);
+}

@@ -1,0 +1,132 @@
+// The settings dialog and the rights window with the shipped German and English texts: every
+// one-line caption fits its control, and a picture of each is written to build/screenshots/
+// (or to the folder RUR_SCREENSHOT_DIR names) for a person to look at.
+#include "syncctl/sync_state.h"
+
+#include "services_stand_in.h"
+#include "syncctl/server_settings.h"
+#include "syncctl/sync_access_rights.h"
+#include "base/testsupport/temp_dir.h"
+#include "base/text/db_message.h"
+#include "base/ui/ui_text.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wcontrol.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+std::string screenshotFolder()
+{
+    if (const char* folder = std::getenv("RUR_SCREENSHOT_DIR"); folder && *folder)
+        return std::string(folder) + "/";
+    return std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+}
+
+// One-line captions that do not fit their control, by control name.
+std::vector<std::string> cutCaptions(WForm& form, const std::vector<std::string>& multiLine)
+{
+    QCoreApplication::processEvents();
+    std::vector<std::string> cut;
+    for (WControl* control : form.GetControls()) {
+        if (std::find(multiLine.begin(), multiLine.end(), control->GetName()) != multiLine.end())
+            continue;
+        const QWidget* widget = control->GetWidget();
+        QString text;
+        int room = widget->width();
+        if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            text = label->text();
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            text = button->text();
+            room -= 8;  // the button's frame
+        } else {
+            continue;
+        }
+        if (QFontMetrics(widget->font()).horizontalAdvance(text) > room)
+            cut.push_back(control->GetName() + ": " + text.toStdString());
+    }
+    return cut;
+}
+
+bool save(QWidget* window, const std::string& name)
+{
+    std::filesystem::create_directories(screenshotFolder());
+    return window->grab().save(QString::fromStdString(screenshotFolder() + name), "PNG");
+}
+
+class SyncStateLayout : public ::testing::TestWithParam<int> {};
+
+TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
+{
+    testsupport::TempDir dir;
+    testsupport::useSystemFolders(dir);
+    EnsureGuiApplication();
+    TestDriver::Reset();
+    WTransaction messages;
+    messages.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
+    ASSERT_TRUE(messages.Connect());
+    apptext::DBMessage texts;
+    texts.SetTransaction(&messages);
+    texts.UpdateMessages(GetParam());
+    ASSERT_TRUE(texts.IsLoaded());
+    // Executing the file counts as needed here, so the window shows its red line of missing rights.
+    SetUiTextLookup([&texts](const std::string& tag) {
+        return texts.GetMessage(tag == "syncaccessrights_FILE_EXECUTE" ? "syncaccessrights_FILE_READ_DATA" : tag);
+    });
+
+    syncctltest::ServicesStandIn services;
+    services.programDirectory = dir.path() + "program/";
+    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "rur.filesec", services.programDirectory + "rur.filesec");
+    const std::string server = dir.sub("server") + "qortarvo_database.DB";
+    testsupport::writeFile(server, "server");
+    ASSERT_TRUE(syncctl::writeServerDataSource(server, services.programDirectory));
+    win::RegistryKey(win::Hive::CurrentUser, services.productKey).setText(syncctl::kLastDownloadValue, "45000.5");
+    testsupport::writeFile(dir.sub("program/Sync") + "SQL00001.TMP", "update t set a = 1");
+    SyncStateHooks hooks;
+    hooks.getClientId = [] { return 5; };
+    hooks.isClosing = [] { return true; };
+
+    const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
+    std::vector<std::string> cutState, cutRights;
+    bool stateSaved = false, rightsSaved = false, missingShown = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto& state = *static_cast<SyncState*>(dialog);
+        cutState = cutCaptions(state, {"lbl_syncstate_serverdb_data"});
+        stateSaved = save(state.GetWidget(), "syncstate_" + language + ".png");
+        TestDriver::QueueDialogScript([&](WDialog* window) {
+            auto& rights = *static_cast<SyncAccessRights*>(window);
+            cutRights = cutCaptions(rights, {"lbl_explanation", "lbl_filename"});
+            missingShown = rights.lbl_missing->IsVisible() &&
+                           rights.lbl_missing->GetWidget()->sizeHint().height() <= rights.lbl_missing->GetWidget()->height();
+            rightsSaved = save(rights.GetWidget(), "syncaccessrights_" + language + ".png");
+            rights.EndDialog(0);
+        });
+        TestDriver::Click(state.btn_syncstate_checkrights);
+        state.EndDialog(0);
+    });
+    RunSyncState(nullptr, services, hooks);
+    SetUiTextLookup({});
+    EXPECT_TRUE(cutState.empty()) << cutState.front();
+    EXPECT_TRUE(cutRights.empty()) << cutRights.front();
+    EXPECT_TRUE(stateSaved);
+    EXPECT_TRUE(rightsSaved);
+    EXPECT_TRUE(missingShown) << "the red line is shown whole";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SyncStateLayout,
+                         ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish),
+                         [](const auto& info) { return info.param == 7 ? std::string("German") : std::string("English"); });
+
+}  // namespace
