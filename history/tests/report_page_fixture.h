@@ -4,6 +4,7 @@
 // types and two entries.
 #pragma once
 
+#include "platform/win/clock.h"
 #include "platform/win/tests/manual_clock.h"
 #include "history/report_form.h"
 #include "records/address/tests/address_page_fixture.h"
@@ -73,7 +74,7 @@ protected:
         host_.Destroy();
         SetContactServices(nullptr);
         SetUiTextLookup({});
-        data::setDialectClock(nullptr);
+        win::SetProgramClock(nullptr);
         TestDriver::Reset();
     }
 

@@ -31,13 +31,20 @@ std::chrono::system_clock::time_point noonUtc()
     return std::chrono::system_clock::time_point(std::chrono::seconds(1709553600));
 }
 
+// The program clock standing at noonUtc().
+wintest::ManualClock& noonClock()
+{
+    static wintest::ManualClock clock(noonUtc());
+    return clock;
+}
+
 class PickerDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ::setenv("TZ", "UTC", 1);
         ::tzset();
-        data::setDialectClock(noonUtc);
+        win::SetProgramClock(&noonClock());
         EnsureGuiApplication();
         TestDriver::Reset();
         SetUiTextLookup([](const std::string& tag) { return tag; });
@@ -50,7 +57,7 @@ protected:
     {
         host_.Destroy();
         SetUiTextLookup({});
-        data::setDialectClock(nullptr);
+        win::SetProgramClock(nullptr);
         TestDriver::Reset();
     }
 

@@ -19,6 +19,13 @@ std::chrono::system_clock::time_point noonUtc()
     return std::chrono::system_clock::time_point(std::chrono::seconds(1709553600));
 }
 
+// The program clock standing at noonUtc().
+wintest::ManualClock& noonClock()
+{
+    static wintest::ManualClock clock(noonUtc());
+    return clock;
+}
+
 class LocalZone {
 public:
     explicit LocalZone(const char* zone)
@@ -35,7 +42,7 @@ public:
         else
             ::setenv("TZ", old_.c_str(), 1);
         ::tzset();
-        data::setDialectClock(nullptr);
+        win::SetProgramClock(nullptr);
     }
 
 private:
@@ -79,7 +86,7 @@ TEST(PickerRules, TodayIsTheLocalDateOfTheClock)
 {
     // Fourteen hours east of UTC the local date is already the next day at noon UTC.
     LocalZone zone("UTC-14");
-    data::setDialectClock(noonUtc);
+    win::SetProgramClock(&noonClock());
     const win::SystemTime today = pickers::TodayLocal();
     EXPECT_EQ(today.year, 2024);
     EXPECT_EQ(today.month, 3);
