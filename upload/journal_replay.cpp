@@ -4,9 +4,11 @@
 #include "upload/journal_replay.h"
 
 #include "upload/statement_text.h"
+#include "platform/win/clock.h"
 
 #include "base/journal/log_mask.h"
 
+#include "platform/win/clock.h"
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 
@@ -429,7 +431,7 @@ bool JournalReplay::beginBatch()
         return false;
     }
     batchOpen_ = true;
-    batchStart_ = std::chrono::steady_clock::now();
+    batchStart_ = win::ProgramClock().Now();
     return true;
 }
 
@@ -437,7 +439,7 @@ bool JournalReplay::batchDue() const
 {
     if (pending_.size() >= settings_.batchFiles)
         return true;
-    if (std::chrono::steady_clock::now() - batchStart_ >= settings_.batchTime)
+    if (win::ProgramClock().Now() - batchStart_ >= settings_.batchTime)
         return true;
     // A box waits for the person; it must not wait while the batch holds the server.
     return !pending_.empty() && pending_.back().box;

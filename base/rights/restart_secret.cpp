@@ -3,6 +3,7 @@
 #include "base/rights/restart_secret.h"
 
 #include "base/text/hex_codec.h"
+#include "platform/win/clock.h"
 #include "platform/win/paths.h"
 
 #include <openssl/crypto.h>
@@ -24,6 +25,12 @@
 namespace apprights {
 
 namespace {
+
+// Seconds since the epoch on the program's clock.
+long long wallSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(win::ProgramClock().WallNow().time_since_epoch()).count();
+}
 
 constexpr const char* kFileName = "rur.rorov.restart";
 constexpr const char* kProductKeyPath = "Software\\RUR\\rur.rorov";
@@ -137,7 +144,7 @@ bool WriteRestartSecret(std::int32_t userId, std::string* error, const win::Regi
     }
     std::ostringstream content;
     content << kHeader << "\nuser " << userId << "\ntoken " << apptext::BytesToHex(token) << "\ncreated "
-            << static_cast<long long>(std::time(nullptr)) << "\n";
+            << wallSeconds() << "\n";
 
     // The check value goes first: a file without it is refused, so a failure in between leaves
     // nothing that logs anybody in.
@@ -219,7 +226,7 @@ std::optional<std::int32_t> ConsumeRestartSecret(std::string* reason, const win:
         setText(reason, "the restart secret is damaged");
         return std::nullopt;
     }
-    const long long age = static_cast<long long>(std::time(nullptr)) - created;
+    const long long age = wallSeconds() - created;
     if (age < -60 || age > std::chrono::duration_cast<std::chrono::seconds>(kRestartSecretLifetime).count()) {
         setText(reason, "the restart secret has expired");
         return std::nullopt;
