@@ -212,11 +212,6 @@ void WPictureButton::SetIcon(const WIcon& icon) {
     }
 }
 
-bool WPictureButton::HasPicture() const {
-    auto* button = qobject_cast<QPushButton*>(GetWidget());
-    return button && !button->icon().isNull();
-}
-
 namespace {
 
 QStyle::StandardPixmap qtStandardPixmap(WStandardPicture standard) {

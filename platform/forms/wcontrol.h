@@ -149,7 +149,6 @@ class WPictureButton : public WCommandButton {
 public:
     void SetIcon(const WIcon& icon);
     void SetBitmap(const WBitmap& bitmap);
-    bool HasPicture() const;
     // When the button shows no picture: the desktop theme's icon of that name (if given and
     // the theme has it), else the style's standard picture, so the button shows what it does.
     void SetMissingPicture(WStandardPicture standard, const char* themeIcon = nullptr);
