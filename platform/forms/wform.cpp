@@ -535,10 +535,6 @@ bool WForm::AddAccelerator(int virtualKey, int id) {
     return true;
 }
 
-void WForm::CentreOver(const WWindow* other) {
-    if (IsCreated()) centreWindow(GetWidget(), other ? other->GetWidget() : nullptr);
-}
-
 WMenu* WForm::SetMenu(WMenu* menu) {
     WMenu* previous = menu_;
     if (previous == menu) return previous;

@@ -57,9 +57,6 @@ public:
     void SetIcon(const WIcon& icon);
     void SetTopMost(bool on);
     void BringToForeground();
-    // Puts the window's centre on the centre of the other window (the screen's when that one
-    // is not shown), keeping it inside the screen's work area.
-    void CentreOver(const WWindow* other);
 
     // Menu bar; returns the one it replaces (which stays alive, owned by its creator).
     WMenu* SetMenu(WMenu* menu);
