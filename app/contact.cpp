@@ -15,12 +15,10 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -307,15 +305,12 @@ void Contact::UnregisterPopup(WForm* form)
 bool Contact::SetClipboardText(const std::string& text)
 {
     ResetIdleTimer();
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
+    const WClipboardResult result = ::SetClipboardText(text);
+    if (result == WClipboardResult::NoClipboard) {
         WriteDebugLog("Contact::SetClipboardText - EmptyClipboard failed", debuglog::kError);
         return false;
     }
-    clipboard->clear();
-    const QString value = QString::fromStdString(text);
-    clipboard->setText(value);
-    if (clipboard->text() != value) {
+    if (result == WClipboardResult::NotTaken) {
         WriteDebugLog("Contact::SetClipboardText - SetClipboardText failed", debuglog::kError);
         return false;
     }

@@ -33,9 +33,6 @@ inline constexpr int UE_NEXTACTION_DUE = 105;
 // The post-code thread's result: data 1 when the post-code database could be connected.
 inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
 
-namespace addresscore {
-struct BatchExecutor;
-}
 namespace emailarchive {
 class EmailDownload;
 }
@@ -98,8 +95,6 @@ public:
     bool BeginBatch() override;
     bool CommitBatch() override;
     void RollbackBatch() override;
-    // The write path with batches, as the address commands use it.
-    addresscore::BatchExecutor GetBatchExecutor();
     // The next journal file's path ("%s/%s%05X.TMP"); used by writers outside UpdateDB. Empty
     // once the counter cannot grow.
     std::string GetJournalFileName(const std::string& directory, const std::string& prefix);

@@ -272,8 +272,8 @@ void __Contact_Base::createPages()
 void __Contact_Base::SetControlOrder()
 {
     WForm::SetControlOrder();
-    if (tabctrl && tabctrl->GetWidget())
-        tabctrl->GetWidget()->lower();
+    if (tabctrl)
+        tabctrl->Lower();
 }
 
 void __Contact_Base::RegisterEvents(bool on)

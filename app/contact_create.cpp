@@ -10,9 +10,6 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 
-#include <QKeySequence>
-#include <QShortcut>
-
 #include <charconv>
 #include <cstdlib>
 #include <optional>
@@ -33,14 +30,15 @@ constexpr const char* kNoWriteAccessText =
 
 // The accelerators of the main window: keys without modifiers and their commands.
 struct Accelerator {
-    Qt::Key key;
+    int virtualKey;
     int command;
 };
+constexpr int kKeyF6 = 117;
 constexpr Accelerator kAccelerators[] = {
-    {Qt::Key_F6, 11000},
-    {Qt::Key_F7, 11001},
-    {Qt::Key_F8, 11002},
-    {Qt::Key_F9, 11003},
+    {kKeyF6, 11000},
+    {kKeyF6 + 1, 11001},
+    {kKeyF6 + 2, 11002},
+    {kKeyF6 + 3, 11003},
 };
 
 // The integer a registry value holds: a number as it is, a text by its leading decimal digits.
@@ -187,14 +185,6 @@ void Contact::readSyncClientId()
 
 void Contact::installAccelerators()
 {
-    QWidget* window = GetWidget();
-    if (!window)
-        return;
-    for (const Accelerator& accelerator : kAccelerators) {
-        auto* shortcut = new QShortcut(QKeySequence(accelerator.key), window);
-        shortcut->setContext(Qt::WindowShortcut);
-        const int command = accelerator.command;
-        QObject::connect(shortcut, &QShortcut::activated, window,
-                         [this, command] { ExecuteCommand(command, 1); });
-    }
+    for (const Accelerator& accelerator : kAccelerators)
+        AddAccelerator(accelerator.virtualKey, accelerator.command);
 }

@@ -11,12 +11,11 @@
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 
-#include <QCoreApplication>
-#include <QThread>
-#include <QWidget>
+#include <thread>
 
 namespace {
 
@@ -31,13 +30,7 @@ constexpr int kMaxIdleRestartAttempts = 25;
 
 constexpr unsigned MB_TASKMODAL_FLAG = 0x2000;
 
-bool isMinimized(const QWidget* widget)
-{
-    return widget && widget->isMinimized();
-}
-
 }  // namespace
-
 
 bool Contact::Contact_Show(WObject*, WEventData*)
 {
@@ -64,7 +57,7 @@ bool Contact::Contact_Show(WObject*, WEventData*)
 
 bool Contact::Contact_Size(WObject*, WEventData*)
 {
-    if (!firstShow_ || isMinimized(GetWidget()))
+    if (!firstShow_ || IsMinimized())
         return false;
     PostUserEvent(this, UE_RESIZED, 0);
     return false;
@@ -95,8 +88,8 @@ void Contact::idleRestart(WUserEventData* data)
     while (!popups.empty()) {
         const std::size_t before = popups.size();
         popups.back()->PostClose();
-        QThread::yieldCurrentThread();
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        std::this_thread::yield();
+        ProcessPendingEvents();
         if (popups.size() >= before) {
             WriteDebugLog("Contact::ClosePopups - failed to one window, cannot restart", debuglog::kWarning);
             break;

@@ -9,10 +9,6 @@
 #include "platform/win/format_message.h"
 #include "search/search_form.h"
 
-#include <QGuiApplication>
-#include <QScreen>
-#include <QWidget>
-
 #include <charconv>
 
 namespace {
@@ -147,7 +143,7 @@ bool Contact::Contact_Command(WObject*, WEventData* event)
 
 bool Contact::SaveWindowSize()
 {
-    if (QWidget* widget = GetWidget(); widget && widget->isMinimized())
+    if (IsMinimized())
         return true;
     if (!win::regKeyExists(registryRoot_, settingsKey_)) {
         WriteDebugLog("Contact::SaveWindowSize - failed to open registry", debuglog::kError);
@@ -174,14 +170,12 @@ bool Contact::RestoreWindowSize()
         rect.width = *width;
     if (const auto height = sizeOf(key.text("WindowSize_Y")))
         rect.height = *height;
-    QWidget* widget = GetWidget();
-    if (widget && !widget->isMinimized() && !widget->isMaximized()) {
-        if (const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen()) {
-            const QRect area = screen->availableGeometry();
-            rect.width = std::min(rect.width, area.width());
-            rect.height = std::min(rect.height, area.height());
-            rect.x = area.x() + (area.width() - rect.width) / 2;
-            rect.y = area.y() + (area.height() - rect.height) / 2;
+    if (IsValid() && !IsMinimized() && !IsMaximized()) {
+        if (const WRect area = GetScreenWorkArea(); area.width > 0 && area.height > 0) {
+            rect.width = std::min(rect.width, area.width);
+            rect.height = std::min(rect.height, area.height);
+            rect.x = area.x + (area.width - rect.width) / 2;
+            rect.y = area.y + (area.height - rect.height) / 2;
         }
     }
     SetRect(rect);

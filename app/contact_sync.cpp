@@ -16,7 +16,6 @@
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
 #include "platform/win/process.h"
-#include "records/address/core/write_batch.h"
 #include "syncctl/sync_busy.h"
 #include "syncctl/sync_state.h"
 
@@ -102,16 +101,6 @@ bool Contact::UpdateDBBatch(const std::vector<std::string>& statements)
 bool Contact::BeginBatch() { return writePath().BeginBatch(); }
 bool Contact::CommitBatch() { return writePath().CommitBatch(); }
 void Contact::RollbackBatch() { writePath().RollbackBatch(); }
-
-addresscore::BatchExecutor Contact::GetBatchExecutor()
-{
-    addresscore::BatchExecutor executor;
-    executor.execute = [this](const std::string& sql) { return UpdateDB(sql); };
-    executor.begin = [this] { return writePath().BeginBatch(); };
-    executor.commit = [this] { return writePath().CommitBatch(); };
-    executor.rollback = [this] { writePath().RollbackBatch(); };
-    return executor;
-}
 
 std::string Contact::GetJournalFileName(const std::string& directory, const std::string& prefix)
 {

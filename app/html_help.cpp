@@ -1,70 +1,16 @@
 // The help viewer, its guard and the document opener.
 #include "app/html_help.h"
 
-#include "platform/forms/wapplication.h"
+#include "platform/forms/wshell.h"
 
-#include <QDesktopServices>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QString>
-#include <QStringList>
-#include <QUrl>
-
-#include <cstdio>
 #include <mutex>
-#include <optional>
 #include <stdexcept>
 
 namespace {
 
-// How long the desktop's register of programs may take to answer.
-constexpr int kXdgMimeMilliseconds = 10000;
-
 std::mutex viewerMutex;
 HelpViewer installedViewer;
 DocumentOpener installedOpener;
-
-// One answer of xdg-mime, the desktop's register of programs by file type; nothing when it is
-// not installed or gives no answer.
-std::optional<QString> askXdgMime(const QStringList& arguments)
-{
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (program.isEmpty())
-        return std::nullopt;
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(kXdgMimeMilliseconds)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-// False only when the desktop's register positively has no program for the file's type: the
-// launcher would start, fail and tell nobody but its standard error.
-bool desktopHasProgramFor(const std::string& path)
-{
-    const std::optional<QString> type =
-        askXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), QString::fromStdString(path)});
-    if (!type || type->isEmpty())
-        return true;  // no register to ask: the launcher's own answer counts
-    const std::optional<QString> program = askXdgMime({QStringLiteral("query"), QStringLiteral("default"), *type});
-    return !program || !program->isEmpty();
-}
-
-bool openWithDesktop(const std::string& path)
-{
-    if (IsUnattended()) {
-        std::fprintf(stderr, "open: %s\n", path.c_str());
-        return true;
-    }
-    if (!desktopHasProgramFor(path))
-        return false;
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
-}
 
 bool openWithDocumentOpener(WWindow*, const std::string& helpFile, int, std::uintptr_t)
 {
@@ -86,7 +32,7 @@ bool OpenDocument(const std::string& path)
     DocumentOpener opener;
     {
         std::lock_guard lock(viewerMutex);
-        opener = installedOpener ? installedOpener : DocumentOpener(&openWithDesktop);
+        opener = installedOpener ? installedOpener : DocumentOpener(&OpenFileWithDesktop);
     }
     return opener(path);
 }

@@ -58,7 +58,6 @@ public:
 private:
     bool Login_Create(WObject* source, WEventData* data);
     bool Login_Show(WObject* source, WEventData* data);
-    bool Login_User(WObject* source, WEventData* data);
     bool Login_Destroy(WObject* source, WEventData* data);
     bool cb_login_username_SelectionChanged(WObject* source, WEventData* data);
     // A message box over the dialog, which stops being topmost while the box is open.

@@ -4,10 +4,9 @@
 #include "base/core/contact_services.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
+#include "platform/win/case_fold.h"
 #include "search/search_form.h"
 #include "search/terms/search_term_texts.h"
-
-#include <QString>
 
 #include <algorithm>
 
@@ -117,10 +116,8 @@ void GridChooser::InsertBehindSelection(WListBox* list, const std::string& text)
 
 void GridChooser::InsertSorted(WListBox* list, const std::string& text)
 {
-    const QString key = QString::fromStdString(text);
     int index = 0;
-    while (index < list->GetCount()
-           && QString::fromStdString(list->GetItemText(index)).compare(key, Qt::CaseInsensitive) <= 0)
+    while (index < list->GetCount() && win::compareFolded(list->GetItemText(index), text) <= 0)
         ++index;
     list->SetSelected(list->InsertItem(index, text));
 }

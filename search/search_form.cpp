@@ -8,9 +8,11 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wcursor.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "search/grid_sorting.h"
@@ -23,12 +25,6 @@
 #include "search/terms/search_term_radiobutton.h"
 #include "search/terms/search_term_textbox.h"
 #include "search/terms/search_term_texts.h"
-
-#include <QAbstractButton>
-#include <QApplication>
-#include <QGuiApplication>
-#include <QIcon>
-#include <QStyle>
 
 #include <algorithm>
 #include <cstdint>
@@ -63,15 +59,6 @@ std::string ColumnHeading(const std::string& name)
     std::replace(heading.begin(), heading.end(), '_', ' ');
     return heading;
 }
-
-// The wait cursor over the application while a search runs.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 }  // namespace
 
@@ -207,20 +194,18 @@ void SearchForm::SetButtonPictures()
     struct Stand {
         WPictureButton* button;
         const char* themeIcon;
-        QStyle::StandardPixmap standard;
+        WStandardPicture standard;
     };
     const Stand stands[] = {
-        {btn_search_search, "edit-find", QStyle::SP_FileDialogContentsView},
-        {btn_search_extended, "system-search", QStyle::SP_FileDialogDetailedView},
-        {btn_search_birthdate, "x-office-calendar", QStyle::SP_FileDialogInfoView},
-        {btn_search_nextaction, "appointment-new", QStyle::SP_FileDialogListView},
-        {btn_search_newaddress, "document-new", QStyle::SP_FileIcon},
+        {btn_search_search, "edit-find", WStandardPicture::ContentsView},
+        {btn_search_extended, "system-search", WStandardPicture::DetailedView},
+        {btn_search_birthdate, "x-office-calendar", WStandardPicture::InfoView},
+        {btn_search_nextaction, "appointment-new", WStandardPicture::ListView},
+        {btn_search_newaddress, "document-new", WStandardPicture::File},
     };
     for (const Stand& stand : stands) {
-        auto* widget = stand.button ? qobject_cast<QAbstractButton*>(stand.button->GetWidget()) : nullptr;
-        if (widget && widget->icon().isNull())
-            widget->setIcon(
-                QIcon::fromTheme(QString::fromLatin1(stand.themeIcon), QApplication::style()->standardIcon(stand.standard)));
+        if (stand.button)
+            stand.button->SetMissingPicture(stand.standard, stand.themeIcon);
     }
 }
 
@@ -587,7 +572,7 @@ bool SearchForm::grid_search_address_KeyDown(WObject*, WEventData* data)
         if (services && services->GetAddressId() != 0)
             RunHook(hooks_.selectPage, "SearchForm::grid_search_address_KeyDown", PAGE_ADDRESS);
         else
-            QApplication::beep();
+            MessageBeep();
         return true;
     }
     return false;

@@ -24,11 +24,6 @@ void HMessageBox::SetSuppressed(bool on)
     suppressed = on;
 }
 
-bool HMessageBox::IsSuppressed()
-{
-    return suppressed;
-}
-
 void HMessageBox::SetMainWindow(WForm* window)
 {
     mainWindow = window;

@@ -12,7 +12,6 @@ public:
     static void Message(WForm* owner, const std::string& caption, const std::string& text);
 
     static void SetSuppressed(bool suppressed);
-    static bool IsSuppressed();
     // The window that owns a box shown without an owner; null when none.
     static void SetMainWindow(WForm* window);
 };

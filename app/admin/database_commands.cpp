@@ -7,11 +7,9 @@
 #include "base/text/salutation.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wcursor.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
-
-#include <QCursor>
-#include <QGuiApplication>
 
 #include <filesystem>
 
@@ -60,9 +58,11 @@ void RunDatabaseCheck(WForm* owner)
     };
     check.log = [services](std::string_view text, int level) { services->WriteDebugLog(text, level); };
 
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    const appadmin::DatabaseCheckResult result = appadmin::RunDatabaseCheck(transaction, check);
-    QGuiApplication::restoreOverrideCursor();
+    appadmin::DatabaseCheckResult result;
+    {
+        const WaitCursor wait;
+        result = appadmin::RunDatabaseCheck(transaction, check);
+    }
     box(owner, DatabaseCheckSummary(result));
 }
 

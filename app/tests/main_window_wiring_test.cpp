@@ -9,6 +9,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
@@ -22,9 +23,7 @@
 #include "platform/forms/wlists.h"
 #include "base/ui/ui_text.h"
 
-#include <QClipboard>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -230,7 +229,7 @@ TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
 
     // No setting: the street address; "3": the fax address.
     TestDriver::Click(button);
-    const std::string street = QGuiApplication::clipboard()->text().toStdString();
+    const std::string street = GetClipboardText();
     EXPECT_NE(street.find("Alpha GmbH"), std::string::npos) << street;
     EXPECT_NE(street.find("Hauptstr. 1"), std::string::npos) << street;
     EXPECT_NE(street.find("Berlin"), std::string::npos) << street;
@@ -238,7 +237,7 @@ TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
     win::regSetValue(contact_->GetRegistryRoot(), contact_->GetSettingsKey(), "CopyClipboardDefault",
                      win::RegValue::ofText("3"));
     TestDriver::Click(button);
-    const std::string fax = QGuiApplication::clipboard()->text().toStdString();
+    const std::string fax = GetClipboardText();
     EXPECT_NE(fax.find("Fax: 030 123"), std::string::npos) << fax;
     EXPECT_EQ(fax.find("Hauptstr. 1"), std::string::npos) << fax;
 }

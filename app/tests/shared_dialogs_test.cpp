@@ -12,11 +12,10 @@
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/forms/wcontrol.h"
 
 #include <QApplication>
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -261,7 +260,7 @@ TEST_F(SharedDialogsTest, PopupListAndClipboardAndMainThread)
     EXPECT_EQ(contact_->GetPopups(), (std::vector<WForm*>{&b, &a}));
 
     EXPECT_TRUE(contact_->SetClipboardText("Muster GmbH\r\nHauptstra\u00dfe 1"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Muster GmbH\r\nHauptstra\u00dfe 1");
+    EXPECT_EQ(GetClipboardText(), "Muster GmbH\r\nHauptstra\u00dfe 1");
 
     EXPECT_TRUE(contact_->IsMainThread());
     bool otherThread = true;

@@ -1,5 +1,7 @@
-// Every SQL text the programs run, as they write it, run through the data layer on a database
-// made from the shipped schema and seed plus a few sample rows: each must prepare and run, and
+// The SQL texts the programs run, as they write them, where no statement function of a library
+// builds them (statements built by a function are run by that library's own tests), run through
+// the data layer on a database made from the shipped schema and seed plus a few sample rows:
+// each must prepare and run, and
 // where the sample rows make the answer plain, give it. Inserts (%1!d!, %s, ?) are filled with
 // sample values. A few statements use constructs SQLite has no form for ('+' joining texts,
 // CONVERT(CHAR(n), x)); for those the table holds the SQLite text the programs must use, marked
@@ -264,26 +266,9 @@ TEST_F(VerbatimSql, AddressPageStatementsRun) {
         {"AddressForm field save (person reference)", fm("update person set %3!s! = %1!s! where personid = %2!d!", {"1", 100, "titleid"}), {}, 1},
         {"AddressForm field save (date changed)", fm("update address set datechanged = now() where addressid = %1!d!", {10}), {}, 1},
         {"AddressForm salutation", pf("update person set saluttext = '%s' where personid = %d", {"Sehr geehrter Herr Dr. Muster", 100}), {}, 1},
-        {"AddressForm delete: persons", fm("select count (personid) from person where addressid = %1!d!", {10}), {}, 1},
-        {"AddressForm delete: reports", fm("select count (reportid) from report where addressid = %1!d!", {10}), {}, 1},
-        {"AddressForm delete 1", fm("update address set headquarterid = NULL where headquarterid = %1!d!", {11}), {}, 1},
-        {"AddressForm delete 2", fm("delete from addr_headquarter_rel where addressid = %1!d!", {11}), {}, 1},
-        {"AddressForm delete 3", fm("delete from report where addressid = %1!d!", {10}), {}, 2},
-        {"AddressForm delete 4", fm("delete from person where addressid = %1!d!", {10}), {}, 2},
-        {"AddressForm delete 5", fm("update nextactions set addressid = NULL where addressid = %1!d!", {10}), {}, 2},
-        {"AddressForm delete 6", fm("delete from address where addressid = %1!d!", {10}), {}, 1},
-        {"AddressForm head office on", fm("update address set isheadquarter = 1, datechanged = now() where addressid = %1!d!", {10}), {}, 1},
-        {"AddressForm head office count", fm("select count(addressid) from addr_headquarter_rel where addressid = %1!d!", {10}), {}, 1},
-        {"AddressForm head office insert", fm("insert into addr_headquarter_rel (addressid) values (%1!d!)", {10}), {}, 1},
-        {"AddressForm head office branches", fm("select count (addressid) from address where headquarterid = %1!d!", {11}), {}, 1},
-        {"AddressForm head office off", fm("update address set isheadquarter = NULL where addressid = %1!d!", {11}), {}, 1},
-        {"AddressForm take ownership", fm("update address set userid = %1!d!, groupid = %3!d!, datechanged = NOW() where addressid = %2!d!", {1, 10, 1}), {}, 1},
         {"GrantAllSingleAdressDialog::query_address", "SELECT  ADDRESS.COMPANYNAME, PERSON.SURNAME, PERSON.FIRSTNAME\nFROM DBA.ADDRESS ADDRESS, DBA.PERSON PERSON\nWHERE address.addressid  = person.addressid AND person.defaultperson  > 0 AND address.addressid  = ?\n", {10}, 1},
         {"GrantAddressDialog::query_users", "SELECT  KONTAKTUSER.USERID, KONTAKTUSER.USERNAME\nFROM DBA.KONTAKTUSER KONTAKTUSER\nORDER BY KONTAKTUSER.USERNAME\n", {}, 2},
         {"AddressStatus all", "select count (addressid) from address", {}, 1},
-        {"SearchForm::GrantAddress group", fm("select groupid from group_user_rel where userid = %1!u! order by primgroup asc", {2u}), {}, 1},
-        {"SearchForm::GrantAddress one", fm("update address set userid = %1!d! where addressid = %2!d!", {1, 10}), {}, 1},
-        {"SearchForm::GrantAddress all", fm("update address set userid = %1!u!, groupid = %3!u! where addressid = %2!u!", {1u, 10u, 1u}), {}, 1},
         {"SearchForm::GrantAddress all, no group", fm("update address set userid = %1!u!, groupid = NULL where addressid = %2!u!", {1u, 10u}), {}, 1},
         {"SearchForm::GetAddressIDList (with a search's FROM part)",
          "select distinct address.addressid  from address, person where address.addressid = person.addressid and person.defaultperson = 1", {}, 2},

@@ -54,8 +54,4 @@ std::string translateStatement(std::string_view sql);
 bool likeMatch(std::string_view pattern, std::string_view text,
                std::optional<char32_t> escape = std::nullopt);
 
-// Simple case fold of one code point to lower case: ASCII, Latin-1, Latin Extended-A,
-// Greek and Cyrillic basic letters. Others are returned unchanged.
-char32_t foldCase(char32_t c);
-
 }  // namespace data

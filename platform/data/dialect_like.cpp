@@ -3,6 +3,7 @@
 // "[[]x]") match only the literal text. Works on UTF-8 characters, never on single bytes.
 #include "platform/data/dialect_like.h"
 
+#include "platform/win/case_fold.h"
 #include "platform/win/text_codec.h"
 
 namespace data {
@@ -22,50 +23,6 @@ char32_t decodeUtf8(std::string_view s, std::size_t& i) {
     return 0x110000 + c;
 }
 
-char32_t foldCase(char32_t c) {
-    if (c < 0x80)
-        return c >= 'A' && c <= 'Z' ? c + 32 : c;
-    if (c < 0x100) {
-        if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-            return c + 32;
-        return c == 0xB5 ? 0x3BC : c;  // micro sign folds to Greek mu
-    }
-    if (c < 0x180) {  // Latin Extended-A: mostly pairs of upper (even) and lower (odd)
-        if (c == 0x130)
-            return 'i';
-        if (c == 0x178)
-            return 0xFF;
-        if (c == 0x17F)
-            return 's';
-        if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E))
-            return (c & 1) ? c + 1 : c;
-        if (c == 0x131 || c == 0x138 || c == 0x149)
-            return c;
-        return (c & 1) ? c : c + 1;
-    }
-    if (c >= 0x370 && c < 0x400) {  // Greek
-        if (c >= 0x391 && c <= 0x3AB && c != 0x3A2)
-            return c + 32;
-        if (c == 0x386)
-            return 0x3AC;
-        if (c >= 0x388 && c <= 0x38A)
-            return c + 37;
-        if (c == 0x38C)
-            return 0x3CC;
-        if (c == 0x38E || c == 0x38F)
-            return c + 63;
-        return c == 0x3C2 ? 0x3C3 : c;  // final sigma folds to sigma
-    }
-    if (c >= 0x400 && c < 0x460) {  // Cyrillic
-        if (c < 0x410)
-            return c + 80;
-        if (c < 0x430)
-            return c + 32;
-        return c;
-    }
-    return c == 0x1E9E ? 0xDF : c;  // capital sharp s
-}
-
 LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escape) {
     std::size_t i = 0;
     while (i < pattern.size()) {
@@ -73,7 +30,7 @@ LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escap
         Token token;
         if (escape && c == *escape) {
             // An escape makes the next character literal; a trailing one stands for itself.
-            token.c = i < pattern.size() ? foldCase(decodeUtf8(pattern, i)) : foldCase(c);
+            token.c = i < pattern.size() ? win::foldLower(decodeUtf8(pattern, i)) : win::foldLower(c);
         } else if (c == '%') {
             if (!tokens_.empty() && tokens_.back().kind == Kind::AnyRun)
                 continue;
@@ -83,7 +40,7 @@ LikePattern::LikePattern(std::string_view pattern, std::optional<char32_t> escap
         } else if (c == '[' && parseClass(pattern, i, token)) {
             token.kind = Kind::Class;
         } else {
-            token.c = foldCase(c);
+            token.c = win::foldLower(c);
         }
         tokens_.push_back(std::move(token));
     }
@@ -132,7 +89,7 @@ bool LikePattern::Token::accepts(char32_t original, char32_t folded) const {
         bool inside = false;
         for (const auto& [low, high] : ranges) {
             if ((original >= low && original <= high) ||
-                (folded >= foldCase(low) && folded <= foldCase(high))) {
+                (folded >= win::foldLower(low) && folded <= win::foldLower(high))) {
                 inside = true;
                 break;
             }
@@ -170,7 +127,7 @@ bool LikePattern::matches(std::string_view text) const {
                 folded = byte >= 'A' && byte <= 'Z' ? byte + 32 : byte;
             } else {
                 c = decodeUtf8(text, next);
-                folded = foldCase(c);
+                folded = win::foldLower(c);
             }
             if (tokens_[p].accepts(c, folded)) {
                 ++p;

@@ -28,19 +28,6 @@ bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) 
     return true;
 }
 
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // The Windows code page 1252 characters of the bytes 0x80 to 0x9F (0 where it has none);
 // 0xA0 to 0xFF are the Latin-1 characters of the same number.
 constexpr std::array<char16_t, 32> kCp1252High = {
@@ -78,11 +65,11 @@ void appendEscapedBytes(std::string& out, const std::string& bytes) {
         if (b < 0x80)
             out += static_cast<char>(b);
         else if (b >= 0xA0)
-            appendUtf8(out, b);
+            win::appendUtf8(b, out);
         else if (kCp1252High[b - 0x80] != 0)
-            appendUtf8(out, kCp1252High[b - 0x80]);
+            win::appendUtf8(kCp1252High[b - 0x80], out);
         else
-            appendUtf8(out, 0xFFFD);  // a byte that had no character
+            win::appendUtf8(0xFFFD, out);  // a byte that had no character
     }
 }
 

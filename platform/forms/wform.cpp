@@ -12,9 +12,11 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMenuBar>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
@@ -518,6 +520,19 @@ void WForm::BringToForeground() {
     if (!IsCreated()) return;
     GetWidget()->raise();
     GetWidget()->activateWindow();
+}
+
+bool WForm::AddAccelerator(int virtualKey, int id) {
+    QWidget* window = GetWidget();
+    if (!window) return false;
+    int key = 0;
+    if ((virtualKey >= '0' && virtualKey <= '9') || (virtualKey >= 'A' && virtualKey <= 'Z')) key = virtualKey;
+    else if (virtualKey >= 112 && virtualKey < 112 + 24) key = Qt::Key_F1 + (virtualKey - 112);
+    if (key == 0) return false;
+    auto* shortcut = new QShortcut(QKeySequence(key), window);
+    shortcut->setContext(Qt::WindowShortcut);
+    QObject::connect(shortcut, &QShortcut::activated, window, [this, id] { ExecuteCommand(id, 1); });
+    return true;
 }
 
 WMenu* WForm::SetMenu(WMenu* menu) {

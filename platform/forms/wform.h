@@ -79,6 +79,9 @@ public:
     // Runs the menu command as if chosen from the menu: the item's Click chain, then the
     // form's Command event. True when a handler took it.
     bool ExecuteCommand(int id, int notifyCode = 0);
+    // While the window is active, the key (a virtual key: a letter, a digit or F1..F24) runs
+    // the command as ExecuteCommand(id, 1) does. False without a window or for another key.
+    bool AddAccelerator(int virtualKey, int id);
 
     // Internal: the controls report their creation and end, menus their end.
     void registerControl(WControl* control);

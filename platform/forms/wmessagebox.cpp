@@ -128,3 +128,5 @@ int WMessageBox::Message(WForm* owner, const std::string& caption, const std::st
     TestDriver::internal::recordMessageBox({caption, text, flags, answer, captions});
     return answer;
 }
+
+void MessageBeep() { QApplication::beep(); }

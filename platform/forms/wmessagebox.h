@@ -53,6 +53,9 @@ using WMessageBoxButtonTexts = std::function<std::string(int id)>;
 // The caption a box shows on the button.
 std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts = {});
 
+// The desktop's warning sound, for a key that has nothing to do.
+void MessageBeep();
+
 class WMessageBox {
 public:
     // Shows the box and returns the button pressed (1..9), or IDFAILED. Safe from any thread.

@@ -2,6 +2,8 @@
 #include "platform/forms/wwindow.h"
 
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 class WWindow::Hook : public QObject {
@@ -66,6 +68,21 @@ void WWindow::Show(bool on) {
 }
 
 bool WWindow::IsVisible() const { return widget_ && !widget_->isHidden(); }
+
+bool WWindow::IsMinimized() const { return widget_ && widget_->isMinimized(); }
+
+bool WWindow::IsMaximized() const { return widget_ && widget_->isMaximized(); }
+
+void WWindow::Lower() {
+    if (widget_) widget_->lower();
+}
+
+WRect WWindow::GetScreenWorkArea() const {
+    const QScreen* screen = widget_ && widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return {};
+    const QRect area = screen->availableGeometry();
+    return {area.x(), area.y(), area.width(), area.height()};
+}
 
 bool WWindow::SetFocus() {
     if (!widget_ || !widget_->isEnabled()) return false;

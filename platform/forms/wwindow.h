@@ -32,6 +32,10 @@ public:
     void Show(bool on = true);
     void Hide() { Show(false); }
     bool IsVisible() const;  // shown by its own flag, whether or not its parent is
+    bool IsMinimized() const;
+    bool IsMaximized() const;
+    // Puts the window below its siblings.
+    void Lower();
     bool SetFocus();
     bool HasFocus() const;
 
@@ -44,6 +48,9 @@ public:
     // Place in pixels, relative to the parent's client area.
     virtual void SetRect(const WRect& rect);
     WRect GetRect() const;
+    // The work area (without task bars) of the screen the window is on, or of the primary
+    // screen; empty without a screen.
+    WRect GetScreenWorkArea() const;
     void Invalidate();
     void Update();
 

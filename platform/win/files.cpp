@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/win/case_fold.h"
 #include "platform/win/file_modes.h"
 #include "platform/win/oledate.h"
 #include "platform/win/text_codec.h"
@@ -30,17 +31,6 @@ void setError(int* error, int value)
 {
     if (error)
         *error = value;
-}
-
-// Case folding for name comparison: ASCII and the Latin-1 letters, which cover the languages the
-// programs are made for.
-char32_t foldCase(char32_t c)
-{
-    if (c >= U'A' && c <= U'Z')
-        return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return c + 32;
-    return c;
 }
 
 // Decodes UTF-8 into code points; a byte that starts no valid sequence stands for itself, so
@@ -56,7 +46,7 @@ std::u32string decodeFolded(std::string_view text)
             cp = 0xDC00 + static_cast<unsigned char>(text[i]);  // a code point no decoded character uses
             length = 1;
         }
-        out += foldCase(cp);
+        out += foldLower(cp);
         i += length;
     }
     return out;

@@ -2,6 +2,8 @@
 // widths and precisions of text) under both the FormatMessage-style and the printf-style scanner.
 #include "platform/win/format_message.h"
 
+#include "platform/win/text_codec.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -98,22 +100,7 @@ std::string utf8Of(std::uint64_t codePoint)
     if (codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
         return "?";
     std::string out;
-    const auto cp = static_cast<std::uint32_t>(codePoint);
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+    appendUtf8(static_cast<char32_t>(codePoint), out);
     return out;
 }
 

@@ -230,11 +230,6 @@ SystemTime localTimeNow()
     return timeNow(true);
 }
 
-SystemTime utcTimeNow()
-{
-    return timeNow(false);
-}
-
 double localOleDateNow()
 {
     return SystemTimeToVariantTimeMs(localTimeNow());

@@ -56,9 +56,8 @@ int VariantTimeToSystemTimeMs(double date, SystemTime& st);
 // The local time converted to a date number and back: whole seconds, milliseconds 0.
 SystemTime GetLocalTimeMs();
 
-// The local (or UTC) time now, to the millisecond.
+// The local time now, to the millisecond.
 SystemTime localTimeNow();
-SystemTime utcTimeNow();
 // The local time now as a date number, milliseconds included.
 double localOleDateNow();
 

@@ -2,6 +2,7 @@
 // program of the system. Each write is one immediate transaction in rollback-journal mode with a
 // busy timeout, so concurrent writers wait for each other and a writer killed mid-write leaves
 // the last committed state. Inside a process one connection per hive serves all threads.
+#include "platform/win/case_fold.h"
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/paths.h"
@@ -454,6 +455,11 @@ bool isRoot(const std::string& path)
 }
 
 }  // namespace
+
+std::string regFoldName(const std::string& name)
+{
+    return foldUpperText(name);
+}
 
 RegStatus regCreateKey(Hive hive, const std::string& path)
 {

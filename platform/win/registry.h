@@ -57,8 +57,8 @@ std::string regLastError();
 // child never shares the parent's open database.
 void regCloseStores();
 
-// The form under which key and value names are compared: letters of the Latin, Greek and
-// Cyrillic scripts in upper case (simple one-to-one mapping), every other byte unchanged.
+// The form under which key and value names are compared, stored beside each name: the upper
+// fold of case_fold.h, every other byte unchanged.
 std::string regFoldName(const std::string& name);
 
 // A key remembered by hive and path, for code that reads and writes several values of one key.

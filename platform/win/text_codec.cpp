@@ -1,4 +1,4 @@
-// Hexadecimal digits and strict UTF-8 decoding.
+// Hexadecimal digits and strict UTF-8 decoding and encoding.
 #include "platform/win/text_codec.h"
 
 namespace win {
@@ -49,6 +49,25 @@ std::size_t decodeUtf8Step(std::string_view text, std::size_t pos, char32_t* cod
         return 0;
     *code = value;
     return length;
+}
+
+void appendUtf8(char32_t c, std::string& out)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 }  // namespace win

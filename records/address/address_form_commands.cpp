@@ -11,6 +11,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/forms/wshell.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
@@ -18,9 +19,6 @@
 #include "records/address/core/address_commands.h"
 #include "records/address/core/address_links.h"
 #include "records/address/core/field_save.h"
-
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 
@@ -255,8 +253,7 @@ void AddressForm::OpenLink(const std::optional<std::string>& url, const std::str
         AskBox(MB_OK, "address_caption", GetUiText(noLinkTag));
         return;
     }
-    const bool opened = hooks_.openUrl ? hooks_.openUrl(*url)
-                                       : QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*url)));
+    const bool opened = hooks_.openUrl ? hooks_.openUrl(*url) : OpenUrlWithDesktop(*url);
     if (!opened)
         WriteLog(failureLog, kLevelWarning);
 }

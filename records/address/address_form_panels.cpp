@@ -16,10 +16,6 @@
 #include "records/address/core/default_country.h"
 #include "records/address/core/next_action_watch.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QStyle>
-
 namespace {
 
 constexpr int kLanguageGerman = 7;
@@ -257,27 +253,27 @@ void AddressForm::SetButtonPictures()
 {
     // A picture file that is not installed leaves the button empty; a standard icon of the
     // desktop style stands in, so every button shows what it does.
-    const std::pair<WPictureButton*, QStyle::StandardPixmap> fallbacks[] = {
-        {btn_address_movefirst, QStyle::SP_MediaSkipBackward},
-        {btn_address_moveprevious, QStyle::SP_MediaSeekBackward},
-        {btn_address_movenext, QStyle::SP_MediaSeekForward},
-        {btn_address_movelast, QStyle::SP_MediaSkipForward},
-        {btn_address_email, QStyle::SP_FileDialogContentsView},
-        {btn_address_www, QStyle::SP_DriveNetIcon},
-        {btn_address_new, QStyle::SP_FileIcon},
-        {btn_address_delete, QStyle::SP_TrashIcon},
-        {btn_address_print, QStyle::SP_DialogSaveButton},
-        {btn_address_newnextaction, QStyle::SP_FileDialogNewFolder},
-        {btn_address_clipboard, QStyle::SP_FileDialogDetailedView},
-        {btn_address_ccard_check, QStyle::SP_DialogApplyButton},
-        {btn_address_phone1, QStyle::SP_ComputerIcon},
-        {btn_address_phone2, QStyle::SP_ComputerIcon},
-        {btn_address_mobile, QStyle::SP_ComputerIcon},
-        {btn_address_printform, QStyle::SP_FileDialogListView},
+    using P = WStandardPicture;
+    const std::pair<WPictureButton*, WStandardPicture> fallbacks[] = {
+        {btn_address_movefirst, P::MediaSkipBackward},
+        {btn_address_moveprevious, P::MediaSeekBackward},
+        {btn_address_movenext, P::MediaSeekForward},
+        {btn_address_movelast, P::MediaSkipForward},
+        {btn_address_email, P::ContentsView},
+        {btn_address_www, P::NetworkDrive},
+        {btn_address_new, P::File},
+        {btn_address_delete, P::Trash},
+        {btn_address_print, P::Save},
+        {btn_address_newnextaction, P::NewFolder},
+        {btn_address_clipboard, P::DetailedView},
+        {btn_address_ccard_check, P::Apply},
+        {btn_address_phone1, P::Computer},
+        {btn_address_phone2, P::Computer},
+        {btn_address_mobile, P::Computer},
+        {btn_address_printform, P::ListView},
     };
     for (const auto& [button, standard] : fallbacks) {
-        auto* widget = button ? qobject_cast<QAbstractButton*>(button->GetWidget()) : nullptr;
-        if (widget && widget->icon().isNull())
-            widget->setIcon(QApplication::style()->standardIcon(standard));
+        if (button)
+            button->SetMissingPicture(standard);
     }
 }

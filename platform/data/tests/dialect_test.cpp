@@ -134,16 +134,6 @@ TEST(LikeMatch, EscapeCharacterMakesNextLiteral) {
     EXPECT_TRUE(data::likeMatch("a!!", "a!", U'!'));
 }
 
-TEST(FoldCase, FoldsLettersOfTheCommonScripts) {
-    const std::pair<char32_t, char32_t> cases[] = {
-        {U'A', U'a'}, {U'z', U'z'}, {U'Ä', U'ä'}, {U'Þ', U'þ'}, {U'×', U'×'}, {U'Ÿ', U'ÿ'},
-        {U'Ł', U'ł'}, {U'Ž', U'ž'}, {U'Ω', U'ω'}, {U'Ά', U'ά'}, {U'Я', U'я'}, {U'Ё', U'ё'},
-        {U'1', U'1'}, {U'€', U'€'},
-    };
-    for (const auto& [in, out] : cases)
-        EXPECT_EQ(data::foldCase(in), out) << static_cast<unsigned>(in);
-}
-
 // A raw in-memory connection with the adapter registered, as a tool would use it.
 class DialectOnRawConnection : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 // The address picker's statement rewrite and type-ahead search.
 #include "records/address/admin/address_picker.h"
 
-#include "platform/win/registry.h"
+#include "platform/win/case_fold.h"
 
 namespace addressadmin {
 
@@ -12,8 +12,8 @@ namespace {
 // byte prefix of the folded forms is a prefix in characters.
 bool startsWithIgnoringCase(const std::string& value, std::string_view prefix)
 {
-    const std::string v = win::regFoldName(value);
-    const std::string p = win::regFoldName(std::string(prefix));
+    const std::string v = win::foldUpperText(value);
+    const std::string p = win::foldUpperText(prefix);
     return v.size() > p.size() && v.compare(0, p.size(), p) == 0;
 }
 

@@ -3,12 +3,10 @@
 
 #include "base/core/contact_services.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wcursor.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
-
-#include <QCursor>
-#include <QGuiApplication>
 
 namespace {
 
@@ -21,13 +19,6 @@ std::string withCount(const std::string& pattern, std::int32_t count)
 {
     return win::formatMessage(pattern, {count});
 }
-
-// The wait cursor from construction to destruction.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }  // namespace
 

@@ -7,13 +7,11 @@
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
+#include "platform/forms/wcursor.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlayout.h"
 #include "records/address/admin/address_picker.h"
 #include "search/terms/read_only_guard.h"
-
-#include <QCursor>
-#include <QGuiApplication>
 
 #include <vector>
 
@@ -21,13 +19,6 @@ namespace {
 
 constexpr int kEndKey = 35;
 constexpr int kHomeKey = 36;
-
-// The wait cursor from construction to destruction.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 // Keys that add to the type-ahead text: the virtual keys of letters, digits and the blank are
 // their characters.
