@@ -239,7 +239,7 @@ struct HostedPage {
         login.Set(apprights::Right::AllRead, true);
         host = std::make_unique<WForm>();
         host->Create();
-        page = std::make_unique<SearchForm>();
+        page = std::make_unique<SearchForm>(*services);
         if (!page->Create(host.get()))
             fail("the search page was not created");
         page->UpdateLanguageText(9);

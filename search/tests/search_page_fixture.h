@@ -164,7 +164,7 @@ protected:
             host_->SetFormResource(resource);
             EXPECT_TRUE(host_->Create());
         }
-        page_ = std::make_unique<SearchForm>();
+        page_ = std::make_unique<SearchForm>(*services_);
         SearchPageHooks hooks;
         page_->SetHooks(std::move(hooks));
         EXPECT_TRUE(page_->Create(host_.get()));
