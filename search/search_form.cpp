@@ -606,7 +606,7 @@ bool SearchForm::EngEditList_EditList_Click(WObject*, WEventData*)
 template <class Chooser>
 void SearchForm::RunChooser()
 {
-    Chooser chooser;
+    Chooser chooser(services_);
     chooser.SetSQL(BaseGridStatement());
     chooser.SetGridName(kGridName);
     chooser.SetLanguage(language_);
