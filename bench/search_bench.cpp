@@ -234,7 +234,6 @@ struct HostedPage {
         connection.SetName("Contact::transaction_1");
         services = std::make_unique<BenchServices>(connection);
         services->login = &login;
-        SetContactServices(services.get());
         login.UserId = 3;
         login.Set(apprights::Right::AllRead, true);
         host = std::make_unique<WForm>();
@@ -249,7 +248,6 @@ struct HostedPage {
     {
         page.reset();
         host.reset();
-        SetContactServices(nullptr);
         databaseOf(addresses_).SetName("Contact::transaction_" + std::to_string(addresses_));
     }
     int addresses_ = 0;

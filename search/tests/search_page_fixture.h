@@ -125,7 +125,6 @@ protected:
         connection_.SetDatabaseFile(file);
         ASSERT_TRUE(connection_.Connect());
         services_ = std::make_unique<StandInServices>(connection_, (dir_ / "journal").string());
-        SetContactServices(services_.get());
 
         static const std::map<std::string, std::string> texts = [] {
             std::map<std::string, std::string> all;
@@ -147,7 +146,6 @@ protected:
         ClosePage();
         host_.reset();
         ProcessPendingEvents();
-        SetContactServices(nullptr);
         services_.reset();
         connection_.Disconnect();
         SetUiTextLookup({});
