@@ -42,7 +42,8 @@ Contact::Contact()
       idleWatchdog_([this] { PostUserEvent(this, UE_IDLE_RESTART, 0); }, closing_, modalCounter_)
 {
     theMainForm = this;
-    SetContactServices(this);
+    // Message boxes and file dialogs count in this window's modal counter from now on.
+    SetModalHost(this);
     programDirectory_ = win::programDirectory();
     AddSplashMessage(startup::kSplashStarting);
     refuseWhileRunning("rur.sync", startup::kSyncRunningText);
@@ -80,8 +81,8 @@ Contact::~Contact()
         singleInstance_.reset();
         singleInstance_.close();
     }
-    if (GetContactServices() == this)
-        SetContactServices(nullptr);
+    if (GetModalHost() == this)
+        SetModalHost(nullptr);
     // The installed lookup reads this window's text table.
     SetUiTextLookup({});
     if (theMainForm == this)

@@ -12,6 +12,7 @@
 #include "app/main_window_threads.h"
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
+#include "base/ui/modal_host.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
@@ -47,7 +48,7 @@ class EmailDownload;
 class HDropTarget;
 class WabSync;
 
-class Contact : public __Contact_Base, public ContactServices {
+class Contact : public __Contact_Base, public ContactServices, public ModalHost {
 public:
     // Returns only when the program may start; a refusal or a fatal error of the checks ends
     // the process with exit code 0.

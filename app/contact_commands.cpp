@@ -181,26 +181,26 @@ void Contact::RunMenuCommand(MenuCommand command)
         runAddressHandOver();
         return;
     case MenuCommand::ChangePassword:
-        RunChangePassword(this, loginInfo_.UserName);
+        RunChangePassword(this, *this, loginInfo_.UserName);
         return;
     case MenuCommand::Users:
-        RunKontaktUser(this);
+        RunKontaktUser(this, *this);
         return;
     case MenuCommand::Groups:
         // The pages show no group list, so none is told.
         RunLookupListEditor(this, *this, "groups");
         return;
     case MenuCommand::SelectDatabase:
-        RunDatabaseSelection(this);
+        RunDatabaseSelection(this, *this);
         return;
     case MenuCommand::CheckDatabase:
-        RunDatabaseCheck(this);
+        RunDatabaseCheck(this, *this);
         return;
     case MenuCommand::SyncRorov:
         runSyncState();
         return;
     case MenuCommand::RestoreFieldNames:
-        RunNameRestore(this, [this] { resetGridSettings_ = true; });
+        RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });
         return;
     default:
         // The exports, imports, printing, mail archive, birthday and follow-up lists, hand-over
@@ -220,7 +220,7 @@ void Contact::runStatusCommand(const std::string& columnName)
     if (auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH)))
         ids = search->GetAddressIDList();
     ids.push_back(0);
-    RunAddressStatus(this, columnName, ids.data());
+    RunAddressStatus(this, *this, columnName, ids.data());
     if (WTabControl* tabs = GetTabControl(); tabs && tabs->GetSelected() == PAGE_ADDRESS) {
         if (ContactPage* address = GetContactPage(PAGE_ADDRESS))
             address->GotSelected();
@@ -247,7 +247,7 @@ void Contact::runAddressHandOver()
     const bool offerAllFound = search && searchIsCurrent && CheckUserRight(apprights::RIGHT_ADMIN);
     const int currentAddress = GetAddressId();
     const bool granted = RunGrantAddress(
-        this, offerAllFound, search ? search->GetResultCount() : 0,
+        this, *this, offerAllFound, search ? search->GetResultCount() : 0,
         [this, search, currentAddress](std::int32_t addressId, std::int32_t userId) {
             if (!search)
                 return false;
@@ -281,7 +281,7 @@ void Contact::logOn()
 {
     int result = 0;
     {
-        Login login(loginInfo_, &transaction_1, databaseVersion_, win::RegistryKey(registryRoot_, productKey_),
+        Login login(*this, loginInfo_, &transaction_1, databaseVersion_, win::RegistryKey(registryRoot_, productKey_),
                     [this](std::string_view text, int level) { WriteDebugLog(text, level); });
         result = login.Create(this);
     }

@@ -73,7 +73,7 @@ bool Contact::Contact_Create(WObject*, WEventData*)
     AddSplashMessage(GetUiText("contact_checkingdbversion"));
     readDatabaseVersion();
     {
-        Login login(loginInfo_, &transaction_1, databaseVersion_,
+        Login login(*this, loginInfo_, &transaction_1, databaseVersion_,
                     win::RegistryKey(registryRoot_, productKey_),
                     [this](std::string_view text, int level) { WriteDebugLog(text, level); });
         login.Create(this);

@@ -32,10 +32,10 @@ __Contact_Base::PageSlot __Contact_Base::makePage(int index)
     MadePage made;
     switch (index) {
     case PAGE_SEARCH:
-        made = construct<SearchForm>();
+        made = construct<SearchForm>(PageServices());
         break;
     case PAGE_ADDRESS:
-        made = construct<AddressForm>();
+        made = construct<AddressForm>(PageServices());
         break;
     case PAGE_PERSON:
         made = construct<PersonForm>(PageServices());

@@ -47,9 +47,10 @@ std::string fontTextWithSize(const WFont& font, int pointSize)
 
 // Runs one grid dialog over the owner with the grid's statement, name and language.
 template <class Dialog>
-void runChooser(WForm* owner, const std::string& sql, const std::string& gridName, int language, bool writable)
+void runChooser(WForm* owner, ContactServices& services, const std::string& sql, const std::string& gridName,
+                int language, bool writable)
 {
-    Dialog dialog;
+    Dialog dialog(services);
     dialog.SetSQL(sql);
     dialog.SetGridName(gridName);
     dialog.SetLanguage(language);
@@ -206,9 +207,9 @@ void Contact::runGridDialog(MenuCommand command)
     }
     const int language = language_.GetPrimaryLanguage();
     if (command == grid->columnsCommand)
-        runChooser<SearchColumns>(this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
+        runChooser<SearchColumns>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
     else
-        runChooser<GridSorting>(this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
+        runChooser<GridSorting>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
 
     switch (grid->grid) {
     case contactmenu::Grid::Search:

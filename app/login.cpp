@@ -52,9 +52,9 @@ bool __Login_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-Login::Login(apprights::LoginInfo& login, WTransaction* transaction, int databaseVersion,
-             win::RegistryKey productKey, apptext::LogSink log)
-    : login_(login), databaseVersion_(databaseVersion),
+Login::Login(ContactServices& services, apprights::LoginInfo& login, WTransaction* transaction,
+             int databaseVersion, win::RegistryKey productKey, apptext::LogSink log)
+    : services_(services), login_(login), databaseVersion_(databaseVersion),
       service_(transaction, std::move(log), std::move(productKey))
 {
     // The texts and the list go into controls the base makes first.
@@ -82,8 +82,7 @@ std::string Login::GetSelectedName() const
 
 bool Login::Login_Create(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetText(GetUiText(kCaptionTag));
     lbl_login_text->SetText(GetUiText("login_text"));
     lbl_login_username->SetText(GetUiText("login_username"));
@@ -128,8 +127,7 @@ bool Login::Login_Show(WObject*, WEventData*)
 
 bool Login::Login_Destroy(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     if (ApplicationClass* application = ApplicationClass::Get())
         application->ShowSplash();
     return false;

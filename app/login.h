@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+class ContactServices;
 class WCommandButton;
 class WComboBox;
 class WLabel;
@@ -40,8 +41,9 @@ protected:
 class Login : public __Login_Base {
 public:
     // The dialog fills `login` after a successful login and leaves it alone otherwise. The
-    // users are read on `transaction`; the registry values live in `productKey`.
-    Login(apprights::LoginInfo& login, WTransaction* transaction, int databaseVersion,
+    // users are read on `transaction`; the registry values live in `productKey`; `services`
+    // are the opening main window's, which counts the dialog among its popups.
+    Login(ContactServices& services, apprights::LoginInfo& login, WTransaction* transaction, int databaseVersion,
           win::RegistryKey productKey, apptext::LogSink log);
     ~Login() override;
 
@@ -63,6 +65,7 @@ private:
     // A message box over the dialog, which stops being topmost while the box is open.
     void showMessage(const std::string& textTag);
 
+    ContactServices& services_;
     apprights::LoginInfo& login_;
     int databaseVersion_;
     apprights::LoginService service_;

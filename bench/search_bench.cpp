@@ -234,12 +234,11 @@ struct HostedPage {
         connection.SetName("Contact::transaction_1");
         services = std::make_unique<BenchServices>(connection);
         services->login = &login;
-        SetContactServices(services.get());
         login.UserId = 3;
         login.Set(apprights::Right::AllRead, true);
         host = std::make_unique<WForm>();
         host->Create();
-        page = std::make_unique<SearchForm>();
+        page = std::make_unique<SearchForm>(*services);
         if (!page->Create(host.get()))
             fail("the search page was not created");
         page->UpdateLanguageText(9);
@@ -249,7 +248,6 @@ struct HostedPage {
     {
         page.reset();
         host.reset();
-        SetContactServices(nullptr);
         databaseOf(addresses_).SetName("Contact::transaction_" + std::to_string(addresses_));
     }
     int addresses_ = 0;

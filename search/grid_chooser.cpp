@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-GridChooser::GridChooser()
+GridChooser::GridChooser(ContactServices& services) : services_(services)
 {
     query_search.SetTransactionName("Contact::transaction_1");
     AddEventHandler(WEvent::Destroy, this, &GridChooser::Unregister);
@@ -36,8 +36,7 @@ void GridChooser::SetUpForm(const std::string& name, const std::string& caption)
 
 void GridChooser::Log(const std::string& text, int level) const
 {
-    if (ContactServices* services = GetContactServices())
-        services->WriteDebugLog(text, level);
+    services_.WriteDebugLog(text, level);
 }
 
 search::LogWriter GridChooser::Logger() const
@@ -100,10 +99,9 @@ std::vector<std::string> GridChooser::ChosenEntries() const
 
 std::optional<search::GridLayoutSettings> GridChooser::Settings() const
 {
-    ContactServices* services = GetContactServices();
-    if (!services || services->GetSettingsKey().empty())
+    if (services_.GetSettingsKey().empty())
         return std::nullopt;
-    return search::GridLayoutSettings(win::RegistryKey(services->GetRegistryRoot(), services->GetSettingsKey()),
+    return search::GridLayoutSettings(win::RegistryKey(services_.GetRegistryRoot(), services_.GetSettingsKey()),
                                       gridName_, language_, writable_);
 }
 
@@ -151,8 +149,7 @@ void GridChooser::SetTextFromTag(WWindow* window, const std::string& tag)
 
 void GridChooser::SetUpCommon(const std::string& tagPrefix)
 {
-    if (ContactServices* services = GetContactServices())
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetTextFromTag(this, tagPrefix + "_caption");
     SetTextFromTag(lbl_available, tagPrefix + "_available");
     SetTextFromTag(lbl_selected, tagPrefix + "_selected");
@@ -172,8 +169,7 @@ void GridChooser::SetUpCommon(const std::string& tagPrefix)
 
 bool GridChooser::Unregister(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     return false;
 }
 

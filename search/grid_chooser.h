@@ -12,13 +12,14 @@
 #include <string>
 #include <vector>
 
+class ContactServices;
 class WCommandButton;
 class WLabel;
 class WListBox;
 
 class GridChooser : public WDialog {
 public:
-    GridChooser();
+    explicit GridChooser(ContactServices& services);
     ~GridChooser() override;
 
     bool SetSQL(std::string sql) { sql_ = std::move(sql); return true; }
@@ -91,6 +92,7 @@ private:
     bool btn_remove_Click(WObject* source, WEventData* data);
     bool btn_save_Click(WObject* source, WEventData* data);
 
+    ContactServices& services_;
     std::string sql_;
     std::string gridName_;
     int language_ = 9;

@@ -8,7 +8,7 @@
 #include "search/terms/search_term_texts.h"
 
 
-GridSorting::GridSorting()
+GridSorting::GridSorting(ContactServices& services) : GridChooser(services)
 {
     SetUpForm("GridSorting", "Sorting");
     AddEventHandler(WEvent::Create, this, &GridSorting::GridSorting_Create);

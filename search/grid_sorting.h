@@ -7,7 +7,7 @@
 
 class GridSorting : public GridChooser {
 public:
-    GridSorting();
+    explicit GridSorting(ContactServices& services);
 
     WCommandButton* btn_asc = nullptr;
     WCommandButton* btn_desc = nullptr;

@@ -7,7 +7,7 @@
 #include "platform/forms/wlists.h"
 #include "search/terms/search_term_texts.h"
 
-SearchColumns::SearchColumns()
+SearchColumns::SearchColumns(ContactServices& services) : GridChooser(services)
 {
     SetUpForm("SearchColumns", "Select columns");
     AddEventHandler(WEvent::Create, this, &SearchColumns::SearchColumns_Create);

@@ -7,7 +7,7 @@
 
 class SearchColumns : public GridChooser {
 public:
-    SearchColumns();
+    explicit SearchColumns(ContactServices& services);
 
     void AddColumn() override;
     void RemoveColumn() override;

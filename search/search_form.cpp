@@ -71,7 +71,7 @@ SearchReadGuard::SearchReadGuard(WQuery& query)
         guard_.emplace(*transaction);
 }
 
-SearchForm::SearchForm() = default;
+SearchForm::SearchForm(ContactServices& services) : services_(services) {}
 
 SearchForm::~SearchForm()
 {
@@ -87,8 +87,7 @@ bool SearchForm::Create(WWindow* owner)
 
 void SearchForm::Log(const std::string& text, int level) const
 {
-    if (ContactServices* services = GetContactServices())
-        services->WriteDebugLog(text, level);
+    services_.WriteDebugLog(text, level);
 }
 
 void SearchForm::WriteDebugLog(const std::string& text, int level)
@@ -108,23 +107,20 @@ void SearchForm::ShowBox(const std::string& captionTag, const std::string& textT
 
 std::optional<win::RegistryKey> SearchForm::SettingsKey() const
 {
-    ContactServices* services = GetContactServices();
-    if (!services || services->GetSettingsKey().empty())
+    if (services_.GetSettingsKey().empty())
         return std::nullopt;
-    return win::RegistryKey(services->GetRegistryRoot(), services->GetSettingsKey());
+    return win::RegistryKey(services_.GetRegistryRoot(), services_.GetSettingsKey());
 }
 
 bool SearchForm::RegistryWritable() const
 {
-    const ContactServices* services = GetContactServices();
-    return !services || services->IsRegistryWritable();
+    return services_.IsRegistryWritable();
 }
 
 search::ReadingRights SearchForm::CurrentReadingRights() const
 {
     search::ReadingRights rights;
-    const ContactServices* services = GetContactServices();
-    const apprights::LoginInfo* login = services ? services->GetCurrentLogin() : nullptr;
+    const apprights::LoginInfo* login = services_.GetCurrentLogin();
     if (!login)
         return rights;
     rights.userId = login->UserId;
@@ -234,11 +230,6 @@ bool SearchForm::SearchForm_Destroy(WObject*, WEventData*)
     const char* kName = "SearchForm::SearchForm_Destroy";
     // The terms forget their controls before the controls go.
     termControls_.clear();
-    ContactServices* services = GetContactServices();
-    if (!services) {
-        // Without the main window nothing can be stored.
-        return false;
-    }
     auto key = SettingsKey();
     if (!key) {
         Log(std::string(kName) + " - GetMainForm()->GetRegUserFolder().GetText() = NULL", 0);
@@ -397,13 +388,10 @@ void SearchForm::FillGrid()
 
 void SearchForm::ExecuteSearch(const std::string& condition)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return;
-    services->ResetIdleTimer();
+    services_.ResetIdleTimer();
     WaitCursor wait;
-    services->SetAddressId(0);
-    services->SetPersonId(0);
+    services_.SetAddressId(0);
+    services_.SetPersonId(0);
 
     std::string pageCondition = condition;
     if (pageCondition.empty())
@@ -450,12 +438,11 @@ void SearchForm::SelectCurrentRowInGrid()
 
 void SearchForm::SetCurrentRecordFromRow()
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !query_search.IsOpen() || query_search.GetRowCount() < 1 || query_search.GetRowNumber() < 1)
+    if (!query_search.IsOpen() || query_search.GetRowCount() < 1 || query_search.GetRowNumber() < 1)
         return;
-    services->SetAddressId(static_cast<int>(query_search.GetLong(1)));
-    services->SetPersonId(static_cast<int>(query_search.GetLong(2)));
-    services->SetOwner(static_cast<int>(query_search.GetLong(4)), static_cast<int>(query_search.GetLong(3)));
+    services_.SetAddressId(static_cast<int>(query_search.GetLong(1)));
+    services_.SetPersonId(static_cast<int>(query_search.GetLong(2)));
+    services_.SetOwner(static_cast<int>(query_search.GetLong(4)), static_cast<int>(query_search.GetLong(3)));
 }
 
 bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
@@ -568,8 +555,7 @@ bool SearchForm::grid_search_address_KeyDown(WObject*, WEventData* data)
         return true;
     }
     if (key->key == kKeyEnter) {
-        ContactServices* services = GetContactServices();
-        if (services && services->GetAddressId() != 0)
+        if (services_.GetAddressId() != 0)
             RunHook(hooks_.selectPage, "SearchForm::grid_search_address_KeyDown", PAGE_ADDRESS);
         else
             MessageBeep();
@@ -609,7 +595,7 @@ bool SearchForm::EngEditList_EditList_Click(WObject*, WEventData*)
 template <class Chooser>
 void SearchForm::RunChooser()
 {
-    Chooser chooser;
+    Chooser chooser(services_);
     chooser.SetSQL(BaseGridStatement());
     chooser.SetGridName(kGridName);
     chooser.SetLanguage(language_);

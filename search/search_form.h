@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/core/contact_page.h"
+#include "base/core/contact_services.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
 #include "platform/win/registry.h"
@@ -114,7 +115,7 @@ private:
 
 class SearchForm : public __SearchForm_Base, public ContactPage, private SearchTermHost {
 public:
-    SearchForm();
+    explicit SearchForm(ContactServices& services);
     ~SearchForm() override;
 
     // Creates the page as a child of the owner (the main window's tab control).
@@ -222,6 +223,7 @@ private:
     template <class Chooser>
     void RunChooser();
 
+    ContactServices& services_;
     SearchPageHooks hooks_;
     SearchTermCollection terms_;
     std::vector<std::unique_ptr<TermControl>> termControls_;

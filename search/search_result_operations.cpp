@@ -14,8 +14,7 @@
 
 bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
 {
-    ContactServices* services = GetContactServices();
-    if (userId == 0 || !services)
+    if (userId == 0)
         return false;
 
     std::optional<std::int64_t> groupId;
@@ -28,7 +27,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     }
 
     if (addressId != 0)
-        return services->UpdateDB(search::GrantOneAddressStatement(userId, addressId));
+        return services_.UpdateDB(search::GrantOneAddressStatement(userId, addressId));
 
     std::unique_ptr<SearchProgress> progress = hooks_.startProgress ? hooks_.startProgress() : nullptr;
     auto finish = [&progress] {
@@ -81,7 +80,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         }
         if (progress)
             progress->SetPosition(position);
-        services->UpdateDB(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
+        services_.UpdateDB(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
     }
     query_print.Close();
     finish();

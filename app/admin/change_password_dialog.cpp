@@ -50,7 +50,7 @@ bool __ChangePassword_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-ChangePassword::ChangePassword()
+ChangePassword::ChangePassword(ContactServices& services) : services_(services)
 {
     InsertEventHandler(WEvent::Create, 1, this, &ChangePassword::ChangePassword_Create);
     AddEventHandler(WEvent::Destroy, this, &ChangePassword::ChangePassword_Destroy);
@@ -69,9 +69,7 @@ void ChangePassword::message(const char* textTag)
 
 bool ChangePassword::ChangePassword_Create(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetText(GetUiText(kCaptionTag));
     lbl_chgpwd_text->SetText(GetUiText("chgpwd_text"));
     lbl_chgpwd_username->SetText(GetUiText("chgpwd_username"));
@@ -83,8 +81,8 @@ bool ChangePassword::ChangePassword_Create(WObject*, WEventData*)
     btn_chgpwd_cancel->AddEventHandler(WEvent::Click, this, &ChangePassword::btn_chgpwd_cancel_Click);
 
     std::optional<std::string> stored;
-    if (services && services->GetTransaction())
-        stored = appadmin::StoredPasswordHash(*services->GetTransaction(), services->GetUserId());
+    if (services_.GetTransaction())
+        stored = appadmin::StoredPasswordHash(*services_.GetTransaction(), services_.GetUserId());
     if (!stored) {
         message("chgpwd_nouser");
         EndDialog(0);
@@ -97,19 +95,15 @@ bool ChangePassword::ChangePassword_Create(WObject*, WEventData*)
 
 bool ChangePassword::ChangePassword_Destroy(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     return false;
 }
 
 bool ChangePassword::btn_chgpwd_OK_Click(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return false;
-    const appadmin::PasswordChangeRequest request{services->GetUserId(), storedHash_, tb_chgpwd_oldpwd->GetText(),
+    const appadmin::PasswordChangeRequest request{services_.GetUserId(), storedHash_, tb_chgpwd_oldpwd->GetText(),
                                                   tb_chgpwd_newpwd->GetText(), tb_chgpwd_confirm->GetText()};
-    switch (appadmin::ChangeOwnPassword(request, [services](const std::string& sql) { return services->UpdateDB(sql); })) {
+    switch (appadmin::ChangeOwnPassword(request, [this](const std::string& sql) { return services_.UpdateDB(sql); })) {
     case appadmin::PasswordChange::NotEqual:
         message("chgpwd_pwdnotequal");
         return false;
@@ -117,7 +111,7 @@ bool ChangePassword::btn_chgpwd_OK_Click(WObject*, WEventData*)
         message("chgpwd_wrongoldpwd");
         return false;
     case appadmin::PasswordChange::HashFailed:
-        services->WriteDebugLog("ChangePassword::btn_chgpwd_OK_Click - password hash failed", 1);
+        services_.WriteDebugLog("ChangePassword::btn_chgpwd_OK_Click - password hash failed", 1);
         break;
     case appadmin::PasswordChange::Stored:
         break;
@@ -132,9 +126,9 @@ bool ChangePassword::btn_chgpwd_cancel_Click(WObject*, WEventData*)
     return false;
 }
 
-void RunChangePassword(WForm* owner, const std::string& userName)
+void RunChangePassword(WForm* owner, ContactServices& services, const std::string& userName)
 {
-    ChangePassword dialog;
+    ChangePassword dialog(services);
     dialog.UserNameText = userName;
     dialog.Create(owner);
 }

@@ -1,12 +1,13 @@
 // ChangePassword: the modal dialog in which the logged-in user replaces his own password. The
 // checks and the statement are appadmin::ChangeOwnPassword; the dialog shows the boxes and the
-// messages and reaches the main window through GetContactServices().
+// messages and reaches the main window through the services its opener gives it.
 #pragma once
 
 #include "platform/forms/wform.h"
 
 #include <string>
 
+class ContactServices;
 class WCommandButton;
 class WLabel;
 class WTextBox;
@@ -34,7 +35,7 @@ protected:
 
 class ChangePassword : public __ChangePassword_Base {
 public:
-    ChangePassword();
+    explicit ChangePassword(ContactServices& services);
 
     // The logged-in user's name, shown in the dialog; set before Create.
     std::string UserNameText;
@@ -50,8 +51,9 @@ private:
     bool ChangePassword_Destroy(WObject* source, WEventData* data);
     void message(const char* textTag);
 
+    ContactServices& services_;
     std::string storedHash_;
 };
 
 // The main window's Change Password command: the dialog for the logged-in user.
-void RunChangePassword(WForm* owner, const std::string& userName);
+void RunChangePassword(WForm* owner, ContactServices& services, const std::string& userName);

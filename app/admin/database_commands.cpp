@@ -34,21 +34,20 @@ std::string DatabaseCheckSummary(const appadmin::DatabaseCheckResult& result)
     return text;
 }
 
-void RunDatabaseCheck(WForm* owner)
+void RunDatabaseCheck(WForm* owner, ContactServices& services)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !services->GetTransaction())
+    if (!services.GetTransaction())
         return;
     // Every repair is journalled and reaches the server: nothing runs without a Yes.
     if (HMessageBox::Ask(owner, MB_YESNO, GetUiText(kCaptionTag), GetUiText("contact_dbcheck_query")) != IDYES) {
-        services->WriteDebugLog("Contact::menu_eng_Dbcheck_Click - check not confirmed", 4);
+        services.WriteDebugLog("Contact::menu_eng_Dbcheck_Click - check not confirmed", 4);
         return;
     }
-    WTransaction& transaction = *services->GetTransaction();
+    WTransaction& transaction = *services.GetTransaction();
     appadmin::DatabaseCheckServices check;
-    check.updateDB = [services](const std::string& sql) { return services->UpdateDB(sql); };
-    check.nextId = [services](const std::string& table, const std::string& column) {
-        return services->GetNextId(table, column);
+    check.updateDB = [&services](const std::string& sql) { return services.UpdateDB(sql); };
+    check.nextId = [&services](const std::string& table, const std::string& column) {
+        return services.GetNextId(table, column);
     };
     check.salutation = [&transaction](std::uint32_t titleId, const std::string& salutation, const std::string& surname) {
         return apptext::GetSalutation(&transaction, titleId, salutation, surname);
@@ -56,7 +55,7 @@ void RunDatabaseCheck(WForm* owner)
     check.inform = [owner](const std::string& tag, std::int64_t count) {
         box(owner, win::formatMessage(GetUiText(tag), {count}));
     };
-    check.log = [services](std::string_view text, int level) { services->WriteDebugLog(text, level); };
+    check.log = [&services](std::string_view text, int level) { services.WriteDebugLog(text, level); };
 
     appadmin::DatabaseCheckResult result;
     {
@@ -71,12 +70,9 @@ std::string RenameConfigurationPath(const std::string& programDirectory)
     return programDirectory + "Database/RenameFields.INI";
 }
 
-void RunNameRestore(WForm* owner, const std::function<void()>& markGridsForReset)
+void RunNameRestore(WForm* owner, ContactServices& services, const std::function<void()>& markGridsForReset)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return;
-    const std::string path = RenameConfigurationPath(services->GetProgramDirectory());
+    const std::string path = RenameConfigurationPath(services.GetProgramDirectory());
     if (markGridsForReset)
         markGridsForReset();
     std::error_code error;
@@ -87,11 +83,11 @@ void RunNameRestore(WForm* owner, const std::function<void()>& markGridsForReset
     if (HMessageBox::Ask(owner, MB_YESNO, GetUiText(kCaptionTag),
                          win::formatMessage(GetUiText("contact_dbrestore_query"), {path})) != IDYES)
         return;
-    services->WriteDebugLog("Contact::menu_eng_DbRestore_Click - deleting rename configuration", 2);
+    services.WriteDebugLog("Contact::menu_eng_DbRestore_Click - deleting rename configuration", 2);
     if (std::filesystem::remove(path, error)) {
         box(owner, GetUiText("contact_dbrestore_ok"));
         return;
     }
     box(owner, win::formatMessage(GetUiText("contact_dbrestore_error"), {path}));
-    services->WriteDebugLog("Contact::menu_eng_DbRestore_Click - failed to delete file: " + path, 1);
+    services.WriteDebugLog("Contact::menu_eng_DbRestore_Click - failed to delete file: " + path, 1);
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+class ContactServices;
 class WForm;
 
 namespace appadmin {
@@ -14,7 +15,7 @@ struct DatabaseCheckResult;
 
 // Asks first, then checks and repairs the address database; boxes name what was found before
 // it is repaired, and a last box what each step checked, found and repaired.
-void RunDatabaseCheck(WForm* owner);
+void RunDatabaseCheck(WForm* owner, ContactServices& services);
 
 // The text of that last box: a heading and one line per step.
 std::string DatabaseCheckSummary(const appadmin::DatabaseCheckResult& result);
@@ -24,4 +25,4 @@ std::string RenameConfigurationPath(const std::string& programDirectory);
 
 // Asks, then deletes the rename configuration. markGridsForReset is called first, whatever
 // follows, so the saved grid layouts are reset at exit.
-void RunNameRestore(WForm* owner, const std::function<void()>& markGridsForReset);
+void RunNameRestore(WForm* owner, ContactServices& services, const std::function<void()>& markGridsForReset);

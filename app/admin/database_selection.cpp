@@ -41,14 +41,11 @@ DatabaseFileStart DatabaseSelectionStart(const std::string& storedPath, const st
     return {path.parent_path().string(), path.filename().string()};
 }
 
-void RunDatabaseSelection(WForm* owner)
+void RunDatabaseSelection(WForm* owner, ContactServices& services)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return;
-    auto log = [services](const std::string& text, int level) { services->WriteDebugLog(text, level); };
+    auto log = [&services](const std::string& text, int level) { services.WriteDebugLog(text, level); };
     log(kLogPrefix, 4);
-    if (!services->CheckUserRight(apprights::RIGHT_ADMIN)) {
+    if (!services.CheckUserRight(apprights::RIGHT_ADMIN)) {
         log(std::string(kLogPrefix) + " - access denied, insufficient priviledges", 3);
         box(owner, GetUiText("contact_needadmin"));
         return;
@@ -58,7 +55,7 @@ void RunDatabaseSelection(WForm* owner)
     // yet; the start-up repair checks them against the file the data source names, so another
     // file must not be chosen before they are uploaded.
     const std::size_t waiting =
-        win::listMatchingFiles(services->GetProgramDirectory() + kJournalFolder, kJournalFiles).size();
+        win::listMatchingFiles(services.GetProgramDirectory() + kJournalFolder, kJournalFiles).size();
     if (waiting > 0) {
         log(win::formatMessage(std::string(kLogPrefix) + " - %1!d! journal file(s) wait for the upload, database "
                                                          "not changed",
@@ -88,7 +85,7 @@ void RunDatabaseSelection(WForm* owner)
         box(owner, kNoDataSourceText);
         return;
     }
-    const DatabaseFileStart start = DatabaseSelectionStart(*stored, services->GetProgramDirectory());
+    const DatabaseFileStart start = DatabaseSelectionStart(*stored, services.GetProgramDirectory());
     dialog.SetInitialDirectory(start.directory);
     dialog.SetInitialFile(start.fileName);
     if (!dialog.OpenFile() || dialog.GetFileNameCount() == 0)

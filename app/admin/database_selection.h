@@ -4,6 +4,7 @@
 
 #include <string>
 
+class ContactServices;
 class WForm;
 
 // The folder and the name the open-file dialog starts at for the stored database file; a
@@ -16,4 +17,4 @@ DatabaseFileStart DatabaseSelectionStart(const std::string& storedPath, const st
 
 // The menu command: the rights test, the file dialog and the new "DatabaseFile" value, with a
 // box for each outcome. The running program keeps its connections.
-void RunDatabaseSelection(WForm* owner);
+void RunDatabaseSelection(WForm* owner, ContactServices& services);

@@ -76,7 +76,7 @@ bool __KontaktUser_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-KontaktUser::KontaktUser()
+KontaktUser::KontaktUser(ContactServices& services) : services_(services)
 {
     InsertEventHandler(WEvent::Create, 1, this, &KontaktUser::KontaktUser_Create);
     AddEventHandler(WEvent::Destroy, this, &KontaktUser::KontaktUser_Destroy);
@@ -98,9 +98,7 @@ std::array<WCheckBox*, appadmin::kUserRightCount> KontaktUser::rightBoxes() cons
 
 bool KontaktUser::KontaktUser_Create(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetText(GetUiText(kCaptionTag));
     const std::pair<WWindow*, const char*> texts[] = {
         {lbl_user_seluser, "user_seluser"},
@@ -150,8 +148,8 @@ bool KontaktUser::KontaktUser_Create(WObject*, WEventData*)
     for (WCheckBox* right : rightBoxes())
         right->AddEventHandler(WEvent::Click, this, &KontaktUser::rightClicked);
 
-    if (services && services->GetDatabaseVersion() >= 4)
-        services->WriteDebugLog("KontaktUser::KontaktUser_Create DBVersion >= 4, ORDER by primgroup enabled", 4);
+    if (services_.GetDatabaseVersion() >= 4)
+        services_.WriteDebugLog("KontaktUser::KontaktUser_Create DBVersion >= 4, ORDER by primgroup enabled", 4);
     position_ = 0;
     reloadList();
     return false;
@@ -159,26 +157,25 @@ bool KontaktUser::KontaktUser_Create(WObject*, WEventData*)
 
 bool KontaktUser::KontaktUser_Destroy(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     return false;
 }
 
 appadmin::UserAdministration KontaktUser::administration() const
 {
-    ContactServices* services = GetContactServices();
+    ContactServices& services = services_;
     appadmin::UserAdminServices admin;
-    admin.updateDB = [services](const std::string& statement) { return services->UpdateDB(statement); };
-    admin.updateDBBatch = [services](const std::vector<std::string>& statements) {
-        return services->UpdateDBBatch(statements);
+    admin.updateDB = [&services](const std::string& statement) { return services.UpdateDB(statement); };
+    admin.updateDBBatch = [&services](const std::vector<std::string>& statements) {
+        return services.UpdateDBBatch(statements);
     };
-    admin.nextId = [services](const std::string& table, const std::string& column) {
-        return services->GetNextId(table, column);
+    admin.nextId = [&services](const std::string& table, const std::string& column) {
+        return services.GetNextId(table, column);
     };
-    admin.loggedInUserId = services->GetUserId();
-    admin.loggedInDefaultGroupId = services->GetDefaultGroupId();
-    admin.log = [services](std::string_view text, int level) { services->WriteDebugLog(text, level); };
-    return appadmin::UserAdministration(*services->GetTransaction(), std::move(admin));
+    admin.loggedInUserId = services.GetUserId();
+    admin.loggedInDefaultGroupId = services.GetDefaultGroupId();
+    admin.log = [&services](std::string_view text, int level) { services.WriteDebugLog(text, level); };
+    return appadmin::UserAdministration(*services.GetTransaction(), std::move(admin));
 }
 
 appadmin::UserInput KontaktUser::typedInput() const
@@ -213,10 +210,9 @@ int KontaktUser::ask(const std::string& text)
 
 void KontaktUser::reloadList()
 {
-    ContactServices* services = GetContactServices();
     users_.clear();
-    if (services && services->GetTransaction())
-        users_ = appadmin::LoadUsers(*services->GetTransaction());
+    if (services_.GetTransaction())
+        users_ = appadmin::LoadUsers(*services_.GetTransaction());
     lb_username->Clear();
     for (const appadmin::UserRecord& user : users_)
         lb_username->AddItem(user.userName, user.userId);
@@ -260,16 +256,15 @@ bool KontaktUser::loadSelectedUser()
 
 void KontaktUser::refillGroups()
 {
-    ContactServices* services = GetContactServices();
     lb_user_groups_avail->Clear();
     lb_user_group_member->Clear();
-    if (!services || !services->GetTransaction())
+    if (!services_.GetTransaction())
         return;
-    WTransaction& transaction = *services->GetTransaction();
+    WTransaction& transaction = *services_.GetTransaction();
     for (const appadmin::GroupEntry& group : appadmin::AvailableGroups(transaction, selectedUserId_))
         lb_user_groups_avail->AddItem(group.groupName, group.groupId);
     for (const appadmin::GroupEntry& group :
-         appadmin::MemberGroups(transaction, selectedUserId_, services->GetDatabaseVersion()))
+         appadmin::MemberGroups(transaction, selectedUserId_, services_.GetDatabaseVersion()))
         lb_user_group_member->AddItem(group.groupName, group.groupId);
 }
 
@@ -386,11 +381,10 @@ void KontaktUser::modifyUser()
 bool KontaktUser::btn_user_delete_Click(WObject*, WEventData*)
 {
     using appadmin::UserOutcome;
-    ContactServices* services = GetContactServices();
-    if (!services || selectedUserId_ == 0 || selectedUserId_ == appadmin::kAdministratorUserId)
+    if (selectedUserId_ == 0 || selectedUserId_ == appadmin::kAdministratorUserId)
         return false;
     // His records would be handed to himself and vanish with him.
-    if (selectedUserId_ == services->GetUserId()) {
+    if (selectedUserId_ == services_.GetUserId()) {
         message(appadmin::UserOutcomeText(UserOutcome::OwnAccount));
         return false;
     }
@@ -462,12 +456,11 @@ bool KontaktUser::btn_user_close_Click(WObject*, WEventData*)
     return false;
 }
 
-int RunKontaktUser(WForm* owner, std::function<void()> editGroups)
+int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void()> editGroups)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !services->GetTransaction())
+    if (!services.GetTransaction())
         return 0;
-    KontaktUser form;
+    KontaktUser form(services);
     form.EditGroupsCommand = std::move(editGroups);
     return form.Create(owner);
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class ContactServices;
 class WCheckBox;
 class WCommandButton;
 class WFrame;
@@ -64,7 +65,7 @@ protected:
 
 class KontaktUser : public __KontaktUser_Base {
 public:
-    KontaktUser();
+    explicit KontaktUser(ContactServices& services);
 
     // The main window's command that edits the list "groups"; run by btn_user_groups.
     std::function<void()> EditGroupsCommand;
@@ -105,6 +106,7 @@ private:
     void message(const std::string& textTag);
     int ask(const std::string& text);
 
+    ContactServices& services_;
     std::vector<appadmin::UserRecord> users_;
     std::string editedName_;
     int position_ = 0;
@@ -117,4 +119,4 @@ private:
 };
 
 // The main window's user administration command; editGroups is its "groups" list command.
-int RunKontaktUser(WForm* owner, std::function<void()> editGroups = {});
+int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void()> editGroups = {});

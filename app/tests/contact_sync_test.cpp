@@ -120,8 +120,7 @@ TEST_F(ContactSyncTest, ChangeReachesDatabaseAndJournalAndTheExitStartsTheUpload
         contact->transaction_1.SetDatabaseFile(local_);
         ASSERT_TRUE(contact->transaction_1.Connect());
         const std::string change = "update CONFIGINFO set NUMVAL = 1 where TAGNAME = 'SERVERMARK'";
-        ContactServices* services = GetContactServices();
-        ASSERT_EQ(services, contact.get());
+        ContactServices* services = contact.get();
         EXPECT_TRUE(services->UpdateDB(change));
         EXPECT_TRUE(services->UpdateDBBatch({"update CONFIGINFO set NUMVAL = 2 where TAGNAME = 'SERVERMARK'",
                                              "update CONFIGINFO set NUMVAL = 3 where TAGNAME = 'SERVERMARK'"}));

@@ -3,6 +3,7 @@
 // with and without the matching one-time secret.
 #include "app/login.h"
 #include "base/rights/restart_secret.h"
+#include "base/testsupport/services_stand_in.h"
 #include "base/testsupport/temp_dir.h"
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
@@ -54,7 +55,8 @@ protected:
     {
         if (script)
             TestDriver::QueueDialogScript([script](WDialog* dialog) { script(*static_cast<Login*>(dialog)); });
-        Login login(info_, &transaction_, 7, productKey(), [this](std::string_view text, int) {
+        admintest::ServicesStandIn services(transaction_);
+        Login login(services, info_, &transaction_, 7, productKey(), [this](std::string_view text, int) {
             log_ += std::string(text) + "\n";
         });
         const int result = login.Create(owner);

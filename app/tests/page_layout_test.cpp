@@ -284,7 +284,7 @@ TEST_P(UserAdministrationLayoutTest, ShowsEveryCaptionInFull)
         saveScreenshot(dialog, std::string("user_admin_") + (language == 7 ? "de" : "en"));
         dialog->EndDialog(0);
     });
-    RunKontaktUser(contact_.get());
+    RunKontaktUser(contact_.get(), *contact_);
     EXPECT_TRUE(opened);
 }
 

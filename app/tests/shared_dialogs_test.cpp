@@ -9,6 +9,7 @@
 #include "app/tests/contact_fixture.h"
 #include "base/text/db_message.h"
 #include "base/ui/hmessagebox.h"
+#include "base/ui/modal_host.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
@@ -64,6 +65,8 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_EQ(boxes[1].text, "during progress");
     EXPECT_EQ(boxes[1].flags, 0x1010u);
     EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
+    // The boxes counted in the main window, which made itself their host.
+    EXPECT_EQ(GetModalHost(), contact_.get());
     EXPECT_EQ(contact_->GetModalCount(), 0);
 }
 

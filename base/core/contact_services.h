@@ -1,7 +1,7 @@
 // What the forms of the main program ask of the main window: the central write path, the rights
 // test, record ids, the current record, the debug log, the settings and the popup list. Contact
-// implements it; the pages reach it through GetContactServices(), so that a page can also run
-// beside a small stand-in in its tests.
+// implements it and hands itself to each page it makes; a page hands it on to the dialogs it
+// opens. So a page or dialog can also run beside a small stand-in in its tests.
 #pragma once
 
 #include "platform/win/registry.h"
@@ -77,7 +77,3 @@ public:
     // Whether the product and settings keys may be written (the program's registry access).
     virtual bool IsRegistryWritable() const { return true; }
 };
-
-// The services of the running main window, or of the stand-in a test installed; null before.
-ContactServices* GetContactServices();
-void SetContactServices(ContactServices* services);

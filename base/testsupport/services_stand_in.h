@@ -15,8 +15,7 @@ namespace admintest {
 
 class ServicesStandIn : public ContactServices {
 public:
-    explicit ServicesStandIn(WTransaction& transaction) : transaction_(transaction) { SetContactServices(this); }
-    ~ServicesStandIn() override { SetContactServices(nullptr); }
+    explicit ServicesStandIn(WTransaction& transaction) : transaction_(transaction) {}
 
     bool UpdateDB(const std::string& statement) override
     {

@@ -1,7 +1,7 @@
 // The file dialog's modal counting, default extension and file type.
 #include "base/ui/hfiledialog.h"
 
-#include "base/core/contact_services.h"
+#include "base/ui/modal_host.h"
 
 HFileDialog::HFileDialog()
 {
@@ -13,23 +13,23 @@ HFileDialog::~HFileDialog() = default;
 
 bool HFileDialog::OpenFile()
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->ModalBusy(false);
+    ModalHost* host = GetModalHost();
+    if (host)
+        host->ModalBusy(false);
     const bool chosen = WFileDialog::OpenFile();
-    if (services)
-        services->ModalBusy(true);
+    if (host)
+        host->ModalBusy(true);
     return chosen;
 }
 
 bool HFileDialog::SaveFile()
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->ModalBusy(false);
+    ModalHost* host = GetModalHost();
+    if (host)
+        host->ModalBusy(false);
     const bool chosen = WFileDialog::SaveFile();
-    if (services)
-        services->ModalBusy(true);
+    if (host)
+        host->ModalBusy(true);
     return chosen;
 }
 

@@ -2,7 +2,7 @@
 // buttons' captions in the program's language.
 #include "base/ui/hmessagebox.h"
 
-#include "base/core/contact_services.h"
+#include "base/ui/modal_host.h"
 #include "base/ui/ui_text.h"
 
 std::atomic<bool> HMessageBox::systemModal_{false};
@@ -12,21 +12,21 @@ namespace {
 // Raises the main window's modal counter for its lifetime, when there is a main window.
 class ModalScope {
 public:
-    ModalScope() : services_(GetContactServices())
+    ModalScope() : host_(GetModalHost())
     {
-        if (services_)
-            services_->ModalBusy(false);
+        if (host_)
+            host_->ModalBusy(false);
     }
     ~ModalScope()
     {
-        if (services_)
-            services_->ModalBusy(true);
+        if (host_)
+            host_->ModalBusy(true);
     }
     ModalScope(const ModalScope&) = delete;
     ModalScope& operator=(const ModalScope&) = delete;
 
 private:
-    ContactServices* services_;
+    ModalHost* host_;
 };
 
 // The buttons' captions from the UI texts of the current language; a caption the texts do not
@@ -57,8 +57,8 @@ int showBox(WForm* owner, const char* caption, const char* text, unsigned style)
 
 WForm* mainWindow()
 {
-    ContactServices* services = GetContactServices();
-    return services ? services->GetMainWindow() : nullptr;
+    ModalHost* host = GetModalHost();
+    return host ? host->GetMainWindow() : nullptr;
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ constexpr int kLevelTrace = 4;
 
 }  // namespace
 
-AddressForm::AddressForm() = default;
+AddressForm::AddressForm(ContactServices& services) : services_(services) {}
 
 AddressForm::~AddressForm()
 {
@@ -38,8 +38,12 @@ bool AddressForm::Create(WWindow* parent)
 
 void AddressForm::WriteLog(const std::string& text, int level)
 {
-    if (ContactServices* services = GetContactServices())
-        services->WriteDebugLog(text, level);
+    services_.WriteDebugLog(text, level);
+}
+
+void AddressForm::LogLayoutFailure(const std::string& text)
+{
+    WriteLog(text, kLevelError);
 }
 
 bool AddressForm::AddressForm_Create(WObject*, WEventData*)
@@ -54,10 +58,7 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
             auto report = std::make_unique<addresscore::NextActionButton>(button);
             PostUserEvent(this, UE_NEXTACTION, report);
         },
-        [](std::string_view text, int level) {
-            if (ContactServices* services = GetContactServices())
-                services->WriteDebugLog(text, level);
-        });
+        [&services = services_](std::string_view text, int level) { services.WriteDebugLog(text, level); });
     nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
                                GetUiText("address_nextaction_for"));
     nextActionWatch_->Start();
@@ -78,21 +79,16 @@ void AddressForm::AddressForm_Destroy()
         cityLookup_->Stop(std::chrono::milliseconds(1000));
     if (nextActionWatch_)
         nextActionWatch_->Stop(std::chrono::milliseconds(1000));
-    if (ContactServices* services = GetContactServices()) {
-        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
-        if (settings.exists())
-            settings.setText("MoreFieldsSetting", std::to_string(moreFieldsPanel_));
-    }
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    if (settings.exists())
+        settings.setText("MoreFieldsSetting", std::to_string(moreFieldsPanel_));
     cityLookup_.reset();
     nextActionWatch_.reset();
 }
 
 void AddressForm::GotSelected()
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return;
-    if (services->GetAddressId() != 0) {
+    if (services_.GetAddressId() != 0) {
         Reload();
     } else if (AskBox(MB_YESNOCANCEL, "address_caption", GetUiText("address_asknew")) == IDYES) {
         NewAddress(this, nullptr);
@@ -108,9 +104,8 @@ void AddressForm::Reload()
         bInRefresh = 0;
         return;
     }
-    ContactServices* services = GetContactServices();
     bInRefresh = 1;
-    const int addressId = services ? services->GetAddressId() : 0;
+    const int addressId = services_.GetAddressId();
     query_address_display.SetParameter(1, WDataValue(addressId));
     if (query_address_display.IsOpen())
         query_address_display.Requery();
@@ -141,8 +136,7 @@ void AddressForm::Refresh()
     if (query_address_display.IsOpen())
         query_address_display.Requery();
     ShowQueryRow(this, query_address_display);
-    ContactServices* services = GetContactServices();
-    const int addressId = services ? services->GetAddressId() : 0;
+    const int addressId = services_.GetAddressId();
     if (btn_address_delete)
         btn_address_delete->Enable(addressId != 0);
     // A take-over changes the owner: the button follows the stored row.
@@ -153,8 +147,7 @@ void AddressForm::Refresh()
 int AddressForm::GetDefaultPersonId(int addressId)
 {
     if (addressId == 0)
-        if (ContactServices* services = GetContactServices())
-            addressId = services->GetAddressId();
+        addressId = services_.GetAddressId();
     query_address_defaultpersonid.SetParameter(1, WDataValue(addressId));
     int personId = 0;
     if (query_address_defaultpersonid.Open() && query_address_defaultpersonid.MoveFirst()) {
@@ -177,9 +170,8 @@ void AddressForm::ResubmitQuery(int queryId)
         if (hooks_.refreshMainList)
             hooks_.refreshMainList(queryId);
         if (queryId == 1)
-            if (ContactServices* services = GetContactServices())
-                defaultCountry_ = addresscore::ReadDefaultCountryCode(
-                    win::RegistryKey(services->GetRegistryRoot(), services->GetSettingsKey()));
+            defaultCountry_ = addresscore::ReadDefaultCountryCode(
+                win::RegistryKey(services_.GetRegistryRoot(), services_.GetSettingsKey()));
         if (WQuery* list = WQuery::Find(queryId == 1 ? "Contact::query_countrycode" : "Contact::query_types"))
             FillBoundLists(this, *list);
         Refresh();
@@ -276,10 +268,7 @@ void AddressForm::EnableLookupCity(bool enable, const addresscore::DatabaseLocat
             auto found = std::make_unique<std::string>(city);
             PostUserEvent(this, UE_CITYFOUND, found);
         },
-        [](std::string_view text, int level) {
-            if (ContactServices* services = GetContactServices())
-                services->WriteDebugLog(text, level);
-        });
+        [&services = services_](std::string_view text, int level) { services.WriteDebugLog(text, level); });
     cityLookup_->Start();
 }
 
@@ -307,15 +296,13 @@ void AddressForm::WakeNextActionWatch()
 {
     if (!nextActionWatch_)
         return;
-    ContactServices* services = GetContactServices();
-    nextActionWatch_->Wake(services ? services->GetAddressId() : 0);
+    nextActionWatch_->Wake(services_.GetAddressId());
 }
 
 void AddressForm::ShowNextActionButton(const addresscore::NextActionButton& button)
 {
     // A report about an address no longer shown is stale; the watcher reports the new one.
-    ContactServices* services = GetContactServices();
-    if (services && button.addressId != services->GetAddressId())
+    if (button.addressId != services_.GetAddressId())
         return;
     firstNextAction_ = button.firstActionId;
     if (!btn_address_nextaction)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/core/contact_page.h"
+#include "base/core/contact_services.h"
 #include "base/core/message_event_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -65,6 +66,8 @@ protected:
     // The page's creation hook and destroy step.
     virtual bool AddressForm_Create(WObject* source, WEventData* data);
     virtual void AddressForm_Destroy();
+    // A failure of the layout, for the debug log before the question is asked.
+    virtual void LogLayoutFailure(const std::string& text);
 
     // ---- the event map's operations ----
     virtual bool AddressForm_User(WObject* source, WEventData* data);
@@ -286,7 +289,7 @@ private:
 
 class AddressForm : public __AddressForm_Base, public ContactPage {
 public:
-    AddressForm();
+    explicit AddressForm(ContactServices& services);
     ~AddressForm() override;
 
     // Creates the page as a child of the tab control (or any parent window).
@@ -331,6 +334,7 @@ public:
 protected:
     bool AddressForm_Create(WObject* source, WEventData* data) override;
     void AddressForm_Destroy() override;
+    void LogLayoutFailure(const std::string& text) override;
     bool AddressForm_User(WObject* source, WEventData* data) override;
 
     // ---- field saving ----
@@ -422,6 +426,7 @@ private:
     // The stored clipboard layout number (CopyClipboardDefault); 0 when missing.
     int StoredClipboardLayout();
 
+    ContactServices& services_;
     int bInRefresh = 0;
     int languageId_ = 9;
     int popup_caller = 0;

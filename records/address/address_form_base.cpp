@@ -515,6 +515,7 @@ void __AddressForm_Base::SetControlOrder()
 
 bool __AddressForm_Base::AddressForm_Create(WObject*, WEventData*) { return false; }
 void __AddressForm_Base::AddressForm_Destroy() {}
+void __AddressForm_Base::LogLayoutFailure(const std::string&) {}
 bool __AddressForm_Base::AddressForm_User(WObject*, WEventData*) { return false; }
 bool __AddressForm_Base::ch_address_Click(WObject*, WEventData*) { return false; }
 bool __AddressForm_Base::tb_address_ZIP_TextChanged(WObject*, WEventData*) { return false; }

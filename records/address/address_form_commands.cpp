@@ -70,11 +70,10 @@ std::optional<std::int64_t> AddressForm::Count(const std::string& sql)
 
 std::string AddressForm::LoginUserName()
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !services->IsLoggedIn())
+    if (!services_.IsLoggedIn())
         return {};
     query_address_update.SetSQL(
-        win::formatMessage("select username from kontaktuser where userid = %1!d!", {services->GetUserId()}));
+        win::formatMessage("select username from kontaktuser where userid = %1!d!", {services_.GetUserId()}));
     std::string name;
     if (query_address_update.Open() && query_address_update.MoveFirst())
         name = query_address_update.GetString(1);
@@ -84,30 +83,27 @@ std::string AddressForm::LoginUserName()
 
 bool AddressForm::NewAddress(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return false;
-    const int rememberedOwner = services->GetOwnerUserId();
-    const int rememberedGroup = services->GetOwnerGroupId();
-    services->SetOwner(0, rememberedGroup);
+    const int rememberedOwner = services_.GetOwnerUserId();
+    const int rememberedGroup = services_.GetOwnerGroupId();
+    services_.SetOwner(0, rememberedGroup);
     if (!CheckPriviledges(apprights::RIGHT_CREATE, true)) {
-        services->SetOwner(rememberedOwner, rememberedGroup);
+        services_.SetOwner(rememberedOwner, rememberedGroup);
         return false;
     }
-    HeldBatch batch(*services);
+    HeldBatch batch(services_);
     const addresscore::NewAddressResult result = addresscore::CreateNewAddress(
         batch.executor(),
-        [services](const std::string& table, const std::string& column) { return services->GetNextId(table, column); },
-        {services->GetUserId(), services->GetDefaultGroupId(), defaultCountry_});
+        [this](const std::string& table, const std::string& column) { return services_.GetNextId(table, column); },
+        {services_.GetUserId(), services_.GetDefaultGroupId(), defaultCountry_});
     if (!result.ok) {
         // Nothing was kept, so the current record stays where it was.
-        services->SetOwner(rememberedOwner, rememberedGroup);
+        services_.SetOwner(rememberedOwner, rememberedGroup);
         WriteLog("AddressForm::NewAddress - the new address could not be written", kLevelError);
         return false;
     }
-    services->SetPersonId(static_cast<int>(result.personId));
-    services->SetAddressId(static_cast<int>(result.addressId));
-    services->SetOwner(services->GetUserId(), services->GetDefaultGroupId());
+    services_.SetPersonId(static_cast<int>(result.personId));
+    services_.SetAddressId(static_cast<int>(result.addressId));
+    services_.SetOwner(services_.GetUserId(), services_.GetDefaultGroupId());
     Reload();
     if (tb_address_customerno)
         tb_address_customerno->SetFocus();
@@ -116,10 +112,9 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
 
 bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
         return false;
-    const int addressId = services->GetAddressId();
+    const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         PostNoAddress();
         return false;
@@ -134,14 +129,14 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
     }
     WriteLog(win::formatMessage("AddressForm::btn_address_delete_Click - deleting address %1!d!", {addressId}),
              kLevelImportant);
-    HeldBatch batch(*services);
+    HeldBatch batch(services_);
     if (!addresscore::DeleteAddress(batch.executor(), addressId)) {
         WriteLog("AddressForm::btn_address_delete_Click - the address could not be deleted", kLevelError);
         Refresh();
         return false;
     }
-    services->SetAddressId(0);
-    services->SetPersonId(0);
+    services_.SetAddressId(0);
+    services_.SetPersonId(0);
     if (hooks_.moveRecord)
         hooks_.moveRecord(AddressMove::Next);
     return false;
@@ -149,20 +144,19 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
 
 bool AddressForm::SetHeadquarter(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !ch_address_headquarter)
+    if (!ch_address_headquarter)
         return false;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
         Refresh();
         return false;
     }
-    const int addressId = services->GetAddressId();
+    const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         PostNoAddress();
         Refresh();
         return false;
     }
-    HeldBatch batch(*services);
+    HeldBatch batch(services_);
     if (ch_address_headquarter->GetChecked()) {
         addresscore::StartHeadquarter(batch.executor(), [this](const std::string& sql) { return Count(sql); },
                                       addressId);
@@ -196,12 +190,11 @@ bool AddressForm::cb_address_headquarter_ListFilled(WObject* source, WEventData*
 
 bool AddressForm::IsOwnedByLoginUser(int addressId)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || addressId == 0 || !services->IsLoggedIn())
+    if (addressId == 0 || !services_.IsLoggedIn())
         return false;
     const std::optional<std::int64_t> owner =
         Count(win::formatMessage("select userid from address where addressid = %1!d!", {addressId}));
-    return owner && *owner == services->GetUserId();
+    return owner && *owner == services_.GetUserId();
 }
 
 void AddressForm::EnableOwnerButton(int addressId)
@@ -212,10 +205,9 @@ void AddressForm::EnableOwnerButton(int addressId)
 
 bool AddressForm::TakeOwnership(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
         return false;
-    const int addressId = services->GetAddressId();
+    const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         PostNoAddress();
         return false;
@@ -228,17 +220,16 @@ bool AddressForm::TakeOwnership(WObject*, WEventData*)
         EnableOwnerButton(addressId);
         return false;
     }
-    services->UpdateDB(
-        addresscore::TakeOwnershipStatement(services->GetUserId(), addressId, services->GetDefaultGroupId()));
+    services_.UpdateDB(
+        addresscore::TakeOwnershipStatement(services_.GetUserId(), addressId, services_.GetDefaultGroupId()));
     Refresh();
     return false;
 }
 
 bool AddressForm::ch_address_Click(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
     const std::string owner = tb_address_owner ? tb_address_owner->GetText() : std::string();
-    if (services && addresscore::MayChangePrivateFlag(owner, LoginUserName(), services->GetUserId()))
+    if (addresscore::MayChangePrivateFlag(owner, LoginUserName(), services_.GetUserId()))
         return false;
     AskBox(MB_OK, "address_caption", GetUiText("address_accessdenied"));
     WriteLog("AddressForm::ch_address_Click - cannot update field PRIVATE, access denied", kLevelImportant);
@@ -274,8 +265,7 @@ bool AddressForm::btn_address_www_Click(WObject*, WEventData*)
 
 bool AddressForm::btn_address_nextaction_Click(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    const int addressId = services ? services->GetAddressId() : 0;
+    const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         PostNoAddress();
         return false;
@@ -295,8 +285,7 @@ bool AddressForm::btn_address_newnextaction_Click(WObject*, WEventData*)
         LogNotAvailable("AddressForm::btn_address_newnextaction_Click", "the follow-up window");
         return false;
     }
-    ContactServices* services = GetContactServices();
-    hooks_.openNextActions(services ? services->GetAddressId() : 0, 0, true);
+    hooks_.openNextActions(services_.GetAddressId(), 0, true);
     WakeNextActionWatch();
     return false;
 }
@@ -336,12 +325,9 @@ bool AddressForm::btn_address_phone_Click(WObject* source, WEventData*)
 
 void AddressForm::EnableDialButtons()
 {
-    bool show = false;
-    if (ContactServices* services = GetContactServices()) {
-        const win::RegistryKey product(services->GetRegistryRoot(), services->GetProductKey());
-        const std::optional<std::string> program = product.text("ExtTools_TAPI_Application");
-        show = program && !program->empty();
-    }
+    const win::RegistryKey product(services_.GetRegistryRoot(), services_.GetProductKey());
+    const std::optional<std::string> program = product.text("ExtTools_TAPI_Application");
+    const bool show = program && !program->empty();
     for (WPictureButton* button : {btn_address_phone1, btn_address_phone2, btn_address_mobile}) {
         if (!button)
             continue;
@@ -372,10 +358,7 @@ bool AddressForm::CopyClipboard(WObject*, WEventData*)
 
 int AddressForm::StoredClipboardLayout()
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return 0;
-    const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
     const std::optional<win::RegValue> stored = settings.value("CopyClipboardDefault");
     if (!stored)
         return 0;

@@ -88,11 +88,9 @@ void AddressForm::SortBranch(bool byName)
     if (query_address_branch.Open())
         FillBoundLists(this, query_address_branch);
     Refresh();
-    if (ContactServices* services = GetContactServices()) {
-        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
-        if (settings.exists())
-            settings.setText("SortBranch", addressadmin::SortBranchValue(byName));
-    }
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    if (settings.exists())
+        settings.setText("SortBranch", addressadmin::SortBranchValue(byName));
     for (WPopupMenu* menu : {menu_GerEditBranch.get(), menu_EngEditBranch.get()}) {
         if (!menu)
             continue;
@@ -120,15 +118,13 @@ bool AddressForm::btn_address_morefields_Click(WObject*, WEventData*)
 void AddressForm::UpdateLanguageText(int primaryLanguage)
 {
     languageId_ = primaryLanguage;
-    if (ContactServices* services = GetContactServices()) {
-        const win::RegistryKey settings(services->GetRegistryRoot(), services->GetSettingsKey());
-        if (settings.exists()) {
-            defaultCountry_ = addresscore::ReadDefaultCountryCode(settings);
-            if (const std::optional<std::string> sort = settings.text("SortBranch"))
-                sortBranchByName_ = addresspage::SettingNumber(*sort) != 0;
-            if (const std::optional<std::string> panel = settings.text("MoreFieldsSetting"))
-                moreFieldsPanel_ = addresspage::SettingNumber(*panel);
-        }
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    if (settings.exists()) {
+        defaultCountry_ = addresscore::ReadDefaultCountryCode(settings);
+        if (const std::optional<std::string> sort = settings.text("SortBranch"))
+            sortBranchByName_ = addresspage::SettingNumber(*sort) != 0;
+        if (const std::optional<std::string> panel = settings.text("MoreFieldsSetting"))
+            moreFieldsPanel_ = addresspage::SettingNumber(*panel);
     }
     AttachLanguageMenus();
     SetLanguageTexts();

@@ -3,7 +3,6 @@
 // with the class library's question whether to end the program when one of them fails.
 #include "records/address/address_form.h"
 
-#include "base/core/contact_services.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
@@ -15,12 +14,6 @@
 namespace {
 
 constexpr const char* kMainConnection = "Contact::transaction_1";
-
-void logLayout(const std::string& text)
-{
-    if (ContactServices* services = GetContactServices())
-        services->WriteDebugLog(text, 1);
-}
 
 constexpr const char* kExitQuestion = "Do you wish to exit the program?";
 // The exit code of a program ended from a layout's question (0xC000013A, 8 bits here).
@@ -165,7 +158,7 @@ std::vector<WQuery*> __AddressForm_Base::LookupQueries()
 
 void __AddressForm_Base::ReportLayoutFailure(const char* caption, const std::string& text)
 {
-    logLayout(std::string(caption) + ": " + text);
+    LogLayoutFailure(std::string(caption) + ": " + text);
     // No is the default, so a hasty Enter (or a run nobody watches) does not end the program.
     const int answer = WMessageBox::Message(this, caption, text, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     if (answer == IDYES)

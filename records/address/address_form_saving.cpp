@@ -50,12 +50,6 @@ void takeBinding(Record& record, WControl* control)
     control->ClearBindingTexts();
 }
 
-int currentAddressId()
-{
-    ContactServices* services = GetContactServices();
-    return services ? services->GetAddressId() : 0;
-}
-
 }  // namespace
 
 void AddressForm::RegisterFieldControls()
@@ -142,8 +136,7 @@ AddressForm::CheckBoxRecord* AddressForm::FindCheckBox(WObject* control) { retur
 
 bool AddressForm::CheckPriviledges(int operation, bool showMessage)
 {
-    ContactServices* services = GetContactServices();
-    if (services && services->CheckUserRight(operation)) {
+    if (services_.CheckUserRight(operation)) {
         WriteLog(win::formatMessage("AddressForm::CheckPriviledges - access granted for operation = %1!d!",
                                     {operation}),
                  kLevelTrace);
@@ -170,24 +163,20 @@ bool AddressForm::ResolveTarget(bool person, int addressId, std::int64_t& person
 
 void AddressForm::WriteStatements(const std::vector<std::string>& statements)
 {
-    ContactServices* services = GetContactServices();
-    if (!services)
-        return;
     // Each statement is one write; the write path logs a failure, and the refresh that
     // follows shows what was stored.
     for (const std::string& statement : statements)
-        services->UpdateDB(statement);
+        services_.UpdateDB(statement);
 }
 
 std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t personId)
 {
     if (!cb_address_title || !cb_address_salutation || !tb_address_surname || !tb_address_saluttext)
         return std::nullopt;
-    ContactServices* services = GetContactServices();
     const int titleIndex = cb_address_title->GetSelected();
     const auto titleId = static_cast<std::uint32_t>(titleIndex >= 0 ? cb_address_title->GetItemData(titleIndex) : 0);
     const std::optional<addresscore::SalutationChange> change = addresscore::RecomputeSalutation(
-        services ? services->GetTransaction() : nullptr, titleId, cb_address_salutation->GetText(),
+        services_.GetTransaction(), titleId, cb_address_salutation->GetText(),
         tb_address_surname->GetText(), tb_address_saluttext->GetText(),
         static_cast<addresscore::SalutationCause>(cause), personId);
     if (!change)
@@ -204,7 +193,7 @@ bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
         return false;
     }
     record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
-    record->addressIdAtFocus = currentAddressId();
+    record->addressIdAtFocus = services_.GetAddressId();
     WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column, kLevelTrace);
     return false;
 }
@@ -246,7 +235,7 @@ bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)
     WriteLog("AddressForm::ComboBoxGotFocus - control: " + record->column, kLevelTrace);
     const int selected = record->control->GetSelected();
     record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
-    record->addressIdAtFocus = currentAddressId();
+    record->addressIdAtFocus = services_.GetAddressId();
     return false;
 }
 
@@ -290,7 +279,7 @@ bool AddressForm::CheckBoxClick(WObject* source, WEventData*)
         return true;
     }
     const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
-    const int addressId = currentAddressId();
+    const int addressId = services_.GetAddressId();
     std::int64_t personId = 0;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, addressId, personId)) {
         Refresh();  // the box shows the stored state again at once

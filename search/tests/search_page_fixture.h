@@ -125,7 +125,6 @@ protected:
         connection_.SetDatabaseFile(file);
         ASSERT_TRUE(connection_.Connect());
         services_ = std::make_unique<StandInServices>(connection_, (dir_ / "journal").string());
-        SetContactServices(services_.get());
 
         static const std::map<std::string, std::string> texts = [] {
             std::map<std::string, std::string> all;
@@ -147,7 +146,6 @@ protected:
         ClosePage();
         host_.reset();
         ProcessPendingEvents();
-        SetContactServices(nullptr);
         services_.reset();
         connection_.Disconnect();
         SetUiTextLookup({});
@@ -164,7 +162,7 @@ protected:
             host_->SetFormResource(resource);
             EXPECT_TRUE(host_->Create());
         }
-        page_ = std::make_unique<SearchForm>();
+        page_ = std::make_unique<SearchForm>(*services_);
         SearchPageHooks hooks;
         page_->SetHooks(std::move(hooks));
         EXPECT_TRUE(page_->Create(host_.get()));

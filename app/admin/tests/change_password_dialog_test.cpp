@@ -43,7 +43,7 @@ TEST_F(ChangePasswordDialog, StoresTheNewPasswordOrKeepsTheDialogOpenWithItsMess
         TestDriver::SetText(form->tb_chgpwd_oldpwd, "old");
         TestDriver::Click(form->btn_chgpwd_OK);
     });
-    RunChangePassword(nullptr, "Administrator");
+    RunChangePassword(nullptr, services, "Administrator");
 
     EXPECT_TRUE(stayedOpen);
     const auto boxes = TestDriver::GetMessageBoxes();
@@ -58,7 +58,7 @@ TEST_F(ChangePasswordDialog, NobodyLoggedInClosesAtOnce)
 {
     admintest::ServicesStandIn services(db);
     services.userId = 0;
-    RunChangePassword(nullptr, "");
+    RunChangePassword(nullptr, services, "");
     const auto boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetUiText("chgpwd_nouser"));

@@ -37,7 +37,7 @@ TEST_F(DatabaseCommands, TheCheckAsksFirstThenNamesWhatItFoundAndWhatItRepaired)
     ASSERT_EQ(run("INSERT INTO ADDRESS (ADDRESSID) VALUES (10), (11)"), "");
     admintest::ServicesStandIn services(db);
     TestDriver::QueueMessageBoxAnswer(IDYES);
-    RunDatabaseCheck(nullptr);
+    RunDatabaseCheck(nullptr, services);
     const auto boxes = TestDriver::GetMessageBoxes();
     // The stand-in draws no ids, so no person is made with a guessed one and both addresses
     // still lack their default person.
@@ -71,7 +71,7 @@ TEST_F(DatabaseCommands, TheCheckRepairsNothingWithoutAYes)
     ASSERT_EQ(run("INSERT INTO ADDRESS (ADDRESSID) VALUES (10); DELETE FROM AREA WHERE AREAID = 0"), "");
     admintest::ServicesStandIn services(db);
     TestDriver::QueueMessageBoxAnswer(IDNO);
-    RunDatabaseCheck(nullptr);
+    RunDatabaseCheck(nullptr, services);
     ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::GetMessageBoxes()[0].flags & MB_YESNO, static_cast<unsigned>(MB_YESNO));
     EXPECT_TRUE(services.written.empty());
@@ -83,16 +83,16 @@ TEST_F(DatabaseCommands, NameRestoreDeletesTheRenameFileOnlyAfterYes)
     admintest::ServicesStandIn services(db);
     const std::string path = RenameConfigurationPath(services.GetProgramDirectory());
     int resets = 0;
-    RunNameRestore(nullptr, [&] { ++resets; });
+    RunNameRestore(nullptr, services, [&] { ++resets; });
     EXPECT_EQ(TestDriver::GetMessageBoxes().back().text, "contact_dbrestore_nofile:%1");
 
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path) << "[Renames]\n";
     TestDriver::QueueMessageBoxAnswer(IDNO);
-    RunNameRestore(nullptr, [&] { ++resets; });
+    RunNameRestore(nullptr, services, [&] { ++resets; });
     EXPECT_TRUE(std::filesystem::exists(path));
     TestDriver::QueueMessageBoxAnswer(IDYES);
-    RunNameRestore(nullptr, [&] { ++resets; });
+    RunNameRestore(nullptr, services, [&] { ++resets; });
     EXPECT_FALSE(std::filesystem::exists(path));
     EXPECT_EQ(TestDriver::GetMessageBoxes().back().text, "contact_dbrestore_ok:%1");
     EXPECT_EQ(resets, 3);

@@ -64,7 +64,7 @@ TEST_F(DatabaseSelection, EachOutcomeShowsItsBoxAndOnlyAConfirmedFileIsWritten)
         }
         services.userId = c.userId;
         TestDriver::QueueFileDialogAnswer({c.chosen, 1});
-        RunDatabaseSelection(nullptr);
+        RunDatabaseSelection(nullptr, services);
         const auto boxes = TestDriver::GetMessageBoxes();
         ASSERT_EQ(boxes.size(), c.box.empty() ? 0u : 1u);
         if (!c.box.empty()) {
@@ -88,7 +88,7 @@ TEST_F(DatabaseSelection, RefusesWhileJournalFilesWaitAndSaysHowMany)
         std::ofstream(services.programDirectory + "Sync/" + name) << "update t set a = 1";
 
     TestDriver::QueueFileDialogAnswer({{"/data/other.db"}, 1});
-    RunDatabaseSelection(nullptr);
+    RunDatabaseSelection(nullptr, services);
     const auto boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "2 waiting");
@@ -98,7 +98,7 @@ TEST_F(DatabaseSelection, RefusesWhileJournalFilesWaitAndSaysHowMany)
     std::filesystem::remove_all(services.programDirectory + "Sync");
     TestDriver::Reset();
     TestDriver::QueueFileDialogAnswer({{"/data/other.db"}, 1});
-    RunDatabaseSelection(nullptr);
+    RunDatabaseSelection(nullptr, services);
     EXPECT_EQ(stored(), "/data/other.db");
 }
 

@@ -116,7 +116,7 @@ TEST_F(KontaktUserForm, AnAddedUserLogsInWithHisPasswordAndGetsTheRightsAndGroup
         EXPECT_EQ(texts(form->lb_user_groups_avail), (std::vector<std::string>{"Administratoren", "Office"}));
         TestDriver::Click(form->btn_user_close);
     });
-    EXPECT_EQ(RunKontaktUser(nullptr), 0);
+    EXPECT_EQ(RunKontaktUser(nullptr, services), 0);
 
     ASSERT_GT(maria, 1);
     EXPECT_EQ(boxTexts(), std::vector<std::string>{"user_group_navail(%1,%2)"});
@@ -165,7 +165,7 @@ TEST_F(KontaktUserForm, ANewUserStartsWithoutTheRightsAndGroupsOfTheUserShownBef
             shown += (shown.empty() ? "" : "|") + std::string(box->GetChecked() ? "1" : "0");
         TestDriver::Click(form->btn_user_close);
     });
-    RunKontaktUser(nullptr);
+    RunKontaktUser(nullptr, services);
 
     EXPECT_TRUE(boxTexts().empty());
     const std::string stored = value("select " + rightColumns + " from kontaktuser where username = 'Müller'");
@@ -192,7 +192,7 @@ TEST_F(KontaktUserForm, DeletingAUserAsksWithHisCountsAndHandsHisRecordsOver)
         EXPECT_EQ(form->GetSelectedUserId(), 1) << "the list became shorter: its last entry";
         TestDriver::Click(form->btn_user_close);
     });
-    RunKontaktUser(nullptr);
+    RunKontaktUser(nullptr, services);
 
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"user_confirmdelete(%1,%2)", "user_confirmowner(2,3)"}));
     EXPECT_EQ(rows("select reportid, userid from report order by 1"), (std::vector<std::string>{"1|1", "2|1"}));
@@ -229,7 +229,7 @@ TEST_F(KontaktUserForm, ADeletionWhoseLastWriteFailsChangesNothing)
         EXPECT_EQ(texts(form->lb_user_group_member), std::vector<std::string>{"Sales"});
         TestDriver::Click(form->btn_user_close);
     });
-    RunKontaktUser(nullptr);
+    RunKontaktUser(nullptr, services);
 
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"user_confirmdelete(%1,%2)", "user_confirmowner(2,3)",
                                                     "user_deletefailed(%1,%2)"}));
@@ -264,7 +264,7 @@ TEST_F(KontaktUserForm, NoAnswerOrOwnAccountKeepsTheUser)
             EXPECT_EQ(form->GetSelectedUserId(), 5);
             TestDriver::Click(form->btn_user_close);
         });
-        RunKontaktUser(nullptr);
+        RunKontaktUser(nullptr, services);
         EXPECT_EQ(boxTexts(), c.boxes);
         EXPECT_TRUE(services.written.empty());
         EXPECT_EQ(value("select count(*) from report where userid = 5"), "2");
@@ -288,7 +288,7 @@ TEST_F(KontaktUserForm, UnsavedChangesAreKeptWhenTheUserSaysNo)
         TestDriver::QueueMessageBoxAnswer(IDYES);
         TestDriver::Click(form->btn_user_close);
     });
-    RunKontaktUser(nullptr);
+    RunKontaktUser(nullptr, services);
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"user_unsaved_select(%1,%2)", "user_norenameadmin(%1,%2)",
                                                     "user_unsaved_close(%1,%2)", "user_unsaved_close(%1,%2)"}));
     EXPECT_TRUE(services.written.empty());

@@ -1,8 +1,9 @@
-// The shared UI layer: the one UI-text lookup of all modules, the message box that keeps the
-// main window's modal counter without knowing the main window, and the check that every tag
-// the program's code looks up literally is defined in the UI-text sources.
-#include "base/core/contact_services.h"
+// The shared UI layer: the one UI-text lookup of all modules, the message box and the file
+// dialog that keep the main window's modal counter without knowing the main window, and the
+// check that every tag the program's code looks up literally is defined in the UI-text sources.
+#include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
+#include "base/ui/modal_host.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -19,8 +20,8 @@
 
 namespace {
 
-// Only what the message box asks of the main window; the rest answers nothing.
-class ModalRecorder : public ContactServices {
+// The main window as far as the boxes see it: its modal counter and no window of its own.
+class ModalRecorder : public ModalHost {
 public:
     std::vector<bool> modalCalls;
 
@@ -29,35 +30,7 @@ public:
         modalCalls.push_back(leaving);
         return true;
     }
-    bool UpdateDB(const std::string&) override { return false; }
-    bool UpdateDBBatch(const std::vector<std::string>&) override { return false; }
-    WTransaction* GetTransaction() override { return nullptr; }
-    unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
-    bool CheckUserRight(int) override { return false; }
-    bool IsLoggedIn() const override { return false; }
-    int GetUserId() const override { return 0; }
-    int GetDefaultGroupId() const override { return 0; }
-    void SetAddressId(int) override {}
-    int GetAddressId() const override { return 0; }
-    void SetPersonId(int) override {}
-    int GetPersonId() const override { return 0; }
-    void SetOwner(int, int) override {}
-    int GetOwnerUserId() const override { return 0; }
-    int GetOwnerGroupId() const override { return 0; }
-    void WriteDebugLog(std::string_view, int) override {}
-    void ResetIdleTimer() override {}
-    void RegisterPopup(WForm*) override {}
-    void UnregisterPopup(WForm*) override {}
-    bool SetClipboardText(const std::string&) override { return false; }
-    int GetPrimaryLanguage() const override { return 9; }
-    win::Hive GetRegistryRoot() const override { return win::Hive::CurrentUser; }
-    const std::string& GetProductKey() const override { return empty_; }
-    const std::string& GetSettingsKey() const override { return empty_; }
-    const std::string& GetProgramDirectory() const override { return empty_; }
-    int GetDatabaseVersion() const override { return 7; }
-
-private:
-    std::string empty_;
+    WForm* GetMainWindow() override { return nullptr; }
 };
 
 class UiLayerTest : public ::testing::Test {
@@ -68,15 +41,15 @@ protected:
         ::setenv("RUR_UNATTENDED", "1", 1);
         EnsureGuiApplication();
         TestDriver::Reset();
-        SetContactServices(&services_);
+        SetModalHost(&host_);
     }
     void TearDown() override
     {
-        SetContactServices(nullptr);
+        SetModalHost(nullptr);
         SetUiTextLookup({});
         TestDriver::Reset();
     }
-    ModalRecorder services_;
+    ModalRecorder host_;
 };
 
 TEST_F(UiLayerTest, OneLookupServesEveryThreadAndFallsBackToTheMissingTag)
@@ -90,25 +63,38 @@ TEST_F(UiLayerTest, OneLookupServesEveryThreadAndFallsBackToTheMissingTag)
     EXPECT_EQ(GetUiText("address_caption"), "???: address_caption");
 }
 
-TEST_F(UiLayerTest, MessageBoxesHoldTheModalCounterThroughTheServices)
+TEST_F(UiLayerTest, MessageBoxesAndFileDialogsHoldTheModalCounterOfTheHost)
 {
     TestDriver::QueueMessageBoxAnswer(IDNO);
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO, "caption", "question"), IDNO);
-    EXPECT_EQ(services_.modalCalls, (std::vector<bool>{false, true}));
+    EXPECT_EQ(host_.modalCalls, (std::vector<bool>{false, true}));
 
-    services_.modalCalls.clear();
+    host_.modalCalls.clear();
     EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "plain"));
     // The operation and the box each count once, and both are undone.
-    EXPECT_EQ(services_.modalCalls, (std::vector<bool>{false, false, true, true}));
+    EXPECT_EQ(host_.modalCalls, (std::vector<bool>{false, false, true, true}));
 
-    services_.modalCalls.clear();
+    host_.modalCalls.clear();
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO, "caption", nullptr), IDCANCEL);
-    EXPECT_TRUE(services_.modalCalls.empty());
+    EXPECT_TRUE(host_.modalCalls.empty());
 
     const auto boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "question");
     EXPECT_EQ(boxes[1].text, "plain");
+
+    host_.modalCalls.clear();
+    TestDriver::QueueFileDialogAnswer({});
+    HFileDialog dialog;
+    EXPECT_FALSE(dialog.OpenFile());
+    EXPECT_EQ(host_.modalCalls, (std::vector<bool>{false, true}));
+
+    // Without a host a box is shown all the same.
+    SetModalHost(nullptr);
+    host_.modalCalls.clear();
+    EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "no host"));
+    EXPECT_TRUE(host_.modalCalls.empty());
+    EXPECT_EQ(TestDriver::GetMessageBoxes().size(), 3u);
 }
 
 std::string readFile(const std::filesystem::path& path)

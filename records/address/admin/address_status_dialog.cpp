@@ -66,7 +66,7 @@ bool __AddressStatus_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-AddressStatus::AddressStatus()
+AddressStatus::AddressStatus(ContactServices& services) : services_(services)
 {
     InsertEventHandler(WEvent::Create, 1, this, &AddressStatus::AddressStatus_Create);
 }
@@ -112,10 +112,9 @@ bool AddressStatus::AddressStatus_Create(WObject*, WEventData*)
 void AddressStatus::Update()
 {
     WaitCursor wait;
-    ContactServices* services = GetContactServices();
     counts_ = {};
-    if (services && services->GetTransaction())
-        counts_ = addressadmin::CountStatus(*services->GetTransaction(), ColumnName, ids_);
+    if (services_.GetTransaction())
+        counts_ = addressadmin::CountStatus(*services_.GetTransaction(), ColumnName, ids_);
 
     tb_addrstat_all->SetText(number(counts_.all));
     tb_addrstat_all_set->SetText(number(counts_.allSet));
@@ -135,8 +134,7 @@ void AddressStatus::Update()
                                   rb_addrstat_selected_set})
         option->SetChecked(false);
     rb_addrstat_nochange->SetChecked(true);
-    if (services)
-        services->WriteDebugLog(addressadmin::StatusCountsLogLine(counts_), 4);
+    services_.WriteDebugLog(addressadmin::StatusCountsLogLine(counts_), 4);
 }
 
 addressadmin::StatusChange AddressStatus::chosenChange() const
@@ -158,9 +156,8 @@ addressadmin::StatusChange AddressStatus::chosenChange() const
 bool AddressStatus::btn_addrstat_execute_Click(WObject*, WEventData*)
 {
     const auto statement = addressadmin::StatusUpdateStatement(chosenChange(), ColumnName, ids_);
-    ContactServices* services = GetContactServices();
-    if (statement && services)
-        services->UpdateDB(*statement);  // a failure is logged there; the recount shows the state
+    if (statement)
+        services_.UpdateDB(*statement);  // a failure is logged there; the recount shows the state
     Update();
     return false;
 }
@@ -171,12 +168,13 @@ bool AddressStatus::btn_addrstat_close_Click(WObject*, WEventData*)
     return false;
 }
 
-void RunAddressStatus(WForm* owner, const std::string& columnName, const std::int32_t* searchResultIds)
+void RunAddressStatus(WForm* owner, ContactServices& services, const std::string& columnName,
+                      const std::int32_t* searchResultIds)
 {
     const addressadmin::StatusFlag* flag = addressadmin::FindStatusFlag(columnName);
     if (!flag)
         return;
-    AddressStatus dialog;
+    AddressStatus dialog(services);
     dialog.ColumnName = flag->column;
     dialog.DisplayName = GetUiText(flag->displayTag);
     dialog.SetSearchResultSet(searchResultIds);

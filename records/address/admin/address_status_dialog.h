@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class ContactServices;
 class WCommandButton;
 class WLabel;
 class WOptionButton;
@@ -50,7 +51,7 @@ protected:
 
 class AddressStatus : public __AddressStatus_Base {
 public:
-    AddressStatus();
+    explicit AddressStatus(ContactServices& services);
 
     std::string DisplayName;  // the flag's name as the dialog shows it
     std::string ColumnName;   // the flag's column of ADDRESS
@@ -70,6 +71,7 @@ private:
     bool AddressStatus_Create(WObject* source, WEventData* data);
     addressadmin::StatusChange chosenChange() const;
 
+    ContactServices& services_;
     std::string templateAllReset_;
     std::string templateAllSet_;
     std::string templateSelectedReset_;
@@ -80,4 +82,5 @@ private:
 
 // A status command of the main window: the dialog for one flag's column ("statusnew", ...)
 // over the search result's ids (ending with 0, or null).
-void RunAddressStatus(WForm* owner, const std::string& columnName, const std::int32_t* searchResultIds);
+void RunAddressStatus(WForm* owner, ContactServices& services, const std::string& columnName,
+                      const std::int32_t* searchResultIds);

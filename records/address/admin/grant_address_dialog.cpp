@@ -41,7 +41,7 @@ bool __GrantAddressDialog_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-GrantAddressDialog::GrantAddressDialog()
+GrantAddressDialog::GrantAddressDialog(ContactServices& services) : services_(services)
 {
     InsertEventHandler(WEvent::Create, 1, this, &GrantAddressDialog::GrantAddressDialog_Create);
     AddEventHandler(WEvent::Destroy, this, &GrantAddressDialog::GrantAddressDialog_Destroy);
@@ -54,9 +54,7 @@ int GrantAddressDialog::Create(WForm* owner)
 
 bool GrantAddressDialog::GrantAddressDialog_Create(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetText(GetUiText("grantaddr_caption"));
     btn_cancel->SetText(GetUiText("grantaddr_cancel"));
     btn_ok->SetText(GetUiText("grantaddr_ok"));
@@ -68,14 +66,14 @@ bool GrantAddressDialog::GrantAddressDialog_Create(WObject*, WEventData*)
     btn_ok->AddEventHandler(WEvent::Click, this, &GrantAddressDialog::btn_ok_Click);
     btn_cancel->AddEventHandler(WEvent::Click, this, &GrantAddressDialog::btn_cancel_Click);
 
-    const int version = services ? services->GetDatabaseVersion() : 0;
+    const int version = services_.GetDatabaseVersion();
     groupsStatement_ = addressadmin::GroupsOfUserStatement(addressadmin::kGrantGroupsQuery, version);
-    if (services && version >= addressadmin::kPrimaryGroupOrderVersion)
-        services->WriteDebugLog("GrantAddressDialog::GrantAddressDialog_Create >= 4, ORDER by primgroup enabled", 4);
+    if (version >= addressadmin::kPrimaryGroupOrderVersion)
+        services_.WriteDebugLog("GrantAddressDialog::GrantAddressDialog_Create >= 4, ORDER by primgroup enabled", 4);
 
     // A query that cannot be opened leaves the list empty; only Cancel leaves the dialog then.
-    if (services && services->GetTransaction()) {
-        WQuery users(services->GetTransaction());
+    if (services_.GetTransaction()) {
+        WQuery users(services_.GetTransaction());
         users.SetName("GrantAddressDialog::query_users");
         if (users.Open(addressadmin::kGrantUsersQuery))
             for (bool on = users.MoveFirst(); on; on = users.MoveNext())
@@ -92,8 +90,7 @@ bool GrantAddressDialog::GrantAddressDialog_Create(WObject*, WEventData*)
 
 bool GrantAddressDialog::GrantAddressDialog_Destroy(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     return false;
 }
 
@@ -104,9 +101,8 @@ bool GrantAddressDialog::lb_users_SelectionChanged(WObject*, WEventData*)
         return false;
     UserId = static_cast<std::int32_t>(lb_users->GetItemData(entry));
     lb_groups->Clear();
-    ContactServices* services = GetContactServices();
-    if (services && services->GetTransaction()) {
-        WQuery groups(services->GetTransaction());
+    if (services_.GetTransaction()) {
+        WQuery groups(services_.GetTransaction());
         groups.SetName("GrantAddressDialog::query_groups");
         groups.SetSQL(groupsStatement_);
         groups.SetParameter(1, WDataValue(static_cast<std::int64_t>(UserId)));
@@ -133,14 +129,14 @@ bool GrantAddressDialog::btn_cancel_Click(WObject*, WEventData*)
     return false;
 }
 
-bool RunGrantAddress(WForm* owner, bool offerAllFound, std::int32_t resultCount, const GrantOperation& grant)
+bool RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
+                     const GrantOperation& grant)
 {
-    ContactServices* services = GetContactServices();
-    if (!services || !grant)
+    if (!grant)
         return false;
     bool allFound = false;
     if (offerAllFound) {
-        GrantAllSingleAdressDialog scope;
+        GrantAllSingleAdressDialog scope(services);
         scope.SetResultCount(resultCount);
         const int choice = scope.Create(owner);
         if (choice != addressadmin::kGrantAllFound && choice != addressadmin::kGrantCurrentAddress)
@@ -149,10 +145,10 @@ bool RunGrantAddress(WForm* owner, bool offerAllFound, std::int32_t resultCount,
     }
     // Address 0 means every found address to the grant operation; without a current address
     // there is nothing single to grant.
-    const std::int32_t addressId = allFound ? 0 : services->GetAddressId();
+    const std::int32_t addressId = allFound ? 0 : services.GetAddressId();
     if (!allFound && addressId == 0)
         return false;
-    GrantAddressDialog owners;
+    GrantAddressDialog owners(services);
     if (owners.Create(owner) != 1 || owners.UserId == 0)
         return false;
     return grant(addressId, owners.UserId);

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+class ContactServices;
 class WCommandButton;
 class WLabel;
 class WListBox;
@@ -35,7 +36,7 @@ protected:
 
 class GrantAddressDialog : public __GrantAddressDialog_Base {
 public:
-    GrantAddressDialog();
+    explicit GrantAddressDialog(ContactServices& services);
 
     // On entry UserName may name the user to preselect; on exit both hold the chosen user.
     std::int32_t UserId = 0;
@@ -52,6 +53,7 @@ private:
     bool GrantAddressDialog_Create(WObject* source, WEventData* data);
     bool GrantAddressDialog_Destroy(WObject* source, WEventData* data);
 
+    ContactServices& services_;
     std::string groupsStatement_;
 };
 
@@ -63,4 +65,5 @@ using GrantOperation = std::function<bool(std::int32_t addressId, std::int32_t u
 // administrator, so the first dialog asks between the current address and the resultCount
 // found ones. Then the user is chosen and grant is called; false when a dialog was cancelled
 // or the grant failed.
-bool RunGrantAddress(WForm* owner, bool offerAllFound, std::int32_t resultCount, const GrantOperation& grant);
+bool RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
+                     const GrantOperation& grant);

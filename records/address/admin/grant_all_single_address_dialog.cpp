@@ -35,7 +35,8 @@ bool __GrantAllSingleAdressDialog_Base::CreateChildren(WObject*, WEventData*)
     return false;
 }
 
-GrantAllSingleAdressDialog::GrantAllSingleAdressDialog()
+GrantAllSingleAdressDialog::GrantAllSingleAdressDialog(ContactServices& services)
+    : services_(services)
 {
     InsertEventHandler(WEvent::Create, 1, this, &GrantAllSingleAdressDialog::GrantAllSingleAdressDialog_Create);
     AddEventHandler(WEvent::Destroy, this, &GrantAllSingleAdressDialog::GrantAllSingleAdressDialog_Destroy);
@@ -54,15 +55,13 @@ int GrantAllSingleAdressDialog::Create(WForm* owner)
 
 bool GrantAllSingleAdressDialog::GrantAllSingleAdressDialog_Create(WObject*, WEventData*)
 {
-    ContactServices* services = GetContactServices();
-    if (services)
-        services->RegisterPopup(this);
+    services_.RegisterPopup(this);
     SetText(GetUiText("grantall_caption"));
 
     std::string name;
-    const int addressId = services ? services->GetAddressId() : 0;
-    if (addressId != 0 && services->GetTransaction()) {
-        WQuery query(services->GetTransaction());
+    const int addressId = services_.GetAddressId();
+    if (addressId != 0 && services_.GetTransaction()) {
+        WQuery query(services_.GetTransaction());
         query.SetName("GrantAllSingleAdressDialog::query_address");
         query.SetSQL(addressadmin::kGrantAddressQuery);
         query.SetParameter(1, WDataValue(static_cast<std::int64_t>(addressId)));
@@ -86,8 +85,7 @@ bool GrantAllSingleAdressDialog::GrantAllSingleAdressDialog_Create(WObject*, WEv
 
 bool GrantAllSingleAdressDialog::GrantAllSingleAdressDialog_Destroy(WObject*, WEventData*)
 {
-    if (ContactServices* services = GetContactServices())
-        services->UnregisterPopup(this);
+    services_.UnregisterPopup(this);
     return false;
 }
 

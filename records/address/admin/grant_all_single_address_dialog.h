@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class ContactServices;
 class WCommandButton;
 class WLabel;
 class WOptionButton;
@@ -29,7 +30,7 @@ protected:
 
 class GrantAllSingleAdressDialog : public __GrantAllSingleAdressDialog_Base {
 public:
-    GrantAllSingleAdressDialog();
+    explicit GrantAllSingleAdressDialog(ContactServices& services);
 
     // The number of addresses the search found; -1 until set.
     std::int32_t ResultCount = -1;
@@ -44,4 +45,6 @@ public:
 private:
     bool GrantAllSingleAdressDialog_Create(WObject* source, WEventData* data);
     bool GrantAllSingleAdressDialog_Destroy(WObject* source, WEventData* data);
+
+    ContactServices& services_;
 };

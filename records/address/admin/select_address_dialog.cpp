@@ -238,11 +238,11 @@ bool SelectAddress::btn_seladr_cancel_Click(WObject*, WEventData*)
     return false;
 }
 
-int RunSelectAddress(WForm* owner, const std::string& captionText, const std::string& infoText,
-                     const std::string& sqlSuffix)
+int RunSelectAddress(WForm* owner, ContactServices& services, const std::string& captionText,
+                     const std::string& infoText, const std::string& sqlSuffix)
 {
     SelectAddress dialog;
-    dialog.MainWindow = GetContactServices();
+    dialog.MainWindow = &services;
     dialog.CaptionText = captionText;
     dialog.InfoText = infoText;
     dialog.SqlSuffix = sqlSuffix;

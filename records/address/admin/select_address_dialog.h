@@ -63,5 +63,5 @@ private:
 
 // Opens the picker with its caption and information text (the person page passes the UI texts
 // "person_move_caption" and "person_move_info"); the chosen address id, or 0.
-int RunSelectAddress(WForm* owner, const std::string& captionText, const std::string& infoText,
-                     const std::string& sqlSuffix = {});
+int RunSelectAddress(WForm* owner, ContactServices& services, const std::string& captionText,
+                     const std::string& infoText, const std::string& sqlSuffix = {});

@@ -183,11 +183,6 @@ protected:
     {
         EnsureGuiApplication();
         TestDriver::Reset();
-        database_ = folder_.programDirectory() + "Database/qortarvo_database.DB";
-        createAddressDatabase(database_);
-        std::filesystem::create_directories(folder_.programDirectory() + "Sync");
-        services_ = std::make_unique<StandInServices>(folder_.programDirectory(), database_);
-        SetContactServices(services_.get());
         win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()).create();
         seedSample();
         openMainWindowLists();
@@ -210,9 +205,17 @@ protected:
     {
         page_.Destroy();
         host_.Destroy();
-        SetContactServices(nullptr);
         SetUiTextLookup({});
         TestDriver::Reset();
+    }
+
+    // The database made from the schema sources, with the journal's folder beside it.
+    static std::string makeDatabase(const TempFolder& folder)
+    {
+        const std::string database = folder.programDirectory() + "Database/qortarvo_database.DB";
+        createAddressDatabase(database);
+        std::filesystem::create_directories(folder.programDirectory() + "Sync");
+        return database;
     }
 
     // What a test changes before the page is created.
@@ -324,15 +327,17 @@ protected:
     }
 
     TempFolder folder_;
-    std::string database_;
-    std::unique_ptr<StandInServices> services_;
+    // The database and the services exist before the page that is given them.
+    std::string database_ = makeDatabase(folder_);
+    std::unique_ptr<StandInServices> services_ =
+        std::make_unique<StandInServices>(folder_.programDirectory(), database_);
     WTransaction messageConnection_;
     apptext::DBMessage messages_;
     WQuery countryCodes_;
     WQuery types_;
     WTransaction zipcityConnection_;
     WForm host_;
-    AddressForm page_;
+    AddressForm page_{*services_};
     std::vector<std::string> openedUrls;
     std::vector<AddressMove> moves;
     std::vector<std::string> splashLines;

@@ -54,7 +54,7 @@ TEST_F(AddressStatusDialog, ShowsTheCountsAndExecutesTheChosenChange)
         TestDriver::Click(d->btn_addrstat_close);
     });
     SetUiTextLookup([](const std::string& tag) { return tag == "contact_status_active" ? "Active" : tag + ":%1"; });
-    RunAddressStatus(nullptr, "statusactive", found);
+    RunAddressStatus(nullptr, services, "statusactive", found);
     EXPECT_EQ(services.written, (std::vector<std::string>{
                                     "update address set statusactive = 1, datechanged = now() where (statusactive = "
                                     "0 or statusactive is null) and addressid in (2, 3, 4) "}));
@@ -75,7 +75,7 @@ TEST_F(AddressStatusDialog, WithoutASearchResultTheFoundHalfShowsNaAndIsDisabled
         EXPECT_EQ(d->rb_addrstat_selected_set->GetText(), "addrstat_selected_set:0");
         d->EndDialog(0);
     });
-    RunAddressStatus(nullptr, "statusactive", none);
+    RunAddressStatus(nullptr, services, "statusactive", none);
     EXPECT_TRUE(services.written.empty());
     ASSERT_FALSE(services.log.empty());
     EXPECT_EQ(services.log.back(),

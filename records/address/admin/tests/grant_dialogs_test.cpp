@@ -78,7 +78,7 @@ TEST_F(GrantDialogs, TheScopeQuestionNamesTheCurrentAddressOrOffersOnlyAllFound)
                 TestDriver::Click(d->rb_all);
             TestDriver::Click(std::string(c.clicked) == "cancel" ? d->btn_cancel : d->btn_ok);
         });
-        GrantAllSingleAdressDialog dialog;
+        GrantAllSingleAdressDialog dialog(services);
         dialog.SetResultCount(12);
         EXPECT_EQ(dialog.Create(nullptr), c.end);
         EXPECT_EQ(services.popups, 0);
@@ -98,7 +98,7 @@ TEST_F(GrantDialogs, ThePresetUserIsSelectedWithHisGroupsInPrimaryOrder)
         EXPECT_TRUE(texts(d->lb_groups).empty());
         TestDriver::Click(d->btn_ok);
     });
-    GrantAddressDialog dialog;
+    GrantAddressDialog dialog(services);
     dialog.UserName = "ZORA";
     EXPECT_EQ(dialog.Create(nullptr), 1);
     EXPECT_EQ(dialog.UserId, 21);
@@ -113,7 +113,7 @@ TEST_F(GrantDialogs, ThePresetUserIsSelectedWithHisGroupsInPrimaryOrder)
         EXPECT_TRUE(d->IsRunning());
         TestDriver::Click(d->btn_cancel);
     });
-    GrantAddressDialog unknown;
+    GrantAddressDialog unknown(services);
     unknown.UserName = "Nobody";
     EXPECT_EQ(unknown.Create(nullptr), 0);
 }
@@ -141,7 +141,7 @@ TEST_F(GrantDialogs, TheCommandGrantsOneAddressOrAllFoundToTheChosenUser)
 
     // Not an administrator on the search page: no scope question, the current address only.
     TestDriver::QueueDialogScript(chooseZora);
-    EXPECT_TRUE(RunGrantAddress(nullptr, false, 0, grant));
+    EXPECT_TRUE(RunGrantAddress(nullptr, services, false, 0, grant));
     EXPECT_EQ(addresstest::rows(db, "select addressid, userid, groupid from address order by 1"),
               (std::vector<std::string>{"1|1|1", "2|22|1"}));
 
@@ -152,18 +152,18 @@ TEST_F(GrantDialogs, TheCommandGrantsOneAddressOrAllFoundToTheChosenUser)
         TestDriver::Click(d->btn_ok);
     });
     TestDriver::QueueDialogScript(chooseZora);
-    EXPECT_TRUE(RunGrantAddress(nullptr, true, 2, grant));
+    EXPECT_TRUE(RunGrantAddress(nullptr, services, true, 2, grant));
     EXPECT_EQ(addresstest::rows(db, "select addressid, userid, groupid from address order by 1"),
               (std::vector<std::string>{"1|22|9", "2|22|9"}));
 
     // Cancelling either dialog, or no current address for a single grant, writes nothing.
     services.written.clear();
     TestDriver::QueueDialogScript([](WDialog* dialog) { dialog->EndDialog(0); });
-    EXPECT_FALSE(RunGrantAddress(nullptr, true, 2, grant));
+    EXPECT_FALSE(RunGrantAddress(nullptr, services, true, 2, grant));
     TestDriver::QueueDialogScript([](WDialog* dialog) { dialog->EndDialog(0); });
-    EXPECT_FALSE(RunGrantAddress(nullptr, false, 0, grant));
+    EXPECT_FALSE(RunGrantAddress(nullptr, services, false, 0, grant));
     services.addressId = 0;
-    EXPECT_FALSE(RunGrantAddress(nullptr, false, 0, grant));
+    EXPECT_FALSE(RunGrantAddress(nullptr, services, false, 0, grant));
     EXPECT_TRUE(services.written.empty());
 }
 

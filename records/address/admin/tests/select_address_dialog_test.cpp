@@ -76,7 +76,7 @@ TEST_F(SelectAddressDialog, TypeAheadFindsTheNextLongerMatchAndOkReturnsItsAddre
         grid->SetCurrentRow(3);
         TestDriver::Click(d->btn_seladr_ok);
     });
-    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "Pick the new address"), 14);
+    EXPECT_EQ(RunSelectAddress(nullptr, services, "Move", "Pick the new address"), 14);
     EXPECT_EQ(services.popups, 0);
 }
 
@@ -98,7 +98,7 @@ TEST_F(SelectAddressDialog, AStatementTurnedToTheUsersShowsNoPasswordHash)
         if (d->IsRunning())
             TestDriver::Click(d->btn_seladr_cancel);
     });
-    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 0);
+    EXPECT_EQ(RunSelectAddress(nullptr, services, "Move", "info"), 0);
     EXPECT_EQ(shown.find("pbkdf2"), std::string::npos) << shown;
     ASSERT_FALSE(services.log.empty());
     EXPECT_NE(services.log.back().find("query open failed"), std::string::npos) << services.log.back();
@@ -113,7 +113,7 @@ TEST_F(SelectAddressDialog, AStatementTurnedToTheUsersShowsNoPasswordHash)
         d->grid_seladr->SetCurrentRow(0);
         TestDriver::Click(d->btn_seladr_ok);
     });
-    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 11);
+    EXPECT_EQ(RunSelectAddress(nullptr, services, "Move", "info"), 11);
 }
 
 TEST_F(SelectAddressDialog, AnEmptyResultOrCancelYieldsZero)
@@ -122,7 +122,7 @@ TEST_F(SelectAddressDialog, AnEmptyResultOrCancelYieldsZero)
     ASSERT_EQ(addresstest::runScript(db, "DELETE FROM PERSON; DELETE FROM ADDRESS;"), "");
     // A script so that the dialog is created; it ends itself while being created.
     TestDriver::QueueDialogScript([](WDialog* dialog) { EXPECT_FALSE(dialog->IsRunning()); });
-    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 0);
+    EXPECT_EQ(RunSelectAddress(nullptr, services, "Move", "info"), 0);
     const auto boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "seladr_nodata");
@@ -132,7 +132,7 @@ TEST_F(SelectAddressDialog, AnEmptyResultOrCancelYieldsZero)
     TestDriver::QueueDialogScript([](WDialog* dialog) {
         TestDriver::Click(static_cast<SelectAddress*>(dialog)->btn_seladr_cancel);
     });
-    EXPECT_EQ(RunSelectAddress(nullptr, "Move", "info"), 0);
+    EXPECT_EQ(RunSelectAddress(nullptr, services, "Move", "info"), 0);
 }
 
 }  // namespace
