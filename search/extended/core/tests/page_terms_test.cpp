@@ -220,7 +220,7 @@ TEST_F(ExtendedPageTerms, NegationAndOrJoinThePageTerms)
     std::string words;
     for (int i = 0; i < page.collection.GetCount(); ++i)
         words += page.collection.GetListText(i);
-    EXPECT_NE(words.find("or (<searchext2addr_company>"), std::string::npos) << words;
+    EXPECT_NE(words.find("or      (<searchext2addr_company>"), std::string::npos) << words;
 }
 
 TEST_F(ExtendedPageTerms, AnOldSavedConditionWithTypedWildcardsFindsTheSameRows)
