@@ -78,7 +78,7 @@ SearchStatement BuildSearchStatement(std::string_view searchSql, std::string_vie
     if (!condition.empty())
         c = " and " + std::string(condition);
     c += ReadingFilter(rights);
-    result.sql = std::string(searchSql) + ReplaceUserWildcards(std::move(c)) + std::string(orderBy);
+    result.sql = std::string(searchSql) + c + std::string(orderBy);
     return result;
 }
 

@@ -38,7 +38,8 @@ struct SearchStatement {
 };
 
 // searchSql + C + orderBy, where C is " and " + the condition (when not empty) followed by the
-// reading filter, with the user's wildcards replaced in the whole of C.
+// reading filter. The condition is taken as it stands: the terms have already turned the user's
+// wildcards into LIKE wildcards inside their own values.
 SearchStatement BuildSearchStatement(std::string_view searchSql, std::string_view condition,
                                      const ReadingRights& rights, std::string_view orderBy);
 

@@ -2,6 +2,7 @@
 #include "search/terms/search_term_complex.h"
 
 #include "search/terms/saved_search_file.h"
+#include "search/terms/search_statement.h"
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_texts.h"
 
@@ -15,8 +16,10 @@ bool SearchTermComplex::BuildSQL()
     SetSQL({});
     SetDisplayText({});
     if (!savedCondition_.empty()) {
-        // Its own parentheses keep the condition apart from whatever follows it.
-        std::string sql = "(" + savedCondition_ + ")";
+        // Its own parentheses keep the condition apart from whatever follows it. Saved
+        // conditions kept the user's "*" and "?" as typed, so they become wildcards here, inside
+        // the saved condition alone.
+        std::string sql = "(" + search::ReplaceUserWildcards(savedCondition_) + ")";
         std::string display = filePath_ + ": " + savedDisplay_;
         if (IsNegated()) {
             sql = "NOT " + sql;

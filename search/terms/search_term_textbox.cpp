@@ -1,8 +1,11 @@
 // Conditions and wordings of the text and date terms.
 #include "search/terms/search_term_textbox.h"
 
+#include "search/terms/search_statement.h"
 #include "search/terms/search_term_texts.h"
 #include "search/terms/sql_text.h"
+
+#include <algorithm>
 
 SearchTermTextBox::SearchTermTextBox(TextControl* control, std::string name, std::string fieldCaption,
                                      std::string field)
@@ -68,7 +71,8 @@ std::string SearchTermTextBox::GetFieldSQL(std::size_t i) const
     std::string piece = FieldAt(i) + " like '";
     if (matchType_ == Contains)
         piece += "%";
-    piece += search::EscapeLikeValue(value_);
+    // The escaping lets "*" and "?" pass; inside this value alone they become wildcards.
+    piece += search::ReplaceUserWildcards(search::EscapeLikeValue(value_));
     if (matchType_ == StartsWith || matchType_ == Contains)
         piece += "%";
     return piece + "'";
@@ -148,6 +152,64 @@ std::string SearchTermDateTextBox::DateLiteral(const std::string& value)
 
 namespace {
 
+int daysInMonth(int month, int year)
+{
+    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : days[month - 1];
+}
+
+std::string twoDigits(int n)
+{
+    return (n < 10 ? "0" : "") + std::to_string(n);
+}
+
+}  // namespace
+
+bool SearchTermDateTextBox::IsCalendarDate(const std::string& value)
+{
+    if (value.size() != 8)
+        return false;
+    for (char c : value)
+        if (c < '0' || c > '9')
+            return false;
+    const int day = std::stoi(value.substr(0, 2));
+    const int month = std::stoi(value.substr(2, 2));
+    const int year = std::stoi(value.substr(4, 4));
+    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year);
+}
+
+std::string SearchTermDateTextBox::NextDayLiteral(const std::string& value)
+{
+    if (!IsCalendarDate(value))
+        return DateLiteral(value);
+    int day = std::stoi(value.substr(0, 2)) + 1;
+    int month = std::stoi(value.substr(2, 2));
+    int year = std::stoi(value.substr(4, 4));
+    if (day > daysInMonth(month, year)) {
+        day = 1;
+        if (++month > 12) {
+            month = 1;
+            ++year;
+        }
+    }
+    std::string y = std::to_string(year);
+    y.insert(0, 4 - std::min<std::size_t>(4, y.size()), '0');
+    return y + "-" + twoDigits(month) + "-" + twoDigits(day);
+}
+
+bool SearchTermDateTextBox::BuildSQL()
+{
+    SearchTermTextBox::BuildSQL();
+    if (calendarDay_ && !GetValue().empty() && !IsCalendarDate(GetValue())) {
+        SetSQL({});
+        SetDisplayText({});
+    }
+    return true;
+}
+
+namespace {
+
 const char* comparisonOf(int matchType)
 {
     switch (matchType) {
@@ -164,6 +226,8 @@ const char* comparisonOf(int matchType)
 
 std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
 {
+    if (WholeDayBound())
+        return FieldAt(i) + " < '" + NextDayLiteral(GetValue()) + " 00:00'";
     const char* comparison = comparisonOf(matchType_);
     if (!comparison)
         return {};
@@ -173,6 +237,8 @@ std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
 
 std::string SearchTermDateTextBox::GetFieldDisplay(std::size_t i) const
 {
+    if (WholeDayBound())
+        return FieldCaptionAt(i) + " <= '" + DateLiteral(GetValue()) + "'";
     const char* comparison = comparisonOf(matchType_);
     if (!comparison)
         return {};

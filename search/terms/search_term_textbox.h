@@ -60,13 +60,26 @@ public:
     // "00:00" for a lower bound, "23:59" for an upper bound.
     void SetTime(std::string time) { time_ = std::move(time); }
     std::string GetTime() const { return time_; }
+    // On: a value that is not a calendar date DDMMYYYY gives no condition, and an upper bound
+    // (OnOrBefore) covers the whole day, "< next day 00:00", so no entry of the last minute is
+    // lost. Off (the default): the value is compared as typed with the time set.
+    void SetCalendarDay(bool on) { calendarDay_ = on; }
+    bool GetCalendarDay() const { return calendarDay_; }
 
+    bool BuildSQL() override;
     std::string GetFieldSQL(std::size_t i) const override;
     std::string GetFieldDisplay(std::size_t i) const override;
 
     // The date literal YYYY-MM-DD of a DDMMYYYY value; a shorter value gives shorter parts.
     static std::string DateLiteral(const std::string& value);
+    // Whether the value is a date of the calendar, exactly 8 digits DDMMYYYY (years 1 to 9999).
+    static bool IsCalendarDate(const std::string& value);
+    // The literal YYYY-MM-DD of the day after a calendar date DDMMYYYY.
+    static std::string NextDayLiteral(const std::string& value);
 
 private:
+    bool WholeDayBound() const { return calendarDay_ && matchType_ == OnOrBefore; }
+
     std::string time_ = "00:00";
+    bool calendarDay_ = false;
 };

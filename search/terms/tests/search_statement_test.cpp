@@ -226,8 +226,11 @@ TEST(SearchStatement, ReadingFilterAndRefusals)
     EXPECT_EQ(search::BuildSearchStatement("S", "", {3, false, false, false, {}}, "").refusalTag,
               "search_accessdenied");
     const search::SearchStatement built =
-        search::BuildSearchStatement("S", "(a like 'M*?')", own(3), " order by address.addressid");
-    EXPECT_EQ(built.sql, "S and (a like 'M%_') AND (USERID = 3)  order by address.addressid");
+        search::BuildSearchStatement("S", "(a like 'M%_') and (select count(*) from t) > 0", own(3),
+                                     " order by address.addressid");
+    // The condition is taken as it stands: the terms made their own wildcards.
+    EXPECT_EQ(built.sql, "S and (a like 'M%_') and (select count(*) from t) > 0 AND (USERID = 3)  order by "
+                         "address.addressid");
     EXPECT_EQ(search::BuildSearchStatement("S", "", all(3), "").sql, "S");
 }
 

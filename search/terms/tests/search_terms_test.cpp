@@ -42,7 +42,7 @@ TEST_F(SearchTerms, TextTermEscapesTheValueAndWordsEachMatchType)
         {"underscore", 0, "a_b", false, "(person.surname like 'a[_]b')", "(Surname =  \"a_b\")"},
         {"bracket", 1, "[x", false, "(person.surname like '[[]x%')", "(Surname starts with \"[x\")"},
         {"backslash", 1, "a\\b", false, "(person.surname like 'a\\x5Cb%')", "(Surname starts with \"a\\b\")"},
-        {"user wildcards pass", 1, "M*er?", false, "(person.surname like 'M*er?%')", "(Surname starts with \"M*er?\")"},
+        {"user wildcards act in the value", 1, "M*er?", false, "(person.surname like 'M%er_%')", "(Surname starts with \"M*er?\")"},
         {"euro sign", 2, "5 \xE2\x82\xAC", false, "(person.surname like '%5 EUR%')", "(Surname contains \"5 \xE2\x82\xAC\")"},
         {"negated", 1, "Ab", true, "not (person.surname like 'Ab%')", "not (Surname starts with \"Ab\")"},
         {"empty asks nothing", 1, "", false, "", ""},
