@@ -246,10 +246,9 @@ bool Birthdate::grid_birthdate_KeyDown(WObject*, WEventData* data)
     }
     if (key->key != kEnterKey)
         return false;
+    // Without a current address the list stays open.
     if (services_.GetAddressId() != 0)
         ToPersonPage();
-    else
-        QApplication::beep();
     return true;
 }
 

@@ -65,12 +65,12 @@ bool NextAction::NextAction_Create(WObject*, WEventData*)
     }
     for (WComboBox* combo : {cb_nextaction_importance, cb_nextaction_kontaktgroup, cb_nextaction_kontaktuser,
                              cb_nextaction_rythm}) {
-        entries_.push_back({combo});
+        entries_.push_back(FocusEntry{combo, {}, 0, 0});
         combo->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         combo->AddEventHandler(WEvent::SelectionChanged, this, &NextAction::Combo_Chosen);
     }
     for (WTextBox* box : {static_cast<WTextBox*>(tb_nextaction_actiontext), static_cast<WTextBox*>(tb_nextaction_dateaction)}) {
-        entries_.push_back({box});
+        entries_.push_back(FocusEntry{box, {}, 0, 0});
         box->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         box->AddEventHandler(WEvent::LostFocus, this, &NextAction::Control_LostFocus);
     }
