@@ -5,7 +5,9 @@
 #include "history/birthday/birthdate_list.h"
 #include "history/birthday/birthdate_remind_days.h"
 
-#include "history/tests/report_page_fixture.h"
+#include "platform/win/clock.h"
+#include "platform/win/tests/manual_clock.h"
+#include "records/address/tests/address_page_fixture.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"

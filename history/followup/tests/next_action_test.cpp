@@ -5,7 +5,9 @@
 // rows in German and English.
 #include "history/followup/next_action.h"
 
-#include "history/tests/report_page_fixture.h"
+#include "platform/win/clock.h"
+#include "platform/win/tests/manual_clock.h"
+#include "records/address/tests/address_page_fixture.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
@@ -145,10 +147,11 @@ TEST_F(NextActionTest, MonthlyActionEnteredForAnAddressMovesOnAndStaysOpen)
     EXPECT_EQ(db("select date(dateaction) || '|' || ifnull(datedone, 'open') || '|' || rythm || '|' || addressid || "
                  "'|' || actiontext from nextactions where actionid = " + id),
               "2024-02-29|open|4|100|Angebot nachfassen");
-    const auto journal = historytest::journalTexts(folder_.programDirectory() + "Sync");
     std::string all;
-    for (const std::string& text : journal)
-        all += text + "\n";
+    for (const auto& entry : std::filesystem::directory_iterator(folder_.programDirectory() + "Sync")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        all += std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) + "\n";
+    }
     EXPECT_NE(all.find("update nextactions set rythm = 4 where actionid = " + id), std::string::npos) << all;
     EXPECT_NE(all.find("update nextactions set dateaction = '2024-02-29' where actionid = " + id), std::string::npos)
         << all;
