@@ -51,8 +51,10 @@ void Contact::birthdaysReported(bool due)
 {
     backgroundThreads_.ForgetBirthdays();
     // Due birthdays open the list on the coming days, whatever period was chosen before.
-    if (due)
+    if (due) {
+        WriteDebugLog("Contact::Contact_User - birthday reminder due, opening the birthday list", debuglog::kImportant);
         OpenBirthdayList(0);
+    }
 }
 
 void Contact::nextActionsReported(std::intptr_t report)
