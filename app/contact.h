@@ -273,10 +273,14 @@ private:
     // The server-database settings dialog of the synchronisation menu.
     void runSyncState();
     void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
-    // Dialling, the follow-up window and the renaming of a field's caption come with their own
-    // subsystems; until then each logs that it is not available and shows nothing.
+    // Dialling and the renaming of a field's caption come with their own subsystems; until then
+    // each logs that it is not available and shows nothing.
     void MakePhoneCall(const std::string& number);
-    void OpenNextAction(int addressId, int actionId, bool newAction);
+    // The follow-up window, the birthday list (remembering its period) and the reminder days.
+    void OpenNextAction(int addressId, int actionId, bool newAction, const std::string& actionText = {});
+    void OpenBirthdayList(int startPeriod);
+    void OpenBirthdayReminder();
+    void chooseGridColumns(const std::string& statement, const std::string& gridName, int language);
     void OpenRenameDbField(int field);
     void logOn();
     void toggleShowNextAction();
@@ -307,6 +311,8 @@ private:
     void stopBackgroundThreads();
     void birthdaysReported(bool due);
     void nextActionsReported(std::intptr_t report);
+    // The birthday list's period when it was last closed in this run.
+    int birthdayPeriod_ = 0;
     void postCodesReported(bool available);
 
     // The mail archive: the store's link to this window (create step), the import control

@@ -199,11 +199,20 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::SyncRorov:
         runSyncState();
         return;
+    case MenuCommand::FollowUpList:
+        OpenNextAction(0, 0, false);
+        return;
+    case MenuCommand::BirthdayList:
+        OpenBirthdayList(birthdayPeriod_);
+        return;
+    case MenuCommand::BirthdayReminder:
+        OpenBirthdayReminder();
+        return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });
         return;
     default:
-        // The exports, imports, printing, mail archive, birthday and follow-up lists, hand-over
+        // The exports, imports, printing, mail archive, hand-over
         // and status dialogs, user administration and the database tools come with their
         // subsystems.
         WriteDebugLog(win::formatMessage("%1 - command %2!d! is not available in this program", {kClickFunction, MenuId(command)}),

@@ -1,8 +1,8 @@
 // What the search and address pages reach of the main window beyond its services: page
 // selection, record navigation, the start-up splash, the main window's own lists and commands,
-// a new address and the progress window of a grant. Dialling, the follow-up window and field
-// renaming come with their own subsystems: until then they log one line and show nothing. The
-// address page's clipboard copies run here.
+// a new address, the progress window of a grant and the history page's new follow-up. Dialling
+// and field renaming come with their own subsystems: until then they log one line and show
+// nothing. The address page's clipboard copies run here.
 #include "app/contact.h"
 
 #include "app/contact_command_rules.h"
@@ -15,6 +15,7 @@
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
+#include "history/report_form.h"
 #include "records/person/person_form.h"
 #include "search/search_form.h"
 
@@ -108,6 +109,10 @@ void Contact::PreparePage(int index, WModelessDialog* form)
                           debuglog::kWarning);
         };
         static_cast<PersonForm*>(form)->SetHooks(std::move(hooks));
+    } else if (index == PAGE_REPORT) {
+        ReportPageHooks hooks;
+        hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
+        static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
     }
 }
 
@@ -171,14 +176,6 @@ void Contact::MakePhoneCall(const std::string&)
 {
     // The number stays out of the log: it is a record's data.
     WriteDebugLog("Contact::MakePhoneCall - dialling is not available in this program", debuglog::kWarning);
-}
-
-void Contact::OpenNextAction(int addressId, int actionId, bool newAction)
-{
-    WriteDebugLog(win::formatMessage("Contact::OpenNextAction - the follow-up window (address %1!d!, follow-up %2!d!%3) "
-                                     "is not available in this program",
-                                     {addressId, actionId, newAction ? std::string(", new") : std::string()}),
-                  debuglog::kWarning);
 }
 
 void Contact::OpenRenameDbField(int field)

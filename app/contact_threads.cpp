@@ -50,11 +50,11 @@ void Contact::stopBackgroundThreads()
 void Contact::birthdaysReported(bool due)
 {
     backgroundThreads_.ForgetBirthdays();
-    // The birthday list answers this once its module is part of the program; until then a
-    // due reminder is only logged.
-    if (due)
-        WriteDebugLog("Contact::Contact_User - birthday reminder due, the birthday list is not available",
-                      debuglog::kWarning);
+    // Due birthdays open the list on the coming days, whatever period was chosen before.
+    if (due) {
+        WriteDebugLog("Contact::Contact_User - birthday reminder due, opening the birthday list", debuglog::kImportant);
+        OpenBirthdayList(0);
+    }
 }
 
 void Contact::nextActionsReported(std::intptr_t report)
@@ -66,10 +66,8 @@ void Contact::nextActionsReported(std::intptr_t report)
                 item->SetChecked(true);
         }
     }
-    // Likewise for the follow-up list.
     if (report & kNextActionDue)
-        WriteDebugLog("Contact::Contact_User - follow-ups due, the follow-up list is not available",
-                      debuglog::kWarning);
+        OpenNextAction(0, 0, false);
 }
 
 void Contact::postCodesReported(bool available)

@@ -269,11 +269,8 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
         return found;
     };
     EXPECT_EQ(count("Contact::MakePhoneCall - dialling is not available in this program"), 1u) << log;
-    EXPECT_EQ(count("Contact::OpenNextAction - the follow-up window (address 1, follow-up 0) is not available"), 1u)
-        << log;
-    EXPECT_EQ(count("Contact::OpenNextAction - the follow-up window (address 1, follow-up 0, new) is not available"),
-              1u)
-        << log;
+    // Both follow-up buttons open the follow-up window (closed at once when nobody attends).
+    EXPECT_EQ(count("Contact::OpenNextAction"), 0u) << log;
     EXPECT_EQ(count("Contact::OpenRenameDbField - renaming field 3 is not available in this program"), 1u) << log;
     // The number dialled is a record's data and stays out of the log.
     EXPECT_EQ(log.find("030 1"), std::string::npos);

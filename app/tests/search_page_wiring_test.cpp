@@ -39,12 +39,6 @@ namespace {
 
 constexpr const char* kProductKey = "Software\\RUR\\rur.rorov";
 
-// The line a menu command without its subsystem leaves in the debug log.
-std::string notAvailable(MenuCommand command)
-{
-    return "Contact::MenuItem_Click - command " + std::to_string(MenuId(command)) + " is not available in this program";
-}
-
 // Three addresses in Berlin of the administrator; a user Zora (7) whose first group is 9.
 constexpr const char* kData =
     "insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
@@ -217,8 +211,7 @@ TEST_F(SearchPageWiringTest, ButtonsOfCommandsStillToComeEachLeaveOneLine)
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
     EXPECT_EQ(logLines("not available in this program"),
               (std::vector<std::string>{
-                  "SearchForm::btn_search_extended_Click - the extended search is not available in this program",
-                  notAvailable(MenuCommand::BirthdayList), notAvailable(MenuCommand::FollowUpList)}));
+                  "SearchForm::btn_search_extended_Click - the extended search is not available in this program"}));
 }
 
 TEST_F(SearchPageWiringTest, HandingOverTheResultRunsUnderAProgressWindowOverTheMainWindow)

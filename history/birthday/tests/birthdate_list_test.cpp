@@ -1,0 +1,165 @@
+// The birthday list driven offscreen: the coming days across the year end in birthday order
+// for a reader of his own addresses, the row that becomes the current record and the period
+// returned at closing; the reminder-days dialog writing 1000 for "off"; pictures in German and
+// English.
+#include "history/birthday/birthdate_list.h"
+#include "history/birthday/birthdate_remind_days.h"
+
+#include "platform/win/clock.h"
+#include "platform/win/tests/manual_clock.h"
+#include "records/address/tests/address_page_fixture.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wtextbox.h"
+#include "records/address/core/birthday_days.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace {
+
+// 2023-12-28 09:00 UTC; the tests run in UTC.
+const wintest::ManualClock::WallTime kMorning{std::chrono::seconds(1703754000)};
+
+class Services : public addresstest::StandInServices {
+public:
+    using StandInServices::StandInServices;
+    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
+};
+
+class BirthdateListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ::setenv("TZ", "UTC", 1);
+        ::tzset();
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        database_ = folder_.programDirectory() + "Database/qortarvo_database.DB";
+        addresstest::createAddressDatabase(database_);
+        services_ = std::make_unique<Services>(folder_.programDirectory(), database_);
+        key().create();
+        key().setText("Birthdate_Remind_Days", "7");
+        exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (100, 2, 1, 'Holzbau Fink GmbH'), "
+             "(101, 3, 1, 'Fremd AG');");
+        win::SystemTime today;
+        today.year = 2023;
+        today.month = 12;
+        today.day = 28;
+        const std::tuple<int, int, const char*, const char*> persons[] = {
+            {200, 100, "Fink", "1970-01-03"}, {201, 100, "Berger", "1980-12-28"},
+            {202, 101, "Fremd", "1975-12-30"}, {203, 100, "Alt", "1960-06-01"}};
+        for (const auto& [id, address, name, birthdate] : persons) {
+            const auto parsed = addresscore::ParseBirthdate(birthdate);
+            const int day = *addresscore::RelativeBirthdayDay(parsed->month, parsed->day, today);
+            exec("INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, BIRTHDATE, BIRTHDATE_DAY) "
+                 "VALUES (" + std::to_string(id) + ", " + std::to_string(address) + ", 1, 'Anna', '" + name + "', '" +
+                 birthdate + "', " + std::to_string(day) + ");");
+        }
+        host_.SetFormResource({"Kontakt", {0, 0, 300, 200}, "8.MS Sans Serif", false, true});
+        host_.Create();
+    }
+
+    void TearDown() override
+    {
+        host_.Destroy();
+        SetUiTextLookup({});
+        TestDriver::Reset();
+    }
+
+    win::RegistryKey key() const { return win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()); }
+
+    void loadTexts(int language)
+    {
+        services_->language = language;
+        messages_.SetTransaction(&messageConnection_);
+        messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
+        messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        if (!messageConnection_.IsConnected())
+            messageConnection_.Connect();
+        messages_.UpdateMessages(language);
+        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
+    }
+
+    void exec(const std::string& sql)
+    {
+        const std::string error = addresstest::runScript(services_->transaction(), sql);
+        ASSERT_TRUE(error.empty()) << error << "\n" << sql;
+    }
+
+    std::vector<std::string> names(Birthdate& list)
+    {
+        std::vector<std::string> shown;
+        for (int row = 0; row < list.grid_birthdate->GetRowCount(); ++row)
+            shown.push_back(list.grid_birthdate->GetCell(row, 0));
+        return shown;
+    }
+
+    addresstest::TempFolder folder_;
+    wintest::ManualClock clock_{kMorning};
+    win::ScopedProgramClock scoped_{clock_};
+    std::string database_;
+    std::unique_ptr<Services> services_;
+    WTransaction messageConnection_;
+    apptext::DBMessage messages_;
+    WForm host_;
+};
+
+}  // namespace
+
+TEST_F(BirthdateListTest, ComingDaysOfTheReadersAddressesAndTheRowBecomesCurrent)
+{
+    loadTexts(7);
+    services_->LogInAs(2, 5, false);
+    services_->login.Set(apprights::Right::GroupRead, false);
+    services_->login.Set(apprights::Right::AllRead, false);  // reads his own addresses only
+    Birthdate list(*services_);
+    TestDriver::QueueDialogScript([&](WDialog*) {
+        EXPECT_EQ(list.ReminderDays(), 7);
+        EXPECT_EQ(list.DayOfYear(), 361);
+        EXPECT_EQ(names(list), (std::vector<std::string>{"Berger", "Fink"}));
+        list.grid_birthdate->SetCurrentRow(1);
+        EXPECT_EQ(services_->GetAddressId(), 100);
+        EXPECT_EQ(services_->GetPersonId(), 200);
+        EXPECT_EQ(services_->GetOwnerUserId(), 2);
+        list.SelectPeriod(6);
+        EXPECT_EQ(names(list), (std::vector<std::string>{"Alt"}));
+        TestDriver::Click(list.btn_close);
+    });
+    EXPECT_EQ(list.Create(&host_), 6);
+}
+
+TEST_F(BirthdateListTest, ReminderDialogSwitchesOffWithThousand)
+{
+    loadTexts(9);
+    BirthdateRemindDays dialog(*services_);
+    TestDriver::QueueDialogScript([&](WDialog*) {
+        EXPECT_EQ(dialog.tb_days->GetText(), "7");
+        EXPECT_TRUE(dialog.tb_days->IsEnabled());
+        dialog.ch_noreminder->Click();
+        EXPECT_FALSE(dialog.tb_days->IsEnabled());
+        TestDriver::Click(dialog.btn_OK);
+    });
+    dialog.Create(&host_);
+    EXPECT_EQ(key().text("Birthdate_Remind_Days").value_or(""), "1000");
+}
+
+TEST_F(BirthdateListTest, ListWithRowsInBothLanguages)
+{
+    for (int language : {7, 9}) {
+        loadTexts(language);
+        Birthdate list(*services_);
+        list.StartPeriod = 13;
+        TestDriver::QueueDialogScript([&](WDialog*) {
+            EXPECT_EQ(list.grid_birthdate->GetRowCount(), 4);
+            addresstest::pump();
+            const QPixmap picture = list.GetWidget()->grab();
+            std::filesystem::create_directories(std::string(RUR_TEST_BIN_DIR) + "../screenshots");
+            EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + "../screenshots/" +
+                                                            (language == 7 ? "birthdate_de.png" : "birthdate_en.png"))));
+            TestDriver::Click(list.btn_close);
+        });
+        EXPECT_EQ(list.Create(&host_), 13);
+    }
+}

@@ -1,0 +1,138 @@
+// Calendar steps, completion and postponing of follow-up actions, and the date texts.
+#include "history/followup/core/action_dates.h"
+
+#include "platform/win/format_message.h"
+#include "platform/win/oledate.h"
+
+#include <cctype>
+
+namespace followup {
+
+namespace {
+
+// Days since 1 January 1970 of a civil date, and back (proleptic Gregorian calendar).
+long long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2 ? 1 : 0;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const long long yoe = y - era * 400;
+    const long long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Date CivilFromDays(long long z)
+{
+    z += 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
+    return {y, m, d};
+}
+
+bool AllDigits(std::string_view text)
+{
+    for (char c : text)
+        if (!std::isdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+int Number(std::string_view digits)
+{
+    int value = 0;
+    for (char c : digits)
+        value = value * 10 + (c - '0');
+    return value;
+}
+
+}  // namespace
+
+Date AddDays(const Date& date, int days)
+{
+    return CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days);
+}
+
+Date AddMonths(const Date& date, int months)
+{
+    const int index = date.year * 12 + (date.month - 1) + months;
+    Date moved{index / 12, index % 12 + 1, date.day};
+    const int last = win::daysInMonth(moved.year, moved.month);
+    if (moved.day > last)
+        moved.day = last;
+    return moved;
+}
+
+Date AddYears(const Date& date, int years)
+{
+    return AddMonths(date, years * 12);
+}
+
+Completion CompleteAction(int rythm, const std::optional<Date>& due, const Date& today)
+{
+    if (rythm == Daily)
+        return {true, AddDays(today, 1)};
+    if (!due || (rythm != Weekly && rythm != Monthly && rythm != Yearly))
+        return {};
+    if (rythm == Weekly)
+        return {true, AddDays(*due, 7)};
+    if (rythm == Monthly)
+        return {true, AddMonths(*due, 1)};
+    return {true, AddYears(*due, 1)};
+}
+
+Date PostponedDate(Postpone step, const Date& today)
+{
+    switch (step) {
+    case Postpone::Day:
+        return AddDays(today, 1);
+    case Postpone::Week:
+        return AddDays(today, 7);
+    case Postpone::Month:
+        break;
+    }
+    return AddMonths(today, 1);
+}
+
+std::string SqlDateText(const Date& date)
+{
+    return win::formatMessage("%1!04d!-%2!02d!-%3!02d!", {date.year, date.month, date.day});
+}
+
+std::optional<Date> DateFromSqlText(std::string_view text)
+{
+    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
+        return std::nullopt;
+    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
+    if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d))
+        return std::nullopt;
+    const Date date{Number(y), Number(m), Number(d)};
+    if (!win::isValidDate(date.year, date.month, date.day))
+        return std::nullopt;
+    return date;
+}
+
+std::optional<Date> DateFromBoxDigits(std::string_view digits)
+{
+    if (digits.size() != 8 || !AllDigits(digits))
+        return std::nullopt;
+    const Date date{Number(digits.substr(4, 4)), Number(digits.substr(2, 2)), Number(digits.substr(0, 2))};
+    if (!win::isValidDate(date.year, date.month, date.day))
+        return std::nullopt;
+    return date;
+}
+
+std::string BoxDigitsFromSqlText(std::string_view text)
+{
+    const std::optional<Date> date = DateFromSqlText(text);
+    if (!date)
+        return {};
+    return win::formatMessage("%1!02d!%2!02d!%3!04d!", {date->day, date->month, date->year});
+}
+
+}  // namespace followup

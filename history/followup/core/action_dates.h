@@ -1,0 +1,51 @@
+// Due dates of follow-up actions: calendar steps that never give an impossible date (a month or
+// year step onto a missing day lands on the month's last day), what completing an action does
+// with its repetition, postponing from today, and the texts of dates in boxes and statements.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace followup {
+
+struct Date {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    bool operator==(const Date&) const = default;
+};
+
+Date AddDays(const Date& date, int days);
+// The month moves by `months`; the day stays unless the target month is shorter, then it is
+// the target month's last day (31 January + 1 = 28 or 29 February).
+Date AddMonths(const Date& date, int months);
+Date AddYears(const Date& date, int years);
+
+// Repetition values of an action's rythm column; any other value counts as once.
+enum Rythm { Once = 1, Daily = 2, Weekly = 3, Monthly = 4, Yearly = 5 };
+
+// What the done button does with an open action.
+struct Completion {
+    bool repeats = false;  // true: the due date moves to `nextDue` and the action stays open
+    Date nextDue;
+};
+// Daily: tomorrow (from today, whatever the due date); weekly, monthly, yearly: one step from
+// the due date. A repeating action without a due date is completed like a once action.
+Completion CompleteAction(int rythm, const std::optional<Date>& due, const Date& today);
+
+enum class Postpone { Day, Week, Month };
+// Postponing starts from today, not from the due date.
+Date PostponedDate(Postpone step, const Date& today);
+
+// "YYYY-MM-DD", zero-padded.
+std::string SqlDateText(const Date& date);
+// The date of a database text "YYYY-MM-DD" with or without a time; nothing for another layout
+// or an impossible date.
+std::optional<Date> DateFromSqlText(std::string_view text);
+// The eight digits DDMMYYYY a due-date box holds; nothing unless they form a real date.
+std::optional<Date> DateFromBoxDigits(std::string_view digits);
+// "DDMMYYYY" of a database date text; empty for NULL or another layout.
+std::string BoxDigitsFromSqlText(std::string_view text);
+
+}  // namespace followup

@@ -1,0 +1,264 @@
+// The follow-up window's saves: the action text and due date when their box loses the focus,
+// importance and repetition when an entry is chosen, the hand-over to a user or a group with
+// its questions, completing with repetition, reopening, postponing and the calendar. Each save
+// tests the edit right itself and writes for the action displayed when the control got the
+// focus.
+#include "history/followup/next_action.h"
+
+#include "base/core/contact_services.h"
+#include "base/rights/login_info.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "history/followup/core/action_statements.h"
+#include "history/pickers/core/picker_rules.h"
+#include "history/pickers/date_picker_dialog.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+
+#include <algorithm>
+
+namespace {
+
+followup::Date Today()
+{
+    const win::SystemTime today = pickers::TodayLocal();
+    return {today.year, today.month, today.day};
+}
+
+std::string Trimmed(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+}  // namespace
+
+int NextAction::ComboValue(WComboBox* combo) const
+{
+    return combo->GetSelected() < 0 ? 0 : static_cast<int>(combo->GetItemData(combo->GetSelected()));
+}
+
+bool NextAction::Control_GotFocus(WObject* source, WEventData*)
+{
+    if (auto* combo = dynamic_cast<WComboBox*>(source))
+        ComboBoxGotFocus(combo);
+    else if (auto* box = dynamic_cast<WTextBox*>(source))
+        TextBoxGotFocus(box);
+    return false;
+}
+
+bool NextAction::Control_LostFocus(WObject*, WEventData*)
+{
+    TextBoxLostFocus();
+    return false;
+}
+
+bool NextAction::Combo_Chosen(WObject* source, WEventData*)
+{
+    if (auto* combo = dynamic_cast<WComboBox*>(source); combo && !inRefresh_)
+        ComboBoxChosen(combo);
+    return false;
+}
+
+void NextAction::TextBoxGotFocus(WTextBox* box)
+{
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [box](const FocusEntry& e) { return e.control == box; });
+    if (entry == entries_.end()) {
+        Log("NextAction::TextBoxGotFocus - TextBox is not in list of TextBoxes", 1);
+        return;
+    }
+    focused_ = box;
+    entry->textAtFocus = box->GetText();
+    entry->actionAtFocus = ActionId;
+}
+
+void NextAction::ComboBoxGotFocus(WComboBox* combo)
+{
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [combo](const FocusEntry& e) { return e.control == combo; });
+    if (entry == entries_.end()) {
+        Log("NextAction::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", 1);
+        return;
+    }
+    entry->valueAtFocus = ComboValue(combo);
+    entry->actionAtFocus = ActionId;
+}
+
+void NextAction::TextBoxLostFocus()
+{
+    if (!focused_)
+        return;
+    WControl* box = focused_;
+    focused_ = nullptr;
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [box](const FocusEntry& e) { return e.control == box; });
+    if (entry == entries_.end())
+        return;
+    if (box == tb_nextaction_dateaction) {
+        SaveDueDate(*entry);
+        return;
+    }
+    const std::string text = Trimmed(box->GetText());
+    if (text == entry->textAtFocus || !CheckPriviledges(2, true))
+        return;
+    if (entry->actionAtFocus == 0) {
+        NoActionReply();
+        return;
+    }
+    services_.UpdateDB(followup::TextStatement(entry->actionAtFocus, text));
+    Reload();
+}
+
+void NextAction::SaveDueDate(const FocusEntry& entry)
+{
+    if (!CheckPriviledges(2, true) || ActionId == 0) {
+        if (ActionId == 0)
+            NoActionReply();
+        Reload();
+        return;
+    }
+    const std::string text = Trimmed(tb_nextaction_dateaction->GetText());
+    if (text == entry.textAtFocus)
+        return;
+    if (entry.actionAtFocus == 0) {
+        NoActionReply();
+        return;
+    }
+    std::optional<followup::Date> due;
+    if (!text.empty()) {
+        due = followup::DateFromBoxDigits(text);
+        if (!due) {
+            // Not a date: nothing is written and the box keeps the focus.
+            PostMessageBox("nextaction_dateaction_dateformat");
+            tb_nextaction_dateaction->SetFocus();
+            return;
+        }
+        const followup::Date today = Today();
+        const bool later = std::tie(due->year, due->month, due->day) > std::tie(today.year, today.month, today.day);
+        if (later && ch_nextaction_showtoday->GetChecked())
+            PostMessageBox("nextaction_infofuture");
+    }
+    services_.UpdateDB(followup::DueDateStatement(entry.actionAtFocus, due));
+    Log("NextAction::tb_nextaction_dateaction_LostFocus - done", 4);
+    Reload();
+}
+
+void NextAction::ComboBoxChosen(WComboBox* combo)
+{
+    auto entry = std::find_if(entries_.begin(), entries_.end(), [combo](const FocusEntry& e) { return e.control == combo; });
+    if (entry == entries_.end()) {
+        Log("NextAction::ComboBoxSelect - control is not in list of controls", 1);
+        return;
+    }
+    const int value = ComboValue(combo);
+    if (value == entry->valueAtFocus || !CheckPriviledges(2, true))
+        return;
+    if (entry->actionAtFocus == 0) {
+        NoActionReply();
+        return;
+    }
+    if (combo == cb_nextaction_kontaktuser || combo == cb_nextaction_kontaktgroup) {
+        SaveHandOver(combo, *entry, value);
+        return;
+    }
+    const char* column = combo == cb_nextaction_importance ? "importance" : "rythm";
+    services_.UpdateDB(followup::ListValueStatement(entry->actionAtFocus, column, value));
+    entry->valueAtFocus = value;
+    Reload();
+}
+
+void NextAction::SaveHandOver(WComboBox* combo, const FocusEntry& entry, int value)
+{
+    const bool toGroup = combo == cb_nextaction_kontaktgroup;
+    const apprights::LoginInfo* login = services_.GetCurrentLogin();
+    const int ownId = !login ? 0 : toGroup ? login->DefaultGroupId() : login->UserId;
+    if (followup::HandsAway(value, ownId, ch_nextaction_showall->GetChecked())) {
+        const bool admin = IsAdministrator();
+        int answer = IDYES;
+        if (!toGroup && admin) {
+            PostMessageBox("nextaction_infouser");
+        } else {
+            if (toGroup && admin)
+                HMessageBox::Message(this, GetText(), GetUiText("nextaction_infogroup"));
+            const std::string question = win::formatMessage(
+                GetUiText(toGroup ? "nextaction_questiongroup" : "nextaction_questionuser"), {combo->GetText()});
+            answer = HMessageBox::Ask(this, MB_ICONWARNING | MB_YESNO, GetText(), question);
+        }
+        if (answer != IDYES) {
+            Reload();
+            return;
+        }
+    }
+    // An action has a user or a group: choosing one clears the other in the same unit.
+    WComboBox* other = toGroup ? cb_nextaction_kontaktuser : cb_nextaction_kontaktgroup;
+    const bool clearOther = value != 0 && ComboValue(other) != 0;
+    if (clearOther)
+        HMessageBox::Message(this, GetUiText("nextaction_caption"),
+                             GetUiText(toGroup ? "nextaction_setuser0" : "nextaction_setgroup0"));
+    const auto statements = followup::HandOverStatements(entry.actionAtFocus, toGroup, value, clearOther);
+    if (statements.size() == 1)
+        services_.UpdateDB(statements.front());
+    else
+        services_.UpdateDBBatch(statements);
+    Reload();
+}
+
+void NextAction::CompleteSelected()
+{
+    if (ActionId == 0) {
+        NoActionReply();
+        return;
+    }
+    if (!CheckPriviledges(2, true))
+        return;
+    if (!DisplayedText("DateDateDone").empty()) {
+        if (HMessageBox::Ask(this, MB_YESNO, GetUiText("nextaction_caption"), GetUiText("nextaction_alreadydone")) ==
+            IDYES) {
+            services_.UpdateDB(followup::ReopenStatement(ActionId));
+            Reload();
+        }
+        return;
+    }
+    const std::optional<followup::Date> due = followup::DateFromBoxDigits(tb_nextaction_dateaction->GetText());
+    const followup::Completion done = followup::CompleteAction(ComboValue(cb_nextaction_rythm), due, Today());
+    if (done.repeats) {
+        services_.UpdateDB(followup::DueDateStatement(ActionId, done.nextDue));
+    } else {
+        const apprights::LoginInfo* login = services_.GetCurrentLogin();
+        services_.UpdateDB(followup::CompleteStatement(ActionId, login ? login->UserId : 0));
+    }
+    Reload();
+}
+
+void NextAction::PostponeSelected(followup::Postpone step)
+{
+    if (ActionId == 0) {
+        NoActionReply();
+        return;
+    }
+    if (!CheckPriviledges(2, true))
+        return;
+    services_.UpdateDB(followup::DueDateStatement(ActionId, followup::PostponedDate(step, Today())));
+    Reload();
+}
+
+void NextAction::ShowDatePicker()
+{
+    const std::string held = tb_nextaction_dateaction->GetText();
+    DatePickerDialog picker(&services_);
+    picker.TargetTextBox = tb_nextaction_dateaction;
+    picker.Create(this);
+    // The box counts as focused since before the calendar, so a taken date is saved at once.
+    auto entry = std::find_if(entries_.begin(), entries_.end(),
+                              [this](const FocusEntry& e) { return e.control == tb_nextaction_dateaction; });
+    if (entry == entries_.end()) {
+        Log("NextAction::ShowDatePickerDialog - TextBox is not in list of TextBoxes", 1);
+        return;
+    }
+    entry->textAtFocus = held;
+    entry->actionAtFocus = ActionId;
+    focused_ = tb_nextaction_dateaction;
+    TextBoxLostFocus();
+}
