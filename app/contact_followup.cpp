@@ -45,7 +45,7 @@ void Contact::OpenBirthdayReminder()
 
 void Contact::chooseGridColumns(const std::string& statement, const std::string& gridName, int language)
 {
-    SearchColumns dialog;
+    SearchColumns dialog(*this);
     dialog.SetSQL(statement);
     dialog.SetGridName(gridName);
     dialog.SetLanguage(language);

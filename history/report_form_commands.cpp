@@ -175,10 +175,10 @@ void ReportForm::RunGridChooser(bool columns)
         dialog.Create(services_.GetMainWindow());
     };
     if (columns) {
-        SearchColumns dialog;
+        SearchColumns dialog(services_);
         run(dialog);
     } else {
-        GridSorting dialog;
+        GridSorting dialog(services_);
         run(dialog);
     }
     UpdateGrid();

@@ -258,7 +258,7 @@ template <class Chooser>
 void PersonForm::RunChooser()
 {
     {
-        Chooser chooser;
+        Chooser chooser(services_);
         chooser.SetSQL(personcore::PersonProbeStatement(PersonSql()));
         chooser.SetGridName("PersonGrid");
         chooser.SetLanguage(language_);
