@@ -2,6 +2,7 @@
 #include "records/person/lists/core/known_lists.h"
 
 #include "platform/data/dialect.h"
+#include "platform/win/case_fold.h"
 #include "platform/win/text_codec.h"
 
 #include <algorithm>
@@ -82,7 +83,7 @@ std::u32string folded(std::string_view text)
             out.push_back(static_cast<unsigned char>(text[pos]) | 0x110000u);  // a stray byte as itself
             ++pos;
         } else {
-            out.push_back(data::foldCase(code));
+            out.push_back(win::foldLower(code));
             pos += length;
         }
     }
