@@ -21,25 +21,7 @@ public:
     void ShowHeaderLine() { timer_company_Timer(nullptr, nullptr); }
 };
 
-struct HostedReportPage {
-    pagebench::PageHost host;
-    BenchReportPage page{host.services()};
-
-    HostedReportPage()
-    {
-        if (!page.Create(&host.form()))
-            pagebench::Fail("the history page was not created");
-        page.SetRect(host.form().GetClientRect());
-        page.UpdateLanguageText(9);
-    }
-
-    void show(int addressId)
-    {
-        host.services().SetAddressId(addressId);
-        page.GotSelected();
-        page.ShowHeaderLine();
-    }
-};
+using HostedReportPage = pagebench::HostedPage<BenchReportPage>;
 
 void historyPageLoad(benchmark::State& state)
 {

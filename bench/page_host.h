@@ -45,4 +45,29 @@ private:
     WForm form_;
 };
 
+// A page created on its own host in English, its grid laid out. Page is the page class with
+// ShowHeaderLine() calling the handler of its delayed header line.
+template <class Page>
+struct HostedPage {
+    PageHost host;
+    Page page{host.services()};
+
+    HostedPage()
+    {
+        if (!page.Create(&host.form()))
+            Fail("the page was not created");
+        page.SetRect(host.form().GetClientRect());
+        page.UpdateLanguageText(9);
+    }
+
+    // The main window moved to the address (the stand-in knows no current person, so a page
+    // shows the default person) and the page shows it with its header line.
+    void show(int addressId)
+    {
+        host.services().SetAddressId(addressId);
+        page.GotSelected();
+        page.ShowHeaderLine();
+    }
+};
+
 }  // namespace pagebench

@@ -23,28 +23,7 @@ public:
     void ShowHeaderLine() { ShowCompany(nullptr, nullptr); }
 };
 
-// The page created on the host in English, its grid laid out.
-struct HostedPersonPage {
-    pagebench::PageHost host;
-    BenchPersonPage page{host.services()};
-
-    HostedPersonPage()
-    {
-        if (!page.Create(&host.form()))
-            pagebench::Fail("the person page was not created");
-        page.SetRect(host.form().GetClientRect());
-        page.UpdateLanguageText(9);
-    }
-
-    // The main window moved to the address (the stand-in knows no current person, so the page
-    // shows the default person) and the page shows it.
-    void show(int addressId)
-    {
-        host.services().SetAddressId(addressId);
-        page.GotSelected();
-        page.ShowHeaderLine();
-    }
-};
+using HostedPersonPage = pagebench::HostedPage<BenchPersonPage>;
 
 // The statements the page runs for an address, in SQLite's dialect, read from the page's
 // queries after it showed one.
