@@ -219,8 +219,11 @@ private:
             if (!address.run(error))
                 return false;
 
+            const bool crowded = a == options_.crowdedAddress;
+            const int persons = crowded ? options_.crowdedPersons : options_.personsPerAddress;
+            const int entries = crowded ? options_.crowdedHistory : options_.historyPerAddress;
             std::int64_t firstPerson = personId;
-            for (int p = 0; p < options_.personsPerAddress; ++p, ++personId) {
+            for (int p = 0; p < persons; ++p, ++personId) {
                 const std::string surname = (p == 0 || number(0, 1)) ? familyName : std::string(pick(kSurnames));
                 const std::string first = pick(kFirstNames);
                 char birth[48];
@@ -232,9 +235,9 @@ private:
                 if (!person.run(error))
                     return false;
             }
-            for (int h = 0; h < options_.historyPerAddress; ++h, ++reportId) {
+            for (int h = 0; h < entries && persons > 0; ++h, ++reportId) {
                 const std::string when = timestamp(2020 + number(0, 4), number(0, 364), number(480, 1080));
-                if (!report.bind(1, reportId).bind(2, a).bind(3, firstPerson + number(0, options_.personsPerAddress - 1))
+                if (!report.bind(1, reportId).bind(2, a).bind(3, firstPerson + number(0, persons - 1))
                          .bind(4, number(1, 4)).bind(5, user).bind(6, when).bind(7, when).bind(8, std::string(pick(kReportTexts)))
                          .run(error))
                     return false;

@@ -16,6 +16,11 @@ struct GeneratorOptions {
     int personsPerAddress = 2;
     int historyPerAddress = 2;
     int followUpsPerAddress = 1;
+    // One address (none when 0) with its own numbers of persons and history entries in place
+    // of the counts above, the busy customer every office has.
+    int crowdedAddress = 0;
+    int crowdedPersons = 0;
+    int crowdedHistory = 0;
     std::uint32_t seed = 20240301;
 };
 

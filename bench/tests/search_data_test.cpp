@@ -30,6 +30,14 @@ protected:
     // A database of the given size; every value of the query's first column as text.
     std::vector<std::string> make(const std::string& name, int addresses, const std::string& query)
     {
+        benchdata::GeneratorOptions options;
+        options.addresses = addresses;
+        return make(name, options, query);
+    }
+
+    std::vector<std::string> make(const std::string& name, const benchdata::GeneratorOptions& options,
+                                  const std::string& query)
+    {
         const std::string file = dir_ + name;
         std::string error;
         EXPECT_TRUE(benchdata::CreateAddressDatabase(file, readSource("data/schema/address.sql"),
@@ -37,8 +45,6 @@ protected:
             << error;
         sqlite3* db = nullptr;
         EXPECT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-        benchdata::GeneratorOptions options;
-        options.addresses = addresses;
         EXPECT_TRUE(benchdata::GenerateAddressData(db, options, error)) << error;
         std::vector<std::string> values;
         sqlite3_stmt* stmt = nullptr;
@@ -83,6 +89,25 @@ TEST_F(GeneratedData, AddressesAreSpreadOverTheUsersAndGroupsInBothLanguages)
     EXPECT_GT(english, 50);
     const auto umlauts = make("c.DB", 400, "select count(*) from person where surname like '%ü%' or surname like '%''%'");
     EXPECT_NE(umlauts[0], "0");
+}
+
+TEST_F(GeneratedData, TheCrowdedAddressHasItsOwnCountsAndTheOthersKeepTheirs)
+{
+    benchdata::GeneratorOptions options;
+    options.addresses = 20;
+    options.personsPerAddress = 3;
+    options.historyPerAddress = 5;
+    options.crowdedAddress = 7;
+    options.crowdedPersons = 50;
+    options.crowdedHistory = 1000;
+    const auto counts = make("f.DB", options,
+                             "select a.addressid || ':' ||"
+                             " (select count(*) from person p where p.addressid = a.addressid) || ',' ||"
+                             " (select sum(defaultperson) from person p where p.addressid = a.addressid) || ',' ||"
+                             " (select count(*) from report r join person p on p.personid = r.personid"
+                             "   where r.addressid = a.addressid and p.addressid = a.addressid)"
+                             " from address a where a.addressid in (6, 7, 8) order by a.addressid");
+    EXPECT_EQ(counts, (std::vector<std::string>{"6:3,1,5", "7:50,1,1000", "8:3,1,5"}));
 }
 
 TEST_F(GeneratedData, TheSameOptionsGiveTheSameData)

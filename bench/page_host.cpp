@@ -1,0 +1,135 @@
+// The page benchmarks' database, UI texts, offscreen application and host form.
+#include "bench/page_host.h"
+
+#include "base/ui/ui_text.h"
+#include "bench/search_data.h"
+#include "data/tools/message_source.h"
+#include "platform/forms/wapplication.h"
+#include "platform/win/registry.h"
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace pagebench {
+
+namespace {
+
+constexpr const char* kMainConnection = "Contact::transaction_1";
+
+std::string readSource(const std::string& relative)
+{
+    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A temporary folder, removed when the program ends.
+struct TempFolder {
+    std::string path;
+    explicit TempFolder(const char* name)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
+        if (!::mkdtemp(pattern.data()))
+            Fail("mkdtemp");
+        path = pattern + "/";
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+// The English texts of every source in data/messages, by tag.
+const std::map<std::string, std::string>& englishTexts()
+{
+    static const std::map<std::string, std::string> texts = [] {
+        std::map<std::string, std::string> byTag;
+        dbsource::SourceErrors errors;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(RUR_SOURCE_DIR) + "data/messages")) {
+            if (entry.path().extension() != ".txt")
+                continue;
+            const std::string name = entry.path().filename().string();
+            for (const auto& text : dbsource::parseMessageSource(readSource("data/messages/" + name), name, errors))
+                byTag[text.tag] = text.english;
+        }
+        if (byTag.empty())
+            Fail("no UI texts in data/messages");
+        return byTag;
+    }();
+    return texts;
+}
+
+}  // namespace
+
+void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "benchmark setup failed: %s\n", what.c_str());
+    std::exit(1);
+}
+
+const std::string& DatabaseFile()
+{
+    static TempFolder folder("rur-page-bench");
+    static const std::string file = [] {
+        const std::string path = folder.path + "addresses.DB";
+        std::string error;
+        if (!benchdata::CreateAddressDatabase(path, readSource("data/schema/address.sql"),
+                                              readSource("data/schema/seed.sql"), error))
+            Fail(error);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+            Fail("open " + path);
+        benchdata::GeneratorOptions options;
+        options.addresses = kAddresses;
+        options.personsPerAddress = kPersonsPerAddress;
+        options.historyPerAddress = kHistoryPerAddress;
+        options.crowdedAddress = kCrowdedAddress;
+        options.crowdedPersons = kCrowdedPersons;
+        options.crowdedHistory = kCrowdedHistory;
+        const bool generated = benchdata::GenerateAddressData(db, options, error);
+        sqlite3_close(db);
+        if (!generated)
+            Fail(error);
+        return path;
+    }();
+    return file;
+}
+
+PageHost::PageHost()
+{
+    static TempFolder registry("rur-page-bench-registry");
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("RUR_UNATTENDED", "1", 1);
+    setenv("RUR_REGISTRY_DIR", registry.path.c_str(), 1);
+    EnsureGuiApplication();
+    SetUiTextLookup([](const std::string& tag) {
+        const auto& texts = englishTexts();
+        const auto found = texts.find(tag);
+        return found == texts.end() ? "???: " + tag : found->second;
+    });
+    connection_.SetName(kMainConnection);
+    connection_.SetDatabaseFile(DatabaseFile());
+    if (!connection_.Connect())
+        Fail("connect " + DatabaseFile());
+    services_ = std::make_unique<admintest::ServicesStandIn>(connection_);
+    win::RegistryKey(services_->GetRegistryRoot(), services_->GetSettingsKey()).create();
+    form_.SetFormResource({"Kontakt", {0, 0, 524, 290}, "8.Arial", false, true});
+    form_.Create();
+}
+
+PageHost::~PageHost()
+{
+    form_.Destroy();
+    services_.reset();
+    SetUiTextLookup({});
+}
+
+}  // namespace pagebench

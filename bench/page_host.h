@@ -1,0 +1,73 @@
+// The surroundings of a page in the page benchmarks: the generated database of 100,000
+// addresses (one of them crowded) on the main connection's name, the English UI texts read from
+// data/messages, an offscreen application with its registry in a temporary folder, the small
+// stand-in of the services and a plain host form.
+#pragma once
+
+#include "base/testsupport/services_stand_in.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/wform.h"
+
+#include <memory>
+#include <string>
+
+namespace pagebench {
+
+inline constexpr int kAddresses = 100000;
+inline constexpr int kPersonsPerAddress = 3;
+inline constexpr int kHistoryPerAddress = 5;
+inline constexpr int kCrowdedAddress = 50000;
+inline constexpr int kCrowdedPersons = 50;
+inline constexpr int kCrowdedHistory = 1000;
+
+// Ends the benchmark program with the reason.
+[[noreturn]] void Fail(const std::string& what);
+
+// The generated database file, made at the first call in a temporary folder that is removed
+// when the program ends.
+const std::string& DatabaseFile();
+
+// Everything a page needs around it. One host at a time: the connection carries the main
+// connection's name, which the pages' queries look up.
+class PageHost {
+public:
+    PageHost();
+    ~PageHost();
+    PageHost(const PageHost&) = delete;
+    PageHost& operator=(const PageHost&) = delete;
+
+    WForm& form() { return form_; }
+    admintest::ServicesStandIn& services() { return *services_; }
+
+private:
+    WTransaction connection_;
+    std::unique_ptr<admintest::ServicesStandIn> services_;
+    WForm form_;
+};
+
+// A page created on its own host in English, its grid laid out. Page is the page class with
+// ShowHeaderLine() calling the handler of its delayed header line.
+template <class Page>
+struct HostedPage {
+    PageHost host;
+    Page page{host.services()};
+
+    HostedPage()
+    {
+        if (!page.Create(&host.form()))
+            Fail("the page was not created");
+        page.SetRect(host.form().GetClientRect());
+        page.UpdateLanguageText(9);
+    }
+
+    // The main window moved to the address (the stand-in knows no current person, so a page
+    // shows the default person) and the page shows it with its header line.
+    void show(int addressId)
+    {
+        host.services().SetAddressId(addressId);
+        page.GotSelected();
+        page.ShowHeaderLine();
+    }
+};
+
+}  // namespace pagebench
