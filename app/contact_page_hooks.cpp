@@ -16,6 +16,7 @@
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
 #include "records/person/person_form.h"
+#include "search/export_report.h"
 #include "search/search_form.h"
 
 #include <cstdlib>
@@ -58,6 +59,9 @@ void Contact::PreparePage(int index, WModelessDialog* form)
                           debuglog::kWarning);
         };
         hooks.startProgress = [this] { return StartSearchProgress(*this); };
+        hooks.askExportHistory = [this, form](std::int64_t persons, std::string& text, std::int64_t& typeId) {
+            return AskExportHistory(form, *this, persons, text, typeId);
+        };
         static_cast<SearchForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_ADDRESS) {
         AddressPageHooks hooks;
