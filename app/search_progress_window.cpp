@@ -8,17 +8,16 @@
 
 namespace {
 
-template <class Interface>
-class ProgressWindow : public Interface {
+class ProgressCancelWindow : public ProgressWindow {
 public:
-    explicit ProgressWindow(Contact& mainWindow) : form_(ProgressCancelForm::Start())
+    explicit ProgressCancelWindow(Contact& mainWindow) : form_(ProgressCancelForm::Start())
     {
         form_->MainWindow = &mainWindow;
         // The page works on this thread; the window opens before the work begins.
         ProcessPendingEvents();
     }
 
-    ~ProgressWindow() override { Finish(); }
+    ~ProgressCancelWindow() override { Finish(); }
 
     void SetCaptionText(const std::string& text) override
     {
@@ -71,10 +70,10 @@ private:
 
 std::unique_ptr<SearchProgress> StartSearchProgress(Contact& mainWindow)
 {
-    return std::make_unique<ProgressWindow<SearchProgress>>(mainWindow);
+    return std::make_unique<ProgressCancelWindow>(mainWindow);
 }
 
 std::unique_ptr<ImportProgress> StartImportProgress(Contact& mainWindow)
 {
-    return std::make_unique<ProgressWindow<ImportProgress>>(mainWindow);
+    return std::make_unique<ProgressCancelWindow>(mainWindow);
 }
