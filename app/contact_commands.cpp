@@ -15,6 +15,7 @@
 #include "base/debuglog/debug_log_line.h"
 #include "app/html_help.h"
 #include "app/login.h"
+#include "app/search_progress_window.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
@@ -27,6 +28,7 @@
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/person/lists/lookup_list_editors.h"
 #include "search/search_form.h"
+#include "tools/csvimport/import_csv.h"
 
 namespace {
 
@@ -177,6 +179,14 @@ void Contact::RunMenuCommand(MenuCommand command)
         if (SearchForm* search = searchPage(*this))
             search->ExportText(*this);
         return;
+    case MenuCommand::Import: {
+        ImportDialogHooks hooks;
+        hooks.startProgress = [this] { return StartImportProgress(*this); };
+        hooks.isRestartRequested = [this] { return IsRestartRequested(); };
+        hooks.isClosing = [this] { return IsClosing(); };
+        RunImportCSV(this, *this, std::move(hooks));
+        return;
+    }
     case MenuCommand::HandOverAddresses:
         runAddressHandOver();
         return;

@@ -17,6 +17,7 @@
 #include "records/address/admin/clipboard_block.h"
 #include "history/report_form.h"
 #include "records/person/person_form.h"
+#include "search/export_report.h"
 #include "search/search_form.h"
 
 #include <cstdlib>
@@ -59,6 +60,9 @@ void Contact::PreparePage(int index, WModelessDialog* form)
                           debuglog::kWarning);
         };
         hooks.startProgress = [this] { return StartSearchProgress(*this); };
+        hooks.askExportHistory = [this, form](std::int64_t persons, std::string& text, std::int64_t& typeId) {
+            return AskExportHistory(form, *this, persons, text, typeId);
+        };
         static_cast<SearchForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_ADDRESS) {
         AddressPageHooks hooks;

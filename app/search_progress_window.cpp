@@ -1,4 +1,5 @@
-// The search page's progress window: the page's progress calls handed to a ProgressCancelForm.
+// The progress window of the search page's walks and of the CSV import: their progress calls
+// handed to a ProgressCancelForm.
 #include "app/search_progress_window.h"
 
 #include "app/contact.h"
@@ -7,16 +8,16 @@
 
 namespace {
 
-class SearchProgressWindow : public SearchProgress {
+class ProgressCancelWindow : public ProgressWindow {
 public:
-    explicit SearchProgressWindow(Contact& mainWindow) : form_(ProgressCancelForm::Start())
+    explicit ProgressCancelWindow(Contact& mainWindow) : form_(ProgressCancelForm::Start())
     {
         form_->MainWindow = &mainWindow;
         // The page works on this thread; the window opens before the work begins.
         ProcessPendingEvents();
     }
 
-    ~SearchProgressWindow() override { Finish(); }
+    ~ProgressCancelWindow() override { Finish(); }
 
     void SetCaptionText(const std::string& text) override
     {
@@ -69,5 +70,10 @@ private:
 
 std::unique_ptr<SearchProgress> StartSearchProgress(Contact& mainWindow)
 {
-    return std::make_unique<SearchProgressWindow>(mainWindow);
+    return std::make_unique<ProgressCancelWindow>(mainWindow);
+}
+
+std::unique_ptr<ImportProgress> StartImportProgress(Contact& mainWindow)
+{
+    return std::make_unique<ProgressCancelWindow>(mainWindow);
 }

@@ -4,24 +4,15 @@
 // missing leaves one log line and does nothing else.
 #pragma once
 
+#include "base/core/progress_window.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 
 // The progress window a long walk over the result shows.
-class SearchProgress {
-public:
-    virtual ~SearchProgress() = default;
-    virtual void SetCaptionText(const std::string& text) = 0;
-    virtual void SetInfoText(const std::string& text) = 0;
-    virtual void SetActionText(const std::string& text) = 0;
-    virtual void SetRange(std::int32_t start, std::int32_t end) = 0;
-    virtual void SetPosition(std::int32_t position) = 0;
-    virtual bool IsCancelled() = 0;
-    // Closes the window; the object is not used afterwards.
-    virtual void Finish() = 0;
-};
+using SearchProgress = ProgressWindow;
 
 struct SearchPageHooks {
     // Asks the main window to select a tab page (posted, so it happens after the handler).

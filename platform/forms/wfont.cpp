@@ -48,7 +48,11 @@ QFont WFont::ToQFont() const {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
     if (!valid_) return font;
     QString face = QString::fromStdString(description_.face);
-    if (QFontDatabase::hasFamily(face)) font.setFamily(face);
+    if (QFontDatabase::hasFamily(face))
+        font.setFamily(face);
+    else if (face.compare("Courier New", Qt::CaseInsensitive) == 0 || face.compare("Courier", Qt::CaseInsensitive) == 0)
+        // A missing fixed-pitch face: lines laid out in columns stay in columns.
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setPointSize(description_.pointSize);
     font.setBold(description_.bold);
     font.setItalic(description_.italic);

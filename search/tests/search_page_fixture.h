@@ -7,6 +7,7 @@
 #include "base/core/contact_services.h"
 #include "base/journal/write_path.h"
 #include "base/rights/login_info.h"
+#include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -57,7 +58,10 @@ public:
         return true;
     }
     WTransaction* GetTransaction() override { return &connection_; }
-    unsigned GetNextId(const std::string&, const std::string&) override { return 0; }
+    unsigned GetNextId(const std::string& table, const std::string& column) override
+    {
+        return apprights::GetNextId(connection_, table, column, 0, {});
+    }
     bool CheckUserRight(int operation) override {
         return apprights::CheckUserRight(login, operation, ownerUser_, ownerGroup_);
     }
@@ -126,18 +130,18 @@ protected:
         ASSERT_TRUE(connection_.Connect());
         services_ = std::make_unique<StandInServices>(connection_, (dir_ / "journal").string());
 
-        static const std::map<std::string, std::string> texts = [] {
-            std::map<std::string, std::string> all;
+        static const std::map<std::string, dbsource::MessageText> texts = [] {
+            std::map<std::string, dbsource::MessageText> all;
             dbsource::SourceErrors errors;
-            for (const char* source : {"search.txt", "app.txt"})
+            for (const char* source : {"search.txt", "app.txt", "export.txt"})
                 for (const auto& text : dbsource::parseMessageSource(ReadSource(std::string("data/messages/") + source),
                                                                      source, errors))
-                    all[text.tag] = text.english;
+                    all[text.tag] = text;
             return all;
         }();
-        SetUiTextLookup([](const std::string& tag) {
+        SetUiTextLookup([this](const std::string& tag) {
             auto it = texts.find(tag);
-            return it == texts.end() ? "???: " + tag : it->second;
+            return it == texts.end() ? "???: " + tag : german_ ? it->second.german : it->second.english;
         });
     }
 
@@ -206,6 +210,7 @@ protected:
         return texts;
     }
 
+    bool german_ = false;  // the texts' language
     testsupport::TempDir temp_;
     std::filesystem::path dir_;
     WTransaction connection_;

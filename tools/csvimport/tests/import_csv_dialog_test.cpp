@@ -1,0 +1,367 @@
+// The CSV import dialog driven offscreen as a user meets it, on a copy of the built address
+// database with the shipped texts: choosing a file, assigning, saving and loading settings,
+// the run with its progress window, questions and messages, the restart hint, and pictures of
+// the dialog in German and English.
+#include "tools/csvimport/import_csv.h"
+
+#include "base/text/db_message.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "platform/win/registry.h"
+#include "tools/csvimport/core/tests/import_fixture.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A progress window that records what the run shows and cancels when told to.
+struct ProgressRecord {
+    std::int32_t rangeEnd = 0;
+    std::int32_t lastPosition = 0;
+    int cancelAfter = -1;  // -1: never
+    bool finished = false;
+};
+
+class RecordingProgress : public ImportProgress {
+public:
+    explicit RecordingProgress(ProgressRecord& record) : record_(record) {}
+    void SetCaptionText(const std::string&) override {}
+    void SetInfoText(const std::string&) override {}
+    void SetActionText(const std::string&) override {}
+    void SetRange(std::int32_t, std::int32_t end) override { record_.rangeEnd = end; }
+    void SetPosition(std::int32_t position) override { record_.lastPosition = position; }
+    bool IsCancelled() override { return record_.cancelAfter >= 0 && record_.lastPosition >= record_.cancelAfter; }
+    void Finish() override { record_.finished = true; }
+
+private:
+    ProgressRecord& record_;
+};
+
+class ImportDialogTest : public importtest::DatabaseTest {
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        EnsureGuiApplication();
+        TestDriver::Reset();
+        ::setenv("LC_ALL", "C", 1);  // the locale's list separator is ","
+        std::filesystem::create_directories(dir_ / "registry");
+        ::setenv("RUR_REGISTRY_DIR", (dir_ / "registry").c_str(), 1);
+        win::regCloseStores();
+        LoadTexts(apptext::DBMessage::kEnglish);
+    }
+
+    void TearDown() override
+    {
+        SetUiTextLookup({});
+        TestDriver::Reset();
+        win::regCloseStores();
+        DatabaseTest::TearDown();
+    }
+
+    void LoadTexts(int language)
+    {
+        messageDb_.Disconnect();
+        messageDb_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
+        ASSERT_TRUE(messageDb_.Connect());
+        texts_.SetTransaction(&messageDb_);
+        texts_.UpdateMessages(language);
+        ASSERT_TRUE(texts_.IsLoaded());
+        SetUiTextLookup([this](const std::string& tag) { return texts_.GetMessage(tag); });
+    }
+
+    std::string Ui(const std::string& tag) { return texts_.GetMessage(tag); }
+
+    // Runs the dialog with the script; the hooks record the progress window.
+    void RunDialog(const std::function<void(ImportCSV&)>& script, ImportDialogHooks hooks = {})
+    {
+        if (!hooks.startProgress)
+            hooks.startProgress = [this] { return std::make_unique<RecordingProgress>(progress_); };
+        TestDriver::QueueDialogScript([&](WDialog* dialog) {
+            script(*static_cast<ImportCSV*>(dialog));
+            dialog->EndDialog(0);
+        });
+        ImportCSV dialog(*services_, std::move(hooks));
+        dialog.Create(nullptr);
+    }
+
+    static void ChooseFile(ImportCSV& dialog, const std::string& path)
+    {
+        TestDriver::QueueFileDialogAnswer({{path}, 1});
+        TestDriver::Click(dialog.btn_import_selectfile);
+    }
+
+    // Assigns the column to the target field by its caption, with the mode where it has a list.
+    void Assign(ImportCSV& dialog, const std::string& column, const std::string& captionTag, int mode = -1)
+    {
+        TestDriver::PickComboEntry(dialog.cb_import_csvfields, dialog.cb_import_csvfields->FindText(column));
+        TestDriver::PickComboEntry(dialog.cb_import_qorfields, dialog.cb_import_qorfields->FindText(Ui(captionTag)));
+        if (mode >= 0)
+            TestDriver::PickComboEntry(dialog.cb_import_detailmode, mode);
+        TestDriver::Click(dialog.btn_import_add);
+    }
+
+    void AssignStandard(ImportCSV& dialog)
+    {
+        Assign(dialog, "Firma", "import_address.companyname");
+        Assign(dialog, "Strasse", "import_address.street");
+        Assign(dialog, "Ort", "import_address.city");
+        Assign(dialog, "Name", "import_person.surname");
+        Assign(dialog, "Vorname", "import_person.firstname");
+    }
+
+    std::vector<std::string> Messages() const
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : TestDriver::GetMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+
+    std::string Registry(const std::string& name)
+    {
+        return win::RegistryKey(services_->GetRegistryRoot(), services_->GetSettingsKey()).text(name).value_or("");
+    }
+
+    static std::vector<std::string> Lines(WListBox* list)
+    {
+        std::vector<std::string> lines;
+        for (int i = 0; i < list->GetCount(); ++i)
+            lines.push_back(list->GetItemText(i));
+        return lines;
+    }
+
+    const std::string kHeader = "Firma;Strasse;Ort;Name;Vorname;Gruppe\r\n";
+    WTransaction messageDb_;
+    apptext::DBMessage texts_;
+    ProgressRecord progress_;
+};
+
+TEST_F(ImportDialogTest, ChosenFileIsAssignedSavedLoadedAndImported)
+{
+    const std::string csv = WriteFile("people.csv", kHeader + "Alpha;Weg 1;Bonn;Abel;Anna;Nord\r\n"
+                                                               "Beta;Weg 2;Koeln;Berg;Bert;Nord\r\n");
+    const std::string settings = (dir_ / "mapping.ini").string();
+    std::vector<std::string> columnsShown, linesAfterAssign, linesAfterLoad;
+    std::string separator, fileShown, settingsShown;
+    bool modeShownForList = false, modeHiddenForPlain = false;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        columnsShown = Lines(dialog.lb_import_csvfields);
+        separator = dialog.ListSeparator();
+        fileShown = dialog.tb_import_csvfilename->GetText();
+        AssignStandard(dialog);
+        TestDriver::PickComboEntry(dialog.cb_import_csvfields, dialog.cb_import_csvfields->FindText("Gruppe"));
+        TestDriver::PickComboEntry(dialog.cb_import_qorfields,
+                                   dialog.cb_import_qorfields->FindText(Ui("import_address.interestgroupid1")));
+        modeShownForList = dialog.cb_import_detailmode->IsVisible() && dialog.lbl_import_detailmode->IsVisible();
+        TestDriver::PickComboEntry(dialog.cb_import_detailmode, csvimport::kDetailInsert);
+        TestDriver::Click(dialog.btn_import_add);
+        modeHiddenForPlain = !dialog.cb_import_detailmode->IsVisible();
+        linesAfterAssign = Lines(dialog.lb_import_assigned);
+
+        TestDriver::QueueFileDialogAnswer({{settings}, 1});
+        TestDriver::Click(dialog.btn_import_save);
+        settingsShown = dialog.tb_import_settings->GetText();
+        // Remove the first assignment, then load the file: it comes back.
+        dialog.lb_import_assigned->SetSelected(0);
+        TestDriver::Click(dialog.btn_import_delete);
+        EXPECT_EQ(dialog.lb_import_assigned->GetCount(), 5);
+        TestDriver::QueueFileDialogAnswer({{settings}, 1});
+        TestDriver::Click(dialog.btn_import_load);
+        linesAfterLoad = Lines(dialog.lb_import_assigned);
+
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    EXPECT_EQ(columnsShown, (std::vector<std::string>{"Firma", "Gruppe", "Name", "Ort", "Strasse", "Vorname"}));
+    EXPECT_EQ(separator, ";") << "the header gives one field by \",\" and six by \";\"";
+    EXPECT_EQ(fileShown, csv);
+    EXPECT_TRUE(modeShownForList);
+    EXPECT_TRUE(modeHiddenForPlain);
+    ASSERT_EQ(linesAfterAssign.size(), 6u);
+    EXPECT_EQ(linesAfterAssign[0].substr(0, 22), "Firma             --> ");
+    EXPECT_NE(linesAfterAssign[5].find("- " + Ui("import_detailmode0")), std::string::npos);
+    EXPECT_EQ(linesAfterLoad, linesAfterAssign);
+    EXPECT_EQ(settingsShown, settings);
+    EXPECT_EQ(Registry("ImportFilePath"), csv);
+    EXPECT_EQ(Registry("ImportConfigPath"), settings);
+    EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultsucc"), {2})});
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('Alpha', 'Beta')"), 2);
+    EXPECT_EQ(Count("select count(*) from person p join address a on a.addressid = p.addressid "
+                    "join interestgroup g on g.interestgroupid = a.interestgroupid1 "
+                    "where g.interestname = 'Nord' and p.surname in ('Abel', 'Berg')"),
+              2);
+    EXPECT_EQ(progress_.rangeEnd, 2);
+    EXPECT_EQ(progress_.lastPosition, 2);
+    EXPECT_TRUE(progress_.finished);
+}
+
+TEST_F(ImportDialogTest, WrongStepsAreRefusedWithTheirMessage)
+{
+    const std::string csv = WriteFile("people.csv", kHeader + "Alpha;Weg 1;Bonn;Abel;Anna;Nord\r\n");
+    const std::string notSettings = WriteFile("other.ini", "[General]\r\nsomething=1\r\n");
+    RunDialog([&](ImportCSV& dialog) {
+        TestDriver::Click(dialog.btn_import_execute);                      // no file
+        ChooseFile(dialog, csv);
+        TestDriver::Click(dialog.btn_import_execute);                      // nothing assigned
+        TestDriver::Click(dialog.btn_import_add);                          // no column chosen
+        TestDriver::PickComboEntry(dialog.cb_import_csvfields, 0);
+        TestDriver::Click(dialog.btn_import_add);                          // no target chosen
+        TestDriver::PickComboEntry(dialog.cb_import_qorfields,
+                                   dialog.cb_import_qorfields->FindText(Ui("import_address.interestgroupid1")));
+        TestDriver::Click(dialog.btn_import_add);                          // list field without a mode
+        TestDriver::QueueFileDialogAnswer({{notSettings}, 1});
+        TestDriver::Click(dialog.btn_import_load);                         // not a settings file
+        EXPECT_EQ(dialog.tb_import_settings->GetText(), "");
+        EXPECT_EQ(dialog.SettingsPath(), "");
+        // Too few fields assigned: the question, answered No, writes nothing.
+        Assign(dialog, "Name", "import_person.surname");
+        TestDriver::QueueMessageBoxAnswer(IDNO);
+        TestDriver::Click(dialog.btn_import_execute);
+        EXPECT_EQ(dialog.lb_import_assigned->GetCount(), 1);
+    });
+    EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_nofile"), Ui("import_noassign"), Ui("import_selcsv"),
+                                                    Ui("import_selqor"), Ui("import_selmode"),
+                                                    Ui("import_notaconfig"), Ui("import_minwarning")}));
+    EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 0);
+}
+
+TEST_F(ImportDialogTest, UnreadableOrEmptyFileKeepsThePreviousOne)
+{
+    const std::string csv = WriteFile("people.csv", kHeader);
+    const std::string empty = WriteFile("empty.csv", "");
+    const std::string headerless = WriteFile("noname.csv", ";Name;;Ort\r\n");
+    std::vector<std::string> columnsAfter;
+    std::string fileAfter;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        ChooseFile(dialog, (dir_ / "missing.csv").string());
+        ChooseFile(dialog, empty);
+        columnsAfter = Lines(dialog.lb_import_csvfields);
+        fileAfter = dialog.tb_import_csvfilename->GetText();
+        ChooseFile(dialog, headerless);
+        EXPECT_EQ(dialog.Mapping().Columns().size(), 4u);
+    });
+    EXPECT_EQ(columnsAfter.size(), 6u);
+    EXPECT_EQ(fileAfter, csv);
+    EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_csvopenerror"), Ui("import_csvemptyerror"),
+                                                    win::formatMessage(Ui("import_noname"), {2})}));
+}
+
+TEST_F(ImportDialogTest, RejectedRecordsAndCancelAreReported)
+{
+    std::string content = kHeader;
+    for (int i = 0; i < 10; ++i)
+        content += i == 3 ? std::string("broken;line\r\n")
+                          : "Firma " + std::to_string(i) + ";Weg;Bonn;Name " + std::to_string(i) + ";Vor;\r\n";
+    const std::string csv = WriteFile("people.csv", content);
+    progress_.cancelAfter = 6;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    const std::string errorPath = (dir_ / "error.csv").string();
+    EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_abort"),
+                                                    win::formatMessage(Ui("import_resultwarn"), {6, 1, errorPath})}));
+    EXPECT_EQ(ReadFile(errorPath), kHeader + "broken;line\r\n");
+    EXPECT_EQ(Count("select count(*) from address where companyname like 'Firma %'"), 5);
+    EXPECT_EQ(progress_.rangeEnd, 10);
+}
+
+TEST_F(ImportDialogTest, NewListValueAskedForAndRestartHintOnClose)
+{
+    const std::string csv = WriteFile("people.csv", kHeader + "Alpha;Weg 1;Bonn;Abel;Anna;Brandneu\r\n");
+    struct Case {
+        bool closeBox;
+        bool programClosing;
+        bool hint;
+    };
+    for (const Case c : {Case{true, false, true}, Case{false, false, true}, Case{true, true, false}}) {
+        SCOPED_TRACE(std::to_string(c.closeBox) + std::to_string(c.programClosing));
+        TestDriver::Reset();
+        Execute("delete from interestgroup where interestname = 'Brandneu'");
+        ImportDialogHooks hooks;
+        hooks.isClosing = [&] { return c.programClosing; };
+        hooks.isRestartRequested = [] { return false; };
+        bool changed = false;
+        RunDialog(
+            [&](ImportCSV& dialog) {
+                ChooseFile(dialog, csv);
+                AssignStandard(dialog);
+                Assign(dialog, "Gruppe", "import_address.interestgroupid1", csvimport::kDetailAsk);
+                TestDriver::QueueMessageBoxAnswer(IDYES);
+                TestDriver::Click(dialog.btn_import_execute);
+                changed = dialog.LookupChanged();
+                if (c.closeBox)
+                    dialog.Close();
+                else
+                    TestDriver::Click(dialog.btn_import_cancel);
+            },
+            std::move(hooks));
+        EXPECT_TRUE(changed);
+        EXPECT_EQ(Count("select count(*) from interestgroup where interestname = 'Brandneu'"), 1);
+        const std::vector<std::string> messages = Messages();
+        ASSERT_GE(messages.size(), 2u);
+        EXPECT_EQ(messages[0], win::formatMessage(Ui("import_askdetail"), {"Gruppe", "Brandneu"}));
+        EXPECT_EQ(messages.back() == Ui("import_restart"), c.hint);
+    }
+}
+
+class ImportDialogLayout : public ImportDialogTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ImportDialogLayout, MappedFileIsShownWhole)
+{
+    LoadTexts(GetParam());
+    const std::string csv = WriteFile("Adressen.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon;Ein sehr langer Spaltenname\r\n");
+    const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
+    bool saved = false;
+    std::vector<std::string> outside;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        Assign(dialog, "Gruppe", "import_address.interestgroupid1", csvimport::kDetailAsk);
+        Assign(dialog, "Ein sehr langer Spaltenname", "import_person.phone1");
+        TestDriver::PickComboEntry(dialog.cb_import_qorfields,
+                                   dialog.cb_import_qorfields->FindText(Ui("import_address.branchid")));
+        ProcessPendingEvents();
+        const WRect client = dialog.GetClientRect();
+        for (WControl* control : dialog.GetControls()) {
+            const WRect r = control->GetRect();
+            if (control->IsVisible() && (r.x < 0 || r.y < 0 || r.x + r.width > client.width || r.y + r.height > client.height))
+                outside.push_back(control->GetName());
+            // One-line captions fit their control.
+            if (auto* label = dynamic_cast<WLabel*>(control); label && control->IsVisible()) {
+                const QWidget* widget = label->GetWidget();
+                EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString::fromStdString(label->GetText())), widget->width())
+                    << control->GetName();
+            }
+            if (auto* button = dynamic_cast<WCommandButton*>(control)) {
+                const QWidget* widget = button->GetWidget();
+                EXPECT_LE(widget->fontMetrics().horizontalAdvance(QString::fromStdString(button->GetText())) + 8,
+                          widget->width())
+                    << control->GetName();
+            }
+        }
+        const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+        std::filesystem::create_directories(folder);
+        saved = dialog.GetWidget()->grab().save(QString::fromStdString(folder + "import_csv_" + language + ".png"), "PNG");
+    });
+    EXPECT_TRUE(outside.empty()) << outside.front();
+    EXPECT_TRUE(saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ImportDialogLayout,
+                         ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish),
+                         [](const auto& info) { return info.param == 7 ? std::string("German") : std::string("English"); });
+
+}  // namespace
