@@ -64,6 +64,16 @@ protected:
         box->Connection().SetLimits(limits);
         return box;
     }
+    // Greets, takes one command and then stays silent.
+    void startSilentServer()
+    {
+        server_ = std::make_unique<FakePop3Server>([this](Session& s, int) {
+            s.send("+OK ready\r\n");
+            if (auto line = s.readLine())
+                server_->record(*line);
+            s.waitForClose();
+        });
+    }
     std::vector<std::string> mails()
     {
         std::lock_guard lock(boxLock_);
@@ -126,12 +136,7 @@ TEST_F(FakePop3Session, LowerCaseIndicatorPassesElsewhereButFailsStat)
 
 TEST_F(FakePop3Session, SilenceAfterTheGreetingFailsAtTheInactivityLimit)
 {
-    server_ = std::make_unique<FakePop3Server>([this](Session& s, int) {
-        s.send("+OK ready\r\n");
-        if (auto line = s.readLine())
-            server_->record(*line);
-        s.waitForClose();
-    });
+    startSilentServer();
     wintest::ManualClock clock;
     auto box = client(&clock);
     std::string error;
@@ -247,12 +252,7 @@ TEST_F(FakePop3Session, HostileRepliesAreBounded)
 
 TEST_F(FakePop3Session, CancelEndsAWaitForASilentServerAtOnce)
 {
-    server_ = std::make_unique<FakePop3Server>([this](Session& s, int) {
-        s.send("+OK ready\r\n");
-        if (auto line = s.readLine())
-            server_->record(*line);
-        s.waitForClose();
-    });
+    startSilentServer();
     net::CancelToken cancel;
     auto box = client(nullptr, &cancel);
     std::string error;
