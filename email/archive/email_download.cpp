@@ -21,6 +21,8 @@ EmailDownload::EmailDownload(ContactServices& services, DownloadHooks hooks)
 {
     emailmime::RemoveStaleFolders(DownloadFolder());
     FillAddressLists();
+    if (GetDownloadAutomatic())
+        Start(true);
 }
 
 std::string EmailDownload::setting(const std::string& name) const
@@ -32,15 +34,6 @@ std::string EmailDownload::setting(const std::string& name) const
 std::string EmailDownload::text(const std::string& tag) const { return hooks_.uiText ? hooks_.uiText(tag) : tag; }
 
 void EmailDownload::log(const std::string& line, int level) const { services_.WriteDebugLog(line, level); }
-
-std::string EmailDownload::GetPOP3Username() const { return setting("EmailArchive_POP3Username"); }
-
-int EmailDownload::GetSenderAddressCount() const { return std::atoi(setting("EmailArchive_SenderCount").c_str()); }
-
-std::string EmailDownload::GetSenderAddress(int index) const
-{
-    return setting(win::formatMessage("EmailArchive_SenderAddress_%1!02d!", {index}));
-}
 
 void EmailDownload::FillAddressLists()
 {

@@ -1,14 +1,29 @@
-// EmailDownload as far as imports need it: the mailbox user name and the accepted senders from
-// the settings, the two address lists of the mail store, the turn of one decoded mail into a
-// stored one, and the import of mail files. The POP3 download itself is added beside it.
+// EmailDownload: the archive settings, the mail download on its own thread (optional dial-up,
+// one POP3 session, every mail retrieved, stored and then deleted on the server) with its
+// status code, counters and last 200 status lines, the turn of one decoded mail into a stored
+// one, and the import of mail files.
 #pragma once
 
+#include "email/archive/ras_dial.h"
 #include "email/mime/hpop3.h"
+#include "platform/net/cancel_token.h"
+#include "platform/win/clock.h"
 
+#include <atomic>
+#include <chrono>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
+
+namespace emailpop3 {
+class Pop3Mailbox;
+struct Pop3Limits;
+}
 
 class ContactServices;
 
@@ -21,17 +36,81 @@ struct DownloadHooks {
     std::function<void(const std::string& caption, const std::string& text)> showMessage;
     // Posts the box to the main window (user event 113) from another thread.
     std::function<void(const std::string& caption, const std::string& text)> postMessage;
+    // Posts user event 119 to the main window (a download completed).
+    std::function<void()> downloadComplete;
+    // The dial-up service; the platform's (none) when null.
+    DialUpBackend* dialUp = nullptr;
+    // The clock of the session's waits; the program clock when null.
+    win::Clock* clock = nullptr;
+    // Session limits other than the defaults (tests).
+    std::function<void(emailpop3::Pop3Limits&)> adjustLimits;
 };
+
+// Status codes of a download.
+enum DownloadStatus { kStatusUnknown, kStatusFailed, kStatusOk, kStatusDialing, kStatusDownloading,
+                      kStatusDisconnecting, kStatusStarting, kStatusStopping };
+
+// What the status window shows (user event 116).
+struct DownloadState {
+    int current = 0, total = 0, archived = 0, status = 0;
+    bool running = false;
+    std::string statusText, lastDownload;
+};
+
+// The status window's side: called with the controller's lock held, from any thread; the
+// receiver posts what it gets to its own thread and returns at once.
+class DownloadStatusReceiver {
+public:
+    virtual ~DownloadStatusReceiver() = default;
+    virtual void OnDownloadState(const DownloadState& state) = 0;  // event 116
+    virtual void OnStatusLine(const std::string& line) = 0;        // event 117
+};
+
+inline constexpr std::size_t kStatusLineCount = 200;
 
 class EmailDownload {
 public:
     // Made on the GUI thread at the main window's first show; fills the address lists.
     EmailDownload(ContactServices& services, DownloadHooks hooks);
-    virtual ~EmailDownload() = default;
+    // Stops a running download: its waits end at once, the session closes without QUIT, and
+    // the thread is waited for (never killed).
+    virtual ~EmailDownload();
+    EmailDownload(const EmailDownload&) = delete;
+    EmailDownload& operator=(const EmailDownload&) = delete;
 
+    bool GetIsActivated() const;
+    bool GetUseExistingNetwork() const;
+    std::string GetRASConnection() const;
+    std::string GetRASUsername() const;
+    // The stored passwords; false (with a log line, never the value) when a protected value
+    // cannot be opened. legacy tells that the value was stored in the clear.
+    bool GetRASPassword(std::string& password, bool* legacy = nullptr) const;
+    bool GetPOP3Password(std::string& password, bool* legacy = nullptr) const;
+    std::string GetPOP3Server() const;
+    int GetPOP3Port() const;
+    bool GetDownloadAutomatic() const;
     std::string GetPOP3Username() const;
     int GetSenderAddressCount() const;
     std::string GetSenderAddress(int index) const;
+    // Stores a password protected; false when it cannot.
+    bool SetProtectedPassword(const std::string& valueName, const std::string& password) const;
+
+    // Starts a download thread; false when one runs. lowPriority: nice 19 for that thread.
+    bool Start(bool lowPriority);
+    // Asks the run to stop and waits for its thread. Without a time-out the current mail is
+    // finished first; with one, every wait for the server ends at once.
+    bool Stop(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    // Sets the abort flag and returns at once.
+    void SetAbort();
+    bool IsRunning() const { return running_.load(); }
+    int GetStatus() const;
+    void SetStatusWindow(DownloadStatusReceiver* receiver);
+    // The last status lines, oldest first (at most 200).
+    std::vector<std::string> GetStatusLines() const;
+    void NotifyStatusWindow();
+    std::string GetStatusMessage(int status) const;
+    std::string GetLastDownloadMessage() const;
+    void AddStatusLine(const std::string& tag, const std::string& extra = {});
     // Builds both lists of the mail store from the settings and swaps them in.
     void FillAddressLists();
 
@@ -48,10 +127,30 @@ private:
     std::string text(const std::string& tag) const;
     void log(const std::string& line, int level) const;
     bool importMailFile(const std::string& path);
+    bool flag(const std::string& name, const char* getter) const;
+    bool password(const std::string& name, std::string& value, bool* legacy) const;
+    void setStatus(int status);
+    void setCounter(int DownloadState::*counter, int value);
+    void run();
+    bool receiveMails();
+    bool downloadAll(emailpop3::Pop3Mailbox& box, int count);
+    std::string keepFailedMail(const std::string& raw, int n);
+    void joinThread();
 
     ContactServices& services_;
     DownloadHooks hooks_;
     std::thread::id guiThread_;
+    std::unique_ptr<DialUpBackend> defaultDialUp_;
+
+    mutable std::recursive_mutex lock_;
+    DownloadState state_;
+    std::deque<std::string> lines_;
+    DownloadStatusReceiver* receiver_ = nullptr;
+    std::thread thread_;
+    std::atomic<bool> running_{false};
+    std::atomic<bool> abort_{false};
+    std::unique_ptr<net::CancelToken> cancel_;
+    bool lowPriority_ = false;
 };
 
 }  // namespace emailarchive
