@@ -149,7 +149,7 @@ bool EmailForm::ReadHeaderFieldIds()
     for (std::size_t i = 0; i < 3; ++i) {
         query_email_headerfield.SetParameter(1, names[i]);
         if (query_email_headerfield.Open() && !query_email_headerfield.IsEOF())
-            headerIds_[i] = static_cast<std::uint32_t>(query_email_headerfield.GetLong(0));
+            headerIds_[i] = static_cast<std::uint32_t>(query_email_headerfield.GetLong(1));
         query_email_headerfield.Close();
     }
     if (headerIds_[0] && headerIds_[1] && headerIds_[2])
@@ -465,14 +465,14 @@ bool EmailForm::timer_company_Timer(WObject*, WEventData*)
     std::string text;
     query_email_company.SetParameter(1, addressId);
     if (query_email_company.Open() && !query_email_company.IsEOF())
-        text = query_email_company.GetString(0);
+        text = query_email_company.GetString(1);
     query_email_company.Close();
     const bool blank = text.find_first_not_of(' ') == std::string::npos;
     if (blank) {
         text.clear();
         query_email_mainperson.SetParameter(1, addressId);
         if (query_email_mainperson.Open() && !query_email_mainperson.IsEOF())
-            text = query_email_mainperson.GetString(0);
+            text = query_email_mainperson.GetString(1);
         query_email_mainperson.Close();
     }
     if (lbl_email_company)

@@ -223,7 +223,7 @@ bool EmailForm::ExportPrintData(const std::string& templatePath)
     emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}};
     query_email_text.SetParameter(1, mail.id);
     if (query_email_text.Open() && !query_email_text.IsEOF())
-        printed.text = query_email_text.GetString(0);
+        printed.text = query_email_text.GetString(1);
     query_email_text.Close();
     std::error_code error;
     std::filesystem::create_directories(apptext::PathFolder(dataFile), error);

@@ -17,6 +17,7 @@
 #include "platform/win/format_message.h"
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -45,7 +46,7 @@ void EmailForm::Refresh()
         lbl_email_emailadr->SetText("");
     query_email_text.SetParameter(1, mail.id);
     if (query_email_text.Open() && !query_email_text.IsEOF() && tb_email_textascii)
-        tb_email_textascii->SetText(query_email_text.GetString(0));
+        tb_email_textascii->SetText(query_email_text.GetString(1));
     query_email_text.Close();
     FillAttachments(mail.id);
     for (WListBox* list : {lb_email_from, lb_email_to, lb_email_cc})
@@ -94,10 +95,10 @@ void EmailForm::ResolveEntries(WListBox* list)
                 if (query_email_contactnames.IsEOF())
                     break;
                 emailpage::AddressEntry person = entry;
-                person.personId = static_cast<std::uint32_t>(query_email_contactnames.GetLong(3));
-                person.surname = query_email_contactnames.GetString(1);
-                person.firstName = query_email_contactnames.GetString(2);
-                texts.push_back(emailpage::ResolvedEntryText(query_email_contactnames.GetString(0), person.surname,
+                person.personId = static_cast<std::uint32_t>(query_email_contactnames.GetLong(4));
+                person.surname = query_email_contactnames.GetString(2);
+                person.firstName = query_email_contactnames.GetString(3);
+                texts.push_back(emailpage::ResolvedEntryText(query_email_contactnames.GetString(1), person.surname,
                                                              person.firstName, entry.address));
                 resolved.push_back(std::move(person));
                 any = true;
@@ -140,9 +141,9 @@ bool EmailForm::SelectionLabel(WListBox* list)
         query_email_completeaddr.SetParameter(1, entry.personId);
         if (query_email_completeaddr.Open() && !query_email_completeaddr.IsEOF())
             shown = emailpage::PersonLabelText(
-                query_email_completeaddr.GetString(0),
-                {query_email_completeaddr.GetString(1), query_email_completeaddr.GetString(2),
-                 query_email_completeaddr.GetString(3), query_email_completeaddr.GetString(4)});
+                query_email_completeaddr.GetString(1),
+                {query_email_completeaddr.GetString(2), query_email_completeaddr.GetString(3),
+                 query_email_completeaddr.GetString(4), query_email_completeaddr.GetString(5)});
         query_email_completeaddr.Close();
     }
     if (lbl_email_emailadr)
@@ -175,7 +176,7 @@ bool EmailForm::JumpToAddress(WListBox* list)
     int addressId = 0;
     query_email_completeaddr.SetParameter(1, personId);
     if (query_email_completeaddr.Open() && !query_email_completeaddr.IsEOF())
-        addressId = static_cast<int>(query_email_completeaddr.GetLong(5));
+        addressId = static_cast<int>(query_email_completeaddr.GetLong(6));
     query_email_completeaddr.Close();
     if (addressId == 0) {
         HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("email_noperson"));
@@ -271,5 +272,5 @@ void EmailForm::DeleteMail()
 
 std::string EmailForm::AttachmentFolder() const
 {
-    return Email::GetAttachmentPath();
+    return emailstore::Email::GetAttachmentPath(services_);
 }

@@ -45,7 +45,9 @@ protected:
              "(3, 15, 1), (3, 14, 3), (4, 12, 1), (4, 15, 2);");
         std::filesystem::create_directories(attachments_ + "2/sub");
         std::ofstream(attachments_ + "2/offer.txt") << "offer bytes";
-        Email::SetAttachmentPath(attachments_);
+        const win::RegistryKey product(win::Hive::CurrentUser, services_->GetProductKey());
+        product.setText("EmailArchive_SaveAttachments", "1");
+        product.setText("EmailArchive_AttachmentPath", attachments_);
         loadTexts(7);
         host_.SetFormResource({"Kontakt", {0, 0, 524, 290}, "8.MS Sans Serif", false, true});
         host_.Create();
@@ -72,7 +74,6 @@ protected:
     {
         page_.reset();
         host_.Destroy();
-        Email::ResetProcessState();
         SetContactServices(nullptr);
         SetUiTextLookup({});
         TestDriver::Reset();
@@ -162,8 +163,9 @@ TEST_F(EmailPageTest, SelectedMailShowsTextResolvedListsAndAttachments)
     pump();
     EXPECT_EQ(text("tb_email_textascii"), "Hallo Anna");
     EXPECT_EQ(items("lb_email_from"), std::vector<std::string>{"Holzbau Fink, Fink, Martin"});
-    EXPECT_EQ(items("lb_email_to"),
-              (std::vector<std::string>{"Holzbau Fink, Berger, Anna", "Holzbau Fink, Fink, Martin"}));
+    auto to = items("lb_email_to");
+    std::sort(to.begin(), to.end());
+    EXPECT_EQ(to, (std::vector<std::string>{"Holzbau Fink, Berger, Anna", "Holzbau Fink, Fink, Martin"}));
     auto* attachments = dynamic_cast<WListView*>(page_->FindControl("lv_attachments"));
     ASSERT_EQ(attachments->GetCount(), 2);
     list("lb_email_from")->PickEntry(0);

@@ -4,6 +4,7 @@
 #include "email/page/core/email_page_statements.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "records/address/core/worker_thread.h"
 
 namespace emailpage {
 
@@ -39,9 +40,9 @@ bool buildAddressList(WTransaction& connection, const LoadRequest& request, Load
         return false;
     std::vector<AddressEntry> entries;
     for (bool row = persons.MoveFirst(); row && !persons.IsEOF() && !stopped(); row = persons.MoveNext()) {
-        for (std::string& address : PersonAddresses(persons.GetString(1), persons.GetString(2)))
-            entries.push_back({static_cast<std::uint32_t>(persons.GetLong(0)), std::move(address), 0,
-                               persons.GetString(3), persons.GetString(4)});
+        for (std::string& address : PersonAddresses(persons.GetString(2), persons.GetString(3)))
+            entries.push_back({static_cast<std::uint32_t>(persons.GetLong(1)), std::move(address), 0,
+                               persons.GetString(4), persons.GetString(5)});
     }
     persons.Close();
     if (stopped())
@@ -60,7 +61,7 @@ bool buildAddressList(WTransaction& connection, const LoadRequest& request, Load
             continue;
         for (bool row = lookup.MoveFirst(); row && !lookup.IsEOF(); row = lookup.MoveNext()) {
             AddressEntry copy = entry;
-            copy.emailAdrId = static_cast<std::uint32_t>(lookup.GetLong(0));
+            copy.emailAdrId = static_cast<std::uint32_t>(lookup.GetLong(1));
             found.push_back(std::move(copy));
         }
         lookup.Close();
@@ -110,12 +111,12 @@ bool buildMailList(WTransaction& connection, const LoadRequest& request, LoadRes
     };
     for (bool row = mails.MoveFirst(); row && !mails.IsEOF() && !stopped(); row = mails.MoveNext()) {
         EmailSortable mail;
-        mail.id = static_cast<std::uint32_t>(mails.GetLong(0));
-        mail.SetDate(mails.GetString(1));
-        mail.subject = mails.GetString(2);
-        mail.from = mails.GetString(3);
-        mail.to = mails.GetString(4);
-        mail.cc = mails.GetString(5);
+        mail.id = static_cast<std::uint32_t>(mails.GetLong(1));
+        mail.SetDate(mails.GetString(2));
+        mail.subject = mails.GetString(3);
+        mail.from = mails.GetString(4);
+        mail.to = mails.GetString(5);
+        mail.cc = mails.GetString(6);
         batch.push_back(std::move(mail));
         if (++count % kProgressRows == 0) {
             flush();
@@ -182,9 +183,19 @@ struct MailListLoader::Run {
     }
 };
 
+struct MailListLoader::Thread {
+    addresscore::WorkerThread thread;
+    std::shared_ptr<Run> run;
+};
+
 MailListLoader::MailListLoader(addresscore::DatabaseLocation location, apptext::LogSink log)
-    : location_(std::move(location)), log_(std::move(log))
+    : location_(std::move(location)), log_(std::move(log)), thread_(std::make_unique<Thread>())
 {
+}
+
+bool MailListLoader::IsRunning() const
+{
+    return thread_->thread.IsRunning();
 }
 
 MailListLoader::~MailListLoader()
@@ -194,18 +205,19 @@ MailListLoader::~MailListLoader()
 
 std::shared_ptr<LoadResult> MailListLoader::Start(const LoadRequest& request, LoadReport report)
 {
-    const bool started = addresscore::StartWorkerRun(thread_, run_, log_, [&] {
+    const bool started = addresscore::StartWorkerRun(thread_->thread, thread_->run, log_, [&] {
         auto run = std::make_shared<Run>();
         run->location = location_;
         run->request = request;
         run->report = std::move(report);
         return run;
     });
-    return started ? run_->result : nullptr;
+    return started ? thread_->run->result : nullptr;
 }
 
 void MailListLoader::Stop(bool wait, std::chrono::milliseconds timeout)
 {
+    std::shared_ptr<Run>& run_ = thread_->run;
     if (!run_)
         return;
     if (!wait) {
@@ -213,9 +225,9 @@ void MailListLoader::Stop(bool wait, std::chrono::milliseconds timeout)
         run_->signals->RequestStop();
         return;
     }
-    if (thread_.IsRunning())
+    if (thread_->thread.IsRunning())
         apptext::writeLog(log_, "EmailForm::TerminateLoadEmails - waiting for thread", 4);
-    if (!addresscore::StopWorkerRun(thread_, run_, timeout))
+    if (!addresscore::StopWorkerRun(thread_->thread, run_, timeout))
         apptext::writeLog(log_, "EmailForm::TerminateLoadEmails - the load thread did not end in time; it is left "
                                 "to end by itself",
                           2);

@@ -8,7 +8,6 @@
 #include "email/page/core/address_parts.h"
 #include "email/page/core/email_sortable.h"
 #include "records/address/core/database_location.h"
-#include "records/address/core/worker_thread.h"
 
 #include <chrono>
 #include <cstdint>
@@ -58,14 +57,15 @@ public:
     // interrupted and the thread joined (the wait is logged; a thread that outlasts the
     // time-out is left to end by itself, with its own result, and never killed).
     void Stop(bool wait, std::chrono::milliseconds timeout = std::chrono::milliseconds(10000));
-    bool IsRunning() const { return thread_.IsRunning(); }
+    bool IsRunning() const;
 
 private:
+    // The thread and its run; kept out of this header, whose users may include Qt.
     struct Run;
+    struct Thread;
     addresscore::DatabaseLocation location_;
     apptext::LogSink log_;
-    addresscore::WorkerThread thread_;
-    std::shared_ptr<Run> run_;
+    std::unique_ptr<Thread> thread_;
 };
 
 }  // namespace emailpage
