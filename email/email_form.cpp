@@ -1,38 +1,483 @@
-// The e-mail page's generated layer and its page protocol.
+// The e-mail page's protocol with the main window, the load of the current address's mails and
+// the grid: texts and layout, events of the load thread, sorting by the column titles.
 #include "email/email_form.h"
 
-__EmailForm_Base::__EmailForm_Base()
+#include "base/core/message_event_data.h"
+#include "base/rights/user_rights.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "email/page/core/email_grid_layout.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/format_message.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/forms/wtimer.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelWarning = 2;
+constexpr int kLevelImportant = 3;
+constexpr int kLevelTrace = 4;
+constexpr int kDeleteCommand = 11004;
+constexpr int kDeleteKey = 46;
+
+addresscore::DatabaseLocation locationOf(ContactServices& services)
 {
-    SetName("EmailForm");
-    WFormResource resource;
-    resource.caption = "Email";
-    resource.dialogRect = {0, 0, 524, 290};
-    resource.sizable = false;
-    SetFormResource(resource);
+    WTransaction* main = services.GetTransaction();
+    if (main && !main->GetDatabaseFile().empty())
+        return addresscore::DatabaseLocation::OfFile(main->GetDatabaseFile());
+    return addresscore::DatabaseLocation::OfDataSource(main ? main->GetDataSource() : addresscore::kAddressDataSource);
 }
 
-__EmailForm_Base::~__EmailForm_Base() = default;
+}  // namespace
 
-EmailForm::EmailForm(ContactServices& services) : services_(services) {}
+EmailForm::EmailForm(ContactServices& services)
+    : services_(services),
+      loader_(locationOf(services), [&services](std::string_view text, int level) {
+          services.WriteDebugLog(text, level);
+      })
+{
+}
 
-EmailForm::~EmailForm() = default;
+EmailForm::~EmailForm()
+{
+    loader_.Stop(true);
+    if (IsCreated())
+        Destroy();
+}
 
 bool EmailForm::Create(WWindow* owner)
 {
     return WModelessDialog::Create(owner);
 }
 
-// Nothing to show yet: the page has no controls or queries.
-void EmailForm::GotSelected() {}
+void EmailForm::WriteLog(const std::string& text, int level)
+{
+    services_.WriteDebugLog(text, level);
+}
 
-// The page shows no lookup list yet, so no query id concerns it.
-void EmailForm::ResubmitQuery(int) {}
+bool EmailForm::EmailForm_Create(WObject*, WEventData*)
+{
+    if (hooks_.splashMessage)
+        hooks_.splashMessage("Creating email page");
+    if (grid_email)
+        grid_email->SetColumnCount(emailpage::kGridColumns);
+    return false;
+}
 
-// The grid and its layout come with the e-mail archive; the language is kept for it.
+void EmailForm::EmailForm_Destroy()
+{
+    TerminateLoadEmails(true);
+    std::vector<int> widths;
+    if (grid_email)
+        for (int column = 0; column < grid_email->GetColumnCount(); ++column)
+            widths.push_back(grid_email->GetColumnWidth(column));
+    emailpage::SaveGridLayout(services_.GetRegistryRoot(), services_.GetSettingsKey(), language_, widths, sortCode_,
+                              [this](std::string_view text, int level) { WriteLog(std::string(text), level); });
+}
+
+// ---- page protocol ----
+
+void EmailForm::GotSelected()
+{
+    WriteLog("EmailForm::GotSelected - start", kLevelTrace);
+    if (services_.GetDatabaseVersion() < 7) {
+        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("emailarchive_needdbver7"));
+        return;
+    }
+    const int addressId = services_.GetAddressId();
+    if (addressId == 0) {
+        TerminateLoadEmails(true);
+        ClearEmailList();
+        shownAddress_ = 0;
+        return;
+    }
+    if (addressId != shownAddress_) {
+        shownAddress_ = addressId;
+        if (timer_company)
+            timer_company->Start(500);
+    }
+    const std::uint32_t reselect = CurrentMailId();
+    ClearEmailList();
+    StartLoad(reselect);
+    WriteLog("EmailForm::GotSelected - done", kLevelTrace);
+}
+
+void EmailForm::StartLoad(std::uint32_t reselectId)
+{
+    TerminateLoadEmails(true);
+    reselectId_ = reselectId;
+    const unsigned generation = ++generation_;
+    emailpage::LoadRequest request{services_.GetAddressId(), headerIds_[0], headerIds_[1], headerIds_[2]};
+    result_ = loader_.Start(request, [this, generation](int event, std::intptr_t value) {
+        auto data = std::make_unique<LoadEvent>(LoadEvent{generation, value});
+        PostUserEvent(this, event, data);
+    });
+    if (!result_)
+        WriteLog("EmailForm::LoadEmails - failed to start thread", kLevelError);
+}
+
+void EmailForm::TerminateLoadEmails(bool wait)
+{
+    ++generation_;  // events of the stopped load are no longer taken
+    loader_.Stop(wait);
+}
+
+bool EmailForm::IsLoading() const
+{
+    return loader_.IsRunning();
+}
+
+void EmailForm::ResubmitQuery(int queryId)
+{
+    if (queryId != QID_EMAIL_HEADERFIELD)
+        return;
+    WriteLog("EmailForm::ResubmitQuery - QID_EMAIL_HEADERFIELD", kLevelTrace);
+    ReadHeaderFieldIds();
+}
+
+bool EmailForm::ReadHeaderFieldIds()
+{
+    if (services_.GetDatabaseVersion() < 7)
+        return false;
+    const char* names[] = {"FROM", "TO", "CC"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        query_email_headerfield.SetParameter(1, names[i]);
+        if (query_email_headerfield.Open() && !query_email_headerfield.IsEOF())
+            headerIds_[i] = static_cast<std::uint32_t>(query_email_headerfield.GetLong(1));
+        query_email_headerfield.Close();
+    }
+    if (headerIds_[0] && headerIds_[1] && headerIds_[2])
+        return true;
+    WriteLog("EmailForm::EmailForm_Create - failed to retrieve header field ids", kLevelWarning);
+    return false;
+}
+
 void EmailForm::UpdateGrid(int primaryLanguage)
 {
     language_ = primaryLanguage;
+    const int maxWidth = grid_email ? std::max(grid_email->GetRect().width, 100) : 2000;
+    const auto layout = emailpage::ReadGridLayout(services_.GetRegistryRoot(), services_.GetSettingsKey(), language_,
+                                                  maxWidth, [this](std::string_view text, int level) {
+                                                      WriteLog(std::string(text), level);
+                                                  });
+    if (grid_email) {
+        updating_ = true;
+        grid_email->SetColumnCount(layout ? layout->columns : emailpage::kGridColumns);
+        if (layout) {
+            for (std::size_t i = 0; i < layout->widths.size(); ++i)
+                grid_email->SetColumnWidth(static_cast<int>(i), layout->widths[i]);
+            if (layout->sortCode)
+                sortCode_ = *layout->sortCode;
+        }
+        updating_ = false;
+    }
+    ReadHeaderFieldIds();
+    if (btn_email_delete)
+        btn_email_delete->SetToolTip(GetUiText("email_deletebutton_tip"));
+    if (btn_email_print)
+        btn_email_print->SetToolTip(GetUiText("email_printbutton_tip"));
+    const std::pair<WLabel*, const char*> labels[] = {{lbl_email_cc, "email_cc"},
+                                                      {lbl_email_company, "email_company"},
+                                                      {lbl_email_from, "email_from"},
+                                                      {lbl_email_to, "email_to"}};
+    for (const auto& [label, tag] : labels)
+        if (label)
+            label->SetText(GetUiText(tag));
+    const std::pair<WListBox*, const char*> tips[] = {
+        {lb_email_cc, "email_cc_tip"}, {lb_email_from, "email_from_tip"}, {lb_email_to, "email_to_tip"}};
+    for (const auto& [list, tag] : tips)
+        if (list)
+            list->SetToolTip(GetUiText(tag));
+    dateFormat_ = GetUiText("email_dateformat");
+    for (std::size_t c = 0; c < columnTitles_.size(); ++c) {
+        columnTitles_[c] = GetUiText("email_col" + std::to_string(c + 1));
+        if (grid_email && static_cast<int>(c) < grid_email->GetColumnCount())
+            grid_email->SetColumnTitle(static_cast<int>(c), columnTitles_[c]);
+    }
+    if (menu_attachments) {
+        const std::pair<int, const char*> items[] = {
+            {10000, "email_attachment_open"}, {10001, "email_attachment_copy"}, {10003, "email_attachment_delete"}};
+        for (const auto& [id, tag] : items)
+            if (WMenuItem* item = menu_attachments->FindItem(id))
+                item->SetText(GetUiText(tag));
+    }
 }
 
-// The page holds no mails yet.
-void EmailForm::ClearEmailList() {}
+void EmailForm::EmptyLists()
+{
+    if (result_) {
+        std::lock_guard lock(result_->mutex);
+        result_->mails.clear();
+        result_->addresses.clear();
+    }
+    shown_.clear();
+}
+
+void EmailForm::ClearMailDisplay()
+{
+    updating_ = true;
+    if (tb_email_textascii)
+        tb_email_textascii->SetText("");
+    for (WListBox* list : {lb_email_from, lb_email_to, lb_email_cc})
+        if (list)
+            list->Clear();
+    for (auto& entries : entries_)
+        entries.clear();
+    if (lbl_email_emailadr)
+        lbl_email_emailadr->SetText("");
+    if (grid_email && grid_email->GetRowCount() > 0)
+        grid_email->SetCurrentRow(0);
+    updating_ = false;
+}
+
+bool EmailForm::ClearEmailList()
+{
+    EmptyLists();
+    ClearMailDisplay();
+    if (grid_email) {
+        updating_ = true;
+        grid_email->SetRowCount(0);
+        updating_ = false;
+    }
+    return true;
+}
+
+bool EmailForm::CheckPriviledges(int operation, bool showMessage)
+{
+    if (services_.CheckUserRight(operation)) {
+        WriteLog("EmailForm::CheckPriviledges - access granted for operation = " + std::to_string(operation),
+                 kLevelTrace);
+        return true;
+    }
+    WriteLog("EmailForm::CheckPriviledges - access denied for operation = " + std::to_string(operation),
+             kLevelImportant);
+    if (showMessage)
+        PostMessageBox("email_caption", "email_accessdenied");
+    return false;
+}
+
+void EmailForm::PostMessageBox(const std::string& captionTag, const std::string& textTag)
+{
+    auto record = std::make_unique<MessageEventData>();
+    record->caption = GetUiText(captionTag);
+    record->text = GetUiText(textTag);
+    PostUserEvent(this, UE_MESSAGEBOX, record);
+}
+
+void EmailForm::ShowMessage(const std::string& caption, const std::string& text)
+{
+    HMessageBox::Message(services_.GetMainWindow() ? services_.GetMainWindow() : this, caption, text);
+}
+
+// ---- the grid ----
+
+// Rows the load found since the grid was last filled are added at its end, unsorted.
+void EmailForm::AppendNewRows()
+{
+    if (!result_ || !grid_email)
+        return;
+    std::vector<emailpage::EmailSortable> added;
+    {
+        std::lock_guard lock(result_->mutex);
+        for (std::size_t i = shown_.size(); i < result_->mails.size(); ++i)
+            added.push_back(result_->mails[i]);
+    }
+    if (added.empty())
+        return;
+    updating_ = true;
+    const int first = grid_email->GetRowCount();
+    grid_email->SetRowCount(first + static_cast<int>(added.size()));
+    for (std::size_t i = 0; i < added.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        grid_email->SetCell(row, 0, added[i].GetDateText(dateFormat_));
+        grid_email->SetCell(row, 1, added[i].from);
+        grid_email->SetCell(row, 2, added[i].to);
+        grid_email->SetCell(row, 3, added[i].subject);
+        shown_.push_back(std::move(added[i]));
+    }
+    updating_ = false;
+}
+
+bool EmailForm::ShowEmailList()
+{
+    if (showingList_ || !grid_email)
+        return false;
+    showingList_ = true;
+    WriteLog("EmailForm::ShowEmailList - start", kLevelTrace);
+    if (result_) {
+        std::lock_guard lock(result_->mutex);
+        shown_ = result_->mails;
+    }
+    updating_ = true;
+    if (shown_.empty()) {
+        grid_email->SetRowCount(0);
+        updating_ = false;
+        showingList_ = false;
+        WriteLog("EmailForm::ShowEmailList - done (1)", kLevelTrace);
+        return false;
+    }
+    emailpage::SortMails(shown_, sortCode_);
+    if (result_) {
+        std::lock_guard lock(result_->mutex);
+        if (result_->mails.size() == shown_.size())
+            result_->mails = shown_;
+    }
+    for (int c = 0; c < grid_email->GetColumnCount() && c < 4; ++c)
+        grid_email->SetColumnTitle(c, emailpage::TitleWithIndicator(columnTitles_[static_cast<std::size_t>(c)], c,
+                                                                    sortCode_));
+    grid_email->SetRowCount(static_cast<int>(shown_.size()));
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+        const int row = static_cast<int>(i);
+        grid_email->SetCell(row, 0, shown_[i].GetDateText(dateFormat_));
+        grid_email->SetCell(row, 1, shown_[i].from);
+        grid_email->SetCell(row, 2, shown_[i].to);
+        grid_email->SetCell(row, 3, shown_[i].subject);
+    }
+    updating_ = false;
+    showingList_ = false;
+    WriteLog("EmailForm::ShowEmailList - done (2)", kLevelTrace);
+    return true;
+}
+
+std::uint32_t EmailForm::CurrentMailId() const
+{
+    emailpage::EmailSortable mail;
+    return CurrentMail(mail) ? mail.id : 0;
+}
+
+bool EmailForm::CurrentMail(emailpage::EmailSortable& mail) const
+{
+    const int row = grid_email ? grid_email->GetCurrentRow() : -1;
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size())
+        return false;
+    mail = shown_[static_cast<std::size_t>(row)];
+    return true;
+}
+
+bool EmailForm::grid_email_Click(WObject*, WEventData* data)
+{
+    auto* mouse = dynamic_cast<WMouseEventData*>(data);
+    if (mouse && mouse->row < 0 && mouse->column >= 0 && grid_email && mouse->column < grid_email->GetColumnCount()) {
+        sortCode_ = emailpage::SortCodeAfterTitleClick(sortCode_, mouse->column);
+        ShowEmailList();
+    }
+    Refresh();
+    return false;
+}
+
+bool EmailForm::grid_email_Select(WObject*, WEventData*)
+{
+    Refresh();
+    return false;
+}
+
+// ---- events ----
+
+bool EmailForm::EmailForm_User(WObject*, WEventData* data)
+{
+    auto* user = dynamic_cast<WUserEventData*>(data);
+    if (!user)
+        return false;
+    switch (user->number) {
+    case 101:
+        if (lbl_email_emailadr)
+            lbl_email_emailadr->Update();
+        return false;
+    case UE_MESSAGEBOX:
+        if (auto record = user->data.Release<MessageEventData>())
+            HMessageBox::Ask(services_.GetMainWindow() ? services_.GetMainWindow() : this, record->flags,
+                             record->caption, record->text);
+        return false;
+    case emailpage::UE_EMAIL_LOADED:
+    case emailpage::UE_EMAIL_PROGRESS: {
+        const LoadEvent* event = user->data.Get<LoadEvent>();
+        if (!event || event->generation != generation_)
+            return false;  // a stopped load's event
+        if (user->number == emailpage::UE_EMAIL_PROGRESS) {
+            AppendNewRows();
+            const char* tags[] = {"email_loadingemailsinit", "email_loadingemails", "", "email_loadingemailsdone"};
+            const std::intptr_t phase = event->value;
+            if (lbl_email_emailcount)
+                lbl_email_emailcount->SetText(phase >= 0 && phase <= 3 && phase != 2 ? GetUiText(tags[phase]) : "");
+            return false;
+        }
+        loader_.Stop(true);
+        ShowEmailList();
+        int row = 0;
+        if (reselectId_ != 0) {
+            const auto found = std::find_if(shown_.begin(), shown_.end(),
+                                            [this](const emailpage::EmailSortable& m) { return m.id == reselectId_; });
+            row = found == shown_.end() ? -1 : static_cast<int>(found - shown_.begin());
+        }
+        if (grid_email && row >= 0 && row < grid_email->GetRowCount())
+            grid_email->SetCurrentRow(row);
+        Refresh();
+        if (lbl_email_emailcount)
+            lbl_email_emailcount->SetText(win::formatMessage("%1!u! emails", {shown_.size()}));
+        return false;
+    }
+    default:
+        WriteLog("EmailForm::EmailForm_User - unknown user event " + std::to_string(user->number), kLevelError);
+        return false;
+    }
+}
+
+bool EmailForm::EmailForm_Key(WObject*, WEventData* data)
+{
+    auto* key = dynamic_cast<WKeyEventData*>(data);
+    if (key && key->key == kDeleteKey && !key->shift && !key->control && !key->alt) {
+        ExecuteCommand(kDeleteCommand, 1);
+        return true;
+    }
+    return false;
+}
+
+bool EmailForm::EmailForm_Command(WObject*, WEventData* data)
+{
+    auto* command = dynamic_cast<WCommandEventData*>(data);
+    if (!command || command->notifyCode != 1)
+        return false;
+    if (command->id == kDeleteCommand) {
+        DeleteMail();
+        return true;
+    }
+    WriteLog("EmailForm::EmailForm_Command - unhandled accelerator key, id = " + std::to_string(command->id),
+             kLevelWarning);
+    return false;
+}
+
+bool EmailForm::timer_company_Timer(WObject*, WEventData*)
+{
+    const int addressId = services_.GetAddressId();
+    if (addressId == 0) {
+        if (lbl_email_company_value)
+            lbl_email_company_value->SetText(GetUiText("email_noaddress"));
+        if (lbl_email_company)
+            lbl_email_company->SetText("");
+        return false;
+    }
+    std::string text;
+    query_email_company.SetParameter(1, addressId);
+    if (query_email_company.Open() && !query_email_company.IsEOF())
+        text = query_email_company.GetString(1);
+    query_email_company.Close();
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (blank) {
+        text.clear();
+        query_email_mainperson.SetParameter(1, addressId);
+        if (query_email_mainperson.Open() && !query_email_mainperson.IsEOF())
+            text = query_email_mainperson.GetString(1);
+        query_email_mainperson.Close();
+    }
+    if (lbl_email_company)
+        lbl_email_company->SetText(GetUiText(blank ? "email_default" : "email_company"));
+    if (lbl_email_company_value)
+        lbl_email_company_value->SetText(text);
+    return false;
+}

@@ -1,17 +1,94 @@
-// EmailForm: The e-mail page on tab 4 of the main window.
-// The page's controls, queries and handlers come with its own subsystem; until then the page
-// is an empty child form that answers the page protocol of the main window.
+// EmailForm: the e-mail page on tab 4 of the main window. It lists the archived mails of the
+// current address (loaded on a thread of its own), shows the selected mail with its sender and
+// recipient lists resolved to persons and its attachment files, and deletes and prints mails.
 #pragma once
 
 #include "base/core/contact_page.h"
 #include "base/core/contact_services.h"
+#include "email/email_page_hooks.h"
+#include "email/page/core/mail_list_loader.h"
+#include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
 
-// The generated layer: the page's dialog resource "ID_EmailForm", without controls yet.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class WGrid;
+class WLabel;
+class WListBox;
+class WListView;
+class WPictureButton;
+class WPopupMenu;
+class WTextBox;
+class WTimer;
+
+// The query id that makes the page read its header-field ids again.
+inline constexpr int QID_EMAIL_HEADERFIELD = 45;
+
+// The generated layer: dialog resource "ID_EmailForm" with its controls, queries, the popup
+// menu of the attachment list and the timer of the company label.
 class __EmailForm_Base : public WModelessDialog {
 public:
     __EmailForm_Base();
     ~__EmailForm_Base() override;
+
+protected:
+    bool CreateChildren(WObject* source, WEventData* data);
+    bool DestroyChildren(WObject* source, WEventData* data);
+    bool DefaultClose(WObject* source, WEventData* data);
+
+    virtual bool EmailForm_Create(WObject* source, WEventData* data);
+    virtual void EmailForm_Destroy();
+    virtual bool EmailForm_User(WObject* source, WEventData* data);
+    virtual bool EmailForm_Command(WObject* source, WEventData* data);
+    virtual bool EmailForm_Key(WObject* source, WEventData* data);
+    virtual bool grid_email_Click(WObject* source, WEventData* data);
+    virtual bool grid_email_Select(WObject* source, WEventData* data);
+    virtual bool lb_email_Select(WObject* source, WEventData* data);
+    virtual bool lb_email_DoubleClick(WObject* source, WEventData* data);
+    virtual bool lb_email_RightButton(WObject* source, WEventData* data);
+    virtual bool btn_email_delete_Click(WObject* source, WEventData* data);
+    virtual bool btn_email_print_Click(WObject* source, WEventData* data);
+    virtual bool lv_attachments_DoubleClick(WObject* source, WEventData* data);
+    virtual bool lv_attachments_Key(WObject* source, WEventData* data);
+    virtual bool attachments_open_Click(WObject* source, WEventData* data);
+    virtual bool attachments_copy_Click(WObject* source, WEventData* data);
+    virtual bool attachments_delete_Click(WObject* source, WEventData* data);
+    virtual bool timer_company_Timer(WObject* source, WEventData* data);
+
+    WLabel* lbl_email_company = nullptr;
+    WLabel* lbl_email_company_value = nullptr;
+    WGrid* grid_email = nullptr;
+    WLabel* lbl_email_emailcount = nullptr;
+    WLabel* lbl_email_emailadr = nullptr;
+    WTextBox* tb_email_textascii = nullptr;
+    WLabel* lbl_email_from = nullptr;
+    WLabel* lbl_email_to = nullptr;
+    WLabel* lbl_email_cc = nullptr;
+    WListBox* lb_email_from = nullptr;
+    WListBox* lb_email_to = nullptr;
+    WListBox* lb_email_cc = nullptr;
+    WPictureButton* btn_email_delete = nullptr;
+    WPictureButton* btn_email_print = nullptr;
+    WListView* lv_attachments = nullptr;
+
+    WQuery query_email_company;
+    WQuery query_email_mainperson;
+    WQuery query_email_headerfield;
+    WQuery query_email_contactnames;
+    WQuery query_email_completeaddr;
+    WQuery query_email_text;
+
+    std::unique_ptr<WPopupMenu> menu_attachments;
+    std::unique_ptr<WTimer> timer_company;
+
+private:
+    void CreateControlTable();
+    void RegisterEvents(bool on);
+    std::vector<std::pair<WObject*, int>> eventTokens_;
 };
 
 class EmailForm : public __EmailForm_Base, public ContactPage {
@@ -19,21 +96,93 @@ public:
     explicit EmailForm(ContactServices& services);
     ~EmailForm() override;
 
-    // Creates the page as a child of the owner (the main window).
     bool Create(WWindow* owner);
+    void SetHooks(EmailPageHooks hooks) { hooks_ = std::move(hooks); }
 
+    // ---- page protocol ----
     void GotSelected() override;
     void ResubmitQuery(int queryId) override;
-    // The e-mail page answers a change of language with its grid layout of that language.
     void UpdateLanguageText(int primaryLanguage) override { UpdateGrid(primaryLanguage); }
     void UpdateGrid(int primaryLanguage);
-    // Empties the page's list of mails (the main window does so when it closes).
-    void ClearEmailList();
+    bool ClearEmailList();
+    bool CheckPriviledges(int operation, bool showMessage);
+    bool ShowEmailList();
+    void Refresh();
+    // Stops a running load; with wait the thread is joined.
+    void TerminateLoadEmails(bool wait);
 
-    // The language of the page's texts: 7 German, otherwise English.
     int GetLanguage() const { return language_; }
+    int GetSortCode() const { return sortCode_; }
+    bool IsLoading() const;
+    // The id of the mail in the grid's current row; 0 when none.
+    std::uint32_t CurrentMailId() const;
+    std::uint32_t HeaderFieldId(int index) const { return headerIds_[static_cast<std::size_t>(index)]; }
+
+protected:
+    bool EmailForm_Create(WObject* source, WEventData* data) override;
+    void EmailForm_Destroy() override;
+    bool EmailForm_User(WObject* source, WEventData* data) override;
+    bool EmailForm_Command(WObject* source, WEventData* data) override;
+    bool EmailForm_Key(WObject* source, WEventData* data) override;
+    bool grid_email_Click(WObject* source, WEventData* data) override;
+    bool grid_email_Select(WObject* source, WEventData* data) override;
+    bool lb_email_Select(WObject* source, WEventData* data) override;
+    bool lb_email_DoubleClick(WObject* source, WEventData* data) override;
+    bool lb_email_RightButton(WObject* source, WEventData* data) override;
+    bool btn_email_delete_Click(WObject* source, WEventData* data) override;
+    bool btn_email_print_Click(WObject* source, WEventData* data) override;
+    bool lv_attachments_DoubleClick(WObject* source, WEventData* data) override;
+    bool lv_attachments_Key(WObject* source, WEventData* data) override;
+    bool attachments_open_Click(WObject* source, WEventData* data) override;
+    bool attachments_copy_Click(WObject* source, WEventData* data) override;
+    bool attachments_delete_Click(WObject* source, WEventData* data) override;
+    bool timer_company_Timer(WObject* source, WEventData* data) override;
 
 private:
+    struct LoadEvent {
+        unsigned generation = 0;
+        std::intptr_t value = 0;
+    };
+
+    bool ReadHeaderFieldIds();
+    void StartLoad(std::uint32_t reselectId);
+    void EmptyLists();
+    void ClearMailDisplay();
+    void AppendNewRows();
+    void FillAddressLists(const emailpage::EmailSortable& mail);
+    void ResolveEntries(WListBox* list);
+    bool SelectionLabel(WListBox* list);
+    bool JumpToAddress(WListBox* list);
+    void OpenReferencesWizard(WListBox* list);
+    int ListIndex(WObject* list) const;
+    void FillAttachments(std::uint32_t mailId);
+    std::string SelectedAttachment() const;
+    void OpenSelectedAttachment();
+    void OpenAttachment(const std::string& path);
+    void DeleteMail();
+    void PrintMail();
+    bool ExportPrintData(const std::string& templatePath);
+    void PostMessageBox(const std::string& captionTag, const std::string& textTag);
+    void ShowMessage(const std::string& caption, const std::string& text);
+    void WriteLog(const std::string& text, int level);
+    std::string AttachmentFolder() const;
+    bool CurrentMail(emailpage::EmailSortable& mail) const;
+
     ContactServices& services_;
+    EmailPageHooks hooks_;
+    emailpage::MailListLoader loader_;
+    std::shared_ptr<emailpage::LoadResult> result_;
+    std::vector<emailpage::EmailSortable> shown_;  // the rows the grid shows, in its order
+    std::vector<std::vector<emailpage::AddressEntry>> entries_{3};
+    unsigned generation_ = 0;
+    std::uint32_t reselectId_ = 0;
     int language_ = 9;
+    int sortCode_ = emailpage::kDefaultSortCode;
+    int shownAddress_ = 0;
+    bool updating_ = false;
+    bool showingList_ = false;
+    bool enterDown_ = false;
+    std::array<std::uint32_t, 3> headerIds_{};
+    std::array<std::string, 4> columnTitles_;
+    std::string dateFormat_;
 };

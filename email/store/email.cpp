@@ -420,9 +420,12 @@ void Email::DisconnectDB()
 std::string Email::GetAttachmentPath()
 {
     ContactServices* services = state().environment.services;
-    if (services == nullptr)
-        return {};
-    const win::RegistryKey key(services->GetRegistryRoot(), services->GetProductKey());
+    return services == nullptr ? std::string() : GetAttachmentPath(*services);
+}
+
+std::string Email::GetAttachmentPath(const ContactServices& services)
+{
+    const win::RegistryKey key(services.GetRegistryRoot(), services.GetProductKey());
     const auto flag = key.text("EmailArchive_SaveAttachments");
     if (!flag || flag->empty() || std::atoi(flag->c_str()) == 0)
         return {};

@@ -83,6 +83,8 @@ public:
     static void DisconnectDB();
     // The attachment folder when storing attachments is on, else empty.
     static std::string GetAttachmentPath();
+    // The same, read through the given services (the e-mail page reads with its own).
+    static std::string GetAttachmentPath(const ContactServices& services);
     static bool SetAttachmentPath(const std::string& directory);
     // Forgets the process-wide state (tests start each case afresh).
     static void ResetProcessState();

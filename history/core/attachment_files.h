@@ -3,6 +3,8 @@
 // whether a file is one the desktop would run rather than show (asked about before opening).
 #pragma once
 
+#include "base/text/file_paths.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,16 +16,11 @@ namespace historycore {
 // invalid UTF-8, or is longer than 255 bytes. Leading and trailing blanks are dropped first.
 std::optional<std::string> SafeBaseName(std::string_view storedName);
 
-// The name of a path with its extension ("Offer.doc" of "/home/a/Offer.doc").
-std::string PathFileName(std::string_view path);
-// The part of a path before its file name, with the closing separator ("/home/a/").
-std::string PathFolder(std::string_view path);
-// The extension of a name with its dot (".doc"); empty when it has none.
-std::string PathExtension(std::string_view path);
-
-// True when opening the file would run something: a desktop entry (".desktop"), a file with an
-// execute bit, or a name with an extension of programs and scripts (".sh", ".exe", ...).
-bool IsRunnableFile(const std::string& path);
+// Path parts and the runnable-file test live in the shared base; the history keeps its names.
+using apptext::IsRunnableFile;
+using apptext::PathExtension;
+using apptext::PathFileName;
+using apptext::PathFolder;
 
 // Makes the folder (and its parents) when missing; false when it cannot be had.
 bool EnsureFolder(const std::string& folder);

@@ -160,6 +160,17 @@ bool PressKey(WControl* control, int virtualKey) {
     return true;
 }
 
+bool HoldKey(WControl* control, int virtualKey, int repeats) {
+    if (!control || !control->GetWidget()) return false;
+    for (int i = 0; i <= repeats; ++i) {
+        QKeyEvent press(QEvent::KeyPress, qtKeyOf(virtualKey), Qt::NoModifier, QString(), i > 0);
+        send(control->GetWidget(), &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, qtKeyOf(virtualKey), Qt::NoModifier);
+    send(control->GetWidget(), &release);
+    return true;
+}
+
 bool PickComboEntry(WComboBox* combo, int index) { return combo && combo->PickEntry(index); }
 
 bool ChooseMenuCommand(WForm* form, int commandId) {

@@ -54,6 +54,8 @@ bool Click(WControl* control);
 bool DoubleClick(WControl* control);
 bool RightClick(WControl* control);  // raises ContextMenu; opens no menu
 bool PressKey(WControl* control, int virtualKey);
+// Holds the key down: one press, then `repeats` auto-repeated presses, then the release.
+bool HoldKey(WControl* control, int virtualKey, int repeats);
 bool PickComboEntry(WComboBox* combo, int index);
 // Chooses the command on the form's current menu bar as a user would.
 bool ChooseMenuCommand(WForm* form, int commandId);

@@ -133,6 +133,7 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         data.shift = key->modifiers() & Qt::ShiftModifier;
         data.control = key->modifiers() & Qt::ControlModifier;
         data.alt = key->modifiers() & Qt::AltModifier;
+        data.repeat = key->isAutoRepeat();
         return FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data);
     }
     default:
@@ -162,6 +163,8 @@ void setTextColor(QWidget* widget, int r, int g, int b) {
 
 QWidget* WLabel::createWidget(QWidget* parent, unsigned style) {
     auto* label = new QLabel(parent);
+    // A label shows its text as written: data such as a mail's subject never turns into markup.
+    label->setTextFormat(Qt::PlainText);
     label->setAlignment(alignmentOf(style));
     label->setWordWrap(!(style & WStyle::AutoSize));
     if (style & WStyle::Border) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);

@@ -63,6 +63,7 @@ struct WApplicationEventData : WEventData {
 struct WKeyEventData : WEventData {
     int key = 0;
     bool shift = false, control = false, alt = false;
+    bool repeat = false;  // a key-down sent again while the key is held
 };
 
 struct WSizeEventData : WEventData {

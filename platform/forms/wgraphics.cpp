@@ -1,6 +1,7 @@
 // Loading pictures from files.
 #include "platform/forms/wgraphics.h"
 
+#include <QFileIconProvider>
 #include <QFileInfo>
 
 bool WBitmap::Load(const std::string& path) {
@@ -8,6 +9,13 @@ bool WBitmap::Load(const std::string& path) {
     QString file = QString::fromStdString(path);
     if (path.empty() || !QFileInfo(file).isFile()) return false;
     return pixmap_.load(file);
+}
+
+WIcon WIcon::OfFile(const std::string& path) {
+    WIcon icon;
+    static QFileIconProvider provider;
+    icon.icon_ = provider.icon(QFileInfo(QString::fromStdString(path)));
+    return icon;
 }
 
 bool WIcon::Load(const std::string& path) {

@@ -26,6 +26,8 @@ public:
     WIcon() = default;
     explicit WIcon(const std::string& path) { Load(path); }
     bool Load(const std::string& path);  // false: the icon is empty
+    // The icon the desktop associates with the file (its type, or a folder).
+    static WIcon OfFile(const std::string& path);
     bool IsEmpty() const { return icon_.isNull(); }
     const QIcon& ToQIcon() const { return icon_; }
 

@@ -223,10 +223,15 @@ QWidget* WListView::createWidget(QWidget* parent, unsigned style) {
     auto* tree = new QTreeWidget(parent);
     tree->setRootIsDecorated(false);
     tree->setHeaderHidden(style & WStyle::IconView);
+    if (style & WStyle::IconView) tree->setIconSize(QSize(32, 32));
     tree->setSelectionMode((style & WStyle::SingleSelection) ? QAbstractItemView::SingleSelection
                                                               : QAbstractItemView::ExtendedSelection);
     QObject::connect(tree, &QTreeWidget::currentItemChanged, tree, [this] { FireEvent(WEvent::Select); });
     return tree;
+}
+
+void WListView::SetIconSize(int pixels) {
+    if (auto* t = tree()) t->setIconSize(QSize(pixels, pixels));
 }
 
 QWidget* WListView::mouseWidget() const { return tree() ? tree()->viewport() : nullptr; }

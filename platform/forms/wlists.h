@@ -90,6 +90,8 @@ public:
     std::int64_t GetItemData(int index) const;
     int GetSelected() const;
     bool SetSelected(int index);  // raises Select
+    // The side of the items' pictures in pixels: 32 large icons, 16 small ones.
+    void SetIconSize(int pixels);
 
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;

@@ -1,0 +1,256 @@
+// The attachment list of the shown mail (open, copy, delete) and the print of a mail.
+#include "email/email_form.h"
+
+#include "base/rights/user_rights.h"
+#include "base/text/file_paths.h"
+#include "base/text/list_separator.h"
+#include "base/ui/hfiledialog.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "email/page/core/mail_attachments.h"
+#include "email/page/core/print_data.h"
+#include "platform/forms/wfiledialog.h"
+#include "platform/forms/wgraphics.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+#include "platform/win/registry.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+constexpr int kLevelError = 1;
+constexpr int kLevelWarning = 2;
+constexpr int kLevelImportant = 3;
+constexpr int kEnterKey = 13;
+
+}  // namespace
+
+void EmailForm::FillAttachments(std::uint32_t mailId)
+{
+    if (!lv_attachments)
+        return;
+    const std::string folder = AttachmentFolder();
+    if (folder.empty()) {
+        lv_attachments->Hide();
+        return;
+    }
+    lv_attachments->Show();
+    lv_attachments->Clear();
+    for (const std::string& name : emailpage::AttachmentNames(folder, mailId)) {
+        const auto path = emailpage::AttachmentPath(folder, mailId, name);
+        const WIcon icon = WIcon::OfFile(path.value_or(name));
+        lv_attachments->AddItem({name}, &icon);
+    }
+}
+
+std::string EmailForm::SelectedAttachment() const
+{
+    const int selected = lv_attachments ? lv_attachments->GetSelected() : -1;
+    if (selected < 0)
+        return {};
+    return emailpage::AttachmentPath(AttachmentFolder(), CurrentMailId(), lv_attachments->GetItemText(selected))
+        .value_or("");
+}
+
+void EmailForm::OpenAttachment(const std::string& path)
+{
+    if (path.empty())
+        return;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) {
+        ShowMessage(GetUiText("contact_caption"), GetUiText("email_filemissing") + " " + path);
+        return;
+    }
+    WForm* owner = services_.GetMainWindow() ? services_.GetMainWindow() : this;
+    if (apptext::IsRunnableFile(path) &&
+        HMessageBox::Ask(owner, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, GetUiText("contact_caption"),
+                         win::formatMessage(GetUiText("report_file_runquestion"), {path})) != IDYES) {
+        WriteLog("EmailForm::OpenAttachment - opening a runnable file refused by user", kLevelImportant);
+        return;
+    }
+    const bool opened = hooks_.openFile ? hooks_.openFile(path)
+                                        : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+    if (!opened) {
+        WriteLog("EmailForm::OpenAttachment - no file associated with this file type", kLevelWarning);
+        ShowMessage(GetUiText("contact_caption"), GetUiText("email_filetype"));
+    }
+}
+
+void EmailForm::OpenSelectedAttachment()
+{
+    OpenAttachment(SelectedAttachment());
+}
+
+bool EmailForm::lv_attachments_DoubleClick(WObject*, WEventData*)
+{
+    OpenSelectedAttachment();
+    return false;
+}
+
+// Enter opens once per press: the key's auto-repeat opens nothing more.
+bool EmailForm::lv_attachments_Key(WObject*, WEventData* data)
+{
+    auto* key = dynamic_cast<WKeyEventData*>(data);
+    if (!key || key->key != kEnterKey)
+        return false;
+    if (key->event == WEvent::KeyUp) {
+        enterDown_ = false;
+        return false;
+    }
+    if (key->repeat || enterDown_)
+        return true;
+    enterDown_ = true;
+    OpenSelectedAttachment();
+    return true;
+}
+
+bool EmailForm::attachments_open_Click(WObject*, WEventData*)
+{
+    OpenSelectedAttachment();
+    return true;
+}
+
+bool EmailForm::attachments_copy_Click(WObject*, WEventData*)
+{
+    const std::string source = SelectedAttachment();
+    if (source.empty())
+        return true;
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    const std::string extension = apptext::PathExtension(source);
+    HFileDialog dialog;
+    dialog.SetOwner(this);
+    dialog.SetFlags(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
+    dialog.SetFilters({{extension + "-Documents", "*" + extension}, {GetUiText("report_allfiles"), "*.*"}});
+    dialog.SetInitialFile(settings.text("FileAttachDefaultPath").value_or("") + apptext::PathFileName(source));
+    if (!dialog.OpenFile())
+        return true;
+    const std::string target = dialog.GetFileName();
+    if (win::CopyFiles(source, target)) {
+        settings.setText("FileAttachDefaultPath", apptext::PathFolder(target));
+        return true;
+    }
+    const std::string system = std::strerror(errno ? errno : EIO);
+    WriteLog("EmailForm::pm_attachments_attachments_copy_Click - failed, source = " + source + ", target = " + target +
+                 ", message from system: " + system,
+             kLevelError);
+    ShowMessage(GetUiText("email_caption"),
+                win::formatMessage(GetUiText("email_attachment_failcopy"), {source, target, system}));
+    return true;
+}
+
+bool EmailForm::attachments_delete_Click(WObject*, WEventData*)
+{
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, true))
+        return true;
+    const std::string path = SelectedAttachment();
+    if (path.empty())
+        return true;
+    WForm* owner = services_.GetMainWindow() ? services_.GetMainWindow() : this;
+    if (HMessageBox::Ask(owner, MB_YESNO | MB_ICONQUESTION, GetUiText("email_caption"),
+                         win::formatMessage(GetUiText("email_attachment_confirmdelete"),
+                                            {apptext::PathFileName(path)})) != IDYES)
+        return true;
+    std::error_code error;
+    if (!std::filesystem::remove(path, error) || error) {
+        const std::string system = error ? error.message() : std::string("not removed");
+        ShowMessage(GetUiText("email_caption"),
+                    win::formatMessage(GetUiText("email_attachment_faildeletefile"), {path, system}));
+    }
+    FillAttachments(CurrentMailId());
+    return true;
+}
+
+// ---- print ----
+
+bool EmailForm::btn_email_print_Click(WObject*, WEventData*)
+{
+    PrintMail();
+    return false;
+}
+
+void EmailForm::PrintMail()
+{
+    if (CurrentMailId() == 0) {
+        WriteLog("EmailForm::btn_email_print_Click - no email selected for printing", kLevelImportant);
+        ShowMessage(GetUiText("email_caption"), GetUiText("search_nothingtoprint"));
+        return;
+    }
+    if (!hooks_.runReport) {
+        WriteLog("EmailForm::btn_email_print_Click - printing is not available in this program", kLevelWarning);
+        ShowMessage(GetUiText("email_caption"), GetUiText("email_printnotavailable"));
+        return;
+    }
+    std::string name = win::RegistryKey(services_.GetRegistryRoot(), services_.GetSettingsKey())
+                           .text("EmailDefaultPrintTemplate")
+                           .value_or("");
+    if (name.empty())
+        name = win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey())
+                   .text("EmailDefaultPrintTemplate")
+                   .value_or("");
+    if (name.empty()) {
+        HMessageBox::Message(this, GetUiText("email_caption"), GetUiText("email_nodefaulttemplate"));
+        return;
+    }
+    const std::string templatePath =
+        services_.GetProgramDirectory() + GetUiText("contact_printtemplates") + "/" + name + ".doc";
+    std::error_code error;
+    if (!std::filesystem::exists(templatePath, error)) {
+        WriteLog("EmailForm::btn_email_print_Click - template does not exist.", kLevelError);
+        HMessageBox::Message(this, GetFormResource().caption, GetUiText("contact_epd_notemplate") + " " + templatePath);
+        return;
+    }
+    ExportPrintData(templatePath);
+}
+
+bool EmailForm::ExportPrintData(const std::string& templatePath)
+{
+    emailpage::EmailSortable mail;
+    if (!CurrentMail(mail))
+        return false;
+    const std::string dataFile = services_.GetProgramDirectory() + "files/PrintData.CSV";
+    const std::string reportFile = services_.GetProgramDirectory() + "files/WordReport" + std::to_string(mail.id) + ".DOC";
+    emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}};
+    query_email_text.SetParameter(1, mail.id);
+    if (query_email_text.Open() && !query_email_text.IsEOF())
+        printed.text = query_email_text.GetString(1);
+    query_email_text.Close();
+    std::error_code error;
+    std::filesystem::create_directories(apptext::PathFolder(dataFile), error);
+    std::ofstream out(dataFile, std::ios::binary | std::ios::trunc);
+    const std::string text = emailpage::PrintDataText(printed, apptext::GetListSeparator());
+    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
+        const std::string system = std::strerror(errno ? errno : EIO);
+        ShowMessage(GetUiText("email_caption"),
+                    win::formatMessage(GetUiText("contact_epd_fileopenerror"), {dataFile, system}));
+        WriteLog("Email::ExportPrintData1 - failed to create file: " + system, kLevelError);
+        return false;
+    }
+    out.close();
+    const win::RegistryKey handOver(win::Hive::CurrentUser, emailpage::kHandOverKey);
+    if (handOver.create() != win::RegStatus::Ok) {
+        ShowMessage(GetUiText("email_caption"), GetUiText("contact_epd_failwritereg"));
+        WriteLog(std::string("Email::PrintEmail - failed to open registry key: HKCU\\") + emailpage::kHandOverKey,
+                 kLevelError);
+        return false;
+    }
+    for (const auto& [valueName, value] : emailpage::HandOverValues(reportFile, dataFile))
+        handOver.setText(valueName, value);
+    if (!hooks_.runReport(templatePath, 1))
+        return false;
+    if (hooks_.openFile)
+        hooks_.openFile(reportFile);
+    else
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(reportFile)));
+    return true;
+}

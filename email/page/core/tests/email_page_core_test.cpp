@@ -1,0 +1,66 @@
+// The e-mail page's window-free rules: address parts of persons and of header lists, the sort
+// codes by title clicks, the date of a row and the two lines of the print data.
+#include "email/page/core/address_parts.h"
+#include "email/page/core/email_page_statements.h"
+#include "email/page/core/email_sortable.h"
+#include "email/page/core/print_data.h"
+
+#include <gtest/gtest.h>
+
+using namespace emailpage;
+
+TEST(EmailPageCore, PersonAddressesSplitEmailAtThreeSeparatorsAndFreeFieldNotAtSemicolons)
+{
+    EXPECT_EQ(PersonAddresses("a@b.de, c@d.de;e@f.de g@h.de", "x@y.de;z@y.de, q"),
+              (std::vector<std::string>{"a@b.de", "c@d.de", "e@f.de", "g@h.de", "x@y.de;z@y.de"}));
+    EXPECT_TRUE(PersonAddresses("nodot@host, no.at.sign, @.", "").empty());
+}
+
+TEST(EmailPageCore, HeaderListKeepsQuotedPartsWholeAndDropsShortOnes)
+{
+    EXPECT_EQ(HeaderListAddresses("\"Fink, Martin\" m@f.de;a@b,'x\\'y@z.de'"),
+              (std::vector<std::string>{"m@f.de", "x'y@z.de"}));
+    EXPECT_EQ(HeaderListAddresses("a@bc"), std::vector<std::string>{"a@bc"});
+}
+
+TEST(EmailPageCore, TitleClicksAndIndicators)
+{
+    struct Case {
+        int code, column, next;
+        const char* title;
+    } cases[] = {{3, 0, 2, "D >>"}, {2, 0, 3, "D <<"}, {3, 1, 4, "D"}, {4, 1, 5, "D"}, {5, 3, 8, "D"}, {8, 7, 3, "D <<"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SortCodeAfterTitleClick(c.code, c.column), c.next);
+        EXPECT_EQ(TitleWithIndicator("D", 0, c.next), c.title);
+    }
+    EXPECT_EQ(CheckedSortCode(12), kDefaultSortCode);
+}
+
+TEST(EmailPageCore, ShortDateSortsFirstAscendingAndLastDescending)
+{
+    EmailSortable dated, undated;
+    EXPECT_TRUE(dated.SetDate("2024-03-01 08:30:15.250"));
+    EXPECT_FALSE(undated.SetDate("2024-03-01"));
+    EXPECT_EQ(dated.GetDateText("%3!02d!.%2!02d!.%1!04d! %4!02d!:%5!02d!"), "01.03.2024 08:30");
+    std::vector<EmailSortable> rows{dated, undated};
+    SortMails(rows, 2);
+    EXPECT_EQ(rows[0].date, MailDate{});
+    SortMails(rows, 3);
+    EXPECT_EQ(rows[1].date, MailDate{});
+}
+
+TEST(EmailPageCore, AddressPatternsMatchTheirWildcardsLiterally)
+{
+    EXPECT_NE(EmailAdrIdSql("m_f@x.de").find("like 'm[_]f@x.de'"), std::string::npos);
+    EXPECT_NE(ContactNamesSql("a%b@x.de").find("like '%a[%]b@x.de%'"), std::string::npos);
+    EXPECT_EQ(MailListSql(1, 2, 3, {0, 0}), "");
+}
+
+TEST(EmailPageCore, PrintDataHasTwoLinesAndQuotesBecomeApostrophes)
+{
+    const PrintedMail mail{"01.03.2024 \"x\"", "a@b.de", "", "c@d.de", "Say \"hi\"", "line\r\nnext"};
+    EXPECT_EQ(PrintDataText(mail, ";"),
+              "Date;FROM;CC;TO;Subject;Text\r\n\"01.03.2024 \"x\"\";\"a@b.de\";\"\";\"c@d.de\";\"Say 'hi'\";"
+              "\"line\r\nnext\"");
+    EXPECT_EQ(HandOverValues("t", "s").size(), 7u);
+}
