@@ -12,6 +12,13 @@
 
 class ContactServices;
 
+namespace emailmsg {
+struct MsgMessage;
+}
+namespace emailstore {
+class Email;
+}
+
 namespace emailarchive {
 
 struct DownloadHooks {
@@ -48,6 +55,11 @@ private:
     std::string text(const std::string& tag) const;
     void log(const std::string& line, int level) const;
     bool importMailFile(const std::string& path);
+    bool importMsgFile(const std::string& path);
+    bool saveMsgMessage(const emailmsg::MsgMessage& message);
+    // The box on the GUI thread; from another thread posted to the main window.
+    void showMessage(const std::string& caption, const std::string& message) const;
+    void reportSaveFailure(const emailstore::Email& email, const std::string& errorText, const char* where);
 
     ContactServices& services_;
     DownloadHooks hooks_;

@@ -160,6 +160,7 @@ void setTextColor(QWidget* widget, int r, int g, int b) {
 
 QWidget* WLabel::createWidget(QWidget* parent, unsigned style) {
     auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);  // a mail subject or address is shown as typed
     label->setAlignment(alignmentOf(style));
     label->setWordWrap(!(style & WStyle::AutoSize));
     if (style & WStyle::Border) label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
