@@ -12,6 +12,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/registry.h"
 
@@ -86,7 +87,7 @@ TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
 {
     createLoggedIn();
     const std::string text = dir_.path() + "notiz.txt";
-    writeFile(text, "nur Text");
+    testsupport::writeFile(text, "nur Text");
     ASSERT_TRUE(TestDriver::DropData(contact_.get(),
                                      {{"text/uri-list", uriList({fixture("multipart.eml"), text, fixture("plain.eml")})}}));
     // The drag has ended; the files come from the window's event loop.
@@ -99,7 +100,7 @@ TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
 TEST_F(MailDropTest, AMailDroppedAsDataIsImportedAndItsTemporaryFileRemoved)
 {
     createLoggedIn();
-    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"message/rfc822", readFile(fixture("plain.eml"))}}));
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"message/rfc822", testsupport::readFile(fixture("plain.eml"))}}));
     EXPECT_TRUE(filesFolderHoldsMail());
     ProcessPendingEvents();
     EXPECT_EQ(subjects().size(), 1u);

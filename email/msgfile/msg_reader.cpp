@@ -142,7 +142,8 @@ public:
     bool read(MsgMessage& message)
     {
         const auto properties = fixedProperties(root_, kMessageHeader);
-        if (!properties && !hasAnyProperty())
+        // A compound file without a single property (another program's document) is no message.
+        if ((!properties || properties->size() < 16) && !hasAnyProperty())
             return false;
         codePage_ = longProperty(properties, PR_MESSAGE_CODEPAGE).value_or(0);
         if (codePage_ == 0)

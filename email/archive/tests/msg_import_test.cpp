@@ -46,7 +46,7 @@ msgtest::MsgFixture message(bool unicode, const std::string& id)
 {
     msgtest::MsgFixture fixture;
     fixture.unicode = unicode;
-    fixture.strings = {{0x0037, unicode ? "Angebot \xE2\x82\xAC" : "Angebot \x80"},
+    fixture.strings = {{0x0037, unicode ? "Angebot f\xC3\xBCr K\xC3\xB6ln" : "Angebot f\xFCr K\xF6ln"},
                        {0x0C1F, "Kunde@Firma.de"},
                        {0x0E04, "Archiv <archiv@x.de>; Chef"},
                        {0x0E03, "Leitung <leitung@x.de>"},
@@ -74,8 +74,8 @@ TEST_F(MsgImportTest, StoresEachPropertyAndEveryAttachment)
     EXPECT_EQ(rows("select subject || '|' || createdate || '|' || text_ascii || '|' || text_html || '|' || messageid "
                    "from email order by emailid"),
               (std::vector<std::string>{
-                  "Angebot \xE2\x82\xAC|2024-03-05 14:30:15.000|Text\r\n|<p>Hallo</p>|<msg-1@firma.de>",
-                  "Angebot \xE2\x82\xAC|2025-06-01 08:00:00.000|Text\r\n||<msg-2@firma.de>"}));
+                  "Angebot f\xC3\xBCr K\xC3\xB6ln|2024-03-05 14:30:15.000|Text\r\n|<p>Hallo</p>|<msg-1@firma.de>",
+                  "Angebot f\xC3\xBCr K\xC3\xB6ln|2025-06-01 08:00:00.000|Text\r\n||<msg-2@firma.de>"}));
     EXPECT_EQ(rows("select h.HeaderField || ' ' || a.Adresse from EmailAdrRel r join EmailAdr a on a.EmailAdrID = "
                    "r.EmailAdrID join EmailHeaderField h on h.EmailHeaderFieldID = r.EmailHeaderFieldID where r.EmailID "
                    "= (select min(emailid) from email) order by r.rowid"),
@@ -92,7 +92,7 @@ TEST_F(MsgImportTest, StoresEachPropertyAndEveryAttachment)
     // The same message again: refused by the store, with its box.
     EXPECT_FALSE(download.LoadFromFile({dir_.path() + "full.msg"}));
     ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_EQ(boxes_[0], "emaildownload_caption: kunde@firma.de / archiv@x.de / Angebot \xE2\x82\xAC / email_alreadysaved");
+    EXPECT_EQ(boxes_[0], "emaildownload_caption: kunde@firma.de / archiv@x.de / Angebot f\xC3\xBCr K\xC3\xB6ln / email_alreadysaved");
     EXPECT_TRUE(services_->logHas("4 EmailDownload::LoadFromIStorage - failed to save mail, ErrorMsg: email_alreadysaved"));
 }
 

@@ -24,7 +24,7 @@ protected:
         EnsureGuiApplication();
         TestDriver::Reset();
         EmailStoreTest::SetUp();
-        loadTexts(DBMessage::kEnglish);
+        loadTexts(apptext::DBMessage::kEnglish);
     }
     void TearDown() override
     {
@@ -35,8 +35,9 @@ protected:
     {
         messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
         messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (!messageConnection_.IsConnected())
+        if (!messageConnection_.IsConnected()) {
             ASSERT_TRUE(messageConnection_.Connect());
+        }
         messages_.SetTransaction(&messageConnection_);
         messages_.UpdateMessages(language);
         SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
@@ -54,7 +55,7 @@ protected:
     }
 
     WTransaction messageConnection_;
-    DBMessage messages_;
+    apptext::DBMessage messages_;
 };
 
 TEST_F(FileStorageDialogTest, OkStoresTheTypedFolderWithItsSeparator)
@@ -128,9 +129,9 @@ bool overlaps(const WRect& a, const WRect& b)
 TEST_F(FileStorageDialogTest, PicturesInBothLanguagesShowEveryControlApart)
 {
     ASSERT_TRUE(emailstore::Email::SetAttachmentPath("/srv/rur/anhaenge/"));
-    for (const int language : {DBMessage::kGerman, DBMessage::kEnglish}) {
+    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
         loadTexts(language);
-        const std::string file = language == DBMessage::kGerman ? "email_attachment_folder_de.png"
+        const std::string file = language == apptext::DBMessage::kGerman ? "email_attachment_folder_de.png"
                                                                 : "email_attachment_folder_en.png";
         run([&](EmailArchiveFileStorage* d) {
             EXPECT_EQ(d->GetText(), messages_.GetMessage("emailarchive_filestorage_caption"));
