@@ -36,24 +36,6 @@ std::string uriList(const std::vector<std::string>& files)
 
 class MailDropTest : public ContactTest {
 protected:
-    void createLoggedIn()
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        ASSERT_TRUE(transaction.Connect());
-        WQuery update(&transaction);
-        update.SetSQL("update kontaktuser set password = ? where userid = 1");
-        update.SetParameter(1, WDataValue(secret::HashPassword("drop-pw", 1000)));
-        ASSERT_TRUE(update.Execute());
-        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", "Administrator");
-        TestDriver::QueueDialogScript([](WDialog* dialog) {
-            auto* login = static_cast<Login*>(dialog);
-            TestDriver::SetText(login->tb_login_password, "drop-pw");
-            TestDriver::Click(login->btn_login_ok);
-        });
-        ASSERT_TRUE(contact_->Create());
-        ASSERT_TRUE(contact_->IsLoggedIn());
-    }
     std::vector<std::string> subjects()
     {
         WTransaction transaction;
