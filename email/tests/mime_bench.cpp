@@ -183,7 +183,7 @@ private:
     std::unique_ptr<RecordingServices> services_;
 };
 
-constexpr int kStoredMails = 2000;
+constexpr int kStoredMails = 200;
 
 bool storeMail(int number)
 {
@@ -242,8 +242,8 @@ void StoreStatementsOneByOne(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(StoreMails)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(StoreStatementsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(StoreMails)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(StoreStatementsOneByOne)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(DecodeLargeAttachment)->Unit(benchmark::kMillisecond);
 BENCHMARK(GMimeFloorLargeAttachment)->Unit(benchmark::kMillisecond);
 BENCHMARK(DecodeSmallMails)->Unit(benchmark::kMillisecond);
