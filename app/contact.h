@@ -319,7 +319,12 @@ private:
     // (first show) and the ".eml" import command.
     void setUpMailArchive();
     void startMailArchive();
-    void runImportEmlFiles();
+    // The import commands: ".eml" files, or Outlook messages with outlookMessages.
+    void runImportMailFiles(bool outlookMessages);
+    // The attachment folder dialog.
+    void runAttachmentFolderDialog();
+    // Revokes and deletes the drop target the create step made.
+    void releaseDropTarget();
     std::shared_ptr<emailarchive::EmailDownload> mailArchive_;
 
     std::unique_ptr<journal::SqlJournal> sqlJournal_;

@@ -107,7 +107,13 @@ void Contact::RunMenuCommand(MenuCommand command)
     }
     switch (command) {
     case MenuCommand::ImportEmlFiles:
-        runImportEmlFiles();
+        runImportMailFiles(false);
+        return;
+    case MenuCommand::ImportMsgFiles:
+        runImportMailFiles(true);
+        return;
+    case MenuCommand::EmailAttachmentStorage:
+        runAttachmentFolderDialog();
         return;
     case MenuCommand::LogOff:
         logOff();

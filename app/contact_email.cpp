@@ -1,6 +1,9 @@
 // The main window's side of the mail archive: the store's link to this window, the import
-// control of the first show, the file drop and the ".eml" import command.
+// control of the first show, the file drop, the ".eml" and ".msg" import commands and the
+// attachment folder dialog.
 #include "app/contact.h"
+
+#include "app/hdroptarget.h"
 
 #include "base/core/message_event_data.h"
 #include "base/debuglog/debug_log.h"
@@ -10,6 +13,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
+#include "email/dialogs/email_archive_file_storage.h"
 #include "email/store/attachment_names.h"
 #include "email/store/email.h"
 #include "platform/forms/wevent.h"
@@ -17,6 +21,9 @@
 
 #include <QApplication>
 #include <QCursor>
+
+#include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -49,6 +56,17 @@ void Contact::setUpMailArchive()
             });
     };
     emailstore::Email::SetMainWindow(std::move(environment));
+    dropTarget_ = new HDropTarget(GetProgramDirectory() + "Files/", [this] {
+        HMessageBox::Message(this, GetUiText("hdroptarget_caption"), GetUiText("hdroptarget_unsupported"));
+    });
+    dropTarget_->Register(this);
+}
+
+void Contact::releaseDropTarget()
+{
+    if (dropTarget_)
+        dropTarget_->Revoke();
+    delete std::exchange(dropTarget_, nullptr);
 }
 
 void Contact::startMailArchive()
@@ -86,12 +104,18 @@ void Contact::ImportMailFiles(const std::vector<std::string>& files)
 
 bool Contact::Contact_DropFiles(WObject*, WEventData* data)
 {
-    if (auto* drop = dynamic_cast<WDropFilesEventData*>(data))
-        ImportMailFiles(drop->files);
+    auto* drop = dynamic_cast<WDropFilesEventData*>(data);
+    if (!drop)
+        return false;
+    ImportMailFiles(drop->files);
+    // A mail dropped as data was written to a temporary file for this import only.
+    for (const std::string& file : drop->files)
+        if (dropTarget_ && dropTarget_->TakeTemporary(file))
+            std::remove(file.c_str());
     return false;
 }
 
-void Contact::runImportEmlFiles()
+void Contact::runImportMailFiles(bool outlookMessages)
 {
     if (databaseVersion_ < 7) {
         HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("emailarchive_needdbver7"));
@@ -100,10 +124,13 @@ void Contact::runImportEmlFiles()
     const win::RegistryKey settings(registryRoot_, settingsKey_);
     HFileDialog dialog;
     dialog.SetOwner(this);
-    dialog.SetTitle(GetUiText("contact_loademl_title"));
-    dialog.SetFilters({{GetUiText("contact_filter_eml"), "*.eml"}, {GetUiText("contact_filter_all"), "*.*"}});
+    const char* pathValue = outlookMessages ? "MSGFilePath" : "EMLFilePath";
+    dialog.SetTitle(GetUiText(outlookMessages ? "contact_loadmsg_title" : "contact_loademl_title"));
+    dialog.SetFilters({{GetUiText(outlookMessages ? "contact_filter_msg" : "contact_filter_eml"),
+                        outlookMessages ? "*.msg" : "*.eml"},
+                       {GetUiText("contact_filter_all"), "*.*"}});
     dialog.SetFlags(dialog.GetFlags() | OFN_ALLOWMULTISELECT);
-    dialog.SetInitialDirectory(settings.text("EMLFilePath").value_or(std::string()));
+    dialog.SetInitialDirectory(settings.text(pathValue).value_or(std::string()));
     if (!dialog.OpenFile())
         return;
     std::vector<std::string> files;
@@ -113,8 +140,14 @@ void Contact::runImportEmlFiles()
         return;
     const std::string folder = files.front().substr(0, files.front().find_last_of('/') + 1);
     if (win::regCreateKey(registryRoot_, settingsKey_) == win::RegStatus::Ok)
-        settings.setText("EMLFilePath", folder);
+        settings.setText(pathValue, folder);
     startMailArchive();
     WaitCursor wait;
     mailArchive_->LoadFromFile(files);
+}
+
+void Contact::runAttachmentFolderDialog()
+{
+    EmailArchiveFileStorage dialog(*this);
+    dialog.Create(this);
 }

@@ -322,8 +322,9 @@ void Contact::runSyncState()
 void Contact::FreeResourcesOnExit()
 {
     WriteDebugLog("Contact::FreeResourcesOnExit - freeing any resources still open", debuglog::kTrace);
-    // The drop target, the address-book sync control and the e-mail download are owned by
-    // their own modules, which release them with the window; only the threads remain here.
+    // The address-book sync control and the e-mail download are owned by their own modules,
+    // which release them with the window; the drop target and the threads remain here.
+    releaseDropTarget();
     idleWatchdog_.Stop();
     debugLog_.Stop();
 }

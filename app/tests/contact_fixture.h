@@ -3,11 +3,15 @@
 #pragma once
 
 #include "app/contact.h"
+#include "app/login.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+#include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,26 @@ protected:
     {
         contact_.reset();
         TestDriver::Reset();
+    }
+
+    // Creates the window with the administrator logging in at creation.
+    void createLoggedIn()
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        ASSERT_TRUE(transaction.Connect());
+        WQuery update(&transaction);
+        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetParameter(1, WDataValue(secret::HashPassword("nav-pw", 1000)));
+        ASSERT_TRUE(update.Execute());
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", "Administrator");
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* login = static_cast<Login*>(dialog);
+            TestDriver::SetText(login->tb_login_password, "nav-pw");
+            TestDriver::Click(login->btn_login_ok);
+        });
+        ASSERT_TRUE(contact_->Create());
+        ASSERT_TRUE(contact_->IsLoggedIn());
     }
 
     // Ends the main window (writing the whole log) and returns the log's content.

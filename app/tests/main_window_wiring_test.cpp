@@ -58,26 +58,6 @@ bool processUntil(Condition condition)
 
 class MainWindowWiringTest : public ContactTest {
 protected:
-    // The administrator logs in at creation.
-    void createLoggedIn()
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        ASSERT_TRUE(transaction.Connect());
-        WQuery update(&transaction);
-        update.SetSQL("update kontaktuser set password = ? where userid = 1");
-        update.SetParameter(1, WDataValue(secret::HashPassword("nav-pw", 1000)));
-        ASSERT_TRUE(update.Execute());
-        productKey().setText("DefaultLogonName", "Administrator");
-        TestDriver::QueueDialogScript([](WDialog* dialog) {
-            auto* login = static_cast<Login*>(dialog);
-            TestDriver::SetText(login->tb_login_password, "nav-pw");
-            TestDriver::Click(login->btn_login_ok);
-        });
-        ASSERT_TRUE(contact_->Create());
-        ASSERT_TRUE(contact_->IsLoggedIn());
-    }
-
     bool followUpChecked(WMenu* menu)
     {
         WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::ShowFollowUpAtStart)) : nullptr;

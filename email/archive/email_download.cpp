@@ -3,6 +3,7 @@
 
 #include "base/core/contact_services.h"
 #include "email/mime/download_folder.h"
+#include "email/msgfile/msg_reader.h"
 #include "email/store/attachment_names.h"
 #include "email/store/email.h"
 #include "email/store/email_address.h"
@@ -72,17 +73,18 @@ bool EmailDownload::ProcessMail(const emailmime::HPOP3& mail, std::string& error
     }
     if (email.Save(errorText, checkSender))
         return true;
+    reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
+    return false;
+}
+
+void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,
+                                      const char* where)
+{
     const std::string caption = text("emaildownload_caption");
     const std::string message = win::formatMessage(text("emaildownload_showerrors"),
                                                    {email.GetFrom(), email.GetTo(), email.GetSubject(), errorText});
-    if (std::this_thread::get_id() == guiThread_) {
-        if (hooks_.showMessage)
-            hooks_.showMessage(caption, message);
-    } else if (hooks_.postMessage) {
-        hooks_.postMessage(caption, message);
-    }
-    log("EmailDownload::ProcessMail - failed to save mail, ErrorMsg: " + LogSafe(errorText, emailstore::kTraceLength), 4);
-    return false;
+    showMessage(caption, message);
+    log(std::string(where) + " - failed to save mail, ErrorMsg: " + LogSafe(errorText, emailstore::kTraceLength), 4);
 }
 
 bool EmailDownload::importMailFile(const std::string& path)
@@ -97,14 +99,72 @@ bool EmailDownload::importMailFile(const std::string& path)
     return ProcessMail(mail, error, false);
 }
 
+bool EmailDownload::importMsgFile(const std::string& path)
+{
+    const apptext::LogSink sink = [this](std::string_view t, int l) { log(std::string(t), l); };
+    emailmsg::MsgMessage message;
+    const emailmsg::MsgReadResult result = emailmsg::ReadMsgFile(path, message, sink);
+    if (result == emailmsg::MsgReadResult::CannotOpen) {
+        log("EmailDownload::LoadFromFile - failed to open file: " + LogSafe(path), 2);
+        return false;
+    }
+    bool saved = false;
+    if (result == emailmsg::MsgReadResult::NotAMessage) {
+        log("EmailDownload::LoadFromIStorage - OpenIMsgOnIStg failed", 2);
+        showMessage(text("emaildownload_caption"), text("emaildownload_failopenistorage"));
+    } else {
+        saved = saveMsgMessage(message);
+    }
+    if (!saved)
+        log("EmailDownload::LoadFromFile - failed to import file: " + LogSafe(path), 2);
+    return saved;
+}
+
+bool EmailDownload::saveMsgMessage(const emailmsg::MsgMessage& message)
+{
+    emailstore::Email email;
+    email.AddFrom(message.senderAddress);
+    email.AddSenderHeader(message.senderAddress);
+    email.AddCC(message.displayCc);
+    email.AddTo(message.displayTo);
+    email.SetSubject(message.subject);
+    email.SetTextAscii(message.body);
+    email.SetTextHtml(message.bodyHtml);
+    // A message without creation time is stored at the time of its import.
+    email.SetDateTime(message.creationTime.value_or(emailstore::CurrentLocalTime()));
+    email.SetMessageID(message.messageId);
+    for (const emailmsg::MsgAttachment& part : message.attachments) {
+        emailstore::HEmailAttachmentFile file;
+        file.LoadFromBytes(part.data);
+        file.SetFilePath(!part.longName.empty()    ? part.longName
+                         : !part.shortName.empty() ? part.shortName
+                                                   : "Attachment_" + std::to_string(part.number));
+        email.AddAttachment(file);
+    }
+    std::string errorText;
+    if (email.Save(errorText, false))
+        return true;
+    reportSaveFailure(email, errorText, "EmailDownload::LoadFromIStorage");
+    return false;
+}
+
+void EmailDownload::showMessage(const std::string& caption, const std::string& message) const
+{
+    if (std::this_thread::get_id() == guiThread_) {
+        if (hooks_.showMessage)
+            hooks_.showMessage(caption, message);
+    } else if (hooks_.postMessage) {
+        hooks_.postMessage(caption, message);
+    }
+}
+
 bool EmailDownload::LoadFromFile(const std::vector<std::string>& paths)
 {
     bool all = true;
     for (const std::string& path : paths) {
         bool imported = false;
         if (emailstore::EndsWithNoCase(path, ".msg")) {
-            log("EmailDownload::LoadFromFile - failed to import file: " + LogSafe(path) +
-                    " (Outlook message files are not available in this program yet)", 2);
+            imported = importMsgFile(path);
         } else {
             imported = importMailFile(path);
         }

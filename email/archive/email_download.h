@@ -27,6 +27,13 @@ struct Pop3Limits;
 
 class ContactServices;
 
+namespace emailmsg {
+struct MsgMessage;
+}
+namespace emailstore {
+class Email;
+}
+
 namespace emailarchive {
 
 struct DownloadHooks {
@@ -136,6 +143,11 @@ private:
     bool downloadAll(emailpop3::Pop3Mailbox& box, int count);
     std::string keepFailedMail(const std::string& raw, int n);
     void joinThread();
+    bool importMsgFile(const std::string& path);
+    bool saveMsgMessage(const emailmsg::MsgMessage& message);
+    // The box on the GUI thread; from another thread posted to the main window.
+    void showMessage(const std::string& caption, const std::string& message) const;
+    void reportSaveFailure(const emailstore::Email& email, const std::string& errorText, const char* where);
 
     ContactServices& services_;
     DownloadHooks hooks_;

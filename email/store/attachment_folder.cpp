@@ -11,6 +11,17 @@
 
 namespace emailstore {
 
+std::string AttachmentFolderSetting(std::string_view typed)
+{
+    const auto first = typed.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    std::string folder(typed.substr(first, typed.find_last_not_of(" \t") - first + 1));
+    if (folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 std::string MailAttachmentFolder(std::string_view attachmentFolder, std::uint32_t mailId)
 {
     std::string folder(attachmentFolder);

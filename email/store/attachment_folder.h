@@ -16,6 +16,10 @@ namespace emailstore {
 // "<attachment folder>/<mail id>/", whether or not the folder ends in "/" (or "\").
 std::string MailAttachmentFolder(std::string_view attachmentFolder, std::uint32_t mailId);
 
+// The folder setting the user typed: blanks trimmed on both sides, a final "/" appended when
+// missing; empty (storing switched off) for blanks only.
+std::string AttachmentFolderSetting(std::string_view typed);
+
 class MailFolderWriter {
 public:
     MailFolderWriter() = default;

@@ -11,7 +11,10 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWidget>
@@ -179,6 +182,21 @@ bool ChooseMenuCommand(WForm* form, int commandId) {
     if (!item || !item->GetAction() || !item->IsEnabled()) return false;
     item->GetAction()->trigger();
     return true;
+}
+
+bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>>& formats) {
+    if (!form || !form->GetWidget()) return false;
+    QWidget* widget = form->GetWidget();
+    QMimeData mime;
+    for (const auto& [format, bytes] : formats)
+        mime.setData(QString::fromStdString(format), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QPoint at(widget->width() / 2, widget->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    send(widget, &enter);
+    if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction) return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    send(widget, &drop);
+    return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 namespace internal {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class WComboBox;
@@ -59,6 +60,9 @@ bool HoldKey(WControl* control, int virtualKey, int repeats);
 bool PickComboEntry(WComboBox* combo, int index);
 // Chooses the command on the form's current menu bar as a user would.
 bool ChooseMenuCommand(WForm* form, int commandId);
+// Drags data onto the form's window and drops it: each pair is a MIME type and its bytes
+// ("text/uri-list" with "file://" lines for files). True when the window took it as a copy.
+bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>>& formats);
 
 namespace internal {
 std::optional<int> takeMessageBoxAnswer();

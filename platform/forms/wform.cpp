@@ -34,6 +34,13 @@ std::unordered_set<WForm*> liveForms;
 
 const QEvent::Type userEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type closeRequestType = static_cast<QEvent::Type>(QEvent::registerEventType());
+const QEvent::Type dropFilesType = static_cast<QEvent::Type>(QEvent::registerEventType());
+
+// One dropped file, delivered later as the form's DropFiles event.
+struct DropFilesEvent : QEvent {
+    explicit DropFilesEvent(std::string f) : QEvent(dropFilesType), file(std::move(f)) {}
+    std::string file;
+};
 
 // The class library's private message: {event number, data}. The data is freed with the
 // event unless a handler released it, also when the event is never delivered.
@@ -198,6 +205,10 @@ public:
             form->FireEvent(WEvent::User, &data);
         } else if (event->type() == closeRequestType) {
             form->Close();
+        } else if (event->type() == dropFilesType) {
+            WDropFilesEventData data;
+            data.files.push_back(static_cast<DropFilesEvent*>(event)->file);
+            form->FireEvent(WEvent::DropFiles, &data);
         }
     }
     WForm* form;
@@ -381,6 +392,13 @@ bool PostUserEvent(WForm* form, int number, WUserData& data) {
     std::lock_guard lock(liveMutex);
     if (!form || !liveForms.contains(form) || !form->sink_) return false;
     QCoreApplication::postEvent(form->sink_, new UserEvent(number, std::move(data)));
+    return true;
+}
+
+bool PostDropFiles(WForm* form, const std::string& file) {
+    std::lock_guard lock(liveMutex);
+    if (!form || file.empty() || !liveForms.contains(form) || !form->sink_) return false;
+    QCoreApplication::postEvent(form->sink_, new DropFilesEvent(file));
     return true;
 }
 

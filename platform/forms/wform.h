@@ -108,6 +108,7 @@ protected:
 
 private:
     friend bool PostUserEvent(WForm*, int, WUserData&);
+    friend bool PostDropFiles(WForm*, const std::string&);
     friend class UserEventSink;
     friend class WModelessDialog;
     void clientResized(int width, int height);
@@ -168,6 +169,9 @@ private:
 // failure (no such form or no window) it stays with the caller. Safe from any thread.
 bool PostUserEvent(WForm* form, int number, WUserData& data);
 bool PostUserEvent(WForm* form, int number, std::intptr_t value = 0);
+// Posts the form's DropFiles event for one file; it is raised from the event loop later. False
+// for an empty name or a form without window.
+bool PostDropFiles(WForm* form, const std::string& file);
 template <class T>
 bool PostUserEvent(WForm* form, int number, std::unique_ptr<T>& object) {
     WUserData data(std::move(object));

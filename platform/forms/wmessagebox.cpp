@@ -81,6 +81,8 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
 
     QMessageBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
                     QMessageBox::NoButton, parent);
+    // Texts can hold what a mail or a user typed: shown as typed, never as markup.
+    box.setTextFormat(Qt::PlainText);
     const std::vector<int> buttons = MessageBoxButtons(flags);
     for (std::size_t i = 0; i < buttons.size(); ++i)
         box.addButton(standardButton(buttons[i]))->setText(QString::fromStdString(buttonCaptions[i]));

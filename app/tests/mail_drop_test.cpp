@@ -1,0 +1,131 @@
+// Mails dropped on the main window offscreen and imported through the menu: a URI list of two
+// mail files and a text file (each file on its own, the text file refused alone), a mail dropped
+// as data (imported, its temporary file gone), plain text (the unsupported-data box), an old
+// database refusing every import, and Outlook messages through the menu command.
+#include "app/contact.h"
+#include "app/login.h"
+#include "app/menu_command.h"
+#include "app/tests/contact_fixture.h"
+#include "base/ui/ui_text.h"
+#include "email/msgfile/tests/msg_fixture.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+#include "platform/win/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using testsupport::ContactTest;
+
+namespace {
+
+std::string fixture(const std::string& name) { return std::string(RUR_SOURCE_DIR) + "email/mime/tests/data/" + name; }
+
+std::string uriList(const std::vector<std::string>& files)
+{
+    std::string list;
+    for (const std::string& file : files)
+        list += "file://" + file + "\r\n";
+    return list;
+}
+
+class MailDropTest : public ContactTest {
+protected:
+    std::vector<std::string> subjects()
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        EXPECT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        std::vector<std::string> out;
+        if (query.Open("select subject from email order by emailid"))
+            for (bool on = query.MoveFirst(); on; on = query.MoveNext())
+                out.push_back(query.GetString(1));
+        return out;
+    }
+    std::vector<std::string> boxTexts()
+    {
+        std::vector<std::string> texts;
+        for (const auto& box : TestDriver::GetMessageBoxes())
+            texts.push_back(box.text);
+        return texts;
+    }
+    bool filesFolderHoldsMail()
+    {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(program_ + "Files", error))
+            if (entry.path().extension() == ".eml")
+                return true;
+        return false;
+    }
+};
+
+TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
+{
+    createLoggedIn();
+    const std::string text = dir_.path() + "notiz.txt";
+    testsupport::writeFile(text, "nur Text");
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(),
+                                     {{"text/uri-list", uriList({fixture("multipart.eml"), text, fixture("plain.eml")})}}));
+    // The drag has ended; the files come from the window's event loop.
+    EXPECT_TRUE(subjects().empty());
+    ProcessPendingEvents();
+    EXPECT_EQ(subjects().size(), 2u);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_notemlfiles")});
+}
+
+TEST_F(MailDropTest, AMailDroppedAsDataIsImportedAndItsTemporaryFileRemoved)
+{
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"message/rfc822", testsupport::readFile(fixture("plain.eml"))}}));
+    EXPECT_TRUE(filesFolderHoldsMail());
+    ProcessPendingEvents();
+    EXPECT_EQ(subjects().size(), 1u);
+    EXPECT_FALSE(filesFolderHoldsMail());
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+TEST_F(MailDropTest, OtherDataGetsTheUnsupportedBox)
+{
+    createLoggedIn();
+    EXPECT_TRUE(TestDriver::DropData(contact_.get(), {{"text/plain", "nur <b>Text</b>"}}));
+    ProcessPendingEvents();
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestDriver::GetMessageBoxes()[0].caption, GetUiText("hdroptarget_caption"));
+    EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, GetUiText("hdroptarget_unsupported"));
+    EXPECT_TRUE(subjects().empty());
+}
+
+TEST_F(MailDropTest, AnOldDatabaseImportsNothing)
+{
+    execute("update configinfo set NumVal = 6 where tagname = 'DBVERSION'");
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"text/uri-list", uriList({fixture("plain.eml")})}}));
+    ProcessPendingEvents();
+    TestDriver::QueueFileDialogAnswer({{fixture("multipart.eml")}});
+    EXPECT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::ImportEmlFiles)));
+    EXPECT_TRUE(subjects().empty());
+    EXPECT_EQ(boxTexts(), std::vector<std::string>(2, GetUiText("emailarchive_needdbver7")));
+}
+
+TEST_F(MailDropTest, OutlookMessagesComeInThroughTheirMenuCommand)
+{
+    createLoggedIn();
+    msgtest::MsgFixture message;
+    message.strings = {{0x0037, "Aus Outlook"}, {0x0C1F, "kunde@firma.de"}, {0x1035, "<outlook-1@firma.de>"}};
+    const std::string folder = dir_.path() + "nachrichten/";
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(msgtest::WriteMsgFixture(folder + "a.msg", message));
+    TestDriver::QueueFileDialogAnswer({{folder + "a.msg"}});
+    EXPECT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::ImportMsgFiles)));
+    EXPECT_EQ(subjects(), std::vector<std::string>{"Aus Outlook"});
+    EXPECT_EQ(win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetSettingsKey()).text("MSGFilePath"), folder);
+    EXPECT_TRUE(boxTexts().empty());
+}
+
+}  // namespace

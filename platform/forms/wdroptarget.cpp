@@ -1,0 +1,90 @@
+// The drop target over Qt's drag and drop: an event filter on the form's window.
+#include "platform/forms/wdroptarget.h"
+
+#include "platform/forms/wform.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+namespace {
+
+class DropFilter : public QObject {
+public:
+    explicit DropFilter(WDropTarget::DropHandler handler) : handler_(std::move(handler)) {}
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto* drag = static_cast<QDragMoveEvent*>(event);
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto* drop = static_cast<QDropEvent*>(event);
+            drop->setDropAction(Qt::CopyAction);
+            drop->accept();
+            WDroppedData data;
+            if (const QMimeData* mime = drop->mimeData()) {
+                for (const QUrl& url : mime->urls())
+                    if (url.isLocalFile())
+                        data.localFiles.push_back(url.toLocalFile().toStdString());
+                for (const QString& format : mime->formats()) {
+                    const QByteArray bytes = mime->data(format);
+                    data.formats[format.toStdString()] = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                }
+            }
+            if (handler_)
+                handler_(data);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+private:
+    WDropTarget::DropHandler handler_;
+};
+
+}  // namespace
+
+// The filter is a child of the window, so it goes with it; both may go first.
+struct WDropTarget::Filter {
+    QPointer<QWidget> window;
+    QPointer<DropFilter> filter;
+};
+
+WDropTarget::WDropTarget() = default;
+
+WDropTarget::~WDropTarget() { Revoke(); }
+
+bool WDropTarget::Register(WForm* form, DropHandler handler)
+{
+    Revoke();
+    if (!form || !form->GetWidget())
+        return false;
+    QWidget* window = form->GetWidget();
+    auto* filter = new DropFilter(std::move(handler));
+    filter->setParent(window);
+    window->setAcceptDrops(true);
+    window->installEventFilter(filter);
+    filter_ = std::make_unique<Filter>(Filter{window, filter});
+    return true;
+}
+
+void WDropTarget::Revoke()
+{
+    if (!filter_)
+        return;
+    if (filter_->window)
+        filter_->window->setAcceptDrops(false);
+    delete filter_->filter.data();
+    filter_.reset();
+}
