@@ -26,7 +26,6 @@ protected:
         addresstest::createAddressDatabase(database_);
         std::filesystem::create_directories(folder_.programDirectory() + "Sync");
         services_ = std::make_unique<addresstest::StandInServices>(folder_.programDirectory(), database_);
-        SetContactServices(services_.get());
         win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()).create();
         attachments_ = folder_.programDirectory() + "attachments/";
         exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (100, 1, 1, 'Holzbau Fink'), "
@@ -74,7 +73,6 @@ protected:
     {
         page_.reset();
         host_.Destroy();
-        SetContactServices(nullptr);
         SetUiTextLookup({});
         TestDriver::Reset();
     }
