@@ -115,6 +115,10 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         static_cast<PersonForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_REPORT) {
         ReportPageHooks hooks;
+        hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
+        hooks.editList = [this](int queryId) { EditLookupList(queryId); };
+        hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        // Printing an entry and the attachment settings come with their own parts.
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
     }
