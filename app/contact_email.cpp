@@ -16,25 +16,13 @@
 #include "email/dialogs/email_archive_file_storage.h"
 #include "email/store/attachment_names.h"
 #include "email/store/email.h"
+#include "platform/forms/wcursor.h"
 #include "platform/forms/wevent.h"
 #include "platform/win/registry.h"
 
-#include <QApplication>
-#include <QCursor>
 
 #include <cstdio>
 #include <utility>
-
-namespace {
-
-// The wait cursor for the length of an import.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 void Contact::setUpMailArchive()
 {

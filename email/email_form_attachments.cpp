@@ -9,6 +9,7 @@
 #include "base/ui/ui_text.h"
 #include "email/page/core/mail_attachments.h"
 #include "email/page/core/print_data.h"
+#include "platform/forms/wshell.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wgrid.h"
@@ -19,8 +20,6 @@
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 #include <cerrno>
 #include <cstring>
@@ -80,7 +79,7 @@ void EmailForm::OpenAttachment(const std::string& path)
         return;
     }
     const bool opened = hooks_.openFile ? hooks_.openFile(path)
-                                        : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+                                        : OpenFileWithDesktop(path);
     if (!opened) {
         WriteLog("EmailForm::OpenAttachment - no file associated with this file type", kLevelWarning);
         ShowMessage(GetUiText("contact_caption"), GetUiText("email_filetype"));
@@ -251,6 +250,6 @@ bool EmailForm::ExportPrintData(const std::string& templatePath)
     if (hooks_.openFile)
         hooks_.openFile(reportFile);
     else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(reportFile)));
+        OpenFileWithDesktop(reportFile);
     return true;
 }

@@ -11,18 +11,17 @@
 #include "history/core/attachment_codec.h"
 #include "history/core/attachment_files.h"
 #include "history/core/report_statements.h"
+#include "platform/forms/wcursor.h"
+#include "platform/forms/wshell.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "records/address/core/field_save.h"
 
+
 #include <QApplication>
-#include <QDesktopServices>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QStyle>
-#include <QUrl>
-
 #include <filesystem>
 #include <system_error>
 
@@ -36,15 +35,6 @@ constexpr int kLevelImportant = 3;
 constexpr int kLevelTrace = 4;
 constexpr const char* kProductCaption = "rur.rorov";
 constexpr const char* kNoFileAttached = "no file attached to this report!";
-
-// The wait cursor from construction to destruction.
-class WaitCursor {
-public:
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 std::uint64_t fileSize(const std::string& path, bool& readable)
 {
@@ -256,7 +246,7 @@ void ReportForm::OpenWithDesktop(const std::string& path)
         return;
     }
     const bool opened = hooks_.openFile ? hooks_.openFile(path)
-                                        : QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+                                        : OpenFileWithDesktop(path);
     if (!opened) {
         WriteLog("ReportForm::btn_report_file_open_Click - no file associated with this file type", kLevelWarning);
         ShowMessage("contact_caption", GetUiText("report_filetype"));

@@ -7,6 +7,7 @@
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wshell.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
@@ -21,8 +22,6 @@
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
-#include <QDesktopServices>
-#include <QUrl>
 
 namespace {
 
@@ -289,7 +288,7 @@ void PersonForm::OpenLink(const std::optional<std::string>& url, const char* cap
         return;
     }
     const bool opened = hooks_.openUrl ? hooks_.openUrl(*url)
-                                       : QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(*url)));
+                                       : OpenUrlWithDesktop(*url);
     if (!opened)
         WriteLog(failureLog, kLevelWarning);
 }
