@@ -75,18 +75,32 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
-const std::string& DatabaseFile()
+std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options)
 {
     static TempFolder folder("rur-page-bench");
+    const std::string path = folder.path + "addresses-" + std::to_string(options.addresses) + "-" +
+                             std::to_string(options.personsPerAddress) + "-" + std::to_string(options.historyPerAddress) +
+                             "-" + std::to_string(options.followUpsPerAddress) + "-" +
+                             std::to_string(options.crowdedAddress) + ".DB";
+    if (std::filesystem::exists(path))
+        return path;
+    std::string error;
+    if (!benchdata::CreateAddressDatabase(path, readSource("data/schema/address.sql"), readSource("data/schema/seed.sql"),
+                                          error))
+        Fail(error);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
+        Fail("open " + path);
+    const bool generated = benchdata::GenerateAddressData(db, options, error);
+    sqlite3_close(db);
+    if (!generated)
+        Fail(error);
+    return path;
+}
+
+const std::string& DatabaseFile()
+{
     static const std::string file = [] {
-        const std::string path = folder.path + "addresses.DB";
-        std::string error;
-        if (!benchdata::CreateAddressDatabase(path, readSource("data/schema/address.sql"),
-                                              readSource("data/schema/seed.sql"), error))
-            Fail(error);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-            Fail("open " + path);
         benchdata::GeneratorOptions options;
         options.addresses = kAddresses;
         options.personsPerAddress = kPersonsPerAddress;
@@ -94,16 +108,14 @@ const std::string& DatabaseFile()
         options.crowdedAddress = kCrowdedAddress;
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
-        const bool generated = benchdata::GenerateAddressData(db, options, error);
-        sqlite3_close(db);
-        if (!generated)
-            Fail(error);
-        return path;
+        return GeneratedDatabaseFile(options);
     }();
     return file;
 }
 
-PageHost::PageHost()
+PageHost::PageHost() : PageHost(DatabaseFile()) {}
+
+PageHost::PageHost(const std::string& databaseFile)
 {
     static TempFolder registry("rur-page-bench-registry");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -116,9 +128,9 @@ PageHost::PageHost()
         return found == texts.end() ? "???: " + tag : found->second;
     });
     connection_.SetName(kMainConnection);
-    connection_.SetDatabaseFile(DatabaseFile());
+    connection_.SetDatabaseFile(databaseFile);
     if (!connection_.Connect())
-        Fail("connect " + DatabaseFile());
+        Fail("connect " + databaseFile);
     services_ = std::make_unique<admintest::ServicesStandIn>(connection_);
     win::RegistryKey(services_->GetRegistryRoot(), services_->GetSettingsKey()).create();
     form_.SetFormResource({"Kontakt", {0, 0, 524, 290}, "8.Arial", false, true});

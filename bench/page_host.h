@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/testsupport/services_stand_in.h"
+#include "bench/search_data.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
 
@@ -26,12 +27,16 @@ inline constexpr int kCrowdedHistory = 1000;
 // The generated database file, made at the first call in a temporary folder that is removed
 // when the program ends.
 const std::string& DatabaseFile();
+// A database generated with other options, made in its own temporary folder that is removed
+// when the program ends; the same options give the same file name.
+std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options);
 
 // Everything a page needs around it. One host at a time: the connection carries the main
 // connection's name, which the pages' queries look up.
 class PageHost {
 public:
     PageHost();
+    explicit PageHost(const std::string& databaseFile);
     ~PageHost();
     PageHost(const PageHost&) = delete;
     PageHost& operator=(const PageHost&) = delete;

@@ -67,12 +67,14 @@ public:
     const std::string& GetSettingsKey() const override { return key_; }
     const std::string& GetProgramDirectory() const override { return programDirectory; }
     int GetDatabaseVersion() const override { return 7; }
+    const apprights::LoginInfo* GetCurrentLogin() const override { return login; }
 
     int userId = 1;
     int groupId = 1;
     int addressId = 0;
     int popups = 0;
     int batches = 0;
+    const apprights::LoginInfo* login = nullptr;  // the logged-in user's rights and groups, when set
     std::string programDirectory = std::getenv("RUR_PROGRAM_DIR") ? std::getenv("RUR_PROGRAM_DIR") : "";
     std::vector<std::string> written;
     std::vector<std::string> log;

@@ -1,7 +1,7 @@
 // The birthday list driven offscreen: the coming days across the year end in birthday order
 // for a reader of his own addresses, the row that becomes the current record and the period
 // returned at closing; the reminder-days dialog writing 1000 for "off"; pictures in German and
-// English.
+// English, in the normal and the large font.
 #include "history/birthday/birthdate_list.h"
 #include "history/birthday/birthdate_remind_days.h"
 
@@ -13,9 +13,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "records/address/core/birthday_days.h"
-
-#include <QPixmap>
-#include <QWidget>
+#include "history/followup/tests/window_picture.h"
 
 namespace {
 
@@ -147,19 +145,47 @@ TEST_F(BirthdateListTest, ReminderDialogSwitchesOffWithThousand)
 
 TEST_F(BirthdateListTest, ListWithRowsInBothLanguages)
 {
-    for (int language : {7, 9}) {
-        loadTexts(language);
+    const struct {
+        int language;
+        int pointSize;
+        const char* file;
+    } views[] = {{7, 8, "birthdate_de.png"},
+                 {9, 8, "birthdate_en.png"},
+                 {7, followuptest::kLargePointSize, "birthdate_de_large.png"},
+                 {9, followuptest::kLargePointSize, "birthdate_en_large.png"}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.file);
+        loadTexts(view.language);
         Birthdate list(*services_);
         list.StartPeriod = 13;
         TestDriver::QueueDialogScript([&](WDialog*) {
             EXPECT_EQ(list.grid_birthdate->GetRowCount(), 4);
+            if (view.pointSize != 8) {
+                ASSERT_TRUE(list.SetFont(std::to_string(view.pointSize) + ".MS Sans Serif"));
+            }
             addresstest::pump();
-            const QPixmap picture = list.GetWidget()->grab();
-            std::filesystem::create_directories(std::string(RUR_TEST_BIN_DIR) + "../screenshots");
-            EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + "../screenshots/" +
-                                                            (language == 7 ? "birthdate_de.png" : "birthdate_en.png"))));
+            followuptest::ExpectWholeAndSave(list, view.file);
             TestDriver::Click(list.btn_close);
         });
         EXPECT_EQ(list.Create(&host_), 13);
     }
+}
+
+// A user without any read right gets an empty list, not a failing statement.
+TEST_F(BirthdateListTest, UserWithoutReadRightSeesNobody)
+{
+    loadTexts(9);
+    services_->LogInAs(2, 5, false);
+    for (apprights::Right right : {apprights::Right::OwnRead, apprights::Right::GroupRead, apprights::Right::AllRead})
+        services_->login.Set(right, false);
+    Birthdate list(*services_);
+    list.StartPeriod = 13;
+    TestDriver::QueueDialogScript([&](WDialog*) {
+        EXPECT_EQ(list.grid_birthdate->GetRowCount(), 0);
+        EXPECT_EQ(list.grid_birthdate->GetColumnCount(), 4);
+        TestDriver::Click(list.btn_close);
+    });
+    EXPECT_EQ(list.Create(&host_), 13);
+    for (const std::string& line : services_->LogLines())
+        EXPECT_EQ(line.rfind("1 ", 0), std::string::npos) << line;
 }

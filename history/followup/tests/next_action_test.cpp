@@ -2,118 +2,10 @@
 // path: an action entered for an address as the address page opens it, completed with a monthly
 // repetition, stays open with its due date a month later in the list, the database and the
 // journal; a user without the create right gets no action; and pictures of the window with
-// rows in German and English.
-#include "history/followup/next_action.h"
+// rows in German and English, in the normal and the large font.
+#include "history/followup/tests/next_action_fixture.h"
 
-#include "platform/win/clock.h"
-#include "platform/win/tests/manual_clock.h"
-#include "records/address/tests/address_page_fixture.h"
-#include "platform/forms/wcontrol.h"
-#include "platform/forms/wgrid.h"
-#include "platform/forms/wlists.h"
-#include "platform/forms/wtextbox.h"
-
-#include <QPixmap>
-#include <QWidget>
-
-namespace {
-
-// 2024-01-31 09:00 UTC; the tests run in UTC.
-const wintest::ManualClock::WallTime kMorning{std::chrono::seconds(1706691600)};
-
-class Services : public addresstest::StandInServices {
-public:
-    using StandInServices::StandInServices;
-    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
-};
-
-class NextActionTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        EnsureGuiApplication();
-        TestDriver::Reset();
-        database_ = folder_.programDirectory() + "Database/qortarvo_database.DB";
-        addresstest::createAddressDatabase(database_);
-        std::filesystem::create_directories(folder_.programDirectory() + "Sync");
-        services_ = std::make_unique<Services>(folder_.programDirectory(), database_);
-        win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()).create();
-        exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (100, 1, 1, 'Holzbau Fink GmbH');"
-             "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME) "
-             "VALUES (200, 100, 1, 'Martin', 'Fink');");
-        loadTexts(7);
-        host_.SetFormResource({"Kontakt", {0, 0, 300, 200}, "8.MS Sans Serif", false, true});
-        host_.Create();
-    }
-
-    void TearDown() override
-    {
-        host_.Destroy();
-        SetUiTextLookup({});
-        TestDriver::Reset();
-    }
-
-    void loadTexts(int language)
-    {
-        services_->language = language;
-        messages_.SetTransaction(&messageConnection_);
-        messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
-        messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (!messageConnection_.IsConnected())
-            messageConnection_.Connect();
-        messages_.UpdateMessages(language);
-        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
-    }
-
-    void exec(const std::string& sql)
-    {
-        const std::string error = addresstest::runScript(services_->transaction(), sql);
-        ASSERT_TRUE(error.empty()) << error << "\n" << sql;
-    }
-
-    std::string db(const std::string& sql) { return addresstest::value(services_->transaction(), sql); }
-
-    // Runs the window; `script` runs once it is shown and the posted events have been handled.
-    void run(NextAction& window, std::function<void(NextAction&)> script)
-    {
-        bool ran = false;
-        TestDriver::QueueDialogScript([&](WDialog*) {
-            TestDriver::ContinueDialogScript([&](WDialog* dialog) {
-                auto* open = static_cast<NextAction*>(dialog);
-                addresstest::pump();
-                script(*open);
-                ran = true;
-                open->EndDialog(0);
-            });
-        });
-        window.Create(&host_);
-        EXPECT_TRUE(ran);
-    }
-
-    void screenshot(NextAction& window, const std::string& file)
-    {
-        addresstest::pump();
-        QWidget* widget = window.GetWidget();
-        ASSERT_NE(widget, nullptr);
-        const QPixmap picture = widget->grab();
-        ASSERT_FALSE(picture.isNull());
-        std::filesystem::create_directories(std::string(RUR_TEST_BIN_DIR) + "../screenshots");
-        EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + "../screenshots/" + file)));
-    }
-
-    addresstest::TempFolder folder_;
-    wintest::ManualClock clock_{kMorning};
-    win::ScopedProgramClock scoped_{clock_};
-    std::string database_;
-    std::unique_ptr<Services> services_;
-    WTransaction messageConnection_;
-    apptext::DBMessage messages_;
-    WForm host_;
-};
-
-}  // namespace
+using followuptest::NextActionTest;
 
 TEST_F(NextActionTest, MonthlyActionEnteredForAnAddressMovesOnAndStaysOpen)
 {
@@ -181,14 +73,22 @@ TEST_F(NextActionTest, WindowWithRowsInBothLanguages)
     exec("INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, RYTHM, IMPORTANCE, KONTAKTUSER, DATEACTION, DATECREATED, "
          "ACTIONTEXT) VALUES (1, 100, 3, 1, 1, '2024-01-29', '2024-01-02', 'Rückruf wegen Dachstuhl'), "
          "(2, NULL, 1, NULL, NULL, '2024-01-31', '2024-01-05', 'Messe vorbereiten');");
-    for (int language : {7, 9}) {
-        SCOPED_TRACE(language);
-        loadTexts(language);
+    const struct {
+        int language;
+        int pointSize;
+        const char* file;
+    } views[] = {{7, 8, "next_action_de.png"},
+                 {9, 8, "next_action_en.png"},
+                 {7, followuptest::kLargePointSize, "next_action_de_large.png"},
+                 {9, followuptest::kLargePointSize, "next_action_en_large.png"}};
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.file);
+        loadTexts(view.language);
         NextAction window(*services_);
         run(window, [&](NextAction& open) {
             EXPECT_EQ(open.grid_nextaction->GetRowCount(), 2);
             EXPECT_EQ(open.tb_nextaction_actiontext->GetText(), "Rückruf wegen Dachstuhl");
-            screenshot(open, language == 7 ? "next_action_de.png" : "next_action_en.png");
+            screenshot(open, view.file, view.pointSize);
         });
     }
 }

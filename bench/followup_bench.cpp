@@ -1,0 +1,186 @@
+// The follow-up window and the birthday list on generated data of 100,000 addresses with
+// 200,000 persons and 100,000 follow-up actions: opening the follow-up window on every action
+// (show-all, completed ones too) and on one user's due actions, and opening the birthday list
+// for the coming 30 days for an administrator and for a user who reads his own and his group's
+// addresses. Beside each, its floor: the statements the window ran, taken from its own queries,
+// through raw sqlite3 prepare and step.
+#include "base/rights/login_info.h"
+#include "bench/page_host.h"
+#include "bench/raw_floor.h"
+#include "history/birthday/birthdate_list.h"
+#include "history/followup/next_action.h"
+#include "history/pickers/core/picker_rules.h"
+#include "platform/data/wquery.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wgrid.h"
+#include "records/address/core/birthday_days.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr int kAdministrator = 1;
+constexpr int kUser = 2;  // owns an eighth of the addresses, in group 4
+
+// The database of this benchmark: two persons and one follow-up action per address, the
+// persons' relative birthdays computed for today as the main window does at start.
+const std::string& Database()
+{
+    static const std::string file = [] {
+        benchdata::GeneratorOptions options;
+        options.addresses = pagebench::kAddresses;
+        options.personsPerAddress = 2;
+        options.historyPerAddress = 0;
+        options.followUpsPerAddress = 1;
+        const std::string path = pagebench::GeneratedDatabaseFile(options);
+        sqlite3* db = nullptr;
+        sqlite3_stmt* read = nullptr;
+        sqlite3_stmt* write = nullptr;
+        if (sqlite3_open(path.c_str(), &db) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "SELECT PERSONID, BIRTHDATE FROM PERSON WHERE BIRTHDATE IS NOT NULL", -1, &read,
+                               nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db, "UPDATE PERSON SET BIRTHDATE_DAY = ? WHERE PERSONID = ?", -1, &write, nullptr) !=
+                SQLITE_OK)
+            pagebench::Fail("birthdays: " + std::string(sqlite3_errmsg(db)));
+        const win::SystemTime today = pickers::TodayLocal();
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const auto birthdate =
+                addresscore::ParseBirthdate(reinterpret_cast<const char*>(sqlite3_column_text(read, 1)));
+            const auto day = birthdate ? addresscore::RelativeBirthdayDay(birthdate->month, birthdate->day, today)
+                                       : std::nullopt;
+            if (!day)
+                continue;
+            sqlite3_bind_int(write, 1, *day);
+            sqlite3_bind_int64(write, 2, sqlite3_column_int64(read, 0));
+            sqlite3_step(write);
+            sqlite3_reset(write);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_finalize(read);
+        sqlite3_finalize(write);
+        sqlite3_close(db);
+        return path;
+    }();
+    return file;
+}
+
+// The host with a logged-in user: the administrator (group 1) or user 2 (group 4) with the
+// rights to read and edit his own and his group's addresses.
+struct Host {
+    pagebench::PageHost host{Database()};
+    apprights::LoginInfo login;
+
+    explicit Host(int user)
+    {
+        login.UserId = user;
+        login.UserName = user == kAdministrator ? "Administrator" : "Berger";
+        login.GroupIds[0] = user == kAdministrator ? 1 : 4;
+        for (std::size_t right = 0; right < apprights::kRightCount; ++right)
+            login.Rights[right] = user == kAdministrator || right < 10 ? 1 : 0;
+        host.services().login = &login;
+        host.services().userId = user;
+    }
+
+    win::RegistryKey settings() { return {host.services().GetRegistryRoot(), host.services().GetSettingsKey()}; }
+};
+
+// Opens the window modally and closes it as soon as it is shown; the rows it listed.
+template <class Window>
+int OpenOnce(Window& window, WGrid* Window::*grid, WForm& owner)
+{
+    int rows = -1;
+    TestDriver::QueueDialogScript([&](WDialog*) { rows = (window.*grid)->GetRowCount(); });
+    window.Create(&owner);
+    return rows;
+}
+
+void SetFollowUpFilters(Host& host, bool everything)
+{
+    host.settings().setText("NextActionShowToday", everything ? "0" : "1");
+    host.settings().setText("NextActionShowDone", everything ? "1" : "0");
+    host.settings().setText("NextActionShowAll", everything ? "1" : "0");
+}
+
+void FollowUpOpen(benchmark::State& state, int user, bool everything)
+{
+    Host host(user);
+    SetFollowUpFilters(host, everything);
+    int rows = 0;
+    for (auto _ : state) {
+        NextAction window(host.host.services());
+        rows = OpenOnce(window, &NextAction::grid_nextaction, host.host.form());
+    }
+    state.counters["rows"] = rows;
+}
+
+void FollowUpFloor(benchmark::State& state, int user, bool everything)
+{
+    Host host(user);
+    SetFollowUpFilters(host, everything);
+    NextAction window(host.host.services());
+    OpenOnce(window, &NextAction::grid_nextaction, host.host.form());
+    const std::string grid = pagebench::SqliteStatementOf("NextAction::query_nextaction_grid");
+    const std::string display = pagebench::SqliteStatementOf("NextAction::query_nextaction_display");
+    const std::string lists[] = {pagebench::SqliteStatementOf("NextAction::query_nextaction_rythm"),
+                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_importance"),
+                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktuser"),
+                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktgroup")};
+    pagebench::RawConnection raw(Database());
+    int rows = 0;
+    for (auto _ : state) {
+        for (const std::string& list : lists)
+            benchmark::DoNotOptimize(raw.Run(list, {}).textBytes);
+        const pagebench::RawResult listed = raw.Run(grid, {});
+        rows = listed.rows;
+        benchmark::DoNotOptimize(raw.Run(display, {listed.firstId}).textBytes);
+    }
+    state.counters["rows"] = rows;
+}
+
+void SetReminderDays(Host& host)
+{
+    host.settings().setText("Birthdate_Remind_Days", "30");
+}
+
+void BirthdayOpen(benchmark::State& state, int user)
+{
+    Host host(user);
+    SetReminderDays(host);
+    int rows = 0;
+    for (auto _ : state) {
+        Birthdate list(host.host.services());
+        list.StartPeriod = 0;
+        rows = OpenOnce(list, &Birthdate::grid_birthdate, host.host.form());
+    }
+    state.counters["rows"] = rows;
+}
+
+void BirthdayFloor(benchmark::State& state, int user)
+{
+    Host host(user);
+    SetReminderDays(host);
+    Birthdate list(host.host.services());
+    list.StartPeriod = 0;
+    OpenOnce(list, &Birthdate::grid_birthdate, host.host.form());
+    const std::string statement = pagebench::SqliteStatementOf("Birthdate::query_birthdate_grid");
+    pagebench::RawConnection raw(Database());
+    int rows = 0;
+    for (auto _ : state)
+        rows = raw.Run(statement, {}).rows;
+    state.counters["rows"] = rows;
+}
+
+BENCHMARK_CAPTURE(FollowUpOpen, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FollowUpFloor, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FollowUpOpen, users_due, kUser, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FollowUpFloor, users_due, kUser, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BirthdayOpen, administrator_30_days, kAdministrator)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BirthdayFloor, administrator_30_days, kAdministrator)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BirthdayOpen, user_30_days, kUser)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BirthdayFloor, user_30_days, kUser)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
