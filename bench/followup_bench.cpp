@@ -127,7 +127,7 @@ void FollowUpFloor(benchmark::State& state, int user, bool everything)
                                  pagebench::SqliteStatementOf("NextAction::query_nextaction_importance"),
                                  pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktuser"),
                                  pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktgroup")};
-    pagebench::RawConnection raw(Database());
+    pagebench::RawConnection raw(Database(), true);
     int rows = 0;
     for (auto _ : state) {
         for (const std::string& list : lists)
@@ -135,6 +135,31 @@ void FollowUpFloor(benchmark::State& state, int user, bool everything)
         const pagebench::RawResult listed = raw.Run(grid, {});
         rows = listed.rows;
         benchmark::DoNotOptimize(raw.Run(display, {listed.firstId}).textBytes);
+    }
+    state.counters["rows"] = rows;
+}
+
+// The data layer alone: the window's list statement opened on the main connection and every
+// row read as text, without the grid.
+void FollowUpDataLayer(benchmark::State& state, int user, bool everything)
+{
+    Host host(user);
+    SetFollowUpFilters(host, everything);
+    NextAction window(host.host.services());
+    OpenOnce(window, &NextAction::grid_nextaction, host.host.form());
+    const std::string statement = WQuery::Find("NextAction::query_nextaction_grid")->GetSQL();
+    WQuery query(host.host.services().GetTransaction());
+    int rows = 0;
+    for (auto _ : state) {
+        query.Close();
+        if (!query.Open(statement))
+            pagebench::Fail("the list statement did not open");
+        rows = 0;
+        std::size_t bytes = 0;
+        for (bool on = query.MoveFirst(); on; on = query.MoveNext(), ++rows)
+            for (int c = 1; c <= query.GetColumnCount(); ++c)
+                bytes += query.GetString(c).size();
+        benchmark::DoNotOptimize(bytes);
     }
     state.counters["rows"] = rows;
 }
@@ -165,7 +190,7 @@ void BirthdayFloor(benchmark::State& state, int user)
     list.StartPeriod = 0;
     OpenOnce(list, &Birthdate::grid_birthdate, host.host.form());
     const std::string statement = pagebench::SqliteStatementOf("Birthdate::query_birthdate_grid");
-    pagebench::RawConnection raw(Database());
+    pagebench::RawConnection raw(Database(), true);
     int rows = 0;
     for (auto _ : state)
         rows = raw.Run(statement, {}).rows;
@@ -174,6 +199,7 @@ void BirthdayFloor(benchmark::State& state, int user)
 
 BENCHMARK_CAPTURE(FollowUpOpen, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FollowUpFloor, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FollowUpDataLayer, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FollowUpOpen, users_due, kUser, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(FollowUpFloor, users_due, kUser, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BirthdayOpen, administrator_30_days, kAdministrator)->Unit(benchmark::kMillisecond);

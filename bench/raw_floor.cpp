@@ -9,10 +9,12 @@
 
 namespace pagebench {
 
-RawConnection::RawConnection(const std::string& file)
+RawConnection::RawConnection(const std::string& file, bool withDialect)
 {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail("raw open " + file);
+    if (withDialect && !data::registerDialect(db_))
+        Fail("raw dialect " + file);
 }
 
 RawConnection::~RawConnection()

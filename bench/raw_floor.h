@@ -22,8 +22,10 @@ struct RawResult {
 
 class RawConnection {
 public:
-    // Opens the file read-only; ends the program when that fails.
-    explicit RawConnection(const std::string& file);
+    // Opens the file read-only; ends the program when that fails. With the dialect, the
+    // engine's functions the statements call (today(), month(), ...) are registered as the data
+    // layer registers them, for statements that cannot run without them.
+    explicit RawConnection(const std::string& file, bool withDialect = false);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
