@@ -87,8 +87,8 @@ struct Host {
 };
 
 // Opens the window modally and closes it as soon as it is shown; the rows it listed.
-template <class Window>
-int OpenOnce(Window& window, WGrid* Window::*grid, WForm& owner)
+template <class Window, class Base>
+int OpenOnce(Window& window, WGrid* Base::*grid, WForm& owner)
 {
     int rows = -1;
     TestDriver::QueueDialogScript([&](WDialog*) { rows = (window.*grid)->GetRowCount(); });
