@@ -103,10 +103,13 @@ bool FillGridFromQuery(WGrid* grid, WQuery& query) {
     grid->SetColumnCount(static_cast<int>(columns.size()));
     for (std::size_t c = 0; c < titles.size(); ++c) grid->SetColumnTitle(static_cast<int>(c), titles[c]);
     grid->SetRowCount(static_cast<int>(query.GetRowCount()));
-    int row = 0;
-    for (bool ok = query.MoveFirst(); ok; ok = query.MoveNext(), ++row)
-        for (std::size_t c = 0; c < columns.size(); ++c)
-            grid->SetCell(row, static_cast<int>(c), columns[c] ? query.GetString(columns[c]) : std::string());
+    {
+        WGrid::BulkFill fill(*grid);
+        int row = 0;
+        for (bool ok = query.MoveFirst(); ok; ok = query.MoveNext(), ++row)
+            for (std::size_t c = 0; c < columns.size(); ++c)
+                grid->SetCell(row, static_cast<int>(c), columns[c] ? query.GetString(columns[c]) : std::string());
+    }
     if (position > 0) query.MoveTo(position);
     else query.MoveFirst();
     WQuery* source = &query;

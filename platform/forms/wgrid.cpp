@@ -109,6 +109,21 @@ void WGrid::Clear() {
     }
 }
 
+WGrid::BulkFill::BulkFill(WGrid& grid) : grid_(grid) {
+    if (auto* t = grid_.table()) {
+        wasBlocked_ = t->model()->blockSignals(true);
+        t->setUpdatesEnabled(false);
+    }
+}
+
+WGrid::BulkFill::~BulkFill() {
+    if (auto* t = grid_.table()) {
+        t->model()->blockSignals(wasBlocked_);
+        t->setUpdatesEnabled(true);
+        t->viewport()->update();
+    }
+}
+
 int WGrid::GetCurrentRow() const { return table() ? table()->currentRow() : -1; }
 
 int WGrid::GetCurrentColumn() const { return table() ? std::max(0, table()->currentColumn()) : 0; }

@@ -24,6 +24,20 @@ public:
     std::string GetCell(int row, int column) const;
     void Clear();  // no rows; columns stay
 
+    // While one lives, SetCell tells the view nothing per cell; at its end the view shows the
+    // filled cells at once. For filling many rows.
+    class BulkFill {
+    public:
+        explicit BulkFill(WGrid& grid);
+        ~BulkFill();
+        BulkFill(const BulkFill&) = delete;
+        BulkFill& operator=(const BulkFill&) = delete;
+
+    private:
+        WGrid& grid_;
+        bool wasBlocked_ = false;
+    };
+
     int GetCurrentRow() const;  // -1 when none
     bool SetCurrentRow(int row);
     int GetCurrentColumn() const;

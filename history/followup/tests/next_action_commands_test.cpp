@@ -397,3 +397,23 @@ TEST_F(NextActionCommandsTest, DeleteKeySelectsTheNeighbour)
                   c.remaining);
     }
 }
+
+// "Today" is the local date: two hours east of UTC it is 1 February at 23:00 UTC on 31 January,
+// so an action due on 1 February is due, and done with a daily repetition moves to 2 February.
+TEST_F(NextActionCommandsTest, TodayIsTheLocalDate)
+{
+    ::setenv("TZ", "UTC-2", 1);
+    ::tzset();
+    clock_.Advance(std::chrono::hours(14));  // 31 January 2024, 23:00 UTC
+    exec("INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, RYTHM, KONTAKTUSER, DATEACTION) VALUES "
+         "(1, 100, 2, 1, '2024-02-01'), (2, 100, 1, 1, '2024-02-02');");
+    NextAction window(*services_);
+    run(window, [&](NextAction& open) {
+        ASSERT_EQ(open.grid_nextaction->GetRowCount(), 1);
+        ASSERT_EQ(open.ActionId, 1);
+        TestDriver::Click(open.btn_nextaction_done);
+        EXPECT_EQ(open.grid_nextaction->GetRowCount(), 0);  // due tomorrow, local time
+    });
+    EXPECT_EQ(db("select date(dateaction) || '|' || ifnull(datedone, 'open') from nextactions where actionid = 1"),
+              "2024-02-02|open");
+}
