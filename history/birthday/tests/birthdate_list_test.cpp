@@ -5,9 +5,7 @@
 #include "history/birthday/birthdate_list.h"
 #include "history/birthday/birthdate_remind_days.h"
 
-#include "platform/win/clock.h"
-#include "platform/win/tests/manual_clock.h"
-#include "records/address/tests/address_page_fixture.h"
+#include "history/followup/tests/list_window_fixture.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
@@ -20,24 +18,13 @@ namespace {
 // 2023-12-28 09:00 UTC; the tests run in UTC.
 const wintest::ManualClock::WallTime kMorning{std::chrono::seconds(1703754000)};
 
-class Services : public addresstest::StandInServices {
-public:
-    using StandInServices::StandInServices;
-    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
-};
-
-class BirthdateListTest : public ::testing::Test {
+class BirthdateListTest : public followuptest::ListWindowTest {
 protected:
+    BirthdateListTest() : ListWindowTest(kMorning) {}
+
     void SetUp() override
     {
-        ::setenv("TZ", "UTC", 1);
-        ::tzset();
-        EnsureGuiApplication();
-        TestDriver::Reset();
-        database_ = folder_.programDirectory() + "Database/qortarvo_database.DB";
-        addresstest::createAddressDatabase(database_);
-        services_ = std::make_unique<Services>(folder_.programDirectory(), database_);
-        key().create();
+        ListWindowTest::SetUp();
         key().setText("Birthdate_Remind_Days", "7");
         exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (100, 2, 1, 'Holzbau Fink GmbH'), "
              "(101, 3, 1, 'Fremd AG');");
@@ -55,36 +42,9 @@ protected:
                  "VALUES (" + std::to_string(id) + ", " + std::to_string(address) + ", 1, 'Anna', '" + name + "', '" +
                  birthdate + "', " + std::to_string(day) + ");");
         }
-        host_.SetFormResource({"Kontakt", {0, 0, 300, 200}, "8.MS Sans Serif", false, true});
-        host_.Create();
     }
 
-    void TearDown() override
-    {
-        host_.Destroy();
-        SetUiTextLookup({});
-        TestDriver::Reset();
-    }
-
-    win::RegistryKey key() const { return win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()); }
-
-    void loadTexts(int language)
-    {
-        services_->language = language;
-        messages_.SetTransaction(&messageConnection_);
-        messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
-        messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (!messageConnection_.IsConnected())
-            messageConnection_.Connect();
-        messages_.UpdateMessages(language);
-        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
-    }
-
-    void exec(const std::string& sql)
-    {
-        const std::string error = addresstest::runScript(services_->transaction(), sql);
-        ASSERT_TRUE(error.empty()) << error << "\n" << sql;
-    }
+    win::RegistryKey key() const { return settings(); }
 
     std::vector<std::string> names(Birthdate& list)
     {
@@ -93,15 +53,6 @@ protected:
             shown.push_back(list.grid_birthdate->GetCell(row, 0));
         return shown;
     }
-
-    addresstest::TempFolder folder_;
-    wintest::ManualClock clock_{kMorning};
-    win::ScopedProgramClock scoped_{clock_};
-    std::string database_;
-    std::unique_ptr<Services> services_;
-    WTransaction messageConnection_;
-    apptext::DBMessage messages_;
-    WForm host_;
 };
 
 }  // namespace

@@ -47,8 +47,6 @@ protected:
     }
 
     std::string text(const std::string& tag) { return messages_.GetMessage(tag); }
-
-    win::RegistryKey settings() const { return win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()); }
 };
 
 }  // namespace
