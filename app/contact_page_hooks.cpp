@@ -1,8 +1,8 @@
 // What the search and address pages reach of the main window beyond its services: page
 // selection, record navigation, the start-up splash, the main window's own lists and commands,
-// a new address, the progress window of a grant and the history page's new follow-up. Dialling
-// and field renaming come with their own subsystems: until then they log one line and show
-// nothing. The address page's clipboard copies run here.
+// a new address, the progress window of a grant and the history page's new follow-up, dialling,
+// field renaming and the settings dialogs of the tools. The record pages' clipboard copies run
+// here.
 #include "app/contact.h"
 
 #include "app/contact_command_rules.h"
@@ -19,6 +19,14 @@
 #include "records/person/person_form.h"
 #include "search/export_report.h"
 #include "search/search_form.h"
+#include "tools/settings/copy_clipboard_settings.h"
+#include "tools/settings/core/clipboard_settings.h"
+#include "tools/settings/core/field_rename.h"
+#include "tools/settings/external_tools_settings.h"
+#include "tools/settings/rename_db_field.h"
+#include "tools/settings/report_config_file.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 
 #include <cstdlib>
 #include <optional>
@@ -96,6 +104,7 @@ void Contact::PreparePage(int index, WModelessDialog* form)
             OpenNextAction(addressId, actionId, newAction);
         };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         auto* page = static_cast<AddressForm*>(form);
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
         page->SetHooks(std::move(hooks));
@@ -104,21 +113,20 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         hooks.makePhoneCall = [this](const std::string& number) { MakePhoneCall(number); };
         hooks.birthdayReminder = [this] { RunMenuCommand(MenuCommand::BirthdayReminder); };
-        // Printing, the clipboard copy of a person and the print forms come with their own parts.
-        hooks.command = [this](PersonPageCommand command) {
-            WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
-                                             {static_cast<int>(command)}),
-                          debuglog::kWarning);
-        };
-        static_cast<PersonForm*>(form)->SetHooks(std::move(hooks));
+        auto* page = static_cast<PersonForm*>(form);
+        hooks.command = [this, page](PersonPageCommand command) { runPersonPageCommand(*page, command); };
+        page->SetHooks(std::move(hooks));
     } else if (index == PAGE_REPORT) {
         ReportPageHooks hooks;
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
-        // Printing an entry and the attachment settings come with their own parts.
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
+        hooks.configureAttachments = [this] { RunReportConfigFile(this, *this); };
+        // Printing an entry comes with its own part.
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
     }
@@ -167,6 +175,9 @@ void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand comman
     case AddressPageCommand::CopyClipboardFax:
         layout = addressadmin::ClipboardLayout::Fax;
         break;
+    case AddressPageCommand::CopyClipboardSettings:
+        RunClipboardSettings(this, *this);
+        return;
     default:
         WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
                                          {static_cast<int>(command)}),
@@ -180,15 +191,64 @@ void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand comman
         SetClipboardText(*block);
 }
 
-void Contact::MakePhoneCall(const std::string&)
+// The person page's commands whose work lies with the main window: the address block of the
+// shown person in the chosen layout, and the clipboard settings. Printing comes with its own part.
+void Contact::runPersonPageCommand(PersonForm& page, PersonPageCommand command)
 {
-    // The number stays out of the log: it is a record's data.
-    WriteDebugLog("Contact::MakePhoneCall - dialling is not available in this program", debuglog::kWarning);
+    std::optional<addressadmin::ClipboardLayout> layout;
+    switch (command) {
+    case PersonPageCommand::CopyClipboard:
+        layout = addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(*this));
+        break;
+    case PersonPageCommand::CopyClipboardStreet:
+        layout = addressadmin::ClipboardLayout::Street;
+        break;
+    case PersonPageCommand::CopyClipboardPOBox:
+        layout = addressadmin::ClipboardLayout::PostBox;
+        break;
+    case PersonPageCommand::CopyClipboardFax:
+        layout = addressadmin::ClipboardLayout::Fax;
+        break;
+    case PersonPageCommand::CopyClipboardSettings:
+        RunClipboardSettings(this, *this);
+        return;
+    default:
+        WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
+                                         {static_cast<int>(command)}),
+                      debuglog::kWarning);
+        return;
+    }
+    const auto block = addressadmin::LoadClipboardBlock(
+        page.ClipboardQuery(), GetPersonId(), *layout, GetPrimaryLanguage() == 7,
+        [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    if (block)
+        SetClipboardText(*block);
+}
+
+void Contact::MakePhoneCall(const std::string& number)
+{
+    DialNumber(this, *this, number);
+}
+
+void Contact::TAPISettings()
+{
+    RunTelephonySettings(this, *this);
+    // Also after Cancel: the pages show their dial buttons as the stored settings say.
+    if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
+        address->EnableDialButtons();
+    if (auto* person = dynamic_cast<PersonForm*>(GetContactPage(PAGE_PERSON)))
+        person->EnableDialButtons();
+}
+
+bool Contact::IsFieldRenameable(int field) const
+{
+    return toolsettings::IsTableField(GetPrimaryLanguage(), field);
 }
 
 void Contact::OpenRenameDbField(int field)
 {
-    WriteDebugLog(win::formatMessage("Contact::OpenRenameDbField - renaming field %1!d! is not available in this program",
-                                     {field}),
-                  debuglog::kWarning);
+    if (RunRenameDbField(this, *this, field) != 1)
+        return;
+    resetGridSettings_ = true;
+    HMessageBox::Message(this, GetText(), GetUiText("contact_inforestore"));
 }
