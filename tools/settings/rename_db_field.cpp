@@ -114,11 +114,14 @@ bool RenameDbField::RenameDbField_Destroy(WObject*, WEventData*)
     return false;
 }
 
+// Refills the field list; the field chosen before stays chosen.
 void RenameDbField::InitializeRURFields()
 {
+    const int selected = cb_rename_qorfields->GetSelected();
     cb_rename_qorfields->Clear();
     for (std::size_t g = 0; g < renames_->Groups().size(); ++g)
         cb_rename_qorfields->AddItem(renames_->Groups()[g].caption, std::to_string(g));
+    cb_rename_qorfields->SetSelected(selected);
 }
 
 void RenameDbField::RebuildRenameList()

@@ -60,6 +60,9 @@ bool ReportConfigFile::ReportConfigFile_Create(WObject*, WEventData*)
     lbl_reportconf_defaultmode->SetText(GetUiText("reportconf_defaultmode"));
     ch_reportconf_adminmode->SetText(GetUiText("reportconf_adminmode"));
     lbl_reportconf_larger->SetText(GetUiText("reportconf_larger"));
+    // The buttons take the interface language too, not only the German texts of the layout.
+    cb_reportconf_ok->SetText(GetUiText("reportconf_save"));
+    cb_reportconf_cancel->SetText(GetUiText("reportconf_cancel"));
 
     cb_reportconf_defaultmode->Clear();
     cb_reportconf_defaultmode->AddItem(GetUiText("reportconf_modeattach"), std::to_string(toolsettings::kAttachEmbed));
@@ -103,7 +106,10 @@ bool ReportConfigFile::ch_reportconf_adminmode_Click(WObject*, WEventData*)
 bool ReportConfigFile::cb_reportconf_ok_Click(WObject*, WEventData*)
 {
     toolsettings::AttachmentChoice choice;
-    choice.defaultMode = static_cast<int>(cb_reportconf_defaultmode->GetItemData(cb_reportconf_defaultmode->GetSelected()));
+    const int mode = cb_reportconf_defaultmode->GetSelected();
+    choice.defaultMode = mode >= 0 && cb_reportconf_defaultmode->GetItemData(mode) == toolsettings::kAttachLink
+                             ? toolsettings::kAttachLink
+                             : toolsettings::kAttachEmbed;
     const int size = cb_reportconf_maxsize->GetSelected();
     choice.sizeIndex = size < 0 ? toolsettings::kAttachSizes.size() - 1 : static_cast<std::size_t>(size);
     choice.adminOnly = ch_reportconf_adminmode->GetChecked();
