@@ -28,7 +28,6 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -149,80 +148,79 @@ void Contact::NewAddress()
         tabs->SetSelected(PAGE_ADDRESS);
 }
 
-// The page's commands whose work lies with the main window. The clipboard copies build the
-// block of the chosen layout from the page's clipboard query; the default copy takes the layout
-// of the settings value CopyClipboardDefault (a missing or unknown number: the street address).
-void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
+namespace {
+
+enum class ClipboardCommand { Default, Street, PostBox, Fax, Settings };
+
+// The clipboard commands of a record page (both pages name them alike); none for the others.
+template <class PageCommand>
+std::optional<ClipboardCommand> clipboardCommand(PageCommand command)
 {
-    std::optional<addressadmin::ClipboardLayout> layout;
     switch (command) {
-    case AddressPageCommand::CopyClipboard: {
-        const auto stored = win::regGetValue(registryRoot_, settingsKey_, "CopyClipboardDefault");
-        long number = 0;
-        if (stored && stored->type == win::RegType::Text)
-            number = std::strtol(stored->text.c_str(), nullptr, 10);
-        else if (stored && stored->type == win::RegType::Number)
-            number = static_cast<long>(stored->number);
-        layout = addressadmin::ClipboardLayoutFromNumber(number);
-        break;
+    case PageCommand::CopyClipboard: return ClipboardCommand::Default;
+    case PageCommand::CopyClipboardStreet: return ClipboardCommand::Street;
+    case PageCommand::CopyClipboardPOBox: return ClipboardCommand::PostBox;
+    case PageCommand::CopyClipboardFax: return ClipboardCommand::Fax;
+    case PageCommand::CopyClipboardSettings: return ClipboardCommand::Settings;
+    default: return std::nullopt;
     }
-    case AddressPageCommand::CopyClipboardStreet:
-        layout = addressadmin::ClipboardLayout::Street;
+}
+
+// A clipboard command of a page: the settings dialog, or the block of the chosen layout built
+// from the page's clipboard query for the record id. The default copy takes the layout of the
+// settings value CopyClipboardDefault (a missing or unknown number: the street address).
+void runClipboardCommand(Contact& contact, ClipboardCommand command, WQuery& query, int recordId)
+{
+    addressadmin::ClipboardLayout layout = addressadmin::ClipboardLayout::Street;
+    switch (command) {
+    case ClipboardCommand::Settings:
+        RunClipboardSettings(&contact, contact);
+        return;
+    case ClipboardCommand::Default:
+        layout = addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(contact));
         break;
-    case AddressPageCommand::CopyClipboardPOBox:
+    case ClipboardCommand::Street:
+        break;
+    case ClipboardCommand::PostBox:
         layout = addressadmin::ClipboardLayout::PostBox;
         break;
-    case AddressPageCommand::CopyClipboardFax:
+    case ClipboardCommand::Fax:
         layout = addressadmin::ClipboardLayout::Fax;
         break;
-    case AddressPageCommand::CopyClipboardSettings:
-        RunClipboardSettings(this, *this);
-        return;
-    default:
-        WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
-                                         {static_cast<int>(command)}),
-                      debuglog::kWarning);
-        return;
     }
     const auto block = addressadmin::LoadClipboardBlock(
-        page.ClipboardQuery(), GetAddressId(), *layout, GetPrimaryLanguage() == 7,
-        [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+        query, recordId, layout, contact.GetPrimaryLanguage() == 7,
+        [&contact](std::string_view text, int level) { contact.WriteDebugLog(text, level); });
     if (block)
-        SetClipboardText(*block);
+        contact.SetClipboardText(*block);
+}
+
+}  // namespace
+
+// The address page's commands whose work lies with the main window: the clipboard copies of the
+// current address and their settings.
+void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
+{
+    if (const auto clipboard = clipboardCommand(command)) {
+        runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetAddressId());
+        return;
+    }
+    WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
+                                     {static_cast<int>(command)}),
+                  debuglog::kWarning);
 }
 
 // The person page's commands whose work lies with the main window: the address block of the
-// shown person in the chosen layout, and the clipboard settings. Printing comes with its own part.
+// shown person and its settings. Printing comes with its own part.
 void Contact::runPersonPageCommand(PersonForm& page, PersonPageCommand command)
 {
-    std::optional<addressadmin::ClipboardLayout> layout;
-    switch (command) {
-    case PersonPageCommand::CopyClipboard:
-        layout = addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(*this));
-        break;
-    case PersonPageCommand::CopyClipboardStreet:
-        layout = addressadmin::ClipboardLayout::Street;
-        break;
-    case PersonPageCommand::CopyClipboardPOBox:
-        layout = addressadmin::ClipboardLayout::PostBox;
-        break;
-    case PersonPageCommand::CopyClipboardFax:
-        layout = addressadmin::ClipboardLayout::Fax;
-        break;
-    case PersonPageCommand::CopyClipboardSettings:
-        RunClipboardSettings(this, *this);
-        return;
-    default:
-        WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
-                                         {static_cast<int>(command)}),
-                      debuglog::kWarning);
+    if (const auto clipboard = clipboardCommand(command)) {
+        runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetPersonId());
         return;
     }
-    const auto block = addressadmin::LoadClipboardBlock(
-        page.ClipboardQuery(), GetPersonId(), *layout, GetPrimaryLanguage() == 7,
-        [this](std::string_view text, int level) { WriteDebugLog(text, level); });
-    if (block)
-        SetClipboardText(*block);
+    WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
+                                     {static_cast<int>(command)}),
+                  debuglog::kWarning);
 }
 
 void Contact::MakePhoneCall(const std::string& number)

@@ -238,17 +238,17 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageReachTh
     TestDriver::RightClick(page->FindControl("cb_address_branch"));
     WPopupMenu* branchMenu = page->GetPopupMenu("ID_AddressForm_GerEditBranch");
     ASSERT_NE(branchMenu, nullptr);
-    // The rename command opens the rename dialog with the branch field chosen.
-    std::string chosenField;
-    TestDriver::QueueDialogScript([&chosenField](WDialog* dialog) {
+    // The rename command opens the rename dialog for the branch field.
+    int renamedField = -1;
+    TestDriver::QueueDialogScript([&renamedField](WDialog* dialog) {
         if (auto* rename = dynamic_cast<RenameDbField*>(dialog))
-            chosenField = rename->cb_rename_qorfields->GetText();
+            renamedField = rename->FieldNumber;
         dialog->EndDialog(0);
     });
     branchMenu->FindItem(10001)->GetAction()->trigger();
     ProcessPendingEvents();
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
-    EXPECT_EQ(chosenField, "Branche");
+    EXPECT_EQ(renamedField, 3);
 
     const std::string log = logAfterEnd();
     const auto count = [&log](const std::string& text) {

@@ -48,11 +48,13 @@ protected:
                 " values (11, 1, 1, 'Eva', 'Ant', '030 123', '030 1')");
     }
 
-    // Logs in, shows the window and finds the addresses in Berlin.
+    // Logs in, shows the window in German and finds the addresses in Berlin.
     void startAndSearch()
     {
         createLoggedIn();
         contact_->Show();
+        ProcessPendingEvents();
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::German)));
         ProcessPendingEvents();
         ASSERT_NE(searchPage(), nullptr);
         TestDriver::SetText(searchPage()->tb_search_city, "Berlin");
@@ -99,7 +101,7 @@ TEST_F(ToolsSettingsWiring, ARenamedCaptionShowsOnTheAddressPageAndInTheSearchGr
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, GetUiText("contact_inforestore"));
     // Until the restart the texts stay as they were.
-    EXPECT_EQ(addressPage()->lbl_address_fax->GetText(), "Fax:");
+    EXPECT_EQ(addressPage()->FindControl("lbl_address_fax")->GetText(), "Fax:");
     contact_.reset();
     ASSERT_TRUE(std::filesystem::exists(program_ + "Database/RenameFields.INI"));
 
@@ -110,7 +112,7 @@ TEST_F(ToolsSettingsWiring, ARenamedCaptionShowsOnTheAddressPageAndInTheSearchGr
     EXPECT_TRUE(gridHasColumn("Telefax"));
     EXPECT_FALSE(gridHasColumn("Fax"));
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
-    EXPECT_EQ(addressPage()->lbl_address_fax->GetText(), "Telefax:");
+    EXPECT_EQ(addressPage()->FindControl("lbl_address_fax")->GetText(), "Telefax:");
 }
 
 TEST_F(ToolsSettingsWiring, TelephonySettingsShowAndHideTheDialButtonsOfBothPages)
