@@ -228,6 +228,14 @@ std::size_t CharacterCount(std::string_view text)
     return count;
 }
 
+std::string FirstCharacters(std::string_view text, std::size_t count)
+{
+    std::size_t bytes = 0;
+    for (std::size_t n = 0; n < count && bytes < text.size(); ++n)
+        bytes += characterLength(text.substr(bytes));
+    return std::string(text.substr(0, bytes));
+}
+
 std::vector<RenameRecord> KeepBuiltInRenames(std::vector<RenameRecord> records, const LogSink& log)
 {
     std::vector<RenameRecord> kept;

@@ -41,6 +41,8 @@ std::string IdentifierOnly(std::string_view text);
 
 // The number of characters of UTF-8 text (a byte that begins no valid character counts once).
 std::size_t CharacterCount(std::string_view text);
+// The first `count` characters of UTF-8 text (never a part of a character).
+std::string FirstCharacters(std::string_view text, std::size_t count);
 
 // The records of a rename file that a built-in table holds: tag, old text and occurrence must be
 // those of one entry of either table, and the new text may hold no double quote or apostrophe.

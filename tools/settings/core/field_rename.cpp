@@ -14,20 +14,6 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
-// The first `limit` characters of UTF-8 text.
-std::string cutCharacters(std::string_view text, std::size_t limit)
-{
-    std::size_t bytes = 0;
-    for (std::size_t count = 0; count < limit && bytes < text.size(); ++count) {
-        const std::size_t rest = text.size() - bytes;
-        std::size_t length = 1;
-        while (length < rest && length < 4 && apptext::CharacterCount(text.substr(bytes, length + 1)) == 1)
-            ++length;
-        bytes += length;
-    }
-    return std::string(text.substr(0, bytes));
-}
-
 void appendValue(std::string& out, const std::string& key, std::string_view value)
 {
     out += key;
@@ -145,8 +131,9 @@ std::vector<FieldRenames::FileRename> FieldRenames::LoadFromFile(const std::stri
     file.Load(path);
     std::vector<FileRename> renames;
     for (int i = 0;; ++i) {
-        const std::string oldText = cutCharacters(file.GetString("Renames", "OldText" + std::to_string(i)), kFileTextLimit);
-        const std::string newText = cutCharacters(file.GetString("Renames", "NewText" + std::to_string(i)), kFileTextLimit);
+        const std::string n = std::to_string(i);
+        const std::string oldText = apptext::FirstCharacters(file.GetString("Renames", "OldText" + n), kFileTextLimit);
+        const std::string newText = apptext::FirstCharacters(file.GetString("Renames", "NewText" + n), kFileTextLimit);
         if (oldText.empty() || newText.empty())
             break;
         FileRename rename{oldText, newText, FindFieldData(oldText)};

@@ -169,6 +169,18 @@ TEST_P(SettingsDialogs, TelephonySettingsStoreForTheAdministratorOnly)
     EXPECT_FALSE(product().text("ExtTools_TAPI_Parameters"));
 }
 
+TEST_P(SettingsDialogs, ADiallerThatCannotStartIsReported)
+{
+    EXPECT_FALSE(DialNumber(nullptr, services_, "089 1"));  // nothing configured: only a log line
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+    const std::string missing = dir_.path() + "no dialler";
+    product().setText("ExtTools_TAPI_Application", missing);
+    product().setText("ExtTools_TAPI_Parameters", "\"%field%\"");
+    EXPECT_FALSE(DialNumber(nullptr, services_, "089 1"));
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_failstartapp") + " " +
+                                                   GetUiText("contact_start_nofile") + " '" + missing + "'"});
+}
+
 TEST_P(SettingsDialogs, AttachmentSettingsFollowTheAdminRule)
 {
     product().setText("FileAttachSizeError", "300000");

@@ -150,6 +150,15 @@ TEST(FieldRenames, TheDialogReadsTheRenamesBack)
     EXPECT_EQ(renames.RenamedGroups(), std::vector<std::size_t>{*renames.FindFieldData("Tel 1")});
     EXPECT_EQ(renames.NewName(*renames.FindFieldData("Tel 1")), "Zentrale");
 
+    // Texts of the file are cut to 78 characters, not bytes.
+    std::string beyond, long78;
+    for (int i = 0; i < 80; ++i)
+        (i < 78 ? long78 : beyond) += i % 2 ? "Ä" : "€";  // two and three bytes
+    testsupport::writeFile(dir.path() + "long.INI", "[Renames]\r\nOldText0=Tel 2\r\nNewText0=" + long78 + beyond + "\r\n");
+    const auto cut = FieldRenames(7).LoadFromFile(dir.path() + "long.INI");
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].newName, long78);
+
     // In English only the telephone groups exist; the saved file keeps only what the table knows.
     FieldRenames english(9);
     english.LoadFromFile(path);
