@@ -3,9 +3,7 @@
 #include "tools/settings/core/attachment_settings.h"
 #include "tools/settings/core/clipboard_settings.h"
 
-#include "base/testsupport/services_stand_in.h"
-#include "base/testsupport/temp_dir.h"
-#include "platform/data/wtransaction.h"
+#include "product_key_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +11,7 @@ namespace {
 
 using toolsettings::AttachmentChoice;
 
-class SettingsValues : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testsupport::useSystemFolders(dir_);
-        ASSERT_EQ(key().create(), win::RegStatus::Ok);
-    }
-    win::RegistryKey key() const { return win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey()); }
-
-    testsupport::TempDir dir_;
-    WTransaction transaction_;
-    admintest::ServicesStandIn services_{transaction_};
-};
+using SettingsValues = toolsettingstest::ProductKeyTest;
 
 TEST_F(SettingsValues, AttachmentChoiceReadsWithDefaults)
 {

@@ -2,9 +2,7 @@
 // (administrator only), and a real start of a recorder program that reports the argv it got.
 #include "tools/settings/core/telephony.h"
 
-#include "base/testsupport/services_stand_in.h"
-#include "base/testsupport/temp_dir.h"
-#include "platform/data/wtransaction.h"
+#include "product_key_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -63,19 +61,7 @@ TEST(DialSettings, TheFirstPlaceholderIsQuotedOnce)
     EXPECT_FALSE(toolsettings::HasOddQuotes("\"/opt/my dial\""));
 }
 
-class DialTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        testsupport::useSystemFolders(dir_);
-        ASSERT_EQ(key().create(), win::RegStatus::Ok);
-    }
-    win::RegistryKey key() const { return win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey()); }
-
-    testsupport::TempDir dir_;
-    WTransaction transaction_;
-    admintest::ServicesStandIn services_{transaction_};
-};
+using DialTest = toolsettingstest::ProductKeyTest;
 
 TEST_F(DialTest, SavingNeedsTheAdministratorAndRemoveDeletesBoth)
 {
