@@ -44,6 +44,8 @@ class WritePath;
 struct WUserEventData;
 class AddressForm;
 enum class AddressPageCommand;
+class PersonForm;
+enum class PersonPageCommand;
 class EmailDownload;
 class HDropTarget;
 class WabSync;
@@ -273,9 +275,13 @@ private:
     // The server-database settings dialog of the synchronisation menu.
     void runSyncState();
     void runAddressPageCommand(AddressForm& page, AddressPageCommand command);
-    // Dialling and the renaming of a field's caption come with their own subsystems; until then
-    // each logs that it is not available and shows nothing.
+    void runPersonPageCommand(PersonForm& page, PersonPageCommand command);
+    // Dials a number with the configured dialler program (tools/settings).
     void MakePhoneCall(const std::string& number);
+    // The telephony settings command; afterwards both record pages show or hide their dial buttons.
+    void TAPISettings();
+    // Whether the record pages may offer the rename of field number N in the current language.
+    bool IsFieldRenameable(int field) const;
     // The follow-up window, the birthday list (remembering its period) and the reminder days.
     void OpenNextAction(int addressId, int actionId, bool newAction, const std::string& actionText = {});
     void OpenBirthdayList(int startPeriod);

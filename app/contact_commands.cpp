@@ -29,6 +29,7 @@
 #include "records/person/lists/lookup_list_editors.h"
 #include "search/search_form.h"
 #include "tools/csvimport/import_csv.h"
+#include "tools/settings/report_config_file.h"
 
 namespace {
 
@@ -223,6 +224,15 @@ void Contact::RunMenuCommand(MenuCommand command)
         return;
     case MenuCommand::BirthdayReminder:
         OpenBirthdayReminder();
+        return;
+    case MenuCommand::FileAttachSettings:
+        RunReportConfigFile(this, *this);
+        return;
+    case MenuCommand::RenameFieldNames:
+        OpenRenameDbField(0);
+        return;
+    case MenuCommand::Telephony:
+        TAPISettings();
         return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });

@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
+#include "base/text/field_rename_tables.h"
 #include "app/login.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
@@ -123,6 +124,7 @@ void Contact::readLanguage()
 void Contact::loadTexts()
 {
     messages_.RenameFilePath = programDirectory_ + "Database/RenameFields.INI";
+    messages_.RenameFilter = apptext::KeepBuiltInRenames;
     messages_.SetLog([this](std::string_view text, int level) { WriteDebugLog(text, level); });
     messages_.SetMessageFunction([](const std::string& caption, const std::string& text) {
         HMessageBox::Message(nullptr, caption, text);

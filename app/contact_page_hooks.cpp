@@ -1,8 +1,8 @@
 // What the search and address pages reach of the main window beyond its services: page
 // selection, record navigation, the start-up splash, the main window's own lists and commands,
-// a new address, the progress window of a grant and the history page's new follow-up. Dialling
-// and field renaming come with their own subsystems: until then they log one line and show
-// nothing. The address page's clipboard copies run here.
+// a new address, the progress window of a grant and the history page's new follow-up, dialling,
+// field renaming and the settings dialogs of the tools. The record pages' clipboard copies run
+// here.
 #include "app/contact.h"
 
 #include "app/contact_command_rules.h"
@@ -19,8 +19,15 @@
 #include "records/person/person_form.h"
 #include "search/export_report.h"
 #include "search/search_form.h"
+#include "tools/settings/copy_clipboard_settings.h"
+#include "tools/settings/core/clipboard_settings.h"
+#include "tools/settings/core/field_rename.h"
+#include "tools/settings/external_tools_settings.h"
+#include "tools/settings/rename_db_field.h"
+#include "tools/settings/report_config_file.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 
-#include <cstdlib>
 #include <optional>
 
 namespace {
@@ -96,6 +103,7 @@ void Contact::PreparePage(int index, WModelessDialog* form)
             OpenNextAction(addressId, actionId, newAction);
         };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         auto* page = static_cast<AddressForm*>(form);
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
         page->SetHooks(std::move(hooks));
@@ -104,21 +112,20 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         hooks.makePhoneCall = [this](const std::string& number) { MakePhoneCall(number); };
         hooks.birthdayReminder = [this] { RunMenuCommand(MenuCommand::BirthdayReminder); };
-        // Printing, the clipboard copy of a person and the print forms come with their own parts.
-        hooks.command = [this](PersonPageCommand command) {
-            WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
-                                             {static_cast<int>(command)}),
-                          debuglog::kWarning);
-        };
-        static_cast<PersonForm*>(form)->SetHooks(std::move(hooks));
+        auto* page = static_cast<PersonForm*>(form);
+        hooks.command = [this, page](PersonPageCommand command) { runPersonPageCommand(*page, command); };
+        page->SetHooks(std::move(hooks));
     } else if (index == PAGE_REPORT) {
         ReportPageHooks hooks;
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
-        // Printing an entry and the attachment settings come with their own parts.
+        hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
+        hooks.configureAttachments = [this] { RunReportConfigFile(this, *this); };
+        // Printing an entry comes with its own part.
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
     }
@@ -141,54 +148,105 @@ void Contact::NewAddress()
         tabs->SetSelected(PAGE_ADDRESS);
 }
 
-// The page's commands whose work lies with the main window. The clipboard copies build the
-// block of the chosen layout from the page's clipboard query; the default copy takes the layout
-// of the settings value CopyClipboardDefault (a missing or unknown number: the street address).
-void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
+namespace {
+
+enum class ClipboardCommand { Default, Street, PostBox, Fax, Settings };
+
+// The clipboard commands of a record page (both pages name them alike); none for the others.
+template <class PageCommand>
+std::optional<ClipboardCommand> clipboardCommand(PageCommand command)
 {
-    std::optional<addressadmin::ClipboardLayout> layout;
     switch (command) {
-    case AddressPageCommand::CopyClipboard: {
-        const auto stored = win::regGetValue(registryRoot_, settingsKey_, "CopyClipboardDefault");
-        long number = 0;
-        if (stored && stored->type == win::RegType::Text)
-            number = std::strtol(stored->text.c_str(), nullptr, 10);
-        else if (stored && stored->type == win::RegType::Number)
-            number = static_cast<long>(stored->number);
-        layout = addressadmin::ClipboardLayoutFromNumber(number);
-        break;
+    case PageCommand::CopyClipboard: return ClipboardCommand::Default;
+    case PageCommand::CopyClipboardStreet: return ClipboardCommand::Street;
+    case PageCommand::CopyClipboardPOBox: return ClipboardCommand::PostBox;
+    case PageCommand::CopyClipboardFax: return ClipboardCommand::Fax;
+    case PageCommand::CopyClipboardSettings: return ClipboardCommand::Settings;
+    default: return std::nullopt;
     }
-    case AddressPageCommand::CopyClipboardStreet:
-        layout = addressadmin::ClipboardLayout::Street;
-        break;
-    case AddressPageCommand::CopyClipboardPOBox:
-        layout = addressadmin::ClipboardLayout::PostBox;
-        break;
-    case AddressPageCommand::CopyClipboardFax:
-        layout = addressadmin::ClipboardLayout::Fax;
-        break;
-    default:
-        WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
-                                         {static_cast<int>(command)}),
-                      debuglog::kWarning);
-        return;
-    }
-    const auto block = addressadmin::LoadClipboardBlock(
-        page.ClipboardQuery(), GetAddressId(), *layout, GetPrimaryLanguage() == 7,
-        [this](std::string_view text, int level) { WriteDebugLog(text, level); });
-    if (block)
-        SetClipboardText(*block);
 }
 
-void Contact::MakePhoneCall(const std::string&)
+// A clipboard command of a page: the settings dialog, or the block of the chosen layout built
+// from the page's clipboard query for the record id. The default copy takes the layout of the
+// settings value CopyClipboardDefault (a missing or unknown number: the street address).
+void runClipboardCommand(Contact& contact, ClipboardCommand command, WQuery& query, int recordId)
 {
-    // The number stays out of the log: it is a record's data.
-    WriteDebugLog("Contact::MakePhoneCall - dialling is not available in this program", debuglog::kWarning);
+    addressadmin::ClipboardLayout layout = addressadmin::ClipboardLayout::Street;
+    switch (command) {
+    case ClipboardCommand::Settings:
+        RunClipboardSettings(&contact, contact);
+        return;
+    case ClipboardCommand::Default:
+        layout = addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(contact));
+        break;
+    case ClipboardCommand::Street:
+        break;
+    case ClipboardCommand::PostBox:
+        layout = addressadmin::ClipboardLayout::PostBox;
+        break;
+    case ClipboardCommand::Fax:
+        layout = addressadmin::ClipboardLayout::Fax;
+        break;
+    }
+    const auto block = addressadmin::LoadClipboardBlock(
+        query, recordId, layout, contact.GetPrimaryLanguage() == 7,
+        [&contact](std::string_view text, int level) { contact.WriteDebugLog(text, level); });
+    if (block)
+        contact.SetClipboardText(*block);
+}
+
+}  // namespace
+
+// The address page's commands whose work lies with the main window: the clipboard copies of the
+// current address and their settings.
+void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
+{
+    if (const auto clipboard = clipboardCommand(command)) {
+        runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetAddressId());
+        return;
+    }
+    WriteDebugLog(win::formatMessage("Contact::runAddressPageCommand - command %1!d! is not available in this program",
+                                     {static_cast<int>(command)}),
+                  debuglog::kWarning);
+}
+
+// The person page's commands whose work lies with the main window: the address block of the
+// shown person and its settings. Printing comes with its own part.
+void Contact::runPersonPageCommand(PersonForm& page, PersonPageCommand command)
+{
+    if (const auto clipboard = clipboardCommand(command)) {
+        runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetPersonId());
+        return;
+    }
+    WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
+                                     {static_cast<int>(command)}),
+                  debuglog::kWarning);
+}
+
+void Contact::MakePhoneCall(const std::string& number)
+{
+    DialNumber(this, *this, number);
+}
+
+void Contact::TAPISettings()
+{
+    RunTelephonySettings(this, *this);
+    // Also after Cancel: the pages show their dial buttons as the stored settings say.
+    if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
+        address->EnableDialButtons();
+    if (auto* person = dynamic_cast<PersonForm*>(GetContactPage(PAGE_PERSON)))
+        person->EnableDialButtons();
+}
+
+bool Contact::IsFieldRenameable(int field) const
+{
+    return toolsettings::IsTableField(GetPrimaryLanguage(), field);
 }
 
 void Contact::OpenRenameDbField(int field)
 {
-    WriteDebugLog(win::formatMessage("Contact::OpenRenameDbField - renaming field %1!d! is not available in this program",
-                                     {field}),
-                  debuglog::kWarning);
+    if (RunRenameDbField(this, *this, field) != 1)
+        return;
+    resetGridSettings_ = true;
+    HMessageBox::Message(this, GetText(), GetUiText("contact_inforestore"));
 }

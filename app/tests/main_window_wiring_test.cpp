@@ -20,6 +20,7 @@
 #include "records/address/address_form.h"
 #include "search/search_form.h"
 #include "syncctl/sync_state.h"
+#include "tools/settings/rename_db_field.h"
 #include "platform/forms/wlists.h"
 #include "base/ui/ui_text.h"
 
@@ -222,7 +223,7 @@ TEST_F(MainWindowWiringTest, TheClipboardButtonCopiesTheLayoutOfTheSettings)
     EXPECT_EQ(fax.find("Hauptstr. 1"), std::string::npos) << fax;
 }
 
-TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayTheyAreNotAvailable)
+TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageReachTheMainWindow)
 {
     execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
             "insert into person (personid, addressid, defaultperson, surname, phone1) values (11, 1, 1, 'Ant', '030 1')");
@@ -237,9 +238,17 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
     TestDriver::RightClick(page->FindControl("cb_address_branch"));
     WPopupMenu* branchMenu = page->GetPopupMenu("ID_AddressForm_GerEditBranch");
     ASSERT_NE(branchMenu, nullptr);
+    // The rename command opens the rename dialog for the branch field.
+    int renamedField = -1;
+    TestDriver::QueueDialogScript([&renamedField](WDialog* dialog) {
+        if (auto* rename = dynamic_cast<RenameDbField*>(dialog))
+            renamedField = rename->FieldNumber;
+        dialog->EndDialog(0);
+    });
     branchMenu->FindItem(10001)->GetAction()->trigger();
     ProcessPendingEvents();
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+    EXPECT_EQ(renamedField, 3);
 
     const std::string log = logAfterEnd();
     const auto count = [&log](const std::string& text) {
@@ -248,10 +257,10 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
             ++found;
         return found;
     };
-    EXPECT_EQ(count("Contact::MakePhoneCall - dialling is not available in this program"), 1u) << log;
+    // No dialler is configured: the button is hidden, and its command only logs.
+    EXPECT_EQ(count("Contact::MakePhoneCall - TAPI not configured(2)"), 1u) << log;
     // Both follow-up buttons open the follow-up window (closed at once when nobody attends).
     EXPECT_EQ(count("Contact::OpenNextAction"), 0u) << log;
-    EXPECT_EQ(count("Contact::OpenRenameDbField - renaming field 3 is not available in this program"), 1u) << log;
     // The number dialled is a record's data and stays out of the log.
     EXPECT_EQ(log.find("030 1"), std::string::npos);
 }

@@ -163,7 +163,7 @@ bool DBMessage::LoadRenames()
         log("DBMessage::LoadRenames - " + RenameFilePath + " holds more replacements than it announces; deleted", 1);
         return false;
     }
-    renames_ = std::move(*records);
+    renames_ = RenameFilter ? RenameFilter(std::move(*records), log_) : std::move(*records);
 
     const win::RegistryKey mirror = parent.subKey(kRenamesSubKey);
     if (mirror.create() != win::RegStatus::Ok) {

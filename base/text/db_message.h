@@ -39,6 +39,9 @@ public:
 
     // Full path of RenameFields.INI; empty reads no renames. Set before a load.
     std::string RenameFilePath;
+    // When set, the rename records read from the file pass through it before they are held
+    // (the program keeps only the replacements of its built-in rename tables).
+    std::function<std::vector<RenameRecord>(std::vector<RenameRecord> records, const LogSink& log)> RenameFilter;
 
     void SetLog(LogSink log);
     void SetMessageFunction(MessageFunction showMessage);

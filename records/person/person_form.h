@@ -190,6 +190,8 @@ public:
     void SortRang(bool byText);
     // Shows the dial buttons only while a dial program is set (ExtTools_TAPI_Application).
     void EnableDialButtons();
+    // The query of the person's address block for the clipboard (parameter 1: the person id).
+    WQuery& ClipboardQuery() { return query_person_clipboard; }
 
 protected:
     bool PersonForm_Create(WObject* source, WEventData* data) override;
@@ -228,6 +230,7 @@ protected:
     bool btn_person_clipboard_Click(WObject* source, WEventData* data) override;
     bool btn_person_phone_Click(WObject* source, WEventData* data) override;
     bool CopyClipboard_Click(WObject* source, WEventData* data) override;
+    bool menu_person_copyclipboard_Popup(WObject* source, WEventData* data) override;
     bool menu_person_printform_Settings_Click(WObject* source, WEventData* data) override;
 
 private:

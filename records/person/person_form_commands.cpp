@@ -22,6 +22,7 @@
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
+#include <cstdlib>
 
 namespace {
 
@@ -398,6 +399,26 @@ bool PersonForm::CopyClipboard_Click(WObject* source, WEventData*)
     case 10004: ForwardCommand(PersonPageCommand::CopyClipboardSettings); break;
     default: break;
     }
+    return false;
+}
+
+// The check mark sits on the item of the stored default layout (CopyClipboardDefault); an
+// unknown number marks none.
+bool PersonForm::menu_person_copyclipboard_Popup(WObject*, WEventData*)
+{
+    WPopupMenu* menu = menu_person_copyclipboard.get();
+    if (!menu)
+        return false;
+    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    const std::optional<win::RegValue> stored = settings.value("CopyClipboardDefault");
+    long layout = 0;
+    if (stored && stored->type == win::RegType::Text)
+        layout = std::strtol(stored->text.c_str(), nullptr, 10);
+    else if (stored && stored->type == win::RegType::Number)
+        layout = static_cast<long>(stored->number);
+    for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
+        if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
+            item->SetChecked(layout == layoutNumber);
     return false;
 }
 
