@@ -9,7 +9,7 @@ EmailArchiveSettingsPage5::EmailArchiveSettingsPage5(emailarchive::DialUpBackend
                                                      std::function<void(const std::string&)> hangUpFailed)
     : backend_(backend), log_(std::move(log)), hangUpFailed_(std::move(hangUpFailed))
 {
-    AddEventHandler(WEvent::Create, this, &EmailArchiveSettingsPage5::Page5_Create);
+    InsertEventHandler(WEvent::Create, 1, this, &EmailArchiveSettingsPage5::Page5_Create);
     AddEventHandler(WEvent::Destroy, this, &EmailArchiveSettingsPage5::Page5_Destroy);
 }
 

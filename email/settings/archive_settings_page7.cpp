@@ -8,7 +8,7 @@
 
 EmailArchiveSettingsPage7::EmailArchiveSettingsPage7()
 {
-    AddEventHandler(WEvent::Create, this, &EmailArchiveSettingsPage7::Page7_Create);
+    InsertEventHandler(WEvent::Create, 1, this, &EmailArchiveSettingsPage7::Page7_Create);
 }
 
 bool EmailArchiveSettingsPage7::Page7_Create(WObject*, WEventData*)

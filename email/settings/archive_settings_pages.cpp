@@ -54,7 +54,7 @@ __EmailArchiveSettingsPage1_Base::__EmailArchiveSettingsPage1_Base() : EmailArch
 
 EmailArchiveSettingsPage1::EmailArchiveSettingsPage1()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p1_explanation"},
                   {rb_activate, "emailarchive_p1_activate"},
                   {rb_deactivate, "emailarchive_p1_deactivate"}});
@@ -71,7 +71,7 @@ __EmailArchiveSettingsPage2_Base::__EmailArchiveSettingsPage2_Base() : EmailArch
 
 EmailArchiveSettingsPage2::EmailArchiveSettingsPage2()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p2_explanation"}});
         return false;
     });
@@ -98,7 +98,7 @@ __EmailArchiveSettingsPage3_Base::__EmailArchiveSettingsPage3_Base() : EmailArch
 
 EmailArchiveSettingsPage3::EmailArchiveSettingsPage3()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p3_explanation"},
                   {lbl_emailadr, "emailarchive_p3_emailadr"},
                   {lbl_pop3server, "emailarchive_p3_pop3server"},
@@ -122,7 +122,7 @@ __EmailArchiveSettingsPage4_Base::__EmailArchiveSettingsPage4_Base() : EmailArch
 
 EmailArchiveSettingsPage4::EmailArchiveSettingsPage4()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p4_explanation"},
                   {rb_existing, "emailarchive_p4_existing"},
                   {rb_dfuenetwork, "emailarchive_p4_dfuenetwork"}});
@@ -159,7 +159,7 @@ __EmailArchiveSettingsPage6_Base::__EmailArchiveSettingsPage6_Base() : EmailArch
 
 EmailArchiveSettingsPage6::EmailArchiveSettingsPage6()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p6_explanation"},
                   {rb_automatic, "emailarchive_p6_automatic"},
                   {rb_manual, "emailarchive_p6_manual"}});
@@ -195,7 +195,7 @@ __EmailArchiveSettingsPage8_Base::__EmailArchiveSettingsPage8_Base() : EmailArch
 
 EmailArchiveSettingsPage8::EmailArchiveSettingsPage8()
 {
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p8_explanation"}, {ch_doitnow, "emailarchive_p8_doitnow"}});
         return false;
     });

@@ -28,7 +28,7 @@ __EmailArchiveSettingsWizard_Base::__EmailArchiveSettingsWizard_Base()
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;
     SetFormResource(resource);
-    AddEventHandler(WEvent::Create, this, [this](WObject*, WObject*, WEventData*) {
+    InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         // The design buttons are never shown: the sheet's own buttons pass their presses on.
         CreateControls(this, {
             {.slot = W_MEMBER(cb_Back), .id = 201, .rect = {0, 0, 1, 1}, .style = WStyle::Hidden},
@@ -59,7 +59,7 @@ EmailArchiveSettingsWizard::EmailArchiveSettingsWizard(ContactServices& services
     EmailArchiveSettingsPageBase* const pages[] = {&page1, &page2, &page3, &page4, &page5, &page6, &page7, &page8};
     for (EmailArchiveSettingsPageBase* page : pages)
         AddPage(page, kCaption);
-    AddEventHandler(WEvent::Create, this, &EmailArchiveSettingsWizard::Wizard_Create);
+    InsertEventHandler(WEvent::Create, 1, this, &EmailArchiveSettingsWizard::Wizard_Create);
     AddEventHandler(WEvent::Destroy, this, &EmailArchiveSettingsWizard::Wizard_Destroy);
     AddEventHandler(WEvent::User, this, &EmailArchiveSettingsWizard::Wizard_User);
     AddEventHandler(WEvent::PageActivate, this, &EmailArchiveSettingsWizard::Sheet_PageActivate);
