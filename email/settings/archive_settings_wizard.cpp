@@ -24,9 +24,7 @@ __EmailArchiveSettingsWizard_Base::__EmailArchiveSettingsWizard_Base()
     SetName("EmailArchiveSettingsWizard");
     WFormResource resource;
     resource.caption = kCaption;
-    resource.dialogRect = {0, 0, 276, 140};
-    resource.font = "8.MS Sans Serif";
-    resource.sizable = false;
+    resource.font = "8.MS Sans Serif";  // no size of its own: the sheet takes its pages' size
     SetFormResource(resource);
     InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         // The design buttons are never shown: the sheet's own buttons pass their presses on.
