@@ -44,13 +44,15 @@ public:
         }
         return true;
     }
-    bool HangUp(std::string&) override
+    bool HangUp(std::string& error) override
     {
         ++hangUps;
-        return true;
+        error = hangUpError;
+        return hangUpError.empty();
     }
     std::vector<std::string> entries;
-    std::string dialError;  // empty: dialling succeeds
+    std::string dialError;    // empty: dialling succeeds
+    std::string hangUpError;  // empty: hanging up succeeds
     std::vector<std::string> dials;
     int hangUps = 0;
 };

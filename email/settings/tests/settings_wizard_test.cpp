@@ -29,6 +29,17 @@ void activate(EmailArchiveSettingsWizard& w)
     ProcessPendingEvents();
 }
 
+// Switches archiving on, fills the mailbox and chooses dial-up: the dial-up page is current.
+void toDialUpPage(EmailArchiveSettingsWizard& w)
+{
+    activate(w);
+    fillMailbox(w);
+    TestDriver::PressWizardButton(&w, WWizardButton::Next);
+    TestDriver::Click(w.page4.rb_dfuenetwork);
+    TestDriver::PressWizardButton(&w, WWizardButton::Next);
+    ProcessPendingEvents();
+}
+
 void fillDialUp(EmailArchiveSettingsWizard& w, const std::string& password = "wähl")
 {
     TestDriver::PickComboEntry(w.page5.cb_ras, 1);
@@ -147,14 +158,10 @@ TEST_F(SettingsWizardTest, TestDialOnLeavingTheDialUpPageAndItsAlreadyTestedRule
     dialUp.entries = {"Büro", "Zuhause", "ZUHAUSE 2"};
     dialUp.dialError = "Leitung besetzt";
     key().setText("EmailArchive_RASConnection", "zuh");  // selects the first entry beginning so
-    Strings first, second, third, fourth;
+    Strings first, second, third, fourth, fifth;
     std::string selected;
     run([&](EmailArchiveSettingsWizard& w) {
-        activate(w);
-        fillMailbox(w);
-        press(w, B::Next);
-        TestDriver::Click(w.page4.rb_dfuenetwork);
-        press(w, B::Next);
+        toDialUpPage(w);
         selected = w.page5.GetEntry();
         EXPECT_EQ(w.page5.cb_ras->GetCount(), 3);
         boxes();
@@ -178,14 +185,22 @@ TEST_F(SettingsWizardTest, TestDialOnLeavingTheDialUpPageAndItsAlreadyTestedRule
         TestDriver::SetText(w.page5.tb_password, "neu");
         press(w, B::Next);  // changed password: dialled again
         fourth = boxes();
+        press(w, B::Back);
+        dialUp.hangUpError = "Gerät belegt";
+        TestDriver::SetText(w.page5.tb_password, "neuer");
+        press(w, B::Next);  // the test passes; the failed hang-up is reported
+        fifth = boxes();
+        EXPECT_EQ(w.GetActivePage(), emailsettings::kPageSenders);
     });
     EXPECT_EQ(selected, "Zuhause");
     EXPECT_EQ(first, Strings{text("emailarchive_p5_incomplete")});
     EXPECT_EQ(second, (Strings{text("emailarchive_p5_checking"), text("emailarchive_p5_dialfailed") + "Leitung besetzt"}));
     EXPECT_EQ(third, (Strings{text("emailarchive_p5_checking"), text("emailarchive_p5_dialok")}));
     EXPECT_EQ(fourth, third);
-    EXPECT_EQ(dialUp.dials, (Strings{"Zuhause|anna|wähl", "Zuhause|anna|wähl", "Zuhause|anna|neu"}));
-    EXPECT_EQ(dialUp.hangUps, 2);
+    EXPECT_EQ(fifth, (Strings{text("emailarchive_p5_checking"), text("hras_hangupfailed"), text("emailarchive_p5_dialok")}));
+    EXPECT_EQ(dialUp.dials,
+              (Strings{"Zuhause|anna|wähl", "Zuhause|anna|wähl", "Zuhause|anna|neu", "Zuhause|anna|neuer"}));
+    EXPECT_EQ(dialUp.hangUps, 3);
     const auto& log = services.log;
     EXPECT_NE(std::find(log.begin(), log.end(), "2 EmailArchiveSettingsPage5::TestConnection - test failed"), log.end());
     EXPECT_NE(std::find(log.begin(), log.end(), "4 EmailArchiveSettingsPage5::TestConnection - test successfull"), log.end());
@@ -199,11 +214,7 @@ TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStay
     Strings shown;
     int page = -1;
     run([&](EmailArchiveSettingsWizard& w) {
-        activate(w);
-        fillMailbox(w);
-        press(w, B::Next);
-        TestDriver::Click(w.page4.rb_dfuenetwork);
-        press(w, B::Next);
+        toDialUpPage(w);
         EXPECT_EQ(w.page5.cb_ras->GetCount(), 0);
         boxes();
         TestDriver::SetText(w.page5.tb_username, "anna");
