@@ -310,6 +310,22 @@ TEST_F(SettingsWizardTest, FinishWritesExactlyTheValuesAndCancelWritesNothing)
     EXPECT_EQ(passwordShown, "klar");
     EXPECT_EQ(snapshot(), before);
 
+    // A registry that cannot be written: nothing is written, but download now still holds.
+    services.registryWritable = false;
+    EXPECT_TRUE(run([&](EmailArchiveSettingsWizard& w) {
+        activate(w);
+        fillMailbox(w);
+        press(w, B::Next);
+        TestDriver::Click(w.page4.rb_existing);
+        press(w, B::Next);
+        press(w, B::Next);
+        TestDriver::Click(w.page8.ch_doitnow);
+        EXPECT_TRUE(press(w, B::Finish));
+    }));
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(snapshot(), before);
+    services.registryWritable = true;
+
     EXPECT_TRUE(run([&](EmailArchiveSettingsWizard& w) {
         activate(w);
         fillMailbox(w, " 0110 ");
