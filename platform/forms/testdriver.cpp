@@ -5,6 +5,7 @@
 #include "platform/forms/wform.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wwizard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -175,6 +176,13 @@ bool HoldKey(WControl* control, int virtualKey, int repeats) {
 }
 
 bool PickComboEntry(WComboBox* combo, int index) { return combo && combo->PickEntry(index); }
+
+bool PressWizardButton(WWizard* wizard, WWizardButton button) {
+    QAbstractButton* shown = wizard ? wizard->GetSheetButton(button) : nullptr;
+    if (!shown || !shown->isEnabled() || !wizard->IsButtonShown(button)) return false;
+    shown->click();
+    return true;
+}
 
 bool ChooseMenuCommand(WForm* form, int commandId) {
     if (!form || !form->GetMenu()) return false;

@@ -14,6 +14,8 @@ class WComboBox;
 class WControl;
 class WDialog;
 class WForm;
+class WWizard;
+enum class WWizardButton;
 
 namespace TestDriver {
 
@@ -58,6 +60,9 @@ bool PressKey(WControl* control, int virtualKey);
 // Holds the key down: one press, then `repeats` auto-repeated presses, then the release.
 bool HoldKey(WControl* control, int virtualKey, int repeats);
 bool PickComboEntry(WComboBox* combo, int index);
+// Presses a button of the running wizard's button row as a user would; false when the button
+// is not shown or disabled.
+bool PressWizardButton(WWizard* wizard, WWizardButton button);
 // Chooses the command on the form's current menu bar as a user would.
 bool ChooseMenuCommand(WForm* form, int commandId);
 // Drags data onto the form's window and drops it: each pair is a MIME type and its bytes

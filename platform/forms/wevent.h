@@ -42,6 +42,7 @@ inline constexpr int DropFiles = 209;
 inline constexpr int QueryClose = 210;
 inline constexpr int Select = 211;       // a grid or list view row became current
 inline constexpr int PageChange = 212;   // a property sheet or wizard is about to change page
+inline constexpr int PageActivate = 213; // a wizard's page has become current
 inline constexpr int AppStart = 220;
 inline constexpr int AppRun = 221;
 inline constexpr int AppEnd = 222;
@@ -85,6 +86,7 @@ struct WFileTypeEventData : WEventData {
     int filterIndex = 1;  // 1-based
 };
 
+// PageChange and PageActivate; `from` is -1 when the first page becomes current.
 struct WPageChangeEventData : WEventData {
     int from = -1, to = -1;
     bool cancel = false;  // a handler sets it to keep the current page

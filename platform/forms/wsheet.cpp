@@ -81,26 +81,3 @@ bool WPropertySheet::SetActivePage(int index) {
     pageShown();
     return true;
 }
-
-bool WWizard::Next() {
-    if (IsLastPage()) {
-        Finish();
-        return true;
-    }
-    return SetActivePage(GetActivePage() + 1);
-}
-
-bool WWizard::Back() { return GetActivePage() > 0 && SetActivePage(GetActivePage() - 1); }
-
-void WWizard::pageShown() {
-    if (!buttonRow()) return;
-    if (!back_) {
-        back_ = addButton("< Back", [this] { Back(); });
-        next_ = addButton("Next >", [this] { Next(); });
-        finish_ = addButton("Finish", [this] { Finish(); });
-        addButton("Cancel", [this] { EndDialog(0); });
-    }
-    back_->setEnabled(GetActivePage() > 0);
-    next_->setVisible(!IsLastPage());
-    finish_->setVisible(IsLastPage());
-}

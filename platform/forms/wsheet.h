@@ -1,7 +1,7 @@
-// WPropertySheet (pages on tabs, OK and Cancel) and WWizard (one page at a time with Back,
-// Next, Finish and Cancel): modal dialogs whose pages are child forms. Before the page
-// changes the sheet raises PageChange; a handler that sets `cancel` keeps the current page.
-// Create returns 1 after OK or Finish and 0 after Cancel or a close.
+// WPropertySheet (pages on tabs, OK and Cancel; the wizard of wwizard.h shows one page at a
+// time): a modal dialog whose pages are child forms. Before the page changes the sheet raises
+// PageChange; a handler that sets `cancel` keeps the current page. Create returns 1 after OK
+// or Finish and 0 after Cancel or a close.
 #pragma once
 
 #include "platform/forms/wform.h"
@@ -40,21 +40,4 @@ private:
     QTabWidget* tabs_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QWidget* buttons_ = nullptr;
-};
-
-class WWizard : public WPropertySheet {
-public:
-    bool Next();    // to the next page; on the last page the same as Finish
-    bool Back();
-    void Finish() { EndDialog(1); }
-    bool IsLastPage() const { return GetActivePage() == GetPageCount() - 1; }
-
-protected:
-    bool isWizard() const override { return true; }
-    void pageShown() override;
-
-private:
-    QAbstractButton* back_ = nullptr;
-    QAbstractButton* next_ = nullptr;
-    QAbstractButton* finish_ = nullptr;
 };

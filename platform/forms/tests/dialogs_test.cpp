@@ -5,7 +5,7 @@
 
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wmessagebox.h"
-#include "platform/forms/wsheet.h"
+#include "platform/forms/wwizard.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,0 +1,129 @@
+// The wizard's buttons: their presses passed on to the design buttons, their enabled and shown
+// states by page, and the page-activated event.
+#include "platform/forms/wwizard.h"
+
+#include "platform/forms/wcontrol.h"
+
+#include <QAbstractButton>
+
+namespace {
+std::size_t slot(WWizardButton button) { return static_cast<std::size_t>(button); }
+}  // namespace
+
+void WWizard::SetDesignButton(WWizardButton button, WCommandButton* design) { design_[slot(button)] = design; }
+
+void WWizard::pressed(WWizardButton button) {
+    if (WCommandButton* design = design_[slot(button)]) design->FireEvent(WEvent::Click);
+}
+
+bool WWizard::Next() {
+    if (IsLastPage() && !nextOn_) {
+        if (!finishOn_) return false;
+        Finish();
+        return true;
+    }
+    if (!nextOn_) return false;
+    pressed(WWizardButton::Next);
+    if (IsLastPage()) {
+        EndDialog(1);
+        return true;
+    }
+    return SetActivePage(GetActivePage() + 1);
+}
+
+bool WWizard::Back() {
+    if (!backOn_ || GetActivePage() <= 0) return false;
+    pressed(WWizardButton::Back);
+    return SetActivePage(GetActivePage() - 1);
+}
+
+void WWizard::Finish() {
+    if (!finishOn_) return;
+    pressed(WWizardButton::Finish);
+    EndDialog(1);
+}
+
+void WWizard::Cancel() {
+    pressed(WWizardButton::Cancel);
+    EndDialog(0);
+}
+
+void WWizard::Help() {
+    if (withHelp_) pressed(WWizardButton::Help);
+}
+
+void WWizard::EnableButton(WWizardButton button, bool on) {
+    switch (button) {
+    case WWizardButton::Back: backOn_ = on; break;
+    case WWizardButton::Next:
+        nextOn_ = on;
+        if (on) finishOn_ = false;
+        break;
+    case WWizardButton::Finish:
+        finishOn_ = on;
+        if (on) nextOn_ = false;
+        break;
+    default: return;
+    }
+    showStates();
+}
+
+bool WWizard::IsButtonEnabled(WWizardButton button) const {
+    switch (button) {
+    case WWizardButton::Back: return backOn_;
+    case WWizardButton::Next: return nextOn_;
+    case WWizardButton::Finish: return finishOn_;
+    case WWizardButton::Cancel: return true;
+    case WWizardButton::Help: return withHelp_;
+    }
+    return false;
+}
+
+bool WWizard::IsButtonShown(WWizardButton button) const {
+    const bool finishShown = finishOn_ || (IsLastPage() && !nextOn_);
+    switch (button) {
+    case WWizardButton::Back: return GetActivePage() > 0;
+    case WWizardButton::Next: return !finishShown;
+    case WWizardButton::Finish: return finishShown;
+    case WWizardButton::Cancel: return true;
+    case WWizardButton::Help: return withHelp_;
+    }
+    return false;
+}
+
+QAbstractButton* WWizard::GetSheetButton(WWizardButton button) const { return sheet_[slot(button)]; }
+
+void WWizard::showStates() {
+    for (const WWizardButton button : {WWizardButton::Back, WWizardButton::Next, WWizardButton::Finish,
+                                       WWizardButton::Cancel, WWizardButton::Help}) {
+        QAbstractButton* shown = sheet_[slot(button)];
+        if (!shown) continue;
+        shown->setVisible(IsButtonShown(button));
+        shown->setEnabled(IsButtonEnabled(button));
+    }
+}
+
+void WWizard::windowCreated() {
+    sheet_ = {};  // the buttons of an earlier run went with its window
+    shownPage_ = -1;
+    WPropertySheet::windowCreated();
+}
+
+void WWizard::pageShown() {
+    if (buttonRow() && !sheet_[slot(WWizardButton::Cancel)]) {
+        sheet_[slot(WWizardButton::Back)] = addButton(texts_.back.c_str(), [this] { Back(); });
+        sheet_[slot(WWizardButton::Next)] = addButton(texts_.next.c_str(), [this] { Next(); });
+        sheet_[slot(WWizardButton::Finish)] = addButton(texts_.finish.c_str(), [this] { Finish(); });
+        sheet_[slot(WWizardButton::Cancel)] = addButton(texts_.cancel.c_str(), [this] { Cancel(); });
+        if (withHelp_) sheet_[slot(WWizardButton::Help)] = addButton(texts_.help.c_str(), [this] { Help(); });
+    }
+    backOn_ = GetActivePage() > 0;
+    nextOn_ = !IsLastPage();
+    finishOn_ = IsLastPage();
+    showStates();
+    WPageChangeEventData data;
+    data.from = shownPage_;
+    data.to = GetActivePage();
+    shownPage_ = data.to;
+    FireEvent(WEvent::PageActivate, &data);
+}
