@@ -3,6 +3,7 @@
 // list leaving the mailbox alone; a stop that cancels a wait; protected and legacy passwords;
 // the platform's missing dial-up service.
 #include "email/archive/email_download.h"
+#include "email/archive/tests/download_receiver.h"
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "email/store/tests/email_store_fixture.h"
 
@@ -20,29 +21,7 @@ std::string mail(const std::string& id, const std::string& from = "kunde@x.de")
            "@x.de>\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nText " + id + "\r\n.mit Punkt\r\n";
 }
 
-struct Receiver : emailarchive::DownloadStatusReceiver {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> lines;
-    bool ended = false;
-    void OnDownloadState(const emailarchive::DownloadState& state) override
-    {
-        std::lock_guard lock(mutex);
-        if (!state.running)
-            ended = true;
-        changed.notify_all();
-    }
-    void OnStatusLine(const std::string& line) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-    }
-    bool waitEnded()
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 60s, [&] { return ended; });
-    }
-};
+using Receiver = emailtest::DownloadReceiver;
 
 class FakePop3Download : public EmailStoreTest {
 protected:
