@@ -7,6 +7,7 @@
 
 #include "base/core/message_event_data.h"
 #include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_line.h"
 #include "base/journal/sql_journal.h"
 #include "app/menu_command.h"
 #include "base/ui/hfiledialog.h"
