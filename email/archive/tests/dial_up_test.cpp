@@ -130,25 +130,6 @@ protected:
         server_.reset();
         EmailStoreTest::TearDown();
     }
-    // One run to its end; its status lines without their time stamps.
-    std::vector<std::string> runOnce(emailarchive::EmailDownload& download)
-    {
-        emailtest::DownloadReceiver receiver;
-        download.SetStatusWindow(&receiver);
-        EXPECT_TRUE(download.Start(false));
-        EXPECT_TRUE(receiver.waitEnded());
-        download.SetStatusWindow(nullptr);
-        download.Stop();
-        std::vector<std::string> lines;
-        for (const std::string& line : download.GetStatusLines())
-            if (line[0] != '-')
-                lines.push_back(line.substr(22));
-        return lines;
-    }
-    static bool has(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 
     win::RegistryKey key_{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
     pop3test::Mailbox box_;
@@ -191,9 +172,9 @@ TEST_F(FakePop3DialUpRun, DialsOnlyWithoutTheExistingNetworkAndReportsEachOutcom
         key_.setText("EmailArchive_UseExistingNetwork", c.existingNetwork ? "1" : "0");
         const std::size_t commandsBefore = server_->commands().size();
         emailarchive::EmailDownload download(*services_, hooks_);
-        const std::vector<std::string> lines = runOnce(download);
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
         EXPECT_EQ(backend.Calls(), c.calls);
-        EXPECT_TRUE(has(lines, c.line)) << c.line;
+        EXPECT_TRUE(emailtest::HasLine(lines, c.line)) << c.line;
         EXPECT_EQ(download.GetStatus(), c.status);
         EXPECT_EQ(boxes_, c.boxes);
         // A failed dial never reaches the server.
@@ -205,6 +186,21 @@ TEST_F(FakePop3DialUpRun, DialsOnlyWithoutTheExistingNetworkAndReportsEachOutcom
     EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (false) - hangup failed: " + backend_.hangUpError));
     EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (true) - connection failed: " + backend_.dialError));
     EXPECT_FALSE(services_->logHas("dialgeheim"));
+}
+
+TEST_F(FakePop3DialUpRun, AStopWithATimeOutEndsASlowDialWithoutKillingTheThread)
+{
+    backend_.slowDial = true;
+    backend_.dialSucceeds = false;
+    emailarchive::EmailDownload download(*services_, hooks_);
+    ASSERT_TRUE(download.Start(false));
+    ASSERT_TRUE(backend_.WaitDialling());
+    EXPECT_TRUE(download.Stop(std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(download.IsRunning());
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+    EXPECT_EQ(backend_.Calls(), std::vector<std::string>{"dial Firma anwahl"});
+    EXPECT_TRUE(server_->commands().empty());
+    EXPECT_TRUE(services_->logHas("thread ended and waited for"));
 }
 
 }  // namespace

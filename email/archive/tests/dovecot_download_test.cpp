@@ -81,23 +81,6 @@ protected:
         if (!IsSkipped())
             EmailStoreTest::TearDown();
     }
-    std::vector<std::string> runOnce(emailarchive::EmailDownload& download)
-    {
-        emailtest::DownloadReceiver receiver;
-        download.SetStatusWindow(&receiver);
-        EXPECT_TRUE(download.Start(false));
-        EXPECT_TRUE(receiver.waitEnded());
-        download.SetStatusWindow(nullptr);
-        download.Stop();
-        std::vector<std::string> lines;
-        for (const std::string& line : receiver.lines)
-            lines.push_back(line[0] == '-' ? line : line.substr(22));
-        return lines;
-    }
-    static bool has(const std::vector<std::string>& lines, const std::string& line)
-    {
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
     void noPasswordAnywhere(const std::vector<std::string>& lines)
     {
         EXPECT_FALSE(services_->logHas(kPassword));
@@ -132,7 +115,7 @@ TEST_F(DovecotDownload, StoresTheMailboxEmptiesItAndALaterRunRefusesAMailDeliver
         server_->Deliver(mail);
     emailarchive::EmailDownload download(*services_, hooks_);
 
-    const std::vector<std::string> lines = runOnce(download);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
     EXPECT_EQ(lines, (std::vector<std::string>{std::string(46, '-'), "emaildownload_msg_started",
                                                "emaildownload_msg_connectdb", "emaildownload_msg_pop3connect",
                                                "emaildownload_openbox 5 mails", "emaildownload_msg_downloading",
@@ -158,13 +141,13 @@ TEST_F(DovecotDownload, StoresTheMailboxEmptiesItAndALaterRunRefusesAMailDeliver
     EXPECT_EQ(key_.value("EmailArchive_POP3Password")->type, win::RegType::Binary) << "stored protected after the login";
     noPasswordAnywhere(lines);
 
-    const std::vector<std::string> nothing = runOnce(download);
-    EXPECT_TRUE(has(nothing, "emaildownload_openbox emaildownload_nomails"));
+    const std::vector<std::string> nothing = emailtest::RunToEnd(download);
+    EXPECT_TRUE(emailtest::HasLine(nothing, "emaildownload_openbox emaildownload_nomails"));
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
 
     server_->Deliver(mails[0]);
-    const std::vector<std::string> again = runOnce(download);
-    EXPECT_TRUE(has(again, "emaildownload_msg_savefail email_alreadysaved"));
+    const std::vector<std::string> again = emailtest::RunToEnd(download);
+    EXPECT_TRUE(emailtest::HasLine(again, "emaildownload_msg_savefail email_alreadysaved"));
     EXPECT_EQ(server_->MailCount(), 0);
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"5"});
     EXPECT_EQ(completed_.load(), 3);
@@ -186,8 +169,8 @@ TEST_F(DovecotDownload, AWrongPasswordOrNoAcceptedSenderLeavesTheMailboxAsItWas)
         key_.setText("EmailArchive_SenderCount", c.senderCount);
         emailarchive::EmailDownload download(*services_, hooks_);
         ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", c.password));
-        const std::vector<std::string> lines = runOnce(download);
-        EXPECT_TRUE(has(lines, c.line));
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_TRUE(emailtest::HasLine(lines, c.line));
         EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
         EXPECT_EQ(server_->MailCount(), 1);
         EXPECT_FALSE(services_->logHas("falsch"));
@@ -218,7 +201,7 @@ TEST_F(DovecotDownload, TheTlsListenerDownloadsOnlyWithATrustedCertificateForThe
         key_.setText("EmailArchive_POP3Server", c.host);
         emailarchive::EmailDownload download(*services_, hooks_);
         ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", kPassword));
-        const std::vector<std::string> lines = runOnce(download);
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
         EXPECT_EQ(download.GetStatus(), c.ok ? emailarchive::kStatusOk : emailarchive::kStatusFailed);
         EXPECT_EQ(server_->MailCount(), c.ok ? 0 : 1);
         // No login reached the server before the trusted case.
