@@ -162,7 +162,9 @@ void Contact::runEmailArchiveSettingsCommand()
     runEmailArchiveStatus();
 }
 
-// The one place the archive settings are run from (the menu command and the status window).
+// The one place the archive settings wizard is run from (the menu command and the status
+// window's settings button); the wizard is not yet part of the program, so this says so.
+// Returns whether the user asked for a download at once.
 bool Contact::runEmailArchiveSettings(WForm*)
 {
     WriteDebugLog("Contact::menu_eng_EmailArchiveSettings_Click - the archive settings are not available in this program",
