@@ -1,7 +1,7 @@
 // Mails per second of a download of 1,000 mails of about 20 KiB from a dovecot on the loopback
 // address (started by the benchmark, synchronisation off), against its floor: importing the
 // same 1,000 mails from ".eml" files through the same store. The difference per mail is the
-// cost of the protocol. Skipped without dovecot.
+// cost of the protocol. Wall time: the download runs on its own thread. Skipped without dovecot.
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/archive/tests/download_receiver.h"
@@ -114,7 +114,7 @@ void ImportEmlFiles(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(DownloadFromDovecot)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(ImportEmlFiles)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(DownloadFromDovecot)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(ImportEmlFiles)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 BENCHMARK_MAIN();
