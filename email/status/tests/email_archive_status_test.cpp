@@ -6,6 +6,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "email/dialogs/tests/dialog_test_support.h"
 #include "email/archive/tests/download_receiver.h"
 #include "email/archive/tests/scripted_dial_up.h"
 #include "email/store/tests/email_store_fixture.h"
@@ -15,8 +16,6 @@
 #include "platform/forms/wlists.h"
 
 #include <QCoreApplication>
-#include <QPixmap>
-#include <QWidget>
 
 #include <thread>
 
@@ -54,20 +53,9 @@ protected:
     {
         backend_->Release();
         download_.reset();
-        SetUiTextLookup(nullptr);
         EmailStoreTest::TearDown();
     }
-    void loadTexts(int language)
-    {
-        messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
-        messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (!messageConnection_.IsConnected()) {
-            ASSERT_TRUE(messageConnection_.Connect());
-        }
-        messages_.SetTransaction(&messageConnection_);
-        messages_.UpdateMessages(language);
-        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
-    }
+    void loadTexts(int language) { texts_.Load(language); }
     // A new idle download whose dial-up waits for the test and then fails.
     void makeDownload()
     {
@@ -145,8 +133,7 @@ protected:
         download_->Stop();
     }
 
-    WTransaction messageConnection_;
-    apptext::DBMessage messages_;
+    emailtest::BuiltUiTexts texts_;
     std::unique_ptr<WindowServices> windowServices_;
     std::unique_ptr<emailtest::ScriptedDialUp> backend_;
     std::unique_ptr<emailarchive::EmailDownload> download_;
@@ -280,11 +267,6 @@ TEST_F(StatusWindowTest, ClosingDuringARunAndReopeningShowsTheLinesCollectedMean
     EXPECT_EQ(shown, download_->GetStatusLines());
 }
 
-bool overlaps(const WRect& a, const WRect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-}
-
 TEST_F(StatusWindowTest, PicturesInBothLanguagesShowEveryControlApart)
 {
     for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
@@ -295,27 +277,10 @@ TEST_F(StatusWindowTest, PicturesInBothLanguagesShowEveryControlApart)
             startRun(w);
             backend_->Release();
             ASSERT_TRUE(settle([&] { return w->btn_emailstate_start->IsEnabled(); }));
-            EXPECT_EQ(w->GetText(), messages_.GetMessage("emailstate_caption"));
-            EXPECT_EQ(w->btn_emailstate_settings->GetText(), messages_.GetMessage("emailstate_settings"));
+            EXPECT_EQ(w->GetText(), texts_.Get("emailstate_caption"));
+            EXPECT_EQ(w->btn_emailstate_settings->GetText(), texts_.Get("emailstate_settings"));
             EXPECT_EQ(w->lb_emailstate_messages->GetCount(), 5);
-            const WRect client = w->GetClientRect();
-            const std::vector<WControl*> controls = w->GetControls();
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-                const WRect r = controls[i]->GetRect();
-                EXPECT_TRUE(controls[i]->IsVisible()) << controls[i]->GetName();
-                EXPECT_TRUE(r.width > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= client.width &&
-                            r.y + r.height <= client.height)
-                    << controls[i]->GetName() << " in " << file;
-                for (std::size_t j = i + 1; j < controls.size(); ++j) {
-                    EXPECT_FALSE(overlaps(r, controls[j]->GetRect()))
-                        << controls[i]->GetName() << " and " << controls[j]->GetName();
-                }
-            }
-            const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-            std::filesystem::create_directories(folder);
-            const QPixmap picture = w->GetWidget()->grab();
-            ASSERT_FALSE(picture.isNull());
-            EXPECT_TRUE(picture.save(QString::fromStdString(folder + file)));
+            emailtest::CheckControlsAndSavePicture(w, file);
             w->EndDialog(0);
         }));
     }
