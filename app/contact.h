@@ -33,6 +33,8 @@ inline constexpr int UE_BIRTHDATE_REMIND = 103;
 inline constexpr int UE_NEXTACTION_DUE = 105;
 // The post-code thread's result: data 1 when the post-code database could be connected.
 inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
+// A mail download completed (posted by the download's thread).
+inline constexpr int UE_EMAILDOWNLOAD_DONE = 119;
 
 namespace emailarchive {
 class EmailDownload;
@@ -329,6 +331,13 @@ private:
     void runImportMailFiles(bool outlookMessages);
     // The attachment folder dialog.
     void runAttachmentFolderDialog();
+    // The download status window (modal).
+    void runEmailArchiveStatus();
+    // The archive settings command: the settings, then on request a download and the status
+    // window.
+    void runEmailArchiveSettingsCommand();
+    // The archive settings on the owner; true when the user asked for a download at once.
+    bool runEmailArchiveSettings(WForm* owner);
     // Revokes and deletes the drop target the create step made.
     void releaseDropTarget();
     std::shared_ptr<emailarchive::EmailDownload> mailArchive_;

@@ -116,6 +116,12 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::EmailAttachmentStorage:
         runAttachmentFolderDialog();
         return;
+    case MenuCommand::ReadEmails:
+        runEmailArchiveStatus();
+        return;
+    case MenuCommand::EmailArchiveSettings:
+        runEmailArchiveSettingsCommand();
+        return;
     case MenuCommand::LogOff:
         logOff();
         return;

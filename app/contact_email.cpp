@@ -1,12 +1,13 @@
-// The main window's side of the mail archive: the store's link to this window, the import
-// control of the first show, the file drop, the ".eml" and ".msg" import commands and the
-// attachment folder dialog.
+// The main window's side of the mail archive: the store's link to this window, the download
+// control of the first show, the file drop, the ".eml" and ".msg" import commands, the
+// attachment folder dialog, the download status window and the archive settings command.
 #include "app/contact.h"
 
 #include "app/hdroptarget.h"
 
 #include "base/core/message_event_data.h"
 #include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_line.h"
 #include "base/journal/sql_journal.h"
 #include "app/menu_command.h"
 #include "base/ui/hfiledialog.h"
@@ -14,6 +15,7 @@
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
 #include "email/dialogs/email_archive_file_storage.h"
+#include "email/status/email_archive_status.h"
 #include "email/store/attachment_names.h"
 #include "email/store/email.h"
 #include "platform/forms/wcursor.h"
@@ -70,6 +72,8 @@ void Contact::startMailArchive()
         WUserData data(std::make_unique<MessageEventData>(MessageEventData{caption, text, 0}));
         PostUserEvent(this, UE_MESSAGEBOX, data);
     };
+    hooks.windowCaption = [this] { return GetText(); };
+    hooks.downloadComplete = [this] { PostUserEvent(this, UE_EMAILDOWNLOAD_DONE, 0); };
     mailArchive_ = std::make_shared<emailarchive::EmailDownload>(*this, std::move(hooks));
 }
 
@@ -138,4 +142,32 @@ void Contact::runAttachmentFolderDialog()
 {
     EmailArchiveFileStorage dialog(*this);
     dialog.Create(this);
+}
+
+void Contact::runEmailArchiveStatus()
+{
+    startMailArchive();
+    EmailArchiveStatusHooks hooks;
+    hooks.runSettings = [this](WForm* owner) { return runEmailArchiveSettings(owner); };
+    EmailArchiveStatus window(*this, *mailArchive_, std::move(hooks));
+    window.Create(this);
+}
+
+void Contact::runEmailArchiveSettingsCommand()
+{
+    if (!runEmailArchiveSettings(this))
+        return;
+    startMailArchive();
+    mailArchive_->Start(false);
+    runEmailArchiveStatus();
+}
+
+// The one place the archive settings wizard is run from (the menu command and the status
+// window's settings button); the wizard is not yet part of the program, so this says so.
+// Returns whether the user asked for a download at once.
+bool Contact::runEmailArchiveSettings(WForm*)
+{
+    WriteDebugLog("Contact::menu_eng_EmailArchiveSettings_Click - the archive settings are not available in this program",
+                  debuglog::kWarning);
+    return false;
 }

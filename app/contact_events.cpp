@@ -11,6 +11,7 @@
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "email/archive/email_download.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
@@ -23,7 +24,6 @@ constexpr int UE_SELECTFORM = 100;
 constexpr int UE_RESIZED = 101;
 constexpr int UE_CLOSE_SPLASH = 112;
 constexpr int UE_RESUBMITQUERY = 118;
-constexpr int UE_EMAILDOWNLOAD_DONE = 119;
 
 // Re-posts of an idle restart that popups kept from happening, per run.
 constexpr int kMaxIdleRestartAttempts = 25;
@@ -178,8 +178,9 @@ bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 bool Contact::Contact_Close(WObject*, WEventData*)
 {
     closing_ = true;
-    // The address-book sync control and the e-mail download are stopped by their own modules
-    // when they are part of the program.
+    // The download is only asked to stop here; its owner waits for it at the release.
+    if (mailArchive_)
+        mailArchive_->SetAbort();
     SaveWindowSize();
     stopBackgroundThreads();
     WriteDebugLog("Contact::Contact_Close", debuglog::kTrace);

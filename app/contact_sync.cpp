@@ -322,9 +322,9 @@ void Contact::runSyncState()
 void Contact::FreeResourcesOnExit()
 {
     WriteDebugLog("Contact::FreeResourcesOnExit - freeing any resources still open", debuglog::kTrace);
-    // The address-book sync control and the e-mail download are owned by their own modules,
-    // which release them with the window; the drop target and the threads remain here.
     releaseDropTarget();
+    // Its destructor ends a running download's waits and waits for its thread.
+    mailArchive_.reset();
     idleWatchdog_.Stop();
     debugLog_.Stop();
 }

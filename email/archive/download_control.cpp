@@ -239,9 +239,11 @@ void EmailDownload::run()
                 dial = std::make_unique<HRasDial>(
                     hooks_.dialUp ? *hooks_.dialUp : *defaultDialUp_, [this](std::string_view t, int l) { log(std::string(t), l); },
                     hooks_.uiText, [this](const std::string& error) {
+                        // The user is asked to end the connection by hand.
                         AddStatusLine("emaildownload_msg_hangupfailed", error);
                         if (hooks_.postMessage)
-                            hooks_.postMessage(text("hras_caption"), text("hras_hangupfailed") + " " + error);
+                            hooks_.postMessage(hooks_.windowCaption ? hooks_.windowCaption() : text("hras_caption"),
+                                               text("hras_hangupmanual"));
                     });
                 std::string rasPassword;
                 GetRASPassword(rasPassword);
@@ -258,8 +260,7 @@ void EmailDownload::run()
                     // A line made by the run is always hung up, also after a stop.
                     setStatus(kStatusDisconnecting);
                     AddStatusLine("emaildownload_msg_hangup");
-                    if (!dial->SetConnected(false))
-                        log("EmailDownload::EmailDownloadThread - hang up failed", 1);
+                    dial->SetConnected(false);
                     dial.reset();
                 }
                 if (result) {
@@ -370,12 +371,14 @@ bool EmailDownload::downloadAll(emailpop3::Pop3Mailbox& box, int count)
         bool remove = false;
         if (got == emailpop3::Retrieval::Decoded) {
             std::string error;
-            if (ProcessMail(box.Mail(), error, true)) {
+            const emailstore::SaveResult saved = ProcessMail(box.Mail(), error, true);
+            if (saved) {
                 std::lock_guard lock(lock_);
                 ++state_.archived;
                 remove = true;
             } else {
-                remove = error == text("email_alreadysaved") || error == text("email_senderinvalid");
+                remove = saved.Code() == emailstore::SaveCode::AlreadyArchived ||
+                         saved.Code() == emailstore::SaveCode::SenderRefused;
                 if (!remove) {
                     const std::string kept = keepFailedMail(box.RawText(), i);
                     remove = !kept.empty();

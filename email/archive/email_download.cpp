@@ -47,7 +47,7 @@ void EmailDownload::FillAddressLists()
 
 std::string EmailDownload::DownloadFolder() const { return services_.GetProgramDirectory() + "download"; }
 
-bool EmailDownload::ProcessMail(const emailmime::HPOP3& mail, std::string& errorText, bool checkSender)
+emailstore::SaveResult EmailDownload::ProcessMail(const emailmime::HPOP3& mail, std::string& errorText, bool checkSender)
 {
     errorText.clear();
     emailstore::Email email;
@@ -71,10 +71,10 @@ bool EmailDownload::ProcessMail(const emailmime::HPOP3& mail, std::string& error
         if (file.LoadFromFile(mail.GetAttachmentFileName(i), true, [this](std::string_view t, int l) { log(std::string(t), l); }))
             email.AddAttachment(file);
     }
-    if (email.Save(errorText, checkSender))
-        return true;
-    reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
-    return false;
+    const emailstore::SaveResult result = email.Save(errorText, checkSender);
+    if (!result)
+        reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
+    return result;
 }
 
 void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,

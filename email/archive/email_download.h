@@ -6,6 +6,7 @@
 
 #include "email/archive/ras_dial.h"
 #include "email/mime/hpop3.h"
+#include "email/store/email.h"
 #include "platform/net/cancel_token.h"
 #include "platform/win/clock.h"
 
@@ -30,9 +31,6 @@ class ContactServices;
 namespace emailmsg {
 struct MsgMessage;
 }
-namespace emailstore {
-class Email;
-}
 
 namespace emailarchive {
 
@@ -45,6 +43,8 @@ struct DownloadHooks {
     std::function<void(const std::string& caption, const std::string& text)> postMessage;
     // Posts user event 119 to the main window (a download completed).
     std::function<void()> downloadComplete;
+    // The main window's caption (the failed hang-up's box).
+    std::function<std::string()> windowCaption;
     // The dial-up service; the platform's (none) when null.
     DialUpBackend* dialUp = nullptr;
     // The clock of the session's waits; the program clock when null.
@@ -122,8 +122,8 @@ public:
     void FillAddressLists();
 
     // Fills an Email from the decoded mail and saves it; on failure the save-failure box (on
-    // the GUI thread shown, on another thread posted).
-    bool ProcessMail(const emailmime::HPOP3& mail, std::string& errorText, bool checkSender);
+    // the GUI thread shown, on another thread posted). The result says why a mail was refused.
+    emailstore::SaveResult ProcessMail(const emailmime::HPOP3& mail, std::string& errorText, bool checkSender);
     // Imports each file (".msg" or Internet mail); true when every one was imported.
     bool LoadFromFile(const std::vector<std::string>& paths);
     // The folder the decoders make their private folders in.

@@ -40,38 +40,63 @@ void HRasDial::SetEntry(const std::string& entry, const std::string& user, const
     password_ = password;
 }
 
+bool HRasDial::serviceAvailable()
+{
+    if (backend_.Available())
+        return true;
+    log("HRasDial::LoadRasAPI32 - failed to load RasApi32.DLL", 2);
+    error_ = uiText("hras_failloadrasapi");
+    return false;
+}
+
 std::vector<std::string> HRasDial::GetEntries()
 {
-    if (!backend_.Available()) {
-        log("HRasDial::GetEntries - failed to load RAS API", 1);
+    if (!serviceAvailable())
+        return {};
+    std::vector<std::string> entries = backend_.Entries();
+    if (entries.size() > kMaxEntries) {
+        log("HRasDial::GetRasConnections - no support for systems with > 100 connections", 1);
         return {};
     }
-    return backend_.Entries();
+    return entries;
 }
 
 bool HRasDial::SetConnected(bool connected, const net::CancelToken* cancel)
 {
-    if (!backend_.Available()) {
-        error_ = uiText_ ? uiText_("hras_failloadrasapi") : "hras_failloadrasapi";
-        log("HRasDial::SetConnected - failed to load RAS API", 1);
-        return false;
-    }
     std::string error;
     if (connected) {
+        if (connected_)
+            return true;
+        if (!serviceAvailable()) {
+            log("HRasDial::SetConnected (true) - connection failed", 2);
+            return false;
+        }
+        if (entry_.size() > kMaxValueLength || user_.size() > kMaxValueLength || password_.size() > kMaxValueLength) {
+            // Nothing is dialled with a value cut short; the log does not show the values.
+            error_ = uiText("hras_valuetoolong");
+            log("HRasDial::SetConnected (true) - connection failed: " + error_, 2);
+            return false;
+        }
+        log("HRasDial::SetConnected (true) - opening connection", 4);
         if (!backend_.Dial(entry_, user_, password_, cancel, error)) {
             error_ = error;
-            log("HRasDial::SetConnected - dial failed: " + error, 1);
+            log("HRasDial::SetConnected (true) - connection failed: " + error, 2);
             return false;
         }
         connected_ = true;
+        log("HRasDial::SetConnected (true) - connected to " + entry_ + " - OK", 4);
         return true;
     }
-    if (!backend_.HangUp(error)) {
+    if (!connected_)
+        return true;
+    log("HRasDial::SetConnected (false) - closing connection", 4);
+    if (backend_.HangUp(error)) {
+        log("HRasDial::SetConnected (false) - disconnected", 4);
+    } else {
         error_ = error;
-        log("HRasDial::SetConnected - hang up failed: " + error, 1);
+        log("HRasDial::SetConnected (false) - hangup failed: " + error, 2);
         if (hangUpFailed_)
             hangUpFailed_(error);
-        return false;
     }
     connected_ = false;
     return true;

@@ -34,13 +34,24 @@ public:
     HRasDial(DialUpBackend& backend, apptext::LogSink log, std::function<std::string(const std::string&)> uiText,
              std::function<void(const std::string& text)> hangUpFailed);
     void SetEntry(const std::string& entry, const std::string& user, const std::string& password);
-    // Dials (true) or hangs up (false).
+    // Dials (true; false with ErrorText when it fails) or hangs up (false). A failed hang-up
+    // still ends the state connected: it is logged, reported through hangUpFailed, and the
+    // result is true.
     bool SetConnected(bool connected, const net::CancelToken* cancel = nullptr);
     bool IsConnected() const { return connected_; }
     const std::string& ErrorText() const { return error_; }
+    // The phone-book entries; empty without a dial-up service or with more than 100 entries.
     std::vector<std::string> GetEntries();
 
+    // Longest entry name, user name or password a dial takes.
+    static constexpr std::size_t kMaxValueLength = 256;
+    static constexpr std::size_t kMaxEntries = 100;
+
 private:
+    // False (with its log line and error text) when the platform has no dial-up service.
+    bool serviceAvailable();
+    std::string uiText(const std::string& tag) const { return uiText_ ? uiText_(tag) : tag; }
+
     void log(std::string_view text, int level) const { apptext::writeLog(log_, text, level); }
 
     DialUpBackend& backend_;

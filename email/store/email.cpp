@@ -159,7 +159,7 @@ bool Email::SetDate(const std::string& text)
     return false;
 }
 
-bool Email::Save(std::string& errorText, bool checkSender)
+SaveResult Email::Save(std::string& errorText, bool checkSender)
 {
     errorText.clear();
     ProcessState& s = state();
@@ -168,7 +168,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
     if (out == nullptr || out->Connection() == nullptr) {
         log("Email::Save - no database connection", 1);
         errorText = uiText("email_saveerror");
-        return false;
+        return SaveCode::Failed;
     }
     WTransaction& connection = *out->Connection();
     const std::vector<std::string> mustBeFrom = MustBeFromList();
@@ -180,7 +180,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
         if (!valid) {
             log("Email::CheckValid - invalid, sender not in MustBeFromList", 4);
             errorText = uiText("email_senderinvalid");
-            return false;
+            return SaveCode::SenderRefused;
         }
     }
     const std::string escapedId = apptext::EscapeSqlString(messageId_, std::string::npos);
@@ -190,12 +190,12 @@ bool Email::Save(std::string& errorText, bool checkSender)
         if (!found.opened) {
             log("Email::CheckMessageID - failed to open query: " + LogSafe(sql, kTraceLength), 1);
             errorText = uiText("email_saveerror");
-            return false;
+            return SaveCode::Failed;
         }
         if (found.found) {
             log("Email::CheckMessageID - email already archived", 4);
             errorText = uiText("email_alreadysaved");
-            return false;
+            return SaveCode::AlreadyArchived;
         }
     }
 
@@ -220,7 +220,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
         if (fieldIds[i] == 0) {
             log("Email::GetHeaderFieldID - failed to create new entry", 1);
             errorText = uiText("email_saveerror");
-            return false;
+            return SaveCode::Failed;
         }
         statements.push_back("insert into EmailHeaderField (EmailHeaderFieldID, HeaderField) values (" +
                              std::to_string(fieldIds[i]) + ", '" + kFields[i] + "')");
@@ -247,7 +247,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
     if (mailId_ == 0) {
         log("Email::Save - no mail id available", 1);
         errorText = uiText("email_saveerror");
-        return false;
+        return SaveCode::Failed;
     }
     s.lastMailId = mailId_;
 
@@ -279,7 +279,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
                     if (id == 0) {
                         log("Email::GetEmailAddrID - failed to create emailadr in database", 1);
                         errorText = uiText("email_saveerror");
-                        return false;
+                        return SaveCode::Failed;
                     }
                     madeAddresses.emplace_back(escaped, id);
                     statements.push_back("insert into emailadr (emailadrid, adresse) values (" + std::to_string(id) +
@@ -300,7 +300,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
             const std::string system = std::strerror(errno);
             log("Email::Save - failed to create directory: " + files.Folder() + " message from system: " + system, 1);
             errorText = uiText("email_createdirerror") + "\r\n" + files.Folder() + "\r\n" + system;
-            return false;
+            return SaveCode::Failed;
         }
         for (const HEmailAttachmentFile& attachment : attachments_) {
             std::string file;
@@ -309,7 +309,7 @@ bool Email::Save(std::string& errorText, bool checkSender)
                 files.Discard();
                 log("Email::Save - failed to save attachment: " + file + " message from system: " + system, 1);
                 errorText = uiText("email_savefileerror") + "\r\n" + file + "\r\n" + system;
-                return false;
+                return SaveCode::Failed;
             }
         }
     }
@@ -322,13 +322,13 @@ bool Email::Save(std::string& errorText, bool checkSender)
                 "\r\nTextBody: " + LogSafe(textAscii_, kTraceLength) + "\r\nDate: " + dateText(date_, false),
             4);
         errorText = uiText("email_saveerror");
-        return false;
+        return SaveCode::Failed;
     }
     s.headerFieldIds = fieldIds;
     if (madeField && s.environment.lookupListChanged)
         s.environment.lookupListChanged(QID_EMAIL_HEADERFIELD);
     errorText = "OK";
-    return true;
+    return SaveCode::Stored;
 }
 
 bool Email::SetMainWindow(EmailEnvironment environment)

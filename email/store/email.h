@@ -33,6 +33,18 @@ struct EmailEnvironment {
     std::function<void(int queryId)> lookupListChanged;
 };
 
+// How a save ended; converts to true only for a stored mail.
+enum class SaveCode { Stored, Failed, AlreadyArchived, SenderRefused };
+class SaveResult {
+public:
+    SaveResult(SaveCode code) : code_(code) {}
+    operator bool() const { return code_ == SaveCode::Stored; }
+    SaveCode Code() const { return code_; }
+
+private:
+    SaveCode code_;
+};
+
 class Email {
 public:
     Email() = default;
@@ -66,7 +78,8 @@ public:
     std::uint32_t GetMailId() const { return mailId_; }
 
     // Checks and stores the mail; errorText is "OK" or the text that tells the user why not.
-    virtual bool Save(std::string& errorText, bool checkSender);
+    // The result tells a refused sender and an already archived mail from other failures.
+    virtual SaveResult Save(std::string& errorText, bool checkSender);
 
     // Process-wide operations.
     static bool SetMainWindow(EmailEnvironment environment);

@@ -3,10 +3,10 @@
 // list leaving the mailbox alone; a stop that cancels a wait; protected and legacy passwords;
 // the platform's missing dial-up service.
 #include "email/archive/email_download.h"
+#include "email/archive/tests/download_receiver.h"
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "email/store/tests/email_store_fixture.h"
 
-#include <condition_variable>
 #include <future>
 
 using emailtest::EmailStoreTest;
@@ -19,30 +19,6 @@ std::string mail(const std::string& id, const std::string& from = "kunde@x.de")
     return "From: " + from + "\r\nTo: archiv@firma.de\r\nSubject: Betreff " + id + "\r\nMessage-ID: <" + id +
            "@x.de>\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nText " + id + "\r\n.mit Punkt\r\n";
 }
-
-struct Receiver : emailarchive::DownloadStatusReceiver {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<std::string> lines;
-    bool ended = false;
-    void OnDownloadState(const emailarchive::DownloadState& state) override
-    {
-        std::lock_guard lock(mutex);
-        if (!state.running)
-            ended = true;
-        changed.notify_all();
-    }
-    void OnStatusLine(const std::string& line) override
-    {
-        std::lock_guard lock(mutex);
-        lines.push_back(line);
-    }
-    bool waitEnded()
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 60s, [&] { return ended; });
-    }
-};
 
 class FakePop3Download : public EmailStoreTest {
 protected:
@@ -75,20 +51,6 @@ protected:
         server_.reset();
         EmailStoreTest::TearDown();
     }
-    // One run to its end; the status lines without their time stamps.
-    std::vector<std::string> runOnce(emailarchive::EmailDownload& download)
-    {
-        Receiver receiver;
-        download.SetStatusWindow(&receiver);
-        EXPECT_TRUE(download.Start(false));
-        EXPECT_TRUE(receiver.waitEnded());
-        download.Stop();
-        download.SetStatusWindow(nullptr);
-        std::vector<std::string> lines;
-        for (const std::string& line : receiver.lines)
-            lines.push_back(line[0] == '-' ? line : line.substr(22));
-        return lines;
-    }
     std::vector<std::string> mails()
     {
         std::lock_guard lock(boxLock_);
@@ -119,7 +81,7 @@ TEST_F(FakePop3Download, StoresEveryMailThenDeletesItAndReportsInOrder)
     ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", "geheim"));
     EXPECT_EQ(key_.value("EmailArchive_POP3Password")->type, win::RegType::Binary);
 
-    const std::vector<std::string> lines = runOnce(download);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
     EXPECT_EQ(lines, (std::vector<std::string>{std::string(46, '-'), "emaildownload_msg_started",
                                                "emaildownload_msg_connectdb", "emaildownload_msg_pop3connect",
                                                "emaildownload_openbox 3 mails", "emaildownload_msg_downloading",
@@ -136,7 +98,7 @@ TEST_F(FakePop3Download, StoresEveryMailThenDeletesItAndReportsInOrder)
 
     // The same mail delivered again is refused as already archived and removed.
     box_.mails = {mail("m1")};
-    const std::vector<std::string> again = runOnce(download);
+    const std::vector<std::string> again = emailtest::RunToEnd(download);
     EXPECT_NE(std::find(again.begin(), again.end(), "emaildownload_msg_savefail email_alreadysaved"), again.end());
     EXPECT_TRUE(mails().empty());
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"2"});
@@ -147,7 +109,7 @@ TEST_F(FakePop3Download, WrongLegacyPasswordFailsWithTheServerReplyAndARightOneI
     box_.mails = {mail("m1")};
     key_.setText("EmailArchive_POP3Password", "falsch");
     emailarchive::EmailDownload download(*services_, hooks_);
-    std::vector<std::string> lines = runOnce(download);
+    std::vector<std::string> lines = emailtest::RunToEnd(download);
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "emaildownload_msg_pop3con_failed -ERR [AUTH] Authentication failed."),
@@ -157,7 +119,7 @@ TEST_F(FakePop3Download, WrongLegacyPasswordFailsWithTheServerReplyAndARightOneI
     EXPECT_EQ(mails().size(), 1u);
 
     key_.setText("EmailArchive_POP3Password", "geheim");
-    lines = runOnce(download);
+    lines = emailtest::RunToEnd(download);
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
     EXPECT_EQ(key_.value("EmailArchive_POP3Password")->type, win::RegType::Binary);
     std::string password;
@@ -171,7 +133,7 @@ TEST_F(FakePop3Download, EmptySenderListLeavesEveryMailOnTheServer)
     key_.setText("EmailArchive_SenderCount", "0");
     ASSERT_EQ(key_.setText("EmailArchive_POP3Password", "geheim"), win::RegStatus::Ok);
     emailarchive::EmailDownload download(*services_, hooks_);
-    const std::vector<std::string> lines = runOnce(download);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "emaildownload_msg_nosenders"), lines.end());
     EXPECT_EQ(mails().size(), 2u);
@@ -205,7 +167,7 @@ TEST_F(FakePop3Download, WithoutADialUpServiceTheDialFailsWithItsText)
 {
     key_.setText("EmailArchive_UseExistingNetwork", "0");
     emailarchive::EmailDownload download(*services_, hooks_);
-    const std::vector<std::string> lines = runOnce(download);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
     EXPECT_NE(std::find(lines.begin(), lines.end(), "emaildownload_msg_dialfailed hras_failloadrasapi"), lines.end());
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
     EXPECT_TRUE(server_->commands().empty());

@@ -5,6 +5,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "email/dialogs/tests/dialog_test_support.h"
 #include "email/store/tests/email_store_fixture.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -26,22 +27,7 @@ protected:
         EmailStoreTest::SetUp();
         loadTexts(apptext::DBMessage::kEnglish);
     }
-    void TearDown() override
-    {
-        SetUiTextLookup(nullptr);
-        EmailStoreTest::TearDown();
-    }
-    void loadTexts(int language)
-    {
-        messageConnection_.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
-        messageConnection_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (!messageConnection_.IsConnected()) {
-            ASSERT_TRUE(messageConnection_.Connect());
-        }
-        messages_.SetTransaction(&messageConnection_);
-        messages_.UpdateMessages(language);
-        SetUiTextLookup([this](const std::string& tag) { return messages_.GetMessage(tag); });
-    }
+    void loadTexts(int language) { texts_.Load(language); }
     // Runs the dialog with the script; the dialog's end value.
     int run(const std::function<void(EmailArchiveFileStorage*)>& script)
     {
@@ -54,8 +40,7 @@ protected:
         return win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").text(name);
     }
 
-    WTransaction messageConnection_;
-    apptext::DBMessage messages_;
+    emailtest::BuiltUiTexts texts_;
 };
 
 TEST_F(FileStorageDialogTest, OkStoresTheTypedFolderWithItsSeparator)
@@ -118,12 +103,7 @@ TEST_F(FileStorageDialogTest, ASettingThatCannotBeWrittenKeepsTheDialogOpen)
     });
     EXPECT_TRUE(stillOpen);
     ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
-    EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, messages_.GetMessage("emailarchive_filestorage_failsave"));
-}
-
-bool overlaps(const WRect& a, const WRect& b)
-{
-    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, texts_.Get("emailarchive_filestorage_failsave"));
 }
 
 TEST_F(FileStorageDialogTest, PicturesInBothLanguagesShowEveryControlApart)
@@ -134,26 +114,9 @@ TEST_F(FileStorageDialogTest, PicturesInBothLanguagesShowEveryControlApart)
         const std::string file = language == apptext::DBMessage::kGerman ? "email_attachment_folder_de.png"
                                                                 : "email_attachment_folder_en.png";
         run([&](EmailArchiveFileStorage* d) {
-            EXPECT_EQ(d->GetText(), messages_.GetMessage("emailarchive_filestorage_caption"));
-            EXPECT_EQ(d->btn_browse->GetText(), messages_.GetMessage("emailarchive_filestorage_browse"));
-            QCoreApplication::processEvents();
-            const WRect client = d->GetClientRect();
-            const std::vector<WControl*> controls = d->GetControls();
-            for (std::size_t i = 0; i < controls.size(); ++i) {
-                const WRect r = controls[i]->GetRect();
-                EXPECT_TRUE(controls[i]->IsVisible()) << controls[i]->GetName();
-                EXPECT_TRUE(r.width > 0 && r.x >= 0 && r.y >= 0 && r.x + r.width <= client.width &&
-                            r.y + r.height <= client.height)
-                    << controls[i]->GetName() << " in " << file;
-                for (std::size_t j = i + 1; j < controls.size(); ++j)
-                    EXPECT_FALSE(overlaps(r, controls[j]->GetRect())) << controls[i]->GetName() << " and "
-                                                                      << controls[j]->GetName();
-            }
-            const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-            std::filesystem::create_directories(folder);
-            const QPixmap picture = d->GetWidget()->grab();
-            ASSERT_FALSE(picture.isNull());
-            EXPECT_TRUE(picture.save(QString::fromStdString(folder + file)));
+            EXPECT_EQ(d->GetText(), texts_.Get("emailarchive_filestorage_caption"));
+            EXPECT_EQ(d->btn_browse->GetText(), texts_.Get("emailarchive_filestorage_browse"));
+            emailtest::CheckControlsAndSavePicture(d, file);
             d->EndDialog(0);
         });
     }

@@ -81,7 +81,7 @@ TEST_F(EmailStoreTest, RefusesADuplicateMessageIdButStoresMailsWithoutOne)
     Email first = makeMail("<same@x.de>");
     ASSERT_TRUE(first.Save(error, false));
     Email again = makeMail("<same@x.de>");
-    EXPECT_FALSE(again.Save(error, false));
+    EXPECT_EQ(again.Save(error, false).Code(), emailstore::SaveCode::AlreadyArchived);
     EXPECT_EQ(error, "email_alreadysaved");
     Email a = makeMail(""), b = makeMail("");
     EXPECT_TRUE(a.Save(error, false));
@@ -111,7 +111,8 @@ TEST_F(EmailStoreTest, SenderCheckLooksOnlyAtTheMailsOwnSenderHeaders)
         if (!c.otherFrom.empty())
             mail.AddFrom(c.otherFrom);
         std::string error;
-        EXPECT_EQ(mail.Save(error, true), c.stored) << c.name;
+        EXPECT_EQ(mail.Save(error, true).Code(), c.stored ? emailstore::SaveCode::Stored : emailstore::SaveCode::SenderRefused)
+            << c.name;
         EXPECT_EQ(error, c.stored ? "OK" : "email_senderinvalid") << c.name;
     }
 }

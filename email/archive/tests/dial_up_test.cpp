@@ -1,0 +1,206 @@
+// The dial-up connection: the platform without a dial-up service (no entries, the text
+// "hras_failloadrasapi" and its log lines), the entry limit and over-long values, and a
+// download over a scripted dial-up service against a scripted POP3 server: the existing
+// network never dials, a failed dial ends the run with the service's text, a failed hang-up
+// is logged, posted as a box and shown as a status line.
+#include "email/archive/email_download.h"
+#include "email/archive/tests/download_receiver.h"
+#include "email/archive/tests/scripted_dial_up.h"
+#include "email/pop3/tests/fake_pop3_server.h"
+#include "email/store/tests/email_store_fixture.h"
+
+using emailtest::EmailStoreTest;
+using emailtest::ScriptedDialUp;
+
+namespace {
+
+std::string uiText(const std::string& tag) { return "[" + tag + "]"; }
+
+class DialUpTest : public EmailStoreTest {
+protected:
+    emailarchive::HRasDial dial(emailarchive::DialUpBackend& backend)
+    {
+        return emailarchive::HRasDial(
+            backend, [this](std::string_view text, int level) { services_->WriteDebugLog(text, level); }, uiText,
+            [this](const std::string& error) { hangUpReports.push_back(error); });
+    }
+    std::vector<std::string> hangUpReports;
+};
+
+TEST_F(DialUpTest, WithoutADialUpServiceTheListIsEmptyAndDiallingFailsWithItsText)
+{
+    const std::unique_ptr<emailarchive::DialUpBackend> none = emailarchive::MakeDefaultDialUpBackend();
+    emailarchive::HRasDial ras = dial(*none);
+    EXPECT_TRUE(ras.GetEntries().empty());
+    ras.SetEntry("Firma", "anwahl", "dialgeheim");
+    EXPECT_FALSE(ras.SetConnected(true));
+    EXPECT_EQ(ras.ErrorText(), "[hras_failloadrasapi]");
+    EXPECT_FALSE(ras.IsConnected());
+    EXPECT_TRUE(services_->logHas("2 HRasDial::LoadRasAPI32 - failed to load RasApi32.DLL"));
+    EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (true) - connection failed"));
+    // Hanging up a line never dialled asks nothing of the platform.
+    EXPECT_TRUE(ras.SetConnected(false));
+    EXPECT_FALSE(services_->logHas("dialgeheim"));
+}
+
+TEST_F(DialUpTest, EntriesUpToTheLimitAreListedAndMoreGiveAnEmptyList)
+{
+    for (const std::size_t count : {std::size_t{0}, std::size_t{3}, emailarchive::HRasDial::kMaxEntries,
+                                    emailarchive::HRasDial::kMaxEntries + 1}) {
+        SCOPED_TRACE(count);
+        ScriptedDialUp backend;
+        for (std::size_t i = 0; i < count; ++i)
+            backend.entries.push_back("Eintrag " + std::to_string(i));
+        emailarchive::HRasDial ras = dial(backend);
+        const bool tooMany = count > emailarchive::HRasDial::kMaxEntries;
+        EXPECT_EQ(ras.GetEntries(), tooMany ? std::vector<std::string>{} : backend.entries);
+        EXPECT_EQ(services_->logHas("1 HRasDial::GetRasConnections - no support for systems with > 100 connections"),
+                  tooMany);
+    }
+}
+
+TEST_F(DialUpTest, AValueLongerThanTheDialTakesIsRefusedWithoutDialling)
+{
+    const std::string tooLong(emailarchive::HRasDial::kMaxValueLength + 1, 'x');
+    const std::string fits(emailarchive::HRasDial::kMaxValueLength, 'y');
+    struct Case {
+        std::string entry, user, password;
+        bool dials;
+    } cases[] = {{tooLong, "u", "p", false}, {"e", tooLong, "p", false}, {"e", "u", tooLong, false}, {fits, fits, fits, true}};
+    for (const Case& c : cases) {
+        ScriptedDialUp backend;
+        emailarchive::HRasDial ras = dial(backend);
+        ras.SetEntry(c.entry, c.user, c.password);
+        EXPECT_EQ(ras.SetConnected(true), c.dials);
+        EXPECT_EQ(backend.Calls().size(), c.dials ? 1u : 0u);
+        if (!c.dials) {
+            EXPECT_EQ(ras.ErrorText(), "[hras_valuetoolong]");
+        }
+    }
+    EXPECT_FALSE(services_->logHas(tooLong));
+}
+
+TEST_F(DialUpTest, AFailedHangUpStillEndsTheConnectionAndIsReported)
+{
+    ScriptedDialUp backend;
+    backend.hangUpSucceeds = false;
+    emailarchive::HRasDial ras = dial(backend);
+    ras.SetEntry("Firma", "anwahl", "dialgeheim");
+    ASSERT_TRUE(ras.SetConnected(true));
+    EXPECT_TRUE(ras.SetConnected(true)) << "already connected";
+    EXPECT_TRUE(ras.SetConnected(false));
+    EXPECT_FALSE(ras.IsConnected());
+    EXPECT_EQ(hangUpReports, std::vector<std::string>{backend.hangUpError});
+    EXPECT_EQ(backend.Calls(), (std::vector<std::string>{"dial Firma anwahl", "hangup"}));
+    EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (false) - hangup failed: " + backend.hangUpError));
+    EXPECT_TRUE(services_->logHas("4 HRasDial::SetConnected (true) - connected to Firma - OK"));
+}
+
+// Runs of the download over the scripted dial-up service against a scripted POP3 server.
+class FakePop3DialUpRun : public EmailStoreTest {
+protected:
+    void SetUp() override
+    {
+        EmailStoreTest::SetUp();
+        ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key_.path()), win::RegStatus::Ok);
+        server_ = std::make_unique<pop3test::FakePop3Server>(
+            [this](pop3test::Session& s, int) { pop3test::ServeMailbox(s, *server_, box_, boxLock_); });
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"EmailArchive_Activated", "1"},
+                 {"EmailArchive_UseExistingNetwork", "0"},
+                 {"EmailArchive_RASConnection", "Firma"},
+                 {"EmailArchive_RASUsername", "anwahl"},
+                 {"EmailArchive_POP3Username", "archiv"},
+                 {"EmailArchive_POP3Password", "geheim"},
+                 {"EmailArchive_POP3Server", "127.0.0.1"},
+                 {"EmailArchive_POP3Port", std::to_string(server_->port())},
+                 {"EmailArchive_SenderCount", "1"},
+                 {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
+            key_.setText(name, value);
+        hooks_.uiText = [](const std::string& tag) { return tag; };
+        hooks_.windowCaption = [] { return std::string("Hauptfenster"); };
+        hooks_.postMessage = [this](const std::string& caption, const std::string& text) {
+            std::lock_guard lock(mutex_);
+            boxes_.push_back(caption + ": " + text);
+        };
+        hooks_.dialUp = &backend_;
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        EmailStoreTest::TearDown();
+    }
+
+    win::RegistryKey key_{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
+    pop3test::Mailbox box_;
+    std::mutex boxLock_, mutex_;
+    std::unique_ptr<pop3test::FakePop3Server> server_;
+    ScriptedDialUp backend_;
+    emailarchive::DownloadHooks hooks_;
+    std::vector<std::string> boxes_;
+};
+
+TEST_F(FakePop3DialUpRun, DialsOnlyWithoutTheExistingNetworkAndReportsEachOutcome)
+{
+    struct Case {
+        const char* name;
+        bool existingNetwork, dialSucceeds, hangUpSucceeds;
+        std::vector<std::string> calls;
+        std::string line;  // a status line the run must show
+        int status;
+        std::vector<std::string> boxes;
+    };
+    const Case cases[] = {
+        {"existing network", true, true, true, {}, "emaildownload_openbox emaildownload_nomails",
+         emailarchive::kStatusOk, {}},
+        {"dialled and hung up", false, true, true, {"dial Firma anwahl", "hangup"}, "emaildownload_msg_hangup",
+         emailarchive::kStatusOk, {}},
+        {"dial fails", false, false, true, {"dial Firma anwahl"},
+         "emaildownload_msg_dialfailed " + backend_.dialError, emailarchive::kStatusFailed, {}},
+        {"hang-up fails", false, true, false, {"dial Firma anwahl", "hangup"},
+         "emaildownload_msg_hangupfailed " + backend_.hangUpError, emailarchive::kStatusOk,
+         {"Hauptfenster: hras_hangupmanual"}},
+    };
+    ASSERT_EQ(key_.setText("EmailArchive_RASPassword", "dialgeheim"), win::RegStatus::Ok);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedDialUp backend;
+        backend.dialSucceeds = c.dialSucceeds;
+        backend.hangUpSucceeds = c.hangUpSucceeds;
+        hooks_.dialUp = &backend;
+        boxes_.clear();
+        key_.setText("EmailArchive_UseExistingNetwork", c.existingNetwork ? "1" : "0");
+        const std::size_t commandsBefore = server_->commands().size();
+        emailarchive::EmailDownload download(*services_, hooks_);
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_EQ(backend.Calls(), c.calls);
+        EXPECT_TRUE(emailtest::HasLine(lines, c.line)) << c.line;
+        EXPECT_EQ(download.GetStatus(), c.status);
+        EXPECT_EQ(boxes_, c.boxes);
+        // A failed dial never reaches the server.
+        EXPECT_EQ(server_->commands().size() > commandsBefore, c.dialSucceeds);
+        if (!c.calls.empty()) {
+            EXPECT_EQ(backend.Passwords(), std::vector<std::string>{"dialgeheim"});
+        }
+    }
+    EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (false) - hangup failed: " + backend_.hangUpError));
+    EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (true) - connection failed: " + backend_.dialError));
+    EXPECT_FALSE(services_->logHas("dialgeheim"));
+}
+
+TEST_F(FakePop3DialUpRun, AStopWithATimeOutEndsASlowDialWithoutKillingTheThread)
+{
+    backend_.slowDial = true;
+    backend_.dialSucceeds = false;
+    emailarchive::EmailDownload download(*services_, hooks_);
+    ASSERT_TRUE(download.Start(false));
+    ASSERT_TRUE(backend_.WaitDialling());
+    EXPECT_TRUE(download.Stop(std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(download.IsRunning());
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+    EXPECT_EQ(backend_.Calls(), std::vector<std::string>{"dial Firma anwahl"});
+    EXPECT_TRUE(server_->commands().empty());
+    EXPECT_TRUE(services_->logHas("thread ended and waited for"));
+}
+
+}  // namespace

@@ -1,0 +1,218 @@
+// Downloads from a real POP3 server (dovecot started by the test): a mailbox of several kinds of
+// mail stored and emptied with the status lines in order, event 119 and the last-download
+// values; a second run finding nothing and a mail delivered again refused and removed; a wrong
+// password; an empty sender list leaving the mailbox alone; the implicit-TLS listener with the
+// test CA trusted, a certificate for another name and an unknown CA. Skipped without dovecot.
+#include "email/archive/email_download.h"
+#include "email/archive/tests/dovecot_server.h"
+#include "email/archive/tests/download_receiver.h"
+#include "email/pop3/pop3_connection.h"
+#include "email/pop3/tests/test_certificates.h"
+#include "email/store/tests/email_store_fixture.h"
+
+using emailtest::EmailStoreTest;
+
+namespace {
+
+const std::string kPassword = "dove-geheim";
+
+std::string header(const std::string& id, const std::string& subject, const std::string& from = "kunde@x.de")
+{
+    return "From: " + from + "\r\nTo: archiv@firma.de\r\nSubject: " + subject + "\r\nMessage-ID: <" + id +
+           "@x.de>\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\nMIME-Version: 1.0\r\n";
+}
+
+// Plain text, quoted-printable, multipart with an attachment, a line starting with a dot, a
+// forwarded mail.
+std::vector<std::string> mailbox()
+{
+    return {
+        header("plain", "Einfach") + "Content-Type: text/plain; charset=us-ascii\r\n\r\nNur Text.\r\n",
+        header("qp", "Umlaute") +
+            "Content-Type: text/plain; charset=iso-8859-1\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n"
+            "Gr=FC=DFe aus M=FCnchen\r\n",
+        header("multi", "Mit Anhang") +
+            "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n--grenze\r\nContent-Type: text/plain\r\n\r\n"
+            "Siehe Anhang.\r\n--grenze\r\nContent-Type: application/octet-stream\r\n"
+            "Content-Disposition: attachment; filename=\"daten.bin\"\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+            "AAECAwQFBgcICQ==\r\n--grenze--\r\n",
+        header("dot", "Punkt") + "\r\nErste Zeile\r\n.mit Punkt am Anfang\r\n..zwei Punkte\r\n",
+        header("fwd", "WG: Angebot") +
+            "\r\nHier das Angebot.\r\n\r\n-----Original Message-----\r\nFrom: lieferant@y.de\r\n"
+            "Sent: Monday, March 14, 2005 10:00 AM\r\nTo: kunde@x.de\r\nSubject: Angebot\r\n\r\nPreis: 10 EUR\r\n",
+    };
+}
+
+class DovecotDownload : public EmailStoreTest {
+protected:
+    void SetUp() override
+    {
+        if (!pop3test::DovecotServer::Installed())
+            GTEST_SKIP() << "dovecot is not installed (Debian package dovecot-pop3d); the real-server tests are skipped";
+        EmailStoreTest::SetUp();
+        identity_ = pop3test::makeIdentity("IP:127.0.0.1");
+        server_ = std::make_unique<pop3test::DovecotServer>(dir_.path() + "dovecot/", kPassword, identity_.certificate,
+                                                            identity_.key);
+        ASSERT_TRUE(server_->Running()) << server_->Log();
+        ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key_.path()), win::RegStatus::Ok);
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"EmailArchive_Activated", "1"},
+                 {"EmailArchive_UseExistingNetwork", "1"},
+                 {"EmailArchive_POP3Username", "archiv"},
+                 {"EmailArchive_POP3Server", "127.0.0.1"},
+                 {"EmailArchive_POP3Port", std::to_string(server_->PlainPort())},
+                 {"EmailArchive_SenderCount", "1"},
+                 {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
+            key_.setText(name, value);
+        hooks_.uiText = [](const std::string& tag) {
+            return tag == "emaildownload_nmails" ? std::string("%1 mails") : tag;
+        };
+        hooks_.postMessage = [this](const std::string&, const std::string& text) {
+            std::lock_guard lock(mutex_);
+            boxes_.push_back(text);
+        };
+        hooks_.downloadComplete = [this] { ++completed_; };
+        hooks_.adjustLimits = [this](emailpop3::Pop3Limits& limits) { limits.tlsPort = server_->TlsPort(); };
+    }
+    void TearDown() override
+    {
+        ::unsetenv("SSL_CERT_FILE");
+        server_.reset();
+        if (!IsSkipped())
+            EmailStoreTest::TearDown();
+    }
+    void noPasswordAnywhere(const std::vector<std::string>& lines)
+    {
+        EXPECT_FALSE(services_->logHas(kPassword));
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(kPassword), std::string::npos);
+        for (const std::string& box : boxes_)
+            EXPECT_EQ(box.find(kPassword), std::string::npos);
+    }
+    void trust(const std::string& caPem)
+    {
+        const std::string path = dir_.path() + "ca.pem";
+        std::ofstream(path) << caPem;
+        ::setenv("SSL_CERT_FILE", path.c_str(), 1);
+    }
+
+    win::RegistryKey key_{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
+    pop3test::TlsIdentity identity_;
+    std::unique_ptr<pop3test::DovecotServer> server_;
+    emailarchive::DownloadHooks hooks_;
+    std::mutex mutex_;
+    std::vector<std::string> boxes_;
+    std::atomic<int> completed_{0};
+};
+
+TEST_F(DovecotDownload, StoresTheMailboxEmptiesItAndALaterRunRefusesAMailDeliveredAgain)
+{
+    storeAttachmentsIn(attachmentFolder_ + "/");
+    // A password stored in the clear by an earlier installation.
+    ASSERT_EQ(key_.setText("EmailArchive_POP3Password", kPassword), win::RegStatus::Ok);
+    const std::vector<std::string> mails = mailbox();
+    for (const std::string& mail : mails)
+        server_->Deliver(mail);
+    emailarchive::EmailDownload download(*services_, hooks_);
+
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
+    EXPECT_EQ(lines, (std::vector<std::string>{std::string(46, '-'), "emaildownload_msg_started",
+                                               "emaildownload_msg_connectdb", "emaildownload_msg_pop3connect",
+                                               "emaildownload_openbox 5 mails", "emaildownload_msg_downloading",
+                                               "emaildownload_msg_complete"}));
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
+    EXPECT_EQ(completed_.load(), 1);
+    EXPECT_EQ(server_->MailCount(), 0);
+    EXPECT_EQ(rows("select messageid from email order by emailid"),
+              (std::vector<std::string>{"<plain@x.de>", "<qp@x.de>", "<multi@x.de>", "<dot@x.de>", "<fwd@x.de>"}));
+    const std::vector<std::string> qp = rows("select text_ascii from email where messageid = '<qp@x.de>'");
+    ASSERT_EQ(qp.size(), 1u);
+    EXPECT_NE(qp[0].find("Grüße aus München"), std::string::npos) << qp[0];
+    const std::vector<std::string> dot = rows("select text_ascii from email where messageid = '<dot@x.de>'");
+    ASSERT_EQ(dot.size(), 1u);
+    EXPECT_NE(dot[0].find("\n.mit Punkt am Anfang"), std::string::npos) << dot[0];
+    EXPECT_NE(dot[0].find("\n..zwei Punkte"), std::string::npos) << dot[0];
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(attachmentFolder_))
+        files += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_EQ(key_.text("EmailArchive_NumArchived").value_or(""), "5");
+    EXPECT_FALSE(key_.text("EmailArchive_LastDownload").value_or("").empty());
+    EXPECT_EQ(key_.value("EmailArchive_POP3Password")->type, win::RegType::Binary) << "stored protected after the login";
+    noPasswordAnywhere(lines);
+
+    const std::vector<std::string> nothing = emailtest::RunToEnd(download);
+    EXPECT_TRUE(emailtest::HasLine(nothing, "emaildownload_openbox emaildownload_nomails"));
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
+
+    server_->Deliver(mails[0]);
+    const std::vector<std::string> again = emailtest::RunToEnd(download);
+    EXPECT_TRUE(emailtest::HasLine(again, "emaildownload_msg_savefail email_alreadysaved"));
+    EXPECT_EQ(server_->MailCount(), 0);
+    EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"5"});
+    EXPECT_EQ(completed_.load(), 3);
+}
+
+TEST_F(DovecotDownload, AWrongPasswordOrNoAcceptedSenderLeavesTheMailboxAsItWas)
+{
+    server_->Deliver(mailbox()[0]);
+    struct Case {
+        const char* name;
+        std::string password, senderCount;
+        std::string line;
+    } cases[] = {
+        {"wrong password", "falsch", "1", "emaildownload_msg_pop3con_failed -ERR [AUTH] Authentication failed."},
+        {"no accepted sender", kPassword, "0", "emaildownload_msg_nosenders"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        key_.setText("EmailArchive_SenderCount", c.senderCount);
+        emailarchive::EmailDownload download(*services_, hooks_);
+        ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", c.password));
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_TRUE(emailtest::HasLine(lines, c.line));
+        EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+        EXPECT_EQ(server_->MailCount(), 1);
+        EXPECT_FALSE(services_->logHas("falsch"));
+        noPasswordAnywhere(lines);
+    }
+    EXPECT_TRUE(services_->logHas("message from Server: PASS"));
+    EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"0"});
+    EXPECT_EQ(completed_.load(), 0);
+}
+
+TEST_F(DovecotDownload, TheTlsListenerDownloadsOnlyWithATrustedCertificateForTheServersName)
+{
+    const pop3test::TlsIdentity stranger = pop3test::makeIdentity("IP:127.0.0.1", "unknown CA");
+    struct Case {
+        const char* name;
+        std::string host, trustedCa;
+        bool ok;
+    } cases[] = {
+        {"certificate for another name", "localhost", identity_.caCertificate, false},
+        {"unknown CA", "127.0.0.1", stranger.caCertificate, false},
+        {"trusted CA", "127.0.0.1", identity_.caCertificate, true},
+    };
+    key_.setText("EmailArchive_POP3Port", std::to_string(server_->TlsPort()));
+    server_->Deliver(mailbox()[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        trust(c.trustedCa);
+        key_.setText("EmailArchive_POP3Server", c.host);
+        emailarchive::EmailDownload download(*services_, hooks_);
+        ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", kPassword));
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_EQ(download.GetStatus(), c.ok ? emailarchive::kStatusOk : emailarchive::kStatusFailed);
+        EXPECT_EQ(server_->MailCount(), c.ok ? 0 : 1);
+        // No login reached the server before the trusted case.
+        EXPECT_EQ(server_->Log().find("Login: user=<archiv>") != std::string::npos, c.ok) << server_->Log();
+        if (!c.ok) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("emaildownload_msg_pop3con_failed", 0) == 0 && l.find("certificate") != std::string::npos;
+            })) << testing::PrintToString(lines);
+        }
+        noPasswordAnywhere(lines);
+    }
+}
+
+}  // namespace
