@@ -2,6 +2,7 @@
 #include "bench/page_host.h"
 
 #include "base/ui/ui_text.h"
+#include "bench/mail_data.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/forms/wapplication.h"
@@ -94,7 +95,13 @@ const std::string& DatabaseFile()
         options.crowdedAddress = kCrowdedAddress;
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
-        const bool generated = benchdata::GenerateAddressData(db, options, error);
+        benchdata::MailArchiveOptions mails;
+        mails.mails = kMails;
+        mails.busyAddress = kCrowdedAddress;
+        mails.sharedAddress = kSharedMailAddress;
+        mails.sharedMails = kSharedMails;
+        const bool generated =
+            benchdata::GenerateAddressData(db, options, error) && benchdata::GenerateMailArchive(db, mails, error);
         sqlite3_close(db);
         if (!generated)
             Fail(error);

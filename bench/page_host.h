@@ -1,5 +1,5 @@
 // The surroundings of a page in the page benchmarks: the generated database of 100,000
-// addresses (one of them crowded) on the main connection's name, the English UI texts read from
+// addresses (one of them crowded) and 100,000 archived mails on the main connection's name, the English UI texts read from
 // data/messages, an offscreen application with its registry in a temporary folder, the small
 // stand-in of the services and a plain host form.
 #pragma once
@@ -19,6 +19,11 @@ inline constexpr int kHistoryPerAddress = 5;
 inline constexpr int kCrowdedAddress = 50000;
 inline constexpr int kCrowdedPersons = 50;
 inline constexpr int kCrowdedHistory = 1000;
+// The mail archive: the crowded address's persons are on every mail, one person of the shared
+// address is a copy recipient of kSharedMails of them.
+inline constexpr int kMails = 100000;
+inline constexpr int kSharedMailAddress = 1234;
+inline constexpr int kSharedMails = 2000;
 
 // Ends the benchmark program with the reason.
 [[noreturn]] void Fail(const std::string& what);
