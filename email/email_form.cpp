@@ -70,6 +70,11 @@ bool EmailForm::EmailForm_Create(WObject*, WEventData*)
         // The grid reads the rows it shows from the page's list: no text is kept per cell.
         grid_email->SetCellSource([this](int row, int column) { return CellText(row, column); });
     }
+    // Without the program's own pictures the buttons show what they do in the desktop's style.
+    if (btn_email_delete)
+        btn_email_delete->SetMissingPicture(WStandardPicture::Trash, "edit-delete");
+    if (btn_email_print)
+        btn_email_print->SetMissingPicture(WStandardPicture::Save, "document-print");
     return false;
 }
 
@@ -225,7 +230,7 @@ void EmailForm::EmptyLists()
     taken_ = 0;
 }
 
-void EmailForm::ClearMailDisplay()
+void EmailForm::ClearMailDisplay(bool toFirstRow)
 {
     updating_ = true;
     if (tb_email_textascii)
@@ -237,7 +242,7 @@ void EmailForm::ClearMailDisplay()
         entries.clear();
     if (lbl_email_emailadr)
         lbl_email_emailadr->SetText("");
-    if (grid_email && grid_email->GetRowCount() > 0)
+    if (toFirstRow && grid_email && grid_email->GetRowCount() > 0)
         grid_email->SetCurrentRow(0);
     updating_ = false;
 }

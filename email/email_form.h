@@ -149,7 +149,9 @@ private:
     bool ReadHeaderFieldIds();
     void StartLoad(std::uint32_t reselectId);
     void EmptyLists();
-    void ClearMailDisplay();
+    // Empties the text, the address lists and the selection label; with toFirstRow the grid's
+    // current row moves to its first row unnoticed (the grid is about to be refilled).
+    void ClearMailDisplay(bool toFirstRow = true);
     void AppendNewRows();
     std::string CellText(int row, int column) const;
     void FillAddressLists(const emailpage::EmailSortable& mail);

@@ -36,7 +36,8 @@ void EmailForm::Refresh()
     WriteLog("EmailForm::Refresh - start", kLevelTrace);
     emailpage::EmailSortable mail;
     if (!CurrentMail(mail)) {
-        ClearMailDisplay();
+        // The grid keeps its row: moving it unnoticed would mark a mail that is not shown.
+        ClearMailDisplay(false);
         WriteLog(shown_.empty() ? "EmailForm::Refresh - done(1)" : "EmailForm::Refresh - done(2)", kLevelTrace);
         FillAttachments(0);
         return;

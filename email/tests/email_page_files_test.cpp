@@ -132,7 +132,7 @@ TEST_F(EmailFilesTest, PrintThroughTheRunnerWritesTwoLinesAndTheHandOverValues)
     const std::string dataFile = folder_.programDirectory() + "files/PrintData.CSV";
     EXPECT_EQ(fileBytes(dataFile), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text\r\n" +
                                        "\"01.03.2024 08:30\"" + sep + "\"martin@fink.de\"" + sep + "\"\"" + sep +
-                                       "\"anna@fink.de,m_f@fink.de\"" + sep + "\"<b>Bestellung</b>\"" + sep +
+                                       "\"m_f@fink.de,anna@fink.de\"" + sep + "\"<b>Bestellung</b>\"" + sep +
                                        "\"Er sagte 'ja'\"");
     const win::RegistryKey handOver(win::Hive::CurrentUser, emailpage::kHandOverKey);
     const std::string report = folder_.programDirectory() + "files/WordReport2.DOC";

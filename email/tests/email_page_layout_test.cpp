@@ -41,7 +41,7 @@ TEST_P(EmailPageLayoutTest, SampleMailShowsEveryControlApartAndWhole)
     }
     if (c.pointSize != 8)
         page_->SetFont(std::to_string(c.pointSize) + ".MS Sans Serif");
-    page_->SetRect({0, 0, 860, 520});
+    page_->SetRect(page_->DialogToPixels({0, 0, 524, 290}));  // the page's design size in its font
     selectAddress(100);
     ASSERT_TRUE(emailtest::pumpUntil([this] { return !text("lbl_email_company_value").empty(); }));
     grid()->SetCurrentRow(0);
@@ -66,7 +66,9 @@ TEST_P(EmailPageLayoutTest, SampleMailShowsEveryControlApartAndWhole)
         for (std::size_t j = i + 1; j < shown.size(); ++j) {
             const WRect b = shown[j]->GetRect();
             const bool overlap = a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
-            EXPECT_FALSE(overlap) << name << " and " << shown[j]->GetName() << " overlap";
+            EXPECT_FALSE(overlap) << name << " " << a.x << "," << a.y << " " << a.width << "x" << a.height << " and "
+                                  << shown[j]->GetName() << " " << b.x << "," << b.y << " " << b.width << "x" << b.height
+                                  << " overlap";
         }
         if (auto* label = qobject_cast<QLabel*>(shown[i]->GetWidget()); label && !label->text().isEmpty()) {
             const QFontMetrics metrics(label->font());

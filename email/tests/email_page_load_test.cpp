@@ -75,13 +75,14 @@ TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
     EXPECT_EQ(text("tb_email_textascii"), "");
 }
 
-// The shown mail is gone when the page loads again: no other mail becomes current.
+// The shown mail is gone when the page loads again: the end of the load moves no row, so no
+// row is current and no mail is shown (none is marked without being shown).
 TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
 {
-    grid()->SetCurrentRow(1);
+    grid()->SetCurrentRow(2);
     pump();
-    ASSERT_EQ(page_->CurrentMailId(), 3u);
-    exec("DELETE FROM EmailAdrRel WHERE EmailID = 3; DELETE FROM email WHERE emailid = 3;");
+    ASSERT_EQ(page_->CurrentMailId(), 1u);
+    exec("DELETE FROM EmailAdrRel WHERE EmailID = 1; DELETE FROM email WHERE emailid = 1;");
     selectAddress(100);
     EXPECT_EQ(grid()->GetRowCount(), 2);
     EXPECT_EQ(grid()->GetCurrentRow(), -1);
