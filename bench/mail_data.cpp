@@ -141,20 +141,8 @@ private:
 
 bool GenerateMailArchive(sqlite3* db, const MailArchiveOptions& options, std::string& error)
 {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
     MailGenerator generator(db, options);
-    if (!generator.run(error)) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
-    return true;
+    return RunInTransaction(db, [&generator](std::string& reason) { return generator.run(reason); }, error);
 }
 
 }  // namespace benchdata

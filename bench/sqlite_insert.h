@@ -1,10 +1,11 @@
-// A prepared statement of the benchmark data generators with positional binding, reset after
-// each run and finalized at the end of its scope.
+// What the benchmark data generators share: a prepared statement with positional binding,
+// reset after each run and finalized at the end of its scope, and a run in one transaction.
 #pragma once
 
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace benchdata {
@@ -35,5 +36,23 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
     bool ok_ = false;
 };
+
+// Runs fill between BEGIN and COMMIT; rolls back when it fails. False with the reason.
+inline bool RunInTransaction(sqlite3* db, const std::function<bool(std::string&)>& fill, std::string& error)
+{
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    if (!fill(error)) {
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        return false;
+    }
+    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        return false;
+    }
+    return true;
+}
 
 }  // namespace benchdata

@@ -74,7 +74,7 @@ bool EmailForm::EmailForm_Create(WObject*, WEventData*)
     if (btn_email_delete)
         btn_email_delete->SetMissingPicture(WStandardPicture::Trash, "edit-delete");
     if (btn_email_print)
-        btn_email_print->SetMissingPicture(WStandardPicture::Save, "document-print");
+        btn_email_print->SetMissingPicture(WStandardPicture::File, "document-print");
     return false;
 }
 

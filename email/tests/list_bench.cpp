@@ -10,12 +10,13 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wgrid.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -29,31 +30,19 @@ public:
 
 using HostedEmailPage = pagebench::HostedPage<BenchEmailPage>;
 
-// The longest time between the event loop waking up and its next wait.
+// The longest single turn of the event loop: each turn handles the events pending at its
+// start without returning in between, so its length bounds any stretch the GUI thread was busy.
 class BusyMeter {
 public:
-    BusyMeter()
+    void turn(const std::function<void()>& work)
     {
-        auto* dispatcher = QAbstractEventDispatcher::instance();
-        awake_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] { start_ = Clock::now(); });
-        block_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { stop(); });
-    }
-    ~BusyMeter()
-    {
-        QObject::disconnect(awake_);
-        QObject::disconnect(block_);
-    }
-    void begin() { start_ = Clock::now(); }
-    void stop()
-    {
-        longest_ = std::max(longest_, Clock::now() - start_);
-        start_ = Clock::now();
+        const Clock::time_point start = Clock::now();
+        work();
+        longest_ = std::max(longest_, Clock::now() - start);
     }
     double longestMs() const { return std::chrono::duration<double, std::milli>(longest_).count(); }
 
 private:
-    QMetaObject::Connection awake_, block_;
-    Clock::time_point start_ = Clock::now();
     Clock::duration longest_{};
 };
 
@@ -74,15 +63,14 @@ void loadPage(benchmark::State& state, int addressId)
     for (auto _ : state) {
         hosted.page.ClearEmailList();
         BusyMeter meter;
-        meter.begin();
-        hosted.page.GotSelected();
-        const std::string done = "emails";
+        meter.turn([&] { hosted.page.GotSelected(); });
         auto* grid = dynamic_cast<WGrid*>(hosted.page.FindControl("grid_email"));
         while (hosted.page.IsLoading() ||
                hosted.page.FindControl("lbl_email_emailcount")->GetText() != std::to_string(gridRows(hosted.page)) + " emails" ||
-               grid->GetCurrentRow() != 0)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        meter.stop();
+               grid->GetCurrentRow() != 0) {
+            meter.turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+            std::this_thread::yield();
+        }
         longest = std::max(longest, meter.longestMs());
         rows = gridRows(hosted.page);
     }
