@@ -424,9 +424,12 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
                                             [this](const emailpage::EmailSortable& m) { return m.id == reselectId_; });
             row = found == shown_.end() ? -1 : static_cast<int>(found - shown_.begin());
         }
+        // A row made current shows its mail through the grid's Select; otherwise the display
+        // follows the row that stays.
         if (grid_email && row >= 0 && row < grid_email->GetRowCount())
             grid_email->SetCurrentRow(row);
-        Refresh();
+        else
+            Refresh();
         if (lbl_email_emailcount)
             lbl_email_emailcount->SetText(win::formatMessage("%1!u! emails", {shown_.size()}));
         return false;

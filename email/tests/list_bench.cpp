@@ -74,8 +74,21 @@ void loadPage(benchmark::State& state, int addressId)
         longest = std::max(longest, meter.longestMs());
         rows = gridRows(hosted.page);
     }
+    // Showing the first mail alone: its text and its address lists resolved to persons.
+    BusyMeter shown;
+    shown.turn([&] { hosted.page.Refresh(); });
+    // Sorting the whole list again by a click on the date title (it shows the mail again too).
+    BusyMeter sorted;
+    sorted.turn([&] {
+        WMouseEventData click;
+        click.row = -1;
+        click.column = 0;
+        hosted.page.FindControl("grid_email")->FireEvent(WEvent::Click, &click);
+    });
     state.counters["mails"] = rows;
     state.counters["gui_busy_max_ms"] = longest;
+    state.counters["title_click_ms"] = sorted.longestMs();
+    state.counters["show_mail_ms"] = shown.longestMs();
 }
 
 // The mail statement of the address alone, every row stepped and every column read, on a
