@@ -1,8 +1,8 @@
 // What the search and address pages reach of the main window beyond its services: page
 // selection, record navigation, the start-up splash, the main window's own lists and commands,
-// a new address, the progress window of a grant and the history page's new follow-up, dialling,
-// field renaming and the settings dialogs of the tools. The record pages' clipboard copies run
-// here.
+// a new address, the progress window of a grant, the history page's new follow-up, the e-mail
+// page's splash line, dialling, field renaming and the settings dialogs of the tools. The record
+// pages' clipboard copies run here.
 #include "app/contact.h"
 
 #include "app/contact_command_rules.h"
@@ -15,6 +15,7 @@
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
+#include "email/email_form.h"
 #include "history/report_form.h"
 #include "records/person/person_form.h"
 #include "search/export_report.h"
@@ -128,6 +129,13 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         // Printing an entry comes with its own part.
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
+    } else if (index == PAGE_EMAIL) {
+        EmailPageHooks hooks;
+        hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
+        // Files and folders go to the desktop and the user's trash (the page's own fallbacks);
+        // the references wizard and the report runner come with their own parts, until then
+        // the page logs or says that they are not available.
+        static_cast<EmailForm*>(form)->SetHooks(std::move(hooks));
     }
 }
 

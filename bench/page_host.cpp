@@ -2,6 +2,7 @@
 #include "bench/page_host.h"
 
 #include "base/ui/ui_text.h"
+#include "bench/mail_data.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/forms/wapplication.h"
@@ -75,13 +76,14 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
-std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options)
+std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options, const benchdata::MailArchiveOptions* mails)
 {
     static TempFolder folder("rur-page-bench");
     const std::string path = folder.path + "addresses-" + std::to_string(options.addresses) + "-" +
                              std::to_string(options.personsPerAddress) + "-" + std::to_string(options.historyPerAddress) +
                              "-" + std::to_string(options.followUpsPerAddress) + "-" +
-                             std::to_string(options.crowdedAddress) + ".DB";
+                             std::to_string(options.crowdedAddress) + "-" + std::to_string(mails ? mails->mails : 0) +
+                             ".DB";
     if (std::filesystem::exists(path))
         return path;
     std::string error;
@@ -91,7 +93,8 @@ std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options)
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
         Fail("open " + path);
-    const bool generated = benchdata::GenerateAddressData(db, options, error);
+    const bool generated = benchdata::GenerateAddressData(db, options, error) &&
+                           (!mails || benchdata::GenerateMailArchive(db, *mails, error));
     sqlite3_close(db);
     if (!generated)
         Fail(error);
@@ -108,7 +111,12 @@ const std::string& DatabaseFile()
         options.crowdedAddress = kCrowdedAddress;
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
-        return GeneratedDatabaseFile(options);
+        benchdata::MailArchiveOptions mails;
+        mails.mails = kMails;
+        mails.busyAddress = kCrowdedAddress;
+        mails.sharedAddress = kSharedMailAddress;
+        mails.sharedMails = kSharedMails;
+        return GeneratedDatabaseFile(options, &mails);
     }();
     return file;
 }

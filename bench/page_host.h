@@ -1,10 +1,11 @@
 // The surroundings of a page in the page benchmarks: the generated database of 100,000
-// addresses (one of them crowded) on the main connection's name, the English UI texts read from
+// addresses (one of them crowded) and 100,000 archived mails on the main connection's name, the English UI texts read from
 // data/messages, an offscreen application with its registry in a temporary folder, the small
 // stand-in of the services and a plain host form.
 #pragma once
 
 #include "base/testsupport/services_stand_in.h"
+#include "bench/mail_data.h"
 #include "bench/search_data.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
@@ -20,6 +21,11 @@ inline constexpr int kHistoryPerAddress = 5;
 inline constexpr int kCrowdedAddress = 50000;
 inline constexpr int kCrowdedPersons = 50;
 inline constexpr int kCrowdedHistory = 1000;
+// The mail archive: the crowded address's persons are on every mail, one person of the shared
+// address is a copy recipient of kSharedMails of them.
+inline constexpr int kMails = 100000;
+inline constexpr int kSharedMailAddress = 1234;
+inline constexpr int kSharedMails = 2000;
 
 // Ends the benchmark program with the reason.
 [[noreturn]] void Fail(const std::string& what);
@@ -28,8 +34,10 @@ inline constexpr int kCrowdedHistory = 1000;
 // when the program ends.
 const std::string& DatabaseFile();
 // A database generated with other options, made in its own temporary folder that is removed
-// when the program ends; the same options give the same file name.
-std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options);
+// when the program ends, with a mail archive when one is asked for; the same options give the
+// same file name.
+std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options,
+                                  const benchdata::MailArchiveOptions* mails = nullptr);
 
 // Everything a page needs around it. One host at a time: the connection carries the main
 // connection's name, which the pages' queries look up.

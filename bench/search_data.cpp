@@ -1,6 +1,7 @@
 // The benchmark data: names, streets and cities drawn from short German and English lists.
 #include "bench/search_data.h"
 
+#include "bench/sqlite_insert.h"
 #include "data/tools/db_build.h"
 
 #include <sqlite3.h>
@@ -75,34 +76,6 @@ const std::vector<const char*> kReportTexts = {
 const std::vector<const char*> kFollowUpTexts = {
     "Angebot nachfassen", "Rückruf", "Termin vereinbaren", "Follow up on the quotation", "Call back",
     "Send brochure",
-};
-
-// A prepared statement with positional binding, finalized at the end of its scope.
-class Insert {
-public:
-    Insert(sqlite3* db, const char* sql) : db_(db) { ok_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) == SQLITE_OK; }
-    ~Insert() { sqlite3_finalize(stmt_); }
-    Insert(const Insert&) = delete;
-    Insert& operator=(const Insert&) = delete;
-
-    Insert& bind(int i, std::int64_t v) { sqlite3_bind_int64(stmt_, i, v); return *this; }
-    Insert& bind(int i, const std::string& v) { sqlite3_bind_text(stmt_, i, v.c_str(), -1, SQLITE_TRANSIENT); return *this; }
-    Insert& bindNull(int i) { sqlite3_bind_null(stmt_, i); return *this; }
-    bool run(std::string& error)
-    {
-        if (!ok_ || sqlite3_step(stmt_) != SQLITE_DONE) {
-            error = sqlite3_errmsg(db_);
-            return false;
-        }
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-        return true;
-    }
-
-private:
-    sqlite3* db_;
-    sqlite3_stmt* stmt_ = nullptr;
-    bool ok_ = false;
 };
 
 class Generator {
@@ -282,20 +255,8 @@ bool CreateAddressDatabase(const std::string& path, std::string_view schemaSql, 
 
 bool GenerateAddressData(sqlite3* db, const GeneratorOptions& options, std::string& error)
 {
-    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
     Generator generator(db, options);
-    if (!generator.run(error)) {
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-        return false;
-    }
-    if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        error = sqlite3_errmsg(db);
-        return false;
-    }
-    return true;
+    return RunInTransaction(db, [&generator](std::string& reason) { return generator.run(reason); }, error);
 }
 
 }  // namespace benchdata

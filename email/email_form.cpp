@@ -65,8 +65,16 @@ bool EmailForm::EmailForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
         hooks_.splashMessage("Creating email page");
-    if (grid_email)
+    if (grid_email) {
         grid_email->SetColumnCount(emailpage::kGridColumns);
+        // The grid reads the rows it shows from the page's list: no text is kept per cell.
+        grid_email->SetCellSource([this](int row, int column) { return CellText(row, column); });
+    }
+    // Without the program's own pictures the buttons show what they do in the desktop's style.
+    if (btn_email_delete)
+        btn_email_delete->SetMissingPicture(WStandardPicture::Trash, "edit-delete");
+    if (btn_email_print)
+        btn_email_print->SetMissingPicture(WStandardPicture::File, "document-print");
     return false;
 }
 
@@ -112,10 +120,12 @@ void EmailForm::StartLoad(std::uint32_t reselectId)
 {
     TerminateLoadEmails(true);
     reselectId_ = reselectId;
+    taken_ = 0;
     const unsigned generation = ++generation_;
     emailpage::LoadRequest request{services_.GetAddressId(), headerIds_[0], headerIds_[1], headerIds_[2]};
     result_ = loader_.Start(request, [this, generation](int event, std::intptr_t value) {
-        auto data = std::make_unique<LoadEvent>(LoadEvent{generation, value});
+        const unsigned sequence = event == emailpage::UE_EMAIL_PROGRESS ? ++progressPosted_ : 0;
+        auto data = std::make_unique<LoadEvent>(LoadEvent{generation, sequence, value});
         PostUserEvent(this, event, data);
     });
     if (!result_)
@@ -217,9 +227,10 @@ void EmailForm::EmptyLists()
         result_->addresses.clear();
     }
     shown_.clear();
+    taken_ = 0;
 }
 
-void EmailForm::ClearMailDisplay()
+void EmailForm::ClearMailDisplay(bool toFirstRow)
 {
     updating_ = true;
     if (tb_email_textascii)
@@ -231,7 +242,7 @@ void EmailForm::ClearMailDisplay()
         entries.clear();
     if (lbl_email_emailadr)
         lbl_email_emailadr->SetText("");
-    if (grid_email && grid_email->GetRowCount() > 0)
+    if (toFirstRow && grid_email && grid_email->GetRowCount() > 0)
         grid_email->SetCurrentRow(0);
     updating_ = false;
 }
@@ -277,30 +288,40 @@ void EmailForm::ShowMessage(const std::string& caption, const std::string& text)
 
 // ---- the grid ----
 
-// Rows the load found since the grid was last filled are added at its end, unsorted.
+std::string EmailForm::CellText(int row, int column) const
+{
+    if (row < 0 || static_cast<std::size_t>(row) >= shown_.size())
+        return {};
+    const emailpage::EmailSortable& mail = shown_[static_cast<std::size_t>(row)];
+    switch (column) {
+    case 0:
+        return mail.GetDateText(dateFormat_);
+    case 1:
+        return mail.from;
+    case 2:
+        return mail.to;
+    case 3:
+        return mail.subject;
+    default:
+        return {};
+    }
+}
+
+// Rows the load found since the grid last grew are moved to the end of the page's list, in the
+// order found, and the grid grows by them; the rows shown already are not touched.
 void EmailForm::AppendNewRows()
 {
     if (!result_ || !grid_email)
         return;
-    std::vector<emailpage::EmailSortable> added;
     {
         std::lock_guard lock(result_->mutex);
-        for (std::size_t i = shown_.size(); i < result_->mails.size(); ++i)
-            added.push_back(result_->mails[i]);
+        for (; taken_ < result_->mails.size(); ++taken_)
+            shown_.push_back(std::move(result_->mails[taken_]));
     }
-    if (added.empty())
+    if (grid_email->GetRowCount() == static_cast<int>(shown_.size()))
         return;
     updating_ = true;
-    const int first = grid_email->GetRowCount();
-    grid_email->SetRowCount(first + static_cast<int>(added.size()));
-    for (std::size_t i = 0; i < added.size(); ++i) {
-        const int row = first + static_cast<int>(i);
-        grid_email->SetCell(row, 0, added[i].GetDateText(dateFormat_));
-        grid_email->SetCell(row, 1, added[i].from);
-        grid_email->SetCell(row, 2, added[i].to);
-        grid_email->SetCell(row, 3, added[i].subject);
-        shown_.push_back(std::move(added[i]));
-    }
+    grid_email->SetRowCount(static_cast<int>(shown_.size()));
     updating_ = false;
 }
 
@@ -310,10 +331,7 @@ bool EmailForm::ShowEmailList()
         return false;
     showingList_ = true;
     WriteLog("EmailForm::ShowEmailList - start", kLevelTrace);
-    if (result_) {
-        std::lock_guard lock(result_->mutex);
-        shown_ = result_->mails;
-    }
+    AppendNewRows();
     updating_ = true;
     if (shown_.empty()) {
         grid_email->SetRowCount(0);
@@ -323,22 +341,11 @@ bool EmailForm::ShowEmailList()
         return false;
     }
     emailpage::SortMails(shown_, sortCode_);
-    if (result_) {
-        std::lock_guard lock(result_->mutex);
-        if (result_->mails.size() == shown_.size())
-            result_->mails = shown_;
-    }
     for (int c = 0; c < grid_email->GetColumnCount() && c < 4; ++c)
         grid_email->SetColumnTitle(c, emailpage::TitleWithIndicator(columnTitles_[static_cast<std::size_t>(c)], c,
                                                                     sortCode_));
     grid_email->SetRowCount(static_cast<int>(shown_.size()));
-    for (std::size_t i = 0; i < shown_.size(); ++i) {
-        const int row = static_cast<int>(i);
-        grid_email->SetCell(row, 0, shown_[i].GetDateText(dateFormat_));
-        grid_email->SetCell(row, 1, shown_[i].from);
-        grid_email->SetCell(row, 2, shown_[i].to);
-        grid_email->SetCell(row, 3, shown_[i].subject);
-    }
+    grid_email->RefreshCells();
     updating_ = false;
     showingList_ = false;
     WriteLog("EmailForm::ShowEmailList - done (2)", kLevelTrace);
@@ -400,6 +407,8 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
         if (!event || event->generation != generation_)
             return false;  // a stopped load's event
         if (user->number == emailpage::UE_EMAIL_PROGRESS) {
+            if (event->sequence != progressPosted_.load())
+                return false;  // a newer progress event is pending and shows all rows so far
             AppendNewRows();
             const char* tags[] = {"email_loadingemailsinit", "email_loadingemails", "", "email_loadingemailsdone"};
             const std::intptr_t phase = event->value;
@@ -415,9 +424,12 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
                                             [this](const emailpage::EmailSortable& m) { return m.id == reselectId_; });
             row = found == shown_.end() ? -1 : static_cast<int>(found - shown_.begin());
         }
+        // A row made current shows its mail through the grid's Select; otherwise the display
+        // follows the row that stays.
         if (grid_email && row >= 0 && row < grid_email->GetRowCount())
             grid_email->SetCurrentRow(row);
-        Refresh();
+        else
+            Refresh();
         if (lbl_email_emailcount)
             lbl_email_emailcount->SetText(win::formatMessage("%1!u! emails", {shown_.size()}));
         return false;

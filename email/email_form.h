@@ -11,6 +11,7 @@
 #include "platform/forms/wform.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -141,14 +142,18 @@ protected:
 private:
     struct LoadEvent {
         unsigned generation = 0;
+        unsigned sequence = 0;  // of progress events; an older one than the newest posted is skipped
         std::intptr_t value = 0;
     };
 
     bool ReadHeaderFieldIds();
     void StartLoad(std::uint32_t reselectId);
     void EmptyLists();
-    void ClearMailDisplay();
+    // Empties the text, the address lists and the selection label; with toFirstRow the grid's
+    // current row moves to its first row unnoticed (the grid is about to be refilled).
+    void ClearMailDisplay(bool toFirstRow = true);
     void AppendNewRows();
+    std::string CellText(int row, int column) const;
     void FillAddressLists(const emailpage::EmailSortable& mail);
     void ResolveEntries(WListBox* list);
     bool SelectionLabel(WListBox* list);
@@ -173,6 +178,8 @@ private:
     emailpage::MailListLoader loader_;
     std::shared_ptr<emailpage::LoadResult> result_;
     std::vector<emailpage::EmailSortable> shown_;  // the rows the grid shows, in its order
+    std::size_t taken_ = 0;                        // rows of the load's result moved into shown_
+    std::atomic<unsigned> progressPosted_{0};
     std::vector<std::vector<emailpage::AddressEntry>> entries_{3};
     unsigned generation_ = 0;
     std::uint32_t reselectId_ = 0;

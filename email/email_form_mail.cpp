@@ -36,7 +36,8 @@ void EmailForm::Refresh()
     WriteLog("EmailForm::Refresh - start", kLevelTrace);
     emailpage::EmailSortable mail;
     if (!CurrentMail(mail)) {
-        ClearMailDisplay();
+        // The grid keeps its row: moving it unnoticed would mark a mail that is not shown.
+        ClearMailDisplay(false);
         WriteLog(shown_.empty() ? "EmailForm::Refresh - done(1)" : "EmailForm::Refresh - done(2)", kLevelTrace);
         FillAttachments(0);
         return;
@@ -185,6 +186,13 @@ bool EmailForm::JumpToAddress(WListBox* list)
     }
     services_.SetAddressId(addressId);
     services_.SetPersonId(static_cast<int>(personId));
+    // The owner goes with the address: together they are the main window's current record.
+    WQuery owner(services_.GetTransaction());
+    owner.SetSQL(emailpage::kAddressOwnerSql);
+    owner.SetParameter(1, addressId);
+    if (owner.Open() && !owner.IsEOF())
+        services_.SetOwner(static_cast<int>(owner.GetLong(1)), static_cast<int>(owner.GetLong(2)));
+    owner.Close();
     GotSelected();
     return true;
 }
@@ -248,10 +256,7 @@ void EmailForm::DeleteMail()
         GotSelected();
         return;
     }
-    if (result_) {
-        std::lock_guard lock(result_->mutex);
-        std::erase_if(result_->mails, [&](const emailpage::EmailSortable& m) { return m.id == mail.id; });
-    }
+    std::erase_if(shown_, [&](const emailpage::EmailSortable& m) { return m.id == mail.id; });
     const std::string folder = emailpage::MailFolderForTrash(AttachmentFolder(), mail.id);
     std::error_code error;
     if (!folder.empty() && std::filesystem::exists(folder, error)) {

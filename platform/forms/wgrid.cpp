@@ -1,21 +1,26 @@
-// Grid over QTableWidget.
+// Grid over a QTableView and its own table model.
 #include "platform/forms/wgrid.h"
+
+#include "platform/forms/wgrid_model.h"
 
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QTableWidget>
+#include <QTableView>
 
-QTableWidget* WGrid::table() const { return qobject_cast<QTableWidget*>(GetWidget()); }
+QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(GetWidget()) : nullptr; }
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
-    auto* t = new QTableWidget(parent);
+    auto* t = new QTableView(parent);
+    model_ = new WGridModel;
+    model_->setParent(t);
+    t->setModel(model_);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
-    QObject::connect(t, &QTableWidget::currentCellChanged, t,
-                     [this](int row, int, int previous, int) {
-                         if (row != previous) currentRowChanged(row);
+    QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, t,
+                     [this](const QModelIndex& current, const QModelIndex& previous) {
+                         if (!muted_ && current.row() != previous.row()) currentRowChanged(current.row());
                      });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int column) {
         WMouseEventData data;
@@ -23,10 +28,10 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
         data.column = column;
         FireEvent(WEvent::Click, &data);
     });
-    QObject::connect(t, &QTableWidget::cellClicked, t, [this](int row, int column) {
+    QObject::connect(t, &QTableView::clicked, t, [this](const QModelIndex& index) {
         WMouseEventData data;
-        data.row = row;
-        data.column = column;
+        data.row = index.row();
+        data.column = index.column();
         FireEvent(WEvent::Click, &data);
     });
     return t;
@@ -59,21 +64,17 @@ void WGrid::currentRowChanged(int row) {
 }
 
 void WGrid::SetColumnCount(int count) {
-    if (auto* t = table()) t->setColumnCount(std::max(0, count));
+    if (table()) model_->setColumns(count);
 }
 
-int WGrid::GetColumnCount() const { return table() ? table()->columnCount() : 0; }
+int WGrid::GetColumnCount() const { return table() ? model_->columnCount() : 0; }
 
 void WGrid::SetColumnTitle(int column, const std::string& title) {
-    auto* t = table();
-    if (!t || column < 0 || column >= t->columnCount()) return;
-    t->setHorizontalHeaderItem(column, new QTableWidgetItem(QString::fromStdString(title)));
+    if (table()) model_->setTitle(column, QString::fromStdString(title));
 }
 
 std::string WGrid::GetColumnTitle(int column) const {
-    auto* t = table();
-    auto* item = t ? t->horizontalHeaderItem(column) : nullptr;
-    return item ? item->text().toStdString() : std::string();
+    return table() ? model_->title(column).toStdString() : std::string();
 }
 
 void WGrid::SetColumnWidth(int column, int pixels) {
@@ -83,59 +84,56 @@ void WGrid::SetColumnWidth(int column, int pixels) {
 int WGrid::GetColumnWidth(int column) const { return table() ? table()->columnWidth(column) : 0; }
 
 void WGrid::SetRowCount(int count) {
-    if (auto* t = table()) t->setRowCount(std::max(0, count));
+    if (table()) model_->setRows(count);
 }
 
-int WGrid::GetRowCount() const { return table() ? table()->rowCount() : 0; }
+int WGrid::GetRowCount() const { return table() ? model_->rowCount() : 0; }
 
 void WGrid::SetCell(int row, int column, const std::string& text) {
-    auto* t = table();
-    if (!t || row < 0 || column < 0 || row >= t->rowCount() || column >= t->columnCount()) return;
-    if (auto* item = t->item(row, column)) item->setText(QString::fromStdString(text));
-    else t->setItem(row, column, new QTableWidgetItem(QString::fromStdString(text)));
+    if (table()) model_->setCell(row, column, QString::fromStdString(text));
 }
 
 std::string WGrid::GetCell(int row, int column) const {
-    auto* t = table();
-    auto* item = t ? t->item(row, column) : nullptr;
-    return item ? item->text().toStdString() : std::string();
+    return table() ? model_->cell(row, column).toStdString() : std::string();
 }
 
 void WGrid::Clear() {
-    if (auto* t = table()) {
-        QSignalBlocker block(t);
-        t->setRowCount(0);
+    if (table()) {
+        muted_ = true;
+        model_->setRows(0);
+        muted_ = false;
         lastRow_ = -1;
     }
 }
 
 WGrid::BulkFill::BulkFill(WGrid& grid) : grid_(grid) {
-    if (auto* t = grid_.table()) {
-        wasBlocked_ = t->model()->blockSignals(true);
-        t->setUpdatesEnabled(false);
-    }
+    if (grid_.table()) grid_.model_->beginBulk();
 }
 
 WGrid::BulkFill::~BulkFill() {
-    if (auto* t = grid_.table()) {
-        t->model()->blockSignals(wasBlocked_);
-        t->setUpdatesEnabled(true);
-        t->viewport()->update();
-    }
+    if (grid_.table()) grid_.model_->endBulk();
 }
 
-int WGrid::GetCurrentRow() const { return table() ? table()->currentRow() : -1; }
+void WGrid::SetCellSource(CellSource source) {
+    if (table()) model_->setSource(std::move(source));
+}
 
-int WGrid::GetCurrentColumn() const { return table() ? std::max(0, table()->currentColumn()) : 0; }
+void WGrid::RefreshCells() {
+    if (table()) model_->refresh();
+}
+
+int WGrid::GetCurrentRow() const { return table() ? table()->currentIndex().row() : -1; }
+
+int WGrid::GetCurrentColumn() const { return table() ? std::max(0, table()->currentIndex().column()) : 0; }
 
 bool WGrid::SetCurrentRow(int row) {
     auto* t = table();
-    if (!t || row < 0 || row >= t->rowCount()) return false;
-    if (t->currentRow() == row) {
+    if (!t || row < 0 || row >= model_->rowCount()) return false;
+    if (t->currentIndex().row() == row) {
         currentRowChanged(row);  // selecting the current row again still reports it
         return true;
     }
-    t->setCurrentCell(row, std::max(0, t->currentColumn()));
+    t->setCurrentIndex(model_->index(row, std::max(0, t->currentIndex().column())));
     return true;
 }
 

@@ -1,6 +1,8 @@
 // WGrid: a table of rows and columns with column titles and widths, a current row and a sort
-// indicator, filled by code or from a query through the data binding. A row becoming current,
-// by the user or by code, raises Select; clicks carry the cell (row -1 is the title row).
+// indicator, filled by code or from a query through the data binding, or, for large unbound
+// lists, backed by a source of cell texts that it asks only for the cells it shows. A row
+// becoming current, by the user or by code, raises Select; clicks carry the cell (row -1 is the
+// title row).
 #pragma once
 
 #include "platform/forms/wcontrol.h"
@@ -8,7 +10,8 @@
 #include <functional>
 #include <string>
 
-class QTableWidget;
+class QTableView;
+class WGridModel;
 
 class WGrid : public WControl {
 public:
@@ -35,8 +38,15 @@ public:
 
     private:
         WGrid& grid_;
-        bool wasBlocked_ = false;
     };
+    // The model-backed mode of unbound grids: the cells' texts come from the source when the
+    // grid shows them; no text is kept per cell. SetRowCount then adds rows at the end or
+    // removes them from it without reading the others, and SetCell changes nothing. An empty
+    // source returns to the grid's own (empty) cells.
+    using CellSource = std::function<std::string(int row, int column)>;
+    void SetCellSource(CellSource source);
+    // The source's texts changed (a new order, an edit): the shown cells are read again.
+    void RefreshCells();
 
     int GetCurrentRow() const;  // -1 when none
     bool SetCurrentRow(int row);
@@ -58,10 +68,12 @@ protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;
     QWidget* mouseWidget() const override;
     bool widgetEvent(QWidget* target, QEvent* event) override;
-    QTableWidget* table() const;
+    QTableView* table() const;
 
 private:
     void currentRowChanged(int row);
+    WGridModel* model_ = nullptr;  // owned by the widget
+    bool muted_ = false;           // Clear reports no change of row
     std::string columnList_;
     std::function<void(int)> follower_;
     int sortColumn_ = -1;

@@ -23,6 +23,8 @@ inline constexpr const char* kCompleteAddressSql =
     "SELECT \nCompanyname,\n(select RefText from Anrede where Anrede.RefID = Person.RefID) AnredeText,\n"
     "(select TitleTextAddr from Title where Title.TitleID = Person.TitleID) TitleText,\nFirstname,\nSurname,\n"
     "Address.AddressID\nfrom Address, Person\nwhere Address.AddressID = Person.AddressID\nand PersonID = ?";
+// The owner of an address, handed to the main window with a jump to that address.
+inline constexpr const char* kAddressOwnerSql = "SELECT USERID, GROUPID FROM ADDRESS WHERE ADDRESSID = ?";
 inline constexpr const char* kMailTextSql = "select text_ascii, text_html from email where emailid = ?";
 
 // The EmailAdr rows of one address, without regard to case; "%", "_" and "[" of the address

@@ -1,0 +1,126 @@
+// Loading the mails of an address on the page: the person's mail addresses split at blanks but
+// the free field not at semicolons, a load stopped by another address never shows its rows, a
+// load that finds nothing shows the count 0, a reload whose list lacks the shown mail moves no
+// row, and a jump to a person's address from an address list.
+#include "email/tests/email_page_fixture.h"
+
+#include <QAbstractItemModel>
+#include <QTableView>
+
+namespace {
+
+using emailtest::EmailPageTest;
+using emailtest::pump;
+using emailtest::pumpUntil;
+
+std::vector<std::string> subjects(WGrid* grid)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; row < grid->GetRowCount(); ++row)
+        texts.push_back(grid->GetCell(row, 3));
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+TEST_F(EmailPageTest, EmailSplitsAtBlanksButTheFreeFieldNotAtItsSemicolon)
+{
+    exec("UPDATE PERSON SET EMAIL = EMAIL || ' boss@fink.de' WHERE PERSONID = 200;"
+         "INSERT INTO EmailAdr VALUES (16, 'boss@fink.de'), (17, 'a@fink.de'), (18, 'a@fink.de;b@fink.de');"
+         "INSERT INTO email (emailid, createdate, text_ascii, subject) VALUES (5, '2024-05-01 10:00:00', '', 'Blank'),"
+         " (6, '2024-05-02 10:00:00', '', 'Semicolon'), (7, '2024-05-03 10:00:00', '', 'Whole field');"
+         "INSERT INTO EmailAdrRel VALUES (5, 16, 1), (6, 17, 2), (7, 18, 3);");
+    selectAddress(100);
+    EXPECT_EQ(subjects(grid()), (std::vector<std::string>{"<b>Bestellung</b>", "Angebot", "Blank", "Rechnung",
+                                                          "Whole field"}));
+}
+
+// The first load's events are still queued when the next address is selected: the stop joins
+// its thread, and none of its rows ever reaches the grid.
+TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
+         "INSERT INTO email (emailid, createdate, text_ascii, subject) SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;"
+         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
+         "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;");
+    page_->ClearEmailList();
+    std::vector<std::string> inserted;
+    auto* view = qobject_cast<QTableView*>(grid()->GetWidget());
+    ASSERT_NE(view, nullptr);
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            inserted.push_back(grid()->GetCell(row, 3));
+    });
+    services_->SetAddressId(100);
+    page_->GotSelected();
+    pump();  // whatever of the first load arrived is shown
+    const std::size_t before = inserted.size();
+    services_->LogLines();
+    selectAddress(101);
+    ASSERT_EQ(grid()->GetRowCount(), 1);
+    EXPECT_EQ(grid()->GetCell(0, 3), "Nachbar");
+    for (std::size_t i = before; i < inserted.size(); ++i)
+        EXPECT_EQ(inserted[i], "Nachbar") << "row " << i << " of the stopped load was shown";
+    for (const std::string& line : services_->LogLines())
+        EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
+}
+
+TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
+{
+    exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (102, 1, 1, 'Stille GmbH');"
+         "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, EMAIL) VALUES "
+         "(400, 102, 1, 'Stefan', 'Still', 'still@stille.de');");
+    selectAddress(102);
+    EXPECT_EQ(grid()->GetRowCount(), 0);
+    EXPECT_EQ(text("lbl_email_emailcount"), "0 emails");
+    EXPECT_EQ(text("tb_email_textascii"), "");
+}
+
+// The shown mail is gone when the page loads again: the end of the load moves no row, so no
+// row is current and no mail is shown (none is marked without being shown).
+TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
+{
+    grid()->SetCurrentRow(2);
+    pump();
+    ASSERT_EQ(page_->CurrentMailId(), 1u);
+    exec("DELETE FROM EmailAdrRel WHERE EmailID = 1; DELETE FROM email WHERE emailid = 1;");
+    selectAddress(100);
+    EXPECT_EQ(grid()->GetRowCount(), 2);
+    EXPECT_EQ(grid()->GetCurrentRow(), -1);
+    EXPECT_EQ(page_->CurrentMailId(), 0u);
+    EXPECT_EQ(text("tb_email_textascii"), "");
+
+    grid()->SetCurrentRow(1);  // the mail that stays is shown again after a reload
+    pump();
+    const std::uint32_t shown = page_->CurrentMailId();
+    selectAddress(100);
+    EXPECT_EQ(page_->CurrentMailId(), shown);
+}
+
+TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
+{
+    exec("INSERT INTO EmailAdrRel VALUES (2, 12, 3);");  // the neighbour's person in copy
+    selectAddress(100);
+    grid()->SetCurrentRow(0);
+    pump();
+    ASSERT_EQ(page_->CurrentMailId(), 2u);
+    ASSERT_EQ(items("lb_email_cc"), std::vector<std::string>{"Nachbar AG, Muster, Max"});
+    list("lb_email_cc")->PickEntry(0);
+    list("lb_email_cc")->FireEvent(WEvent::DoubleClick);
+    ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && text("lbl_email_emailcount") == "2 emails"; }));
+    EXPECT_EQ(services_->GetAddressId(), 101);
+    EXPECT_EQ(services_->GetPersonId(), 300);
+    EXPECT_EQ(subjects(grid()), (std::vector<std::string>{"<b>Bestellung</b>", "Nachbar"}));
+    EXPECT_EQ(page_->CurrentMailId(), 2u);  // the mail stays shown
+
+    grid()->SetCurrentRow(0);
+    pump();
+    ASSERT_EQ(items("lb_email_to"), std::vector<std::string>{"fremd@x.de"});
+    list("lb_email_to")->PickEntry(0);
+    list("lb_email_to")->FireEvent(WEvent::DoubleClick);
+    const auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, messages_.GetMessage("email_noperson"));
+    EXPECT_EQ(services_->GetAddressId(), 101);
+}
+
+}  // namespace

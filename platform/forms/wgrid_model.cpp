@@ -1,0 +1,120 @@
+// The grid's table model.
+#include "platform/forms/wgrid_model.h"
+
+int WGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int WGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
+
+QVariant WGridModel::data(const QModelIndex& index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return cell(index.row(), index.column());
+}
+
+QVariant WGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
+        static_cast<std::size_t>(section) < titles_.size() && !titles_[static_cast<std::size_t>(section)].isNull())
+        return titles_[static_cast<std::size_t>(section)];
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void WGridModel::setRows(int count)
+{
+    count = std::max(0, count);
+    if (count > rows_) {
+        beginInsertRows({}, rows_, count - 1);
+        rows_ = count;
+        if (!source_)
+            cells_.resize(static_cast<std::size_t>(count));
+        endInsertRows();
+    } else if (count < rows_) {
+        beginRemoveRows({}, count, rows_ - 1);
+        rows_ = count;
+        if (cells_.size() > static_cast<std::size_t>(count))
+            cells_.resize(static_cast<std::size_t>(count));
+        endRemoveRows();
+    }
+}
+
+void WGridModel::setColumns(int count)
+{
+    count = std::max(0, count);
+    if (count > columns_) {
+        beginInsertColumns({}, columns_, count - 1);
+        columns_ = count;
+        endInsertColumns();
+    } else if (count < columns_) {
+        beginRemoveColumns({}, count, columns_ - 1);
+        columns_ = count;
+        if (titles_.size() > static_cast<std::size_t>(count))
+            titles_.resize(static_cast<std::size_t>(count));
+        for (auto& row : cells_)
+            if (row.size() > static_cast<std::size_t>(count))
+                row.resize(static_cast<std::size_t>(count));
+        endRemoveColumns();
+    }
+}
+
+void WGridModel::setTitle(int column, const QString& title)
+{
+    if (column < 0 || column >= columns_)
+        return;
+    if (titles_.size() <= static_cast<std::size_t>(column))
+        titles_.resize(static_cast<std::size_t>(column) + 1);
+    titles_[static_cast<std::size_t>(column)] = title;
+    Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString WGridModel::title(int column) const
+{
+    return column >= 0 && static_cast<std::size_t>(column) < titles_.size() ? titles_[static_cast<std::size_t>(column)]
+                                                                           : QString();
+}
+
+void WGridModel::setCell(int row, int column, const QString& text)
+{
+    if (source_ || row < 0 || column < 0 || row >= rows_ || column >= columns_)
+        return;
+    auto& cells = cells_[static_cast<std::size_t>(row)];
+    if (cells.size() <= static_cast<std::size_t>(column))
+        cells.resize(static_cast<std::size_t>(column) + 1);
+    cells[static_cast<std::size_t>(column)] = text;
+    if (bulk_ > 0)
+        return;
+    const QModelIndex changed = index(row, column);
+    Q_EMIT dataChanged(changed, changed, {Qt::DisplayRole});
+}
+
+void WGridModel::endBulk()
+{
+    if (bulk_ > 0 && --bulk_ == 0 && rows_ > 0 && columns_ > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
+}
+
+QString WGridModel::cell(int row, int column) const
+{
+    if (row < 0 || column < 0 || row >= rows_ || column >= columns_)
+        return {};
+    if (source_)
+        return QString::fromStdString(source_(row, column));
+    const auto& cells = cells_[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : QString();
+}
+
+void WGridModel::setSource(CellSource source)
+{
+    beginResetModel();
+    source_ = std::move(source);
+    cells_.clear();
+    if (!source_)
+        cells_.resize(static_cast<std::size_t>(rows_));
+    endResetModel();
+}
+
+void WGridModel::refresh()
+{
+    if (rows_ > 0 && columns_ > 0)
+        Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
+}

@@ -1,0 +1,46 @@
+// The table model behind WGrid: column titles, and either the grid's own cells (one text per
+// cell set by code, no item object) or, in the model-backed mode of unbound grids, a source the
+// grid asks for the texts of the cells it shows.
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class WGridModel : public QAbstractTableModel {
+public:
+    using CellSource = std::function<std::string(int row, int column)>;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // Rows are added at the end or removed from it; the others keep their cells.
+    void setRows(int count);
+    void setColumns(int count);
+    void setTitle(int column, const QString& title);
+    QString title(int column) const;
+    void setCell(int row, int column, const QString& text);
+    QString cell(int row, int column) const;
+
+    // Between these, setCell tells the view nothing; the end tells it once about every cell.
+    void beginBulk() { ++bulk_; }
+    void endBulk();
+
+    void setSource(CellSource source);
+    bool hasSource() const { return static_cast<bool>(source_); }
+    // The source's texts changed: every shown cell is read again.
+    void refresh();
+
+private:
+    int rows_ = 0;
+    int columns_ = 0;
+    std::vector<QString> titles_;
+    std::vector<std::vector<QString>> cells_;  // by row; a row holds the columns set so far
+    CellSource source_;
+    int bulk_ = 0;
+};
