@@ -231,8 +231,10 @@ bool SearchExtended2::btn_searchext2_deleteterm_Click(WObject*, WEventData*)
         return false;
     }
     if (SearchTermBase* term = SelectedTerm()) {
-        // Empties the term's control; a saved search added as one condition leaves the list.
+        // Empties the term's control; a saved search added as one condition leaves the
+        // collection (and is gone), so the list is made anew either way.
         term->Clear();
+        terms_.SetModified(true);
         return false;
     }
     WriteLog("SearchExtended2::btn_searchext2_deleteterm_Click - cannot delete term", debuglog::kError);

@@ -102,17 +102,18 @@ TEST_F(ExtendedSearchTest, OperatorNegateAndDeleteChangeTheListAndTheCondition)
         TestDriver::Click(dialog.btn_searchext2_negate);
         ASSERT_FALSE(TestDriver::GetMessageBoxes().empty());
         EXPECT_EQ(TestDriver::GetMessageBoxes().back().text, GetUiText("searchext2_negate_nosel"));
-        dialog.lb_searchext2_terms->SetSelected(1);
+        // The city comes first in the collection, the company second.
+        dialog.lb_searchext2_terms->SetSelected(0);
         TestDriver::Click(dialog.btn_searchext2_negate);
         const std::vector<std::string> negated = Lines(dialog);
-        EXPECT_NE(negated[1].find(GetUiText("searchterm_not")), std::string::npos) << negated[1];
+        EXPECT_NE(negated[0].find(GetUiText("searchterm_not")), std::string::npos) << negated[0];
         EXPECT_EQ(RowsOf(dialog.GetSQL()), (RowSet{{9001, 90011}, {9002, 90021}}));
-        EXPECT_EQ(dialog.lb_searchext2_terms->GetSelected(), 1);
+        EXPECT_EQ(dialog.lb_searchext2_terms->GetSelected(), 0);
         TestDriver::Click(dialog.btn_searchext2_negate);
         EXPECT_EQ(Lines(dialog), joinedByAnd);
 
         // Delete empties the box behind the line; the button waits for the refreshed list.
-        dialog.lb_searchext2_terms->SetSelected(0);
+        dialog.lb_searchext2_terms->SetSelected(1);
         TestDriver::Click(dialog.btn_searchext2_delete);
         EXPECT_EQ(company->GetText(), "");
         EXPECT_FALSE(dialog.btn_searchext2_delete->IsEnabled());
@@ -142,9 +143,10 @@ TEST_F(ExtendedSearchTest, SavedSearchAddedTwiceGivesTwoConditionsAndADeletedOne
         dialog.lb_searchext2_terms->SetSelected(1);
         TestDriver::Click(dialog.btn_searchext2_delete);
         EXPECT_EQ(Lines(dialog).size(), 1u);
-        // A file that is no saved search adds nothing and says so.
+        // A saved condition that would leave its parentheses (and with them the reading
+        // filter) adds nothing and says so.
         const std::string junk = (dir_ / "junk.stc").string();
-        std::ofstream(junk) << "not a saved search";
+        std::ofstream(junk) << "1 = 1) or (1 = 1";
         TestDriver::QueueFileDialogAnswer({{junk}});
         TestDriver::Click(dialog.btn_searchext2_add);
         EXPECT_EQ(Lines(dialog).size(), 1u);
@@ -171,8 +173,9 @@ TEST_F(ExtendedSearchTest, DateBoxesAreCheckedAsCalendarDatesAndClearButtonsEmpt
             TestDriver::FocusOut(after);
             const auto boxes = TestDriver::GetMessageBoxes();
             EXPECT_EQ(boxes.empty(), c.accepted) << c.typed;
-            if (!boxes.empty())
+            if (!boxes.empty()) {
                 EXPECT_EQ(boxes.back().text, GetUiText("searchext2misc_dateinvalid"));
+            }
         }
         // 5 March from 00:00 on: the address stamped at 23:59:30 that day and the later one.
         EXPECT_EQ(RowsOf(dialog.GetSQL()), RowsOf("address.datecreated >= '2024-03-05 00:00'"));

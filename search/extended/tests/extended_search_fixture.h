@@ -79,6 +79,7 @@ protected:
         TestDriver::Click(page_->btn_search_extended);
     }
 
+public:
     template <class T>
     static T* Control(SearchExtended2& dialog, int page, const std::string& name)
     {
@@ -87,6 +88,7 @@ protected:
         return control;
     }
 
+protected:
     // The lines of the dialog's list of conditions after a refresh.
     static std::vector<std::string> Lines(SearchExtended2& dialog)
     {
