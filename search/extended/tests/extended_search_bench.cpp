@@ -2,8 +2,9 @@
 // terms from three pages (city prefix, a person with an e-mail address, a history entry written
 // by one user, the last as the has-report sub-select) built by the pages' terms, run with the
 // search page's statement under the read-only guard and read whole. Beside it the floor: the
-// same question as the shortest hand-written statement (the sub-select run once, as its best
-// plan; a correlated EXISTS per person is far slower), stepped through SQLite directly.
+// same question as the shortest hand-written statement in its best plan (the persons of the
+// writer's history entries first, found by key, then their addresses), stepped through SQLite
+// directly. Run with --benchmark_min_warmup_time=2 for warm caches.
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/data/wquery.h"
@@ -154,9 +155,9 @@ void rawFloor(benchmark::State& state)
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail("open " + file);
     const char* question =
-        "select a.addressid, p.personid, a.companyname, p.surname from address a join person p on p.addressid = "
-        "a.addressid where a.city like 'Berlin%' and p.email <> '' and p.personid in (select personid from report "
-        "where userid = 3) order by a.addressid";
+        "select a.addressid, p.personid, a.companyname, p.surname from person p cross join address a where "
+        "a.addressid = p.addressid and p.personid in (select personid from report where userid = 3) and "
+        "p.email <> '' and a.city like 'Berlin%' order by a.addressid";
     sqlite3_stmt* statement = nullptr;
     if (sqlite3_prepare_v2(db, question, -1, &statement, nullptr) != SQLITE_OK)
         fail(sqlite3_errmsg(db));
