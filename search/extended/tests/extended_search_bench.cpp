@@ -154,6 +154,8 @@ void rawFloor(benchmark::State& state)
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail("open " + file);
+    // The page cache the program's connections have.
+    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
     const char* question =
         "select a.addressid, p.personid, a.companyname, p.surname from person p cross join address a where "
         "a.addressid = p.addressid and p.personid in (select personid from report where userid = 3) and "
