@@ -1,10 +1,13 @@
 // The extended search driven offscreen from the search page: conditions on three pages handed
 // over and found exactly as the same condition written by hand, saved and loaded into a fresh
 // dialog with the same wording and rows; the list in words with operator, negation and
-// deletion; saved searches added as conditions; the date check and the clear buttons.
+// deletion; saved searches added as conditions; the date check, the date and clear buttons.
 #include "extended_search_fixture.h"
 
+#include "history/pickers/date_picker_dialog.h"
+#include "platform/win/clock.h"
 #include "platform/win/registry.h"
+#include "platform/win/tests/manual_clock.h"
 
 #include <filesystem>
 
@@ -196,6 +199,31 @@ TEST_F(ExtendedSearchTest, DateBoxesAreCheckedAsCalendarDatesAndClearButtonsEmpt
         TestDriver::Click(Control<WPictureButton>(dialog, kMiscPage, "btn_searchext2misc_clearuser"));
         EXPECT_EQ(user->GetSelected(), -1);
         EXPECT_TRUE(Lines(dialog).empty());
+        TestDriver::Click(dialog.btn_searchext2_close);
+    });
+}
+
+TEST_F(ExtendedSearchTest, DateButtonFillsItsBoxFromTheCalendarAndTheTermFollows)
+{
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    // 2024-03-04 12:00:00 UTC: the calendar opens on that day for an empty box.
+    wintest::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::seconds(1709553600)));
+    win::ScopedProgramClock programClock(clock);
+    RunDialog([&](SearchExtended2& dialog) {
+        auto* box = Control<WMaskedTextBox>(dialog, kReportPage, "tb_searchext2rep_createafter");
+        TestDriver::QueueDialogScript([](WDialog* picker) {
+            auto* calendar = dynamic_cast<DatePickerDialog*>(picker);
+            ASSERT_NE(calendar, nullptr);
+            calendar->TakeDate();
+        });
+        TestDriver::Click(Control<WPictureButton>(dialog, kReportPage, "btn_searchext2rep_createafter"));
+        EXPECT_EQ(box->GetText(), "04032024");
+        // The date lands in the history sub-select as a lower bound from 00:00 of that day.
+        const std::string sql = dialog.GetSQL();
+        EXPECT_NE(sql.find("person.personid in (select personid from report where"), std::string::npos) << sql;
+        EXPECT_NE(sql.find("2024-03-04 00:00"), std::string::npos) << sql;
+        EXPECT_EQ(Lines(dialog).size(), 1u);
         TestDriver::Click(dialog.btn_searchext2_close);
     });
 }
