@@ -19,6 +19,7 @@
 #include "history/report_form.h"
 #include "records/person/person_form.h"
 #include "search/export_report.h"
+#include "search/extended/extended_search_run.h"
 #include "search/search_form.h"
 #include "tools/settings/copy_clipboard_settings.h"
 #include "tools/settings/core/clipboard_settings.h"
@@ -62,10 +63,8 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         };
         hooks.birthdayList = menuCommand(MenuCommand::BirthdayList);
         hooks.followUpList = menuCommand(MenuCommand::FollowUpList);
-        // The extended search dialog comes with its own subsystem.
-        hooks.extendedSearch = [this] {
-            WriteDebugLog("SearchForm::btn_search_extended_Click - the extended search is not available in this program",
-                          debuglog::kWarning);
+        hooks.extendedSearch = [this, form] {
+            extsearch::RunExtendedSearch(*static_cast<SearchForm*>(form), *this, this);
         };
         hooks.startProgress = [this] { return StartSearchProgress(*this); };
         hooks.askExportHistory = [this, form](std::int64_t persons, std::string& text, std::int64_t& typeId) {

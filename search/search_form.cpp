@@ -521,6 +521,15 @@ bool SearchForm::btn_search_extended_Click(WObject*, WEventData*)
     return false;
 }
 
+void SearchForm::ExecuteHandedOverSearch(const std::string& condition)
+{
+    rb_search_defaultperson->SetChecked(false);
+    rb_search_withperson->SetChecked(true);
+    ShowAllPersonsSave(rb_search_withperson, nullptr);
+    ExecuteSearch(condition);
+    grid_search_address->SetFocus();
+}
+
 bool SearchForm::btn_search_birthdate_Click(WObject*, WEventData*)
 {
     RunHook(hooks_.birthdayList, "SearchForm::btn_search_birthdate_Click");

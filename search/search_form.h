@@ -130,6 +130,9 @@ public:
     void UpdateGrid();
     // Runs a search: the given condition, or (empty) the page's own fields.
     void ExecuteSearch(const std::string& condition = {});
+    // Runs a condition the extended search handed over: every person of each address is shown
+    // (and that choice kept), then the search runs and the grid takes the focus.
+    void ExecuteHandedOverSearch(const std::string& condition);
     std::int32_t GetResultCount() const { return resultCount_; }
 
     // The record cursor. Each sets the main window's current record from the row it reaches;

@@ -21,6 +21,8 @@
 #include "records/address/address_form.h"
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
+#include "search/extended/search_extended2.h"
+#include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
 
 #include <QCoreApplication>
@@ -204,14 +206,38 @@ TEST_F(SearchPageWiringTest, ADoubleClickOnAResultOpensItsAddress)
 TEST_F(SearchPageWiringTest, ButtonsOfCommandsStillToComeEachLeaveOneLine)
 {
     openWithBerlinFound();
-    TestDriver::Click(search->btn_search_extended);
     TestDriver::Click(search->btn_search_birthdate);
     TestDriver::Click(search->btn_search_nextaction);
     ProcessPendingEvents();
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
-    EXPECT_EQ(logLines("not available in this program"),
-              (std::vector<std::string>{
-                  "SearchForm::btn_search_extended_Click - the extended search is not available in this program"}));
+    EXPECT_TRUE(logLines("not available in this program").empty());
+}
+
+TEST_F(SearchPageWiringTest, TheExtendedSearchButtonOpensTheDialogWhoseSearchRunsOnThePage)
+{
+    openWithBerlinFound();
+    const std::string berlin = "address.city like 'Berlin%'";
+    bool opened = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* extended = dynamic_cast<SearchExtended2*>(dialog);
+        ASSERT_NE(extended, nullptr);
+        opened = true;
+        TestDriver::SetText(extended->GetPage(0)->FindControl("tb_searchext2addr_city"), "Berlin");
+        TestDriver::Click(extended->btn_searchext2_search);
+    });
+    TestDriver::Click(search->btn_search_extended);
+    ProcessPendingEvents();
+    EXPECT_TRUE(opened);
+    // Every person of each address in Berlin, as the page's own statement finds them.
+    EXPECT_TRUE(search->rb_search_withperson->GetChecked());
+    WQuery expected(contact_->GetTransaction());
+    ASSERT_TRUE(expected.Open("select count(*) from address, person where person.addressid = address.addressid and "
+                              + berlin));
+    ASSERT_TRUE(expected.MoveFirst());
+    EXPECT_GT(expected.GetLong(1), 0);
+    EXPECT_EQ(search->GetResultCount(), expected.GetLong(1));
+    // Reading the log ends the program.
+    EXPECT_TRUE(logLines("not available in this program").empty());
 }
 
 TEST_F(SearchPageWiringTest, HandingOverTheResultRunsUnderAProgressWindowOverTheMainWindow)
