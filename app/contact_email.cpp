@@ -15,6 +15,7 @@
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
 #include "email/dialogs/email_archive_file_storage.h"
+#include "email/settings/archive_settings_wizard.h"
 #include "email/status/email_archive_status.h"
 #include "email/store/attachment_names.h"
 #include "email/store/email.h"
@@ -163,11 +164,10 @@ void Contact::runEmailArchiveSettingsCommand()
 }
 
 // The one place the archive settings wizard is run from (the menu command and the status
-// window's settings button); the wizard is not yet part of the program, so this says so.
-// Returns whether the user asked for a download at once.
-bool Contact::runEmailArchiveSettings(WForm*)
+// window's settings button). Returns whether the user asked for a download at once.
+bool Contact::runEmailArchiveSettings(WForm* owner)
 {
-    WriteDebugLog("Contact::menu_eng_EmailArchiveSettings_Click - the archive settings are not available in this program",
-                  debuglog::kWarning);
-    return false;
+    ArchiveSettingsWizardHooks hooks;
+    hooks.downloadRunning = [this] { return mailArchive_ && mailArchive_->IsRunning(); };
+    return RunEmailArchiveSettings(*this, owner ? owner : this, std::move(hooks));
 }

@@ -1,11 +1,12 @@
 // The main window's mail download offscreen: the download control made at the first show and
 // started there when its settings ask for it, "Read Emails" opening the status window over that
-// control's lines, and the archive settings command saying that it is not available.
+// control's lines, and the archive settings command running the settings wizard.
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
+#include "email/settings/archive_settings_wizard.h"
 #include "email/status/email_archive_status.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wlists.h"
@@ -66,13 +67,20 @@ TEST_F(MailArchiveCommandsTest, ReadEmailsOpensTheStatusWindowOverTheDownloadsLi
     EXPECT_TRUE(hasLineEnding(shown, GetUiText("emaildownload_msg_started")));
 }
 
-TEST_F(MailArchiveCommandsTest, TheArchiveSettingsCommandSaysItIsNotAvailableAndStartsNothing)
+TEST_F(MailArchiveCommandsTest, TheArchiveSettingsCommandRunsTheWizardAndCancelStartsNothing)
 {
     createLoggedIn();
+    bool wizardShown = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* wizard = dynamic_cast<EmailArchiveSettingsWizard*>(dialog);
+        ASSERT_NE(wizard, nullptr);
+        wizardShown = true;
+        EXPECT_TRUE(TestDriver::PressWizardButton(wizard, WWizardButton::Cancel));
+    });
     ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
+    EXPECT_TRUE(wizardShown);
     EXPECT_FALSE(contact_->GetEmailDownload()->IsRunning());
-    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
-    EXPECT_NE(logAfterEnd().find("the archive settings are not available in this program"), std::string::npos);
+    EXPECT_EQ(logAfterEnd().find("the archive settings are not available in this program"), std::string::npos);
 }
 
 }  // namespace
