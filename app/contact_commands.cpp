@@ -224,6 +224,9 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::BirthdayReminder:
         OpenBirthdayReminder();
         return;
+    case MenuCommand::DailyReports:
+        menu_eng_ReportDaily_Click();
+        return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });
         return;

@@ -15,6 +15,8 @@
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
+#include "base/core/progress_window.h"
+#include "email/email_form.h"
 #include "history/report_form.h"
 #include "records/person/person_form.h"
 #include "search/export_report.h"
@@ -106,8 +108,14 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
         hooks.makePhoneCall = [this](const std::string& number) { MakePhoneCall(number); };
         hooks.birthdayReminder = [this] { RunMenuCommand(MenuCommand::BirthdayReminder); };
-        // Printing, the clipboard copy of a person and the print forms come with their own parts.
+        // The clipboard copy of a person and the print forms come with their own parts.
         hooks.command = [this](PersonPageCommand command) {
+            if (command == PersonPageCommand::Print) {
+                printCurrentRecord("PersonDefaultPrintTemplate", "person_nodefaulttemplate",
+                                   "PersonForm::btn_person_print_Click", "person.personid",
+                                   static_cast<std::uint32_t>(GetPersonId()), false);
+                return;
+            }
             WriteDebugLog(win::formatMessage("Contact::PreparePage - person page command %1!d! is not available in this program",
                                              {static_cast<int>(command)}),
                           debuglog::kWarning);
@@ -118,9 +126,21 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         hooks.editList = [this](int queryId) { EditLookupList(queryId); };
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
-        // Printing an entry and the attachment settings come with their own parts.
+        // The attachment settings come with their own part.
+        hooks.printEntry = [this](long long reportId) {
+            printCurrentRecord("ReportDefaultPrintTemplate", "report_nodefaulttemplate",
+                               "ReportForm::btn_person_print_Click", "report.reportid",
+                               static_cast<std::uint32_t>(reportId), true);
+        };
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
+    } else if (index == PAGE_EMAIL) {
+        EmailPageHooks hooks;
+        hooks.runReport = [this](const std::string& templatePath, int recordCount) {
+            std::unique_ptr<ProgressWindow> progress = startPrintProgress();
+            return RunWordReport(templatePath, progress.get(), static_cast<std::uint32_t>(recordCount));
+        };
+        static_cast<EmailForm*>(form)->SetHooks(std::move(hooks));
     }
 }
 
@@ -146,6 +166,11 @@ void Contact::NewAddress()
 // of the settings value CopyClipboardDefault (a missing or unknown number: the street address).
 void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
 {
+    if (command == AddressPageCommand::Print) {
+        printCurrentRecord("AddressDefaultPrintTemplate", "address_nodefaulttemplate", "AdddressForm::PrintItem_Click",
+                           "address.addressid", static_cast<std::uint32_t>(GetAddressId()), false);
+        return;
+    }
     std::optional<addressadmin::ClipboardLayout> layout;
     switch (command) {
     case AddressPageCommand::CopyClipboard: {

@@ -83,6 +83,8 @@ bool ParsePrintData(std::string_view text, std::string_view fallbackSeparator, P
                 at += kLineEnd.size();
                 break;
             }
+            if (at == text.size())
+                break;  // a last line without its line end (as the e-mail print writes it)
             if (text.substr(at, separator.size()) != separator || at + separator.size() >= text.size()) {
                 reason = "line " + std::to_string(line) + ": a value is not followed by the separator or the line end";
                 return false;
