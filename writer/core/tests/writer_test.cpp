@@ -192,3 +192,38 @@ TEST(WriterProgram, RunsFromTheHandOverValuesAndLogsWhyItFailed)
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped phone list and address letter with three records, their first page rendered to
+// PNG for a look (build/screenshots/), in German and English.
+TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
+{
+    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country\r\n"
+                             "\"Müller & Söhne\";\"Müller\";\"Jürgen\";\"030 123\";\"\";\"0171 1\";\"030 124\";\"\";"
+                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\"\r\n"
+                             "\"Beta Ltd\";\"Brown\";\"Anne\";\"+44 20 1\";\"+44 20 2\";\"\";\"\";\"Sales\";"
+                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\"\r\n"
+                             "\"Gamma GmbH\";\"Gans\";\"Olga\";\"0662 9\";\"\";\"\";\"\";\"\";\"Sehr geehrte Frau Gans\";"
+                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\"\r\n";
+    testsupport::writeFile(values_["crptSourceFileName"], data);
+    const std::string screenshots = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+    std::filesystem::create_directories(screenshots);
+    const std::vector<std::pair<std::string, std::string>> templates = {
+        {"german/Telefonliste", "print_phonelist_de"}, {"english/PhoneList", "print_phonelist_en"},
+        {"german/Address", "print_letter_de"},         {"english/Address", "print_letter_en"}};
+    for (const auto& [name, picture] : templates) {
+        SCOPED_TRACE(name);
+        const std::string html = testsupport::readFile(std::string(RUR_SOURCE_DIR) + "writer/templates/" + name + ".htm");
+        std::string reason;
+        ASSERT_EQ(run(html, reason), 0) << reason;
+        const std::string pdf = values_["crptTargetFileName"];
+        expectInOrder(pdfText(pdf), {"Müller & Söhne", "Beta Ltd", "Gamma GmbH"});
+        const win::RunResult render = win::runAndCollectOutput(
+            "/usr/bin/pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, screenshots + picture}, 60000);
+        EXPECT_TRUE(render.finished && render.exitCode == 0) << render.error;
+        EXPECT_TRUE(std::filesystem::exists(screenshots + picture + ".png"));
+    }
+}
+
+}  // namespace
