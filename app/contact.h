@@ -350,6 +350,8 @@ private:
     bool printCurrentRecord(const char* valueName, const char* noTemplateTag, const char* function,
                             const std::string& column, std::uint32_t id, bool needsStatement);
     std::unique_ptr<ProgressWindow> startPrintProgress();
+    // The follow-up list's (birthdays false) or the birthday list's print.
+    void printList(const std::string& appendix, bool hasRows, bool birthdays);
     std::shared_ptr<ContactPrinting> printing_;  // made at the first print
 
     // The mail archive: the store's link to this window (create step), the import control

@@ -20,6 +20,7 @@
 #include "tools/print/core/print_templates.h"
 #include "tools/print/core/report_setup.h"
 #include "tools/print/core/word_print.h"
+#include "tools/print/print_report_daily.h"
 
 namespace {
 
@@ -196,6 +197,30 @@ bool Contact::printCurrentRecord(const char* valueName, const char* noTemplateTa
     return printcore::PrintWordReport(services, loaded.path, sql, progress.get());
 }
 
+void Contact::printList(const std::string& appendix, bool hasRows, bool birthdays)
+{
+    const printcore::PrintServices services = printServices();
+    std::unique_ptr<ProgressWindow> progress = startPrintProgress();
+    printcore::LoadedTemplate loaded;
+    const bool found =
+        birthdays ? printcore::LoadDefaultTemplate(services, registryRoot_, settingsKey_, productKey_,
+                                                   "BirthdateDefaultPrintTemplate", "birhtdate_nodefaulttemplate",
+                                                   "Birthdate::EngPrintBirthDate_PrintAlpha_Click", false, loaded)
+                  : printcore::LoadDefaultTemplate(services, registryRoot_, settingsKey_, productKey_,
+                                                   "NextActionDefaultPrintTemplate", "nextaction_nodefaulttemplate",
+                                                   "NextAction::btn_nextaction_print_Click", true, loaded,
+                                                   "nextaction_failreadsql");
+    if (!found)
+        return;
+    if (!hasRows) {
+        WriteDebugLog("NextAction::PrintAddress - no addresses selected for printing", debuglog::kImportant);
+        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText(kNothingToPrint));
+        return;
+    }
+    progress->SetActionText(GetUiText("search_buildprintsql"));
+    printcore::PrintWordReport(services, loaded.path, loaded.sql + appendix, progress.get());
+}
+
 void Contact::PrintWordAdjustVersion()
 {
     printcore::AdjustTemplatesToVersion(programDirectory_, printServices().ui);
@@ -226,6 +251,8 @@ bool Contact::PrintReportDailyRange(const std::string& from, const std::string& 
 
 void Contact::menu_eng_ReportDaily_Click()
 {
-    WriteDebugLog("Contact::menu_eng_ReportDaily_Click - the daily print dialog is not available in this program",
-                  debuglog::kWarning);
+    PrintReportDaily dialog(*this);
+    if (dialog.Create(this) != 1)
+        return;
+    PrintReportDailyRange(printcore::BoxDate(dialog.GetFrom()), printcore::BoxDate(dialog.GetTo()));
 }

@@ -7,7 +7,7 @@
 namespace printcore {
 
 bool LoadTemplate(const PrintServices& services, const std::string& name, const std::string& function,
-                  bool needsStatement, LoadedTemplate& loaded)
+                  bool needsStatement, LoadedTemplate& loaded, const char* missingStatementTag)
 {
     const PrintUi& ui = services.ui;
     const std::string folder = TemplateFolder(services.programDirectory, services.templateFolder);
@@ -20,7 +20,12 @@ bool LoadTemplate(const PrintServices& services, const std::string& name, const 
     loaded.sql = ReadTemplateStatement(loaded.path);
     if (loaded.sql.empty()) {
         if (needsStatement) {
-            ui.Message(ui.Text("contact_epd_sqlfilemissing") + StatementPath(loaded.path));
+            if (missingStatementTag) {
+                ui.Message(ui.Text(missingStatementTag));
+                ui.Log(function + " - failed to read SQL file", kLogWarning);
+            } else {
+                ui.Message(ui.Text("contact_epd_sqlfilemissing") + StatementPath(loaded.path));
+            }
             return false;
         }
         loaded.sql = ui.Text("search_sql");
@@ -30,14 +35,15 @@ bool LoadTemplate(const PrintServices& services, const std::string& name, const 
 
 bool LoadDefaultTemplate(const PrintServices& services, win::Hive root, const std::string& settingsKey,
                          const std::string& productKey, const std::string& valueName, const std::string& noTemplateTag,
-                         const std::string& function, bool needsStatement, LoadedTemplate& loaded)
+                         const std::string& function, bool needsStatement, LoadedTemplate& loaded,
+                         const char* missingStatementTag)
 {
     const std::string name = DefaultTemplateName(root, settingsKey, productKey, valueName);
     if (name.empty()) {
         services.ui.Message(services.ui.Text(noTemplateTag));
         return false;
     }
-    return LoadTemplate(services, name, function, needsStatement, loaded);
+    return LoadTemplate(services, name, function, needsStatement, loaded, missingStatementTag);
 }
 
 std::string SearchResultRestriction(const std::string& searchSql)
