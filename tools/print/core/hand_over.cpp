@@ -1,9 +1,8 @@
 // The hand-over values in the registry store.
 #include "tools/print/core/hand_over.h"
 
+#include "history/followup/core/birthday_periods.h"
 #include "platform/win/registry.h"
-
-#include <cctype>
 
 namespace printcore {
 
@@ -33,19 +32,7 @@ std::string ReadHandOver(const std::string& name)
 
 long HandOverNumber(const std::string& text)
 {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        negative = text[i++] == '-';
-    long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        if (value > 100000000)
-            break;  // far beyond any record count; no overflow
-        value = value * 10 + (text[i] - '0');
-    }
-    return negative ? -value : value;
+    return followup::ReadAtoi(text);
 }
 
 }  // namespace printcore

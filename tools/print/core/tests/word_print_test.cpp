@@ -5,6 +5,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/tests/manual_clock.h"
 #include "tools/print/core/hand_over.h"
+#include "tools/print/core/page_print.h"
 #include "tools/print/core/print_templates.h"
 #include "tools/print/core/report_names.h"
 #include "tools/print/core/report_runner.h"
@@ -200,6 +201,49 @@ TEST_F(WordPrint, ARunIsPolledOnceASecondAndKilledOnCancel)
     EXPECT_EQ(progress_.actions.back(), "<contact_epd_progress1>");
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(modal_, 0);
+}
+
+TEST_F(WordPrint, TemplatesAreFoundWithTheirStatementOrRefused)
+{
+    testsupport::writeFile(program_ + "Templates/List.htm", "<p>{{Company}}</p>");
+    testsupport::writeFile(program_ + "Templates/Entry.htm", "<p>{{Company}}</p>");
+    testsupport::writeFile(program_ + "Templates/Entry.sql", std::string("SELECT 1 WHERE 1 = 1\0rest", 25));
+    struct Case {
+        const char* name;
+        bool needsStatement;
+        const char* missingTag;
+        bool found;
+        std::string sql;      // when found
+        std::string message;  // when refused
+    };
+    const std::vector<Case> cases = {
+        {"List", false, nullptr, true, "<search_sql>", ""},
+        {"Entry", true, nullptr, true, "SELECT 1 WHERE 1 = 1", ""},
+        {"List", true, nullptr, false, "", "<contact_epd_sqlfilemissing>" + program_ + "Templates/List.sql"},
+        {"List", true, "nextaction_failreadsql", false, "", "<nextaction_failreadsql>"},
+        {"Missing", false, nullptr, false, "", "<contact_epd_notemplate> " + program_ + "Templates/Missing.htm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages_.clear();
+        LoadedTemplate loaded;
+        EXPECT_EQ(LoadTemplate(services_, c.name, "Test", c.needsStatement, loaded, c.missingTag), c.found);
+        if (c.found)
+            EXPECT_EQ(loaded.sql, c.sql);
+        else
+            EXPECT_EQ(messages_, std::vector<std::string>{c.message});
+    }
+    // A page without a default template says so in its own words.
+    LoadedTemplate loaded;
+    messages_.clear();
+    EXPECT_FALSE(LoadDefaultTemplate(services_, win::Hive::LocalMachine, "Software\\S", "Software\\P",
+                                     "AddressDefaultPrintTemplate", "address_nodefaulttemplate", "Test", false, loaded));
+    EXPECT_EQ(messages_, std::vector<std::string>{"<address_nodefaulttemplate>"});
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\P").create();
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\P").setText("AddressDefaultPrintTemplate", "Entry");
+    EXPECT_TRUE(LoadDefaultTemplate(services_, win::Hive::LocalMachine, "Software\\S", "Software\\P",
+                                    "AddressDefaultPrintTemplate", "address_nodefaulttemplate", "Test", false, loaded));
+    EXPECT_EQ(loaded.path, program_ + "Templates/Entry.htm");
 }
 
 TEST(PrintRules, ProgramNamesNumbersAndMenuNames)
