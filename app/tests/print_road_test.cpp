@@ -99,8 +99,6 @@ class PrintRoadTest : public ContactTest {
 protected:
     void openWithBerlinFound()
     {
-        std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "PrintTemplates", program_ + "PrintTemplates",
-                              std::filesystem::copy_options::recursive);
         std::filesystem::create_directories(program_ + "Files");
         const win::RegistryKey command(win::Hive::LocalMachine, printcore::kProgramCommandKey);
         ASSERT_EQ(command.create(), win::RegStatus::Ok);

@@ -84,6 +84,23 @@ std::vector<std::pair<std::size_t, std::size_t>> repeatedRows(std::string_view h
     }
 }
 
+constexpr std::size_t kRowsPerTable = 100;
+
+// The table tag that holds the row at `row` and what stands between it and the row (the
+// heading rows), with their fields left as they are; empty when the row stands in no table.
+std::string tableOpening(std::string_view html, std::size_t row)
+{
+    const std::string lower = lowered(html.substr(0, row));
+    const std::size_t open = lower.rfind("<table");
+    if (open == std::string::npos || lower.find("</table", open) != std::string::npos)
+        return {};
+    const std::string_view opening = html.substr(open, row - open);
+    // The heading holds no fields (it would need merging); then the table tag alone is repeated.
+    if (opening.find("{{") != std::string_view::npos)
+        return std::string(html.substr(open, lower.find('>', open) + 1 - open));
+    return std::string(opening);
+}
+
 }  // namespace
 
 std::string EscapeHtml(std::string_view value)
@@ -131,8 +148,15 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
             pieces.clear();
             if (!splitFields(html.substr(start, end - start), data, pieces, reason))
                 return false;
-            for (const auto& record : data.records)
-                out += fill(pieces, record);
+            // The rich-text engine lays one long table out in time that grows with the square of
+            // its rows; it is cut into tables of kRowsPerTable rows, each opening with the
+            // template's table tag and the rows before the repeated one (the heading).
+            const std::string opening = tableOpening(html, start);
+            for (std::size_t i = 0; i < data.records.size(); ++i) {
+                if (i > 0 && i % kRowsPerTable == 0 && !opening.empty())
+                    out += "</table>" + opening;
+                out += fill(pieces, data.records[i]);
+            }
             at = end;
         }
         pieces.clear();

@@ -227,3 +227,33 @@ TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
 }
 
 }  // namespace
+
+namespace {
+
+// A long list is cut into tables of 100 rows, each with the heading again; no row is lost.
+TEST(WriterMerge, ALongListIsCutIntoTablesWithTheirHeading)
+{
+    writer::PrintData data;
+    data.columns = {"N"};
+    for (int i = 0; i < 250; ++i)
+        data.records.push_back({"r" + std::to_string(i) + "."});
+    std::string out, reason;
+    ASSERT_TRUE(writer::MergeTemplate("<table border=\"1\"><tr><th>Head</th></tr><tr><td>{{N}}</td></tr></table>", data,
+                                      out, reason))
+        << reason;
+    std::size_t tables = 0, heads = 0;
+    for (std::size_t at = out.find("<table"); at != std::string::npos; at = out.find("<table", at + 1))
+        ++tables;
+    for (std::size_t at = out.find("Head"); at != std::string::npos; at = out.find("Head", at + 1))
+        ++heads;
+    EXPECT_EQ(tables, 3u);
+    EXPECT_EQ(heads, 3u);
+    std::size_t at = 0;
+    for (int i = 0; i < 250; ++i) {
+        const std::size_t found = out.find("r" + std::to_string(i) + ".", at);
+        ASSERT_NE(found, std::string::npos) << i;
+        at = found;
+    }
+}
+
+}  // namespace
