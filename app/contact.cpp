@@ -1,6 +1,8 @@
 // The main window's constructor, the start-up checks it runs, and its small shared services.
 #include "app/contact.h"
 
+#include "tools/print/core/report_setup.h"
+
 #include "app/application.h"
 #include "base/debuglog/debug_log_line.h"
 #include "app/grid_settings_reset.h"
@@ -55,6 +57,8 @@ Contact::Contact()
     createWorkingDirectories();
     checkOptionalFiles();
     writeOdbcEntries();
+    // rur.writer stands in the word processor's registry place, so a new installation prints.
+    printcore::RegisterReportProgram(programDirectory_);
     readSwitches();
     checkAddressDataSource();
     // File attributes (archive, normal) have no meaning on this system: nothing to reset.

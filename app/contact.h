@@ -20,6 +20,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,13 @@ enum class PersonPageCommand;
 class EmailDownload;
 class HDropTarget;
 class WabSync;
+class ProgressWindow;
+class WMenuItem;
+struct ContactPrinting;
+namespace printcore {
+class ReportRunner;
+struct PrintServices;
+}
 
 class Contact : public __Contact_Base, public ContactServices, public ModalHost {
 public:
@@ -184,6 +192,25 @@ public:
     emailarchive::EmailDownload* GetEmailDownload() { return mailArchive_.get(); }
     // The file drop and the ".eml" import command: mail files into the archive.
     void ImportMailFiles(const std::vector<std::string>& files);
+
+    // Printing through document templates (contact_print.cpp): the print-data export on a
+    // read-only connection, the report's and the data file's names, the print and its run of
+    // rur.writer, the template menu and the template adjustment of the first start.
+    std::uint32_t ExportPrintData(const std::string& sql, const std::string& path, ProgressWindow* progress);
+    std::string GetPrintDataFileName() const;
+    std::string GetWordReportFileName();
+    bool PrintWordReport(const std::string& templatePath, const std::string& sql, ProgressWindow* progress);
+    bool RunWordReport(const std::string& templatePath, ProgressWindow* progress, std::uint32_t recordCount);
+    void UpdatePrintTemplateList(WMenuItem* menu);
+    void PrintWordAdjustVersion();
+    // The template menu's print: the named template over the selected page's records.
+    bool PrintTemplate(const std::string& name);
+    // The daily history print: the entries created from `from` to `to` (local dates "YYYY-MM-DD",
+    // both days whole) through the daily-report template.
+    bool PrintReportDailyRange(const std::string& from, const std::string& to);
+    // What starts rur.writer and what opens a finished report; tests put fakes in place.
+    void SetReportRunner(std::unique_ptr<printcore::ReportRunner> runner);
+    void SetReportOpener(std::function<bool(const std::string& path)> opener);
 
 protected:
     ContactServices& PageServices() override { return *this; }
@@ -322,6 +349,18 @@ private:
     // The birthday list's period when it was last closed in this run.
     int birthdayPeriod_ = 0;
     void postCodesReported(bool available);
+
+    // Printing: the template menu's click, the daily print's menu command, the services the
+    // print core works with, the print of one page's current record and the progress window.
+    bool PrintItem_Click(WObject* source, WEventData* data);
+    void menu_eng_ReportDaily_Click();
+    printcore::PrintServices printServices();
+    bool printCurrentRecord(const char* valueName, const char* noTemplateTag, const char* function,
+                            const std::string& column, std::uint32_t id, bool needsStatement);
+    std::unique_ptr<ProgressWindow> startPrintProgress();
+    // The follow-up list's (birthdays false) or the birthday list's print.
+    void printList(const std::string& appendix, bool hasRows, bool birthdays);
+    std::shared_ptr<ContactPrinting> printing_;  // made at the first print
 
     // The mail archive: the store's link to this window (create step), the import control
     // (first show) and the ".eml" import command.

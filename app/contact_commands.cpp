@@ -240,6 +240,9 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::Telephony:
         TAPISettings();
         return;
+    case MenuCommand::DailyReports:
+        menu_eng_ReportDaily_Click();
+        return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });
         return;

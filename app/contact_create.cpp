@@ -78,7 +78,8 @@ bool Contact::Contact_Create(WObject*, WEventData*)
                     win::RegistryKey(registryRoot_, productKey_),
                     [this](std::string_view text, int level) { WriteDebugLog(text, level); });
         login.Create(this);
-        // Adapting the Word print templates at the first start belongs to printing.
+        if (login.IsFirstStart())
+            PrintWordAdjustVersion();
     }
     PostUserEvent(this, UE_SELECTFORM, PAGE_SEARCH);
     chooseSettingsKey();

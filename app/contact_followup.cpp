@@ -16,6 +16,7 @@ void Contact::OpenNextAction(int addressId, int actionId, bool newAction, const 
     hooks.chooseColumns = [this](const std::string& statement, const std::string& gridName, int language) {
         chooseGridColumns(statement, gridName, language);
     };
+    hooks.printList = [this](const std::string& appendix, bool hasActions) { printList(appendix, hasActions, false); };
     NextAction window(PageServices(), std::move(hooks));
     window.NewAction = newAction;
     window.AddressId = addressId;
@@ -32,6 +33,7 @@ void Contact::OpenBirthdayList(int startPeriod)
     hooks.chooseColumns = [this](const std::string& statement, const std::string& gridName, int language) {
         chooseGridColumns(statement, gridName, language);
     };
+    hooks.printList = [this](const std::string& appendix) { printList(appendix, true, true); };
     Birthdate list(PageServices(), std::move(hooks));
     list.StartPeriod = startPeriod;
     birthdayPeriod_ = list.Create(this);

@@ -101,4 +101,13 @@ void Contact::ApplyLanguage(WLanguageID language)
         if (ContactPage* page = GetContactPage(index))
             page->UpdateLanguageText(primary);
     }
+    // The print popup holds the daily print; the templates of this language go above it.
+    for (int i = 0; menu && i < menu->GetItemCount(); ++i) {
+        WMenuItem* file = menu->GetItem(i);
+        for (int j = 0; file && j < file->GetItemCount(); ++j) {
+            WMenuItem* print = file->GetItem(j);
+            if (print->IsPopup() && print->FindItem(MenuId(MenuCommand::DailyReports)))
+                UpdatePrintTemplateList(print);
+        }
+    }
 }

@@ -15,6 +15,7 @@
 #include "platform/win/registry.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/clipboard_block.h"
+#include "base/core/progress_window.h"
 #include "email/email_form.h"
 #include "history/report_form.h"
 #include "records/person/person_form.h"
@@ -125,15 +126,23 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.renameField = [this](int field) { OpenRenameDbField(field); };
         hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         hooks.configureAttachments = [this] { RunReportConfigFile(this, *this); };
-        // Printing an entry comes with its own part.
+        hooks.printEntry = [this](long long reportId) {
+            printCurrentRecord("ReportDefaultPrintTemplate", "report_nodefaulttemplate",
+                               "ReportForm::btn_person_print_Click", "report.reportid",
+                               static_cast<std::uint32_t>(reportId), true);
+        };
         hooks.newNextAction = [this](int addressId, const std::string& text) { OpenNextAction(addressId, 0, true, text); };
         static_cast<ReportForm*>(form)->SetHooks(std::move(hooks));
     } else if (index == PAGE_EMAIL) {
         EmailPageHooks hooks;
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         // Files and folders go to the desktop and the user's trash (the page's own fallbacks);
-        // the references wizard and the report runner come with their own parts, until then
-        // the page logs or says that they are not available.
+        // the references wizard comes with its own part, until then the page logs that it is
+        // not available.
+        hooks.runReport = [this](const std::string& templatePath, int recordCount) {
+            std::unique_ptr<ProgressWindow> progress = startPrintProgress();
+            return RunWordReport(templatePath, progress.get(), static_cast<std::uint32_t>(recordCount));
+        };
         static_cast<EmailForm*>(form)->SetHooks(std::move(hooks));
     }
 }
@@ -204,10 +213,15 @@ void runClipboardCommand(Contact& contact, ClipboardCommand command, WQuery& que
 
 }  // namespace
 
-// The address page's commands whose work lies with the main window: the clipboard copies of the
-// current address and their settings.
+// The address page's commands whose work lies with the main window: the print of the current
+// address, its clipboard copies and their settings.
 void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
 {
+    if (command == AddressPageCommand::Print) {
+        printCurrentRecord("AddressDefaultPrintTemplate", "address_nodefaulttemplate", "AdddressForm::PrintItem_Click",
+                           "address.addressid", static_cast<std::uint32_t>(GetAddressId()), false);
+        return;
+    }
     if (const auto clipboard = clipboardCommand(command)) {
         runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetAddressId());
         return;
@@ -217,10 +231,15 @@ void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand comman
                   debuglog::kWarning);
 }
 
-// The person page's commands whose work lies with the main window: the address block of the
-// shown person and its settings. Printing comes with its own part.
+// The person page's commands whose work lies with the main window: the print of the shown
+// person, its address block and the block's settings.
 void Contact::runPersonPageCommand(PersonForm& page, PersonPageCommand command)
 {
+    if (command == PersonPageCommand::Print) {
+        printCurrentRecord("PersonDefaultPrintTemplate", "person_nodefaulttemplate", "PersonForm::btn_person_print_Click",
+                           "person.personid", static_cast<std::uint32_t>(GetPersonId()), false);
+        return;
+    }
     if (const auto clipboard = clipboardCommand(command)) {
         runClipboardCommand(*this, *clipboard, page.ClipboardQuery(), GetPersonId());
         return;

@@ -202,7 +202,7 @@ void EmailForm::PrintMail()
         return;
     }
     const std::string templatePath =
-        services_.GetProgramDirectory() + GetUiText("contact_printtemplates") + "/" + name + ".doc";
+        services_.GetProgramDirectory() + GetUiText("contact_printtemplates") + "/" + name + ".htm";
     std::error_code error;
     if (!std::filesystem::exists(templatePath, error)) {
         WriteLog("EmailForm::btn_email_print_Click - template does not exist.", kLevelError);

@@ -31,6 +31,9 @@ protected:
         program_ = dir_.path() + "program/";
         std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "Database", program_ + "Database",
                               std::filesystem::copy_options::recursive);
+        // An installation comes with its print templates; without them the start says so.
+        std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "PrintTemplates", program_ + "PrintTemplates",
+                              std::filesystem::copy_options::recursive);
         writeFile(program_ + "manual.pdf", "%PDF-1.4\n");
         writeFile(program_ + "anleit.pdf", "%PDF-1.4\n");
         EnsureGuiApplication();

@@ -123,12 +123,15 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
         EXPECT_TRUE(menu->FindItem(MenuId(MenuCommand::UseGlobalSettings))->GetChecked());
         EXPECT_EQ(menu->FindItem(MenuId(MenuCommand::German))->GetChecked(), menu == contact_->GetGermanMenu());
         EXPECT_EQ(menu->FindItem(MenuId(MenuCommand::English))->GetChecked(), menu == contact_->GetEnglishMenu());
-        // The form-printing popup lost its placeholder and waits for the print forms.
+        // The form-printing popup lost its placeholder and waits for the print forms; the
+        // shown language's print popup begins with its three document templates.
         WMenuItem* print = popupHolding(menu, MenuCommand::DailyReports);
         ASSERT_NE(print, nullptr);
-        ASSERT_EQ(print->GetItemCount(), 3);
-        EXPECT_TRUE(print->GetItem(2)->IsPopup());
-        EXPECT_EQ(print->GetItem(2)->GetItemCount(), 0);
+        const int templates = menu == shown ? 3 : 0;
+        ASSERT_EQ(print->GetItemCount(), templates + 3);
+        EXPECT_TRUE(print->GetItem(templates)->IsSeparator());
+        EXPECT_TRUE(print->GetItem(templates + 2)->IsPopup());
+        EXPECT_EQ(print->GetItem(templates + 2)->GetItemCount(), 0);
     }
     // Global settings and the normal font, as nothing else is stored.
     EXPECT_FALSE(shown->FindItem(MenuId(MenuCommand::UsePersonalSettings))->GetChecked());

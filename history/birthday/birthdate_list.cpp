@@ -259,9 +259,7 @@ bool Birthdate::Button_Click(WObject* source, WEventData*)
     else if (source == btn_config && hooks_.configureReminder)
         hooks_.configureReminder();
     else if (source == btn_birthdate_print)
-        services_.WriteDebugLog("Birthdate::EngPrintBirthDate_PrintAlpha_Click - printing the birthday list is not "
-                                "available in this program",
-                                2);
+        PrintList(false);
     return false;
 }
 
@@ -274,9 +272,7 @@ bool Birthdate::Menu_Click(WObject* source, WEventData*)
     for (WPopupMenu* menu : {menu_GerPrint.get(), menu_EngPrint.get()})
         print = print || menu->FindItem(item->GetId()) == item;
     if (print) {
-        services_.WriteDebugLog("Birthdate::EngPrintBirthDate_Print_Click - printing the birthday list is not "
-                                "available in this program",
-                                2);
+        PrintList(item->GetId() == 10001);
     } else if (item->GetId() == 10001) {
         if (hooks_.configureReminder)
             hooks_.configureReminder();
@@ -285,4 +281,17 @@ bool Birthdate::Menu_Click(WObject* source, WEventData*)
         UpdateGrid();
     }
     return false;
+}
+
+// The print covers every person the user may read, not the list's period.
+void Birthdate::PrintList(bool calendar)
+{
+    if (!hooks_.printList) {
+        services_.WriteDebugLog("Birthdate::EngPrintBirthDate_PrintAlpha_Click - printing the birthday list is not "
+                                "available in this program",
+                                2);
+        return;
+    }
+    hooks_.printList(followup::OwnerCondition(services_.GetCurrentLogin(), false) +
+                     (calendar ? " order by month(person.birthdate), day(person.birthdate) " : " order by person.surname "));
 }

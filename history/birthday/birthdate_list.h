@@ -49,6 +49,8 @@ struct BirthdateHooks {
     // The reminder-days dialog of the main window.
     std::function<void()> configureReminder;
     std::function<void(const std::string& statement, const std::string& gridName, int language)> chooseColumns;
+    // Prints the list through its template with the owner condition and order to append.
+    std::function<void(const std::string& appendix)> printList;
 };
 
 class Birthdate : public __Birthdate_Base {
@@ -76,6 +78,8 @@ private:
     bool grid_birthdate_DoubleClick(WObject* source, WEventData* data);
     bool grid_birthdate_KeyDown(WObject* source, WEventData* data);
     bool Menu_Click(WObject* source, WEventData* data) override;
+    // Hands the print of the whole list (alphabetical or by calendar day) to the main window.
+    void PrintList(bool calendar);
 
     void BuildFilter();
     void ReadList();

@@ -102,6 +102,9 @@ struct NextActionHooks {
     std::function<void(int page)> selectPage;
     // The column chooser of the grid; the window lays its grid out again afterwards.
     std::function<void(const std::string& statement, const std::string& gridName, int language)> chooseColumns;
+    // Prints the list through its template: the filter and order to append to its statement,
+    // and whether the list shows any action.
+    std::function<void(const std::string& appendix, bool hasActions)> printList;
 };
 
 class NextAction : public __NextAction_Base {

@@ -202,9 +202,16 @@ bool NextAction::DateMenu_Click(WObject*, WEventData*)
     return false;
 }
 
-bool NextAction::PrintMenu_Click(WObject*, WEventData*)
+bool NextAction::PrintMenu_Click(WObject* source, WEventData*)
 {
-    // Printing the list comes with the print templates.
-    Log("NextAction::btn_nextaction_print_Click - printing the follow-up list is not available in this program", 2);
+    if (!hooks_.printList) {
+        Log("NextAction::btn_nextaction_print_Click - printing the follow-up list is not available in this program", 2);
+        return false;
+    }
+    // The button and item 10000 print alphabetically, item 10001 by date.
+    auto* item = dynamic_cast<WMenuItem*>(source);
+    const bool byDate = item && item->GetId() == 10001;
+    hooks_.printList(GetFilter() + (byDate ? " ORDER BY nextactions.dateaction, Firma " : " ORDER BY Firma, nextactions.dateaction "),
+                     ActionId != 0);
     return false;
 }

@@ -1,0 +1,220 @@
+// Printing from the main window, the whole road: the search page with three results, the
+// template menu's item, the export, the real rur.writer, the report with the three companies
+// handed to the desktop; Cancel while rur.writer runs kills it and opens nothing; the address
+// page's print button and a missing default template.
+#include "app/contact.h"
+#include "app/login.h"
+#include "app/progress_cancel_form.h"
+#include "app/tests/contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "base/testsupport/log_entries.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/secret/password_hash.h"
+#include "platform/win/process.h"
+#include "records/address/address_form.h"
+#include "search/search_form.h"
+#include "tools/print/core/report_runner.h"
+#include "tools/print/core/word_print.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kData =
+    "insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha Ltd', 'Berlin');"
+    "insert into address (addressid, userid, groupid, companyname, city) values (2, 1, 1, 'Beta & Sons', 'Berlin');"
+    "insert into address (addressid, userid, groupid, companyname, city) values (3, 1, 1, 'Gamma GmbH', 'Berlin');"
+    "insert into address (addressid, userid, groupid, companyname, city) values (4, 1, 1, 'Delta Inc', 'Hamburg');"
+    "insert into person (personid, addressid, defaultperson, surname, phone1) values (11, 1, 1, 'Ant', '030 1');"
+    "insert into person (personid, addressid, defaultperson, surname, phone1) values (21, 2, 1, 'Cat', '030 2');"
+    "insert into person (personid, addressid, defaultperson, surname, phone1) values (31, 3, 1, 'Dog', '030 3');"
+    "insert into person (personid, addressid, defaultperson, surname, phone1) values (41, 4, 1, 'Eel', '040 4')";
+
+// Starts the real rur.writer; with cancelAfterStart it presses Cancel in the progress window
+// once the program runs and holds its end back until it is terminated.
+class WatchedRunner : public printcore::ReportRunner {
+public:
+    explicit WatchedRunner(Contact& contact) : contact_(contact), real_(printcore::MakeProcessRunner()) {}
+
+    class Watched : public printcore::ReportProcess {
+    public:
+        Watched(std::unique_ptr<printcore::ReportProcess> real, bool holdEnd, bool& terminated)
+            : real_(std::move(real)), holdEnd_(holdEnd), terminated_(terminated) {}
+        void NotifyEnd(std::function<void()> ended) override
+        {
+            if (holdEnd_)
+                held_ = std::move(ended);
+            else
+                real_->NotifyEnd(std::move(ended));
+        }
+        void Terminate() override
+        {
+            terminated_ = true;
+            real_->Terminate();
+            if (held_)
+                held_();
+        }
+
+    private:
+        std::unique_ptr<printcore::ReportProcess> real_;
+        bool holdEnd_;
+        bool& terminated_;
+        std::function<void()> held_;
+    };
+
+    std::unique_ptr<printcore::ReportProcess> Start(const std::string& program, const std::vector<std::string>& args,
+                                                    std::string* error) override
+    {
+        ++starts;
+        auto real = real_->Start(program, args, error);
+        if (!real || !cancelAfterStart)
+            return real;
+        for (WForm* popup : contact_.GetPopups())
+            if (auto* progress = dynamic_cast<ProgressCancelForm*>(popup)) {
+                TestDriver::QueueMessageBoxAnswer(IDYES);
+                TestDriver::Click(progress->FindControl("btn_progress_cancel"));
+            }
+        return std::make_unique<Watched>(std::move(real), true, terminated);
+    }
+
+    int starts = 0;
+    bool cancelAfterStart = false;
+    bool terminated = false;
+
+private:
+    Contact& contact_;
+    std::unique_ptr<printcore::ReportRunner> real_;
+};
+
+class PrintRoadTest : public ContactTest {
+protected:
+    void openWithBerlinFound()
+    {
+        std::filesystem::create_directories(program_ + "Files");
+        const win::RegistryKey command(win::Hive::LocalMachine, printcore::kProgramCommandKey);
+        ASSERT_EQ(command.create(), win::RegStatus::Ok);
+        command.setText("", std::string("\"") + RUR_PROGRAM_DIR_BUILT + "rur.writer\" /n");
+        execute(kData);
+        createLoggedIn();
+        contact_->Show();
+        ProcessPendingEvents();
+        auto runner = std::make_unique<WatchedRunner>(*contact_);
+        runner_ = runner.get();
+        contact_->SetReportRunner(std::move(runner));
+        contact_->SetReportOpener([this](const std::string& path) {
+            opened_.push_back(path);
+            return true;
+        });
+        search_ = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+        ASSERT_NE(search_, nullptr);
+        TestDriver::SetText(search_->tb_search_city, "Berlin");
+        ASSERT_TRUE(TestDriver::Click(search_->btn_search_search));
+        ASSERT_EQ(search_->GetResultCount(), 3);
+    }
+
+    // The phone list's item in the print popup of the menu shown.
+    WMenuItem* phoneListItem()
+    {
+        WMenu* menu = contact_->GetMenu();
+        for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+            for (int j = 0; j < menu->GetItem(i)->GetItemCount(); ++j) {
+                WMenuItem* print = menu->GetItem(i)->GetItem(j);
+                if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
+                    continue;
+                for (int k = 0; k < print->GetItemCount(); ++k)
+                    if (print->GetItem(k)->GetText() == "PhoneList" || print->GetItem(k)->GetText() == "Telefonliste")
+                        return print->GetItem(k);
+            }
+        return nullptr;
+    }
+
+    std::string pdfText(const std::string& pdf)
+    {
+        const win::RunResult run = win::runAndCollectOutput("/usr/bin/pdftotext", {pdf, "-"}, 60000);
+        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.error;
+        return run.output;
+    }
+
+    // The progress window closes and is freed through the event loop.
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            ProcessPendingEvents();
+    }
+
+    SearchForm* search_ = nullptr;
+    WatchedRunner* runner_ = nullptr;
+    std::vector<std::string> opened_;
+};
+
+TEST_F(PrintRoadTest, TheTemplateMenuPrintsTheSearchResultThroughRurWriter)
+{
+    openWithBerlinFound();
+    WMenuItem* item = phoneListItem();
+    ASSERT_NE(item, nullptr);
+    item->GetAction()->trigger();
+    settle();
+
+    ASSERT_EQ(opened_.size(), 1u) << "the report is handed to the desktop";
+    const std::string text = pdfText(opened_[0]);
+    std::size_t at = 0;
+    for (const char* company : {"Alpha Ltd", "Beta & Sons", "Gamma GmbH"}) {
+        const std::size_t found = text.find(company, at);
+        ASSERT_NE(found, std::string::npos) << company << " in:\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("Delta Inc"), std::string::npos) << "only the search result is printed";
+    EXPECT_EQ(opened_[0], program_ + "Files/WordReport0.pdf");
+}
+
+TEST_F(PrintRoadTest, CancelWhileRurWriterRunsKillsItAndOpensNothing)
+{
+    openWithBerlinFound();
+    runner_->cancelAfterStart = true;
+    EXPECT_FALSE(contact_->PrintTemplate(phoneListItem()->GetText()));
+    settle();
+    EXPECT_EQ(runner_->starts, 1);
+    EXPECT_TRUE(runner_->terminated);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_NE(logAfterEnd().find("Contact::PrintWordReport - terminated by user request"), std::string::npos);
+}
+
+TEST_F(PrintRoadTest, TheAddressPagePrintsItsAddressWithTheDefaultTemplate)
+{
+    openWithBerlinFound();
+    ASSERT_TRUE(search_->MoveLast());
+    const int addressId = contact_->GetAddressId();
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    ASSERT_NE(address, nullptr);
+    contact_->GetTabControl()->SetSelected(PAGE_ADDRESS);
+    ProcessPendingEvents();
+
+    // No default template set anywhere: the page says so and prints nothing.
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").deleteValue("AddressDefaultPrintTemplate");
+    const std::size_t boxes = TestDriver::GetMessageBoxes().size();
+    ASSERT_TRUE(TestDriver::Click(address->FindControl("btn_address_print")));
+    settle();
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), boxes + 1);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(runner_->starts, 0);
+
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("AddressDefaultPrintTemplate", "Address");
+    ASSERT_TRUE(TestDriver::Click(address->FindControl("btn_address_print")));
+    settle();
+    ASSERT_EQ(opened_.size(), 1u);
+    const std::string text = pdfText(opened_[0]);
+    const std::string company = addressId == 3 ? "Gamma GmbH" : addressId == 2 ? "Beta & Sons" : "Alpha Ltd";
+    EXPECT_NE(text.find(company), std::string::npos) << text;
+    EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one letter, one page";
+}
+
+}  // namespace

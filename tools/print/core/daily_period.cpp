@@ -1,0 +1,92 @@
+// Periods and the condition of the daily history print.
+#include "tools/print/core/daily_period.h"
+
+#include "platform/win/clock.h"
+
+#include <cctype>
+#include <cstdio>
+#include <ctime>
+
+namespace printcore {
+
+using namespace std::chrono;
+
+DateRange PeriodRange(DailyPeriod period, year_month_day today)
+{
+    const sys_days day{today};
+    const weekday weekdayOfToday{day};
+    const sys_days monday = day - days((weekdayOfToday.iso_encoding() - 1));
+    const year_month_day firstOfMonth = today.year() / today.month() / 1;
+    switch (period) {
+    case DailyPeriod::Today:
+        return {today, today};
+    case DailyPeriod::Yesterday:
+        return {year_month_day{day - days(1)}, year_month_day{day - days(1)}};
+    case DailyPeriod::ThisWeek:
+        return {year_month_day{monday}, year_month_day{monday + days(6)}};
+    case DailyPeriod::LastWeek:
+        return {year_month_day{monday - days(7)}, year_month_day{monday - days(1)}};
+    case DailyPeriod::ThisMonth:
+        return {firstOfMonth, year_month_day{today.year() / today.month() / last}};
+    case DailyPeriod::LastMonth: {
+        const year_month_day lastOfPrevious{sys_days{firstOfMonth} - days(1)};
+        return {lastOfPrevious.year() / lastOfPrevious.month() / 1, lastOfPrevious};
+    }
+    }
+    return {today, today};
+}
+
+year_month_day LocalToday()
+{
+    const std::time_t now = system_clock::to_time_t(win::ProgramClock().WallNow());
+    std::tm local{};
+    localtime_r(&now, &local);
+    return year{local.tm_year + 1900} / month{static_cast<unsigned>(local.tm_mon + 1)} /
+           day{static_cast<unsigned>(local.tm_mday)};
+}
+
+namespace {
+
+std::string isoDate(year_month_day day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                  static_cast<unsigned>(day.day()));
+    return text;
+}
+
+}  // namespace
+
+std::string DailyCondition(year_month_day from, year_month_day to)
+{
+    const year_month_day after{sys_days{to} + days(1)};
+    return "(report.datecreated >= '" + isoDate(from) + " 00:00:00.000' and report.datecreated < '" + isoDate(after) +
+           " 00:00:00.000')";
+}
+
+std::string BoxDate(year_month_day day)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u.%02u.%04d", static_cast<unsigned>(day.day()), static_cast<unsigned>(day.month()),
+                  static_cast<int>(day.year()));
+    return text;
+}
+
+bool ParseBoxDate(const std::string& text, year_month_day& day)
+{
+    std::string digits;
+    for (char c : text)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            digits += c;
+        else if (c != '.' && c != '/' && c != ' ')
+            return false;
+    if (digits.size() != 8)
+        return false;
+    const unsigned d = static_cast<unsigned>(std::stoi(digits.substr(0, 2)));
+    const unsigned m = static_cast<unsigned>(std::stoi(digits.substr(2, 2)));
+    const int y = std::stoi(digits.substr(4, 4));
+    day = year{y} / month{m} / std::chrono::day{d};
+    return day.ok() && y >= 100;
+}
+
+}  // namespace printcore

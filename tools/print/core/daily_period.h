@@ -1,0 +1,34 @@
+// The periods of the daily history print, counted from the local date, and the condition on
+// the entries' creation time: from the first day's 00:00 up to (not including) the 00:00 after
+// the last day, so the whole last day is printed.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace printcore {
+
+enum class DailyPeriod { Today, Yesterday, ThisWeek, LastWeek, ThisMonth, LastMonth };
+
+struct DateRange {
+    std::chrono::year_month_day from;
+    std::chrono::year_month_day to;
+};
+
+// The range of the period for the given local date (weeks begin on Monday).
+DateRange PeriodRange(DailyPeriod period, std::chrono::year_month_day today);
+
+// The local date of the program clock's wall time.
+std::chrono::year_month_day LocalToday();
+
+// "(report.datecreated >= 'YYYY-MM-DD 00:00:00.000' and report.datecreated < '<day after to>
+// 00:00:00.000')".
+std::string DailyCondition(std::chrono::year_month_day from, std::chrono::year_month_day to);
+
+// "DD.MM.YYYY", as the date boxes show a date.
+std::string BoxDate(std::chrono::year_month_day day);
+// The date of a box's eight digits "DDMMYYYY" (separators ignored); false for anything else
+// or an impossible date.
+bool ParseBoxDate(const std::string& text, std::chrono::year_month_day& day);
+
+}  // namespace printcore

@@ -1,0 +1,39 @@
+// Document templates: HTML files ("*.htm") in the template folder below the program directory,
+// each with an optional ".sql" companion holding the SELECT of its print data. Names, the menu
+// list, the statement of a template and the default template of a page.
+#pragma once
+
+#include "platform/win/registry.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace printcore {
+
+inline constexpr const char* kTemplateExtension = ".htm";
+inline constexpr const char* kTemplatePattern = "*.htm";
+
+// The template folder: the program directory (ending in '/') and the folder's name from the UI
+// text "contact_printtemplates", without a trailing '/'.
+std::string TemplateFolder(const std::string& programDirectory, const std::string& folderName);
+// The template file of a base name, and the companion statement file of a template file.
+std::string TemplatePath(const std::string& folder, const std::string& name);
+std::string StatementPath(const std::string& templatePath);
+
+// The menu texts of the folder's templates, sorted by name without regard to case: names of
+// at least five characters that do not begin with "~", without their last four characters.
+std::vector<std::string> TemplateMenuNames(const std::vector<std::string>& fileNames);
+// The template files of the folder (names only); empty when there are none.
+std::vector<std::string> ListTemplateFiles(const std::string& folder);
+
+// The statement of a template: the companion's bytes up to the first zero byte; empty when the
+// file is missing, unreadable or empty.
+std::string ReadTemplateStatement(const std::string& templatePath);
+
+// A page's default template: the value from the settings key, else from the product key;
+// empty when neither holds a name.
+std::string DefaultTemplateName(win::Hive root, const std::string& settingsKey, const std::string& productKey,
+                                const std::string& valueName);
+
+}  // namespace printcore

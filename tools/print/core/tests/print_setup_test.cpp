@@ -1,0 +1,131 @@
+// The installation side of printing and the daily periods: the program's registration that
+// keeps what is there, the version adjustment of the template files, the runner of real
+// processes killing a running program, and the periods counted from the local date.
+#include "base/testsupport/temp_dir.h"
+#include "platform/win/files.h"
+#include "platform/win/registry.h"
+#include "tools/print/core/daily_period.h"
+#include "tools/print/core/report_runner.h"
+#include "tools/print/core/report_setup.h"
+#include "tools/print/core/word_print.h"
+
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+using namespace printcore;
+using namespace std::chrono;
+
+namespace {
+
+TEST(PrintSetup, RegistrationFillsOnlyWhatIsMissing)
+{
+    testsupport::TempDir dir;
+    testsupport::useSystemFolders(dir);
+    ASSERT_TRUE(RegisterReportProgram("/opt/rur/"));
+    EXPECT_EQ(FindReportProgram(), "/opt/rur/rur.writer");
+    EXPECT_EQ(win::RegistryKey(win::Hive::LocalMachine, kVersionKey).text(""), kRegisteredVersion);
+    win::RegistryKey(win::Hive::LocalMachine, kProgramCommandKey).setText("", "/elsewhere/rur.writer");
+    ASSERT_TRUE(RegisterReportProgram("/opt/rur/"));
+    EXPECT_EQ(FindReportProgram(), "/elsewhere/rur.writer");
+}
+
+TEST(PrintSetup, TheVersionAdjustmentRenamesAndDeletesAsTheVersionNeeds)
+{
+    struct Case {
+        const char* version;  // nullptr: none registered
+        std::vector<std::string> kept;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"word.application.8", {"english/PhoneList.htm=97"}, ""},
+        {"Word.Application.9", {"english/PhoneList.htm=new", "english/rur.rorov.Normal.dot=old"}, ""},
+        {"Word.Application.11", {"english/PhoneList.htm=new", "english/rur.rorov.Normal.dot=2002"}, ""},
+        {"Word.Application.99", {"english/PhoneList.htm=new", "english/rur.rorov.Normal.dot=2002"}, "<contact_unknownword>"},
+        {nullptr, {"english/PhoneList.htm=new", "english/PhoneList.WORD97.htm=97"}, "<contact_noword>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version ? c.version : "none");
+        testsupport::TempDir dir;
+        testsupport::useSystemFolders(dir);
+        const std::string folder = dir.path() + "PrintTemplates/";
+        testsupport::writeFile(folder + "english/PhoneList.htm", "new");
+        testsupport::writeFile(folder + "english/PhoneList.WORD97.htm", "97");
+        testsupport::writeFile(folder + "english/rur.rorov.Normal.dot", "old");
+        testsupport::writeFile(folder + "english/rur.rorov.Normal.WORD2002.dot", "2002");
+        if (c.version) {
+            win::RegistryKey(win::Hive::LocalMachine, kVersionKey).create();
+            win::RegistryKey(win::Hive::LocalMachine, kVersionKey).setText("", c.version);
+        }
+        std::vector<std::string> messages;
+        PrintUi ui;
+        ui.text = [](const std::string& tag) { return "<" + tag + ">"; };
+        ui.message = [&](const std::string& text) { messages.push_back(text); };
+        AdjustTemplatesToVersion(dir.path(), ui);
+        for (const std::string& kept : c.kept) {
+            const std::size_t is = kept.find('=');
+            EXPECT_EQ(testsupport::readFile(folder + kept.substr(0, is)), kept.substr(is + 1)) << kept;
+        }
+        if (c.version && std::string(c.version) != "word.application.8") {
+            EXPECT_FALSE(win::pathExists(folder + "english/PhoneList.WORD97.htm"));
+        }
+        EXPECT_EQ(messages, *c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+}
+
+TEST(PrintSetup, TheProcessRunnerKillsARunningProgramAndReportsItsEnd)
+{
+    const auto runner = MakeProcessRunner();
+    std::string error;
+    const auto process = runner->Start("/bin/sleep", {"600"}, &error);
+    ASSERT_TRUE(process) << error;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+    process->NotifyEnd([&] {
+        std::lock_guard lock(mutex);
+        ended = true;
+        wake.notify_all();
+    });
+    process->Terminate();
+    std::unique_lock lock(mutex);
+    // The bound only guards against a hang; the end is reported as soon as the kill lands.
+    EXPECT_TRUE(wake.wait_for(lock, seconds(60), [&] { return ended; }));
+    EXPECT_FALSE(runner->Start("/nonexistent/rur.writer", {}, &error));
+}
+
+TEST(DailyPeriod, PeriodsCountFromTheLocalDate)
+{
+    struct Case {
+        year_month_day today;
+        DailyPeriod period;
+        const char* from;
+        const char* to;
+    };
+    const std::vector<Case> cases = {
+        {2024y / 5 / 5, DailyPeriod::ThisWeek, "29.04.2024", "05.05.2024"},
+        {2024y / 5 / 5, DailyPeriod::LastWeek, "22.04.2024", "28.04.2024"},
+        {2024y / 5 / 6, DailyPeriod::ThisWeek, "06.05.2024", "12.05.2024"},
+        {2024y / 3 / 15, DailyPeriod::ThisMonth, "01.03.2024", "31.03.2024"},
+        {2024y / 3 / 15, DailyPeriod::LastMonth, "01.02.2024", "29.02.2024"},
+        {2025y / 1 / 10, DailyPeriod::LastMonth, "01.12.2024", "31.12.2024"},
+        {2023y / 3 / 1, DailyPeriod::Yesterday, "28.02.2023", "28.02.2023"},
+        {2023y / 3 / 1, DailyPeriod::Today, "01.03.2023", "01.03.2023"},
+    };
+    for (const Case& c : cases) {
+        const DateRange range = PeriodRange(c.period, c.today);
+        EXPECT_EQ(BoxDate(range.from), c.from) << BoxDate(c.today);
+        EXPECT_EQ(BoxDate(range.to), c.to) << BoxDate(c.today);
+    }
+    // The whole last day: up to the next day's midnight.
+    EXPECT_EQ(DailyCondition(2024y / 5 / 3, 2024y / 5 / 3),
+              "(report.datecreated >= '2024-05-03 00:00:00.000' and report.datecreated < '2024-05-04 00:00:00.000')");
+    year_month_day day;
+    EXPECT_TRUE(ParseBoxDate("29.02.2024", day));
+    EXPECT_EQ(day, 2024y / 2 / 29);
+    for (const char* bad : {"", "29.02.2023", "1.2.2024", "aa.bb.cccc", "31.04.2024"})
+        EXPECT_FALSE(ParseBoxDate(bad, day)) << bad;
+}
+
+}  // namespace

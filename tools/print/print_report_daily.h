@@ -1,0 +1,65 @@
+// PrintReportDaily: the modal dialog of the daily history print. Two date boxes (from, to)
+// filled with today's local date, six buttons that fill both with a standard period, and the
+// print button, which closes the dialog only when both boxes hold a valid date. Its result is
+// the condition on the entries' creation time, the last day included whole.
+#pragma once
+
+#include "platform/forms/wform.h"
+
+#include <chrono>
+#include <string>
+
+class ContactServices;
+class WCommandButton;
+class WLabel;
+class WTextBox;
+
+class __PrintReportDaily_Base : public WDialog {
+public:
+    __PrintReportDaily_Base();
+
+    WLabel* lbl_reportdaily_info = nullptr;
+    WLabel* lbl_reportdaily_createtimeframe = nullptr;
+    WLabel* lbl_reportdaily_createafter = nullptr;
+    WTextBox* tb_reportdaily_createafter = nullptr;
+    WLabel* lbl_reportdaily_createtimeafter = nullptr;
+    WLabel* lbl_reportdaily_createbefore = nullptr;
+    WTextBox* tb_reportdaily_createbefore = nullptr;
+    WLabel* lbl_reportdaily_createtimebefore = nullptr;
+    WCommandButton* btn_reportdaily_today = nullptr;
+    WCommandButton* btn_reportdaily_yesterday = nullptr;
+    WCommandButton* btn_reportdaily_thisweek = nullptr;
+    WCommandButton* btn_reportdaily_lastweek = nullptr;
+    WCommandButton* btn_reportdaily_thismonth = nullptr;
+    WCommandButton* btn_reportdaily_lastmonth = nullptr;
+    WCommandButton* btn_reportdaily_close = nullptr;
+    WCommandButton* btn_reportdaily_print = nullptr;
+
+protected:
+    bool CreateChildren(WObject* source, WEventData* data);
+};
+
+class PrintReportDaily : public __PrintReportDaily_Base {
+public:
+    explicit PrintReportDaily(ContactServices& services);
+    // 1 after the print button with two valid dates, 0 after close.
+    int Create(WForm* owner);
+
+    // The chosen days, valid after a result of 1.
+    std::chrono::year_month_day GetFrom() const { return from_; }
+    std::chrono::year_month_day GetTo() const { return to_; }
+    // The condition on report.datecreated of the chosen days.
+    std::string GetSQL() const;
+
+private:
+    bool PrintReportDaily_Create(WObject* source, WEventData* data);
+    bool PrintReportDaily_Destroy(WObject* source, WEventData* data);
+    bool Period_Click(WObject* source, WEventData* data);
+    bool MaskedTextBoxLostFocusEvent(WObject* source, WEventData* data);
+    bool btn_reportdaily_print_Click(WObject* source, WEventData* data);
+    bool btn_reportdaily_close_Click(WObject* source, WEventData* data);
+
+    ContactServices& services_;
+    std::chrono::year_month_day from_{};
+    std::chrono::year_month_day to_{};
+};

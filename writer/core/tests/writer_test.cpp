@@ -1,0 +1,259 @@
+// rur.writer: the print data read back, list and letter templates merged and written as PDF
+// (read back with pdftotext), the stages seen from outside in order, and every failure ending
+// non-zero with its reason and no report.
+#include "base/testsupport/temp_dir.h"
+#include "platform/win/process.h"
+#include "platform/win/registry.h"
+#include "writer/core/print_data_reader.h"
+#include "writer/core/template_merge.h"
+#include "writer/core/writer_run.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+
+#include <map>
+
+namespace {
+
+const std::string kData = "Company;City;Note\r\n"
+                          "\"Alpha & Co\";\"Köln\";\"<b>bold</b>\"\r\n"
+                          "\"Beta;GmbH\";\"Graz\";\"two\r\nlines\"\r\n"
+                          "\"Gamma\";\"\";\"x\"\r\n";
+
+const std::string kList = "<html><body><h1>Phone list</h1><table>"
+                          "<tr><th>Company</th><th>City</th></tr>"
+                          "<tr><td>{{Company}}</td><td>{{ City }}</td><td>{{Note}}</td></tr>"
+                          "</table></body></html>";
+
+const std::string kLetter = "<html><body><p>To {{Company}}</p><p>in {{City}}</p><p>Yours</p></body></html>";
+
+std::string pdfText(const std::string& pdf)
+{
+    const win::RunResult run = win::runAndCollectOutput("/usr/bin/pdftotext", {pdf, "-"}, 60000);
+    EXPECT_TRUE(run.finished && run.exitCode == 0) << "pdftotext (poppler-utils) failed: " << run.error;
+    return run.output;
+}
+
+// Every needle once, in this order.
+void expectInOrder(const std::string& text, const std::vector<std::string>& needles)
+{
+    std::size_t at = 0;
+    for (const std::string& needle : needles) {
+        const std::size_t found = text.find(needle, at);
+        ASSERT_NE(found, std::string::npos) << needle << " missing after offset " << at << " in:\n" << text;
+        at = found + needle.size();
+    }
+    for (const std::string& needle : needles) {
+        const std::size_t first = text.find(needle);
+        EXPECT_EQ(text.find(needle, first + needle.size()), std::string::npos) << needle << " appears twice";
+    }
+}
+
+class Writer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "writer_test";
+        static char* argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+    }
+
+    void SetUp() override
+    {
+        values_["crptTargetFileName"] = dir_.file("WordReport1.pdf");
+        values_["crptSourceFileName"] = dir_.file("PrintData.CSV");
+        testsupport::writeFile(dir_.file("PrintData.CSV"), kData);
+        handOver_.read = [this](const std::string& name) { return values_[name]; };
+        handOver_.write = [this](const std::string& name, const std::string& value) {
+            values_[name] = value;
+            written_.push_back(name == "crptProgress" ? "stage " + value : "record " + value);
+        };
+    }
+
+    int run(const std::string& html, std::string& reason)
+    {
+        testsupport::writeFile(dir_.file("Template.htm"), html);
+        return writer::RunWriter({"/n", "/t" + dir_.file("rur.rorov.Normal.dot"), dir_.file("Template.htm")}, handOver_,
+                                 reason);
+    }
+
+    testsupport::TempDir dir_;
+    std::map<std::string, std::string> values_;
+    std::vector<std::string> written_;
+    writer::HandOverAccess handOver_;
+};
+
+TEST_F(Writer, AListTemplateRepeatsItsFieldRowOncePerRecord)
+{
+    std::string reason;
+    ASSERT_EQ(run(kList, reason), 0) << reason;
+    const std::string text = pdfText(values_["crptTargetFileName"]);
+    // Values are text: markup in a value is printed as typed.
+    expectInOrder(text, {"Phone list", "Alpha & Co", "Köln", "<b>bold</b>", "Beta;GmbH", "Graz", "two", "lines", "Gamma"});
+    EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one page";
+    // The stages in order, the record number before the layout, "3" only at the end.
+    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "stage 1", "record 1", "record 2", "record 3",
+                                                  "stage 2", "stage 3"}));
+}
+
+TEST_F(Writer, ALetterTemplateIsRepeatedWithAPageBreakPerRecord)
+{
+    std::string reason;
+    ASSERT_EQ(run(kLetter, reason), 0) << reason;
+    const std::string text = pdfText(values_["crptTargetFileName"]);
+    const std::vector<std::string> companies = {"To Alpha & Co", "To Beta;GmbH", "To Gamma"};
+    for (std::size_t page = 0, at = 0; page < companies.size(); ++page) {
+        const std::size_t end = text.find('\f', at);
+        ASSERT_NE(end, std::string::npos) << "page " << page + 1;
+        const std::string pageText = text.substr(at, end - at);
+        EXPECT_NE(pageText.find(companies[page]), std::string::npos) << pageText;
+        EXPECT_NE(pageText.find("Yours"), std::string::npos);
+        at = end + 1;
+    }
+    expectInOrder(text, companies);
+}
+
+TEST_F(Writer, FailuresEndNonZeroWithAReasonAndNoReport)
+{
+    struct Case {
+        const char* name;
+        std::string html;
+        std::string data;  // empty: no data file
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"unclosed field", "<p>{{Company</p>", kData, "not closed"},
+        {"unknown field", "<p>{{Street}}</p>", kData, "\"Street\" names no column"},
+        {"empty template", "", kData, "cannot be read or is empty"},
+        {"no data file", kList, "", "cannot be read"},
+        {"value without quotes", kList, "Company;City;Note\r\nAlpha;\"x\";\"y\"\r\n", "line 2"},
+        {"too few values", kList, "Company;City;Note\r\n\"a\";\"b\"\r\n\"c\";\"d\"\r\n", "2 values for 3 columns"},
+        {"no record", kList, "Company;City;Note\r\n", "no record"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(dir_.file("PrintData.CSV"));
+        if (!c.data.empty())
+            testsupport::writeFile(dir_.file("PrintData.CSV"), c.data);
+        written_.clear();
+        std::string reason;
+        EXPECT_EQ(run(c.html, reason), 1);
+        EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+        EXPECT_FALSE(std::filesystem::exists(values_["crptTargetFileName"]));
+        EXPECT_EQ(std::count(written_.begin(), written_.end(), "stage 3"), 0);
+    }
+}
+
+TEST(WriterMerge, ValuesAreEscapedAndLineBreaksKept)
+{
+    writer::PrintData data;
+    std::string reason;
+    ASSERT_TRUE(writer::ParsePrintData("A\r\n\"x<y>&'z\r\nw\"\r\n", ";", data, reason)) << reason;
+    std::string out;
+    ASSERT_TRUE(writer::MergeTemplate("<p>{{a}}</p>", data, out, reason)) << reason;
+    EXPECT_EQ(out, "<div><p>x&lt;y&gt;&amp;&#39;z<br>w</p></div>");
+}
+
+// The program itself: its exit code, the reason in the debug log, the stage in the registry.
+TEST(WriterProgram, RunsFromTheHandOverValuesAndLogsWhyItFailed)
+{
+    testsupport::TempDir dir;
+    testsupport::useSystemFolders(dir);
+    const std::string program = std::string(RUR_PROGRAM_DIR_BUILT) + "rur.writer";
+    testsupport::writeFile(dir.file("PrintData.CSV"), kData);
+    testsupport::writeFile(dir.file("List.htm"), kList);
+    const win::RegistryKey key(win::Hive::CurrentUser, "Software\\VB and VBA Program Settings\\rur\\rur.rorov");
+    ASSERT_EQ(key.create(), win::RegStatus::Ok);
+    key.setText("crptTargetFileName", dir.file("WordReport0.pdf"));
+    key.setText("crptSourceFileName", dir.file("PrintData.CSV"));
+    const std::vector<std::string> args = {"/n", "/t" + dir.file("rur.rorov.Normal.dot"), dir.file("List.htm")};
+    win::RunResult run = win::runAndCollectOutput(program, args, 120000);
+    ASSERT_TRUE(run.finished) << run.error;
+    EXPECT_EQ(run.exitCode, 0);
+    win::regCloseStores();
+    EXPECT_EQ(key.text("crptProgress").value_or(""), "3");
+    expectInOrder(pdfText(dir.file("WordReport0.pdf")), {"Alpha & Co", "Beta;GmbH", "Gamma"});
+
+    testsupport::writeFile(dir.file("List.htm"), "<p>{{Nothing}}</p>");
+    key.setText("crptTargetFileName", dir.file("WordReport1.pdf"));
+    run = win::runAndCollectOutput(program, args, 120000);
+    ASSERT_TRUE(run.finished) << run.error;
+    EXPECT_EQ(run.exitCode, 1);
+    win::regCloseStores();
+    EXPECT_EQ(key.text("crptProgress").value_or(""), "1");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("WordReport1.pdf")));
+    const std::string log = testsupport::readFile(dir.file("program/logs/DEBUG.LOG"));
+    EXPECT_NE(log.find("- 1 - rur.writer - " + dir.file("List.htm") + ": the merge field \"Nothing\" names no column"),
+              std::string::npos)
+        << log;
+}
+
+}  // namespace
+
+namespace {
+
+// The shipped phone list and address letter with three records, their first page rendered to
+// PNG for a look (build/screenshots/), in German and English.
+TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
+{
+    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country\r\n"
+                             "\"Müller & Söhne\";\"Müller\";\"Jürgen\";\"030 123\";\"\";\"0171 1\";\"030 124\";\"\";"
+                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\"\r\n"
+                             "\"Beta Ltd\";\"Brown\";\"Anne\";\"+44 20 1\";\"+44 20 2\";\"\";\"\";\"Sales\";"
+                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\"\r\n"
+                             "\"Gamma GmbH\";\"Gans\";\"Olga\";\"0662 9\";\"\";\"\";\"\";\"\";\"Sehr geehrte Frau Gans\";"
+                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\"\r\n";
+    testsupport::writeFile(values_["crptSourceFileName"], data);
+    const std::string screenshots = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+    std::filesystem::create_directories(screenshots);
+    const std::vector<std::pair<std::string, std::string>> templates = {
+        {"german/Telefonliste", "print_phonelist_de"}, {"english/PhoneList", "print_phonelist_en"},
+        {"german/Address", "print_letter_de"},         {"english/Address", "print_letter_en"}};
+    for (const auto& [name, picture] : templates) {
+        SCOPED_TRACE(name);
+        const std::string html = testsupport::readFile(std::string(RUR_SOURCE_DIR) + "writer/templates/" + name + ".htm");
+        std::string reason;
+        ASSERT_EQ(run(html, reason), 0) << reason;
+        const std::string pdf = values_["crptTargetFileName"];
+        expectInOrder(pdfText(pdf), {"Müller & Söhne", "Beta Ltd", "Gamma GmbH"});
+        const win::RunResult render = win::runAndCollectOutput(
+            "/usr/bin/pdftoppm", {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf, screenshots + picture}, 60000);
+        EXPECT_TRUE(render.finished && render.exitCode == 0) << render.error;
+        EXPECT_TRUE(std::filesystem::exists(screenshots + picture + ".png"));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A long list is cut into tables of 100 rows, each with the heading again; no row is lost.
+TEST(WriterMerge, ALongListIsCutIntoTablesWithTheirHeading)
+{
+    writer::PrintData data;
+    data.columns = {"N"};
+    for (int i = 0; i < 250; ++i)
+        data.records.push_back({"r" + std::to_string(i) + "."});
+    std::string out, reason;
+    ASSERT_TRUE(writer::MergeTemplate("<table border=\"1\"><tr><th>Head</th></tr><tr><td>{{N}}</td></tr></table>", data,
+                                      out, reason))
+        << reason;
+    std::size_t tables = 0, heads = 0;
+    for (std::size_t at = out.find("<table"); at != std::string::npos; at = out.find("<table", at + 1))
+        ++tables;
+    for (std::size_t at = out.find("Head"); at != std::string::npos; at = out.find("Head", at + 1))
+        ++heads;
+    EXPECT_EQ(tables, 3u);
+    EXPECT_EQ(heads, 3u);
+    std::size_t at = 0;
+    for (int i = 0; i < 250; ++i) {
+        const std::size_t found = out.find("r" + std::to_string(i) + ".", at);
+        ASSERT_NE(found, std::string::npos) << i;
+        at = found;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,94 @@
+// The run of rur.writer.
+#include "writer/core/writer_run.h"
+
+#include "base/text/list_separator.h"
+#include "platform/win/files.h"
+#include "platform/win/registry.h"
+#include "writer/core/print_data_reader.h"
+#include "writer/core/report_pdf.h"
+#include "writer/core/template_merge.h"
+
+namespace writer {
+
+namespace {
+
+constexpr const char* kHandOverKey = "Software\\VB and VBA Program Settings\\rur\\rur.rorov";
+
+// The document template is the last argument, after "/n" and "/t<macro template>".
+std::string templateArgument(const std::vector<std::string>& args)
+{
+    // A path may itself begin with "/t" ("/tmp/..."), so only the position counts.
+    if (args.size() < 2 || args.back() == "/n")
+        return {};
+    return args.back();
+}
+
+}  // namespace
+
+HandOverAccess RegistryHandOver()
+{
+    HandOverAccess access;
+    access.read = [](const std::string& name) {
+        return win::RegistryKey(win::Hive::CurrentUser, kHandOverKey).text(name).value_or("");
+    };
+    access.write = [](const std::string& name, const std::string& value) {
+        const win::RegistryKey key(win::Hive::CurrentUser, kHandOverKey);
+        key.create();
+        key.setText(name, value);
+    };
+    return access;
+}
+
+int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOver, std::string& reason)
+{
+    handOver.write("crptProgress", "0");
+    handOver.write("crptRecordNum", "0");
+    const std::string templatePath = templateArgument(args);
+    if (templatePath.empty()) {
+        reason = "no document template given";
+        return 1;
+    }
+    const std::string reportPath = handOver.read("crptTargetFileName");
+    const std::string dataPath = handOver.read("crptSourceFileName");
+    if (reportPath.empty() || dataPath.empty()) {
+        reason = "the report or the print-data file is not named";
+        return 1;
+    }
+    const auto html = win::readWholeFile(templatePath);
+    if (!html || html->empty()) {
+        reason = "the document template " + templatePath + " cannot be read or is empty";
+        return 1;
+    }
+    const auto text = win::readWholeFile(dataPath);
+    if (!text) {
+        reason = "the print data " + dataPath + " cannot be read";
+        return 1;
+    }
+    PrintData data;
+    if (!ParsePrintData(*text, apptext::GetListSeparator(), data, reason)) {
+        reason = dataPath + ": " + reason;
+        return 1;
+    }
+
+    handOver.write("crptProgress", "1");
+    // The record number goes out about a hundred times per run: each write is a registry
+    // transaction, and the main program looks once a second.
+    const std::size_t step = std::max<std::size_t>(1, data.records.size() / 100);
+    std::string merged;
+    const bool ok = MergeTemplate(*html, data, merged, reason, [&](std::size_t record) {
+        if (record % step == 0 || record == data.records.size())
+            handOver.write("crptRecordNum", std::to_string(record));
+    });
+    if (!ok) {
+        reason = templatePath + ": " + reason;
+        return 1;
+    }
+
+    handOver.write("crptProgress", "2");
+    if (!WriteReportPdf(merged, reportPath, reason))
+        return 1;
+    handOver.write("crptProgress", "3");
+    return 0;
+}
+
+}  // namespace writer

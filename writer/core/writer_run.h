@@ -1,0 +1,24 @@
+// One run of rur.writer: the arguments ("/n", "/t<macro template>", the document template), the
+// hand-over values (report and data file names in, the stage "0" to "3" and the record being
+// merged out), reading, merging and writing the report. Stage "3" is set only once the report
+// is in place.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace writer {
+
+struct HandOverAccess {
+    std::function<std::string(const std::string& name)> read;
+    std::function<void(const std::string& name, const std::string& value)> write;
+};
+
+// The hand-over values in the registry store under the current user.
+HandOverAccess RegistryHandOver();
+
+// 0 when the report was written; otherwise 1 with a one-line reason.
+int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOver, std::string& reason);
+
+}  // namespace writer
