@@ -237,7 +237,7 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageSayThey
     TestDriver::RightClick(page->FindControl("cb_address_branch"));
     WPopupMenu* branchMenu = page->GetPopupMenu("ID_AddressForm_GerEditBranch");
     ASSERT_NE(branchMenu, nullptr);
-    branchMenu->FindItem(10001)->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(branchMenu->FindItem(10001)));
     ProcessPendingEvents();
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 

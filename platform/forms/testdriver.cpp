@@ -178,7 +178,10 @@ bool PickComboEntry(WComboBox* combo, int index) { return combo && combo->PickEn
 
 bool ChooseMenuCommand(WForm* form, int commandId) {
     if (!form || !form->GetMenu()) return false;
-    WMenuItem* item = form->GetMenu()->FindItem(commandId);
+    return ChooseMenuItem(form->GetMenu()->FindItem(commandId));
+}
+
+bool ChooseMenuItem(WMenuItem* item) {
     if (!item || !item->GetAction() || !item->IsEnabled()) return false;
     item->GetAction()->trigger();
     return true;

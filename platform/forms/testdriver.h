@@ -14,6 +14,7 @@ class WComboBox;
 class WControl;
 class WDialog;
 class WForm;
+class WMenuItem;
 
 namespace TestDriver {
 
@@ -60,6 +61,8 @@ bool HoldKey(WControl* control, int virtualKey, int repeats);
 bool PickComboEntry(WComboBox* combo, int index);
 // Chooses the command on the form's current menu bar as a user would.
 bool ChooseMenuCommand(WForm* form, int commandId);
+// Chooses the item (of a menu bar or a popup menu) as a user would; false when it is disabled.
+bool ChooseMenuItem(WMenuItem* item);
 // Drags data onto the form's window and drops it: each pair is a MIME type and its bytes
 // ("text/uri-list" with "file://" lines for files). True when the window took it as a copy.
 bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>>& formats);

@@ -211,6 +211,11 @@ bool WListBox::SetSelected(int index) {
     return true;
 }
 
+void WListBox::ScrollTo(int index) {
+    auto* l = list();
+    if (l && index >= 0 && index < l->count()) l->scrollToItem(l->item(index));
+}
+
 bool WListBox::PickEntry(int index) {
     if (!SetSelected(index) || index < 0) return false;
     FireEvent(WEvent::SelectionChanged);
