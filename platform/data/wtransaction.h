@@ -75,7 +75,7 @@ public:
     int GetBusyTimeout() const;
     // The clock that wait counts with (win::ProgramClock() unless set); for tests.
     void SetBusyClock(win::Clock& clock);
-    // Off by default: connecting to a missing file fails, as a missing database always did.
+    // Off by default: connecting to a missing file fails instead of making an empty database.
     // Tools that build a database switch it on (read-write connections only).
     void SetCreateIfMissing(bool on);
 

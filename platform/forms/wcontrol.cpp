@@ -317,7 +317,7 @@ void WProgressBar::SetRange(int minimum, int maximum) {
 void WProgressBar::SetPosition(int position) {
     auto* bar = qobject_cast<QProgressBar*>(GetWidget());
     if (!bar) return;
-    // A position past either end shows the bar full or empty, as the original did.
+    // A position past either end shows the bar full or empty instead of refusing it.
     bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 

@@ -1,5 +1,5 @@
 // WIcon and WBitmap: pictures loaded from files. A file that is missing or unreadable gives an
-// empty picture, which shows nothing, as a missing resource did.
+// empty picture, which shows nothing (the caller may put a standard picture in its place).
 #pragma once
 
 #include <memory>

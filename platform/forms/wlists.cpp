@@ -56,7 +56,7 @@ int WComboBox::InsertItem(int index, const std::string& text, const std::string&
     if (index < 0 || index > box->count()) index = box->count();
     QSignalBlocker block(box);
     box->insertItem(index, toQ(text), toQ(value));
-    // Inserting into an empty box selects nothing, as the original list did.
+    // Inserting into an empty box selects nothing: a choice is made by the user or the code.
     if (box->count() == 1) box->setCurrentIndex(-1);
     return index;
 }
