@@ -271,11 +271,6 @@ void Contact::WriteDebugLog(std::string_view text, int level)
     debugLog_.Write(text, level);
 }
 
-int Contact::GetLogThreshold() const
-{
-    return debugLog_.Threshold();
-}
-
 void Contact::StartIdleWatchdog()
 {
     idleWatchdog_.StartOrSignal(syncEnabled_.load() && !noSync_);

@@ -70,8 +70,6 @@ public:
     // Buffers one line of the debug log; callable from any thread. Levels: 0 fatal, 1 error,
     // 2 warning, 3 important, 4 trace.
     void WriteDebugLog(std::string_view text, int level);
-    // Lines above this level are dropped; -1 once logging is disabled.
-    int GetLogThreshold() const;
 
     // Starts the idle watchdog at the first write of a run with synchronisation (and without
     // "/NOSYNC"); signals it at every later call. Safe from any thread.
@@ -94,9 +92,6 @@ public:
     win::Hive GetRegistryRoot() const { return registryRoot_; }
     const std::string& GetProductKey() const { return productKey_; }
     const std::string& GetSettingsKey() const { return settingsKey_; }
-    bool IsOdbcConfigurationDisabled() const { return odbcConfigurationDisabled_; }
-    bool IsNoSync() const { return noSync_; }
-    bool IsNoUpload() const { return noUpload_; }
     WLanguageID GetLanguage() const { return language_; }
 
     // The central write path: executes one statement on the local database and, with
@@ -150,8 +145,6 @@ public:
     int GetPersonId() const override;
     // Owner user and group of the current address; a change of record re-arms the watchdog.
     void SetOwner(int ownerUserId, int ownerGroupId) override;
-    // Only the owner user (0 before a create-right test, the new owner after the insert).
-    void SetOwnerUserId(int ownerUserId);
     int GetOwnerUserId() const override;
     int GetOwnerGroupId() const override;
     int GetPrimaryLanguage() const override;
@@ -161,13 +154,9 @@ public:
     apprights::LoginInfo& GetLoginInfo() { return loginInfo_; }
     const apprights::LoginInfo* GetCurrentLogin() const override { return &loginInfo_; }
     WForm* GetMainWindow() override { return this; }
-    // The UI texts of the current language.
-    apptext::DBMessage& GetMessages() { return messages_; }
     // The access the product and settings keys are opened with: false after a failed probe
     // for write access.
     bool IsRegistryWritable() const override { return registryWritable_; }
-    // The help file of the current language; empty until one was found.
-    const std::string& GetHelpFile() const { return helpFile_; }
     int GetFontSize() const { return fontSize_; }
 
     // Applies a language: UI texts, the menu bar of that language with its check marks and

@@ -87,11 +87,6 @@ void Contact::SetOwner(int ownerUserId, int ownerGroupId)
     ResetIdleTimer();
 }
 
-void Contact::SetOwnerUserId(int ownerUserId)
-{
-    ownerUserId_ = ownerUserId;
-}
-
 int Contact::GetOwnerUserId() const
 {
     return ownerUserId_;

@@ -20,7 +20,6 @@ public:
     bool DeleteKeyTree(const std::string& name);
 
     const std::string& GetOpenedPath() const { return path_; }
-    win::Hive GetOpenedRoot() const { return root_; }
 
 private:
     std::string path_;

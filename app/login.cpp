@@ -75,11 +75,6 @@ bool Login::IsFirstStart() const
     return service_.IsFirstStart();
 }
 
-std::string Login::GetSelectedName() const
-{
-    return service_.SelectedName();
-}
-
 bool Login::Login_Create(WObject*, WEventData*)
 {
     services_.RegisterPopup(this);

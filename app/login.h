@@ -51,8 +51,6 @@ public:
     int Create(WForm* owner);
     // True when the value "FirstTime" was there when the dialog was created.
     bool IsFirstStart() const;
-    // The name chosen in the list; empty when nobody is selected.
-    std::string GetSelectedName() const;
 
     bool btn_login_ok_Click(WObject* source, WEventData* data);
     bool btn_login_cancel_Click(WObject* source, WEventData* data);

@@ -61,10 +61,6 @@ public:
     void ForgetBirthdays();
     void ForgetNextActions();
 
-    bool HoldsBirthdays() const { return birthdays_ != nullptr; }
-    bool HoldsNextActions() const { return nextActions_ != nullptr; }
-    bool HoldsPostCodes() const { return postCodes_ != nullptr; }
-
 private:
     bool started_ = false;
     std::unique_ptr<addresscore::BirthdayRecalculation> birthdays_;

@@ -11,11 +11,6 @@
 #include "platform/forms/wlayout.h"
 #include "platform/win/format_message.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QScreen>
-#include <QWidget>
-
 #include <algorithm>
 #include <chrono>
 
@@ -45,17 +40,11 @@ __ProgressCancelForm_Base::__ProgressCancelForm_Base()
     resource.dialogRect = {0, 0, 258, 82};
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;
+    // A caption bar without system menu or close box; input to other windows waits.
+    resource.frame = WFormFrame::CaptionOnly;
+    resource.applicationModal = true;
     SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__ProgressCancelForm_Base::CreateChildren);
-}
-
-QWidget* __ProgressCancelForm_Base::createWindow(QWidget* parent)
-{
-    QWidget* window = WModelessDialog::createWindow(parent);
-    // A caption bar without system menu or close box; input to other windows waits.
-    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    window->setWindowModality(Qt::ApplicationModal);
-    return window;
 }
 
 bool __ProgressCancelForm_Base::CreateChildren(WObject*, WEventData*)
@@ -90,15 +79,12 @@ ProgressCancelForm* ProgressCancelForm::Start()
     auto* form = new ProgressCancelForm;
     HMessageBox::SetSystemModal(true);
     EnsureGuiApplication();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [form] {
-            if (!form->Create(nullptr)) {
-                form->windowGone_ = true;
-                form->releaseWhenDone();
-            }
-        },
-        Qt::QueuedConnection);
+    PostToGuiThread([form] {
+        if (!form->Create(nullptr)) {
+            form->windowGone_ = true;
+            form->releaseWhenDone();
+        }
+    });
     return form;
 }
 
@@ -107,8 +93,7 @@ void ProgressCancelForm::onGuiThread(std::function<void()> work)
     if (IsGuiThread())
         work();
     else
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(work),
-                                  Qt::QueuedConnection);
+        PostToGuiThread(std::move(work));
 }
 
 void ProgressCancelForm::keepResponsive()
@@ -119,7 +104,7 @@ void ProgressCancelForm::keepResponsive()
     if (now - lastPumpMs_ < kPumpIntervalMs)
         return;
     lastPumpMs_ = now;
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    ProcessWindowEvents();
 }
 
 void ProgressCancelForm::log(const char* text, int level)
@@ -264,20 +249,9 @@ bool ProgressCancelForm::ProgressCancelForm_Show(WObject*, WEventData*)
 
 void ProgressCancelForm::placeOverMainWindow()
 {
-    QWidget* window = GetWidget();
-    const QWidget* owner = MainWindow ? MainWindow->GetWidget() : nullptr;
-    if (!window || !owner || !owner->isVisible())
-        return;
     // The window has no owner, so that it never holds the main window up; it stands centred
     // over it all the same, inside the screen's work area.
-    QRect place = window->frameGeometry();
-    place.moveCenter(owner->frameGeometry().center());
-    if (const QScreen* screen = owner->screen()) {
-        const QRect area = screen->availableGeometry();
-        place.moveLeft(std::max(area.left(), std::min(place.left(), area.right() - place.width() + 1)));
-        place.moveTop(std::max(area.top(), std::min(place.top(), area.bottom() - place.height() + 1)));
-    }
-    window->move(place.topLeft());
+    CenterOver(MainWindow);
 }
 
 bool ProgressCancelForm::ProgressCancelForm_Destroy(WObject*, WEventData*)
@@ -291,8 +265,7 @@ bool ProgressCancelForm::ProgressCancelForm_Destroy(WObject*, WEventData*)
         btn_progress_cancel->RemoveEventHandlers(this);
     windowGone_ = true;
     // Freed from the event loop, once this handler and the closing that called it are done.
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { releaseWhenDone(); },
-                              Qt::QueuedConnection);
+    PostToGuiThread([this] { releaseWhenDone(); });
     return false;
 }
 
@@ -313,6 +286,5 @@ void ProgressCancelForm::releaseWhenDone()
     if (!windowGone_ || !endRequested_.load() || releaseQueued_)
         return;
     releaseQueued_ = true;
-    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { delete this; },
-                              Qt::QueuedConnection);
+    PostToGuiThread([this] { delete this; });
 }

@@ -24,7 +24,6 @@ public:
     __ProgressCancelForm_Base();
 
 protected:
-    QWidget* createWindow(QWidget* parent) override;
     bool CreateChildren(WObject* source, WEventData* data);
 
     WProgressBar* progb_progress = nullptr;
@@ -60,8 +59,7 @@ public:
     // once its window is gone.
     virtual bool End();
 
-    // The last percentage shown and whether the window is open (for those who watch it).
-    std::uint16_t GetPercentage() const { return lastPercentage_.load(); }
+    // Whether the window is open (for those who watch it).
     bool IsWindowOpen() const { return windowOpen_.load(); }
 
     std::int32_t RangeMinimum = 0;

@@ -2,19 +2,15 @@
 #include "app/splash.h"
 
 #include "base/ui/program_pictures.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QListWidget>
-#include <QPalette>
-#include <QWidget>
 
 namespace {
 
 // The labels' red.
 constexpr int kTextRed = 153, kTextGreen = 0, kTextBlue = 51;
+constexpr int kWhite = 0xFFFFFF;
 
 }  // namespace
 
@@ -26,19 +22,10 @@ __Splash_Base::__Splash_Base()
     resource.dialogRect = {0, 0, 258, 206};
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;
+    resource.frame = WFormFrame::Splash;
+    resource.backgroundColor = kWhite;
     SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__Splash_Base::CreateChildren);
-}
-
-QWidget* __Splash_Base::createWindow(QWidget* parent)
-{
-    QWidget* window = WModelessDialog::createWindow(parent);
-    window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
-    QPalette palette = window->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    window->setPalette(palette);
-    window->setAutoFillBackground(true);
-    return window;
 }
 
 bool __Splash_Base::CreateChildren(WObject*, WEventData*)
@@ -72,13 +59,12 @@ bool Splash::AddMessage(const std::string& text)
     const bool added = index >= 0;
     if (added) {
         lb_splash_messages->SetSelected(index);
-        if (auto* list = qobject_cast<QListWidget*>(lb_splash_messages->GetWidget()))
-            list->scrollToItem(list->item(index));
+        lb_splash_messages->ScrollTo(index);
     }
     // The start-up work keeps the message loop from running: paint now.
-    if (QWidget* window = GetWidget()) {
-        window->repaint();
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (IsCreated()) {
+        Update();
+        ProcessWindowEvents(false);
     }
     return added;
 }

@@ -16,7 +16,6 @@ public:
     __Splash_Base();
 
 protected:
-    QWidget* createWindow(QWidget* parent) override;
     bool CreateChildren(WObject* source, WEventData* data);
 
     WListBox* lb_splash_messages = nullptr;

@@ -19,9 +19,6 @@
 #include "records/address/core/field_save.h"
 
 
-#include <QApplication>
-#include <QLabel>
-#include <QStyle>
 #include <filesystem>
 #include <system_error>
 
@@ -371,12 +368,11 @@ bool ReportForm::tb_report_filename_Change(WObject*, WEventData*)
     const WIcon icon(ButtonPicturePath(picture));
     if (!icon.IsEmpty()) {
         pb_report_file_icon->SetIcon(icon);
-    } else if (auto* label = qobject_cast<QLabel*>(pb_report_file_icon->GetWidget())) {
+    } else {
         // Without the installed picture a standard icon of the desktop style stands in.
-        const QStyle::StandardPixmap standard =
-            picture == "report_filetype_other" ? QStyle::SP_FileIcon : QStyle::SP_FileDialogContentsView;
-        const int side = std::min(pb_report_file_icon->GetRect().width, pb_report_file_icon->GetRect().height);
-        label->setPixmap(QApplication::style()->standardIcon(standard).pixmap(side, side));
+        pb_report_file_icon->SetIcon(WIcon::Standard(picture == "report_filetype_other"
+                                                         ? WStandardPicture::File
+                                                         : WStandardPicture::ContentsView));
     }
     pb_report_file_icon->Show();
     return false;

@@ -14,9 +14,6 @@
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QStyle>
 
 namespace {
 
@@ -201,21 +198,21 @@ void ReportForm::SetButtonPictures()
 {
     // A picture file that is not installed leaves the button empty; a standard icon of the
     // desktop style stands in, so every button shows what it does.
-    const std::pair<WCommandButton*, QStyle::StandardPixmap> fallbacks[] = {
-        {btn_report_created, QStyle::SP_FileDialogDetailedView},
-        {btn_report_print, QStyle::SP_DialogSaveButton},
-        {btn_report_new, QStyle::SP_FileIcon},
-        {btn_report_delete, QStyle::SP_TrashIcon},
-        {btn_report_newnextaction, QStyle::SP_FileDialogNewFolder},
-        {btn_report_file_attach, QStyle::SP_FileLinkIcon},
-        {btn_report_file_open, QStyle::SP_DialogOpenButton},
-        {btn_report_file_save, QStyle::SP_DriveFDIcon},
-        {btn_report_file_delete, QStyle::SP_DialogDiscardButton},
-        {btn_report_file_advanced, QStyle::SP_ArrowDown},
+    using P = WStandardPicture;
+    const std::pair<WCommandButton*, WStandardPicture> fallbacks[] = {
+        {btn_report_created, P::DetailedView},
+        {btn_report_print, P::Save},
+        {btn_report_new, P::File},
+        {btn_report_delete, P::Trash},
+        {btn_report_newnextaction, P::NewFolder},
+        {btn_report_file_attach, P::FileLink},
+        {btn_report_file_open, P::Open},
+        {btn_report_file_save, P::FloppyDrive},
+        {btn_report_file_delete, P::Discard},
+        {btn_report_file_advanced, P::ArrowDown},
     };
     for (const auto& [button, standard] : fallbacks) {
-        auto* widget = button ? qobject_cast<QAbstractButton*>(button->GetWidget()) : nullptr;
-        if (widget && widget->icon().isNull())
-            widget->setIcon(QApplication::style()->standardIcon(standard));
+        if (button)
+            button->SetMissingPicture(standard);
     }
 }

@@ -19,7 +19,7 @@ std::vector<std::string> splitCommandLine(std::string_view text);
 
 // Reads the switches from the program's arguments (argv without the program name). Each
 // argument is split like a command-line text, so a quoted or blank-holding argument reads as
-// it would have on the original platform; unknown words are ignored.
+// it would when the whole command line comes as one text; unknown words are ignored.
 SyncSwitches parseSyncSwitches(const std::vector<std::string>& arguments);
 
 }  // namespace upload

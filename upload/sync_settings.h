@@ -22,7 +22,7 @@ std::string productKeyPath();
 std::optional<std::string> dataSourceDatabaseFile(const std::string& dataSource);
 
 // The PWD of a data source, empty when there is none. SQLite ignores it; the connections pass
-// it on as the original ones did, and it is never logged.
+// it on all the same (a server database may use it), and it is never logged.
 std::string dataSourcePassword(const std::string& dataSource);
 
 // GetPrivateProfileInt: the integer of key in [section] of an INI file (names without regard to

@@ -16,6 +16,7 @@
 #include "platform/secret/password_hash.h"
 
 #include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 

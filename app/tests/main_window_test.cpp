@@ -17,6 +17,7 @@
 #include "platform/secret/password_hash.h"
 
 #include <QPixmap>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 

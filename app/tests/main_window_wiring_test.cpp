@@ -245,7 +245,7 @@ TEST_F(MainWindowWiringTest, DiallingFollowUpsAndRenamingOfTheAddressPageReachTh
             renamedField = rename->FieldNumber;
         dialog->EndDialog(0);
     });
-    branchMenu->FindItem(10001)->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(branchMenu->FindItem(10001)));
     ProcessPendingEvents();
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
     EXPECT_EQ(renamedField, 3);

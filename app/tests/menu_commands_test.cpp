@@ -28,7 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAction>
 
 #include <set>
 
@@ -466,7 +465,7 @@ TEST_F(MenuCommandsTest, AnEntryAddedFromTheMenuOrAPagePopupShowsInThePagesLists
     add("West");
     WPopupMenu* popup = address->GetPopupMenu("ID_AddressForm_EngEditList");
     ASSERT_NE(popup, nullptr);
-    popup->FindItem(10000)->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(popup->FindItem(10000)));
     EXPECT_GE(areas->FindText("West"), 0);
 
     // The search page's country box asks for the country editor.
@@ -482,7 +481,7 @@ TEST_F(MenuCommandsTest, AnEntryAddedFromTheMenuOrAPagePopupShowsInThePagesLists
         dialog->EndDialog(0);
     });
     ASSERT_NE(search->cb_search_LKZ->GetContextMenu(), nullptr);
-    search->cb_search_LKZ->GetContextMenu()->FindItem(10000)->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(search->cb_search_LKZ->GetContextMenu()->FindItem(10000)));
     EXPECT_GE(search->cb_search_LKZ->FindText("F"), 0);
 }
 

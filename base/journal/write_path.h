@@ -35,7 +35,6 @@ public:
 
     // The "/NOSYNC" switch: statements are still journalled, but no watchdog is started.
     void setNoSync(bool on) { noSync_ = on; }
-    bool isNoSync() const { return noSync_; }
 
     // Executes one complete statement as written (values already escaped by the caller). True
     // when it was executed and, with synchronisation on, committed together with its journal

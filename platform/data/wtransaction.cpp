@@ -177,9 +177,7 @@ void WTransaction::SetAccessMode(AccessMode mode) { impl_->accessMode = mode; }
 WTransaction::AccessMode WTransaction::GetAccessMode() const { return impl_->accessMode; }
 void WTransaction::SetBusyTimeout(int milliseconds) { impl_->busyTimeout = milliseconds < 0 ? 0 : milliseconds; }
 int WTransaction::GetBusyTimeout() const { return impl_->busyTimeout; }
-void WTransaction::SetBusyClock(std::function<std::chrono::steady_clock::time_point()> clock) {
-    impl_->busyWait.setClock(std::move(clock));
-}
+void WTransaction::SetBusyClock(win::Clock& clock) { impl_->busyWait.setClock(clock); }
 void WTransaction::SetCreateIfMissing(bool on) { impl_->createIfMissing = on; }
 
 bool WTransaction::SetAutoCommit(bool on) {
@@ -256,7 +254,7 @@ bool WTransaction::Connect() {
     const char* opened = sqlite3_db_filename(db, "main");
     impl_->busyWait.setFile(opened ? opened : "");
     impl_->busyWait.setTimeout(std::chrono::milliseconds(impl_->busyTimeout));
-    sqlite3_busy_handler(db, &data::BusyWait::onBusy, &impl_->busyWait);
+    sqlite3_busy_handler(db, &win::BusyWait::onBusy, &impl_->busyWait);
     if (!data::registerDialect(db))
         return fail(sqlite3_extended_errcode(db));
     // Reading the schema proves the file is a database now rather than at the first query.

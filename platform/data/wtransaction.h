@@ -6,7 +6,6 @@
 
 #include "platform/data/wdatavalue.h"
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +13,9 @@
 #include <string_view>
 
 class WQuery;
+namespace win {
+class Clock;
+}
 
 // An access a statement makes, as an authorizer sees it: the kind, and the names that go
 // with it (table and column for Read, the function for Function, ...; empty when none).
@@ -71,9 +73,9 @@ public:
     // others fail while it still works. Default 5000; applied at Connect.
     void SetBusyTimeout(int milliseconds);
     int GetBusyTimeout() const;
-    // The clock that wait counts with (the steady clock unless set); for tests.
-    void SetBusyClock(std::function<std::chrono::steady_clock::time_point()> clock);
-    // Off by default: connecting to a missing file fails, as a missing database always did.
+    // The clock that wait counts with (win::ProgramClock() unless set); for tests.
+    void SetBusyClock(win::Clock& clock);
+    // Off by default: connecting to a missing file fails instead of making an empty database.
     // Tools that build a database switch it on (read-write connections only).
     void SetCreateIfMissing(bool on);
 

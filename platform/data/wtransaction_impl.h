@@ -3,7 +3,7 @@
 // preparing, which is most of the cost of a short statement.
 #pragma once
 
-#include "platform/data/busy_wait.h"
+#include "platform/win/busy_wait.h"
 #include "platform/data/wtransaction.h"
 
 #include <sqlite3.h>
@@ -54,7 +54,7 @@ struct WTransaction::Impl {
     bool autoCommit = true;
     bool createIfMissing = false;
     int busyTimeout = 5000;
-    data::BusyWait busyWait;  // the connection's busy handler
+    win::BusyWait busyWait;  // the connection's busy handler
     WDataErrorList errors;
     // Expires with the connection, so a query bound to it by pointer notices its end.
     std::shared_ptr<const int> lifetime = std::make_shared<const int>(0);

@@ -186,7 +186,10 @@ bool PressWizardButton(WWizard* wizard, WWizardButton button) {
 
 bool ChooseMenuCommand(WForm* form, int commandId) {
     if (!form || !form->GetMenu()) return false;
-    WMenuItem* item = form->GetMenu()->FindItem(commandId);
+    return ChooseMenuItem(form->GetMenu()->FindItem(commandId));
+}
+
+bool ChooseMenuItem(WMenuItem* item) {
     if (!item || !item->GetAction() || !item->IsEnabled()) return false;
     item->GetAction()->trigger();
     return true;

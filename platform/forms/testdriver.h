@@ -16,6 +16,7 @@ class WDialog;
 class WForm;
 class WWizard;
 enum class WWizardButton;
+class WMenuItem;
 
 namespace TestDriver {
 
@@ -65,6 +66,8 @@ bool PickComboEntry(WComboBox* combo, int index);
 bool PressWizardButton(WWizard* wizard, WWizardButton button);
 // Chooses the command on the form's current menu bar as a user would.
 bool ChooseMenuCommand(WForm* form, int commandId);
+// Chooses the item (of a menu bar or a popup menu) as a user would; false when it is disabled.
+bool ChooseMenuItem(WMenuItem* item);
 // Drags data onto the form's window and drops it: each pair is a MIME type and its bytes
 // ("text/uri-list" with "file://" lines for files). True when the window took it as a copy.
 bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>>& formats);

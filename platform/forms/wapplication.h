@@ -4,6 +4,7 @@
 
 #include "platform/forms/wobject.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,12 @@ void PostQuitMessage(int exitCode);
 bool IsGuiThread();
 // Handles every event already queued for the calling thread, and returns.
 void ProcessPendingEvents();
+// For long work on the GUI thread that keeps its windows painted: handles the events already
+// queued, user input too unless `userInput` is false, but runs no deferred deletion.
+void ProcessWindowEvents(bool userInput = true);
+// Runs `work` later on the GUI thread, from its event loop; safe from any thread once the GUI
+// application exists (EnsureGuiApplication).
+void PostToGuiThread(std::function<void()> work);
 // True when RUR_UNATTENDED is "1" or the GUI runs without a screen (the offscreen or minimal
 // platform) and RUR_UNATTENDED is not "0": no dialog may wait for a person then.
 bool IsUnattended();

@@ -215,35 +215,10 @@ void WPictureButton::SetIcon(const WIcon& icon) {
     }
 }
 
-namespace {
-
-QStyle::StandardPixmap qtStandardPixmap(WStandardPicture standard) {
-    switch (standard) {
-    case WStandardPicture::MediaSkipBackward: return QStyle::SP_MediaSkipBackward;
-    case WStandardPicture::MediaSeekBackward: return QStyle::SP_MediaSeekBackward;
-    case WStandardPicture::MediaSeekForward: return QStyle::SP_MediaSeekForward;
-    case WStandardPicture::MediaSkipForward: return QStyle::SP_MediaSkipForward;
-    case WStandardPicture::ContentsView: return QStyle::SP_FileDialogContentsView;
-    case WStandardPicture::DetailedView: return QStyle::SP_FileDialogDetailedView;
-    case WStandardPicture::ListView: return QStyle::SP_FileDialogListView;
-    case WStandardPicture::InfoView: return QStyle::SP_FileDialogInfoView;
-    case WStandardPicture::NewFolder: return QStyle::SP_FileDialogNewFolder;
-    case WStandardPicture::File: return QStyle::SP_FileIcon;
-    case WStandardPicture::Trash: return QStyle::SP_TrashIcon;
-    case WStandardPicture::Save: return QStyle::SP_DialogSaveButton;
-    case WStandardPicture::Apply: return QStyle::SP_DialogApplyButton;
-    case WStandardPicture::NetworkDrive: return QStyle::SP_DriveNetIcon;
-    case WStandardPicture::Computer: return QStyle::SP_ComputerIcon;
-    }
-    return QStyle::SP_FileIcon;
-}
-
-}  // namespace
-
-void WPictureButton::SetMissingPicture(WStandardPicture standard, const char* themeIcon) {
+void WCommandButton::SetMissingPicture(WStandardPicture standard, const char* themeIcon) {
     auto* button = qobject_cast<QPushButton*>(GetWidget());
     if (!button || !button->icon().isNull()) return;
-    const QIcon fallback = QApplication::style()->standardIcon(qtStandardPixmap(standard));
+    const QIcon fallback = WIcon::Standard(standard).ToQIcon();
     button->setIcon(themeIcon ? QIcon::fromTheme(QString::fromLatin1(themeIcon), fallback) : fallback);
 }
 
@@ -342,7 +317,7 @@ void WProgressBar::SetRange(int minimum, int maximum) {
 void WProgressBar::SetPosition(int position) {
     auto* bar = qobject_cast<QProgressBar*>(GetWidget());
     if (!bar) return;
-    // A position past either end shows the bar full or empty, as the original did.
+    // A position past either end shows the bar full or empty instead of refusing it.
     bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
 }
 

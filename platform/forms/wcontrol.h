@@ -3,6 +3,7 @@
 // frames, picture boxes, progress bars) are declared here too.
 #pragma once
 
+#include "platform/forms/wgraphics.h"
 #include "platform/forms/wwindow.h"
 
 #include <string>
@@ -129,29 +130,20 @@ public:
     std::string GetText() const override;
     void SetTextColor(int r, int g, int b);
     void Click();  // as if the user clicked it
+    // When the button shows no picture: the desktop theme's icon of that name (if given and
+    // the theme has it), else the style's standard picture, so the button shows what it does.
+    void SetMissingPicture(WStandardPicture standard, const char* themeIcon = nullptr);
 
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;
 };
 
-class WIcon;
-class WBitmap;
 
 // A button that shows one picture and no text.
-// Pictures of the desktop's style, for buttons whose own picture file is not installed.
-enum class WStandardPicture {
-    MediaSkipBackward, MediaSeekBackward, MediaSeekForward, MediaSkipForward,
-    ContentsView, DetailedView, ListView, InfoView, NewFolder, File, Trash, Save, Apply,
-    NetworkDrive, Computer,
-};
-
 class WPictureButton : public WCommandButton {
 public:
     void SetIcon(const WIcon& icon);
     void SetBitmap(const WBitmap& bitmap);
-    // When the button shows no picture: the desktop theme's icon of that name (if given and
-    // the theme has it), else the style's standard picture, so the button shows what it does.
-    void SetMissingPicture(WStandardPicture standard, const char* themeIcon = nullptr);
 };
 
 class WCheckBox : public WControl {

@@ -2,10 +2,10 @@
 // system does not have are shown in the system's sans-serif font at the same size and weight.
 #pragma once
 
-#include <QFont>
-
 #include <optional>
 #include <string>
+
+class QFont;
 
 struct WFontDescription {
     int pointSize = 8;
@@ -27,7 +27,7 @@ public:
     bool Create(const std::string& text);
     bool IsValid() const { return valid_; }
     const WFontDescription& GetDescription() const { return description_; }
-    QFont ToQFont() const;
+    QFont ToQFont() const;  // for the window library's own files, which include <QFont>
 
 private:
     WFontDescription description_;

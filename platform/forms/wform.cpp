@@ -14,6 +14,8 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenuBar>
+#include <QPalette>
+#include <QPointer>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -164,6 +166,24 @@ void centreWindow(QWidget* window, QWidget* owner) {
     window->move(topLeft);
 }
 
+// The frame, modality and background the resource asks of a top-level window.
+void applyFrame(QWidget* window, const WFormResource& resource) {
+    switch (resource.frame) {
+    case WFormFrame::Normal: break;
+    case WFormFrame::Splash: window->setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint); break;
+    case WFormFrame::CaptionOnly:
+        window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        break;
+    }
+    if (resource.applicationModal) window->setWindowModality(Qt::ApplicationModal);
+    if (resource.backgroundColor >= 0) {
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgb(static_cast<QRgb>(resource.backgroundColor)));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+    }
+}
+
 int menuHeightOf(QWidget* window) {
     if (auto* w = dynamic_cast<FormWindow*>(window)) return w->menuHeight();
     if (auto* w = dynamic_cast<DialogWindow*>(window)) return w->menuHeight();
@@ -215,7 +235,13 @@ public:
     bool dead = false;
 };
 
-WForm::WForm() = default;
+struct WForm::WindowRefs {
+    QPointer<QWidget> client;
+    QPointer<QWidget> owner;
+    QPoint placedAt;
+};
+
+WForm::WForm() : qt_(std::make_unique<WindowRefs>()) {}
 
 WForm::~WForm() {
     if (IsCreated()) releaseWindow(false);
@@ -247,10 +273,14 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     if (IsCreated()) return false;
     EnsureGuiApplication();
     QWidget* window = createWindow(parentWidget ? parentWidget : ownerWidget);
-    if (!parentWidget) window->setWindowFlag(Qt::Window, true);
-    else window->setWindowFlags(Qt::Widget);
+    if (!parentWidget) {
+        window->setWindowFlag(Qt::Window, true);
+        applyFrame(window, resource_);
+    } else {
+        window->setWindowFlags(Qt::Widget);
+    }
     attachWidget(window, clientOf(window));
-    client_ = clientOf(window);
+    qt_->client = clientOf(window);
     if (!GetName().empty()) window->setObjectName(QString::fromStdString(GetName()));
 
     WFont font(resource_.font);
@@ -275,9 +305,9 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     }
     if (!resource_.sizable && !parentWidget) window->setFixedSize(window->size());
     // A window without a place of its own opens centred when it is first shown.
-    owner_ = ownerWidget;
+    qt_->owner = ownerWidget;
     centreOnShow_ = !parentWidget && resource_.dialogRect.x == 0 && resource_.dialogRect.y == 0;
-    placedAt_ = window->pos();
+    qt_->placedAt = window->pos();
     if (auto* frame = dynamic_cast<FormWindow*>(window)) frame->arrange();
     if (auto* frame = dynamic_cast<DialogWindow*>(window)) {
         frame->arrange();
@@ -305,7 +335,14 @@ void WForm::placeWindow() {
     if (!window || !centreOnShow_) return;
     centreOnShow_ = false;
     // A Create handler that placed the window itself keeps its place.
-    if (window->pos() == placedAt_) centreWindow(window, owner_);
+    if (window->pos() == qt_->placedAt) centreWindow(window, qt_->owner);
+}
+
+void WForm::CenterOver(const WWindow* owner) {
+    QWidget* window = GetWidget();
+    QWidget* ownerWindow = owner && owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    if (!window || !ownerWindow || !ownerWindow->isVisible()) return;
+    centreWindow(window, ownerWindow);
 }
 
 bool WModelessDialog::Create(WWindow* parent) {
@@ -354,7 +391,7 @@ void WForm::releaseWindow(bool raiseDestroy) {
     }
     if (auto* frame = dynamic_cast<DialogWindow*>(GetWidget())) frame->onReject = nullptr;
     deleteWidget();
-    client_ = nullptr;
+    qt_->client = nullptr;
     if (parentForm_) {
         std::erase(parentForm_->childForms_, this);
         parentForm_ = nullptr;
@@ -408,7 +445,7 @@ bool PostUserEvent(WForm* form, int number, std::intptr_t value) {
 }
 
 bool WForm::widgetEvent(QWidget* target, QEvent* event) {
-    if (target == client_) {
+    if (target == qt_->client) {
         if (event->type() == QEvent::Resize) {
             auto* resize = static_cast<QResizeEvent*>(event);
             clientResized(resize->size().width(), resize->size().height());
@@ -449,7 +486,7 @@ void WForm::clientResized(int width, int height) {
 // size changes, keeping whatever the user added to it. A tab page keeps the size its tab
 // control gives it; the resize rules then fit its controls into it.
 void WForm::fontChanged(const WFont& previous) {
-    if (!client_ || originalClientWidth_ < 0) return;
+    if (!qt_->client || originalClientWidth_ < 0) return;
     const WDialogBaseUnits before = baseUnits_;
     const WDialogBaseUnits after = BaseUnitsOfFont(GetFont().ToQFont());
     if (previous.IsValid()) {
@@ -466,8 +503,8 @@ void WForm::fontChanged(const WFont& previous) {
     }
     baseUnits_ = after;
 
-    const int extraWidth = client_->width() - originalClientWidth_;
-    const int extraHeight = client_->height() - originalClientHeight_;
+    const int extraWidth = qt_->client->width() - originalClientWidth_;
+    const int extraHeight = qt_->client->height() - originalClientHeight_;
     for (WControl* control : controls_) {
         if (!control->GetWidget()) continue;
         if (!control->HasDialogRect()) {
@@ -494,10 +531,10 @@ void WForm::fontChanged(const WFont& previous) {
         else window->setFixedSize(size);
         arrangeFrame(window);
     }
-    clientResized(client_->width(), client_->height());
+    clientResized(qt_->client->width(), qt_->client->height());
 }
 
-QWidget* WForm::GetClientWidget() const { return client_; }
+QWidget* WForm::GetClientWidget() const { return qt_->client; }
 
 WDialogBaseUnits WForm::GetBaseUnits() const {
     if (baseUnits_.averageWidth > 0) return baseUnits_;
@@ -515,8 +552,8 @@ void WForm::SetClientSize(int width, int height) {
 }
 
 WRect WForm::GetClientRect() const {
-    if (!client_) return {};
-    return {0, 0, client_->width(), client_->height()};
+    if (!qt_->client) return {};
+    return {0, 0, qt_->client->width(), qt_->client->height()};
 }
 
 void WForm::SetMinimumSize(int width, int height) {
@@ -564,10 +601,10 @@ WMenu* WForm::SetMenu(WMenu* menu) {
             bar->setParent(GetWidget());
             bar->show();
         }
-        int before = client_ ? client_->height() : 0;
+        int before = qt_->client ? qt_->client->height() : 0;
         setMenuBarOf(GetWidget(), bar);
         // The window keeps its client size, as it would with a menu of the same height.
-        int after = client_ ? client_->height() : 0;
+        int after = qt_->client ? qt_->client->height() : 0;
         if (before != after && GetWidget()->isWindow())
             GetWidget()->resize(GetWidget()->width(), GetWidget()->height() + before - after);
     }

@@ -12,18 +12,29 @@
 #include <string>
 #include <vector>
 
+class QObject;
 class QWidget;
 class WCommandButton;
 class WIcon;
 class WMenu;
 
 // What the dialog resource of a form says about the form itself.
+// How a top-level window is framed.
+enum class WFormFrame {
+    Normal,
+    Splash,       // no frame at all: a start-up picture
+    CaptionOnly,  // a caption bar without system menu or close box
+};
+
 struct WFormResource {
     std::string caption;
     WRect dialogRect;              // place and client size in dialog units
     std::string font = "8.MS Sans Serif";
     bool hidden = false;           // not shown at creation
     bool sizable = true;
+    WFormFrame frame = WFormFrame::Normal;  // top-level windows only
+    bool applicationModal = false;  // while shown, input to the program's other windows waits
+    int backgroundColor = -1;       // 0xRRGGBB; -1: the style's
 };
 
 class WForm : public WWindow {
@@ -57,6 +68,9 @@ public:
     void SetIcon(const WIcon& icon);
     void SetTopMost(bool on);
     void BringToForeground();
+    // Centres the window over the owner's window, inside the work area of that screen; nothing
+    // when either window is missing or the owner's is not shown.
+    void CenterOver(const WWindow* owner);
 
     // Menu bar; returns the one it replaces (which stays alive, owned by its creator).
     WMenu* SetMenu(WMenu* menu);
@@ -115,7 +129,6 @@ private:
 
     WFormResource resource_;
     WDialogBaseUnits baseUnits_;
-    QPointer<QWidget> client_;
     WMenu* menu_ = nullptr;
     std::vector<WMenu*> menus_;  // every bar this form has shown, so each can forget the form
     std::vector<WControl*> controls_;
@@ -126,9 +139,9 @@ private:
     std::vector<Owned> owned_;
     WCommandButton* defaultButton_ = nullptr;
     int originalClientWidth_ = -1, originalClientHeight_ = -1;
-    QPointer<QWidget> owner_;
     bool centreOnShow_ = false;
-    QPoint placedAt_;
+    struct WindowRefs;  // client and owner widgets (Qt may delete them first), first place
+    std::unique_ptr<WindowRefs> qt_;
     QObject* sink_ = nullptr;  // receives posted user events and close requests
     bool closing_ = false;
     WForm* parentForm_ = nullptr;

@@ -1,6 +1,6 @@
 // Dialog units and the resize rule: plain arithmetic that the forms use and tests call
-// directly. Dialog units convert to pixels from the form font's average character size, as
-// the original dialogs did; the resize rule places a control relative to its original place.
+// directly. Dialog units convert to pixels from the form font's average character size, so a
+// layout grows with its font; the resize rule places a control relative to its original place.
 #pragma once
 
 class QFont;

@@ -1,29 +1,92 @@
 // Loading pictures from files.
 #include "platform/forms/wgraphics.h"
 
+#include <QApplication>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QIcon>
+#include <QPixmap>
+#include <QStyle>
+
+namespace {
+
+QStyle::StandardPixmap qtStandardPixmap(WStandardPicture standard) {
+    switch (standard) {
+    case WStandardPicture::MediaSkipBackward: return QStyle::SP_MediaSkipBackward;
+    case WStandardPicture::MediaSeekBackward: return QStyle::SP_MediaSeekBackward;
+    case WStandardPicture::MediaSeekForward: return QStyle::SP_MediaSeekForward;
+    case WStandardPicture::MediaSkipForward: return QStyle::SP_MediaSkipForward;
+    case WStandardPicture::ContentsView: return QStyle::SP_FileDialogContentsView;
+    case WStandardPicture::DetailedView: return QStyle::SP_FileDialogDetailedView;
+    case WStandardPicture::ListView: return QStyle::SP_FileDialogListView;
+    case WStandardPicture::InfoView: return QStyle::SP_FileDialogInfoView;
+    case WStandardPicture::NewFolder: return QStyle::SP_FileDialogNewFolder;
+    case WStandardPicture::File: return QStyle::SP_FileIcon;
+    case WStandardPicture::Trash: return QStyle::SP_TrashIcon;
+    case WStandardPicture::Save: return QStyle::SP_DialogSaveButton;
+    case WStandardPicture::Apply: return QStyle::SP_DialogApplyButton;
+    case WStandardPicture::NetworkDrive: return QStyle::SP_DriveNetIcon;
+    case WStandardPicture::Computer: return QStyle::SP_ComputerIcon;
+    case WStandardPicture::ArrowDown: return QStyle::SP_ArrowDown;
+    case WStandardPicture::FileLink: return QStyle::SP_FileLinkIcon;
+    case WStandardPicture::Open: return QStyle::SP_DialogOpenButton;
+    case WStandardPicture::FloppyDrive: return QStyle::SP_DriveFDIcon;
+    case WStandardPicture::Discard: return QStyle::SP_DialogDiscardButton;
+    }
+    return QStyle::SP_FileIcon;
+}
+
+// The picture of `path`, or nothing when the file is missing or unreadable.
+std::shared_ptr<const QPixmap> loadPixmap(const std::string& path) {
+    const QString file = QString::fromStdString(path);
+    if (path.empty() || !QFileInfo(file).isFile()) return nullptr;
+    auto pixmap = std::make_shared<QPixmap>();
+    if (!pixmap->load(file)) return nullptr;
+    return pixmap;
+}
+
+}  // namespace
 
 bool WBitmap::Load(const std::string& path) {
-    pixmap_ = QPixmap();
-    QString file = QString::fromStdString(path);
-    if (path.empty() || !QFileInfo(file).isFile()) return false;
-    return pixmap_.load(file);
+    pixmap_ = loadPixmap(path);
+    return pixmap_ != nullptr;
+}
+
+bool WBitmap::IsEmpty() const { return !pixmap_ || pixmap_->isNull(); }
+
+int WBitmap::GetWidth() const { return pixmap_ ? pixmap_->width() : 0; }
+
+int WBitmap::GetHeight() const { return pixmap_ ? pixmap_->height() : 0; }
+
+const QPixmap& WBitmap::ToQPixmap() const {
+    static const QPixmap empty;
+    return pixmap_ ? *pixmap_ : empty;
 }
 
 WIcon WIcon::OfFile(const std::string& path) {
     WIcon icon;
     static QFileIconProvider provider;
-    icon.icon_ = provider.icon(QFileInfo(QString::fromStdString(path)));
+    icon.icon_ = std::make_shared<const QIcon>(provider.icon(QFileInfo(QString::fromStdString(path))));
+    return icon;
+}
+
+WIcon WIcon::Standard(WStandardPicture standard) {
+    WIcon icon;
+    icon.icon_ = std::make_shared<const QIcon>(QApplication::style()->standardIcon(qtStandardPixmap(standard)));
     return icon;
 }
 
 bool WIcon::Load(const std::string& path) {
-    icon_ = QIcon();
-    QString file = QString::fromStdString(path);
-    if (path.empty() || !QFileInfo(file).isFile()) return false;
-    QPixmap pixmap;
-    if (!pixmap.load(file)) return false;
-    icon_ = QIcon(pixmap);
+    icon_.reset();
+    auto pixmap = loadPixmap(path);
+    if (!pixmap) return false;
+    icon_ = std::make_shared<const QIcon>(*pixmap);
     return true;
+}
+
+bool WIcon::IsEmpty() const { return !icon_ || icon_->isNull(); }
+
+const QIcon& WIcon::ToQIcon() const {
+    static const QIcon empty;
+    return icon_ ? *icon_ : empty;
 }

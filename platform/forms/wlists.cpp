@@ -56,7 +56,7 @@ int WComboBox::InsertItem(int index, const std::string& text, const std::string&
     if (index < 0 || index > box->count()) index = box->count();
     QSignalBlocker block(box);
     box->insertItem(index, toQ(text), toQ(value));
-    // Inserting into an empty box selects nothing, as the original list did.
+    // Inserting into an empty box selects nothing: a choice is made by the user or the code.
     if (box->count() == 1) box->setCurrentIndex(-1);
     return index;
 }
@@ -209,6 +209,11 @@ bool WListBox::SetSelected(int index) {
     QSignalBlocker block(l);
     l->setCurrentRow(index);
     return true;
+}
+
+void WListBox::ScrollTo(int index) {
+    auto* l = list();
+    if (l && index >= 0 && index < l->count()) l->scrollToItem(l->item(index));
 }
 
 bool WListBox::PickEntry(int index) {

@@ -71,6 +71,7 @@ public:
     int GetSelected() const;
     bool SetSelected(int index);  // raises no event
     bool PickEntry(int index);    // as a user's pick: raises SelectionChanged
+    void ScrollTo(int index);     // scrolls the list so that the entry shows
 
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;

@@ -7,20 +7,31 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
-WMenuItem::WMenuItem(WMenu* menu, QWidget* container) : menu_(menu), container_(container) {}
+struct WMenuItem::Handles {
+    QPointer<QWidget> container;  // the QMenu or QMenuBar this item's children live in
+    QPointer<QAction> action;
+    QPointer<QMenu> submenu;
+};
+
+WMenuItem::WMenuItem(WMenu* menu, QWidget* container) : menu_(menu), qt_(std::make_unique<Handles>()) {
+    qt_->container = container;
+}
 
 WMenuItem::~WMenuItem() {
     items_.clear();
-    if (submenu_) delete submenu_.data();
-    else if (action_) delete action_.data();
+    if (qt_->submenu) delete qt_->submenu.data();
+    else if (qt_->action) delete qt_->action.data();
 }
 
-bool WMenuItem::IsPopup() const { return !submenu_.isNull(); }
+bool WMenuItem::IsPopup() const { return !qt_->submenu.isNull(); }
+
+QAction* WMenuItem::GetAction() const { return qt_->action; }
 
 WMenuItem* WMenuItem::GetItem(int index) const {
     return index >= 0 && index < GetItemCount() ? items_[static_cast<std::size_t>(index)].get() : nullptr;
@@ -35,17 +46,17 @@ WMenuItem* WMenuItem::FindItem(int id) const {
 }
 
 WMenuItem* WMenuItem::InsertItem(int position, const WMenuEntry& entry) {
-    if (!container_) return nullptr;
+    if (!qt_->container) return nullptr;
     std::size_t at = position < 0 ? 0 : std::min<std::size_t>(static_cast<std::size_t>(position), items_.size());
-    QAction* before = at < items_.size() ? items_[at]->action_.data() : nullptr;
+    QAction* before = at < items_.size() ? items_[at]->qt_->action.data() : nullptr;
     std::unique_ptr<WMenuItem> item(new WMenuItem(menu_, nullptr));
     item->id_ = entry.id;
     item->hint_ = entry.hint;
     if (entry.kind == WMenuEntry::Kind::Popup) {
-        auto* submenu = new QMenu(toQ(entry.caption), container_);
-        item->submenu_ = submenu;
-        item->container_ = submenu;
-        item->action_ = submenu->menuAction();
+        auto* submenu = new QMenu(toQ(entry.caption), qt_->container);
+        item->qt_->submenu = submenu;
+        item->qt_->container = submenu;
+        item->qt_->action = submenu->menuAction();
         WMenuItem* raw = item.get();
         QObject::connect(submenu, &QMenu::aboutToShow, submenu, [raw] {
             raw->FireEvent(WEvent::PopupMenuInit);
@@ -53,7 +64,7 @@ WMenuItem* WMenuItem::InsertItem(int position, const WMenuEntry& entry) {
                 form->FireEvent(WEvent::MenuInit);
         });
     } else {
-        auto* action = new QAction(toQ(entry.caption), container_);
+        auto* action = new QAction(toQ(entry.caption), qt_->container);
         if (entry.kind == WMenuEntry::Kind::Separator) {
             action->setSeparator(true);
             item->separator_ = true;
@@ -65,9 +76,9 @@ WMenuItem* WMenuItem::InsertItem(int position, const WMenuEntry& entry) {
             WMenuItem* raw = item.get();
             QObject::connect(action, &QAction::triggered, action, [raw] { raw->triggered(); });
         }
-        item->action_ = action;
+        item->qt_->action = action;
     }
-    container_->insertAction(before, item->action_);
+    qt_->container->insertAction(before, item->qt_->action);
     WMenuItem* raw = item.get();
     items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(at), std::move(item));
     return raw;
@@ -93,7 +104,7 @@ bool WMenuItem::build(const std::vector<WMenuEntry>& table, std::size_t& index, 
 
 void WMenuItem::triggered() {
     // QAction toggles a checkable action itself; the program sets check marks explicitly.
-    if (action_) action_->setChecked(!action_->isChecked());
+    if (qt_->action) qt_->action->setChecked(!qt_->action->isChecked());
     WCommandEventData data;
     data.id = id_;
     if (FireEvent(WEvent::Click, &data)) return;
@@ -101,44 +112,45 @@ void WMenuItem::triggered() {
 }
 
 void WMenuItem::SetChecked(bool on) {
-    if (action_ && !IsPopup()) action_->setChecked(on);
+    if (qt_->action && !IsPopup()) qt_->action->setChecked(on);
 }
 
-bool WMenuItem::GetChecked() const { return action_ && action_->isChecked(); }
+bool WMenuItem::GetChecked() const { return qt_->action && qt_->action->isChecked(); }
 
 void WMenuItem::Enable(bool on) {
-    if (action_) action_->setEnabled(on);
+    if (qt_->action) qt_->action->setEnabled(on);
 }
 
-bool WMenuItem::IsEnabled() const { return action_ && action_->isEnabled(); }
+bool WMenuItem::IsEnabled() const { return qt_->action && qt_->action->isEnabled(); }
 
 void WMenuItem::SetText(const std::string& caption) {
-    if (action_) action_->setText(toQ(caption));
+    if (qt_->action) qt_->action->setText(toQ(caption));
 }
 
-std::string WMenuItem::GetText() const { return action_ ? action_->text().toStdString() : std::string(); }
+std::string WMenuItem::GetText() const { return qt_->action ? qt_->action->text().toStdString() : std::string(); }
 
 void WMenuItem::SetHint(const std::string& hint) {
     hint_ = hint;
-    if (action_) action_->setStatusTip(toQ(hint));
+    if (qt_->action) qt_->action->setStatusTip(toQ(hint));
 }
 
 std::string WMenuItem::GetHint() const { return hint_; }
 
 void WMenuItem::SetBitmap(const WBitmap& bitmap) {
-    if (action_) action_->setIcon(QIcon(bitmap.ToQPixmap()));
+    if (qt_->action) qt_->action->setIcon(QIcon(bitmap.ToQPixmap()));
 }
 
 WMenu::WMenu() : WMenu(new QMenuBar) {}
 
-WMenu::WMenu(QWidget* container) : container_(container) {
+WMenu::WMenu(QWidget* container) : qt_(std::make_unique<WMenuItem::Handles>()) {
+    qt_->container = container;
     root_.reset(new WMenuItem(this, container));
 }
 
 WMenu::~WMenu() {
     if (owner_) owner_->menuGone(this);
     root_.reset();
-    if (container_) delete container_.data();
+    if (qt_->container) delete qt_->container.data();
 }
 
 bool WMenu::Create(const std::vector<WMenuEntry>& table) {
@@ -156,7 +168,9 @@ void WMenu::SetOwnerForm(WForm* form) {
     if (form) form->menuAdopted(this);
 }
 
-QMenuBar* WMenu::GetMenuBar() const { return qobject_cast<QMenuBar*>(container_.data()); }
+QWidget* WMenu::container() const { return qt_->container; }
+
+QMenuBar* WMenu::GetMenuBar() const { return qobject_cast<QMenuBar*>(qt_->container.data()); }
 
 void WMenu::routeCommand(WMenuItem* item) {
     if (!owner_) return;
@@ -169,10 +183,14 @@ WPopupMenu::WPopupMenu() : WMenu(new QMenu) {
     QObject::connect(GetQMenu(), &QMenu::aboutToShow, GetQMenu(), [this] { FireEvent(WEvent::PopupMenuInit); });
 }
 
-QMenu* WPopupMenu::GetQMenu() const { return qobject_cast<QMenu*>(container_.data()); }
+QMenu* WPopupMenu::GetQMenu() const { return qobject_cast<QMenu*>(container()); }
 
 void WPopupMenu::Popup(int x, int y) {
     if (QMenu* menu = GetQMenu()) menu->popup(QPoint(x, y));
+}
+
+void WPopupMenu::Close() {
+    if (QMenu* menu = GetQMenu()) menu->hide();
 }
 
 bool WPopupMenu::IsOpen() const {

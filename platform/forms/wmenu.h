@@ -6,8 +6,6 @@
 
 #include "platform/forms/wobject.h"
 
-#include <QPointer>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,7 +68,7 @@ public:
     WMenuItem* InsertItem(int position, const WMenuEntry& entry);
     bool RemoveItem(int position);
 
-    QAction* GetAction() const { return action_; }
+    QAction* GetAction() const;
     WMenu* GetMenu() const { return menu_; }
 
 private:
@@ -79,10 +77,9 @@ private:
     void triggered();
     bool build(const std::vector<WMenuEntry>& table, std::size_t& index, int level);
 
+    struct Handles;  // the item's Qt objects, which Qt may delete first
     WMenu* menu_;
-    QPointer<QWidget> container_;  // the QMenu or QMenuBar this item's children live in
-    QPointer<QAction> action_;
-    QPointer<QMenu> submenu_;
+    std::unique_ptr<Handles> qt_;
     int id_ = 0;
     bool separator_ = false;
     std::string hint_;
@@ -112,14 +109,15 @@ public:
 
 protected:
     explicit WMenu(QWidget* container);
+    QWidget* container() const;  // the QMenuBar or QMenu, null once Qt deleted it
     std::unique_ptr<WMenuItem> root_;
-    QPointer<QWidget> container_;
 
 private:
     friend class WMenuItem;
     friend class WForm;
     void routeCommand(WMenuItem* item);
     WForm* owner_ = nullptr;
+    std::unique_ptr<WMenuItem::Handles> qt_;
 };
 
 // A popup menu: a context menu of controls, or one opened by code at a screen position.
@@ -130,5 +128,6 @@ public:
     // raises its events later. Raises PopupMenuInit on the menu first.
     void Popup(int x, int y);
     bool IsOpen() const;
+    void Close();  // closes the menu when it is open, choosing nothing
     QMenu* GetQMenu() const;
 };

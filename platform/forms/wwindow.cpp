@@ -2,9 +2,15 @@
 #include "platform/forms/wwindow.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+
+struct WWindow::WidgetRef {
+    QPointer<QWidget> widget;
+};
 
 class WWindow::Hook : public QObject {
 public:
@@ -18,12 +24,14 @@ private:
     WWindow* owner_;
 };
 
-WWindow::WWindow() = default;
+WWindow::WWindow() : widget_(std::make_unique<WidgetRef>()) {}
 
 WWindow::~WWindow() { deleteWidget(); }
 
+QWidget* WWindow::GetWidget() const { return widget_->widget; }
+
 void WWindow::attachWidget(QWidget* widget, QWidget* also) {
-    widget_ = widget;
+    widget_->widget = widget;
     if (!hook_) hook_ = std::make_unique<Hook>(this);
     widget->installEventFilter(hook_.get());
     if (also) also->installEventFilter(hook_.get());
@@ -32,8 +40,8 @@ void WWindow::attachWidget(QWidget* widget, QWidget* also) {
 // Deferred, because the call may come from inside one of the widget's own events (a click
 // handler that closes its form); the widget is hidden and unhooked at once.
 void WWindow::deleteWidget() {
-    QWidget* widget = widget_;
-    widget_ = nullptr;
+    QWidget* widget = widget_->widget;
+    widget_->widget = nullptr;
     if (widget) {
         // Nothing of the widget may reach this object any more: no filtered events, no signals
         // (the handlers capture this object, which may be gone before the widget is).
@@ -52,79 +60,103 @@ void WWindow::deleteWidget() {
 bool WWindow::widgetEvent(QWidget*, QEvent*) { return false; }
 
 void WWindow::SetText(const std::string& text) {
-    if (widget_) widget_->setWindowTitle(QString::fromStdString(text));
+    if (QWidget* widget = GetWidget()) widget->setWindowTitle(QString::fromStdString(text));
 }
 
-std::string WWindow::GetText() const { return widget_ ? widget_->windowTitle().toStdString() : std::string(); }
+std::string WWindow::GetText() const {
+    const QWidget* widget = GetWidget();
+    return widget ? widget->windowTitle().toStdString() : std::string();
+}
 
 void WWindow::Enable(bool on) {
-    if (widget_) widget_->setEnabled(on);
+    if (QWidget* widget = GetWidget()) widget->setEnabled(on);
 }
 
-bool WWindow::IsEnabled() const { return widget_ && widget_->isEnabled(); }
+bool WWindow::IsEnabled() const {
+    const QWidget* widget = GetWidget();
+    return widget && widget->isEnabled();
+}
 
 void WWindow::Show(bool on) {
-    if (widget_) widget_->setVisible(on);
+    if (QWidget* widget = GetWidget()) widget->setVisible(on);
 }
 
-bool WWindow::IsVisible() const { return widget_ && !widget_->isHidden(); }
+bool WWindow::IsVisible() const {
+    const QWidget* widget = GetWidget();
+    return widget && !widget->isHidden();
+}
 
-bool WWindow::IsMinimized() const { return widget_ && widget_->isMinimized(); }
+bool WWindow::IsMinimized() const {
+    const QWidget* widget = GetWidget();
+    return widget && widget->isMinimized();
+}
 
-bool WWindow::IsMaximized() const { return widget_ && widget_->isMaximized(); }
+bool WWindow::IsMaximized() const {
+    const QWidget* widget = GetWidget();
+    return widget && widget->isMaximized();
+}
 
 void WWindow::Lower() {
-    if (widget_) widget_->lower();
+    if (QWidget* widget = GetWidget()) widget->lower();
 }
 
 WRect WWindow::GetScreenWorkArea() const {
-    const QScreen* screen = widget_ && widget_->screen() ? widget_->screen() : QGuiApplication::primaryScreen();
+    const QWidget* widget = GetWidget();
+    const QScreen* screen = widget && widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
     if (!screen) return {};
     const QRect area = screen->availableGeometry();
     return {area.x(), area.y(), area.width(), area.height()};
 }
 
 bool WWindow::SetFocus() {
-    if (!widget_ || !widget_->isEnabled()) return false;
-    widget_->setFocus(Qt::OtherFocusReason);
+    QWidget* widget = GetWidget();
+    if (!widget || !widget->isEnabled()) return false;
+    widget->setFocus(Qt::OtherFocusReason);
     return true;
 }
 
-bool WWindow::HasFocus() const { return widget_ && widget_->hasFocus(); }
+bool WWindow::HasFocus() const {
+    const QWidget* widget = GetWidget();
+    return widget && widget->hasFocus();
+}
 
 bool WWindow::SetFont(const WFont& font) {
     if (!font.IsValid()) return false;
     const WFont previous = font_;
     font_ = font;
-    if (widget_) {
-        widget_->setFont(font.ToQFont());
+    if (QWidget* widget = GetWidget()) {
+        widget->setFont(font.ToQFont());
         fontChanged(previous);
     }
     return true;
 }
 
 void WWindow::SetToolTip(const std::string& text) {
-    if (widget_) widget_->setToolTip(QString::fromStdString(text));
+    if (QWidget* widget = GetWidget()) widget->setToolTip(QString::fromStdString(text));
 }
 
-std::string WWindow::GetToolTip() const { return widget_ ? widget_->toolTip().toStdString() : std::string(); }
+std::string WWindow::GetToolTip() const {
+    const QWidget* widget = GetWidget();
+    return widget ? widget->toolTip().toStdString() : std::string();
+}
 
 void WWindow::SetRect(const WRect& r) {
-    if (widget_) widget_->setGeometry(r.x, r.y, r.width, r.height);
+    if (QWidget* widget = GetWidget()) widget->setGeometry(r.x, r.y, r.width, r.height);
 }
 
 WRect WWindow::GetRect() const {
-    if (!widget_) return {};
-    QRect g = widget_->geometry();
+    const QWidget* widget = GetWidget();
+    if (!widget) return {};
+    const QRect g = widget->geometry();
     return {g.x(), g.y(), g.width(), g.height()};
 }
 
 void WWindow::Invalidate() {
-    if (widget_) widget_->update();
+    if (QWidget* widget = GetWidget()) widget->update();
 }
 
 void WWindow::Update() {
-    if (widget_) widget_->repaint();
+    if (QWidget* widget = GetWidget()) widget->repaint();
 }
 
 int VirtualKeyOfQtKey(int key) {

@@ -7,21 +7,21 @@
 #include "platform/forms/wgeometry.h"
 #include "platform/forms/wobject.h"
 
-#include <QPointer>
-#include <QWidget>
-
 #include <memory>
 #include <string>
 
 class QEvent;
+class QWidget;
 
 class WWindow : public WObject {
 public:
     WWindow();
     ~WWindow() override;
 
-    QWidget* GetWidget() const { return widget_; }
-    bool IsValid() const { return widget_ != nullptr; }
+    // The Qt widget, for the window library's own files (null before creation and once the
+    // widget is gone).
+    QWidget* GetWidget() const;
+    bool IsValid() const { return GetWidget() != nullptr; }
 
     virtual void SetText(const std::string& text);
     virtual std::string GetText() const;
@@ -71,7 +71,8 @@ protected:
 private:
     class Hook;
     friend class Hook;
-    QPointer<QWidget> widget_;
+    struct WidgetRef;  // follows the widget, which Qt may delete first
+    std::unique_ptr<WidgetRef> widget_;
     std::unique_ptr<Hook> hook_;
     WFont font_;
     int helpContext_ = 0;

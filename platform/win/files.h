@@ -42,8 +42,8 @@ private:
 bool canOpenExclusively(const std::string& path);
 
 // Matches a file name against a pattern with '*' (any run of characters) and '?' (one
-// character), ignoring the case of letters ("SQL*.tmp" matches "SQL0001A.TMP"). As on the
-// original system, a pattern ending in ".*" also matches names without any extension.
+// character), ignoring the case of letters ("SQL*.tmp" matches "SQL0001A.TMP"). A pattern
+// ending in ".*" also matches names without any extension ("*.*" is every file).
 bool matchesFilePattern(std::string_view name, std::string_view pattern);
 
 enum class ListKind { FilesOnly, FilesAndDirectories };

@@ -151,7 +151,7 @@ std::int64_t truncatedToSigned(double value)
 }
 
 // The bit pattern an unsigned conversion shows for a signed value: a negative value that fits in
-// 32 bits shows as the original platform's 32-bit unsigned number (-1 is FFFFFFFF), larger ones
+// 32 bits shows as a 32-bit unsigned number (-1 is FFFFFFFF, as stored texts expect), larger ones
 // in 64 bits.
 std::uint64_t unsignedPattern(std::int64_t value)
 {

@@ -46,8 +46,8 @@ private:
 using MessageArgs = std::vector<MessageArg>;
 
 // FormatMessage-style template. Inserts %1 .. %99, plain (a text) or with a printf conversion between
-// '!' ("%1!s!", "%2!d!", "%1!05X!", "%3!-10s!"); escapes "%%", "%n" (CR LF, as the original
-// line break), "%r", "%t", "%b" and "% " (blank), "%." and "%!"; "%0" ends the output there.
+// '!' ("%1!s!", "%2!d!", "%1!05X!", "%3!-10s!"); escapes "%%", "%n" (CR LF, the line break
+// of the stored texts), "%r", "%t", "%b" and "% " (blank), "%." and "%!"; "%0" ends the output there.
 // An insert without its argument, and any unknown escape, stays in the output as written.
 std::string formatMessage(std::string_view pattern, const MessageArgs& args);
 

@@ -40,9 +40,9 @@ bool isValidDate(int year, int month, int day);
 // True for a valid date with hour 0..23, minute and second 0..59, milliseconds 0..999.
 bool isValidSystemTime(const SystemTime& st);
 
-// Whole-second conversions, as the original system's: the milliseconds field is ignored on the
-// way in and 0 on the way out, where the time is rounded to the nearest second (23:59:59.6
-// becomes 00:00:00 of the next day). Refused values (impossible dates, out of range, NaN)
+// Whole-second conversions (stored dates carry no milliseconds): the milliseconds field is
+// ignored on the way in and 0 on the way out, where the time is rounded to the nearest second
+// (23:59:59.6 becomes 00:00:00 of the next day). Refused values (impossible dates, out of range, NaN)
 // give false and leave the output untouched.
 bool SystemTimeToVariantTime(const SystemTime& st, double& date);
 bool VariantTimeToSystemTime(double date, SystemTime& st);

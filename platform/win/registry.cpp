@@ -2,6 +2,7 @@
 // program of the system. Each write is one immediate transaction in rollback-journal mode with a
 // busy timeout, so concurrent writers wait for each other and a writer killed mid-write leaves
 // the last committed state. Inside a process one connection per hive serves all threads.
+#include "platform/win/busy_wait.h"
 #include "platform/win/case_fold.h"
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
@@ -24,7 +25,6 @@ namespace {
 
 // How long a locked store is waited for while no other program commits anything.
 constexpr std::chrono::milliseconds kBusyTimeout(10000);
-constexpr std::chrono::milliseconds kLongestBusySleep(20);
 constexpr std::size_t kMaxKeyNameChars = 255;
 constexpr std::size_t kMaxValueNameChars = 16383;
 // Keys hang below this id; it has no row of its own, so the root can never be deleted.
@@ -154,59 +154,6 @@ void exec(sqlite3* db, const char* sql)
         fail(db, rc, std::string("registry command failed (") + sql + ")");
 }
 
-// What a commit by any process changes on disk: the store file and its journal.
-struct FileState {
-    timespec modified{};
-    off_t size = -1;
-    timespec journalModified{};
-    off_t journalSize = -1;
-
-    static FileState of(const std::string& file)
-    {
-        FileState state;
-        struct stat st {};
-        if (stat(file.c_str(), &st) == 0) {
-            state.modified = st.st_mtim;
-            state.size = st.st_size;
-        }
-        if (stat((file + "-journal").c_str(), &st) == 0) {
-            state.journalModified = st.st_mtim;
-            state.journalSize = st.st_size;
-        }
-        return state;
-    }
-    bool operator==(const FileState& o) const
-    {
-        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
-        return same(modified, o.modified) && size == o.size && same(journalModified, o.journalModified) && journalSize == o.journalSize;
-    }
-};
-
-// The busy timeout counts from the last sign of progress, not from the first attempt: SQLite's
-// locks are not queued, so a program that writes in a tight loop can hold the store for longer
-// than any fixed timeout while others wait, and those must not fail while it is still working.
-// Only a store that stays locked without any commit for kBusyTimeout gives up.
-struct BusyWait {
-    std::string file;
-    FileState seen;
-    std::chrono::steady_clock::time_point lastProgress;
-
-    static int onBusy(void* self, int attempt)
-    {
-        auto& wait = *static_cast<BusyWait*>(self);
-        const auto now = std::chrono::steady_clock::now();
-        const FileState state = FileState::of(wait.file);
-        if (attempt == 0 || !(state == wait.seen)) {
-            wait.seen = state;
-            wait.lastProgress = now;
-        } else if (now - wait.lastProgress > kBusyTimeout) {
-            return 0;
-        }
-        std::this_thread::sleep_for(std::min(std::chrono::milliseconds(1 + attempt), kLongestBusySleep));
-        return 1;
-    }
-};
-
 // One hive's connection in this process. A connection opened before fork() belongs to the
 // parent: SQLite connections must not cross fork(), so the child abandons it unclosed and opens
 // its own.
@@ -248,7 +195,11 @@ private:
             sqlite3_close(db);
             throw StoreError{statusOf(rc), message};
         }
-        busy_.file = file;
+        // The busy timeout counts from the last sign of progress, not from the first attempt: a
+        // program that writes in a tight loop can hold the store for longer than any fixed
+        // timeout while others wait, and those must not fail while it is still working.
+        busy_.setFile(file);
+        busy_.setTimeout(kBusyTimeout);
         sqlite3_busy_handler(db, &BusyWait::onBusy, &busy_);
         try {
             prepare(db);

@@ -318,7 +318,6 @@ public:
     int GetDefaultPersonId(int addressId);
     bool CheckPriviledges(int operation, bool showMessage);
     void ShowMoreFields(int panel);
-    int GetMoreFieldsPanel() const { return moreFieldsPanel_; }
     int GetPopupCaller() const { return popup_caller; }
 
     // Switched on by the main window's post-code check once the post-code database answers.
@@ -328,8 +327,6 @@ public:
     void SetAddressDatabase(const addresscore::DatabaseLocation& location) { addressDatabase_ = location; }
     void SetHooks(AddressPageHooks hooks) { hooks_ = std::move(hooks); }
     bool IsLookupCityEnabled() const;
-    // The id of the earliest open follow-up of the shown address, as last reported.
-    std::int64_t GetFirstNextActionId() const { return firstNextAction_; }
 
 protected:
     bool AddressForm_Create(WObject* source, WEventData* data) override;

@@ -335,7 +335,6 @@ void PersonForm::UpdateGrid()
 
 void PersonForm::SortRang(bool byText)
 {
-    rankByText_ = byText;
     const std::string statement = personcore::RankListStatement(query_person_rang.GetSQL(), byText);
     query_person_rang.Close();
     query_person_rang.SetSQL(statement);

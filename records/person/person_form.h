@@ -185,7 +185,6 @@ public:
     int GetCurrentPersonId() const { return current_person_id; }
     int GetPopupCaller() const { return popup_caller; }
     const std::string& GetOrderByClause() const { return order_by_clause; }
-    bool IsRankSortedByText() const { return rankByText_; }
     // The rank list by number or by text, remembered as SortRang.
     void SortRang(bool byText);
     // Shows the dial buttons only while a dial program is set (ExtTools_TAPI_Application).
@@ -291,6 +290,5 @@ private:
     bool leavingPerson_ = false;
     int current_person_id = 0;
     std::string printFormTemplate_;
-    bool rankByText_ = false;
     std::vector<int> gridWidths_;
 };

@@ -9,9 +9,6 @@
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QStyle>
 
 void PersonForm::UpdateLanguageText(int primaryLanguage)
 {
@@ -109,22 +106,22 @@ void PersonForm::SetButtonPictures()
 {
     // A picture file that is not installed leaves the button empty; a standard icon of the
     // desktop style stands in, so every button shows what it does.
-    const std::pair<WPictureButton*, QStyle::StandardPixmap> fallbacks[] = {
-        {btn_person_email, QStyle::SP_FileDialogContentsView},
-        {btn_person_email2, QStyle::SP_FileDialogContentsView},
-        {btn_person_www, QStyle::SP_DriveNetIcon},
-        {btn_person_new, QStyle::SP_FileIcon},
-        {btn_person_delete, QStyle::SP_TrashIcon},
-        {btn_person_print, QStyle::SP_DialogSaveButton},
-        {btn_person_clipboard, QStyle::SP_FileDialogDetailedView},
-        {btn_person_phone1, QStyle::SP_ComputerIcon},
-        {btn_person_phone2, QStyle::SP_ComputerIcon},
-        {btn_person_mobile, QStyle::SP_ComputerIcon},
-        {btn_person_printform, QStyle::SP_FileDialogListView},
+    using P = WStandardPicture;
+    const std::pair<WPictureButton*, WStandardPicture> fallbacks[] = {
+        {btn_person_email, P::ContentsView},
+        {btn_person_email2, P::ContentsView},
+        {btn_person_www, P::NetworkDrive},
+        {btn_person_new, P::File},
+        {btn_person_delete, P::Trash},
+        {btn_person_print, P::Save},
+        {btn_person_clipboard, P::DetailedView},
+        {btn_person_phone1, P::Computer},
+        {btn_person_phone2, P::Computer},
+        {btn_person_mobile, P::Computer},
+        {btn_person_printform, P::ListView},
     };
     for (const auto& [button, standard] : fallbacks) {
-        auto* widget = button ? qobject_cast<QAbstractButton*>(button->GetWidget()) : nullptr;
-        if (widget && widget->icon().isNull())
-            widget->setIcon(QApplication::style()->standardIcon(standard));
+        if (button)
+            button->SetMissingPicture(standard);
     }
 }

@@ -50,7 +50,6 @@ public:
     win::RegistryKey UserLayoutKey() const;
     win::RegistryKey DefaultLayoutKey() const;
     win::RegistryKey SortingKey() const;
-    const std::string& GridName() const { return gridName_; }
 
     // A value read as a number: a leading decimal number of a text, else 0.
     static std::int32_t ReadNumber(const win::RegistryKey& key, const std::string& name);

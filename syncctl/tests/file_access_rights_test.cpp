@@ -3,7 +3,7 @@
 // file is missing. The real probe is the built rur.filesec; stand-in probes are small scripts.
 #include "syncctl/file_access_rights.h"
 
-#include "services_stand_in.h"
+#include "base/testsupport/services_stand_in.h"
 #include "base/testsupport/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    syncctltest::ServicesStandIn services_;
+    admintest::ServicesStandIn services_;
     int probes_ = 0;
 };
 

@@ -3,7 +3,7 @@
 // (or to the folder RUR_SCREENSHOT_DIR names) for a person to look at.
 #include "syncctl/sync_state.h"
 
-#include "services_stand_in.h"
+#include "base/testsupport/services_stand_in.h"
 #include "syncctl/server_settings.h"
 #include "syncctl/sync_access_rights.h"
 #include "base/testsupport/temp_dir.h"
@@ -86,7 +86,7 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
         return texts.GetMessage(tag == "syncaccessrights_FILE_EXECUTE" ? "syncaccessrights_FILE_READ_DATA" : tag);
     });
 
-    syncctltest::ServicesStandIn services;
+    admintest::ServicesStandIn services;
     services.programDirectory = dir.path() + "program/";
     std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "rur.filesec", services.programDirectory + "rur.filesec");
     const std::string server = dir.sub("server") + "qortarvo_database.DB";

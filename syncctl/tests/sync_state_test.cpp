@@ -4,7 +4,7 @@
 // opened by the check-rights button over the built probe.
 #include "syncctl/sync_state.h"
 
-#include "services_stand_in.h"
+#include "base/testsupport/services_stand_in.h"
 #include "syncctl/server_settings.h"
 #include "syncctl/sync_access_rights.h"
 #include "base/testsupport/temp_dir.h"
@@ -76,7 +76,7 @@ protected:
     }
 
     testsupport::TempDir dir_;
-    syncctltest::ServicesStandIn services_;
+    admintest::ServicesStandIn services_;
     SyncStateHooks hooks_;
     int clientId_ = 5;
 };

@@ -3,6 +3,7 @@
 // statement from another thread, and the table of registered names.
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/clock.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
 
@@ -287,16 +288,25 @@ private:
 // The clock of a waiting connection, one second later at each reading. In lockstep, each
 // reading waits until the test has let the holder take its next step, so the waiter sees the
 // holder's progress between any two readings whatever the machine's load.
-class SteppingClock {
+class SteppingClock final : public win::Clock {
 public:
     explicit SteppingClock(bool lockstep) : lockstep_(lockstep) {}
-    Clock::time_point read() {
+    TimePoint Now() const override { return read(); }
+    WallTime WallNow() const override { return WallTime{}; }
+    bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) override {
+        (void)deadline;  // the busy wait only reads the time
+        wake.wait(lock, done);
+        return true;
+    }
+
+    TimePoint read() const {
         std::unique_lock lock(mutex_);
         if (!released_)
             ++readings_;
         changed_.notify_all();
         changed_.wait(lock, [&] { return !lockstep_ || released_ || allowed_ >= readings_; });
-        return Clock::time_point{} + std::chrono::seconds(readings_);  // stands still once released
+        return TimePoint{} + std::chrono::seconds(readings_);  // stands still once released
     }
     // Waits until the waiter has read the clock that often (or has finished).
     bool awaitReading(int reading) {
@@ -320,9 +330,9 @@ private:
         changed_.notify_all();
     }
     const bool lockstep_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int readings_ = 0;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int readings_ = 0;
     int allowed_ = 0;
     bool released_ = false;
     bool finished_ = false;
@@ -334,7 +344,7 @@ TEST_F(WTransactionTest, WriterWaitsAsLongAsTheHolderMakesProgress) {
     WTransaction waiter;
     waiter.SetDatabaseFile(file_);
     waiter.SetBusyTimeout(5000);
-    waiter.SetBusyClock([&] { return clock.read(); });
+    waiter.SetBusyClock(clock);
     ASSERT_TRUE(waiter.Connect());
     bool ok = false;
     std::thread worker([&] {
@@ -363,7 +373,7 @@ TEST_F(WTransactionTest, WriterGivesUpWhenTheHolderMakesNoProgressForTheTimeout)
     WTransaction waiter;
     waiter.SetDatabaseFile(file_);
     waiter.SetBusyTimeout(5000);
-    waiter.SetBusyClock([&] { return clock.read(); });
+    waiter.SetBusyClock(clock);
     ASSERT_TRUE(waiter.Connect());
     WQuery q(&waiter);
     EXPECT_FALSE(q.Execute("insert into t values (2, 'two')"));

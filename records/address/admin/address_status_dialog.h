@@ -62,7 +62,6 @@ public:
     int Create(WForm* owner);
     // Recounts and shows the counts; marks "no change".
     void Update();
-    const addressadmin::StatusCounts& GetCounts() const { return counts_; }
 
     bool btn_addrstat_execute_Click(WObject* source, WEventData* data);
     bool btn_addrstat_close_Click(WObject* source, WEventData* data);

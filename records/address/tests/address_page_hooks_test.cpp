@@ -6,9 +6,6 @@
 
 #include "platform/forms/wmenu.h"
 
-#include <QAction>
-#include <QMenu>
-
 using namespace addresstest;
 
 namespace {
@@ -38,7 +35,7 @@ protected:
         ASSERT_NE(popup, nullptr);
         WMenuItem* item = popup->FindItem(id);
         ASSERT_NE(item, nullptr);
-        item->GetAction()->trigger();
+        ASSERT_TRUE(TestDriver::ChooseMenuItem(item));
         pump();
     }
 
@@ -94,7 +91,7 @@ TEST_F(AddressPageHooksTest, ClipboardMenuMarksTheStoredDefaultLayout)
         ASSERT_TRUE(button->OpenContextMenu());
         for (int id : {10000, 10001, 10002})
             EXPECT_EQ(popup->FindItem(id)->GetChecked(), id == c.checkedItem) << id;
-        popup->GetQMenu()->hide();
+        popup->Close();
     }
     // Opening the menu is the page's own work: nothing is handed on or logged as missing.
     for (const std::string& line : services_->LogLines())

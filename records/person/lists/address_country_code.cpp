@@ -78,7 +78,6 @@ bool AddressCountryCode::AddressCountryCode_Create(WObject*, WEventData*)
     ch_lbset_ccode_default->AddEventHandler(WEvent::Click, this, &AddressCountryCode::ch_lbset_ccode_default_Click);
     btn_lbset_close->AddEventHandler(WEvent::Click, this, &AddressCountryCode::btn_lbset_close_Click);
 
-    listsui::KeepFixedPitch(lb_lbset);
     lbset_index = 0;
     RefreshList();
     return false;

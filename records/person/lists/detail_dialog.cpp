@@ -10,9 +10,6 @@
 #include "platform/forms/wtextbox.h"
 #include "records/person/lists/list_dialog_support.h"
 
-#include <QAbstractButton>
-#include <QApplication>
-#include <QStyle>
 
 using listscore::ListKind;
 using listscore::Outcome;
@@ -108,8 +105,7 @@ bool DetailDialog1::DetailDialog1_Create(WObject*, WEventData*)
         tb_lbset_salutletter->AddEventHandler(WEvent::TextChanged, this, &DetailDialog1::tb_lbset_Change);
     if (btn_lbset_copy) {
         btn_lbset_copy->AddEventHandler(WEvent::Click, this, &DetailDialog1::btn_lbset_copy_Click);
-        if (auto* button = qobject_cast<QAbstractButton*>(btn_lbset_copy->GetWidget()))
-            button->setIcon(QApplication::style()->standardIcon(QStyle::SP_ArrowDown));
+        btn_lbset_copy->SetMissingPicture(WStandardPicture::ArrowDown);
         lbl_lbset_salutaddress->SetText(editor_->Text("_address"));
         lbl_lbset_salutletter->SetText(editor_->Text("_letter"));
     }

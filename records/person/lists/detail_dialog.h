@@ -51,7 +51,6 @@ public:
     // Runs the dialog modally over the owner; the end value is 0.
     int Create(WForm* owner);
 
-    const listscore::LookupListEditor* Editor() const { return editor_ ? &*editor_ : nullptr; }
     std::int64_t SelectedId() const { return lbset_id; }
 
     bool tb_lbset_Change(WObject* source, WEventData* data);

@@ -73,7 +73,6 @@ bool PersonRang::PersonRang_Create(WObject*, WEventData*)
     btn_lbset_delete->AddEventHandler(WEvent::Click, this, &PersonRang::btn_lbset_delete_Click);
     btn_Close->AddEventHandler(WEvent::Click, this, &PersonRang::btn_Close_Click);
 
-    listsui::KeepFixedPitch(lb_lbset);
     RefreshList();
     // Right after opening the administrator has every command at hand.
     btn_lbset_add->Enable(administrator_);

@@ -7,6 +7,7 @@
 
 #include "platform/data/dialect.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/testdriver.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "records/address/admin/select_address_dialog.h"
@@ -211,7 +212,7 @@ static void reassign(PersonForm& page, int chosenAddress)
     });
     WMenuItem* item = page.GetPopupMenu("ID_PersonForm_GerDeletePerson")->FindItem(10001);
     ASSERT_NE(item, nullptr);
-    item->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(item));
     pump();
 }
 

@@ -35,7 +35,6 @@ class ImportMapping {
 public:
     explicit ImportMapping(std::vector<ImportField> targets) : targets_(std::move(targets)) {}
 
-    const std::vector<ImportField>& Targets() const { return targets_; }
     const std::vector<ImportField>& Columns() const { return columns_; }
     // Replaces the columns by unassigned ones with these header names (trimmed here).
     void SetColumns(const std::vector<std::string>& headerNames);

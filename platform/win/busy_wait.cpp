@@ -1,13 +1,13 @@
 // The busy wait of a connection: waits while the file shows progress, gives up after the
 // timeout without any.
-#include "platform/data/busy_wait.h"
+#include "platform/win/busy_wait.h"
 
 #include <algorithm>
 #include <thread>
 
 #include <sys/stat.h>
 
-namespace data {
+namespace win {
 namespace {
 
 constexpr std::chrono::milliseconds kLongestSleep(20);
@@ -38,9 +38,7 @@ BusyWait::FileState BusyWait::state() const {
     return state;
 }
 
-std::chrono::steady_clock::time_point BusyWait::now() const {
-    return clock_ ? clock_() : std::chrono::steady_clock::now();
-}
+Clock::TimePoint BusyWait::now() const { return (clock_ ? *clock_ : ProgramClock()).Now(); }
 
 int BusyWait::onBusy(void* self, int attempt) {
     auto& wait = *static_cast<BusyWait*>(self);
@@ -58,4 +56,4 @@ int BusyWait::onBusy(void* self, int attempt) {
     return 1;
 }
 
-}  // namespace data
+}  // namespace win
