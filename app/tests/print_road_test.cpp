@@ -21,7 +21,6 @@
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
 
-#include <QAction>
 
 #include <gtest/gtest.h>
 
@@ -161,7 +160,7 @@ TEST_F(PrintRoadTest, TheTemplateMenuPrintsTheSearchResultThroughRurWriter)
     openWithBerlinFound();
     WMenuItem* item = phoneListItem();
     ASSERT_NE(item, nullptr);
-    item->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(item));
     settle();
 
     ASSERT_EQ(opened_.size(), 1u) << "the report is handed to the desktop";

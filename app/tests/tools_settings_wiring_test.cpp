@@ -184,7 +184,7 @@ TEST_F(ToolsSettingsWiring, ThePersonPageCopiesTheAddressBlockInEachLayoutAndLan
         if (item == 0)
             TestDriver::Click(button);
         else
-            menu->FindItem(item)->GetAction()->trigger();
+            EXPECT_TRUE(TestDriver::ChooseMenuItem(menu->FindItem(item)));
         ProcessPendingEvents();
         return GetClipboardText();
     };
@@ -198,7 +198,7 @@ TEST_F(ToolsSettingsWiring, ThePersonPageCopiesTheAddressBlockInEachLayoutAndLan
         TestDriver::Click(settings.rb_clipboard_fax);
         TestDriver::Click(settings.btn_clipboard_ok);
     });
-    menu->FindItem(10004)->GetAction()->trigger();
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(menu->FindItem(10004)));
     ProcessPendingEvents();
     EXPECT_EQ(win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetSettingsKey()).text("CopyClipboardDefault"), "3");
     EXPECT_EQ(copy(0), "Alpha GmbH\r\nEva Ant\r\n\r\nFax: 030 123\r\n");

@@ -112,7 +112,7 @@ TEST_F(EmailFilesTest, PrintThroughTheRunnerWritesTwoLinesAndTheHandOverValues)
     win::RegistryKey(win::Hive::CurrentUser, services_->GetProductKey()).setText("EmailDefaultPrintTemplate", "Mail");
     const std::string templates = folder_.programDirectory() + messages_.GetMessage("contact_printtemplates") + "/";
     std::filesystem::create_directories(templates);
-    std::ofstream(templates + "Mail.doc") << "template";
+    std::ofstream(templates + "Mail.htm") << "template";
     std::vector<std::pair<std::string, int>> runs;
     EmailPageHooks hooks;
     hooks.openFile = [this](const std::string& path) {
@@ -127,7 +127,7 @@ TEST_F(EmailFilesTest, PrintThroughTheRunnerWritesTwoLinesAndTheHandOverValues)
     page_->FindControl("btn_email_print")->FireEvent(WEvent::Click);
 
     ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(templates + "Mail.doc", 1));
+    EXPECT_EQ(runs[0], std::make_pair(templates + "Mail.htm", 1));
     const std::string sep = apptext::GetListSeparator();
     const std::string dataFile = folder_.programDirectory() + "files/PrintData.CSV";
     EXPECT_EQ(fileBytes(dataFile), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text\r\n" +

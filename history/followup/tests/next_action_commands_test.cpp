@@ -11,7 +11,6 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
 
-#include <QAction>
 
 namespace {
 
@@ -345,7 +344,7 @@ TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)
                 ASSERT_TRUE(picker->ctrl_datepicker->SetDate({2024, 3, 5}));
                 picker->TakeDate();
             });
-            item->GetAction()->trigger();
+            ASSERT_TRUE(TestDriver::ChooseMenuItem(item));
             addresstest::pump();
             EXPECT_EQ(open.ActionId, 1);
         });
