@@ -49,7 +49,6 @@ class AddressForm;
 enum class AddressPageCommand;
 class PersonForm;
 enum class PersonPageCommand;
-class EmailDownload;
 class HDropTarget;
 class WabSync;
 class ProgressWindow;
@@ -239,7 +238,6 @@ protected:
     std::atomic<int> journalCounter_{0};
     std::array<std::string, 100> formPrinterTemplates_;
     WabSync* wabSync_ = nullptr;
-    EmailDownload* emailDownload_ = nullptr;
     HDropTarget* dropTarget_ = nullptr;
     WLanguageID language_ = WLanguageID::SystemDefault();
     int addressId_ = 0;
