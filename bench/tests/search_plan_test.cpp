@@ -13,7 +13,6 @@
 #include <sqlite3.h>
 
 #include <cctype>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -52,7 +51,6 @@ TEST(SearchPlans, EveryBenchmarkCaseSeeksThroughAnIndex)
     sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     ASSERT_TRUE(generated) << error;
-    std::filesystem::copy_file(file, "/tmp/perf_plans.DB", std::filesystem::copy_options::overwrite_existing);
 
     WTransaction connection;
     connection.SetName("Contact::transaction_plans");
