@@ -1,10 +1,11 @@
 // The simple searches of the search page on generated data of 10,000 and 100,000 addresses
-// with two persons each: by company prefix, by surname with a wildcard in the middle and by
-// city, each for a user who may read all records and for one who reads his own and his
+// with two persons each: by company prefix (company name or address line 2), by surname with
+// a wildcard in the middle (the whole name) and by city, each for a user who may read all records and for one who reads his own and his
 // group's. Each run builds the condition from the page's terms, the statement with the reading
 // filter and sort clause, and reads the whole result through WQuery under the read-only guard.
 // Then the page itself, offscreen: laying its grid out, a search by city that fills the grid,
 // and the record cursor walking that result row by row.
+#include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/data/wquery.h"
@@ -97,6 +98,9 @@ WTransaction& databaseOf(int addresses)
     benchdata::GeneratorOptions options;
     options.addresses = addresses;
     const bool generated = benchdata::GenerateAddressData(db, options, error);
+    // The statistics a database in use has: taken at its creation, renewed on closing.
+    if (generated)
+        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
     sqlite3_close(db);
     if (!generated)
         fail(error);
@@ -108,43 +112,14 @@ WTransaction& databaseOf(int addresses)
     return *connection;
 }
 
-enum class Field { CompanyPrefix, SurnameWildcard, City };
-
-// The page's term for the field, with the text a user would type.
-std::unique_ptr<SearchTermTextBox> termFor(Field field, PlainTextControl& box)
-{
-    switch (field) {
-    case Field::CompanyPrefix: {
-        box.SetText("Schm");
-        auto term = std::make_unique<SearchTermTextBox>(&box, "company", "", "address.companyname");
-        term->AddField("address.addressline2", "");
-        return term;
-    }
-    case Field::SurnameWildcard:
-        box.SetText("M*er");
-        return std::make_unique<SearchTermTextBox>(&box, "surname", "", "person.surname");
-    case Field::City:
-        box.SetText("Berlin");
-        return std::make_unique<SearchTermTextBox>(&box, "city", "", "address.city");
-    }
-    return nullptr;
-}
-
 // range(0): addresses; range(1): 0 = reads all records, 1 = reads own and group records.
-void simpleSearch(benchmark::State& state, Field field)
+void simpleSearch(benchmark::State& state, benchdata::SearchField field)
 {
     WTransaction& connection = databaseOf(static_cast<int>(state.range(0)));
-    search::ReadingRights rights;
-    rights.userId = 3;
-    if (state.range(1) == 0) {
-        rights.allRead = true;
-    } else {
-        rights.ownRead = rights.groupRead = true;
-        rights.groupIds = {2 + (3 % benchdata::kGroups)};
-    }
+    const search::ReadingRights rights = benchdata::SearchRights(state.range(1) != 0);
     PlainTextControl box;
     SearchTermCollection collection;
-    collection.AddTerm(termFor(field, box));
+    collection.AddTerm(benchdata::SearchTermFor(field, box));
     std::int64_t rows = 0;
     for (auto _ : state) {
         const search::SearchStatement statement =
@@ -168,9 +143,10 @@ void sizes(benchmark::internal::Benchmark* b)
     b->ArgNames({"addresses", "own_group"})->Unit(benchmark::kMillisecond);
 }
 
-BENCHMARK_CAPTURE(simpleSearch, company_prefix, Field::CompanyPrefix)->Apply(sizes);
-BENCHMARK_CAPTURE(simpleSearch, surname_wildcard, Field::SurnameWildcard)->Apply(sizes);
-BENCHMARK_CAPTURE(simpleSearch, city, Field::City)->Apply(sizes);
+// Each case is named by its condition.
+BENCHMARK_CAPTURE(simpleSearch, company_or_line2_starts_Schm, benchdata::SearchField::CompanyPrefix)->Apply(sizes);
+BENCHMARK_CAPTURE(simpleSearch, surname_is_M_any_er, benchdata::SearchField::SurnameWildcard)->Apply(sizes);
+BENCHMARK_CAPTURE(simpleSearch, city_starts_Berlin, benchdata::SearchField::City)->Apply(sizes);
 
 // The main window as far as the page needs it: the connection, the current record, a registry
 // key in the benchmark's folder.

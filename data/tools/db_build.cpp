@@ -131,7 +131,9 @@ bool buildAddressDatabase(const std::string& target, std::string_view schemaSql,
             why = "seed rows: there is no user 1 to give the administrator password";
             return false;
         }
-        return true;
+        // Statistics from the start, so the planner can weigh the indexes and closing a
+        // connection keeps them current.
+        return executeScript(db, "ANALYZE;", why);
     }, error);
 }
 

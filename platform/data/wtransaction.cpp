@@ -283,6 +283,9 @@ bool WTransaction::Disconnect() {
     impl_->statements.clear();
     if (!sqlite3_get_autocommit(impl_->db))
         sqlite3_exec(impl_->db, "ROLLBACK", nullptr, nullptr, nullptr);  // closing discards it anyway
+    // Renews the planner's statistics of tables whose size changed much since they were taken,
+    // reading a bounded sample; a read-only or busy database simply keeps the old ones.
+    sqlite3_exec(impl_->db, "PRAGMA analysis_limit = 400; PRAGMA optimize", nullptr, nullptr, nullptr);
     std::lock_guard lock(impl_->handleMutex);
     sqlite3_close_v2(impl_->db);
     impl_->db = nullptr;

@@ -117,6 +117,8 @@ bool SearchTermBase::AppendField(std::vector<std::string>& fields, std::vector<s
     caption = WithoutColon(caption.empty() ? field : std::move(caption));
     fields.push_back(std::move(field));
     captions.push_back(std::move(caption));
+    // The condition built so far lacks the new field: the next reading rebuilds it.
+    SetModified(true);
     return true;
 }
 

@@ -67,15 +67,15 @@ protected:
     // One trailing ':' removed, as captions of labels are given.
     static std::string WithoutColon(std::string text);
     // Appends a column and its caption (the column itself when the caption is empty, one
-    // trailing ':' dropped) to a term's field lists; false, and nothing appended, for an
-    // empty column.
+    // trailing ':' dropped) to a term's field lists and marks the term modified; false, and
+    // nothing appended, for an empty column.
     // Sets the condition of a term over several fields: the fields' conditions joined by
     // sqlSeparator in parentheses, and their wordings joined by wordSeparator (in parentheses
     // when there is more than one); a negated term puts "not" before both.
     void SetFieldsCondition(const std::vector<std::string>& conditions, const std::string& sqlSeparator,
                             const std::vector<std::string>& wordings, const std::string& wordSeparator);
-    static bool AppendField(std::vector<std::string>& fields, std::vector<std::string>& captions, std::string field,
-                            std::string caption);
+    bool AppendField(std::vector<std::string>& fields, std::vector<std::string>& captions, std::string field,
+                     std::string caption);
 
 private:
     TermControl* control_ = nullptr;

@@ -4,6 +4,7 @@
 #include "search/terms/search_statement.h"
 #include "search/terms/search_term_texts.h"
 #include "search/terms/sql_text.h"
+#include "platform/data/like_range.h"
 
 #include <algorithm>
 
@@ -68,14 +69,32 @@ bool SearchTermTextBox::BuildSQL()
 
 std::string SearchTermTextBox::GetFieldSQL(std::size_t i) const
 {
-    std::string piece = FieldAt(i) + " like '";
+    std::string pattern;
     if (matchType_ == Contains)
-        piece += "%";
+        pattern += "%";
     // The escaping lets "*" and "?" pass; inside this value alone they become wildcards.
-    piece += search::ReplaceUserWildcards(search::EscapeLikeValue(value_));
+    pattern += search::ReplaceUserWildcards(search::EscapeLikeValue(value_));
     if (matchType_ == StartsWith || matchType_ == Contains)
-        piece += "%";
-    return piece + "'";
+        pattern += "%";
+    const std::string like = FieldAt(i) + " like '" + pattern + "'";
+    // A pattern with a literal start also gets the ranges of texts it can match, which let the
+    // column's index find the rows; the LIKE still decides.
+    const std::vector<data::LikeRange> ranges = data::likePrefixRanges(pattern);
+    if (ranges.empty())
+        return like;
+    // One "range and LIKE" per range, joined by "or", so the planner can seek each range; the
+    // ranges of rare spellings say they are rare, so they never talk the planner out of it.
+    std::vector<std::string> pieces;
+    for (const data::LikeRange& range : ranges) {
+        std::string low = FieldAt(i) + " >= '" + range.low + "' collate nocase";
+        std::string high = FieldAt(i) + " < '" + range.high + "' collate nocase";
+        if (range.rare) {
+            low = "likelihood(" + low + ", 0.001)";
+            high = "likelihood(" + high + ", 0.001)";
+        }
+        pieces.push_back("(" + low + " and " + high + " and " + like + ")");
+    }
+    return pieces.size() == 1 ? pieces.front() : "(" + JoinTexts(pieces, " or ") + ")";
 }
 
 std::string SearchTermTextBox::GetFieldDisplay(std::size_t i) const

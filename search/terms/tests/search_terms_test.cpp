@@ -22,6 +22,11 @@ protected:
     void TearDown() override { SetUiTextLookup({}); }
 };
 
+std::string surnameIn(const std::string& low, const std::string& high, const std::string& pattern)
+{
+    return searchtest::inRange("person.surname", low, high, pattern);
+}
+
 struct TextCase {
     const char* what;
     int matchType;
@@ -34,17 +39,17 @@ struct TextCase {
 TEST_F(SearchTerms, TextTermEscapesTheValueAndWordsEachMatchType)
 {
     const std::vector<TextCase> cases = {
-        {"starts with", 1, "Ab", false, "(person.surname like 'Ab%')", "(Surname starts with \"Ab\")"},
-        {"equals", 0, "Ab", false, "(person.surname like 'Ab')", "(Surname =  \"Ab\")"},
+        {"starts with", 1, "Ab", false, "(" + surnameIn("ab", "ac", "Ab%") + ")", "(Surname starts with \"Ab\")"},
+        {"equals", 0, "Ab", false, "(" + surnameIn("ab", "ac", "Ab") + ")", "(Surname =  \"Ab\")"},
         {"contains", 2, "Ab", false, "(person.surname like '%Ab%')", "(Surname contains \"Ab\")"},
-        {"apostrophe", 1, "O'Neil", false, "(person.surname like 'O\\x27Neil%')", "(Surname starts with \"O'Neil\")"},
+        {"apostrophe", 1, "O'Neil", false, "(" + surnameIn("o", "p", "O\\x27Neil%") + ")", "(Surname starts with \"O'Neil\")"},
         {"percent", 2, "100%", false, "(person.surname like '%100[%]%')", "(Surname contains \"100%\")"},
-        {"underscore", 0, "a_b", false, "(person.surname like 'a[_]b')", "(Surname =  \"a_b\")"},
-        {"bracket", 1, "[x", false, "(person.surname like '[[]x%')", "(Surname starts with \"[x\")"},
-        {"backslash", 1, "a\\b", false, "(person.surname like 'a\\x5Cb%')", "(Surname starts with \"a\\b\")"},
-        {"user wildcards act in the value", 1, "M*er?", false, "(person.surname like 'M%er_%')", "(Surname starts with \"M*er?\")"},
+        {"underscore", 0, "a_b", false, "(" + surnameIn("a_b", "a_c", "a[_]b") + ")", "(Surname =  \"a_b\")"},
+        {"bracket", 1, "[x", false, "(" + surnameIn("[x", "[y", "[[]x%") + ")", "(Surname starts with \"[x\")"},
+        {"backslash", 1, "a\\b", false, "(" + surnameIn("a", "b", "a\\x5Cb%") + ")", "(Surname starts with \"a\\b\")"},
+        {"user wildcards act in the value", 1, "M*er?", false, "(" + surnameIn("m", "n", "M%er_%") + ")", "(Surname starts with \"M*er?\")"},
         {"euro sign", 2, "5 \xE2\x82\xAC", false, "(person.surname like '%5 EUR%')", "(Surname contains \"5 \xE2\x82\xAC\")"},
-        {"negated", 1, "Ab", true, "not (person.surname like 'Ab%')", "not (Surname starts with \"Ab\")"},
+        {"negated", 1, "Ab", true, "not (" + surnameIn("ab", "ac", "Ab%") + ")", "not (Surname starts with \"Ab\")"},
         {"empty asks nothing", 1, "", false, "", ""},
         {"empty negated asks nothing", 1, "", true, "", ""},
     };
@@ -68,9 +73,34 @@ TEST_F(SearchTerms, TextTermOverSeveralFieldsJoinsThemWithOr)
     EXPECT_TRUE(term.AddField("address.addressline2", ""));
     EXPECT_FALSE(term.AddField("", "ignored"));
     term.BuildSQL();
-    EXPECT_EQ(term.GetSQL(), "(address.companyname like 'Ab%' or address.addressline2 like 'Ab%')");
+    EXPECT_EQ(term.GetSQL(), "(" + searchtest::inRange("address.companyname", "ab", "ac", "Ab%") + " or " +
+                                 searchtest::inRange("address.addressline2", "ab", "ac", "Ab%") + ")");
     EXPECT_EQ(term.GetDisplayText(),
               "(Company starts with \"Ab\" or address.addressline2 starts with \"Ab\")");
+}
+
+TEST_F(SearchTerms, AFieldAddedAfterTheTermWasBuiltCountsAtTheNextReading)
+{
+    PlainTextControl text("Ab");
+    PlainListControl list({{7, "first"}, {8, "second"}});
+    list.SetSelectedIndex(1);
+    PlainCheckControl box(true);
+    SearchTermCollection collection;
+    auto* textTerm = static_cast<SearchTermTextBox*>(
+        collection.AddTerm(std::make_unique<SearchTermTextBox>(&text, "company", "", "address.companyname")));
+    auto* listTerm = static_cast<SearchTermComboBox*>(
+        collection.AddTerm(std::make_unique<SearchTermComboBox>(&list, "lkz", "", "address.ccodeid", "countrycode")));
+    auto* valueTerm = static_cast<SearchTermHasValue*>(
+        collection.AddTerm(std::make_unique<SearchTermHasValue>(&box, "phone", "", "person.phone1")));
+    collection.GetSQL();
+    textTerm->AddField("address.addressline2", "");
+    listTerm->AddField("address.other", "");
+    valueTerm->AddField("person.phone2", "");
+    EXPECT_TRUE(textTerm->IsModified());
+    EXPECT_TRUE(collection.IsModified());
+    const std::string sql = collection.GetSQL();
+    for (const char* field : {"address.addressline2 like", "address.other =", "person.phone2 is null"})
+        EXPECT_NE(sql.find(field), std::string::npos) << field << " missing in " << sql;
 }
 
 TEST_F(SearchTerms, OnlyTheFirst120CharactersOfATextCount)
@@ -87,7 +117,10 @@ TEST_F(SearchTerms, OnlyTheFirst120CharactersOfATextCount)
         term.SetMatchType(SearchTermTextBox::Equals);
         term.BuildSQL();
         EXPECT_EQ(term.GetValue(), first120);
-        EXPECT_EQ(term.GetSQL(), "(address.city like '" + first120 + "')");
+        // Only an ASCII start gives an index range.
+        EXPECT_EQ(term.GetSQL(), unit == "x" ? "(" + searchtest::inRange("address.city", first120, first120.substr(0, 119) + "y",
+                                                             first120) + ")"
+                                             : "(address.city like '" + first120 + "')");
         search::StcWriter writer;
         term.Save(writer);
         EXPECT_EQ(writer.Data(), searchtest::stcBytes({"city", "0", first120}));
@@ -246,7 +279,8 @@ TEST_F(SearchTerms, ATermWhoseControlIsGoneAsksForNothing)
     SearchTermCollection collection;
     auto box = std::make_unique<PlainTextControl>("Berlin");
     auto* term = collection.AddTerm(std::make_unique<SearchTermTextBox>(box.get(), "city", "", "address.city"));
-    EXPECT_EQ(collection.GetSQL(), "((address.city like 'Berlin%'))");
+    EXPECT_EQ(collection.GetSQL(), "(((" + searchtest::inRange("address.city", "berlin", "berlio", "Berlin%") + " or " +
+                                       searchtest::dottedIIn("address.city", "berl", "Berlin%") + ")))");
     box.reset();
     EXPECT_EQ(term->GetControl(), nullptr);
     term->BuildSQL();
@@ -328,7 +362,8 @@ TEST_F(SearchTerms, NegatingATermThatAsksNothingMarksItAndItsCollectionOnly)
     collection.SetModified(false);
     box.SetText("Wien");  // typing marks the term and the collection
     EXPECT_TRUE(collection.IsModified());
-    EXPECT_EQ(collection.GetSQL(), "(not (address.city like 'Wien%'))");
+    EXPECT_EQ(collection.GetSQL(), "(not ((" + searchtest::inRange("address.city", "wien", "wieo", "Wien%") + " or " +
+                                       searchtest::dottedIIn("address.city", "w", "Wien%") + ")))");
 }
 
 TEST_F(SearchTerms, RemovingByIndexOrTermOutsideTheCollectionChangesNothing)
@@ -444,12 +479,14 @@ TEST_F(SearchTerms, HasDetailTermWrapsItsSubTermsIntoASubSelect)
     auto* term = collection.AddTerm(std::move(detail));
     term->BuildSQL();
     EXPECT_EQ(term->GetSQL(),
-              "address.addressid in (select addressid from nextactions where (nextactions.actiontext like 'call%'))");
+              "address.addressid in (select addressid from nextactions where (" +
+                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%") + "))");
     done.SetChecked(true);
     EXPECT_TRUE(term->IsModified());
     term->BuildSQL();
-    EXPECT_EQ(term->GetSQL(), "address.addressid in (select addressid from nextactions where "
-                              "(nextactions.actiontext like 'call%') and nextactions.datedone > 0)");
+    EXPECT_EQ(term->GetSQL(), "address.addressid in (select addressid from nextactions where (" +
+                                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%") +
+                                  ") and nextactions.datedone > 0)");
     EXPECT_EQ(term->GetDisplayText(), "has Follow-ups: ((Text starts with \"call\") and Done is set) ");
     term->SetNegated(true);
     term->BuildSQL();

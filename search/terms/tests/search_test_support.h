@@ -105,4 +105,19 @@ inline std::string builtUiText(const std::string& tag)
     return query.Open() && query.GetRowCount() == 1 ? query.GetString(1) : std::string();
 }
 
+// A field's condition with the index range of its pattern's literal start.
+inline std::string inRange(const std::string& field, const std::string& low, const std::string& high,
+                    const std::string& pattern)
+{
+    return "(" + field + " >= '" + low + "' collate nocase and " + field + " < '" + high + "' collate nocase and " +
+           field + " like '" + pattern + "')";
+}
+
+// The range of the texts with the capital I with dot (which like() lets match "i") in place.
+inline std::string dottedIIn(const std::string& field, const std::string& before, const std::string& pattern)
+{
+    return "(likelihood(" + field + " >= '" + before + "\xC4\xB0' collate nocase, 0.001) and likelihood(" + field +
+           " < '" + before + "\xC4\xB1' collate nocase, 0.001) and " + field + " like '" + pattern + "')";
+}
+
 }  // namespace searchtest
