@@ -2,6 +2,7 @@
 #include "printforms/core/form_csv.h"
 
 #include "base/text/list_separator.h"
+#include "printforms/core/form_text.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -9,18 +10,6 @@
 namespace formcore {
 
 namespace {
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (asciiLower(a[i]) != asciiLower(b[i]))
-            return false;
-    return true;
-}
 
 // One line without its LF and the CR before it; false at the end of the file.
 bool readLine(std::FILE* file, std::string& line)
@@ -101,7 +90,7 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
 int FormCsv::ColumnIndex(std::string_view column) const
 {
     for (int i = 0; i < columnCount_; ++i)
-        if (equalsIgnoringAsciiCase(items_[static_cast<std::size_t>(i)], column))
+        if (EqualsIgnoringAsciiCase(items_[static_cast<std::size_t>(i)], column))
             return i;
     return -1;
 }
@@ -133,12 +122,17 @@ std::string FormCsv::GetField(std::string_view column) const
 std::string FormCsv::FieldOfRecord(int record, std::string_view column) const
 {
     log_.Log(kLogTrace, "TCsv.GetField", column);
-    if (record < 0)
-        return fieldAt(-1, column);
-    return fieldAt(static_cast<int>(static_cast<long long>(record + 1) * columnCount_ > 0x7fffffff
-                                        ? 0x7fffffff
-                                        : (record + 1) * columnCount_),
-                   column);
+    const long long first = (static_cast<long long>(record) + 1) * columnCount_;
+    return fieldAt(record < 0 || first > 0x7fffffff ? -1 : static_cast<int>(first), column);
+}
+
+FormCsv::~FormCsv()
+{
+    try {
+        log_.Log(kLogTrace, "TCsv.Free", "");
+    } catch (const FormError&) {
+        // A log that cannot be written must not stop the release.
+    }
 }
 
 void FormCsv::MoveNext()

@@ -17,6 +17,9 @@ public:
     // the same one the print-data export writes with. Errors are logged, never thrown past the
     // log's own.
     FormCsv(const FormLog& log, const std::string& path, char separator = ' ');
+    ~FormCsv();
+    FormCsv(const FormCsv&) = delete;
+    FormCsv& operator=(const FormCsv&) = delete;
 
     // The value of the column in the current record; empty (and a warning line) when there are
     // no items, no such column or no such record.

@@ -50,14 +50,4 @@ std::string ExpandPlaceholders(std::string_view text, const PlaceholderLookup* c
     return out;
 }
 
-std::string TrimBlanks(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return std::string(text);
-}
-
 }  // namespace formcore

@@ -3,6 +3,8 @@
 // read again, so a value holding brackets stays as it is and nothing can loop.
 #pragma once
 
+#include "printforms/core/form_text.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -16,8 +18,5 @@ using PlaceholderLookup = std::function<std::string(std::string_view name)>;
 // rest as written. An empty column value removes its placeholder together with one blank right
 // behind it; of the text behind each replaced placeholder only 1000 characters remain.
 std::string ExpandPlaceholders(std::string_view text, const PlaceholderLookup* columns, const PlaceholderLookup* controls);
-
-// Blanks (and tabs) cut from both ends.
-std::string TrimBlanks(std::string_view text);
 
 }  // namespace formcore

@@ -1,6 +1,8 @@
 // The INI reading of form templates.
 #include "printforms/core/form_ini.h"
 
+#include "printforms/core/form_text.h"
+
 #include <fstream>
 #include <sstream>
 
@@ -8,14 +10,7 @@ namespace formcore {
 
 namespace {
 
-std::string fold(std::string_view name)
-{
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string fold(std::string_view name) { return AsciiUpper(name); }
 
 std::string_view trim(std::string_view text)
 {

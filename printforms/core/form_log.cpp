@@ -1,6 +1,7 @@
 // Lines and file of the form printer's log.
 #include "printforms/core/form_log.h"
 
+#include "base/debuglog/debug_log_file.h"
 #include "platform/win/clock.h"
 #include "platform/win/file_modes.h"
 
@@ -53,24 +54,6 @@ void FormLog::Log(int level, std::string_view place, std::string_view text) cons
     WriteLine(FormatLine(win::ProgramClock().WallNow(), level, place, text));
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
-}
-
-}  // namespace
-
 void FormLog::WriteLine(std::string_view line) const
 {
     struct stat info{};
@@ -84,11 +67,11 @@ void FormLog::WriteLine(std::string_view line) const
     const int fd = win::openPrivateFile(path, O_WRONLY | (append ? O_APPEND : O_TRUNC));
     bool ok = fd >= 0;
     if (ok && !append)
-        ok = writeAll(fd, kHeader);
+        ok = debuglog::writeAtEnd(fd, kHeader);
     if (ok) {
         std::string text(line);
         text += "\r\n";
-        ok = writeAll(fd, text);
+        ok = debuglog::writeAtEnd(fd, text);
     }
     int error = ok ? 0 : errno;
     if (fd >= 0 && ::close(fd) != 0 && ok) {

@@ -10,14 +10,7 @@ namespace formcore {
 
 namespace {
 
-std::string upper(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+std::string upper(std::string_view text) { return AsciiUpper(text); }
 
 bool fileExists(const std::string& path)
 {
@@ -205,7 +198,7 @@ std::string FormTemplate::ControlValue(std::string_view name, int record) const
     if (fields_.empty())
         return value;
     for (const FormControl& control : controls_) {
-        if (upper(control.name) != upper(name))
+        if (!EqualsIgnoringAsciiCase(control.name, name))
             continue;
         if (control.saveAsDefault)
             value = control.remembered;
