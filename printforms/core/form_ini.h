@@ -1,0 +1,35 @@
+// Reading a form template as the profile functions read an INI file: section and key names
+// without regard to ASCII case, blanks around values dropped, at most 2047 characters a value,
+// whole numbers decimal or hexadecimal after "$" with the default for anything else.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace formcore {
+
+class FormIni {
+public:
+    // An unreadable or missing file reads as one without sections.
+    static FormIni Load(const std::string& path);
+    static FormIni Parse(std::string_view text);
+
+    bool HasSection(std::string_view section) const;
+    std::string Text(std::string_view section, std::string_view key, std::string_view fallback = {}) const;
+    int Number(std::string_view section, std::string_view key, int fallback) const;
+    bool YesNo(std::string_view section, std::string_view key, bool fallback) const;
+
+    static constexpr std::size_t kMaxValue = 2047;
+
+private:
+    std::optional<std::string> raw(std::string_view section, std::string_view key) const;
+
+    std::map<std::string, std::map<std::string, std::string>> sections_;  // folded names
+};
+
+// The whole number of a profile text, or nullopt.
+std::optional<int> ParseProfileNumber(std::string_view text);
+
+}  // namespace formcore

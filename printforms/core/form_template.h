@@ -1,0 +1,124 @@
+// A form template: the background picture, the input controls with one value per data record,
+// and the printed fields. Window-free: the form window shows and edits what this holds, and the
+// printing asks it for the text of each field on each record.
+#pragma once
+
+#include "printforms/core/form_csv.h"
+#include "printforms/core/form_log.h"
+#include "printforms/core/form_paths.h"
+#include "printforms/core/form_registry.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace formcore {
+
+// An error after which the form printer shows its text and ends.
+class FormFatalError : public FormError {
+public:
+    using FormError::FormError;
+};
+
+struct FormControl {
+    std::string name;
+    std::string kind;  // "text" or "check"
+    int top = -1, left = -1, width = -1, height = -1;
+    std::string content;
+    std::vector<std::string> values;  // one per record; "1"/"0" for a check box
+    bool saveAsDefault = false;
+    bool inputNeeded = false;
+    std::uint32_t bgColor = 0x80000005u;
+    bool border = true;
+    int maxLen = 0;
+    std::string remembered;  // the value of a SaveAsDefault control, the same for every record
+
+    bool isText() const { return kind == "text"; }
+};
+
+struct FormField {
+    std::string kind;  // "text" or "check"
+    int left = -1, top = -1;
+    int size = 12;
+    std::string font = "Arial";
+    bool bold = false;
+    std::string content;
+    std::string printCond = "1";
+};
+
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Reads the size of a picture file; nullopt when it cannot be read.
+using PictureProbe = std::function<std::optional<PictureSize>(const std::string& path)>;
+
+class FormTemplate {
+public:
+    FormTemplate(const FormLog& log, FormFolders folders);
+
+    // Set by the caller before loading; empty: the template's DataSource.
+    std::string dataPath;
+
+    // Loads the template; a missing template or an unreadable, refused background picture or
+    // data source throws FormFatalError with the German text of the error box. Returns Loaded.
+    bool LoadFromFile(const std::string& templatePath, const PictureProbe& probe);
+    // Replaces the data file and builds the value lists again.
+    void LoadData(const std::string& path);
+
+    // The required-field message over records first to last: empty when nothing is missing or
+    // the template was only partly loaded.
+    std::string CheckControlContent(int first, int last) const;
+    // A control's value on a record ("1"/"0" for check boxes); the last control of that name wins.
+    std::string ControlValue(std::string_view name, int record) const;
+    // The column values of a record put into a text (the control contents).
+    std::string ExpandColumns(std::string_view text, int record) const;
+    // The control values of a record put into a text (print conditions).
+    std::string ExpandControls(std::string_view text, int record) const;
+    // The text a field prints on a record, or nullopt when its print condition is not "1".
+    std::optional<std::string> FieldText(const FormField& field, int record) const;
+
+    // Remembered values of SaveAsDefault controls: read at load, written when the form is closed
+    // (only when the template was loaded whole).
+    void ReadRememberedValues(const FormRegistry& registry);
+    void WriteRememberedValues(const FormRegistry& registry) const;
+
+    bool loaded() const { return loaded_; }
+    int recordCount() const { return recordCount_; }
+    const std::string& templatePath() const { return templatePath_; }
+    const std::string& formName() const { return formName_; }
+    const std::string& backgroundPath() const { return backgroundPath_; }
+    PictureSize backgroundSize() const { return backgroundSize_; }
+    int deltaX() const { return deltaX_; }
+    int deltaY() const { return deltaY_; }
+    int orientation() const { return orientation_; }
+    int paperWidth() const { return paperWidth_; }
+    int paperHeight() const { return paperHeight_; }
+    std::vector<FormControl>& controls() { return controls_; }
+    const std::vector<FormControl>& controls() const { return controls_; }
+    const std::vector<FormField>& fields() const { return fields_; }
+
+private:
+    bool parseFile(const std::string& templatePath, const PictureProbe& probe);
+    void generateContent();
+
+    const FormLog& log_;
+    FormFolders folders_;
+    int recordCount_ = 0;
+    std::string templatePath_;
+    std::string formName_;
+    std::string backgroundPath_;
+    PictureSize backgroundSize_;
+    int deltaX_ = 0, deltaY_ = 0;
+    int orientation_ = 0;
+    int paperWidth_ = 210, paperHeight_ = 297;
+    bool loaded_ = false;
+    std::vector<FormControl> controls_;
+    std::vector<FormField> fields_;
+    std::unique_ptr<FormCsv> data_;
+};
+
+}  // namespace formcore

@@ -1,0 +1,182 @@
+// The form printer's data reader over small files and its log file, byte for byte.
+#include "printforms/core/form_csv.h"
+#include "printforms/core/form_log.h"
+
+#include "base/testsupport/temp_dir.h"
+#include "platform/win/tests/manual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+using formcore::FormCsv;
+using formcore::FormError;
+using formcore::FormLog;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+// 2026-03-05 07:08:09 UTC; the tests run in UTC.
+std::chrono::system_clock::time_point testTime()
+{
+    return std::chrono::system_clock::from_time_t(1772694489);
+}
+
+class FormCsvLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    std::string logText() const { return readFile(log_.filePath()); }
+
+    testsupport::TempDir dir_;
+    FormLog log_{dir_.file("logs")};
+    wintest::ManualClock clock_{testTime()};
+    win::ScopedProgramClock scoped_{clock_};
+};
+
+struct CsvCase {
+    const char* what;
+    const char* content;  // nullptr: no file
+    std::vector<std::vector<std::string>> records;  // read by column name from the header
+    bool lastAtStart;
+};
+
+TEST_F(FormCsvLog, RecordsAreCutFromOneFieldStream)
+{
+    const std::vector<CsvCase> cases = {
+        {"two records", "a;b;c\r\n1;2;3\r\n4;5;6\r\n", {{"1", "2", "3"}, {"4", "5", "6"}}, false},
+        {"quoted separator and line break", "a;b\r\n\"x;y\";\"l1\r\nl2\"\r\n", {{"x;y", "l1\rl2"}}, true},
+        {"short lines shift the rest", "a;b;c\r\n1;2\r\n3;4\r\n5;6;7\r\n", {{"1", "2", "3"}, {"4", "5", "6"}}, false},
+        {"one column gets an empty last record", "a\r\n1\r\n2\r\n", {{"1"}, {"2"}, {""}}, false},
+        {"header only", "a;b\r\n", {}, false},
+        {"empty file", "", {}, true},
+        {"missing file", nullptr, {}, true},
+        {"lines ended by LF only", "a;b\n1;2\n", {{"1", "2"}}, true},
+    };
+    for (const CsvCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir_.file(std::string("data-") + std::to_string(&c - cases.data()) + ".csv");
+        if (c.content)
+            writeFile(path, c.content);
+        FormCsv csv(log_, path, ';');
+        EXPECT_EQ(csv.IsLast(), c.lastAtStart);
+        const int columns = csv.ColumnCount();
+        for (std::size_t r = 0; r < c.records.size(); ++r) {
+            ASSERT_EQ(static_cast<int>(c.records[r].size()), columns);
+            for (int col = 0; col < columns; ++col) {
+                const std::string name = csv.Items()[static_cast<std::size_t>(col)];
+                EXPECT_EQ(csv.GetField(name), c.records[r][static_cast<std::size_t>(col)]);
+                EXPECT_EQ(csv.FieldOfRecord(static_cast<int>(r), name), c.records[r][static_cast<std::size_t>(col)]);
+            }
+            EXPECT_EQ(csv.IsLast(), r + 1 == c.records.size());
+            csv.MoveNext();
+        }
+        if (columns > 0) {
+            EXPECT_EQ(csv.Items().size(), (c.records.size() + 1) * static_cast<std::size_t>(columns));
+        } else {
+            EXPECT_TRUE(csv.Items().empty());
+        }
+    }
+    const std::string log = logText();
+    EXPECT_NE(log.find("TCsv.Create - Error #2 occured while accessing csv file\r\n"), std::string::npos);
+    EXPECT_NE(log.find("TCsv.MoveNext - Pointer is already at end of the database\r\n"), std::string::npos);
+}
+
+TEST_F(FormCsvLog, LookupsByNameAndTheirWarnings)
+{
+    writeFile(dir_.file("d.csv"), "Name;B;name\r\n\"x\";\"y\";\"z\"\r\n");
+    FormCsv csv(log_, dir_.file("d.csv"), ';');
+    EXPECT_EQ(csv.GetField("NAME"), "x");  // case ignored, the first of two equal names
+    EXPECT_EQ(csv.GetField("missing"), "");
+    EXPECT_EQ(csv.FieldOfRecord(1, "b"), "");
+    FormCsv headerOnly(log_, (writeFile(dir_.file("h.csv"), "a\r\n"), dir_.file("h.csv")), ';');
+    EXPECT_EQ(headerOnly.GetField("a"), "");
+    FormCsv none(log_, dir_.file("none.csv"), ';');
+    EXPECT_EQ(none.GetField("a"), "");
+    const std::string log = logText();
+    for (const char* line : {"20260305 07:08:09 - 2 - TCsv.GetField - Specified column not found\r\n",
+                             "20260305 07:08:09 - 2 - TCsv.GetField - No more datasets available\r\n",
+                             "20260305 07:08:09 - 2 - TCsv.GetField - Database is empty\r\n"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+}
+
+TEST_F(FormCsvLog, SemicolonFileReadWithCommaGivesWholeLinesWithoutQuotes)
+{
+    writeFile(dir_.file("p.csv"), "Firma;Ort\r\n\"ACME\";\"Bonn\"\r\n");
+    FormCsv csv(log_, dir_.file("p.csv"), ',');
+    ASSERT_EQ(csv.ColumnCount(), 1);
+    EXPECT_EQ(csv.GetField("Firma;Ort"), "ACME;Bonn");
+    csv.MoveNext();
+    EXPECT_EQ(csv.GetField("firma;ort"), "");
+    EXPECT_TRUE(csv.IsLast());
+}
+
+TEST_F(FormCsvLog, ABlankSeparatorIsTheExportsListSeparator)
+{
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        setenv("LC_ALL", locale, 1);
+        writeFile(dir_.file("s.csv"), std::string("a") + FormCsv::LocaleSeparator() + "b\r\n1" +
+                                          FormCsv::LocaleSeparator() + "2\r\n");
+        FormCsv csv(log_, dir_.file("s.csv"));
+        EXPECT_EQ(csv.GetField("b"), "2") << locale;
+    }
+    unsetenv("LC_ALL");
+}
+
+TEST_F(FormCsvLog, LinesAndHeaderByteForByte)
+{
+    log_.Log(4, "TCsv.Create", "/x/d.csv, ;");
+    clock_.Advance(std::chrono::hours(15) + std::chrono::seconds(1));
+    log_.Log(1, "plain text");
+    const std::string expected = std::string(FormLog::kHeader) +
+                                 "20260305 07:08:09 - 4 - TCsv.Create - /x/d.csv, ;\r\n"
+                                 "20260305 22:08:10 - 1 - plain text\r\n";
+    EXPECT_EQ(logText(), expected);
+    EXPECT_EQ(FormLog::kHeader.substr(FormLog::kHeader.size() - 92), std::string(90, '-') + "\r\n");
+    EXPECT_EQ(FormLog::kHeader.substr(0, 18), "  rur.form.log\r\n\r\n");
+}
+
+TEST_F(FormCsvLog, TheFileStartsAnewAtOneMebibyte)
+{
+    for (const long long size : {FormLog::kRestartSize - 1, FormLog::kRestartSize}) {
+        writeFile(log_.filePath(), std::string(static_cast<std::size_t>(size), 'x'));
+        log_.Log(3, "P", "line");
+        const std::string text = logText();
+        const std::string line = "20260305 07:08:09 - 3 - P - line\r\n";
+        if (size < FormLog::kRestartSize) {
+            EXPECT_EQ(text, std::string(static_cast<std::size_t>(size), 'x') + line);
+        } else {
+            EXPECT_EQ(text, std::string(FormLog::kHeader) + line);
+        }
+    }
+}
+
+TEST_F(FormCsvLog, AFolderThatCannotBeMadeRaisesTheGermanText)
+{
+    writeFile(dir_.file("plain"), "x");
+    const FormLog broken(dir_.file("plain") + "/logs");
+    try {
+        broken.Log(4, "text");
+        FAIL() << "no error raised";
+    } catch (const FormError& error) {
+        EXPECT_EQ(std::string(error.what()), "Verzeichnis \"" + dir_.file("plain") + "/logs\" kann nicht erstellt werden");
+    }
+    std::filesystem::create_directories(dir_.sub("logs2") + "/rur.form.log");  // a folder in the file's place
+    const FormLog blocked(dir_.sub("logs2"));
+    try {
+        blocked.Log(4, "text");
+        FAIL() << "no error raised";
+    } catch (const FormError& error) {
+        EXPECT_EQ(std::string(error.what()), "Fehler Nr.21 beim schreiben der Logdatei \"rur.form.log\" im Verzeichnis \"" +
+                                                 dir_.sub("logs2") + "\"");
+    }
+}
+
+}  // namespace
