@@ -18,6 +18,7 @@ std::uint32_t personIdOfKeyword(std::string_view keyword)
     return static_cast<std::uint32_t>(id);
 }
 
+// "statusmailingonce" begins with "statusmailing", so three names cover the four columns.
 bool isStatusComment(std::string_view comment)
 {
     for (const std::string_view name : {"statusnew", "statusactive", "statusmailing"}) {

@@ -52,7 +52,8 @@ struct ParseError {
 
 // Reads every card of the text. False with the reason for text that is not UTF-8, holds a NUL,
 // has a line that is no content line, a BEGIN or END out of place, a nested card, a card
-// without VERSION or with a version other than 3.0 and 4.0; `cards` is then left empty.
+// without VERSION or with a version other than 3.0 and 4.0, or no card at all; `cards` is then
+// left empty.
 bool parseCards(std::string_view text, std::vector<Card>& cards, ParseError* error = nullptr);
 
 // The card as text: BEGIN:VCARD, its properties, END:VCARD, each line ended by CRLF and
