@@ -1,0 +1,194 @@
+// The vCard folder: creating, rewriting only the changed file, deleting only the program's own
+// entries, leaving a foreign or unreadable file untouched, and every written file accepted by
+// an independent vCard parser (python3-vobject).
+#include "wabsync/vcard/vcard_folder.h"
+
+#include "platform/win/files.h"
+#include "tests/support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+using wabsync::Entry;
+using wabsync::EntryKind;
+using wabsync::PropTag;
+using wabsync::VCardFolder;
+
+const std::string kForeign =
+    "BEGIN:VCARD\nVERSION:3.0\nUID:foreign-1\nFN:Fremd\\, Frieda\nN:Fremd;Frieda;;;\n"
+    "X-RUR-KEYWORD:P\nEMAIL;TYPE=INTERNET:frieda@example.org\nEND:VCARD\n";
+const std::string kBroken = "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Kaputt\r\n";
+
+// Ids a test can predict, so file names are known.
+std::function<std::string()> countingIds()
+{
+    auto next = std::make_shared<int>(0);
+    return [next] { return "entry-" + std::to_string(++*next); };
+}
+
+Entry person(std::uint32_t id, const std::string& surname, const std::string& given, const std::string& mail)
+{
+    Entry entry;
+    entry.setText(PropTag::PR_KEYWORD, "P" + std::to_string(id));
+    entry.setText(PropTag::PR_SURNAME, surname);
+    entry.setText(PropTag::PR_GIVEN_NAME, given);
+    entry.setText(PropTag::PR_DISPLAY_NAME, surname + ", " + given);
+    entry.setText(PropTag::PR_EMAIL_ADDRESS, mail);
+    return entry;
+}
+
+void writeFile(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Every file of the folder: its content and inode, to tell which were rewritten.
+std::map<std::string, std::pair<std::string, ino_t>> snapshot(const std::string& folder)
+{
+    std::map<std::string, std::pair<std::string, ino_t>> files;
+    for (const std::string& name : win::listMatchingFiles(folder, "*")) {
+        struct stat info {};
+        ::stat((folder + "/" + name).c_str(), &info);
+        files[name] = {win::readWholeFile(folder + "/" + name).value_or(""), info.st_ino};
+    }
+    return files;
+}
+
+struct VCardFolderTest : ::testing::Test {
+    testsupport::TempDir temp;
+    std::string folder = temp.path() + "book";
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(win::createDirectories(folder));
+        writeFile(folder + "/foreign.vcf", kForeign);
+        writeFile(folder + "/broken.vcf", kBroken);
+        writeFile(folder + "/notes.txt", "not a card");
+    }
+};
+
+TEST_F(VCardFolderTest, CreatesRewritesAndDeletesOnlyItsOwnEntries)
+{
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    ASSERT_EQ(book.entries().size(), 1u);
+    ASSERT_EQ(book.problems().size(), 1u);
+    EXPECT_NE(book.problems()[0].find("broken.vcf"), std::string::npos);
+    EXPECT_NE(book.problems()[0].find("has no END"), std::string::npos);
+
+    Entry anna = person(1, "Müller", "Anna", "anna@example.org");
+    Entry bert = person(2, "Schmidt; Sohn", "Bert", "bert@example.org");
+    ASSERT_TRUE(book.create(anna, &error)) << error;
+    ASSERT_TRUE(book.create(bert, &error)) << error;
+    EXPECT_EQ(anna.entryId, "entry-1");
+    Entry group;
+    group.kind = EntryKind::Group;
+    group.setText(PropTag::PR_DISPLAY_NAME, "Neue Adresse");
+    group.setText(PropTag::PR_COMMENT, "statusnew *** do not change *** nicht aendern ***");
+    ASSERT_TRUE(book.create(group, &error)) << error;
+    ASSERT_TRUE(book.setMembers(group.entryId, {anna.entryId, bert.entryId}, &error)) << error;
+
+    Entry stranger = person(3, "Ohne", "Marke", "");
+    stranger.setText(PropTag::PR_KEYWORD, "P");
+    EXPECT_FALSE(book.create(stranger, &error));
+    EXPECT_NE(error.find("no mark"), std::string::npos) << error;
+
+    // A second reader of the folder sees what was written.
+    VCardFolder reread(folder);
+    ASSERT_TRUE(reread.load(&error)) << error;
+    EXPECT_EQ(reread.entries().size(), 4u);
+    ASSERT_NE(reread.findByPersonId(2), nullptr);
+    EXPECT_EQ(reread.findByPersonId(2)->text(PropTag::PR_SURNAME), "Schmidt; Sohn");
+    EXPECT_EQ(reread.findByPersonId(3), nullptr);
+    EXPECT_EQ(reread.members(group.entryId), (std::vector<std::string>{"entry-1", "entry-2"}));
+    EXPECT_EQ(reread.findByEntryId("foreign-1")->text(PropTag::PR_DISPLAY_NAME), "Fremd, Frieda");
+
+    // Changing one entry rewrites its file and no other.
+    const auto before = snapshot(folder);
+    Entry changed = *reread.findByPersonId(1);
+    changed.setText(PropTag::PR_EMAIL_ADDRESS, "anna.mueller@example.org");
+    ASSERT_TRUE(reread.update(changed, &error)) << error;
+    const auto after = snapshot(folder);
+    ASSERT_EQ(after.size(), before.size()) << "a temporary file was left behind";
+    for (const auto& [name, file] : before) {
+        if (name == "entry-1.vcf")
+            EXPECT_NE(after.at(name).first, file.first);
+        else
+            EXPECT_EQ(after.at(name), file) << name << " was rewritten";
+    }
+
+    // The foreign entry is never changed, emptied or deleted; nor is the unreadable file.
+    Entry foreign = *reread.findByEntryId("foreign-1");
+    foreign.setText(PropTag::PR_KEYWORD, "P9");
+    EXPECT_FALSE(reread.update(foreign, &error));
+    EXPECT_NE(error.find("not made by this program"), std::string::npos) << error;
+    EXPECT_FALSE(reread.setMembers("foreign-1", {}, &error));
+    EXPECT_FALSE(reread.remove("foreign-1", &error));
+    EXPECT_FALSE(reread.remove("broken", &error));
+    ASSERT_TRUE(reread.remove(bert.entryId, &error)) << error;
+    EXPECT_EQ(reread.findByPersonId(2), nullptr);
+    EXPECT_FALSE(win::pathExists(folder + "/entry-2.vcf"));
+    EXPECT_EQ(win::readWholeFile(folder + "/foreign.vcf"), kForeign);
+    EXPECT_EQ(win::readWholeFile(folder + "/broken.vcf"), kBroken);
+}
+
+// Runs the script with the system's python3 (where Debian puts vobject) over the files; its
+// standard output, or nothing when python3 or
+// vobject is missing.
+std::optional<std::string> runVobject(const std::string& folder)
+{
+    const std::string script = folder + "/../check.py";
+    writeFile(script,
+              "import sys, vobject\n"
+              "for path in sys.argv[1:]:\n"
+              "    card = vobject.readOne(open(path, encoding='utf-8').read())\n"
+              "    emails = [e.value for e in card.contents.get('email', [])]\n"
+              "    print(card.fn.value.replace('\\n', '|'), '/', card.n.value.family, '/', ','.join(emails))\n");
+    if (std::system("/usr/bin/python3 -c 'import vobject' >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    std::string command = "/usr/bin/python3 '" + script + "'";
+    for (const std::string& name : win::listMatchingFiles(folder, "entry-*.vcf"))
+        command += " '" + folder + "/" + name + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return std::nullopt;
+    std::string out;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe))
+        out.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << out;
+    return out;
+}
+
+TEST_F(VCardFolderTest, AnIndependentParserReadsEveryWrittenFile)
+{
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    const std::vector<std::array<std::string, 2>> names = {
+        {"Grüße-Straßburger", "Zoë"},
+        {"Komma, Semikolon; Backslash\\", "😀 Emoji"},
+        {std::string(60, 'w') + "äöü" + std::string(60, 'x'), "Lang"},
+    };
+    std::string expected;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        Entry entry = person(static_cast<std::uint32_t>(i + 1), names[i][0], names[i][1], "p" + std::to_string(i) + "@example.org");
+        entry.setText(PropTag::PR_COMMENT, "Zeile 1\nZeile 2, mit; allem\\");
+        entry.setText(PropTag::PR_BIRTHDAY, "1980-02-29");
+        ASSERT_TRUE(book.create(entry, &error)) << error;
+        expected += names[i][0] + ", " + names[i][1] + " / " + names[i][0] + " / p" + std::to_string(i) + "@example.org\n";
+    }
+    const std::optional<std::string> parsed = runVobject(folder);
+    if (!parsed)
+        GTEST_SKIP() << "python3-vobject is not installed";
+    EXPECT_EQ(*parsed, expected);
+}
+
+}  // namespace

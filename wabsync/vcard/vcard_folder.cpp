@@ -1,0 +1,223 @@
+// The vCard folder: reading every ".vcf" file, and writing, rewriting and deleting the
+// program's own entries one file at a time.
+#include "wabsync/vcard/vcard_folder.h"
+
+#include "platform/win/files.h"
+#include "wabsync/vcard/vcard_mapping.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <random>
+
+namespace wabsync {
+
+namespace {
+
+constexpr std::uint64_t kMaxFileSize = 16u * 1024 * 1024;
+
+bool fail(std::string* error, std::string message)
+{
+    if (error)
+        *error = std::move(message);
+    return false;
+}
+
+}  // namespace
+
+std::string randomUuid()
+{
+    std::random_device device;
+    unsigned char bytes[16];
+    for (std::size_t i = 0; i < sizeof bytes; i += 4) {
+        const unsigned value = device();
+        std::memcpy(bytes + i, &value, 4);
+    }
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            out += '-';
+        out += hex[bytes[i] >> 4];
+        out += hex[bytes[i] & 0xf];
+    }
+    return out;
+}
+
+bool isSafeFileStem(std::string_view id)
+{
+    if (id.empty() || id.size() > 200 || id[0] == '.')
+        return false;
+    for (const char c : id) {
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-'
+                        || c == '_' || c == '.' || c == '@';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+VCardFolder::VCardFolder(std::string folder, std::function<std::string()> newId)
+    : folder_(std::move(folder)), newId_(newId ? std::move(newId) : std::function<std::string()>(randomUuid))
+{
+}
+
+bool VCardFolder::load(std::string* error)
+{
+    byId_.clear();
+    problems_.clear();
+    int code = 0;
+    if (!win::createDirectories(folder_, &code))
+        return fail(error, "the address-book folder " + folder_ + " cannot be made: " + std::strerror(code));
+    const std::vector<std::string> names = win::listMatchingFiles(folder_, "*.vcf", win::ListKind::FilesOnly, &code);
+    if (code != 0)
+        return fail(error, "the address-book folder " + folder_ + " cannot be read: " + std::strerror(code));
+    for (const std::string& name : names) {
+        if (name.size() < 5 || name.compare(name.size() - 4, 4, ".vcf") != 0)
+            continue;  // the pattern ignores case; the layout names its files in lower case
+        const std::string path = folder_ + '/' + name;
+        const std::optional<std::uint64_t> size = win::fileSize(path);
+        if (size && *size > kMaxFileSize) {
+            problems_.push_back(name + ": the file is larger than " + std::to_string(kMaxFileSize) + " bytes");
+            continue;
+        }
+        const std::optional<std::string> text = win::readWholeFile(path);
+        if (!text) {
+            problems_.push_back(name + ": the file cannot be read");
+            continue;
+        }
+        std::vector<vcard::Card> cards;
+        vcard::ParseError parseError;
+        if (!vcard::parseCards(*text, cards, &parseError)) {
+            problems_.push_back(name + " line " + std::to_string(parseError.line) + ": " + parseError.message);
+            continue;
+        }
+        if (cards.size() != 1) {
+            problems_.push_back(name + ": the file holds " + std::to_string(cards.size()) + " cards, not one");
+            continue;
+        }
+        Entry entry = entryFromCard(cards.front(), name.substr(0, name.size() - 4));
+        if (byId_.contains(entry.entryId)) {
+            problems_.push_back(name + ": the entry id " + entry.entryId + " is already used by " + byId_[entry.entryId].fileName);
+            continue;
+        }
+        const std::string id = entry.entryId;
+        byId_.emplace(id, Stored{std::move(entry), std::move(cards.front()), name});
+    }
+    return true;
+}
+
+std::vector<const Entry*> VCardFolder::entries() const
+{
+    std::vector<const Entry*> out;
+    for (const auto& [id, stored] : byId_)
+        out.push_back(&stored.entry);
+    return out;
+}
+
+const Entry* VCardFolder::findByEntryId(std::string_view entryId) const
+{
+    const auto it = byId_.find(entryId);
+    return it == byId_.end() ? nullptr : &it->second.entry;
+}
+
+const Entry* VCardFolder::findByPersonId(std::uint32_t personId) const
+{
+    if (personId == 0)
+        return nullptr;
+    for (const auto& [id, stored] : byId_) {
+        if (stored.entry.kind == EntryKind::MailUser && personIdOfKeyword(stored.entry.text(PropTag::PR_KEYWORD)) == personId)
+            return &stored.entry;
+    }
+    return nullptr;
+}
+
+std::string VCardFolder::pathOf(std::string_view entryId) const
+{
+    const auto it = byId_.find(entryId);
+    return it == byId_.end() ? std::string{} : folder_ + '/' + it->second.fileName;
+}
+
+VCardFolder::Stored* VCardFolder::ownStored(std::string_view entryId, std::string* error)
+{
+    const auto it = byId_.find(entryId);
+    if (it == byId_.end()) {
+        fail(error, "no entry has the id " + std::string(entryId));
+        return nullptr;
+    }
+    if (!isOwnEntry(it->second.entry)) {
+        fail(error, "the entry " + std::string(entryId) + " was not made by this program and is left unchanged");
+        return nullptr;
+    }
+    return &it->second;
+}
+
+bool VCardFolder::write(Stored& stored, const Entry& entry, std::string* error)
+{
+    if (!isOwnEntry(entry))
+        return fail(error, "the entry carries no mark of this program");
+    vcard::Card card = stored.card;
+    if (!writeEntryToCard(entry, card, error))
+        return false;
+    int code = 0;
+    if (!win::writeFileAtomically(folder_ + '/' + stored.fileName, vcard::writeCard(card), &code))
+        return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
+    stored.card = std::move(card);
+    stored.entry = entryFromCard(stored.card, entry.entryId);
+    return true;
+}
+
+bool VCardFolder::create(Entry& entry, std::string* error)
+{
+    const std::string id = newId_();
+    if (!isSafeFileStem(id) || byId_.contains(id))
+        return fail(error, "the new entry id \"" + id + "\" cannot be used");
+    Entry created = entry;
+    created.entryId = id;
+    Stored stored{{}, {}, id + ".vcf"};
+    if (!write(stored, created, error))
+        return false;
+    entry.entryId = id;
+    byId_.emplace(id, std::move(stored));
+    return true;
+}
+
+bool VCardFolder::update(const Entry& entry, std::string* error)
+{
+    Stored* stored = ownStored(entry.entryId, error);
+    return stored && write(*stored, entry, error);
+}
+
+bool VCardFolder::remove(std::string_view entryId, std::string* error)
+{
+    Stored* stored = ownStored(entryId, error);
+    if (!stored)
+        return false;
+    const std::string path = folder_ + '/' + stored->fileName;
+    if (std::remove(path.c_str()) != 0 && errno != ENOENT)
+        return fail(error, "the file " + stored->fileName + " cannot be deleted: " + std::strerror(errno));
+    byId_.erase(byId_.find(entryId));
+    return true;
+}
+
+std::vector<std::string> VCardFolder::members(std::string_view groupId) const
+{
+    const Entry* entry = findByEntryId(groupId);
+    return entry && entry->kind == EntryKind::Group ? entry->members : std::vector<std::string>{};
+}
+
+bool VCardFolder::setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error)
+{
+    Stored* stored = ownStored(groupId, error);
+    if (!stored)
+        return false;
+    if (stored->entry.kind != EntryKind::Group)
+        return fail(error, "the entry " + std::string(groupId) + " is no group");
+    Entry changed = stored->entry;
+    changed.members = std::move(memberIds);
+    return write(*stored, changed, error);
+}
+
+}  // namespace wabsync

@@ -1,0 +1,56 @@
+// The address book as a folder of vCard files ("vdir"): one ".vcf" per entry named after its
+// UID, each written through a temporary file and a rename. Entries the program did not make
+// are read and never changed.
+#pragma once
+
+#include "wabsync/vcard/address_book.h"
+#include "wabsync/vcard/vcard.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace wabsync {
+
+class VCardFolder final : public AddressBook {
+public:
+    // newId gives the entry id of a new entry (a random UUID when not given).
+    explicit VCardFolder(std::string folder, std::function<std::string()> newId = {});
+
+    bool load(std::string* error) override;
+    std::vector<const Entry*> entries() const override;
+    const std::vector<std::string>& problems() const override { return problems_; }
+    const Entry* findByEntryId(std::string_view entryId) const override;
+    const Entry* findByPersonId(std::uint32_t personId) const override;
+    bool create(Entry& entry, std::string* error) override;
+    bool update(const Entry& entry, std::string* error) override;
+    bool remove(std::string_view entryId, std::string* error) override;
+    std::vector<std::string> members(std::string_view groupId) const override;
+    bool setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error) override;
+
+    // The file that holds the entry, empty when it is not known.
+    std::string pathOf(std::string_view entryId) const;
+
+private:
+    struct Stored {
+        Entry entry;
+        vcard::Card card;  // as read or last written, with everything the mapping leaves alone
+        std::string fileName;
+    };
+    Stored* ownStored(std::string_view entryId, std::string* error);
+    bool write(Stored& stored, const Entry& entry, std::string* error);
+
+    std::string folder_;
+    std::function<std::string()> newId_;
+    std::map<std::string, Stored, std::less<>> byId_;
+    std::vector<std::string> problems_;
+};
+
+// A random (version 4) UUID in its usual text form.
+std::string randomUuid();
+
+// True when the entry id can be a file name as it is: letters, digits, '-', '_', '.' and '@',
+// not beginning with '.', at most 200 characters.
+bool isSafeFileStem(std::string_view id);
+
+}  // namespace wabsync
