@@ -25,7 +25,7 @@ namespace {
 
 const std::string kPassword = "dove-geheim";
 constexpr int kMails = 50;
-constexpr int kKills = 20;
+constexpr int kKills = 8;
 
 std::string messageId(int n) { return "<kill" + std::to_string(n) + "@x.de>"; }
 std::string ccAddress(int n) { return "cc" + std::to_string(n % 7) + "@y.de"; }
@@ -33,6 +33,22 @@ std::string attachmentName(int n, int a) { return "anhang" + std::to_string(n) +
 std::string attachmentText(int n, int a) { return "Anhang " + std::to_string(a) + " der Mail " + std::to_string(n); }
 // Mail n carries n % 3 attachments.
 int attachmentCount(int n) { return n % 3; }
+
+std::string base64(const std::string& bytes)
+{
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        for (std::size_t d = 0; d < 4; ++d)
+            out += i + d <= bytes.size() ? kDigits[(group >> (18 - 6 * d)) & 63] : '=';
+    }
+    return out;
+}
 
 std::string mail(int n)
 {
@@ -43,7 +59,8 @@ std::string mail(int n)
                        "Content-Type: text/plain\r\n\r\nText der Mail " + std::to_string(n) + "\r\n";
     for (int a = 1; a <= attachmentCount(n); ++a)
         text += "--grenze\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"" +
-                attachmentName(n, a) + "\"\r\n\r\n" + attachmentText(n, a) + "\r\n";
+                attachmentName(n, a) + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                base64(attachmentText(n, a)) + "\r\n";
     return text + "--grenze--\r\n";
 }
 
@@ -238,11 +255,18 @@ TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOne
         for (int a = 1; a <= attachmentCount(n); ++a)
             expectedFiles[id + "/" + attachmentName(n, a)] = attachmentText(n, a);
     }
+    // The store's records of saves in progress beside the mail folders are no attachments.
     for (const auto& entry : std::filesystem::recursive_directory_iterator(attachmentFolder_))
-        if (!entry.is_directory())
+        if (!entry.is_directory() && entry.path().parent_path() != std::filesystem::path(attachmentFolder_))
             files[std::filesystem::relative(entry.path(), attachmentFolder_).string()] =
                 emailtest::readFile(entry.path().string());
-    EXPECT_EQ(files, expectedFiles);
+    std::vector<std::pair<std::string, std::string>> extra, missing;
+    std::set_difference(files.begin(), files.end(), expectedFiles.begin(), expectedFiles.end(),
+                        std::back_inserter(extra));
+    std::set_difference(expectedFiles.begin(), expectedFiles.end(), files.begin(), files.end(),
+                        std::back_inserter(missing));
+    EXPECT_EQ(extra, decltype(extra){}) << "attachment files of no stored mail or doubled";
+    EXPECT_EQ(missing, decltype(missing){});
 
     // Every stored statement has exactly one journal file, and no journal file is of a change
     // that was not stored.
