@@ -30,9 +30,75 @@ std::string MailAttachmentFolder(std::string_view attachmentFolder, std::uint32_
     return folder + "/" + std::to_string(mailId) + "/";
 }
 
+namespace {
+
+std::string SaveRecordPath(std::string_view attachmentFolder, std::uint32_t mailId)
+{
+    const std::string folder = MailAttachmentFolder(attachmentFolder, mailId);
+    const std::string parent = folder.substr(0, folder.size() - 1 - std::to_string(mailId).size());
+    return parent + ".saving-" + std::to_string(mailId);
+}
+
+}  // namespace
+
+bool MailFolderWriter::record(const std::string& line)
+{
+    const int fd = ::open(record_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const std::string text = line + "\n";
+    const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    const int error = errno;
+    ::close(fd);
+    errno = ok ? 0 : (error != 0 ? error : EIO);
+    return ok;
+}
+
+bool MailFolderWriter::RemoveUnfinished(std::string_view attachmentFolder, std::uint32_t mailId)
+{
+    const std::string recordPath = SaveRecordPath(attachmentFolder, mailId);
+    const int fd = ::open(recordPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    std::string names;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(fd, chunk, sizeof chunk)) > 0;)
+        names.append(chunk, static_cast<std::size_t>(n));
+    ::close(fd);
+    const std::string folder = MailAttachmentFolder(attachmentFolder, mailId);
+    bool ok = true;
+    for (std::size_t at = 0, end; (end = names.find('\n', at)) != std::string::npos; at = end + 1) {
+        const std::string name = names.substr(at, end - at);
+        // Only plain names of this folder, as Write recorded them.
+        if (name.empty() || name.find('/') != std::string::npos || name == "." || name == "..")
+            continue;
+        if (::unlink((folder + name).c_str()) != 0 && errno != ENOENT)
+            ok = false;
+    }
+    ::rmdir(folder.substr(0, folder.size() - 1).c_str());  // only when empty
+    if (ok && ::unlink(recordPath.c_str()) != 0 && errno != ENOENT)
+        ok = false;
+    return ok;
+}
+
 bool MailFolderWriter::Open(std::string_view attachmentFolder, std::uint32_t mailId)
 {
     folder_ = MailAttachmentFolder(attachmentFolder, mailId);
+    record_ = SaveRecordPath(attachmentFolder, mailId);
+    // The record exists before the folder does, so a folder made by a save that never ended
+    // is always found.
+    if (!record(""))
+        return false;
+    if (openFolder())
+        return true;
+    const int error = errno;
+    Finish();
+    errno = error;
+    return false;
+}
+
+bool MailFolderWriter::openFolder()
+{
     const std::string path = folder_.substr(0, folder_.size() - 1);
     if (::mkdir(path.c_str(), 0755) == 0) {
         madeFolder_ = true;
@@ -59,7 +125,7 @@ bool MailFolderWriter::Write(const HEmailAttachmentFile& attachment, std::string
     while (::lstat((folder_ + name).c_str(), &info) == 0)
         name = UniqueName(name, taken_);
     file = folder_ + name;
-    if (!attachment.WriteTo(file, log))
+    if (!record(name) || !attachment.WriteTo(file, log))
         return false;
     written_.push_back(file);
     return true;
@@ -73,6 +139,14 @@ void MailFolderWriter::Discard()
     if (madeFolder_)
         ::rmdir(folder_.substr(0, folder_.size() - 1).c_str());
     madeFolder_ = false;
+    Finish();
+}
+
+void MailFolderWriter::Finish()
+{
+    if (!record_.empty())
+        ::unlink(record_.c_str());
+    record_.clear();
 }
 
 }  // namespace emailstore

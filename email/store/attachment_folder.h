@@ -1,6 +1,8 @@
 // The attachment store: "<attachment folder>/<mail id>/<name>". One helper builds a mail's
 // folder for the store and the e-mail page alike; the writer puts one mail's files there and
-// takes them back when the mail cannot be stored.
+// takes them back when the mail cannot be stored. While a mail's files wait for its commit, a
+// record beside its folder ("<attachment folder>/.saving-<mail id>") names them, so that files a
+// killed process left behind are taken back before the mail id is used again.
 #pragma once
 
 #include "email/store/attachment_file.h"
@@ -39,9 +41,20 @@ public:
 
     // Removes the files written and the folder when this writer made it.
     void Discard();
+    // The mail was stored: its files stay, the record of the unfinished save goes.
+    void Finish();
+
+    // Takes back what an unfinished save of this mail id left: the files its record names and
+    // then the folder when it is empty. Call before a new mail gets the id. False when a file
+    // stays (errno set).
+    static bool RemoveUnfinished(std::string_view attachmentFolder, std::uint32_t mailId);
 
 private:
+    bool record(const std::string& line);
+    bool openFolder();
+
     std::string folder_;
+    std::string record_;
     bool madeFolder_ = false;
     std::set<std::string> taken_;
     std::vector<std::string> written_;

@@ -292,9 +292,13 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
         }
     }
 
-    // Attachment files first; they go again when the unit does not commit.
+    // Attachment files first; they go again when the unit does not commit. A save of this id
+    // that a killed process never finished may have left files: they go first.
     MailFolderWriter files;
     const std::string attachmentPath = GetAttachmentPath();
+    if (!attachmentPath.empty() && !MailFolderWriter::RemoveUnfinished(attachmentPath, mailId_))
+        log("Email::Save - files of an unfinished earlier save stay in " + MailAttachmentFolder(attachmentPath, mailId_),
+            2);
     if (!attachments_.empty() && !attachmentPath.empty()) {
         if (!files.Open(attachmentPath, mailId_)) {
             const std::string system = std::strerror(errno);
@@ -324,6 +328,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
         errorText = uiText("email_saveerror");
         return SaveCode::Failed;
     }
+    files.Finish();
     s.headerFieldIds = fieldIds;
     if (madeField && s.environment.lookupListChanged)
         s.environment.lookupListChanged(QID_EMAIL_HEADERFIELD);

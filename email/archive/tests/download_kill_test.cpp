@@ -1,0 +1,299 @@
+// A download process killed at arbitrary moments loses and doubles nothing: a program downloading
+// 50 mails from dovecot is killed with SIGKILL many times at moments chosen from a fixed seed,
+// then a last run completes; every mail is archived exactly once with its relations and
+// attachment files, the mailbox is empty and every stored statement has exactly one journal
+// file. Whatever moment a kill lands on, the same must hold. Skipped without dovecot.
+#include "email/archive/email_download.h"
+#include "email/archive/tests/dovecot_server.h"
+#include "email/pop3/tests/test_certificates.h"
+#include "email/store/tests/email_store_fixture.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <random>
+#include <set>
+
+using emailtest::EmailStoreTest;
+
+namespace {
+
+const std::string kPassword = "dove-geheim";
+constexpr int kMails = 50;
+constexpr int kKills = 8;
+
+std::string messageId(int n) { return "<kill" + std::to_string(n) + "@x.de>"; }
+std::string ccAddress(int n) { return "cc" + std::to_string(n % 7) + "@y.de"; }
+std::string attachmentName(int n, int a) { return "anhang" + std::to_string(n) + "-" + std::to_string(a) + ".txt"; }
+std::string attachmentText(int n, int a) { return "Anhang " + std::to_string(a) + " der Mail " + std::to_string(n); }
+// Mail n carries n % 3 attachments.
+int attachmentCount(int n) { return n % 3; }
+
+std::string base64(const std::string& bytes)
+{
+    static const char* const kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        std::uint32_t group = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        if (i + 2 < bytes.size())
+            group |= static_cast<unsigned char>(bytes[i + 2]);
+        for (std::size_t d = 0; d < 4; ++d)
+            out += i + d <= bytes.size() ? kDigits[(group >> (18 - 6 * d)) & 63] : '=';
+    }
+    return out;
+}
+
+std::string mail(int n)
+{
+    std::string text = "From: kunde@x.de\r\nTo: archiv@firma.de\r\nCc: " + ccAddress(n) + "\r\nSubject: Mail " +
+                       std::to_string(n) + "\r\nMessage-ID: " + messageId(n) +
+                       "\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\nMIME-Version: 1.0\r\n"
+                       "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n--grenze\r\n"
+                       "Content-Type: text/plain\r\n\r\nText der Mail " + std::to_string(n) + "\r\n";
+    for (int a = 1; a <= attachmentCount(n); ++a)
+        text += "--grenze\r\nContent-Type: text/plain\r\nContent-Disposition: attachment; filename=\"" +
+                attachmentName(n, a) + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\n" +
+                base64(attachmentText(n, a)) + "\r\n";
+    return text + "--grenze--\r\n";
+}
+
+// One run of the download program; its event lines are read from a pipe.
+class Runner {
+public:
+    Runner(const std::string& programFolder, const std::string& logFile)
+    {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0600);
+        std::string program = RUR_TEST_BIN_DIR "email_archive_download_runner";
+        std::string folder = programFolder;
+        char* argv[] = {program.data(), folder.data(), nullptr};
+        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(fds[1]);
+        out_ = fds[0];
+    }
+    ~Runner()
+    {
+        Kill();
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    bool Started() const { return pid_ > 0; }
+    // Reads event lines until the line is seen (true) or the program's output ends (false).
+    bool WaitFor(const std::string& line)
+    {
+        std::string got;
+        while (NextLine(got))
+            if (got == line)
+                return true;
+        return false;
+    }
+    bool NextLine(std::string& line)
+    {
+        for (;;) {
+            const auto end = buffer_.find('\n');
+            if (end != std::string::npos) {
+                line = buffer_.substr(0, end);
+                buffer_.erase(0, end + 1);
+                lines_.push_back(line);
+                return true;
+            }
+            char chunk[512];
+            const ssize_t n = ::read(out_, chunk, sizeof chunk);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            buffer_.append(chunk, static_cast<std::size_t>(n));
+        }
+    }
+    void Kill()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    // Waits for the program's own end; its exit code, or -1.
+    int Wait()
+    {
+        std::string line;
+        while (NextLine(line)) {
+        }
+        int status = 0;
+        const pid_t ended = ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    const std::vector<std::string>& Lines() const { return lines_; }
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    std::string buffer_;
+    std::vector<std::string> lines_;
+};
+
+class DovecotKilledDownload : public EmailStoreTest {
+protected:
+    void SetUp() override
+    {
+        if (!pop3test::DovecotServer::Installed())
+            GTEST_SKIP() << "dovecot is not installed (Debian package dovecot-pop3d); the real-server tests are skipped";
+        EmailStoreTest::SetUp();
+        const pop3test::TlsIdentity identity = pop3test::makeIdentity("IP:127.0.0.1");
+        server_ = std::make_unique<pop3test::DovecotServer>(dir_.path() + "dovecot/", kPassword, identity.certificate,
+                                                            identity.key);
+        ASSERT_TRUE(server_->Running()) << server_->Log();
+        ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key_.path()), win::RegStatus::Ok);
+        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+                 {"EmailArchive_Activated", "1"},
+                 {"EmailArchive_UseExistingNetwork", "1"},
+                 {"EmailArchive_POP3Username", "archiv"},
+                 {"EmailArchive_POP3Server", "127.0.0.1"},
+                 {"EmailArchive_POP3Port", std::to_string(server_->PlainPort())},
+                 {"EmailArchive_SenderCount", "1"},
+                 {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
+            key_.setText(name, value);
+        storeAttachmentsIn(attachmentFolder_ + "/");
+        {
+            emailarchive::EmailDownload settings(*services_, {});
+            ASSERT_TRUE(settings.SetProtectedPassword("EmailArchive_POP3Password", kPassword));
+        }
+        for (int n = 1; n <= kMails; ++n)
+            server_->Deliver(mail(n));
+        // The program opens the stores itself.
+        win::regCloseStores();
+    }
+    void TearDown() override
+    {
+        server_.reset();
+        if (!IsSkipped())
+            EmailStoreTest::TearDown();
+    }
+    int count(const std::string& table) { return std::stoi(rows("select count(*) from " + table).at(0)); }
+    std::string programFolder() const { return dir_.path() + "program/"; }
+    std::string logFile() const { return dir_.path() + "runner.log"; }
+
+    win::RegistryKey key_{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
+    std::unique_ptr<pop3test::DovecotServer> server_;
+};
+
+TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOneJournalFilePerStatement)
+{
+    const std::map<std::string, int> before = {{"email", count("email")},
+                                               {"emailadr", count("emailadr")},
+                                               {"emailadrrel", count("emailadrrel")},
+                                               {"emailheaderfield", count("emailheaderfield")}};
+    const std::size_t journalBefore = journal().size();
+
+    // Each kill follows an event of the run (its start or the retrieval of a chosen mail) after
+    // a short pause drawn from the same seed; the pause only spreads the kills over the work.
+    std::mt19937 random(20260214);
+    std::uniform_int_distribution<int> mailNumber(0, kMails);
+    std::uniform_int_distribution<int> pause(0, 25);
+    int killedBeforeTheEnd = 0;
+    for (int round = 0; round < kKills; ++round) {
+        const int target = mailNumber(random);
+        const int pauseMs = pause(random);
+        Runner runner(programFolder(), logFile());
+        ASSERT_TRUE(runner.Started());
+        const bool reached = runner.WaitFor(target == 0 ? "begin" : "retrieving " + std::to_string(target));
+        if (reached && pauseMs > 0)
+            ::poll(nullptr, 0, pauseMs);
+        killedBeforeTheEnd += reached ? 1 : 0;
+        runner.Kill();
+    }
+    EXPECT_GT(killedBeforeTheEnd, kKills / 2) << "most kills must land inside a run";
+
+    Runner last(programFolder(), logFile());
+    ASSERT_TRUE(last.Started());
+    EXPECT_EQ(last.Wait(), 0) << testing::PrintToString(last.Lines()) << emailtest::readFile(logFile());
+    EXPECT_EQ(last.Lines().back(), "status " + std::to_string(emailarchive::kStatusOk));
+
+    // The mailbox is empty and every mail is archived once.
+    EXPECT_EQ(server_->MailCount(), 0);
+    std::vector<std::string> expectedIds;
+    for (int n = 1; n <= kMails; ++n)
+        expectedIds.push_back(messageId(n));
+    std::sort(expectedIds.begin(), expectedIds.end());
+    EXPECT_EQ(rows("select messageid from email order by messageid"), expectedIds);
+
+    // Each with its relations: From, To and Cc, and each address stored once.
+    std::vector<std::string> expectedRelations;
+    for (int n = 1; n <= kMails; ++n)
+        for (const std::string& relation : {"CC|" + ccAddress(n), std::string("FROM|kunde@x.de"),
+                                            std::string("TO|archiv@firma.de")})
+            expectedRelations.push_back(messageId(n) + "|" + relation);
+    std::sort(expectedRelations.begin(), expectedRelations.end());
+    EXPECT_EQ(rows("select e.messageid, h.headerfield, a.adresse from email e join emailadrrel r on r.emailid = "
+                   "e.emailid join emailadr a on a.emailadrid = r.emailadrid join emailheaderfield h on "
+                   "h.emailheaderfieldid = r.emailheaderfieldid order by 1, 2, 3"),
+              expectedRelations);
+    EXPECT_EQ(rows("select adresse from emailadr group by adresse having count(*) > 1"), std::vector<std::string>{});
+
+    // Each with its attachment files in its own folder, and no other file anywhere.
+    std::map<std::string, std::string> expectedFiles, files;
+    for (const std::string& row : rows("select emailid, messageid from email")) {
+        const std::string id = row.substr(0, row.find('|'));
+        const int n = std::stoi(row.substr(row.find("<kill") + 5));
+        for (int a = 1; a <= attachmentCount(n); ++a)
+            expectedFiles[id + "/" + attachmentName(n, a)] = attachmentText(n, a);
+    }
+    // The store's records of saves in progress beside the mail folders are no attachments.
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(attachmentFolder_))
+        if (!entry.is_directory() && entry.path().parent_path() != std::filesystem::path(attachmentFolder_))
+            files[std::filesystem::relative(entry.path(), attachmentFolder_).string()] =
+                emailtest::readFile(entry.path().string());
+    std::vector<std::pair<std::string, std::string>> extra, missing;
+    std::set_difference(files.begin(), files.end(), expectedFiles.begin(), expectedFiles.end(),
+                        std::back_inserter(extra));
+    std::set_difference(expectedFiles.begin(), expectedFiles.end(), files.begin(), files.end(),
+                        std::back_inserter(missing));
+    EXPECT_EQ(extra, decltype(extra){}) << "attachment files of no stored mail or doubled";
+    EXPECT_EQ(missing, decltype(missing){});
+
+    // Every stored statement has exactly one journal file, and no journal file is of a change
+    // that was not stored.
+    const std::vector<std::string> statements = journal();
+    const std::set<std::string> distinct(statements.begin(), statements.end());
+    EXPECT_EQ(distinct.size(), statements.size()) << "a statement journalled twice";
+    std::map<std::string, int> journalled;
+    for (std::size_t i = journalBefore; i < statements.size(); ++i) {
+        std::string head = statements[i].substr(0, statements[i].find(" ("));
+        std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
+        ++journalled[head];
+    }
+    std::map<std::string, int> stored;
+    for (const auto& [table, rowsBefore] : before)
+        if (count(table) > rowsBefore)
+            stored["insert into " + table] = count(table) - rowsBefore;
+    EXPECT_EQ(journalled, stored);
+    for (const std::string& row : rows("select emailid, messageid from email")) {
+        const std::string start = "insert into email (emailid, createdate, text_ascii, text_html, messageid, "
+                                  "subject) values (" + row.substr(0, row.find('|')) + ", ";
+        const std::string id = "'" + row.substr(row.find('|') + 1) + "'";
+        EXPECT_EQ(std::count_if(statements.begin(), statements.end(),
+                                [&](const std::string& s) {
+                                    return s.rfind(start, 0) == 0 && s.find(id) != std::string::npos;
+                                }),
+                  1) << row;
+    }
+}
+
+}  // namespace
