@@ -155,7 +155,7 @@ private:
     void AppendNewRows();
     std::string CellText(int row, int column) const;
     void FillAddressLists(const emailpage::EmailSortable& mail);
-    void ResolveEntries(WListBox* list);
+    void ResolveEntries();
     bool SelectionLabel(WListBox* list);
     bool JumpToAddress(WListBox* list);
     void OpenReferencesWizard(WListBox* list);

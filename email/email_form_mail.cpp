@@ -16,6 +16,7 @@
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -50,8 +51,7 @@ void EmailForm::Refresh()
         tb_email_textascii->SetText(query_email_text.GetString(1));
     query_email_text.Close();
     FillAttachments(mail.id);
-    for (WListBox* list : {lb_email_from, lb_email_to, lb_email_cc})
-        ResolveEntries(list);
+    ResolveEntries();
     WriteLog("EmailForm::Refresh - done(3)", kLevelTrace);
 }
 
@@ -80,41 +80,67 @@ void EmailForm::FillAddressLists(const emailpage::EmailSortable& mail)
     }
 }
 
-// Each entry becomes one entry per person whose EMAIL or FREEFIELD1 holds its address.
-void EmailForm::ResolveEntries(WListBox* list)
+// Each entry becomes one entry per person whose EMAIL or FREEFIELD1 holds its address. All
+// addresses of the mail are looked up with one statement, so the persons are read once.
+void EmailForm::ResolveEntries()
 {
-    const int index = ListIndex(list);
-    if (index < 0)
-        return;
-    auto& entries = entries_[static_cast<std::size_t>(index)];
-    std::vector<emailpage::AddressEntry> resolved;
-    std::vector<std::string> texts;
-    for (const emailpage::AddressEntry& entry : entries) {
-        bool any = false;
-        if (query_email_contactnames.Open(emailpage::ContactNamesSql(entry.address))) {
-            for (bool row = !query_email_contactnames.IsEOF(); row; row = query_email_contactnames.MoveNext()) {
-                if (query_email_contactnames.IsEOF())
-                    break;
+    struct Person {
+        emailpage::AddressEntry names;
+        std::string company, email, freeField1;
+    };
+    std::vector<std::string> addresses;
+    for (const auto& entries : entries_)
+        for (const emailpage::AddressEntry& entry : entries)
+            if (std::find(addresses.begin(), addresses.end(), entry.address) == addresses.end())
+                addresses.push_back(entry.address);
+    std::vector<Person> persons;
+    const std::string sql = emailpage::ContactNamesSql(addresses);
+    if (!sql.empty() && query_email_contactnames.Open(sql)) {
+        for (bool row = !query_email_contactnames.IsEOF(); row; row = query_email_contactnames.MoveNext()) {
+            if (query_email_contactnames.IsEOF())
+                break;
+            Person person;
+            person.company = query_email_contactnames.GetString(1);
+            person.names.surname = query_email_contactnames.GetString(2);
+            person.names.firstName = query_email_contactnames.GetString(3);
+            person.names.personId = static_cast<std::uint32_t>(query_email_contactnames.GetLong(4));
+            person.email = query_email_contactnames.GetString(5);
+            person.freeField1 = query_email_contactnames.GetString(6);
+            persons.push_back(std::move(person));
+        }
+    }
+    query_email_contactnames.Close();
+    WListBox* lists[] = {lb_email_from, lb_email_to, lb_email_cc};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (!lists[i])
+            continue;
+        std::vector<emailpage::AddressEntry> resolved;
+        std::vector<std::string> texts;
+        for (const emailpage::AddressEntry& entry : entries_[i]) {
+            bool any = false;
+            for (const Person& found : persons) {
+                if (!emailpage::HoldsAddress(found.email, entry.address) &&
+                    !emailpage::HoldsAddress(found.freeField1, entry.address))
+                    continue;
                 emailpage::AddressEntry person = entry;
-                person.personId = static_cast<std::uint32_t>(query_email_contactnames.GetLong(4));
-                person.surname = query_email_contactnames.GetString(2);
-                person.firstName = query_email_contactnames.GetString(3);
-                texts.push_back(emailpage::ResolvedEntryText(query_email_contactnames.GetString(1), person.surname,
-                                                             person.firstName, entry.address));
+                person.personId = found.names.personId;
+                person.surname = found.names.surname;
+                person.firstName = found.names.firstName;
+                texts.push_back(
+                    emailpage::ResolvedEntryText(found.company, person.surname, person.firstName, entry.address));
                 resolved.push_back(std::move(person));
                 any = true;
             }
+            if (!any) {
+                texts.push_back(entry.address);
+                resolved.push_back(entry);
+            }
         }
-        query_email_contactnames.Close();
-        if (!any) {
-            texts.push_back(entry.address);
-            resolved.push_back(entry);
-        }
+        entries_[i] = std::move(resolved);
+        lists[i]->Clear();
+        for (const std::string& text : texts)
+            lists[i]->AddItem(text);
     }
-    entries = std::move(resolved);
-    list->Clear();
-    for (const std::string& text : texts)
-        list->AddItem(text);
 }
 
 bool EmailForm::lb_email_Select(WObject* source, WEventData*)

@@ -3,6 +3,8 @@
 
 #include "base/text/sql_escape.h"
 
+#include <algorithm>
+
 namespace emailpage {
 
 namespace {
@@ -28,6 +30,28 @@ std::string ContactNamesSql(std::string_view address)
     return "SELECT  ADDRESS.COMPANYNAME, PERSON.SURNAME, PERSON.FIRSTNAME, PERSON.PERSONID\n"
            "FROM DBA.ADDRESS ADDRESS, DBA.PERSON PERSON\nWHERE ( PERSON.EMAIL like " + pattern +
            "  OR PERSON.FREEFIELD1  like " + pattern + ")  AND ADDRESS.ADDRESSID   = PERSON.ADDRESSID\n";
+}
+
+std::string ContactNamesSql(const std::vector<std::string>& addresses)
+{
+    std::string where;
+    for (const std::string& address : addresses) {
+        const std::string pattern = "'%" + apptext::EscapeLikePattern(address) + "%'";
+        where += std::string(where.empty() ? "" : " OR ") + "PERSON.EMAIL like " + pattern +
+                 " OR PERSON.FREEFIELD1 like " + pattern;
+    }
+    if (where.empty())
+        return {};
+    return "SELECT  ADDRESS.COMPANYNAME, PERSON.SURNAME, PERSON.FIRSTNAME, PERSON.PERSONID, PERSON.EMAIL, "
+           "PERSON.FREEFIELD1\nFROM DBA.ADDRESS ADDRESS, DBA.PERSON PERSON\nWHERE ( " + where +
+           ")  AND ADDRESS.ADDRESSID   = PERSON.ADDRESSID\n";
+}
+
+bool HoldsAddress(std::string_view text, std::string_view address)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::search(text.begin(), text.end(), address.begin(), address.end(),
+                       [&](char a, char b) { return lower(a) == lower(b); }) != text.end();
 }
 
 std::string MailListSql(std::uint32_t fromId, std::uint32_t toId, std::uint32_t ccId,

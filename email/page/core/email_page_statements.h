@@ -33,6 +33,13 @@ std::string EmailAdrIdSql(std::string_view address);
 // The persons (with their company) whose EMAIL or FREEFIELD1 holds the address anywhere; the
 // address's own wildcard characters match only themselves.
 std::string ContactNamesSql(std::string_view address);
+// The same for all addresses of a mail in one statement (one pass over the persons), with the
+// person's EMAIL and FREEFIELD1 as columns 5 and 6 so each row can be given to its addresses;
+// empty when no address is given.
+std::string ContactNamesSql(const std::vector<std::string>& addresses);
+// Whether the text holds the address, ASCII letters without regard to case (as the statement's
+// "like" compares them).
+bool HoldsAddress(std::string_view text, std::string_view address);
 
 // The mails related to any of the EmailAdr ids, each once, with their sender, recipient and
 // copy lists; empty when no id is given. The ids of the header fields FROM, TO and CC.

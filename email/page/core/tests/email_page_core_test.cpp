@@ -54,6 +54,27 @@ TEST(EmailPageCore, AddressPatternsMatchTheirWildcardsLiterally)
     EXPECT_NE(EmailAdrIdSql("m_f@x.de").find("like 'm[_]f@x.de'"), std::string::npos);
     EXPECT_NE(ContactNamesSql("a%b@x.de").find("like '%a[%]b@x.de%'"), std::string::npos);
     EXPECT_EQ(MailListSql(1, 2, 3, {0, 0}), "");
+    const std::string all = ContactNamesSql(std::vector<std::string>{"a%b@x.de", "m_f@y.de"});
+    EXPECT_NE(all.find("like '%a[%]b@x.de%'"), std::string::npos);
+    EXPECT_NE(all.find("like '%m[_]f@y.de%'"), std::string::npos);
+    EXPECT_EQ(ContactNamesSql(std::vector<std::string>{}), "");
+}
+
+// The rows of the one statement for all of a mail's addresses are given to an address by the
+// same rule the statement's "like" applies: a substring, ASCII letters without regard to case.
+TEST(EmailPageCore, PersonRowsAreGivenToTheAddressesTheyHold)
+{
+    struct Case {
+        const char* text;
+        const char* address;
+        bool holds;
+    } const cases[] = {
+        {"Anna@X.de, b@y.de", "anna@x.de", true}, {"b@y.de", "anna@x.de", false},
+        {"xa_b@x.de", "a_b@x.de", true},          {"axb@x.de", "a_b@x.de", false},
+        {"", "a@b.de", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(HoldsAddress(c.text, c.address), c.holds) << c.text << " / " << c.address;
 }
 
 TEST(EmailPageCore, PrintDataHasTwoLinesAndQuotesBecomeApostrophes)
