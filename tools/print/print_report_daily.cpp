@@ -2,6 +2,8 @@
 #include "tools/print/print_report_daily.h"
 
 #include "base/core/contact_services.h"
+#include "base/ui/program_pictures.h"
+#include "history/pickers/date_picker_dialog.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcontrol.h"
@@ -12,6 +14,11 @@
 #include <utility>
 
 using printcore::DailyPeriod;
+
+namespace {
+// Day, month and year as typed digits.
+constexpr const char* kDateMask = "##/##/####";
+}  // namespace
 
 __PrintReportDaily_Base::__PrintReportDaily_Base()
 {
@@ -32,11 +39,17 @@ bool __PrintReportDaily_Base::CreateChildren(WObject*, WEventData*)
          .text = "Info about daily reports"},
         {.slot = W_MEMBER(lbl_reportdaily_createtimeframe), .id = 102, .rect = {6, 30, 224, 8}, .text = "Print reports..."},
         {.slot = W_MEMBER(lbl_reportdaily_createafter), .id = 103, .rect = {6, 45, 50, 8}, .text = "after"},
-        {.slot = W_MEMBER(tb_reportdaily_createafter), .id = 104, .rect = {60, 42, 60, 13}, .style = WStyle::Border},
-        {.slot = W_MEMBER(lbl_reportdaily_createtimeafter), .id = 105, .rect = {126, 45, 100, 8}, .text = "00:00 Uhr"},
+        {.slot = W_MEMBER(tb_reportdaily_createafter), .id = 104, .rect = {60, 42, 60, 13}, .style = WStyle::Border,
+         .mask = kDateMask},
+        {.slot = W_MEMBER(lbl_reportdaily_createtimeafter), .id = 105, .rect = {144, 45, 86, 8}, .text = "00:00 Uhr"},
         {.slot = W_MEMBER(lbl_reportdaily_createbefore), .id = 106, .rect = {6, 63, 50, 8}, .text = "before"},
-        {.slot = W_MEMBER(tb_reportdaily_createbefore), .id = 107, .rect = {60, 60, 60, 13}, .style = WStyle::Border},
-        {.slot = W_MEMBER(lbl_reportdaily_createtimebefore), .id = 108, .rect = {126, 63, 100, 8}, .text = "23:59 Uhr"},
+        {.slot = W_MEMBER(tb_reportdaily_createbefore), .id = 107, .rect = {60, 60, 60, 13}, .style = WStyle::Border,
+         .mask = kDateMask},
+        {.slot = W_MEMBER(lbl_reportdaily_createtimebefore), .id = 108, .rect = {144, 63, 86, 8}, .text = "23:59 Uhr"},
+        {.slot = W_MEMBER(btn_reportdaily_createafter), .id = 109, .rect = {122, 41, 16, 15},
+         .picture = ButtonPicturePath("reportdaily_calendar")},
+        {.slot = W_MEMBER(btn_reportdaily_createbefore), .id = 110, .rect = {122, 59, 16, 15},
+         .picture = ButtonPicturePath("reportdaily_calendar")},
         {.slot = W_MEMBER(btn_reportdaily_today), .id = 111, .rect = {6, 82, 72, 14}, .text = "Today"},
         {.slot = W_MEMBER(btn_reportdaily_yesterday), .id = 112, .rect = {82, 82, 72, 14}, .text = "Yesterday"},
         {.slot = W_MEMBER(btn_reportdaily_thisweek), .id = 113, .rect = {158, 82, 72, 14}, .text = "This week"},
@@ -82,7 +95,11 @@ bool PrintReportDaily::PrintReportDaily_Create(WObject*, WEventData*)
         control->SetText(GetUiText(tag));
     lbl_reportdaily_createtimeafter->SetText("00:00 " + GetUiText("reportdaily_time"));
     lbl_reportdaily_createtimebefore->SetText("23:59 " + GetUiText("reportdaily_time"));
-    for (WTextBox* box : {tb_reportdaily_createafter, tb_reportdaily_createbefore}) {
+    for (WPictureButton* button : {btn_reportdaily_createafter, btn_reportdaily_createbefore}) {
+        button->SetMissingPicture(WStandardPicture::InfoView, "x-office-calendar");
+        button->AddEventHandler(WEvent::Click, this, &PrintReportDaily::Calendar_Click);
+    }
+    for (WMaskedTextBox* box : {tb_reportdaily_createafter, tb_reportdaily_createbefore}) {
         box->SetText(printcore::BoxDate(printcore::LocalToday()));
         box->AddEventHandler(WEvent::LostFocus, this, &PrintReportDaily::MaskedTextBoxLostFocusEvent);
     }
@@ -112,6 +129,17 @@ bool PrintReportDaily::Period_Click(WObject* source, WEventData*)
             tb_reportdaily_createafter->SetText(printcore::BoxDate(range.from));
             tb_reportdaily_createbefore->SetText(printcore::BoxDate(range.to));
         }
+    return false;
+}
+
+bool PrintReportDaily::Calendar_Click(WObject* source, WEventData*)
+{
+    WMaskedTextBox* box = source == btn_reportdaily_createafter ? tb_reportdaily_createafter : tb_reportdaily_createbefore;
+    DatePickerDialog picker(&services_);
+    picker.TargetTextBox = box;
+    picker.ShowOkCancel(true);
+    picker.Create(this);
+    box->SetFocus();
     return false;
 }
 

@@ -1,5 +1,5 @@
 // PrintReportDaily: the modal dialog of the daily history print. Two date boxes (from, to)
-// filled with today's local date, six buttons that fill both with a standard period, and the
+// filled with today's local date, a calendar button beside each, six buttons that fill both with a standard period, and the
 // print button, which closes the dialog only when both boxes hold a valid date. Its result is
 // the condition on the entries' creation time, the last day included whole.
 #pragma once
@@ -12,7 +12,8 @@
 class ContactServices;
 class WCommandButton;
 class WLabel;
-class WTextBox;
+class WMaskedTextBox;
+class WPictureButton;
 
 class __PrintReportDaily_Base : public WDialog {
 public:
@@ -21,11 +22,13 @@ public:
     WLabel* lbl_reportdaily_info = nullptr;
     WLabel* lbl_reportdaily_createtimeframe = nullptr;
     WLabel* lbl_reportdaily_createafter = nullptr;
-    WTextBox* tb_reportdaily_createafter = nullptr;
+    WMaskedTextBox* tb_reportdaily_createafter = nullptr;
     WLabel* lbl_reportdaily_createtimeafter = nullptr;
     WLabel* lbl_reportdaily_createbefore = nullptr;
-    WTextBox* tb_reportdaily_createbefore = nullptr;
+    WMaskedTextBox* tb_reportdaily_createbefore = nullptr;
     WLabel* lbl_reportdaily_createtimebefore = nullptr;
+    WPictureButton* btn_reportdaily_createafter = nullptr;
+    WPictureButton* btn_reportdaily_createbefore = nullptr;
     WCommandButton* btn_reportdaily_today = nullptr;
     WCommandButton* btn_reportdaily_yesterday = nullptr;
     WCommandButton* btn_reportdaily_thisweek = nullptr;
@@ -55,6 +58,7 @@ private:
     bool PrintReportDaily_Create(WObject* source, WEventData* data);
     bool PrintReportDaily_Destroy(WObject* source, WEventData* data);
     bool Period_Click(WObject* source, WEventData* data);
+    bool Calendar_Click(WObject* source, WEventData* data);
     bool MaskedTextBoxLostFocusEvent(WObject* source, WEventData* data);
     bool btn_reportdaily_print_Click(WObject* source, WEventData* data);
     bool btn_reportdaily_close_Click(WObject* source, WEventData* data);

@@ -7,6 +7,7 @@
 #include "platform/forms/wform.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPixmap>
 #include <QWidget>
 
@@ -32,6 +33,9 @@ inline void ExpectWholeAndSave(WForm& window, const std::string& file)
         const QWidget* widget = control->GetWidget();
         const std::string caption = control->GetText();
         if (!widget || caption.empty() || caption.find('\n') != std::string::npos)
+            continue;
+        // A label that wraps its words takes more lines instead of being cut.
+        if (const auto* label = qobject_cast<const QLabel*>(widget); label && label->wordWrap())
             continue;
         int room = widget->width();
         if (dynamic_cast<WCheckBox*>(control))
