@@ -46,6 +46,15 @@ bool containsIgnoringCase(const std::string& text, const std::string& part)
     return lowered(text).find(lowered(part)) != std::string::npos;
 }
 
+// The refusal of a create right, logged with the operation that was refused.
+ActionResult createDenied(ContactServices& services, const char* operation, const char* message)
+{
+    services.WriteDebugLog(win::formatMessage("EmailArchiveReferencesWizard::%1!s! - access denied for operation = %2!d!",
+                                              {operation, apprights::RIGHT_CREATE}),
+                           kLevelImportant);
+    return refused(message);
+}
+
 std::int64_t atLeastOne(std::uint32_t id) { return id < 1 ? 1 : id; }
 
 std::string insertPersonStatement(std::int64_t personId, std::int64_t addressId, int defaultPerson,
@@ -147,13 +156,8 @@ ActionResult NewPerson(ContactServices& services, std::int64_t addressId, const 
         transaction ? personcore::ReadAddressOwner(*transaction, addressId) : std::nullopt;
     if (!owner)
         return refused("emailref_saverr_nodata");
-    if (!login || !personcore::MayReceivePerson(*login, *owner)) {
-        services.WriteDebugLog(win::formatMessage("EmailArchiveReferencesWizard::NewPerson - access denied for "
-                                                  "operation = %1!d!",
-                                                  {apprights::RIGHT_CREATE}),
-                               kLevelImportant);
-        return refused("person_accessdenied");
-    }
+    if (!login || !personcore::MayReceivePerson(*login, *owner))
+        return createDenied(services, "NewPerson", "person_accessdenied");
     ActionResult result;
     result.personId = atLeastOne(services.GetNextId("person", "personid"));
     if (!services.UpdateDB(insertPersonStatement(result.personId, addressId, 0, address)))
@@ -174,11 +178,7 @@ ActionResult NewAddress(ContactServices& services, const std::string& address,
     services.SetOwner(0, ownerGroup);
     if (!services.CheckUserRight(apprights::RIGHT_CREATE)) {
         services.SetOwner(ownerUser, ownerGroup);
-        services.WriteDebugLog(win::formatMessage("EmailArchiveReferencesWizard::NewAddress - access denied for "
-                                                  "operation = %1!d!",
-                                                  {apprights::RIGHT_CREATE}),
-                               kLevelImportant);
-        return refused("address_accessdenied");
+        return createDenied(services, "NewAddress", "address_accessdenied");
     }
     // The person id is drawn before anything is written: the held address insert does not
     // touch the person table, so the two inserts can go to the write path as one unit.
