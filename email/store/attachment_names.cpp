@@ -2,9 +2,8 @@
 #include "email/store/attachment_names.h"
 
 #include "email/store/email_address.h"
+#include "platform/win/cp1252.h"
 #include "platform/win/text_codec.h"
-
-#include <array>
 
 namespace emailstore {
 
@@ -15,26 +14,6 @@ std::string LastPathComponent(std::string_view name)
 }
 
 namespace {
-
-// Code page 1252's characters 0x80..0x9F; 0 where the code page has none.
-constexpr std::array<char32_t, 32> kCp1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
 
 bool validUtf8(std::string_view text)
 {
@@ -75,16 +54,7 @@ std::string ToUtf8(std::string_view text)
 {
     if (validUtf8(text))
         return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        char32_t code = byte;
-        if (byte >= 0x80 && byte < 0xA0)
-            code = kCp1252High[byte - 0x80] ? kCp1252High[byte - 0x80] : 0xFFFD;
-        appendUtf8(out, code);
-    }
-    return out;
+    return win::cp1252ToUtf8(text);  // not UTF-8: the bytes of an older Windows mail program
 }
 
 std::string SafeBaseName(std::string_view name, std::string_view fallback)

@@ -3,9 +3,8 @@
 // the statement text the callers log and journal stays as they wrote it.
 #include "platform/data/dialect.h"
 
+#include "platform/win/cp1252.h"
 #include "platform/win/text_codec.h"
-
-#include <array>
 
 namespace data {
 namespace {
@@ -27,13 +26,6 @@ bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) 
     }
     return true;
 }
-
-// The Windows code page 1252 characters of the bytes 0x80 to 0x9F (0 where it has none);
-// 0xA0 to 0xFF are the Latin-1 characters of the same number.
-constexpr std::array<char16_t, 32> kCp1252High = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
@@ -61,16 +53,7 @@ void appendEscapedBytes(std::string& out, const std::string& bytes) {
         out += bytes;
         return;
     }
-    for (unsigned char b : bytes) {
-        if (b < 0x80)
-            out += static_cast<char>(b);
-        else if (b >= 0xA0)
-            win::appendUtf8(b, out);
-        else if (kCp1252High[b - 0x80] != 0)
-            win::appendUtf8(kCp1252High[b - 0x80], out);
-        else
-            win::appendUtf8(0xFFFD, out);  // a byte that had no character
-    }
+    out += win::cp1252ToUtf8(bytes);  // a byte that had no character becomes U+FFFD
 }
 
 // Copies the literal starting at sql[i] (the opening quote) to out, resolving escapes.
