@@ -2,7 +2,7 @@
 #include "email/archive/email_download.h"
 
 #include "base/core/contact_services.h"
-#include "platform/secret/protected_value.h"
+#include "platform/secret/stored_password.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 
@@ -51,22 +51,13 @@ std::string EmailDownload::GetSenderAddress(int index) const
 
 bool EmailDownload::password(const std::string& name, std::string& value, bool* legacy) const
 {
-    value.clear();
-    if (legacy != nullptr)
-        *legacy = false;
     const win::RegistryKey key(services_.GetRegistryRoot(), services_.GetProductKey());
-    const std::optional<win::RegValue> stored = key.value(name);
-    if (!stored)
-        return true;
-    if (stored->type == win::RegType::Text) {
-        // Written in the clear by an earlier installation.
-        value = stored->text;
-        if (legacy != nullptr)
-            *legacy = !value.empty();
-        return true;
-    }
     std::string error;
-    if (stored->type != win::RegType::Binary || !secret::UnprotectValue(name, stored->bytes, value, error)) {
+    const secret::StoredPassword stored = secret::ReadStoredPassword(key, name, value, error);
+    // A clear value was written by an earlier installation.
+    if (legacy != nullptr)
+        *legacy = stored == secret::StoredPassword::Clear && !value.empty();
+    if (stored == secret::StoredPassword::Unreadable) {
         log("EmailDownload - stored password " + name + " cannot be read: " + error, 1);
         return false;
     }
@@ -85,11 +76,9 @@ bool EmailDownload::GetPOP3Password(std::string& value, bool* legacy) const
 
 bool EmailDownload::SetProtectedPassword(const std::string& valueName, const std::string& value) const
 {
-    std::vector<unsigned char> bytes;
     std::string error;
     const win::RegistryKey key(services_.GetRegistryRoot(), services_.GetProductKey());
-    if (!secret::ProtectValue(valueName, value, bytes, error) ||
-        key.setBytes(valueName, std::move(bytes)) != win::RegStatus::Ok) {
+    if (!secret::WriteStoredPassword(key, valueName, value, error)) {
         log("EmailDownload - password " + valueName + " could not be stored protected: " + error, 1);
         return false;
     }

@@ -1,7 +1,7 @@
 // Reading and writing the archive settings of the settings wizard.
 #include "email/settings/core/archive_settings.h"
 
-#include "platform/secret/protected_value.h"
+#include "platform/secret/stored_password.h"
 #include "platform/win/format_message.h"
 
 #include <cstdlib>
@@ -22,25 +22,17 @@ bool flagOf(const win::RegistryKey& key, const std::string& name)
 
 std::string readPassword(const win::RegistryKey& key, const std::string& name, const apptext::LogSink& log)
 {
-    const std::optional<win::RegValue> stored = key.value(name);
-    if (!stored)
-        return {};
-    if (stored->type == win::RegType::Text)
-        return stored->text;
     std::string plain, error;
-    if (stored->type != win::RegType::Binary || !secret::UnprotectValue(name, stored->bytes, plain, error)) {
+    if (secret::ReadStoredPassword(key, name, plain, error) == secret::StoredPassword::Unreadable)
         apptext::writeLog(log, "EmailArchiveSettingsWizard - stored password " + name + " cannot be read: " + error, 1);
-        return {};
-    }
     return plain;
 }
 
 void writePassword(const win::RegistryKey& key, const std::string& name, const std::string& plain,
                    const apptext::LogSink& log)
 {
-    std::vector<unsigned char> bytes;
     std::string error;
-    if (!secret::ProtectValue(name, plain, bytes, error) || key.setBytes(name, std::move(bytes)) != win::RegStatus::Ok)
+    if (!secret::WriteStoredPassword(key, name, plain, error))
         apptext::writeLog(log, "EmailArchiveSettingsWizard - password " + name + " could not be stored protected: " + error,
                           1);
 }
