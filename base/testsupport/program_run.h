@@ -47,13 +47,15 @@ private:
     std::string program_;
 };
 
-// One run of the built program (RUR_PROGRAM_DIR_BUILT "rur.rorov") on the fixture's folders.
+// One run of a built program (RUR_PROGRAM_DIR_BUILT "rur.rorov" unless named) on the fixture's
+// folders.
 class ProgramRun {
 public:
-    ProgramRun(const ProgramFixture& fixture, const std::vector<std::string>& arguments = {})
+    ProgramRun(const ProgramFixture& fixture, const std::vector<std::string>& arguments = {},
+               const std::string& programName = "rur.rorov")
         : errorFile_(fixture.dir().path() + "stderr-" + std::to_string(++count()) + ".txt")
     {
-        const std::string program = RUR_PROGRAM_DIR_BUILT "rur.rorov";
+        const std::string program = RUR_PROGRAM_DIR_BUILT + programName;
         std::vector<std::string> args = {program};
         args.insert(args.end(), arguments.begin(), arguments.end());
         std::vector<char*> argv;

@@ -1,6 +1,8 @@
 // Folder paths and the containment of template file names.
 #include "printforms/core/form_paths.h"
 
+#include <filesystem>
+
 namespace formcore {
 
 FormFolders FormFolders::FromProgramFolder(std::string programFolder)
@@ -39,6 +41,24 @@ std::optional<std::string> DataSourcePath(const FormFolders& folders, std::strin
 std::string CannotOpenText(const std::string& path)
 {
     return "Die Datei \"" + path + "\" konnte nicht geöffnet werden. Das Programm wird beendet";
+}
+
+}  // namespace formcore
+
+namespace formcore {
+
+std::string DataSourceValue(const FormFolders& folders, const std::string& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(fs::absolute(path, error), error);
+    std::string data = folders.data;
+    while (data.size() > 1 && data.back() == '/')
+        data.pop_back();
+    const fs::path dataFolder = fs::weakly_canonical(fs::absolute(data, error), error);
+    if (file.parent_path() == dataFolder && FileInFolder(folders.data, file.filename().string()))
+        return file.filename().string();
+    return file.string();
 }
 
 }  // namespace formcore

@@ -30,3 +30,11 @@ std::optional<std::string> DataSourcePath(const FormFolders& folders, std::strin
 std::string CannotOpenText(const std::string& path);
 
 }  // namespace formcore
+
+namespace formcore {
+
+// The [GUI] DataSource a template keeps for a data file: the bare name when the file lies in
+// the data folder, else its full path.
+std::string DataSourceValue(const FormFolders& folders, const std::string& path);
+
+}  // namespace formcore

@@ -1,0 +1,116 @@
+// Writing a value into a template file.
+#include "printforms/core/form_ini_write.h"
+
+#include "printforms/core/form_text.h"
+
+#include <cstdio>
+#include <optional>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace formcore {
+
+namespace {
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The section a line opens, or nullopt when it opens none.
+std::optional<std::string_view> sectionOf(std::string_view line)
+{
+    line = trimmed(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    const std::size_t close = line.find(']');
+    return trimmed(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+}
+
+}  // namespace
+
+std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
+{
+    const std::string newline = text.find("\r\n") != std::string_view::npos || text.empty() ? "\r\n" : "\n";
+    std::vector<std::string> lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        std::string_view line = text.substr(start, stop - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        lines.emplace_back(line);
+        start = stop + 1;
+    }
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    bool inSection = false;
+    bool replaced = false;
+    std::size_t insertAt = std::string::npos;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (const auto name = sectionOf(lines[i])) {
+            if (inSection)
+                break;
+            inSection = EqualsIgnoringAsciiCase(*name, section);
+            if (inSection)
+                insertAt = i + 1;
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const std::string_view line = trimmed(lines[i]);
+        if (!line.empty())
+            insertAt = i + 1;
+        const std::size_t equals = line.find('=');
+        if (line.empty() || line.front() == ';' || equals == std::string_view::npos)
+            continue;
+        if (EqualsIgnoringAsciiCase(trimmed(line.substr(0, equals)), key)) {
+            lines[i] = entry;
+            replaced = true;
+            break;
+        }
+    }
+    if (!replaced) {
+        if (insertAt == std::string::npos) {
+            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(entry);
+        } else {
+            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+        }
+    }
+    std::string result;
+    for (const std::string& line : lines)
+        result += line + newline;
+    return result;
+}
+
+bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream content;
+    content << in.rdbuf();
+    in.close();
+    const std::string temporary = path + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        const std::string text = WithIniValue(content.str(), section, key, value);
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out.flush()) {
+            std::remove(temporary.c_str());
+            return false;
+        }
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace formcore

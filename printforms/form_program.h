@@ -1,0 +1,14 @@
+// The form printer's run from start to end: its log and folders, the single-instance mutex, the
+// command line, the main window and the exit code (0 at every orderly end, non-zero after a
+// fatal error).
+#pragma once
+
+namespace formprint {
+
+// Set to a file path, the program prints every record of its data to the PDF printer into that
+// file, without asking, and ends: the unattended print of scripts and tests.
+inline constexpr const char* kPrintAllToVariable = "RUR_FORM_PRINT_ALL_TO";
+
+int RunFormPrinter(int argc, char** argv);
+
+}  // namespace formprint

@@ -1,0 +1,95 @@
+// rur.form as a program: the unattended print of every record to a PDF file, the exit codes of
+// an orderly end and of a fatal error, and the single-instance rule against a second start.
+#include "form_window_fixture.h"
+
+#include "base/testsupport/program_run.h"
+#include "printforms/form_program.h"
+
+using namespace formtest;
+using testsupport::ProgramFixture;
+using testsupport::ProgramRun;
+using testsupport::readFile;
+using testsupport::writeFile;
+
+namespace {
+
+constexpr std::chrono::seconds kRunTime(120);  // a generous bound for a busy machine, not a wait
+
+class FormProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        installShippedFiles(fixture_.programDir());
+        writeFile(data_ + "three.csv", withListSeparator(kThreeRecords));
+        ::unsetenv(formprint::kPrintAllToVariable);
+    }
+    void TearDown() override { ::unsetenv(formprint::kPrintAllToVariable); }
+
+    std::string log() const { return readFile(fixture_.programDir() + "logs/rur.form.log"); }
+
+    ProgramFixture fixture_;
+    std::string data_ = fixture_.programDir() + "data/";
+    std::string templates_ = fixture_.programDir() + "templates/";
+    std::string pdf_ = fixture_.dir().path() + "printed.pdf";
+};
+
+}  // namespace
+
+TEST_F(FormProgramTest, PrintsEveryRecordUnattendedAndEndsWithZero)
+{
+    ::setenv(formprint::kPrintAllToVariable, pdf_.c_str(), 1);
+    ProgramRun run(fixture_, {data_ + "three.csv", templates_ + "standard.ini"}, "rur.form");
+    ASSERT_TRUE(run.started());
+    EXPECT_EQ(run.waitForExit(kRunTime), 0) << run.standardError();
+    const std::vector<PdfPage> pages = readPdf(pdf_);
+    ASSERT_EQ(pages.size(), 3u);
+    const char* companies[] = {"Alpha", "Beta", "Gamma"};
+    for (std::size_t page = 0; page < 3; ++page)
+        EXPECT_NE(pages[page].find(companies[page]), nullptr) << companies[page];
+    const std::string text = log();
+    for (const std::string& line : {" - 4 - " + std::string(67, '*') + "\r\n", std::string(" - 4 - Application started\r\n"),
+                                    " - 4 - Application Calling Parameter(1):  - " + data_ + "three.csv\r\n",
+                                    " - 4 - Application Path - " + fixture_.programDir() + "\r\n",
+                                    std::string(" - 4 - Loading form \"") + templates_ + "standard.ini\"\r\n",
+                                    std::string(" - 4 - Application stopped\r\n")})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+}
+
+TEST_F(FormProgramTest, FatalErrorsShowTheirBoxAndEndWithNonZeroCode)
+{
+    writeFile(templates_ + "emf.ini", "[GUI]\r\nFormName=M\r\nBackground=form.emf\r\n");
+    writeFile(fixture_.programDir() + "images/form.emf", "not a picture Qt reads");
+    writeFile(templates_ + "outside.ini", "[GUI]\r\nFormName=O\r\nBackground=../templates/standard.ini\r\n");
+    const struct {
+        std::string templateName;
+        std::string box;
+    } cases[] = {
+        {"fehlt.ini", "Fehler: Datei \"" + templates_ + "fehlt.ini\" existiert nicht. Das Programm wird beendet"},
+        {"emf.ini", "Fehler: Die Datei \"" + fixture_.programDir() +
+                        "images/form.emf\" konnte nicht geöffnet werden. Das Programm wird beendet"},
+        {"outside.ini", "Fehler: Die Datei \"" + fixture_.programDir() +
+                            "images/../templates/standard.ini\" konnte nicht geöffnet werden. Das Programm wird beendet"},
+    };
+    ::setenv(formprint::kPrintAllToVariable, pdf_.c_str(), 1);
+    for (const auto& c : cases) {
+        ProgramRun run(fixture_, {"three.csv", c.templateName}, "rur.form");
+        EXPECT_EQ(run.waitForExit(kRunTime), formprint::kFatalExitCode) << c.templateName;
+        EXPECT_NE(run.standardError().find(c.box), std::string::npos) << run.standardError();
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+}
+
+TEST_F(FormProgramTest, SecondStartEndsAtOnceWhileTheFirstRuns)
+{
+    ProgramRun first(fixture_, {"three.csv"}, "rur.form");
+    ASSERT_TRUE(testsupport::waitUntil([&] { return log().find("Application started") != std::string::npos; },
+                                       kRunTime));
+    ProgramRun second(fixture_, {"three.csv"}, "rur.form");
+    EXPECT_EQ(second.waitForExit(kRunTime), 0);
+    EXPECT_EQ(second.standardError(), "");
+    const std::string text = log();
+    EXPECT_NE(text.find(" - 3 - Application - rur.formalready started\r\n"), std::string::npos);
+    // Only the first start got as far as its start lines.
+    EXPECT_EQ(text.find("Application started"), text.rfind("Application started"));
+    EXPECT_TRUE(first.running());
+}

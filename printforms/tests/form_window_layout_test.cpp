@@ -1,0 +1,119 @@
+// The form printer's windows as a person sees them, in the normal and the large font: the main
+// window with the parcel label loaded (form whole below menu and tool bar, every tool button with
+// its picture and hint, the record label readable) and the settings window (no text cut off);
+// each saved as a picture under build/screenshots/.
+#include "form_window_fixture.h"
+
+#include "printforms/form_about_window.h"
+#include "printforms/form_settings_window.h"
+#include "printforms/form_view.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QToolBar>
+#include <QToolButton>
+
+using namespace formtest;
+
+namespace {
+
+void savePicture(QWidget& window, const std::string& file)
+{
+    const QPixmap picture = window.grab();
+    ASSERT_FALSE(picture.isNull());
+    const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(picture.save(QString::fromStdString(folder + file), "PNG")) << file;
+}
+
+// Every label and button of the window shows its whole text.
+void expectNoTextCut(QWidget& window, const std::string& name)
+{
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->text().isEmpty() || label->wordWrap())
+            continue;
+        EXPECT_LE(QFontMetrics(label->font()).horizontalAdvance(label->text()), label->width())
+            << label->text().toStdString() << " in " << name;
+    }
+    for (QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+        if (!button->isVisible() || button->text().isEmpty() || qobject_cast<QToolButton*>(button))
+            continue;
+        EXPECT_LE(QFontMetrics(button->font()).horizontalAdvance(QString(button->text()).remove('&')) + 8,
+                  button->width())
+            << button->text().toStdString() << " in " << name;
+    }
+    for (QGroupBox* group : window.findChildren<QGroupBox*>())
+        if (group->isVisible())
+            EXPECT_LE(QFontMetrics(group->font()).horizontalAdvance(group->title()), group->width()) << name;
+}
+
+class FormWindowLayoutTest : public FormWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        FormWindowTest::SetUp();
+        QApplication::setFont(QFont(QStringLiteral("Arial"), GetParam()));
+    }
+    void TearDown() override
+    {
+        FormWindowTest::TearDown();
+        QApplication::setFont(QFont(QStringLiteral("Arial"), 8));
+    }
+    std::string suffix() const { return GetParam() == 8 ? "_normal.png" : "_large.png"; }
+};
+
+}  // namespace
+
+TEST_P(FormWindowLayoutTest, MainWindowShowsTheWholeFormBelowMenuAndTools)
+{
+    ASSERT_TRUE(registry_.WriteInteger("DeltaX", 0));
+    ASSERT_TRUE(registry_.WriteString("Absender", "Rur GmbH, Hauptstr. 1, 53111 Bonn"));
+    formprint::FormMainWindow& window = open({"three.csv", "paketmarke.ini"});
+    window.MoveRecord(formprint::FormMainWindow::Move::Next);
+    window.show();
+    QApplication::processEvents();
+    const QRect form = window.view().geometry();
+    EXPECT_EQ(form.size(), QSize(560, 330));
+    EXPECT_TRUE(window.rect().contains(form)) << "the form is cut off";
+    EXPECT_EQ(window.size(), window.minimumSize()) << "the window has a fixed size";
+    auto* tools = window.findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_LE(tools->geometry().bottom(), form.top());
+    int buttons = 0;
+    for (QAction* item : tools->actions()) {
+        if (item->isSeparator() || !tools->widgetForAction(item) || !qobject_cast<QToolButton*>(tools->widgetForAction(item)))
+            continue;
+        ++buttons;
+        EXPECT_FALSE(item->icon().isNull()) << item->toolTip().toStdString();
+        EXPECT_FALSE(item->toolTip().isEmpty());
+        EXPECT_TRUE(window.rect().contains(tools->widgetForAction(item)->geometry().translated(tools->pos())))
+            << item->toolTip().toStdString() << " lies outside the window";
+    }
+    EXPECT_EQ(buttons, 10);  // six commands and four record moves
+    expectNoTextCut(window, "main window");
+    EXPECT_EQ(window.recordLabel().toStdString(), "2/3");
+    savePicture(window, "form_main_window" + suffix());
+    window.close();
+}
+
+TEST_P(FormWindowLayoutTest, SettingsAndAboutWindowsShowTheirWholeTexts)
+{
+    formprint::FormMainWindow& window = open({"three.csv"});
+    window.show();
+    window.settings().ShowOver(&window);
+    window.about().show();
+    QApplication::processEvents();
+    expectNoTextCut(window.settings(), "settings window");
+    expectNoTextCut(window.about(), "about window");
+    EXPECT_EQ(window.settings().windowTitle().toStdString(), "Einstellungen");
+    EXPECT_EQ(window.about().windowTitle().toStdString(), "Info zu rur.form");
+    savePicture(window.settings(), "form_settings_window" + suffix());
+    savePicture(window.about(), "form_about_window" + suffix());
+    window.settings().reject();
+}
+
+INSTANTIATE_TEST_SUITE_P(Fonts, FormWindowLayoutTest, ::testing::Values(8, 10));
