@@ -42,6 +42,8 @@ FormSettingsWindow::FormSettingsWindow(const formcore::FormLog& log, QWidget* pa
     QPushButton* ok = buttons->addButton(QStringLiteral("&Ok"), QDialogButtonBox::AcceptRole);
     QPushButton* cancel = buttons->addButton(QStringLiteral("&Abbrechen"), QDialogButtonBox::RejectRole);
     ok->setDefault(true);
+    for (QPushButton* button : {ok, cancel})
+        button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text().remove('&')) + 24);
     connect(ok, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
 

@@ -46,9 +46,11 @@ void expectNoTextCut(QWidget& window, const std::string& name)
                   button->width())
             << button->text().toStdString() << " in " << name;
     }
-    for (QGroupBox* group : window.findChildren<QGroupBox*>())
-        if (group->isVisible())
+    for (QGroupBox* group : window.findChildren<QGroupBox*>()) {
+        if (group->isVisible()) {
             EXPECT_LE(QFontMetrics(group->font()).horizontalAdvance(group->title()), group->width()) << name;
+        }
+    }
 }
 
 class FormWindowLayoutTest : public FormWindowTest, public ::testing::WithParamInterface<int> {
