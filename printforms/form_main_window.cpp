@@ -196,6 +196,9 @@ void FormMainWindow::updateRecordLabel()
 
 void FormMainWindow::MoveRecord(Move move)
 {
+    static const char* const names[] = {"TFormMain.BtnFirstClick", "TFormMain.BtnPreviousClick",
+                                        "TFormMain.BtnNextClick", "TFormMain.BtnLastClick"};
+    log_.Log(formcore::kLogTrace, names[static_cast<int>(move)], "");
     const int current = view_->currentRecord();
     const int last = view_->recordCount() - 1;
     int target = current;
@@ -213,11 +216,13 @@ void FormMainWindow::MoveRecord(Move move)
 
 void FormMainWindow::PrintShown()
 {
+    log_.Log(formcore::kLogTrace, "TFormMain.MnItmPrintClick", "");
     CmdPrint(view_->currentRecord(), view_->currentRecord());
 }
 
 void FormMainWindow::PrintAll()
 {
+    log_.Log(formcore::kLogTrace, "TFormMain.MnItmPrintAllClick", "");
     CmdPrint(0, view_->recordCount() - 1);
 }
 
@@ -252,6 +257,7 @@ bool FormMainWindow::CmdPrint(int first, int last)
 
 void FormMainWindow::chooseForm()
 {
+    log_.Log(formcore::kLogTrace, "TFormMain.MnItmOpenFormClick", "");
     WFileDialog dialog;
     dialog.SetFilters({{"rur.form (*.ini)", "*.ini"}});
     dialog.SetInitialDirectory(folders_.templates);
@@ -282,6 +288,7 @@ void FormMainWindow::OpenForm(const std::string& path)
 
 void FormMainWindow::chooseData()
 {
+    log_.Log(formcore::kLogTrace, "TFormMain.MnItmOpenDataClick", "");
     WFileDialog dialog;
     dialog.SetFilters({{"CSV Datei (*.csv)", "*.csv"}});
     dialog.SetInitialDirectory(folders_.data);

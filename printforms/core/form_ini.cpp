@@ -12,7 +12,11 @@ namespace {
 
 std::string fold(std::string_view name) { return AsciiUpper(name); }
 
-std::string_view trim(std::string_view text)
+std::string_view trim(std::string_view text) { return TrimProfileText(text); }
+
+}  // namespace
+
+std::string_view TrimProfileText(std::string_view text)
 {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -20,8 +24,6 @@ std::string_view trim(std::string_view text)
         text.remove_suffix(1);
     return text;
 }
-
-}  // namespace
 
 FormIni FormIni::Load(const std::string& path)
 {

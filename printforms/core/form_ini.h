@@ -29,6 +29,9 @@ private:
     std::map<std::string, std::map<std::string, std::string>> sections_;  // folded names
 };
 
+// A line or value without the blanks, tabs and carriage return around it.
+std::string_view TrimProfileText(std::string_view text);
+
 // The whole number of a profile text, or nullopt.
 std::optional<int> ParseProfileNumber(std::string_view text);
 

@@ -1,6 +1,7 @@
 // Writing a value into a template file.
 #include "printforms/core/form_ini_write.h"
 
+#include "printforms/core/form_ini.h"
 #include "printforms/core/form_text.h"
 
 #include <cstdio>
@@ -13,23 +14,14 @@ namespace formcore {
 
 namespace {
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
-        text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r'))
-        text.remove_suffix(1);
-    return text;
-}
-
 // The section a line opens, or nullopt when it opens none.
 std::optional<std::string_view> sectionOf(std::string_view line)
 {
-    line = trimmed(line);
+    line = TrimProfileText(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     const std::size_t close = line.find(']');
-    return trimmed(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
+    return TrimProfileText(line.substr(1, close == std::string_view::npos ? line.size() - 1 : close - 1));
 }
 
 }  // namespace
@@ -62,13 +54,13 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
         }
         if (!inSection)
             continue;
-        const std::string_view line = trimmed(lines[i]);
+        const std::string_view line = TrimProfileText(lines[i]);
         if (!line.empty())
             insertAt = i + 1;
         const std::size_t equals = line.find('=');
         if (line.empty() || line.front() == ';' || equals == std::string_view::npos)
             continue;
-        if (EqualsIgnoringAsciiCase(trimmed(line.substr(0, equals)), key)) {
+        if (EqualsIgnoringAsciiCase(TrimProfileText(line.substr(0, equals)), key)) {
             lines[i] = entry;
             replaced = true;
             break;

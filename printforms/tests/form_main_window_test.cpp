@@ -7,7 +7,10 @@
 #include "printforms/form_settings_window.h"
 #include "printforms/form_view.h"
 
+#include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
+#include <QToolBar>
 #include <QSpinBox>
 
 using namespace formtest;
@@ -186,4 +189,25 @@ TEST_F(FormWindowTest, RememberedValuesSurviveTheProgram)
     // The same sender on every record.
     second.MoveRecord(FormMainWindow::Move::Last);
     EXPECT_EQ(second.view().form().ControlValue("absender", 2), "Rur GmbH, Bonn");
+}
+
+TEST_F(FormWindowTest, MenusAndToolBarCarryTheirGermanTexts)
+{
+    FormMainWindow& window = open({"three.csv"});
+    for (const char* text : {"Formular öffnen", "Daten öffnen", "D&rucken", "Alle D&rucken", "Einstellungen", "&Beenden", "Info"})
+        EXPECT_NE(window.action(QString::fromUtf8(text)), nullptr) << text;
+    EXPECT_EQ(window.action("D&rucken")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
+    auto* tools = window.findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    std::vector<std::string> hints;
+    for (QAction* item : tools->actions())
+        if (!item->isSeparator() && !item->toolTip().isEmpty() && !qobject_cast<QLabel*>(tools->widgetForAction(item)))
+            hints.push_back(item->toolTip().toStdString());
+    EXPECT_EQ(hints, (std::vector<std::string>{"Beenden", "Drucken", "Einstellungen", "Formular öffnen", "Daten öffnen",
+                                               "Info", "Erster Datensatz", "vorheriger Datensatz",
+                                               "nächster Datensatz", "letzter Datensatz"}));
+    // The menu command prints every record.
+    window.action("Alle D&rucken")->trigger();
+    EXPECT_EQ(printerQuestions_, 1);
+    EXPECT_TRUE(std::filesystem::exists(pdf_));
 }
