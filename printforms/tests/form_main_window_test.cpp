@@ -211,3 +211,17 @@ TEST_F(FormWindowTest, MenusAndToolBarCarryTheirGermanTexts)
     EXPECT_EQ(printerQuestions_, 1);
     EXPECT_TRUE(std::filesystem::exists(pdf_));
 }
+
+TEST_F(FormWindowTest, TemplateChosenInTheDialogWithAnUnreadablePictureEndsTheProgram)
+{
+    const std::string metafile = folders_.templates + "metafile.ini";
+    testsupport::writeFile(folders_.images + "form.wmf", "no reader for metafiles");
+    testsupport::writeFile(metafile, "[GUI]\r\nFormName=W\r\nBackground=form.wmf\r\n[Control0]\r\n[FormField0]\r\n");
+    FormMainWindow& window = open({"three.csv"});
+    TestDriver::QueueFileDialogAnswer({{metafile}, 1});
+    window.action("Formular öffnen")->trigger();
+    EXPECT_TRUE(window.fatal());
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Fehler: Die Datei \"" + folders_.images +
+                                                    "form.wmf\" konnte nicht geöffnet werden. Das Programm wird beendet"}));
+    EXPECT_TRUE(logged(" - 1 - Unable to open file \"" + folders_.images + "form.wmf\""));
+}
