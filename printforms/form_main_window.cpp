@@ -146,10 +146,8 @@ QAction* FormMainWindow::action(const QString& text) const
 void FormMainWindow::LoadForm(const std::string& dataPath, const std::string& templatePath)
 {
     log_.Log(formcore::kLogTrace, "TFormMain.LoadForm", dataPath + ", " + templatePath);
-    auto* view = new FormView(log_, folders_, this);
-    if (view_)
-        view_->deleteLater();
-    view_ = view;
+    // The window deletes the form it replaces.
+    view_ = new FormView(log_, folders_, this);
     setCentralWidget(view_);
     view_->LoadFromFile(templatePath, dataPath);
     setWindowTitle(QString::fromStdString("rur.form - " + view_->form().formName()));
