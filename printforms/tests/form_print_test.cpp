@@ -125,3 +125,18 @@ TEST_F(FormPrintTest, NothingIsPrintedForAnEmptyRangeOrAFormWithoutFields)
     EXPECT_FALSE(window_->CmdPrint(0, 2));
     EXPECT_FALSE(std::filesystem::exists(pdf_));
 }
+
+TEST_F(FormPrintTest, PdfPrinterWithoutAFileAsksForOne)
+{
+    pdfAnswer_ = "";
+    formprint::FormMainWindow& window = open({"three.csv"});
+    EXPECT_FALSE(window.CmdPrint(0, 0));  // the question cancelled
+    EXPECT_FALSE(std::filesystem::exists(pdf_));
+    EXPECT_TRUE(logged("TFormMain.MnItmPrintClick - Printdialog canceled by user"));
+    pdfAnswer_ = pdf_;
+    EXPECT_TRUE(window.CmdPrint(1, 1));
+    EXPECT_EQ(pdfProposals_, (std::vector<std::string>(2, folders_.data + "Formular Standard.pdf")));
+    const std::vector<PdfPage> pages = readPdf(pdf_);
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_NE(pages[0].find("Beta"), nullptr);
+}

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <spawn.h>
@@ -138,8 +139,13 @@ protected:
             if (!confirmPrint_)
                 return false;
             window_->printers().Select(printer, window_->printers().pdfIndex());
-            printer.setOutputFileName(QString::fromStdString(pdf_));
+            if (!pdfAnswer_)
+                printer.setOutputFileName(QString::fromStdString(pdf_));
             return true;
+        };
+        hooks.askPdfFile = [this](const std::string& proposal) {
+            pdfProposals_.push_back(proposal);
+            return pdfAnswer_.value_or("");
         };
         window_ = std::make_unique<formprint::FormMainWindow>(log_, folders_, std::move(printers),
                                                               formcore::ResolveCommandLine(arguments, folders_),
@@ -167,6 +173,9 @@ protected:
     std::unique_ptr<formprint::FormMainWindow> window_;
     std::string pdf_ = dir_.path() + "out.pdf";
     bool confirmPrint_ = true;
+    // Set: the print dialog names no file, and the PDF printer's question gets this answer.
+    std::optional<std::string> pdfAnswer_;
+    std::vector<std::string> pdfProposals_;
     int printerQuestions_ = 0;
 };
 
