@@ -118,10 +118,10 @@ void referencesFloorReadOnce(benchmark::State& state)
     state.counters["rows"] = static_cast<double>(last.rows);
 }
 
-BENCHMARK(referencesFirstVisitOnLastAddress)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(referencesFirstVisitOnLastAddress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(referencesReturnVisitOnLastAddress)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(referencesTypeAheadToTheEnd)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(referencesFloorReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(referencesFloorReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 
