@@ -136,9 +136,8 @@ void Contact::PreparePage(int index, WModelessDialog* form)
     } else if (index == PAGE_EMAIL) {
         EmailPageHooks hooks;
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
-        // Files and folders go to the desktop and the user's trash (the page's own fallbacks);
-        // the references wizard comes with its own part, until then the page logs that it is
-        // not available.
+        // Files and folders go to the desktop and the user's trash and the references wizard
+        // runs on the main window (the page's own fallbacks).
         hooks.runReport = [this](const std::string& templatePath, int recordCount) {
             std::unique_ptr<ProgressWindow> progress = startPrintProgress();
             return RunWordReport(templatePath, progress.get(), static_cast<std::uint32_t>(recordCount));

@@ -8,6 +8,7 @@
 #include "base/ui/ui_text.h"
 #include "email/page/core/email_page_statements.h"
 #include "email/page/core/mail_attachments.h"
+#include "email/references/references_wizard.h"
 #include "email/store/email.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
@@ -243,11 +244,12 @@ void EmailForm::OpenReferencesWizard(WListBox* list)
         ShowMessage(GetUiText("contact_caption"), GetUiText("email_noaddrsel"));
         return;
     }
-    if (!hooks_.referencesWizard) {
-        WriteLog("EmailForm::LoadEmails - the references wizard is not available in this program", kLevelWarning);
-        return;
-    }
-    if (hooks_.referencesWizard(mailId, address, kFieldNames[index])) {
+    // The entry's own mail address goes to the wizard, never the person name it may show.
+    const bool changed =
+        hooks_.referencesWizard
+            ? hooks_.referencesWizard(mailId, address, kFieldNames[index])
+            : RunReferencesWizard(services_, services_.GetMainWindow(), mailId, address, kFieldNames[index]);
+    if (changed) {
         ClearEmailList();
         StartLoad(mailId);
     }

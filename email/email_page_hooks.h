@@ -9,7 +9,7 @@
 struct EmailPageHooks {
     std::function<void(const std::string& text)> splashMessage;
     // Runs the references wizard for the mail's address in the header field ("from", "to",
-    // "cc"); true when it changed links.
+    // "cc"); true when it changed links. Empty: the page runs the wizard itself.
     std::function<bool(unsigned mailId, const std::string& address, const std::string& headerField)>
         referencesWizard;
     // Hands a local file to the desktop's handler as one argument; false when refused.

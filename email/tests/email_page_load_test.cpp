@@ -1,8 +1,12 @@
 // Loading the mails of an address on the page: the person's mail addresses split at blanks but
 // the free field not at semicolons, a load stopped by another address never shows its rows, a
 // load that finds nothing shows the count 0, a reload whose list lacks the shown mail moves no
-// row, and a jump to a person's address from an address list.
+// row, a jump to a person's address from an address list, and the references wizard opened
+// from an entry with the mail's own address.
 #include "email/tests/email_page_fixture.h"
+
+#include "email/references/references_wizard.h"
+#include "platform/forms/testdriver.h"
 
 #include <QAbstractItemModel>
 #include <QTableView>
@@ -121,6 +125,38 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, messages_.GetMessage("email_noperson"));
     EXPECT_EQ(services_->GetAddressId(), 101);
+}
+
+TEST_F(EmailPageTest, RightClickHandsTheWizardTheMailAddressAndReloadsAfterARemoval)
+{
+    page_->SetHooks({});  // the page runs the references wizard itself
+    grid()->SetCurrentRow(0);
+    pump();
+    ASSERT_EQ(page_->CurrentMailId(), 2u);
+    ASSERT_EQ(items("lb_email_from"), std::vector<std::string>{"Holzbau Fink, Fink, Martin"});
+    list("lb_email_from")->PickEntry(0);
+    std::string address, field;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* wizard = dynamic_cast<EmailArchiveReferencesWizard*>(dialog);
+        ASSERT_NE(wizard, nullptr);
+        ProcessPendingEvents();
+        address = wizard->emailAddress;
+        field = wizard->headerField;
+        TestDriver::Click(wizard->page1.rb_removeaddress);
+        TestDriver::PressWizardButton(wizard, WWizardButton::Next);
+        ProcessPendingEvents();
+        TestDriver::PressWizardButton(wizard, WWizardButton::Finish);
+    });
+    ASSERT_TRUE(TestDriver::RightClick(list("lb_email_from")));
+    // The entry shows the person; the wizard gets the mail's own address and field.
+    EXPECT_EQ(address, "martin@fink.de");
+    EXPECT_EQ(field, "from");
+    EXPECT_EQ(db("SELECT COUNT(*) FROM EmailAdrRel WHERE EmailID = 2 AND EmailHeaderFieldID = 1"), "0");
+    EXPECT_EQ(db("SELECT COUNT(*) FROM EmailAdrRel WHERE EmailAdrID = 10"), "1");  // mail 1's link stays
+    ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && page_->CurrentMailId() == 2u; }));
+    pump();
+    EXPECT_EQ(items("lb_email_from"), std::vector<std::string>{});
+    EXPECT_EQ(text("tb_email_textascii"), "Hallo Anna");
 }
 
 }  // namespace

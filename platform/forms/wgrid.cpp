@@ -126,6 +126,14 @@ int WGrid::GetCurrentRow() const { return table() ? table()->currentIndex().row(
 
 int WGrid::GetCurrentColumn() const { return table() ? std::max(0, table()->currentIndex().column()) : 0; }
 
+void WGrid::ClearCurrentRow() {
+    auto* t = table();
+    if (!t) return;
+    lastRow_ = -1;
+    t->setCurrentIndex(QModelIndex());
+    t->clearSelection();
+}
+
 bool WGrid::SetCurrentRow(int row) {
     auto* t = table();
     if (!t || row < 0 || row >= model_->rowCount()) return false;

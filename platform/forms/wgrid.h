@@ -50,6 +50,8 @@ public:
 
     int GetCurrentRow() const;  // -1 when none
     bool SetCurrentRow(int row);
+    // No row is current afterwards; raises no Select.
+    void ClearCurrentRow();
     int GetCurrentColumn() const;
 
     // Column c shows an arrow; ascending false points down. -1 removes it.

@@ -62,6 +62,14 @@ void TypeAhead::Type(char character)
 
 bool TypeAhead::Due() const { return !text_.empty() && clock_.Now() - last_ >= kRest; }
 
+std::chrono::milliseconds TypeAhead::Remaining() const
+{
+    if (text_.empty())
+        return std::chrono::milliseconds{0};
+    const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(clock_.Now() - last_);
+    return passed >= kRest ? std::chrono::milliseconds{0} : kRest - passed;
+}
+
 std::string TypeAhead::Take()
 {
     std::string text;

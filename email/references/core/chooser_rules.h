@@ -32,6 +32,8 @@ public:
     const std::string& Text() const { return text_; }
     // True when letters are waiting and the rest has passed since the last one.
     bool Due() const;
+    // How long the rest still lasts (0 when it has passed or nothing waits).
+    std::chrono::milliseconds Remaining() const;
     // The letters, which are cleared for the next search.
     std::string Take();
 

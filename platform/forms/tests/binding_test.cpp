@@ -6,6 +6,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wbinding.h"
+#include "platform/forms/wdatanavigator.h"
 #include "platform/forms/wgrid.h"
 
 namespace {
@@ -146,6 +147,33 @@ TEST_F(FormsBinding, GridShowsTheListedColumnsAndMovesItsQueryWithTheRow) {
     ASSERT_TRUE(FillGridFromQuery(&grid, list));
     EXPECT_EQ(grid.GetColumnCount(), 3);
     EXPECT_EQ(grid.GetColumnTitle(0), "ADDRESSID");
+}
+
+TEST_F(FormsBinding, NavigatorMovesItsQueryAndReportsTheRow) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WDataNavigator navigator;
+    ASSERT_TRUE(navigator.Create(&form, 301, {0, 0, 120, 24}));
+    using Move = WDataNavigator::Move;
+    EXPECT_FALSE(navigator.DoMove(Move::First));  // no query: nothing moves
+    WQuery list(&db);
+    ASSERT_TRUE(list.Open("SELECT ADDRESSID FROM ADDRESS ORDER BY ADDRESSID"));
+    navigator.SetQuery(&list);
+    std::vector<int> reported;
+    navigator.AddEventHandler(WEvent::Select, &form, [&](WObject*, WObject*, WEventData* data) {
+        reported.push_back(static_cast<WMouseEventData*>(data)->row);
+        return false;
+    });
+    const struct {
+        Move move;
+        std::int64_t id;  // 0: after an end
+    } presses[] = {{Move::Last, 12}, {Move::Previous, 11}, {Move::First, 10}, {Move::Previous, 0},
+                   {Move::Next, 10}, {Move::Next, 11}, {Move::Last, 12}, {Move::Next, 0}};
+    for (const auto& press : presses) {
+        ASSERT_TRUE(navigator.PressButton(press.move));
+        EXPECT_EQ(list.GetRowNumber() > 0 ? list.GetLong(1) : 0, press.id);
+    }
+    EXPECT_EQ(reported, (std::vector<int>{2, 1, 0, -1, 0, 1, 2, -1}));
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ TEST(ChooserRules, LettersAreCollectedUntilTheKeyboardRestsASecond)
     EXPECT_EQ(typed.Text(), "M\xC3\xBC" "9-Z");
     clock.Advance(std::chrono::milliseconds(599));
     EXPECT_FALSE(typed.Due());
+    EXPECT_EQ(typed.Remaining(), std::chrono::milliseconds(1));  // a timer woken early waits this long
     clock.Advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(typed.Due());
+    EXPECT_EQ(typed.Remaining(), std::chrono::milliseconds(0));
     EXPECT_EQ(typed.Take(), "M\xC3\xBC" "9-Z");
     EXPECT_EQ(typed.Text(), "");
     EXPECT_FALSE(typed.Due());
