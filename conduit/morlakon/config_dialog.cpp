@@ -3,6 +3,7 @@
 #include "conduit/morlakon/config_dialog.h"
 
 #include "conduit/morlakon/conduit_texts.h"
+#include "conduit/rights/user_password.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wcontrol.h"
@@ -10,7 +11,6 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
-#include "platform/secret/password_hash.h"
 
 using morlakon::ConduitText;
 using morlakon::Text;
@@ -115,16 +115,11 @@ void CConduitConfigDlg::confirm()
         return;
     }
     const std::string id = cb_user->GetItemValue(selected);
-    // The stored hash is read for this check only and kept nowhere.
     WTransaction connection;
     connection.SetDataSource(dataSource_);
     connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-    WQuery user(&connection);
-    user.SetSQL("SELECT PASSWORD FROM KONTAKTUSER WHERE USERID = ?");
-    user.SetParameter(1, WDataValue(static_cast<long long>(std::stoll(id))));
-    const bool matches = connection.Connect() && user.Open() && user.MoveFirst() &&
-                         secret::CheckPassword(tb_password->GetText(), user.GetString(1));
-    if (!matches) {
+    if (!connection.Connect() ||
+        !conduit::CheckUserPassword(connection, static_cast<int>(std::stol(id)), tb_password->GetText())) {
         box(Text(ConduitText::WrongPassword, german_));
         return;
     }
