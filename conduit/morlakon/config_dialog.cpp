@@ -20,7 +20,8 @@ __CConduitConfigDlg_Base::__CConduitConfigDlg_Base(bool german) : german_(german
     SetName("CConduitConfigDlg");
     WFormResource resource;
     resource.caption = Text(ConduitText::DialogCaption, german);
-    resource.dialogRect = {0, 0, 324, 210};
+    // The English dialog has one explanation, so it is lower.
+    resource.dialogRect = {0, 0, 324, german ? 210 : 176};
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;
     SetFormResource(resource);
@@ -51,7 +52,7 @@ __CConduitConfigDlg_Base::__CConduitConfigDlg_Base(bool german) : german_(german
 CConduitConfigDlg::CConduitConfigDlg(bool german, std::string dataSource)
     : __CConduitConfigDlg_Base(german), dataSource_(std::move(dataSource))
 {
-    AddEventHandler(WEvent::Create, this, &CConduitConfigDlg::Dialog_Create);
+    InsertEventHandler(WEvent::Create, 1, this, &CConduitConfigDlg::Dialog_Create);
 }
 
 bool CConduitConfigDlg::Dialog_Create(WObject*, WEventData*)
