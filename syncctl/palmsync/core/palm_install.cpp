@@ -38,15 +38,12 @@ const char* RemoveErrorName(int result)
 
 bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record)
 {
-    conduit::ConduitRecordFields fields;
-    std::string error;
-    if (!conduit::ParseConduitRecord(record, fields, error))
+    if (record.empty())
         return false;
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    const std::size_t length = fields.lengthUsed;
-    const bool written = ::write(fd, record.data(), length) == static_cast<ssize_t>(length);
+    const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
     const bool closed = ::close(fd) == 0;
     if (!written || !closed) {
         ::unlink(path.c_str());
@@ -153,7 +150,12 @@ void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, 
             return;
     }
     std::string error;
-    const std::optional<std::vector<std::uint8_t>> saved = ReadBackup(place.BackupPath(), error);
+    std::optional<std::vector<std::uint8_t>> saved = ReadBackup(place.BackupPath(), error);
+    conduit::ConduitRecordFields fields;
+    if (saved && (!conduit::ParseConduitRecord(*saved, fields, error) || fields.creator != creator)) {
+        error = place.BackupPath() + " holds the record of another creator id";
+        saved.reset();
+    }
     if (!saved) {
         ui.log("InstallPalmSync::UninstallConduit - " + error, 1);
         ui.ask(BoxKind::Ok, "syncpalm_caption_remove", "syncpalm_errnorestore");

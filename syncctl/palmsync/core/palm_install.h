@@ -43,7 +43,8 @@ void InstallConduit(const ConduitManager& manager, const InstallPlace& place, st
 // place is not ours.
 void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, const InstallUi& ui);
 
-// The backup file: created only when missing, mode 0600, with exactly the record's length used.
+// The backup file: created only when missing, mode 0600, with the record's bytes as the conduit
+// manager gave them (as many as its length used), whether or not they read as a record.
 bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record);
 // The saved record, checked: it must read as a record whose conduit path is absolute and names
 // an existing regular file. Nullopt with the reason otherwise (the file stays as it is).
