@@ -4,9 +4,12 @@
 #include "app/tests/contact_fixture.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/win/registry.h"
 #include "syncctl/palmsync/install_palm_sync.h"
 
 namespace {
+
+using testsupport::ContactTest;
 
 TEST_F(ContactTest, ThePalmCommandRunsTheHandheldInstallationWizard)
 {
@@ -31,7 +34,7 @@ TEST_F(ContactTest, ThePalmCommandRunsTheHandheldInstallationWizard)
     EXPECT_TRUE(shown);
     EXPECT_EQ(popupsWhileOpen, 1u);
     EXPECT_TRUE(contact_->GetPopups().empty());
-    EXPECT_FALSE(productKey().text("PalmSyncUserID"));
+    EXPECT_FALSE(win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").text("PalmSyncUserID"));
     const std::string log = logAfterEnd();
     EXPECT_NE(log.find("Contact::menu_eng_SyncPalm_Click - Install/Remove Palm Synchronisation"), std::string::npos);
     EXPECT_EQ(log.find("command 1092 is not available"), std::string::npos);
