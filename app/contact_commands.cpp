@@ -28,6 +28,7 @@
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/person/lists/lookup_list_editors.h"
 #include "search/search_form.h"
+#include "syncctl/palmsync/install_palm_sync.h"
 #include "tools/csvimport/import_csv.h"
 #include "tools/settings/report_config_file.h"
 
@@ -221,6 +222,9 @@ void Contact::RunMenuCommand(MenuCommand command)
         return;
     case MenuCommand::SyncRorov:
         runSyncState();
+        return;
+    case MenuCommand::SyncPalm:
+        RunInstallPalmSync(*this, this);
         return;
     case MenuCommand::FollowUpList:
         OpenNextAction(0, 0, false);

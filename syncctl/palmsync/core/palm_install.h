@@ -1,0 +1,56 @@
+// Installing the conduit with the conduit manager and removing it again: the other
+// application's record registered before ours is kept in a backup file (mode 0600, checked
+// when read back) and put back at removal; our own conduit is recognised by its normalised
+// path, and the backup file is deleted only after it was restored.
+#pragma once
+
+#include "platform/win/registry.h"
+#include "syncctl/palmsync/core/conduit_manager.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace palmsync {
+
+inline constexpr const char* kBackupFile = "RestoreConduitAddr.BAK";
+inline constexpr const char* kConduitLibrary = "libMorlakon.so";
+
+// The boxes of the two procedures: a message (plain, information or warning) or a question
+// with Yes, No and Cancel; `ask` returns true only for Yes.
+enum class BoxKind { Ok, Information, Warning, YesNoCancel };
+struct InstallUi {
+    std::function<bool(BoxKind kind, const char* captionTag, const char* textTag)> ask;
+    std::function<void(const std::string& text, int level)> log;
+};
+
+struct InstallPlace {
+    std::string programDirectory;  // with its trailing '/'
+    std::string creator;           // the UI text syncpalm_creator
+    win::RegistryKey productKey{win::Hive::LocalMachine, ""};
+    bool productKeyWritable = true;
+    std::string ConduitPath() const { return programDirectory + kConduitLibrary; }
+    std::string BackupPath() const { return programDirectory + kBackupFile; }
+};
+
+// Writes PalmSyncUserID, keeps the registered record of another application in the backup
+// file (only when there is none yet), removes it and installs ours.
+void InstallConduit(const ConduitManager& manager, const InstallPlace& place, std::uint32_t userId, const InstallUi& ui);
+
+// Removes our conduit and reinstalls the saved record. Nothing is removed when the conduit in
+// place is not ours.
+void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, const InstallUi& ui);
+
+// The backup file: created only when missing, mode 0600, with the record's bytes as the conduit
+// manager gave them (as many as its length used), whether or not they read as a record.
+bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record);
+// The saved record, checked: it must read as a record whose conduit path is absolute and names
+// an existing regular file. Nullopt with the reason otherwise (the file stays as it is).
+std::optional<std::vector<std::uint8_t>> ReadBackup(const std::string& path, std::string& error);
+
+// The name of a conduit manager's removal result in the log.
+const char* RemoveErrorName(int result);
+
+}  // namespace palmsync

@@ -1,0 +1,99 @@
+// The whole road: another application's conduit is registered; the wizard installs ours for a
+// user (keeping the other record in the backup file); rur.hotsync fills the handheld with
+// exactly the addresses that user may extract; a change reaches the handheld at the next
+// HotSync; the wizard's removal puts the other application's record back.
+#include "palm_sync_fixture.h"
+
+#include "conduit/address_app_info.h"
+#include "conduit/address_record.h"
+#include "conduit/conduit_record.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wtextbox.h"
+
+#include <sys/stat.h>
+
+namespace palmsynctest {
+namespace {
+
+std::vector<std::string> firstAndLastNames(const conduit::PdbDatabase& db)
+{
+    std::vector<std::string> names;
+    for (const conduit::PdbRecord& record : db.records) {
+        conduit::UnpackedAddress address;
+        std::string error;
+        EXPECT_TRUE(conduit::unpackAddressRecord(record.data, address, error)) << error;
+        names.push_back(address.fields[conduit::kFirstName] + " " + address.fields[conduit::kLastName]);
+    }
+    return names;
+}
+
+TEST_F(PalmSyncTest, InstallSyncChangeSyncAndRemove)
+{
+    const std::string other = dir_.sub("other") + "libOtherConduit.so";
+    testsupport::writeFile(other, "another application's conduit");
+    const std::vector<std::uint8_t> otherRecord = conduit::BuildConduitRecord("addr", other);
+    ASSERT_EQ(hotsync::InstallConduit(otherRecord), hotsync::kInstalled);
+    const std::vector<std::uint8_t> otherStored = *registered();
+
+    EXPECT_EQ(runWizard([&](InstallPalmSync& w) {
+                  ASSERT_TRUE(w.IsConduitManagerLoaded());
+                  toRights(w, conduittest::kAnna, "anna");
+                  ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRights);
+                  EXPECT_EQ(w.page3.lbl_syncpalm_p3_number->GetText(), "Number of addresses: 2");
+                  EXPECT_TRUE(w.page3.ch_syncpalm_p3_own->GetChecked());
+                  EXPECT_FALSE(w.page3.ch_syncpalm_p3_group->GetChecked());
+                  EXPECT_FALSE(w.page3.ch_syncpalm_p3_all->GetChecked());
+                  EXPECT_TRUE(press(w, WWizardButton::Finish));
+              }),
+              1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_okinstconduit")});
+    EXPECT_EQ(productKey().text(conduit::kPalmSyncUserValue), "2");
+    conduit::ConduitRecordFields ours;
+    std::string error;
+    ASSERT_TRUE(conduit::ParseConduitRecord(*registered(), ours, error)) << error;
+    EXPECT_EQ(ours.conduitPath, program_ + "libMorlakon.so");
+    EXPECT_EQ(ours.database, "AddressDB");
+    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::string saved = testsupport::readFile(backup);
+    EXPECT_EQ(saved, std::string(otherStored.begin(), otherStored.end()));
+    struct stat st {};
+    ASSERT_EQ(::stat(backup.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    win::RunResult first = hotsyncRun();
+    ASSERT_TRUE(first.finished) << first.output;
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_NE(first.output.find("rur.hotsync: addr: rur.rorov Address Sync 1.1: sync type 3, result 0"), std::string::npos)
+        << first.output;
+    conduit::PdbDatabase db = handheldAddressBook();
+    EXPECT_EQ(firstAndLastNames(db), (std::vector<std::string>{"Jürgen Müller", "Heike Müller-Lang"}));
+    conduit::AddressAppInfo info;
+    ASSERT_TRUE(conduit::readAddressAppInfo(db.appInfo, info, error)) << error;
+    EXPECT_EQ(info.categoryNames[1], "Kunde");
+    EXPECT_EQ(info.labels[conduit::kCustom1], "WWW");
+    EXPECT_EQ(db.records[0].category, 1);
+
+    ASSERT_TRUE(run("UPDATE PERSON SET FIRSTNAME = 'Hans' WHERE PERSONID = 100;"));
+    win::RunResult second = hotsyncRun();
+    ASSERT_TRUE(second.finished) << second.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    db = handheldAddressBook();
+    EXPECT_EQ(firstAndLastNames(db), (std::vector<std::string>{"Hans Müller", "Heike Müller-Lang"}));
+    EXPECT_EQ(db.records[0].uniqueId, 1u);
+
+    EXPECT_EQ(runWizard([&](InstallPalmSync& w) {
+                  TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+                  ASSERT_TRUE(press(w, WWizardButton::Next));
+                  ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRemove);
+                  EXPECT_TRUE(press(w, WWizardButton::Finish));
+              }),
+              1);
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_okremove")});
+    EXPECT_EQ(*registered(), otherStored);
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(productKey().text(conduit::kPalmSyncUserValue), "2") << "the removal leaves the user";
+}
+
+}  // namespace
+}  // namespace palmsynctest

@@ -1,0 +1,141 @@
+// The wizard's checks and its cautious paths: pages 1 and 2 refuse what they must, page 3
+// counts nothing for a user without an extract right, Cancel changes nothing, a conduit of
+// another application is never removed, our own record is never taken for the other one, and
+// a damaged backup file is not reinstalled but kept.
+#include "palm_sync_fixture.h"
+
+#include "conduit/conduit_record.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
+
+namespace palmsynctest {
+namespace {
+
+TEST_F(PalmSyncTest, PageTwoRefusesNoUserAndAWrongPassword)
+{
+    runWizard([&](InstallPalmSync& w) {
+        ASSERT_TRUE(press(w, WWizardButton::Next));
+        EXPECT_EQ(w.page2.cb_syncpalm_p2_user->GetCount(), 5);
+        EXPECT_EQ(w.page2.cb_syncpalm_p2_user->GetSelected(), -1) << "no user configured yet";
+        press(w, WWizardButton::Next);
+        EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_p2_nouser")});
+        TestDriver::PickComboEntry(w.page2.cb_syncpalm_p2_user, w.page2.cb_syncpalm_p2_user->FindValue("3"));
+        TestDriver::SetText(w.page2.tb_syncpalm_p2_pwd, "bernd");
+        press(w, WWizardButton::Next);
+        EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_p2_wrongpwd")});
+        EXPECT_EQ(w.GetActivePage(), InstallPalmSync::kPageUser);
+        TestDriver::SetText(w.page2.tb_syncpalm_p2_pwd, "dnreb");
+        press(w, WWizardButton::Next);
+        EXPECT_EQ(w.GetActivePage(), InstallPalmSync::kPageRights);
+        EXPECT_EQ(w.page3.lbl_syncpalm_p3_number->GetText(), "Number of addresses: 2");  // own or group 2
+        EXPECT_TRUE(w.page3.ch_syncpalm_p3_own->GetChecked());
+        EXPECT_TRUE(w.page3.ch_syncpalm_p3_group->GetChecked());
+        press(w, WWizardButton::Cancel);
+    });
+    EXPECT_FALSE(productKey().text(conduit::kPalmSyncUserValue)) << "Cancel writes nothing";
+    EXPECT_FALSE(registered()) << "Cancel registers nothing";
+}
+
+TEST_F(PalmSyncTest, PageThreeCountsByTheRightsAndZeroWithoutAny)
+{
+    struct Case {
+        int user;
+        const char* password;
+        const char* count;
+        bool own, group, all;
+    };
+    const Case cases[] = {
+        {conduittest::kAdmin, "nimda", "Number of addresses: 5", true, true, true},
+        {conduittest::kCarl, "lrac", "Number of addresses: 0", false, false, false},  // group right, no group
+        {conduittest::kDora, "arod", "Number of addresses: 0", false, false, false},
+    };
+    for (const Case& c : cases) {
+        configureUser(c.user);  // page 2 opens with the configured user selected
+        runWizard([&](InstallPalmSync& w) {
+            ASSERT_TRUE(press(w, WWizardButton::Next));
+            EXPECT_EQ(w.page2.cb_syncpalm_p2_user->GetSelectedValue(), std::to_string(c.user));
+            TestDriver::SetText(w.page2.tb_syncpalm_p2_pwd, c.password);
+            press(w, WWizardButton::Next);
+            ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRights) << c.user;
+            EXPECT_EQ(w.page3.lbl_syncpalm_p3_number->GetText(), c.count) << c.user;
+            EXPECT_EQ(w.page3.ch_syncpalm_p3_own->GetChecked(), c.own) << c.user;
+            EXPECT_EQ(w.page3.ch_syncpalm_p3_group->GetChecked(), c.group) << c.user;
+            EXPECT_EQ(w.page3.ch_syncpalm_p3_all->GetChecked(), c.all) << c.user;
+            EXPECT_TRUE(w.IsButtonEnabled(WWizardButton::Finish));
+            press(w, WWizardButton::Cancel);
+        });
+        EXPECT_TRUE(boxes().empty()) << c.user;
+    }
+}
+
+TEST_F(PalmSyncTest, WithoutAConduitManagerPageOneStays)
+{
+    win::regDeleteValue(win::Hive::CurrentUser, hotsync::kDesktopCoreKey, hotsync::kHotSyncPathValue);
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    runWizard([&](InstallPalmSync& w) {
+        EXPECT_FALSE(w.IsConduitManagerLoaded());
+        press(w, WWizardButton::Next);
+        EXPECT_EQ(w.GetActivePage(), InstallPalmSync::kPageChoice);
+        EXPECT_EQ(boxes(), (std::vector<std::string>{text("syncpalm_p1_lookfordll"), text("syncpalm_p1_nodll")}));
+        // The user picks the conduit manager himself.
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::QueueFileDialogAnswer({{RUR_PROGRAM_DIR_BUILT "libCondMgr.so"}});
+        press(w, WWizardButton::Next);
+        EXPECT_EQ(w.GetActivePage(), InstallPalmSync::kPageUser);
+        EXPECT_TRUE(w.IsConduitManagerLoaded());
+        press(w, WWizardButton::Cancel);
+    });
+}
+
+TEST_F(PalmSyncTest, RemovalLeavesAnotherApplicationsConduitAlone)
+{
+    const std::string other = dir_.sub("other") + "libOtherConduit.so";
+    testsupport::writeFile(other, "x");
+    ASSERT_EQ(hotsync::InstallConduit(conduit::BuildConduitRecord("addr", other)), hotsync::kInstalled);
+    const auto before = registered();
+    testsupport::writeFile(program_ + "RestoreConduitAddr.BAK", "kept");
+    runWizard([&](InstallPalmSync& w) {
+        TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+        press(w, WWizardButton::Next);
+        ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRemove);
+        press(w, WWizardButton::Back);
+        EXPECT_EQ(w.GetActivePage(), InstallPalmSync::kPageChoice) << "Back from the removal page goes to page 1";
+        press(w, WWizardButton::Next);
+        press(w, WWizardButton::Finish);
+    });
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnoqortarvo")});
+    EXPECT_EQ(registered(), before);
+    EXPECT_EQ(testsupport::readFile(program_ + "RestoreConduitAddr.BAK"), "kept") << "the backup is deleted only after it was restored";
+}
+
+TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndADamagedBackupIsNotRestored)
+{
+    const auto install = [this] {
+        runWizard([&](InstallPalmSync& w) {
+            toRights(w, conduittest::kAnna, "anna");
+            press(w, WWizardButton::Finish);
+        });
+    };
+    install();  // nothing registered before: no backup
+    EXPECT_FALSE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+    install();  // our own record in place is removed and installed again, never saved as the other one
+    EXPECT_FALSE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+    EXPECT_EQ(boxes(), (std::vector<std::string>{text("syncpalm_okinstconduit"), text("syncpalm_okinstconduit")}));
+
+    // A backup that names no existing file (or is damaged) is not handed to the conduit manager.
+    const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
+    testsupport::writeFile(program_ + "RestoreConduitAddr.BAK", std::string(gone.begin(), gone.begin() + 68 + 19));
+    runWizard([&](InstallPalmSync& w) {
+        TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+        press(w, WWizardButton::Next);
+        press(w, WWizardButton::Finish);
+    });
+    EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnorestore")});
+    EXPECT_FALSE(registered()) << "our conduit is removed";
+    EXPECT_TRUE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+}
+
+}  // namespace
+}  // namespace palmsynctest
