@@ -3,6 +3,8 @@
 #include "search/terms/search_indexes.h"
 #include "search/terms/tests/search_test_support.h"
 
+#include <memory>
+
 namespace {
 
 using searchtest::TempDir;
@@ -25,25 +27,36 @@ std::string olderDatabase(const TempDir& dir)
     return file;
 }
 
-int schemaCount(WTransaction& connection, const std::string& condition)
+// How many of the newer indexes and the statistics table the database has.
+int newerEntries(WTransaction& connection)
 {
     WQuery count(&connection);
-    EXPECT_TRUE(count.Open("SELECT count(*) FROM sqlite_master WHERE " + condition));
+    EXPECT_TRUE(count.Open("SELECT count(*) FROM sqlite_master WHERE name IN "
+                           "('ADDRESS_CITY', 'ADDRESS_ADDRESSLINE2', 'sqlite_stat1')"));
     return static_cast<int>(count.GetLong(1));
+}
+
+// A connection to the file, opened in the given mode.
+std::unique_ptr<WTransaction> connect(const std::string& file, WTransaction::AccessMode mode)
+{
+    auto connection = std::make_unique<WTransaction>();
+    connection->SetDatabaseFile(file);
+    connection->SetAccessMode(mode);
+    connection->SetBusyTimeout(0);
+    EXPECT_TRUE(connection->Connect());
+    return connection;
 }
 
 TEST(SearchIndexes, AnOlderDatabaseGetsTheIndexesAndStatisticsOnce)
 {
     TempDir dir;
-    const std::string file = olderDatabase(dir);
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    ASSERT_TRUE(connection.Connect());
-    ASSERT_EQ(schemaCount(connection, "name IN ('ADDRESS_CITY', 'ADDRESS_ADDRESSLINE2', 'sqlite_stat1')"), 0);
+    auto opened = connect(olderDatabase(dir), WTransaction::AccessMode::ReadWrite);
+    WTransaction& connection = *opened;
+    ASSERT_EQ(newerEntries(connection), 0);
 
     std::string why;
     EXPECT_EQ(search::EnsureSearchIndexes(connection, &why), search::IndexUpgrade::Upgraded) << why;
-    EXPECT_EQ(schemaCount(connection, "name IN ('ADDRESS_CITY', 'ADDRESS_ADDRESSLINE2', 'sqlite_stat1')"), 3);
+    EXPECT_EQ(newerEntries(connection), 3);
     WQuery statistics(&connection);
     ASSERT_TRUE(statistics.Open("SELECT count(*) FROM sqlite_stat1 WHERE tbl IN ('ADDRESS', 'PERSON')"));
     EXPECT_GT(statistics.GetLong(1), 0);
@@ -64,32 +77,27 @@ TEST(SearchIndexes, AReadOnlyOrClosedConnectionIsLeftAsItIs)
 {
     TempDir dir;
     const std::string file = olderDatabase(dir);
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    EXPECT_EQ(search::EnsureSearchIndexes(connection), search::IndexUpgrade::Skipped);
-    connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-    ASSERT_TRUE(connection.Connect());
-    EXPECT_EQ(search::EnsureSearchIndexes(connection), search::IndexUpgrade::Skipped);
-    EXPECT_EQ(schemaCount(connection, "name IN ('ADDRESS_CITY', 'ADDRESS_ADDRESSLINE2', 'sqlite_stat1')"), 0);
+    WTransaction closed;
+    closed.SetDatabaseFile(file);
+    EXPECT_EQ(search::EnsureSearchIndexes(closed), search::IndexUpgrade::Skipped);
+    auto readOnly = connect(file, WTransaction::AccessMode::ReadOnly);
+    EXPECT_EQ(search::EnsureSearchIndexes(*readOnly), search::IndexUpgrade::Skipped);
+    EXPECT_EQ(newerEntries(*readOnly), 0);
 }
 
 TEST(SearchIndexes, ABusyDatabaseStaysAsItWasAndSaysWhy)
 {
     TempDir dir;
     const std::string file = olderDatabase(dir);
-    WTransaction writer;
-    writer.SetDatabaseFile(file);
-    ASSERT_TRUE(writer.Connect());
-    ASSERT_TRUE(writer.ExecuteDirect("BEGIN IMMEDIATE"));
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    connection.SetBusyTimeout(0);
-    ASSERT_TRUE(connection.Connect());
+    auto writer = connect(file, WTransaction::AccessMode::ReadWrite);
+    ASSERT_TRUE(writer->ExecuteDirect("BEGIN IMMEDIATE"));
+    auto opened = connect(file, WTransaction::AccessMode::ReadWrite);
+    WTransaction& connection = *opened;
     std::string why;
     EXPECT_EQ(search::EnsureSearchIndexes(connection, &why), search::IndexUpgrade::Failed);
     EXPECT_FALSE(why.empty());
-    ASSERT_TRUE(writer.ExecuteDirect("ROLLBACK"));
-    EXPECT_EQ(schemaCount(connection, "name IN ('ADDRESS_CITY', 'ADDRESS_ADDRESSLINE2', 'sqlite_stat1')"), 0);
+    ASSERT_TRUE(writer->ExecuteDirect("ROLLBACK"));
+    EXPECT_EQ(newerEntries(connection), 0);
     EXPECT_EQ(search::EnsureSearchIndexes(connection), search::IndexUpgrade::Upgraded);
 }
 
