@@ -439,7 +439,7 @@ int main(int argc, char** argv)
             for (bool ownAndGroup : {false, true})
                 if (std::string(caseName(field)).find(only) != std::string::npos)
                     lines.push_back(searchCase(addresses, field, ownAndGroup));
-        if (withPage && only.empty())
+        if (withPage && std::string("search page filled").find(only) != std::string::npos)
             lines.push_back(pageCase(addresses));
         std::fprintf(stderr, "%d addresses done\n", addresses);
     }
