@@ -46,7 +46,10 @@ IndexUpgrade EnsureSearchIndexes(WTransaction& connection, std::string* why)
             *why = std::move(text);
         return IndexUpgrade::Failed;
     };
-    if (!connection.IsConnected() || connection.GetAccessMode() == WTransaction::AccessMode::ReadOnly)
+    // A connection inside a transaction, or one that opens a transaction with every statement,
+    // is busy with the work of its owner: the indexes wait for the next start.
+    if (!connection.IsConnected() || connection.GetAccessMode() == WTransaction::AccessMode::ReadOnly ||
+        connection.InTransaction() || !connection.GetAutoCommit())
         return IndexUpgrade::Skipped;
     bool current = false;
     if (!isCurrent(connection, current, reason))

@@ -73,7 +73,7 @@ TEST(SearchIndexes, AnOlderDatabaseGetsTheIndexesAndStatisticsOnce)
     EXPECT_EQ(schemaVersion(), before);
 }
 
-TEST(SearchIndexes, AReadOnlyOrClosedConnectionIsLeftAsItIs)
+TEST(SearchIndexes, AClosedReadOnlyOrBusyConnectionIsLeftAsItIs)
 {
     TempDir dir;
     const std::string file = olderDatabase(dir);
@@ -82,6 +82,13 @@ TEST(SearchIndexes, AReadOnlyOrClosedConnectionIsLeftAsItIs)
     EXPECT_EQ(search::EnsureSearchIndexes(closed), search::IndexUpgrade::Skipped);
     auto readOnly = connect(file, WTransaction::AccessMode::ReadOnly);
     EXPECT_EQ(search::EnsureSearchIndexes(*readOnly), search::IndexUpgrade::Skipped);
+    EXPECT_EQ(newerEntries(*readOnly), 0);
+    auto busy = connect(file, WTransaction::AccessMode::ReadWrite);
+    ASSERT_TRUE(busy->ExecuteDirect("BEGIN"));
+    EXPECT_EQ(search::EnsureSearchIndexes(*busy), search::IndexUpgrade::Skipped);
+    ASSERT_TRUE(busy->ExecuteDirect("ROLLBACK"));
+    ASSERT_TRUE(busy->SetAutoCommit(false));
+    EXPECT_EQ(search::EnsureSearchIndexes(*busy), search::IndexUpgrade::Skipped);
     EXPECT_EQ(newerEntries(*readOnly), 0);
 }
 
