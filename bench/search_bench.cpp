@@ -1,10 +1,12 @@
-// The simple searches of the search page on generated data of 10,000 and 100,000 addresses
-// with two persons each: by company prefix (company name or address line 2), by surname with
-// a wildcard in the middle (the whole name) and by city, each for a user who may read all records and for one who reads his own and his
-// group's. Each run builds the condition from the page's terms, the statement with the reading
-// filter and sort clause, and reads the whole result through WQuery under the read-only guard.
-// Then the page itself, offscreen: laying its grid out, a search by city that fills the grid,
-// and the record cursor walking that result row by row.
+// The search benchmark: each simple search of the search page beside its floor, in one run over
+// generated databases of 10,000 and 100,000 (with --million also 1,000,000) addresses with two
+// persons each. The cases: company name or address line 2 starting with "Schm", surname "M*er"
+// (a wildcard inside), city starting with "Berlin", each for a user who reads every record and
+// for one who reads his own and his group's. A case builds the condition from the page's term,
+// the statement with the reading filter and sort clause, and reads the whole result through
+// WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
+// giving the same rows. Then the search page filled offscreen with a 20,000-row result, beside
+// the same statement through WQuery alone. Prints a table of medians of paired runs.
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -21,17 +23,23 @@
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_textbox.h"
 #include "search/terms/search_term_texts.h"
+#include "bench/raw_floor.h"
+#include "bench/search_floor.h"
 
-#include <benchmark/benchmark.h>
+#include <QCoreApplication>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -62,9 +70,11 @@ std::string searchSql()
     return sql;
 }
 
-// The folder of the generated databases, removed when the program ends.
+// The folder of the generated databases: a temporary one removed when the program ends, or the
+// one given with --data, where databases stay for the next run.
 struct DataFolder {
     std::string path;
+    bool kept = false;
     DataFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "rur-search-bench-XXXXXX").string();
@@ -72,38 +82,63 @@ struct DataFolder {
             fail("mkdtemp");
         path = pattern + "/";
     }
+    explicit DataFolder(const std::string& given) : path(given + "/"), kept(true)
+    {
+        std::filesystem::create_directories(given);
+    }
     ~DataFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        if (!kept)
+            std::filesystem::remove_all(path, ignored);
     }
 };
 
-// One generated database per size, made at its first use and kept open.
+std::unique_ptr<DataFolder>& dataFolder()
+{
+    static std::unique_ptr<DataFolder> folder;
+    if (!folder)
+        folder = std::make_unique<DataFolder>();
+    return folder;
+}
+
+std::string databaseFileOf(int addresses)
+{
+    return dataFolder()->path + "addresses-" + std::to_string(addresses) + ".DB";
+}
+
+// One generated database per size, made at its first use (or found from an earlier run in the
+// kept folder) and kept open. Says how long the generation took.
 WTransaction& databaseOf(int addresses)
 {
-    static DataFolder folder;
     static std::map<int, std::unique_ptr<WTransaction>> connections;
     auto& connection = connections[addresses];
     if (connection)
         return *connection;
-    const std::string file = folder.path + "addresses-" + std::to_string(addresses) + ".DB";
-    std::string error;
-    if (!benchdata::CreateAddressDatabase(file, readSource("data/schema/address.sql"), readSource("data/schema/seed.sql"),
-                                          error))
-        fail(error);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
-        fail("open " + file);
-    benchdata::GeneratorOptions options;
-    options.addresses = addresses;
-    const bool generated = benchdata::GenerateAddressData(db, options, error);
-    // The statistics a database in use has: taken at its creation, renewed on closing.
-    if (generated)
-        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (!generated)
-        fail(error);
+    const std::string file = databaseFileOf(addresses);
+    if (!dataFolder()->kept || !std::filesystem::exists(file)) {
+        const auto started = std::chrono::steady_clock::now();
+        std::string error;
+        const std::string building = file + ".building";
+        if (!benchdata::CreateAddressDatabase(building, readSource("data/schema/address.sql"),
+                                              readSource("data/schema/seed.sql"), error))
+            fail(error);
+        sqlite3* db = nullptr;
+        if (sqlite3_open(building.c_str(), &db) != SQLITE_OK)
+            fail("open " + building);
+        benchdata::GeneratorOptions options;
+        options.addresses = addresses;
+        const bool generated = benchdata::GenerateAddressData(db, options, error);
+        // The statistics a database in use has: taken at its creation, renewed on closing.
+        if (generated)
+            sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        if (!generated)
+            fail(error);
+        std::filesystem::rename(building, file);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        std::fprintf(stderr, "generated %d addresses in %.1f s\n", addresses, took.count());
+    }
     connection = std::make_unique<WTransaction>();
     connection->SetName("Contact::transaction_" + std::to_string(addresses));
     connection->SetDatabaseFile(file);
@@ -111,42 +146,6 @@ WTransaction& databaseOf(int addresses)
         fail("connect " + file);
     return *connection;
 }
-
-// range(0): addresses; range(1): 0 = reads all records, 1 = reads own and group records.
-void simpleSearch(benchmark::State& state, benchdata::SearchField field)
-{
-    WTransaction& connection = databaseOf(static_cast<int>(state.range(0)));
-    const search::ReadingRights rights = benchdata::SearchRights(state.range(1) != 0);
-    PlainTextControl box;
-    SearchTermCollection collection;
-    collection.AddTerm(benchdata::SearchTermFor(field, box));
-    std::int64_t rows = 0;
-    for (auto _ : state) {
-        const search::SearchStatement statement =
-            search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, " order by address.addressid");
-        ReadOnlyStatementGuard guard(connection);
-        WQuery query(&connection);
-        if (!query.Open(statement.sql))
-            fail("the search did not run: " + statement.sql);
-        query.MoveFirst();
-        rows = query.GetRowCount();
-        benchmark::DoNotOptimize(rows);
-    }
-    state.counters["rows"] = static_cast<double>(rows);
-}
-
-void sizes(benchmark::internal::Benchmark* b)
-{
-    for (int rights : {0, 1})
-        for (int addresses : {10000, 100000})
-            b->Args({addresses, rights});
-    b->ArgNames({"addresses", "own_group"})->Unit(benchmark::kMillisecond);
-}
-
-// Each case is named by its condition.
-BENCHMARK_CAPTURE(simpleSearch, company_or_line2_starts_Schm, benchdata::SearchField::CompanyPrefix)->Apply(sizes);
-BENCHMARK_CAPTURE(simpleSearch, surname_is_M_any_er, benchdata::SearchField::SurnameWildcard)->Apply(sizes);
-BENCHMARK_CAPTURE(simpleSearch, city_starts_Berlin, benchdata::SearchField::City)->Apply(sizes);
 
 // The main window as far as the page needs it: the connection, the current record, a registry
 // key in the benchmark's folder.
@@ -236,46 +235,214 @@ std::unique_ptr<HostedPage> hostPage(int addresses)
     return hosted;
 }
 
-// Laying the grid out from the registry (an empty result with the grid's columns).
-void pageUpdateGrid(benchmark::State& state)
+using Clock = std::chrono::steady_clock;
+
+double millisecondsOf(const std::function<void()>& run)
 {
-    auto hosted = hostPage(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        hosted->page->UpdateGrid();
+    const auto started = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
 }
 
-// A search by city on the page: the statement, the result and the filled grid.
-void pageSearchFillsGrid(benchmark::State& state)
+double median(std::vector<double> values)
 {
-    auto hosted = hostPage(static_cast<int>(state.range(0)));
-    for (auto _ : state)
-        hosted->page->ExecuteSearch();
-    state.counters["rows"] = hosted->page->GetResultCount();
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-// The record cursor from the first to the last row of a city search, as record navigation
-// moves it; each step sets the current record.
-void pageCursorWalk(benchmark::State& state)
+// Runs the figure and each floor in turn, round after round (at least five, then until about
+// the time budget is spent), and gives the median of each.
+std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs, double budgetMs)
 {
-    auto hosted = hostPage(static_cast<int>(state.range(0)));
-    hosted->page->ExecuteSearch();
-    for (auto _ : state) {
-        hosted->page->MoveFirst();
-        while (hosted->page->MoveNext()) {
+    std::vector<std::vector<double>> times(runs.size());
+    for (const auto& run : runs)
+        run();  // warm the page cache and the statement cache
+    double spent = 0;
+    for (int round = 0; round < 5 || (spent < budgetMs && round < 41); ++round)
+        for (std::size_t k = 0; k < runs.size(); ++k) {
+            const double ms = millisecondsOf(runs[k]);
+            times[k].push_back(ms);
+            spent += ms;
         }
-    }
-    state.counters["rows"] = hosted->page->GetResultCount();
+    std::vector<double> medians;
+    for (auto& t : times)
+        medians.push_back(median(std::move(t)));
+    return medians;
 }
 
-void pageSizes(benchmark::internal::Benchmark* b)
+struct Line {
+    int addresses = 0;
+    std::string what;
+    std::string rights;
+    std::int64_t rows = 0;
+    double ms = 0;
+    double floorMs = 0;
+    std::string floorName;
+    double limit = 2;
+};
+
+const char* caseName(benchdata::SearchField field)
 {
-    b->Arg(10000)->Arg(100000)->ArgName("addresses")->Unit(benchmark::kMillisecond);
+    switch (field) {
+    case benchdata::SearchField::CompanyPrefix: return "company or line 2 starts with \"Schm\"";
+    case benchdata::SearchField::SurnameWildcard: return "surname is \"M*er\"";
+    case benchdata::SearchField::City: return "city starts with \"Berlin\"";
+    }
+    return "";
 }
 
-BENCHMARK(pageUpdateGrid)->Apply(pageSizes);
-BENCHMARK(pageSearchFillsGrid)->Apply(pageSizes);
-BENCHMARK(pageCursorWalk)->Apply(pageSizes);
+// A search case as the page runs it: the condition from the page's term, the statement with the
+// reading filter and sort clause, the whole result read through WQuery under the read-only
+// guard; beside it the hand-written plans on a plain SQLite connection to the same file.
+Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
+{
+    WTransaction& connection = databaseOf(addresses);
+    const search::ReadingRights rights = benchdata::SearchRights(ownAndGroup);
+    PlainTextControl box;
+    SearchTermCollection collection;
+    collection.AddTerm(benchdata::SearchTermFor(field, box));
+    const std::string order = " order by address.addressid";
+    std::int64_t rows = 0;
+    auto ours = [&] {
+        const search::SearchStatement statement =
+            search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, order);
+        ReadOnlyStatementGuard guard(connection);
+        WQuery query(&connection);
+        if (!query.Open(statement.sql))
+            fail("the search did not run: " + statement.sql);
+        rows = query.GetRowCount();
+    };
+    pagebench::RawConnection raw(databaseFileOf(addresses));
+    raw.Run("PRAGMA cache_size = -65536", {});
+    const std::vector<std::string> plans = benchdata::FloorStatements(field, rights, searchSql());
+    std::vector<std::function<void()>> runs = {ours};
+    for (const std::string& plan : plans)
+        runs.push_back([&raw, &plan, &rows] {
+            const int found = raw.Run(plan, {}).rows;
+            if (found != rows)
+                fail("the plan found " + std::to_string(found) + " rows, the search " + std::to_string(rows) +
+                     ":\n" + plan);
+        });
+    const std::vector<double> medians = pairedMedians(runs, 3000);
+    const auto best = std::min_element(medians.begin() + 1, medians.end());
+    return {addresses, caseName(field), ownAndGroup ? "own+group" : "all", rows, medians[0], *best,
+            "plan " + std::to_string(best - medians.begin()), 2};
+}
+
+// The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
+// painted offscreen, against the same statement through WQuery alone.
+Line pageCase(int addresses)
+{
+    auto hosted = hostPage(addresses);
+    hosted->host->SetRect({0, 0, 1200, 800});
+    hosted->page->SetRect(hosted->host->GetClientRect());
+    hosted->host->Show();
+    const std::string condition = "address.addressid <= 10000";
+    auto page = [&] {
+        hosted->page->ExecuteSearch(condition);
+        QCoreApplication::processEvents();
+    };
+    page();
+    const std::string statement = hosted->page->query_search.GetSQL();
+    WTransaction& connection = databaseOf(addresses);
+    std::int64_t rows = 0;
+    auto alone = [&] {
+        ReadOnlyStatementGuard guard(connection);
+        WQuery query(&connection);
+        if (!query.Open(statement))
+            fail("the page's statement did not run: " + statement);
+        rows = query.GetRowCount();
+    };
+    const std::vector<double> medians = pairedMedians({page, alone}, 3000);
+    if (hosted->page->GetResultCount() != rows)
+        fail("the page shows another result than its statement");
+    return {addresses, "search page filled", "all", rows, medians[0], medians[1], "query alone", 1.5};
+}
+
+// The statement of each case and the plan SQLite makes for it on the database of that size.
+void printPlans(int addresses)
+{
+    WTransaction& connection = databaseOf(addresses);
+    for (benchdata::SearchField field : benchdata::kSearchFields)
+        for (bool ownAndGroup : {false, true}) {
+            PlainTextControl box;
+            SearchTermCollection collection;
+            collection.AddTerm(benchdata::SearchTermFor(field, box));
+            const search::SearchStatement statement = search::BuildSearchStatement(
+                searchSql(), collection.GetSQL(), benchdata::SearchRights(ownAndGroup), " order by address.addressid");
+            std::printf("%d addresses, %s, %s:\n%s\n", addresses, caseName(field), ownAndGroup ? "own+group" : "all",
+                        statement.sql.c_str());
+            WQuery plan(&connection);
+            if (!plan.Open("EXPLAIN QUERY PLAN " + statement.sql))
+                fail("no plan: " + statement.sql);
+            for (plan.MoveFirst(); !plan.IsEOF(); plan.MoveNext())
+                std::printf("  %s\n", plan.GetString(4).c_str());
+        }
+}
+
+void printTable(const std::vector<Line>& lines)
+{
+    std::printf("| addresses | case | rights | rows | ms | floor ms | floor | ratio | goal |\n");
+    std::printf("|---:|---|---|---:|---:|---:|---|---:|---:|\n");
+    for (const Line& l : lines)
+        std::printf("| %d | %s | %s | %lld | %.2f | %.2f | %s | %.2f | %s %.1f |\n", l.addresses, l.what.c_str(),
+                    l.rights.c_str(), static_cast<long long>(l.rows), l.ms, l.floorMs, l.floorName.c_str(),
+                    l.ms / l.floorMs, l.ms <= l.limit * l.floorMs ? "within" : "OVER", l.limit);
+    std::fflush(stdout);
+}
+
+void usage()
+{
+    std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--plans] [--only=WORD]\n");
+    std::exit(2);
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes = {10000, 100000};
+    bool withPage = true;
+    bool plansOnly = false;
+    std::string only;  // a word of the cases to run
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--million") {
+            sizes.push_back(1000000);
+        } else if (arg.rfind("--sizes=", 0) == 0) {
+            sizes.clear();
+            std::stringstream list(arg.substr(8));
+            for (std::string item; std::getline(list, item, ',');)
+                sizes.push_back(std::atoi(item.c_str()));
+        } else if (arg.rfind("--data=", 0) == 0) {
+            dataFolder() = std::make_unique<DataFolder>(arg.substr(7));
+        } else if (arg == "--no-page") {
+            withPage = false;
+        } else if (arg.rfind("--only=", 0) == 0) {
+            only = arg.substr(7);
+        } else if (arg == "--plans") {
+            plansOnly = true;
+        } else {
+            usage();
+        }
+    }
+    std::vector<Line> lines;
+    for (int addresses : sizes) {
+        if (addresses < 10000)
+            usage();
+        if (plansOnly) {
+            printPlans(addresses);
+            continue;
+        }
+        for (benchdata::SearchField field : benchdata::kSearchFields)
+            for (bool ownAndGroup : {false, true})
+                if (std::string(caseName(field)).find(only) != std::string::npos)
+                    lines.push_back(searchCase(addresses, field, ownAndGroup));
+        if (withPage && std::string("search page filled").find(only) != std::string::npos)
+            lines.push_back(pageCase(addresses));
+        std::fprintf(stderr, "%d addresses done\n", addresses);
+    }
+    printTable(lines);
+    return 0;
+}

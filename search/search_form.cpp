@@ -19,6 +19,7 @@
 #include "search/search_columns.h"
 #include "search/term_control_adapters.h"
 #include "search/terms/grid_layout.h"
+#include "search/terms/search_indexes.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_term_checkbox.h"
 #include "search/terms/search_term_combobox.h"
@@ -222,7 +223,26 @@ bool SearchForm::SearchForm_Create(WObject*, WEventData*)
         FillComboFromQuery(cb_search_LKZ, *countries, cb_search_LKZ->GetListColumns());
     CreateTerms();
     SetButtonPictures();
+    EnsureIndexes();
     return false;
+}
+
+void SearchForm::EnsureIndexes()
+{
+    WTransaction* connection = services_.GetTransaction();
+    if (!connection)
+        return;
+    std::string why;
+    switch (search::EnsureSearchIndexes(*connection, &why)) {
+    case search::IndexUpgrade::Upgraded:
+        Log("SearchForm::EnsureIndexes - the search indexes and statistics were made", 2);
+        break;
+    case search::IndexUpgrade::Failed:
+        Log("SearchForm::EnsureIndexes - the search indexes could not be made: " + why, 1);
+        break;
+    default:
+        break;
+    }
 }
 
 bool SearchForm::SearchForm_Destroy(WObject*, WEventData*)
@@ -375,7 +395,7 @@ void SearchForm::FillGrid()
     // Refilling moves the grid's row; no current record may follow from that.
     bInSearch = true;
     if (query_search.IsOpen())
-        FillGridFromQuery(grid_search_address, query_search);
+        ShowQueryInGrid(grid_search_address, query_search);
     else
         grid_search_address->Clear();
     // The binding titles each column with its result-column name; the user reads captions.

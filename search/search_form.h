@@ -205,6 +205,8 @@ private:
     void LogNotAvailable(const char* function) const;
     // Stand-ins of the desktop for button pictures that are not installed.
     void SetButtonPictures();
+    // An address database made before the search's indexes gets them, once, on the main connection.
+    void EnsureIndexes();
     // The current row's ids handed to the main window.
     void SetCurrentRecordFromRow();
     // Puts the grid on the query's current row, so that the current record follows it.

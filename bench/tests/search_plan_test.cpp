@@ -1,6 +1,6 @@
-// The plans of the search benchmark's cases: each reads the addresses and persons through an
-// index, for a user who reads everything and for one who reads his own and his group's, so a
-// change that falls back to reading every row shows here.
+// The plans of the search benchmark's cases, for a user who reads everything and for one who
+// reads his own and his group's: a search by a start of several letters seeks through its
+// column's index, so a change that falls back to reading every row shows here.
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -35,7 +35,7 @@ std::string searchSql()
     return {};
 }
 
-TEST(SearchPlans, EveryBenchmarkCaseSeeksThroughAnIndex)
+TEST(SearchPlans, EachBenchmarkCaseHasThePlanItsPatternCallsFor)
 {
     testsupport::TempDir temp;
     const std::string file = temp.path() + "plans.DB";
@@ -58,26 +58,43 @@ TEST(SearchPlans, EveryBenchmarkCaseSeeksThroughAnIndex)
     ASSERT_TRUE(connection.Connect());
     const std::string select = searchSql();
     ASSERT_FALSE(select.empty());
-    for (benchdata::SearchField field : benchdata::kSearchFields) {
+    // Company and city start with several letters: their indexes find the addresses. The
+    // surname starts with one letter, a tenth of all names: the addresses are read in key order
+    // (no sort), each one's persons through the persons' index, which holds the surname.
+    struct Expected {
+        benchdata::SearchField field;
+        const char* seek;  // a step that must be there
+        bool sorts;
+    };
+    const Expected expectations[] = {
+        {benchdata::SearchField::CompanyPrefix, "SEARCH ADDRESS USING INDEX ADDRESS_COMPANYNAME", true},
+        {benchdata::SearchField::SurnameWildcard, "SEARCH PERSON USING INDEX PERSON_ADDRESSID", false},
+        {benchdata::SearchField::City, "SEARCH ADDRESS USING INDEX ADDRESS_CITY", true},
+    };
+    for (const Expected& expected : expectations) {
         for (bool ownAndGroup : {false, true}) {
             PlainTextControl box;
             SearchTermCollection collection;
-            collection.AddTerm(benchdata::SearchTermFor(field, box));
+            collection.AddTerm(benchdata::SearchTermFor(expected.field, box));
             const search::SearchStatement statement = search::BuildSearchStatement(
                 select, collection.GetSQL(), benchdata::SearchRights(ownAndGroup), " order by address.addressid");
             SCOPED_TRACE(statement.sql);
             WQuery plan(&connection);
             ASSERT_TRUE(plan.Open("EXPLAIN QUERY PLAN " + statement.sql));
-            int steps = 0;
+            bool seeks = false, sorts = false;
             for (plan.MoveFirst(); !plan.IsEOF(); plan.MoveNext()) {
                 std::string detail = plan.GetString(4);
                 for (char& c : detail)
                     c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                ++steps;
-                EXPECT_NE(detail.rfind("SCAN ADDRESS", 0), 0u) << detail;
+                seeks = seeks || detail.rfind(expected.seek, 0) == 0;
+                sorts = sorts || detail.find("TEMP B-TREE") != std::string::npos;
                 EXPECT_NE(detail.rfind("SCAN PERSON", 0), 0u) << detail;
+                if (expected.field != benchdata::SearchField::SurnameWildcard) {
+                    EXPECT_NE(detail.rfind("SCAN ADDRESS", 0), 0u) << detail;
+                }
             }
-            EXPECT_GT(steps, 0);
+            EXPECT_TRUE(seeks) << expected.seek;
+            EXPECT_EQ(sorts, expected.sorts);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/data/wquery.h"
 
 #include "platform/data/name_registry.h"
+#include "platform/data/result_cells.h"
 #include "platform/data/wtransaction.h"
 #include "platform/data/wtransaction_impl.h"
 
@@ -52,105 +53,6 @@ std::string_view unqualified(std::string_view name) {
     std::size_t dot = name.rfind('.');
     return dot == std::string_view::npos ? name : name.substr(dot + 1);
 }
-
-// One value of the held result: integers and reals in place, texts as a piece of the result's
-// text buffer, so reading a row allocates nothing per value.
-struct Cell {
-    std::int64_t data = 0;  // the integer, the real's bits, or the text's offset
-    std::uint32_t size = 0;  // the text's length in bytes
-    WDataValue::Type type = WDataValue::Type::Null;
-};
-
-// The held values of a result, row after row, with the bytes of all its texts in one buffer.
-struct ResultCells {
-    std::vector<Cell> cells;
-    std::string text;
-
-    void clear() {
-        cells.clear();
-        text.clear();
-    }
-
-    void appendText(std::string_view bytes) {
-        Cell cell;
-        cell.type = WDataValue::Type::Text;
-        cell.data = static_cast<std::int64_t>(text.size());
-        cell.size = static_cast<std::uint32_t>(bytes.size());
-        text.append(bytes);
-        cells.push_back(cell);
-    }
-
-    void appendColumn(sqlite3_stmt* stmt, int k) {
-        Cell cell;
-        switch (sqlite3_column_type(stmt, k)) {
-        case SQLITE_INTEGER:
-            cell.type = WDataValue::Type::Integer;
-            cell.data = sqlite3_column_int64(stmt, k);
-            break;
-        case SQLITE_FLOAT: {
-            cell.type = WDataValue::Type::Real;
-            const double real = sqlite3_column_double(stmt, k);
-            std::memcpy(&cell.data, &real, sizeof real);
-            break;
-        }
-        case SQLITE_NULL:
-            break;
-        default: {  // text, and blobs read as their bytes
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, k));
-            const int n = sqlite3_column_bytes(stmt, k);
-            appendText(std::string_view(bytes ? bytes : "", static_cast<std::size_t>(n)));
-            return;
-        }
-        }
-        cells.push_back(cell);
-    }
-
-    WDataValue value(std::size_t index) const {
-        const Cell& cell = cells[index];
-        switch (cell.type) {
-        case WDataValue::Type::Null:
-            break;
-        case WDataValue::Type::Integer:
-            return WDataValue(static_cast<long long>(cell.data));
-        case WDataValue::Type::Real: {
-            double real = 0;
-            std::memcpy(&real, &cell.data, sizeof real);
-            return WDataValue(real);
-        }
-        case WDataValue::Type::Text:
-            return WDataValue(std::string_view(text).substr(static_cast<std::size_t>(cell.data), cell.size));
-        }
-        return WDataValue();
-    }
-
-    // Replaces a held value; a new text is added to the buffer, the old bytes stay unused.
-    void set(std::size_t index, const WDataValue& value) {
-        Cell cell;
-        switch (value.GetType()) {
-        case WDataValue::Type::Null:
-            break;
-        case WDataValue::Type::Integer:
-            cell.type = WDataValue::Type::Integer;
-            cell.data = value.GetLong();
-            break;
-        case WDataValue::Type::Real: {
-            cell.type = WDataValue::Type::Real;
-            const double real = value.GetDouble();
-            std::memcpy(&cell.data, &real, sizeof real);
-            break;
-        }
-        case WDataValue::Type::Text: {
-            const std::string bytes = value.GetString();
-            cell.type = WDataValue::Type::Text;
-            cell.data = static_cast<std::int64_t>(text.size());
-            cell.size = static_cast<std::uint32_t>(bytes.size());
-            text.append(bytes);
-            break;
-        }
-        }
-        cells[index] = cell;
-    }
-};
 
 int bindValue(sqlite3_stmt* stmt, int index, const WDataValue& value) {
     switch (value.GetType()) {
@@ -206,7 +108,7 @@ struct WQuery::Impl {
 
     bool open = false;
     std::shared_ptr<const std::vector<std::string>> columns;
-    ResultCells cells;  // row after row
+    data::ResultCells cells;  // row after row, in blocks of the connection's pool
     std::int64_t rowCount = 0;
     std::int64_t position = 0;  // 1-based row; 0 before the first, rowCount + 1 after the last
     std::int64_t changedRows = 0;
@@ -251,6 +153,8 @@ bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& v
     if (!entry)
         return false;
     sqlite3_stmt* stmt = entry->stmt;
+    if (keepRows)
+        cells.usePool(conn.blocks);
     const int declared = sqlite3_bind_parameter_count(stmt);
     for (std::size_t k = 0; k < values.size(); ++k) {
         const int index = static_cast<int>(k) + 1;
@@ -435,6 +339,13 @@ WDataValue WQuery::GetValue(int column) const {
 }
 
 WDataValue WQuery::GetValue(std::string_view name) const { return GetValue(GetColumnIndex(name)); }
+
+WDataValue WQuery::GetValueAt(std::int64_t row, int column) const {
+    if (row < 1 || row > impl_->rowCount || column < 1 || column > impl_->columnCount())
+        return {};
+    return impl_->cells.value(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(impl_->columnCount()) +
+                              static_cast<std::size_t>(column) - 1);
+}
 
 bool WQuery::UpdateCurrentRow(std::string_view table, std::string_view keyColumn,
                               const std::vector<std::pair<std::string, WDataValue>>& values) {

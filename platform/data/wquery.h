@@ -78,6 +78,8 @@ public:
     int GetColumnIndex(std::string_view name) const;  // 0 when there is none
     WDataValue GetValue(int column) const;
     WDataValue GetValue(std::string_view name) const;
+    // A value of any held row (1-based) without moving the cursor; NULL outside the result.
+    WDataValue GetValueAt(std::int64_t row, int column) const;
     std::string GetString(int column) const { return GetValue(column).GetString(); }
     std::string GetString(std::string_view name) const { return GetValue(name).GetString(); }
     std::int64_t GetLong(int column) const { return GetValue(column).GetLong(); }

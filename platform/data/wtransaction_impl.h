@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/win/busy_wait.h"
+#include "platform/data/result_cells.h"
 #include "platform/data/wtransaction.h"
 
 #include <sqlite3.h>
@@ -65,6 +66,8 @@ struct WTransaction::Impl {
     // Set by Interrupt, consumed by the statement it stops (the running or the next one).
     std::atomic<bool> interruptPending{false};
     StatementCache statements;
+    // The blocks the held results of the connection's queries are stored in, reused.
+    std::shared_ptr<data::BlockPool> blocks = std::make_shared<data::BlockPool>();
     WDataAuthorizer authorizer;
     std::function<void()> commitHook;
 

@@ -81,11 +81,11 @@ int FillBoundLists(WForm* form, WQuery& query) {
     return count;
 }
 
-bool FillGridFromQuery(WGrid* grid, WQuery& query) {
-    if (!grid || !query.IsOpen()) return false;
-    std::vector<int> columns;
-    std::vector<std::string> titles;
-    auto names = splitColumns(grid->GetColumnList());
+namespace {
+
+// The query columns the grid shows (0: an unknown column, shown empty) and their titles.
+void gridColumns(const WGrid& grid, const WQuery& query, std::vector<int>& columns, std::vector<std::string>& titles) {
+    auto names = splitColumns(grid.GetColumnList());
     if (names.empty()) {
         for (int c = 1; c <= query.GetColumnCount(); ++c) {
             columns.push_back(c);
@@ -93,15 +93,28 @@ bool FillGridFromQuery(WGrid* grid, WQuery& query) {
         }
     } else {
         for (auto& name : names) {
-            columns.push_back(query.GetColumnIndex(name));  // 0: an unknown column shows empty
+            columns.push_back(query.GetColumnIndex(name));
             titles.push_back(name);
         }
     }
+}
+
+void setColumns(WGrid& grid, const std::vector<std::string>& titles) {
+    grid.SetColumnCount(static_cast<int>(titles.size()));
+    for (std::size_t c = 0; c < titles.size(); ++c) grid.SetColumnTitle(static_cast<int>(c), titles[c]);
+}
+
+}  // namespace
+
+bool FillGridFromQuery(WGrid* grid, WQuery& query) {
+    if (!grid || !query.IsOpen()) return false;
+    std::vector<int> columns;
+    std::vector<std::string> titles;
+    gridColumns(*grid, query, columns, titles);
     std::int64_t position = query.GetRowNumber();
     grid->SetRowFollower({});
     grid->Clear();
-    grid->SetColumnCount(static_cast<int>(columns.size()));
-    for (std::size_t c = 0; c < titles.size(); ++c) grid->SetColumnTitle(static_cast<int>(c), titles[c]);
+    setColumns(*grid, titles);
     grid->SetRowCount(static_cast<int>(query.GetRowCount()));
     {
         WGrid::BulkFill fill(*grid);
@@ -113,6 +126,24 @@ bool FillGridFromQuery(WGrid* grid, WQuery& query) {
     if (position > 0) query.MoveTo(position);
     else query.MoveFirst();
     WQuery* source = &query;
+    grid->SetRowFollower([source](int r) { source->MoveTo(r + 1); });
+    return true;
+}
+
+bool ShowQueryInGrid(WGrid* grid, WQuery& query) {
+    if (!grid || !query.IsOpen()) return false;
+    std::vector<int> columns;
+    std::vector<std::string> titles;
+    gridColumns(*grid, query, columns, titles);
+    WQuery* source = &query;
+    grid->SetRowFollower({});
+    grid->Clear();
+    grid->SetCellSource([source, columns](int row, int c) {
+        const int column = c >= 0 && static_cast<std::size_t>(c) < columns.size() ? columns[static_cast<std::size_t>(c)] : 0;
+        return column ? source->GetValueAt(row + 1, column).GetString() : std::string();
+    });
+    setColumns(*grid, titles);
+    grid->SetRowCount(static_cast<int>(query.GetRowCount()));
     grid->SetRowFollower([source](int r) { source->MoveTo(r + 1); });
     return true;
 }

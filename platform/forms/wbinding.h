@@ -27,3 +27,7 @@ int FillBoundLists(WForm* form, WQuery& query);
 // before the grid's Select handlers run, so the query must live as long as the grid shows its
 // rows. The query's cursor is put back where it stood.
 bool FillGridFromQuery(WGrid* grid, WQuery& query);
+// The same view of the query's rows without copying them: the grid (in its model-backed mode)
+// reads the texts of the cells it shows from the query's held result, for large results. The
+// grid shows what the query holds, so the query is shown again after every Open.
+bool ShowQueryInGrid(WGrid* grid, WQuery& query);

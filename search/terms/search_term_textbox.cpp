@@ -77,11 +77,20 @@ std::string SearchTermTextBox::GetFieldSQL(std::size_t i) const
     if (matchType_ == StartsWith || matchType_ == Contains)
         pattern += "%";
     const std::string like = FieldAt(i) + " like '" + pattern + "'";
-    // A pattern with a literal start also gets the ranges of texts it can match, which let the
-    // column's index find the rows; the LIKE still decides.
+    // A pattern with a literal start of two characters or more also gets the ranges of texts it
+    // can match, which let the column's index find the rows; the LIKE still decides. One
+    // character would hold a large share of the rows (a tenth of all surnames start with "M"):
+    // reading those through the index in random order and sorting them costs as much as reading
+    // every row in key order, and more where the reading filter narrows them further.
     const std::vector<data::LikeRange> ranges = data::likePrefixRanges(pattern);
-    if (ranges.empty())
+    if (ranges.empty() || ranges.front().low.size() < kRangePrefixCharacters)
         return like;
+    // Without samples of the column's values the planner takes any range for a sixteenth of
+    // the rows, too many to prefer it to a scan in key order; each character of the start
+    // beyond the first narrows the range, which its lower bound's likelihood tells the planner.
+    std::string share = "0.1";
+    for (std::size_t n = 2; n < ranges.front().low.size() && share.size() < 8; ++n)
+        share.insert(2, "0");
     // One "range and LIKE" per range, joined by "or", so the planner can seek each range; the
     // ranges of rare spellings say they are rare, so they never talk the planner out of it.
     std::vector<std::string> pieces;
@@ -91,6 +100,8 @@ std::string SearchTermTextBox::GetFieldSQL(std::size_t i) const
         if (range.rare) {
             low = "likelihood(" + low + ", 0.001)";
             high = "likelihood(" + high + ", 0.001)";
+        } else {
+            low = "likelihood(" + low + ", " + share + ")";
         }
         pieces.push_back("(" + low + " and " + high + " and " + like + ")");
     }

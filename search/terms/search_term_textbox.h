@@ -14,6 +14,8 @@ public:
     enum MatchType { Equals = 0, StartsWith = 1, Contains = 2 };
     // Only this many characters of the typed text count, in the condition and the record.
     static constexpr std::size_t kValueCharacters = 120;
+    // A pattern's literal start this long or longer adds the index range of its texts.
+    static constexpr std::size_t kRangePrefixCharacters = 2;
 
     // An empty field adds no field; an empty field caption becomes the field itself.
     SearchTermTextBox(TextControl* control, std::string name, std::string fieldCaption, std::string field);

@@ -119,34 +119,53 @@ TEST_F(FormsBinding, RefilledListKeepsTheSelectedValueAndRejectsUnknownColumns) 
     EXPECT_EQ(form.cb_country->GetCount(), 4);
 }
 
+// The grid filled with copies of the query's texts, and the grid reading them from the query.
 TEST_F(FormsBinding, GridShowsTheListedColumnsAndMovesItsQueryWithTheRow) {
-    DemoForm form;
-    ASSERT_TRUE(form.Create());
-    WGrid grid;
-    ASSERT_TRUE(grid.Create(&form, 300, {0, 0, 300, 120}));
-    WQuery list(&db);
-    ASSERT_TRUE(list.Open("SELECT ADDRESSID, NAME, CITY FROM ADDRESS ORDER BY NAME"));
-    grid.SetColumnList("NAME;CITY");
-    ASSERT_TRUE(FillGridFromQuery(&grid, list));
-    EXPECT_EQ(grid.GetColumnCount(), 2);
-    EXPECT_EQ(grid.GetRowCount(), 3);
-    EXPECT_EQ(grid.GetColumnTitle(1), "CITY");
-    EXPECT_EQ(grid.GetCell(0, 0), "Müller GmbH");
-    EXPECT_EQ(grid.GetCell(2, 1), "Bern");
+    struct Way {
+        const char* name;
+        bool (*show)(WGrid*, WQuery&);
+    };
+    for (const Way& way : {Way{"copied", FillGridFromQuery}, Way{"read in place", ShowQueryInGrid}}) {
+        SCOPED_TRACE(way.name);
+        DemoForm form;
+        ASSERT_TRUE(form.Create());
+        WGrid grid;
+        ASSERT_TRUE(grid.Create(&form, 300, {0, 0, 300, 120}));
+        WQuery list(&db);
+        ASSERT_TRUE(list.Open("SELECT ADDRESSID, NAME, CITY FROM ADDRESS ORDER BY NAME"));
+        ASSERT_TRUE(list.MoveTo(2));
+        grid.SetColumnList("NAME;CITY;NOSUCHCOLUMN");
+        ASSERT_TRUE(way.show(&grid, list));
+        EXPECT_EQ(list.GetRowNumber(), 2);
+        EXPECT_EQ(grid.GetColumnCount(), 3);
+        EXPECT_EQ(grid.GetRowCount(), 3);
+        EXPECT_EQ(grid.GetColumnTitle(1), "CITY");
+        EXPECT_EQ(grid.GetCell(0, 0), "Müller GmbH");
+        EXPECT_EQ(grid.GetCell(2, 1), "Bern");
+        EXPECT_EQ(grid.GetCell(2, 2), "");
+        EXPECT_EQ(grid.GetCell(3, 0), "");
 
-    std::vector<std::int64_t> ids;
-    grid.AddEventHandler(WEvent::Select, &form, [&](WObject*, WObject*, WEventData*) {
-        ids.push_back(list.GetLong(1));  // the query already stands on the grid's row
-        return false;
-    });
-    grid.SetCurrentRow(2);
-    grid.SetCurrentRow(1);
-    EXPECT_EQ(ids, (std::vector<std::int64_t>{11, 12}));
+        std::vector<std::int64_t> ids;
+        grid.AddEventHandler(WEvent::Select, &form, [&](WObject*, WObject*, WEventData*) {
+            ids.push_back(list.GetLong(1));  // the query already stands on the grid's row
+            return false;
+        });
+        grid.SetCurrentRow(2);
+        grid.SetCurrentRow(1);
+        EXPECT_EQ(ids, (std::vector<std::int64_t>{11, 12}));
 
-    grid.SetColumnList("");
-    ASSERT_TRUE(FillGridFromQuery(&grid, list));
-    EXPECT_EQ(grid.GetColumnCount(), 3);
-    EXPECT_EQ(grid.GetColumnTitle(0), "ADDRESSID");
+        // Shown again after the query ran anew: its new rows and all its columns.
+        WQuery setup(&db);
+        ASSERT_TRUE(setup.Execute("INSERT INTO ADDRESS (ADDRESSID, NAME, CITY) VALUES (13, 'Zuletzt', 'Linz')"));
+        ASSERT_TRUE(list.Requery());
+        grid.SetColumnList("");
+        ASSERT_TRUE(way.show(&grid, list));
+        EXPECT_EQ(grid.GetColumnCount(), 3);
+        EXPECT_EQ(grid.GetRowCount(), 4);
+        EXPECT_EQ(grid.GetColumnTitle(0), "ADDRESSID");
+        EXPECT_EQ(grid.GetCell(3, 1), "Zuletzt");
+        ASSERT_TRUE(setup.Execute("DELETE FROM ADDRESS WHERE ADDRESSID = 13"));
+    }
 }
 
 TEST_F(FormsBinding, NavigatorMovesItsQueryAndReportsTheRow) {

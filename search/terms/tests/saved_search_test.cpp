@@ -73,7 +73,7 @@ TEST_F(SavedSearch, TheExampleSearchIsStoredAsItsNineStrings)
     const std::string path = dir.file("example.stc");
     ASSERT_TRUE(page.collection.Save(path));
     const std::string condition =
-        "((" + searchtest::inRange("address.customerno", "1", "2", "1%") + ")  and address.statusnew > 0)";
+        "((address.customerno like '1%')  and address.statusnew > 0)";
     EXPECT_EQ(readFile(path), stcBytes({condition, "(Customer no. starts with \"1\") and New is set",
                                         "and", "customerno", "0", "1", "status_new", "0", "1"}));
 }
@@ -232,7 +232,7 @@ TEST_F(SavedSearch, ComplexRecordsReplaceTheOldComplexTermsAndUnenclosableOnesAr
     EXPECT_EQ(first->GetFilePath(), "one.stc");
     EXPECT_EQ(second->GetSQL(), "NOT (y = 2)");
     EXPECT_EQ(page.surname.GetText(), "Meier");
-    EXPECT_EQ(page.collection.GetSQL(), "(((" + searchtest::inRange("person.surname", "meier", "meies", "Meier%") +
+    EXPECT_EQ(page.collection.GetSQL(), "(((" + searchtest::inRange("person.surname", "meier", "meies", "Meier%", "0.0001") +
                                             " or " + searchtest::dottedIIn("person.surname", "me", "Meier%") +
                                             "))  and (x = 1)  and NOT (y = 2))");
     ASSERT_EQ(page.host.boxes.size(), 1u);

@@ -22,9 +22,10 @@ protected:
     void TearDown() override { SetUiTextLookup({}); }
 };
 
-std::string surnameIn(const std::string& low, const std::string& high, const std::string& pattern)
+std::string surnameIn(const std::string& low, const std::string& high, const std::string& pattern,
+                      const std::string& share)
 {
-    return searchtest::inRange("person.surname", low, high, pattern);
+    return searchtest::inRange("person.surname", low, high, pattern, share);
 }
 
 struct TextCase {
@@ -39,17 +40,17 @@ struct TextCase {
 TEST_F(SearchTerms, TextTermEscapesTheValueAndWordsEachMatchType)
 {
     const std::vector<TextCase> cases = {
-        {"starts with", 1, "Ab", false, "(" + surnameIn("ab", "ac", "Ab%") + ")", "(Surname starts with \"Ab\")"},
-        {"equals", 0, "Ab", false, "(" + surnameIn("ab", "ac", "Ab") + ")", "(Surname =  \"Ab\")"},
+        {"starts with", 1, "Ab", false, "(" + surnameIn("ab", "ac", "Ab%", "0.1") + ")", "(Surname starts with \"Ab\")"},
+        {"equals", 0, "Ab", false, "(" + surnameIn("ab", "ac", "Ab", "0.1") + ")", "(Surname =  \"Ab\")"},
         {"contains", 2, "Ab", false, "(person.surname like '%Ab%')", "(Surname contains \"Ab\")"},
-        {"apostrophe", 1, "O'Neil", false, "(" + surnameIn("o", "p", "O\\x27Neil%") + ")", "(Surname starts with \"O'Neil\")"},
+        {"apostrophe", 1, "O'Neil", false, "(person.surname like 'O\\x27Neil%')", "(Surname starts with \"O'Neil\")"},
         {"percent", 2, "100%", false, "(person.surname like '%100[%]%')", "(Surname contains \"100%\")"},
-        {"underscore", 0, "a_b", false, "(" + surnameIn("a_b", "a_c", "a[_]b") + ")", "(Surname =  \"a_b\")"},
-        {"bracket", 1, "[x", false, "(" + surnameIn("[x", "[y", "[[]x%") + ")", "(Surname starts with \"[x\")"},
-        {"backslash", 1, "a\\b", false, "(" + surnameIn("a", "b", "a\\x5Cb%") + ")", "(Surname starts with \"a\\b\")"},
-        {"user wildcards act in the value", 1, "M*er?", false, "(" + surnameIn("m", "n", "M%er_%") + ")", "(Surname starts with \"M*er?\")"},
+        {"underscore", 0, "a_b", false, "(" + surnameIn("a_b", "a_c", "a[_]b", "0.01") + ")", "(Surname =  \"a_b\")"},
+        {"bracket", 1, "[x", false, "(" + surnameIn("[x", "[y", "[[]x%", "0.1") + ")", "(Surname starts with \"[x\")"},
+        {"backslash", 1, "a\\b", false, "(person.surname like 'a\\x5Cb%')", "(Surname starts with \"a\\b\")"},
+        {"user wildcards act in the value", 1, "M*er?", false, "(person.surname like 'M%er_%')", "(Surname starts with \"M*er?\")"},
         {"euro sign", 2, "5 \xE2\x82\xAC", false, "(person.surname like '%5 EUR%')", "(Surname contains \"5 \xE2\x82\xAC\")"},
-        {"negated", 1, "Ab", true, "not (" + surnameIn("ab", "ac", "Ab%") + ")", "not (Surname starts with \"Ab\")"},
+        {"negated", 1, "Ab", true, "not (" + surnameIn("ab", "ac", "Ab%", "0.1") + ")", "not (Surname starts with \"Ab\")"},
         {"empty asks nothing", 1, "", false, "", ""},
         {"empty negated asks nothing", 1, "", true, "", ""},
     };
@@ -73,8 +74,8 @@ TEST_F(SearchTerms, TextTermOverSeveralFieldsJoinsThemWithOr)
     EXPECT_TRUE(term.AddField("address.addressline2", ""));
     EXPECT_FALSE(term.AddField("", "ignored"));
     term.BuildSQL();
-    EXPECT_EQ(term.GetSQL(), "(" + searchtest::inRange("address.companyname", "ab", "ac", "Ab%") + " or " +
-                                 searchtest::inRange("address.addressline2", "ab", "ac", "Ab%") + ")");
+    EXPECT_EQ(term.GetSQL(), "(" + searchtest::inRange("address.companyname", "ab", "ac", "Ab%", "0.1") + " or " +
+                                 searchtest::inRange("address.addressline2", "ab", "ac", "Ab%", "0.1") + ")");
     EXPECT_EQ(term.GetDisplayText(),
               "(Company starts with \"Ab\" or address.addressline2 starts with \"Ab\")");
 }
@@ -119,7 +120,7 @@ TEST_F(SearchTerms, OnlyTheFirst120CharactersOfATextCount)
         EXPECT_EQ(term.GetValue(), first120);
         // Only an ASCII start gives an index range.
         EXPECT_EQ(term.GetSQL(), unit == "x" ? "(" + searchtest::inRange("address.city", first120, first120.substr(0, 119) + "y",
-                                                             first120) + ")"
+                                                             first120, "0.000001") + ")"
                                              : "(address.city like '" + first120 + "')");
         search::StcWriter writer;
         term.Save(writer);
@@ -279,7 +280,7 @@ TEST_F(SearchTerms, ATermWhoseControlIsGoneAsksForNothing)
     SearchTermCollection collection;
     auto box = std::make_unique<PlainTextControl>("Berlin");
     auto* term = collection.AddTerm(std::make_unique<SearchTermTextBox>(box.get(), "city", "", "address.city"));
-    EXPECT_EQ(collection.GetSQL(), "(((" + searchtest::inRange("address.city", "berlin", "berlio", "Berlin%") + " or " +
+    EXPECT_EQ(collection.GetSQL(), "(((" + searchtest::inRange("address.city", "berlin", "berlio", "Berlin%", "0.00001") + " or " +
                                        searchtest::dottedIIn("address.city", "berl", "Berlin%") + ")))");
     box.reset();
     EXPECT_EQ(term->GetControl(), nullptr);
@@ -362,7 +363,7 @@ TEST_F(SearchTerms, NegatingATermThatAsksNothingMarksItAndItsCollectionOnly)
     collection.SetModified(false);
     box.SetText("Wien");  // typing marks the term and the collection
     EXPECT_TRUE(collection.IsModified());
-    EXPECT_EQ(collection.GetSQL(), "(not ((" + searchtest::inRange("address.city", "wien", "wieo", "Wien%") + " or " +
+    EXPECT_EQ(collection.GetSQL(), "(not ((" + searchtest::inRange("address.city", "wien", "wieo", "Wien%", "0.001") + " or " +
                                        searchtest::dottedIIn("address.city", "w", "Wien%") + ")))");
 }
 
@@ -480,12 +481,12 @@ TEST_F(SearchTerms, HasDetailTermWrapsItsSubTermsIntoASubSelect)
     term->BuildSQL();
     EXPECT_EQ(term->GetSQL(),
               "address.addressid in (select addressid from nextactions where (" +
-                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%") + "))");
+                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%", "0.001") + "))");
     done.SetChecked(true);
     EXPECT_TRUE(term->IsModified());
     term->BuildSQL();
     EXPECT_EQ(term->GetSQL(), "address.addressid in (select addressid from nextactions where (" +
-                                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%") +
+                                  searchtest::inRange("nextactions.actiontext", "call", "calm", "call%", "0.001") +
                                   ") and nextactions.datedone > 0)");
     EXPECT_EQ(term->GetDisplayText(), "has Follow-ups: ((Text starts with \"call\") and Done is set) ");
     term->SetNegated(true);

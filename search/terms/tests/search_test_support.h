@@ -105,12 +105,13 @@ inline std::string builtUiText(const std::string& tag)
     return query.Open() && query.GetRowCount() == 1 ? query.GetString(1) : std::string();
 }
 
-// A field's condition with the index range of its pattern's literal start.
+// A field's condition with the index range of its pattern's literal start (of two characters or
+// more), the lower bound telling the planner the share of texts the range is expected to hold.
 inline std::string inRange(const std::string& field, const std::string& low, const std::string& high,
-                    const std::string& pattern)
+                           const std::string& pattern, const std::string& share)
 {
-    return "(" + field + " >= '" + low + "' collate nocase and " + field + " < '" + high + "' collate nocase and " +
-           field + " like '" + pattern + "')";
+    return "(likelihood(" + field + " >= '" + low + "' collate nocase, " + share + ") and " + field + " < '" + high +
+           "' collate nocase and " + field + " like '" + pattern + "')";
 }
 
 // The range of the texts with the capital I with dot (which like() lets match "i") in place.

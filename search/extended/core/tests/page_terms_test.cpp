@@ -139,7 +139,7 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
     const std::vector<Case> cases = {
         // Address page: text terms start with the value, wildcards act inside it only.
         {"company", Page::Address, {{"tb_searchext2addr_company", "Meier"}}, {10, 11},
-         "address.companyname like 'Meier%')) or ((address.addressline2 >= 'meier' collate nocase",
+         "address.companyname like 'Meier%')) or ((likelihood(address.addressline2 >= 'meier' collate nocase, 0.0001)",
          "(<searchext2addr_company> starts with \"Meier\" or <searchext2addr_company>2 starts with \"Meier\")"},
         {"apostrophe", Page::Address, {{"tb_searchext2addr_company", "O'Brien"}}, {20}, "", ""},
         {"percent is literal", Page::Address, {{"tb_searchext2addr_company", "100%"}}, {30}, "", ""},
