@@ -58,6 +58,7 @@ WabSync::WabSync(WabSyncSetup setup, WabSyncHooks hooks)
     // An rur.wabsync left over from an earlier run of the main program ends now.
     WriteCommand(WabSyncCommand::Terminate);
     commandEvent_.set();
+    firstCheck_ = clock_.Now() + kMonitorTimeout;
     watcher_ = std::thread([this] { WatchStatusEvent(); });
     monitor_ = std::thread([this] { MonitorThread(); });
 }
@@ -77,9 +78,8 @@ WabSync::~WabSync()
         monitor_.join();
     if (watcher_.joinable())
         watcher_.join();
-    commandEvent_.close();
-    statusEvent_.close();
-    CloseSharedMemory();
+    // The block and the events stay open until the process has ended, so that one still
+    // starting finds the terminate command the monitor left for it.
     std::unique_ptr<WabSyncProcess> process;
     {
         std::lock_guard lock(processMutex_);
@@ -89,6 +89,9 @@ WabSync::~WabSync()
         log("WabSync::~WabSync - rur.wabsync did not terminate, process killed", kLevelWarning);
         process->Terminate();
     }
+    commandEvent_.close();
+    statusEvent_.close();
+    CloseSharedMemory();
 }
 
 // ---- the shared block
@@ -394,20 +397,25 @@ void WabSync::MonitorThread()
 {
     log("WabSync::MonitorThread - thread started", kLevelTrace);
     double interval = kFirstInterval;
+    // The check comes every minute, also while status changes keep arriving.
+    auto nextCheck = firstCheck_;
     for (;;) {
         bool event = false;
         {
             std::unique_lock lock(wakeMutex_);
-            const auto deadline = clock_.Now() + kMonitorTimeout;
-            event = clock_.WaitUntil(wake_, lock, deadline, [this] { return statusPending_ || stop_.load(); });
+            event = clock_.WaitUntil(wake_, lock, nextCheck, [this] { return statusPending_ || stop_.load(); });
             statusPending_ = false;
         }
         if (stop_)
             break;
-        if (event)
+        if (event) {
             statusChanged();
-        else
-            automaticCheck(interval);
+            continue;
+        }
+        automaticCheck(interval);
+        nextCheck = clock_.Now() + kMonitorTimeout;
+        if (setup_.afterCheck)
+            setup_.afterCheck();
     }
     WriteCommand(WabSyncCommand::Terminate);
     commandEvent_.set();

@@ -61,6 +61,8 @@ struct WabSyncSetup {
     WabSyncLauncher launcher;
     // The monitor's clock; the program clock when null.
     win::Clock* clock = nullptr;
+    // Called by the monitor after each of its minute checks (tests count them).
+    std::function<void()> afterCheck;
 };
 
 // Modes of WabSync_Mode.
@@ -163,10 +165,11 @@ private:
     WabSyncStatusReceiver* receiver_ = nullptr;
 
     // The monitor: it sleeps on the clock until the status event arrives (forwarded by the
-    // watcher thread) or a minute passes.
+    // watcher thread) or its next minute check is due.
     std::mutex wakeMutex_;
     std::condition_variable wake_;
     bool statusPending_ = false;
+    win::Clock::TimePoint firstCheck_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> monitorEnded_{false};
     std::thread watcher_;
