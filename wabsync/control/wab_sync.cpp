@@ -138,14 +138,28 @@ std::string WabSync::GetUserName() const
 {
     if (deleteAll_)
         return std::string(wabsync::kDeleteAllUserName);
+    std::string login;
+    bool administrator = false;
+    {
+        std::lock_guard lock(loginMutex_);
+        login = setup_.loginName;
+        administrator = setup_.administrator;
+    }
     // Another user's name is taken only from an administrator's installation setting: anyone
     // else mirrors what the own login may read.
-    if (hooks_.isAdministrator && hooks_.isAdministrator()) {
+    if (administrator) {
         const win::RegistryKey product(setup_.hive, setup_.productKey);
         if (const auto name = product.text(kUserNameValue); name && !name->empty())
             return *name;
     }
-    return hooks_.loginName ? hooks_.loginName() : std::string();
+    return login;
+}
+
+void WabSync::SetLogin(std::string name, bool administrator)
+{
+    std::lock_guard lock(loginMutex_);
+    setup_.loginName = std::move(name);
+    setup_.administrator = administrator;
 }
 
 int WabSync::GetMode() const

@@ -47,9 +47,6 @@ struct WabSyncHooks {
     std::function<void(const std::string& caption, const std::string& text)> message;
     // Posts a box to the main window (user event 113); from any thread.
     std::function<void(const std::string& caption, const std::string& text, unsigned flags)> postMessage;
-    // The logged-in user's name and whether that user is an administrator.
-    std::function<std::string()> loginName;
-    std::function<bool()> isAdministrator;
 };
 
 struct WabSyncSetup {
@@ -61,6 +58,9 @@ struct WabSyncSetup {
     WabSyncLauncher launcher;
     // The monitor's clock; the program clock when null.
     win::Clock* clock = nullptr;
+    // The logged-in user at the start; SetLogin follows later log-ons.
+    std::string loginName;
+    bool administrator = false;
     // Called by the monitor after each of its minute checks (tests count them).
     std::function<void()> afterCheck;
 };
@@ -104,6 +104,8 @@ public:
 
     // The user name a run is started for (see the .cpp for the rule).
     std::string GetUserName() const;
+    // The logged-in user and whether that user is an administrator, after a log-on or log-off.
+    void SetLogin(std::string name, bool administrator);
     void ClearDeleteAllFlag() { deleteAll_ = false; }
 
     // The open sync window, or null.
@@ -137,7 +139,8 @@ private:
     std::string text(const std::string& tag) const;
     win::RegistryKey settingsKey() const { return {setup_.hive, setup_.settingsKey}; }
 
-    WabSyncSetup setup_;
+    WabSyncSetup setup_;  // its login fields guarded by loginMutex_
+    mutable std::mutex loginMutex_;
     WabSyncHooks hooks_;
     win::Clock& clock_;
 

@@ -117,8 +117,6 @@ protected:
             }
             boxPosted_.notify_all();
         };
-        hooks.loginName = [this] { return loginName_; };
-        hooks.isAdministrator = [this] { return administrator_.load(); };
         return hooks;
     }
 
@@ -131,6 +129,8 @@ protected:
         setup.programDirectory = dir_.path() + "program/";
         setup.launcher = launcher_.launcher();
         setup.clock = &clock_;
+        setup.loginName = loginName_;
+        setup.administrator = administrator_;
         setup.afterCheck = [this] {
             {
                 std::lock_guard lock(mutex_);
@@ -220,7 +220,7 @@ protected:
     std::vector<Box> messages_;
     std::vector<Box> posted_;
     std::string loginName_ = "anna";
-    std::atomic<bool> administrator_{false};
+    bool administrator_ = false;
 };
 
 }  // namespace wabsynctest

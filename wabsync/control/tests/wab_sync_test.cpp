@@ -260,13 +260,15 @@ TEST_F(WabSyncTest, TheUserNameRules)
     EXPECT_EQ(sync_->GetUserName(), "anna");
     product().setText("WabSync_UserName", "bert");
     EXPECT_EQ(sync_->GetUserName(), "anna") << "only an administrator's setting names another user";
-    administrator_ = true;
+    sync_->SetLogin("anna", true);
     EXPECT_EQ(sync_->GetUserName(), "bert");
     product().setText("WabSync_UserName", "");
     EXPECT_EQ(sync_->GetUserName(), "anna");
+    sync_->SetLogin("carl", false);
+    EXPECT_EQ(sync_->GetUserName(), "carl");
 
     // A name too long for the block arrives cut to 63 bytes, on a character boundary.
-    loginName_ = std::string(62, 'x') + "\xc3\xa4" + "yyy";
+    sync_->SetLogin(std::string(62, 'x') + "\xc3\xa4" + "yyy", false);
     std::shared_ptr<FakeProgram> program = StartByUser();
     EXPECT_EQ(program->Commands()[0].userName, std::string(62, 'x'));
 }
