@@ -123,8 +123,8 @@ bool DistributionList::write(AddressBook& book, std::vector<std::string> members
     return true;
 }
 
-bool DistributionList::UpdateWAB(AddressBook& book, const std::atomic<bool>& stop, const RenameLookup& renames,
-                                 const apptext::LogSink& log)
+bool DistributionList::UpdateWAB(AddressBook& book, const std::function<bool()>& stopRequested,
+                                 const RenameLookup& renames, const apptext::LogSink& log)
 {
     if (entry_.text(PropTag::PR_DISPLAY_NAME).empty())
         SetDisplayName(GetStatusName());
@@ -136,7 +136,7 @@ bool DistributionList::UpdateWAB(AddressBook& book, const std::atomic<bool>& sto
         apptext::writeLog(log, "DistributionList::DeleteInWAB - failed to delete entry: " + error, 1);
         return false;
     }
-    if (stop)
+    if (stopRequested())
         return false;
 
     // The members read, then the new ones, one at a time, so that a stop knows how far it got.
@@ -145,7 +145,7 @@ bool DistributionList::UpdateWAB(AddressBook& book, const std::atomic<bool>& sto
     for (const auto& [contact, foreignId] : loaded_)
         filled.push_back(contact ? contact->GetEntryID() : foreignId);
     for (const WABContact* contact : added_) {
-        if (stop) {
+        if (stopRequested()) {
             apptext::writeLog(log, "DistributionList::UpdateWAB - stopped while adding members, " +
                                        std::to_string(filled.size()) + " members written",
                               4);

@@ -7,7 +7,6 @@
 #include "base/text/log_sink.h"
 #include "wabsync/engine/contact.h"
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -63,7 +62,8 @@ public:
     // Creates, deletes or updates the group: its texts and its member list, written at once.
     // A stop request while members are added writes the members read and the new ones added
     // so far (never more than were filled, none removed yet) and gives false.
-    bool UpdateWAB(AddressBook& book, const std::atomic<bool>& stop, const RenameLookup& renames,
+    // `stopRequested` is asked before every step and every member added.
+    bool UpdateWAB(AddressBook& book, const std::function<bool()>& stopRequested, const RenameLookup& renames,
                    const apptext::LogSink& log);
 
 private:

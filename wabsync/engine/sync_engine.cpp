@@ -446,7 +446,7 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
         if (stop)
             return false;
         ++current_;
-        group->UpdateWAB(*services_.book, stop, services_.renames, services_.log);
+        group->UpdateWAB(*services_.book, [&stop] { return stop.load(); }, services_.renames, services_.log);
     }
     if (stop)
         return false;
