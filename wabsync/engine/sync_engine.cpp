@@ -427,6 +427,26 @@ bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
 bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
 {
     log("SyncWAB::UpdateWAB - start", 4);
+    AddressBook& book = *services_.book;
+    // Entries are made durable in batches; whatever way the step ends, what it wrote is on disk.
+    book.beginBatch();
+    bool flushed = false;
+    const auto flush = [&] {
+        std::string error;
+        if (!book.flush(&error))
+            log("SyncWAB::UpdateWAB - failed to put the written entries in place: " + error, 1);
+        flushed = true;
+    };
+    struct FlushAtEnd {
+        const std::function<void()> flush;
+        const bool& flushed;
+        ~FlushAtEnd()
+        {
+            if (!flushed)
+                flush();
+        }
+    } flushAtEnd{flush, flushed};
+
     setStatus(WabSyncStatus::UpdatingContacts);
     setKey(lm::kWriteChanges);
     total_ = clampCount(contacts_.size());
@@ -435,9 +455,13 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
         if (stop)
             return false;
         ++current_;
-        if (!contact->UpdateWAB(*services_.book, services_.log))
+        if (!contact->UpdateWAB(book, services_.log))
             log("SyncWAB::UpdateWAB - failed to update entry in WAB", 1);
     }
+    // Every contact is in place before a group names it.
+    flush();
+    book.beginBatch();
+    flushed = false;
     setStatus(WabSyncStatus::UpdatingGroups);
     setKey(lm::kWriteGroups);
     current_ = 0;
@@ -446,10 +470,11 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
         if (stop)
             return false;
         ++current_;
-        group->UpdateWAB(*services_.book, [&stop] { return stop.load(); }, services_.renames, services_.log);
+        group->UpdateWAB(book, [&stop] { return stop.load(); }, services_.renames, services_.log);
     }
     if (stop)
         return false;
+    flush();
     setKey(lm::kWriteWabOk);
     log("SyncWAB::UpdateWAB - completed", 4);
     return true;
