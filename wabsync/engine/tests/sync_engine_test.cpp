@@ -1,5 +1,6 @@
 // Tests of the mirror's engine: the entries' change tracking and member lists, the owner
 // condition of the read rights, and whole runs over a small office database and a folder.
+#include "platform/data/wquery.h"
 #include "wabsync/engine/sync_runner.h"
 #include "wabsync/engine/sync_settings.h"
 #include "wabsync/protocol/message_keys.h"
@@ -582,6 +583,27 @@ TEST_F(EngineRun, LastUploadKeyFollowsTheMainWindowsRule)
     EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "").path(), kProductKey);
     win::regSetValue(win::Hive::LocalMachine, kProductKey, "UseGlobalSettings", win::RegValue::ofText("1"));
     EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "anna").path(), kProductKey);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MessageKeys, EveryKeyHasItsTextInBothLanguages)
+{
+    WTransaction messages;
+    messages.SetDatabaseFile(RUR_PROGRAM_DIR_BUILT "Database/Message.DB");
+    messages.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+    ASSERT_TRUE(messages.Connect());
+    for (const std::string_view key : wabsync::lm::kAll) {
+        WQuery text(&messages);
+        text.SetSQL("SELECT deutsch, englisch FROM QK_message WHERE tagname = ?");
+        text.SetParameter(1, WDataValue(std::string(key)));
+        ASSERT_TRUE(text.Open());
+        ASSERT_FALSE(text.IsEOF()) << key;
+        EXPECT_FALSE(text.GetString(1).empty()) << key;
+        EXPECT_FALSE(text.GetString(2).empty()) << key;
+    }
 }
 
 }  // namespace
