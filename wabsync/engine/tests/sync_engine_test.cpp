@@ -607,3 +607,40 @@ TEST(MessageKeys, EveryKeyHasItsTextInBothLanguages)
 }
 
 }  // namespace
+
+namespace {
+
+class RenamedRun : public EngineRun {};
+
+TEST_F(RenamedRun, StatusGroupTakesTheCaptionOfTheRenamesKey)
+{
+    addOffice(2, 1, 0);
+    const win::RegistryKey renames(win::Hive::CurrentUser,
+                                   "Software\\VB and VBA Program Settings\\rur\\rur.rorov\\Renames");
+    ASSERT_EQ(renames.setText("statusnew", "Interessenten"), win::RegStatus::Ok);
+    ASSERT_EQ(renames.setText("statusactive", std::string(600, 'x')), win::RegStatus::Ok);  // too long: ignored
+    EXPECT_EQ(renamedStatusCaption("StatusNew"), "Interessenten");
+    EXPECT_EQ(renamedStatusCaption("statusactive"), "");
+    EXPECT_EQ(renamedStatusCaption("statusmailing"), "");
+
+    SyncWAB::Services s = services();
+    s.renames = renamedStatusCaption;
+    SyncWAB engine(s);
+    const std::atomic<bool> stop{false};
+    engine.Run("anna", stop);
+    ASSERT_EQ(engine.GetSyncStatus(), 11);
+    VCardFolder reread(folder_);
+    ASSERT_TRUE(reread.load(nullptr));
+    std::map<std::string, std::string> names;
+    for (const Entry* e : reread.entries()) {
+        if (e->kind == EntryKind::Group)
+            names[e->text(PropTag::PR_COMMENT).substr(0, e->text(PropTag::PR_COMMENT).find(' '))] =
+                e->text(PropTag::PR_DISPLAY_NAME);
+    }
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"statusactive", "Aktueller Vorgang"},
+                                                          {"statusmailing", "Serienbrief, allgemein"},
+                                                          {"statusmailingonce", "Serienbrief, einmal"},
+                                                          {"statusnew", "Interessenten"}}));
+}
+
+}  // namespace

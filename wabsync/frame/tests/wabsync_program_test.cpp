@@ -109,6 +109,21 @@ TEST_F(WabProgram, WithoutArgumentsItWaitsUntilTerminated)
     EXPECT_FALSE(fs::exists(folder_)) << "no run, no folder";
 }
 
+TEST_F(WabProgram, WithoutItsSharedObjectsItEndsWithMinusOne)
+{
+    const std::string blocked = dir_.path() + "not-a-folder";
+    std::ofstream(blocked) << "x";
+    const std::string runtime = std::getenv("RUR_RUNTIME_DIR");
+    setenv("RUR_RUNTIME_DIR", blocked.c_str(), 1);
+    win::Process process;
+    const bool started = process.start(kProgram, {"/u:anna"});
+    setenv("RUR_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(process.wait(kRunLimitMs));
+    EXPECT_EQ(process.exitCode(), 255) << "-1 arrives as 255";
+    EXPECT_FALSE(fs::exists(folder_));
+}
+
 TEST_F(WabProgram, MirrorsTheReadablePersonsForRealAddressBookTools)
 {
     addOffice(50, 2, 10);  // persons 1000-1099 readable by anna, 1100-1109 not
