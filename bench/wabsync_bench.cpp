@@ -4,6 +4,7 @@
 // temporary name and a rename: in batches as the mirror writes them, and one flush per file.
 #include "bench/search_data.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/file_batch.h"
 #include "platform/win/files.h"
 #include "wabsync/engine/sync_engine.h"
 #include "wabsync/vcard/vcard_folder.h"

@@ -1,6 +1,7 @@
 // Files and folders over POSIX calls: flock for exclusive use, our own case-blind pattern
 // matcher, temp-file-and-rename for every whole-file write, and the freedesktop.org home trash.
 #include "platform/win/files.h"
+#include "platform/win/file_batch.h"
 
 #include <algorithm>
 #include <atomic>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "wabsync/vcard/address_book.h"
-#include "platform/win/files.h"
+#include "platform/win/file_batch.h"
 #include "wabsync/vcard/vcard.h"
 
 #include <functional>

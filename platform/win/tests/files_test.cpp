@@ -1,6 +1,7 @@
 // Files and folders: exclusive use across processes, name patterns, listings, whole-file writes
 // and copies, the desktop trash, file facts and parent directories, each in a temporary folder.
 #include "platform/win/files.h"
+#include "platform/win/file_batch.h"
 
 #include <algorithm>
 #include <cerrno>
