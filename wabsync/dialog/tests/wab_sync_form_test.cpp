@@ -216,6 +216,26 @@ TEST_F(WabSyncFormTest, WithoutAProcessAndWithAnUnknownKeyOrEvent)
     }));
 }
 
+TEST_F(WabSyncFormTest, EveryTextOfTheWindowAndTheControlIsInBothLanguages)
+{
+    std::vector<std::string> tags = {
+        "wabsync_caption", "wabsync_explanation", "wabsync_startart", "wabsync_startart_deactivated",
+        "wabsync_startart_manual", "wabsync_startart_auto", "wabsync_lastupload", "wabsync_syncstatus",
+        "wabsync_progress_total", "wabsync_progress_detail", "wabsync_start", "wabsync_stop", "wabsync_deleteall",
+        "wabsync_query_deleteall", "wabsync_queryrestart", "wabsync_queryclose", "wabsync_nosync",
+        "wabsync_failstartprocess", "wabsync_synccomplete_ok", "wabsync_synccomplete_failed",
+        "wabsync_syncdelete_ok", "wabsync_syncdelete_failed"};
+    for (int status = 0; status <= 14; ++status)
+        tags.push_back(SyncStatusViewOf(status).tag);
+    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
+        texts_.Load(language);
+        for (const std::string& tag : tags) {
+            const std::string text = texts_.Get(tag);
+            EXPECT_FALSE(text.empty() || text.starts_with("???")) << tag << " in language " << language;
+        }
+    }
+}
+
 TEST_F(WabSyncFormTest, PicturesDuringARunInBothLanguages)
 {
     for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
