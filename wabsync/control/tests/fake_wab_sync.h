@@ -7,6 +7,7 @@
 #include "wabsync/control/wab_sync_process.h"
 #include "wabsync/protocol/shared_objects.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -80,9 +81,16 @@ public:
     // so its wait lasts until it has; one that ignores the command never ends within a wait.
     bool WaitForEnd()
     {
-        if (ignoreTerminate_)
-            return Ended();
-        return WaitEnded();
+        if (!ignoreTerminate_)
+            return WaitEnded();
+        // It takes the command and goes on.
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kFailureBound, [&] {
+            return std::any_of(commands_.begin(), commands_.end(), [](const ReceivedCommand& c) {
+                return c.command == static_cast<int>(wabsync::WabSyncCommand::Terminate);
+            });
+        });
+        return ended_;
     }
     bool Kill()
     {
