@@ -4,6 +4,7 @@
 
 #include "platform/win/oledate.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {

@@ -2,13 +2,14 @@
 // readable persons into the address-book folder and is reported complete with its time stored,
 // a delete-all removes them again and is reported, and the end of the control ends the program.
 #include "platform/win/named_event.h"
-#include "wabsync/control/tests/fake_wab_sync.h"
 #include "wabsync/control/wab_sync.h"
 #include "wabsync/engine/sync_settings.h"
 #include "wabsync/engine/tests/wab_fixture.h"
 #include "wabsync/protocol/shared_objects.h"
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 namespace {
 
