@@ -176,6 +176,8 @@ public:
     void menu_eng_ViewGeneralPersonal_Click();
     void menu_eng_ViewGeneralGlobal_Click();
 
+    // The address-book mirror control, made at the first show; null before and after the release.
+    WabSync* GetWabSync() { return wabSync_; }
     // The mail archive's import control, made at the first show; null before.
     emailarchive::EmailDownload* GetEmailDownload() { return mailArchive_.get(); }
     // The file drop and the ".eml" import command: mail files into the archive.
@@ -364,6 +366,14 @@ private:
     void runEmailArchiveSettingsCommand();
     // The archive settings on the owner; true when the user asked for a download at once.
     bool runEmailArchiveSettings(WForm* owner);
+    // The address-book mirror control (contact_wabsync.cpp): made at the first show, told of
+    // log-ons, asked first at the close query, stopped at close, deleted with the resources.
+    void startWabSync();
+    void wabSyncLoginChanged();
+    bool wabSyncKeepsWindowOpen();
+    void stopWabSync();
+    void releaseWabSync();
+    void runWabSyncForm();
     // Revokes and deletes the drop target the create step made.
     void releaseDropTarget();
     std::shared_ptr<emailarchive::EmailDownload> mailArchive_;
