@@ -6,6 +6,7 @@
 #include "app/contact.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
+#include "base/testsupport/program_run.h"
 #include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
@@ -24,6 +25,7 @@
 #include "printforms/settings/print_form_settings.h"
 #include "printforms/start/form_templates.h"
 #include "records/address/address_form.h"
+#include "records/person/person_form.h"
 #include "search/search_form.h"
 #include "tools/print/core/report_runner.h"
 
@@ -125,11 +127,12 @@ protected:
     }
 
     WControl* button() const { return address_->FindControl("btn_address_printform"); }
+    WPopupMenu* menu() const { return button()->GetContextMenu(); }
 
     // The print-form menu's item of that text; null when there is none.
     WMenuItem* menuItem(const std::string& text) const
     {
-        WPopupMenu* menu = address_->menu_address_printform.get();
+        WPopupMenu* menu = button()->GetContextMenu();
         for (int i = 0; menu && i < menu->GetItemCount(); ++i)
             if (menu->GetItem(i)->GetText() == text)
                 return menu->GetItem(i);
@@ -206,6 +209,26 @@ TEST_F(PrintFormRoadTest, TheButtonPrintsTheAddressThroughRurForm)
     EXPECT_EQ(runner_->starts, 2);
 }
 
+TEST_F(PrintFormRoadTest, ThePersonPagePrintsItsPersonWithItsButton)
+{
+    openOnAlpha();
+    contact_->GetTabControl()->SetSelected(PAGE_PERSON);
+    ProcessPendingEvents();
+    auto* person = dynamic_cast<PersonForm*>(contact_->GetContactPage(PAGE_PERSON));
+    ASSERT_NE(person, nullptr);
+    const int shown = person->GetCurrentPersonId();
+    ASSERT_TRUE(shown == 11 || shown == 12) << shown;
+    WControl* personButton = person->FindControl("btn_person_printform");
+    ASSERT_TRUE(personButton->IsVisible());
+    EXPECT_EQ(person->GetPrintFormTemplate(), formstart::kDefaultFormName);
+    ASSERT_TRUE(TestDriver::Click(personButton));
+    settle();
+    EXPECT_EQ(runner_->starts, 1);
+    const std::string text = pdfText();
+    EXPECT_NE(text.find(shown == 11 ? "Anna Adler" : "Bert Berger"), std::string::npos) << text;
+    EXPECT_EQ(text.find(shown == 11 ? "Berger" : "Adler"), std::string::npos) << text;
+}
+
 TEST_F(PrintFormRoadTest, CancelWhileRurFormShowsItsWindowEndsIt)
 {
     ::unsetenv(formprint::kPrintAllToVariable);
@@ -261,7 +284,7 @@ TEST_F(PrintFormRoadTest, TheSettingsCommandChangesTheButtonsForm)
         TestDriver::PickComboEntry(dialog.cb_template, dialog.cb_template->FindText("Standard"));
         TestDriver::Click(dialog.btn_ok);
     });
-    ASSERT_TRUE(TestDriver::ChooseMenuItem(address_->menu_address_printform->FindItem(10001)));
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(menu()->FindItem(10001)));
     EXPECT_EQ(win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").text("Address_qorform_DefaultTemplate"),
               "Standard");
     EXPECT_EQ(address_->GetPrintFormTemplate(), "Standard");
@@ -269,8 +292,8 @@ TEST_F(PrintFormRoadTest, TheSettingsCommandChangesTheButtonsForm)
     EXPECT_FALSE(button()->GetToolTip().empty());
     // The menu was rebuilt, not added to.
     int standards = 0;
-    for (int i = 0; i < address_->menu_address_printform->GetItemCount(); ++i)
-        standards += address_->menu_address_printform->GetItem(i)->GetText() == "Standard";
+    for (int i = 0; i < menu()->GetItemCount(); ++i)
+        standards += menu()->GetItem(i)->GetText() == "Standard";
     EXPECT_EQ(standards, 1);
 
     // A default the form printer does not have hides the button.
@@ -280,7 +303,7 @@ TEST_F(PrintFormRoadTest, TheSettingsCommandChangesTheButtonsForm)
         TestDriver::Click(dialog.btn_cancel);
     });
     win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("Address_qorform_DefaultTemplate", "Gone");
-    ASSERT_TRUE(TestDriver::ChooseMenuItem(address_->menu_address_printform->FindItem(10001)));
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(menu()->FindItem(10001)));
     EXPECT_FALSE(button()->IsVisible());
     EXPECT_FALSE(button()->IsEnabled());
     EXPECT_NE(logAfterEnd().find("AddressForm::PrintForm_Init - failed to initialize PrintForm button"),

@@ -123,8 +123,6 @@ TEST_F(FormPrintRun, FailuresAreToldAndRefusalsComeBeforeTheExport)
         {"template file gone", [&] { std::filesystem::remove(ini); },
          "<contact_printform_notemplate>: " + ini, false, false},
         {"not installed", [] { setAppPath(""); }, "<contact_qorform_notinstalled>", false, false},
-        {"no rows", [&] { connection_.ExecuteDirect("DELETE FROM person WHERE personid = 11"); },
-         "<contact_epd_nothingtoexport>", true, false},
         {"start refused", [&] { runner_.refuse = true; }, "<contact_epd_failstartqorform>\r\n\n" + commandLine, true,
          true},
         {"fatal error in rur.form", [&] {
@@ -133,6 +131,9 @@ TEST_F(FormPrintRun, FailuresAreToldAndRefusalsComeBeforeTheExport)
                  process.End();
              };
          }, "<contact_qorform_failed> 3", true, true},
+        // Last: it deletes the row the others print.
+        {"no rows", [&] { connection_.ExecuteDirect("DELETE FROM person WHERE personid = 11"); },
+         "<contact_epd_nothingtoexport>", true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
