@@ -45,11 +45,26 @@ constexpr const char* kData =
     "insert into person (personid, addressid, defaultperson, firstname, surname) values (21, 2, 1, 'Dora', 'Dach')";
 
 // Starts the real programs and counts the starts; with cancelWhenShown it waits until rur.form
-// runs its window and then presses Cancel in the progress window.
+// runs its window and then presses Cancel in the progress window. The exit code of the last run
+// is kept when the print lets go of it.
 class WatchingRunner : public printcore::ReportRunner {
 public:
     WatchingRunner(Contact& contact, std::string formLog)
         : contact_(contact), formLog_(std::move(formLog)), real_(printcore::MakeProcessRunner()) {}
+
+    class Kept : public printcore::ReportProcess {
+    public:
+        Kept(std::unique_ptr<printcore::ReportProcess> real, std::optional<int>& exitCode)
+            : real_(std::move(real)), exitCode_(exitCode) {}
+        ~Kept() override { exitCode_ = real_->ExitCode(); }
+        void NotifyEnd(std::function<void()> ended) override { real_->NotifyEnd(std::move(ended)); }
+        void Terminate() override { real_->Terminate(); }
+        std::optional<int> ExitCode() override { return real_->ExitCode(); }
+
+    private:
+        std::unique_ptr<printcore::ReportProcess> real_;
+        std::optional<int>& exitCode_;
+    };
 
     std::unique_ptr<printcore::ReportProcess> Start(const std::string& program, const std::vector<std::string>& args,
                                                     std::string* error) override
@@ -57,24 +72,25 @@ public:
         ++starts;
         arguments = args;
         auto process = real_->Start(program, args, error);
-        if (!process || !cancelWhenShown)
+        if (!process)
             return process;
-        last = process.get();
-        EXPECT_TRUE(testsupport::waitUntil(
-            [&] { return testsupport::readFile(formLog_).find("Loading form") != std::string::npos; },
-            std::chrono::seconds(120)));
-        for (WForm* popup : contact_.GetPopups())
-            if (auto* progress = dynamic_cast<ProgressCancelForm*>(popup)) {
-                TestDriver::QueueMessageBoxAnswer(IDYES);
-                TestDriver::Click(progress->FindControl("btn_progress_cancel"));
-            }
-        return process;
+        if (cancelWhenShown) {
+            EXPECT_TRUE(testsupport::waitUntil(
+                [&] { return testsupport::readFile(formLog_).find("Loading form") != std::string::npos; },
+                std::chrono::seconds(120)));
+            for (WForm* popup : contact_.GetPopups())
+                if (auto* progress = dynamic_cast<ProgressCancelForm*>(popup)) {
+                    TestDriver::QueueMessageBoxAnswer(IDYES);
+                    TestDriver::Click(progress->FindControl("btn_progress_cancel"));
+                }
+        }
+        return std::make_unique<Kept>(std::move(process), lastExitCode);
     }
 
     int starts = 0;
     std::vector<std::string> arguments;
     bool cancelWhenShown = false;
-    printcore::ReportProcess* last = nullptr;
+    std::optional<int> lastExitCode;
 
 private:
     Contact& contact_;
@@ -237,11 +253,11 @@ TEST_F(PrintFormRoadTest, CancelWhileRurFormShowsItsWindowEndsIt)
     ASSERT_TRUE(TestDriver::Click(button()));
     settle();
     EXPECT_EQ(runner_->starts, 1);
-    ASSERT_NE(runner_->last, nullptr);
     // It was killed: its end is known, and it never came to its orderly end.
-    EXPECT_TRUE(runner_->last->ExitCode().has_value());
+    EXPECT_TRUE(runner_->lastExitCode.has_value());
     EXPECT_EQ(testsupport::readFile(program_ + "logs/rur.form.log").find("Application stopped"), std::string::npos);
-    EXPECT_TRUE(boxTexts().empty());
+    // The only box is Cancel's own question; the cancelled print says nothing.
+    EXPECT_EQ(boxTexts().size(), 1u) << boxTexts().back();
     EXPECT_FALSE(std::filesystem::exists(pdf_));
     EXPECT_NE(logAfterEnd().find("Contact::PrintRozavez - terminated by user request"), std::string::npos);
 }
