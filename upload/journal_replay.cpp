@@ -4,7 +4,6 @@
 #include "upload/journal_replay.h"
 
 #include "upload/statement_text.h"
-#include "platform/win/clock.h"
 
 #include "base/journal/log_mask.h"
 
@@ -12,15 +11,18 @@
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace upload {
@@ -28,6 +30,8 @@ namespace upload {
 namespace {
 
 constexpr std::size_t kLogBufferSize = 34000;
+// Files a delete thread is given at least before another one is started.
+constexpr std::size_t kFilesPerDeleteThread = 16;
 
 std::string journalSource(const std::string& directory)
 {
@@ -81,7 +85,8 @@ bool allowsJournalStatement(const WDataAccess& access)
 {
     // The ledger first: no statement may read it either, whatever the kind of access.
     const auto isLedger = [](std::string_view name) {
-        return !name.empty() && strcasecmp(std::string(name).c_str(), kLedgerTable) == 0;
+        return !name.empty() && (strcasecmp(std::string(name).c_str(), kLedgerTable) == 0 ||
+                                 strcasecmp(std::string(name).c_str(), kFormerLedgerTable) == 0);
     };
     if (isLedger(access.first) || isLedger(access.second))
         return false;
@@ -100,6 +105,23 @@ bool allowsJournalStatement(const WDataAccess& access)
 std::int64_t nanosecondsOf(const struct timespec& t)
 {
     return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+std::string messageOf(const WDataErrorList& errors)
+{
+    return errors.empty() ? std::string() : errors.front().Message;
+}
+
+// The names in the directory now, read without looking at any file.
+std::unordered_set<std::string> namesIn(const std::string& directory)
+{
+    std::unordered_set<std::string> names;
+    if (DIR* handle = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(handle))
+            names.emplace(entry->d_name);
+        ::closedir(handle);
+    }
+    return names;
 }
 
 }  // namespace
@@ -131,6 +153,14 @@ JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
         transaction_.SetDataSource(settings_.dataSource);
     query_.SetName("Sync::query_sync");
     query_.SetTransaction(&transaction_);  // by pointer: a second engine may take the name
+    // Every journal statement is a text of its own: prepared for its run and never cached.
+    query_.SetSingleUse(true);
+    savepoint_.SetTransaction(&transaction_);
+    savepoint_.SetSQL("SAVEPOINT journal_file");
+    release_.SetTransaction(&transaction_);
+    release_.SetSQL("RELEASE journal_file");
+    rollbackTo_.SetTransaction(&transaction_);
+    rollbackTo_.SetSQL("ROLLBACK TO journal_file");
     if (settings_.secondary)
         secondary_ = std::make_unique<SecondaryJournal>(settings_.secondaryDirectory, host_.log);
 }
@@ -138,6 +168,7 @@ JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
 JournalReplay::~JournalReplay()
 {
     query_.Close();
+    ledger_.reset();  // its statements go before the connection
     if (transaction_.IsConnected()) {
         if (batchOpen_)
             exec("ROLLBACK");
@@ -172,6 +203,18 @@ bool JournalReplay::exec(const char* sql)
     return transaction_.ExecuteDirect(sql);
 }
 
+bool JournalReplay::runOwn(WQuery& statement)
+{
+    const bool ok = statement.Execute();
+    statement.Close();
+    return ok;
+}
+
+win::Clock& JournalReplay::clock() const
+{
+    return settings_.clock ? *settings_.clock : win::ProgramClock();
+}
+
 void JournalReplay::SynchronizeThread()
 {
     log("Sync::SynchronizeThread - thread started", 4);
@@ -203,7 +246,7 @@ void JournalReplay::SynchronizeThread()
     if (!stopped && !cancel_ && !listing.cancelled)
         done_ = found_.load();
     if (connected_) {
-        pruneLedger();
+        tidyLedger();
         transaction_.Disconnect();
         connected_ = false;
     }
@@ -230,33 +273,23 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
     if (!ensureConnected(file.path) || !beginBatch())
         return Step::Stop;
 
-    std::string error;
-    const std::optional<bool> known = ledger_->contains(loaded.fingerprint, &error);
-    if (!known) {
-        log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
-        return Step::Stop;
-    }
-    if (*known) {
-        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false});
+    if (recorded_.count(loaded.fingerprint.line()) != 0) {
+        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false, {}});
         return Step::Next;
     }
 
-    if (!exec("SAVEPOINT journal_file")) {
+    if (!runOwn(savepoint_)) {
         log(std::string("Sync::SynchronizeFile - cannot begin the statement, replay stopped: ") +
-                lastError(),
+                messageOf(savepoint_.GetErrors()),
             1);
         abandonBatch();
         return Step::Stop;
     }
     WDataErrorList errors;
     if (runJournalStatement(loaded.statement, errors)) {
-        if (!ledger_->record(loaded.fingerprint, &error)) {
-            log("Sync::SynchronizeFile - cannot record the applied file, replay stopped: " + error, 1);
-            abandonBatch();
-            return Step::Stop;
-        }
-        exec("RELEASE journal_file");
-        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false});
+        runOwn(release_);
+        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false,
+                            std::move(loaded.fingerprint)});
         return Step::Next;
     }
 
@@ -272,8 +305,8 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
         pending_.clear();
         return Step::Stop;
     }
-    exec("ROLLBACK TO journal_file");
-    exec("RELEASE journal_file");
+    runOwn(rollbackTo_);
+    runOwn(release_);
     log(limitLogLine("Sync::SynchronizeFile - sql = " + masked.text), 4);
     if (isServerFailure(errors)) {
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
@@ -287,18 +320,18 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
     else
         log(limitLogLine("Sync::SynchronizeFile - sync error: " + masked.text), 1);
     LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
-    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning});
+    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}});
     return Step::Next;
 }
 
 bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors)
 {
     query_.SetSQL(statement);
-    // Installing and removing the authorizer prepares cached statements anew, so none
-    // prepared without it (the ledger's) ever runs as a journal statement.
-    transaction_.SetAuthorizer(allowsJournalStatement);
+    // The statement is prepared for this run alone (never taken from the cache, where the
+    // replay's own statements are), under the authorizer's rules for journal statements.
+    journalStatement_ = true;
     const bool ok = query_.Execute();
-    transaction_.SetAuthorizer(nullptr);
+    journalStatement_ = false;
     errors = query_.GetErrors();
     query_.Close();
     return ok;
@@ -329,9 +362,6 @@ JournalReplay::ReadOutcome JournalReplay::readJournalFile(const JournalFile& fil
         stray = "not a regular file";
     else if (st.st_uid != ::geteuid())
         stray = "not owned by the user";
-    else if (static_cast<std::uint64_t>(st.st_dev) != file.device ||
-             static_cast<std::uint64_t>(st.st_ino) != file.inode)
-        stray = "replaced while listed";
     else if (st.st_size > INT_MAX)
         stray = "file too large";
     if (stray) {
@@ -398,25 +428,25 @@ bool JournalReplay::ensureConnected(const std::string& path)
     std::string error;
     if (!ledger_->ensureTable(&error)) {
         log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
+        ledger_.reset();
         transaction_.Disconnect();
         return false;
     }
+    // In place for the whole run: the replay's own statements are prepared with the flag off
+    // and stay prepared; a journal statement is prepared with it on and held to one change.
+    transaction_.SetAuthorizer(
+        [this](const WDataAccess& access) { return !journalStatement_ || allowsJournalStatement(access); });
     connected_ = true;
-    pruneLedger();
     return true;
 }
 
-void JournalReplay::pruneLedger()
+void JournalReplay::tidyLedger()
 {
+    if (transaction_.InTransaction())
+        return;
+    const std::unordered_set<std::string> present = namesIn(settings_.journalDirectory);
     std::string error;
-    const std::string directory = settings_.journalDirectory;
-    const bool pruned = ledger_->prune(
-        [&directory](const std::string& name) {
-            struct stat st {};
-            return ::lstat((directory + name).c_str(), &st) == 0;
-        },
-        &error);
-    if (!pruned)
+    if (!ledger_->tidy([&present](const std::string& name) { return present.count(name) != 0; }, &error))
         log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
 }
 
@@ -431,15 +461,27 @@ bool JournalReplay::beginBatch()
         return false;
     }
     batchOpen_ = true;
-    batchStart_ = win::ProgramClock().Now();
+    batchStart_ = clock().Now();
+    std::string error;
+    // The last batch's files are all gone: its record goes with this batch's commit.
+    if (deletedBatch_ && !ledger_->dropBatch(*deletedBatch_, &error))
+        log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
+    deletedBatch_.reset();
+    std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(&error);
+    if (!recorded) {
+        log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
+        abandonBatch();
+        return false;
+    }
+    recorded_ = std::move(*recorded);
     return true;
 }
 
 bool JournalReplay::batchDue() const
 {
-    if (pending_.size() >= settings_.batchFiles)
+    if (settings_.batchFiles != 0 && pending_.size() >= settings_.batchFiles)
         return true;
-    if (win::ProgramClock().Now() - batchStart_ >= settings_.batchTime)
+    if (clock().Now() - batchStart_ >= settings_.batchTime)
         return true;
     // A box waits for the person; it must not wait while the batch holds the server.
     return !pending_.empty() && pending_.back().box;
@@ -455,6 +497,22 @@ void JournalReplay::abandonBatch()
 bool JournalReplay::finishBatch()
 {
     batchOpen_ = false;
+    std::vector<JournalFingerprint> applied;
+    for (Pending& item : pending_) {
+        if (item.kind == Pending::Kind::Applied)
+            applied.push_back(std::move(item.fingerprint));
+    }
+    std::optional<std::int64_t> record;
+    if (!applied.empty()) {
+        std::string error;
+        record = ledger_->recordBatch(applied, &error);
+        if (!record) {
+            log("Sync::SynchronizeFile - cannot record the applied files, replay stopped: " + error, 1);
+            exec("ROLLBACK");
+            pending_.clear();
+            return false;
+        }
+    }
     if (!exec("COMMIT")) {
         log(std::string("Sync::SynchronizeThread - commit on server DB failed, replay stopped: ") +
                 lastError(),
@@ -464,28 +522,44 @@ bool JournalReplay::finishBatch()
         pending_.clear();
         return false;
     }
+    if (!applied.empty())
+        ++batches_;
     std::vector<Pending> done;
     done.swap(pending_);
+    std::vector<const std::string*> deletions;
+    std::vector<const std::string*> recordedDeletions;
     for (const Pending& item : done) {
         switch (item.kind) {
         case Pending::Kind::Applied:
             applied_ = true;
             if (secondary_)
                 secondary_->write(item.statement);
-            deleteJournalFile(item.path);
+            recordedDeletions.push_back(&item.path);
             break;
         case Pending::Kind::AlreadyApplied:
             log("Sync::SynchronizeFile - already applied, deleting file: " + item.path, 3);
-            deleteJournalFile(item.path);
+            deletions.push_back(&item.path);
             break;
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
-            setAside(item.path, item.name, "statement failed on the server");
-            if (item.box && host_.messageBox && host_.text)
-                host_.messageBox(host_.text("sync_syncerror"));
             break;
         }
+    }
+    // This batch's record may go once every file it names is deleted; the files of earlier
+    // records are deleted as well, and those records are tidied at the end of the run.
+    const std::size_t own = recordedDeletions.size();
+    recordedDeletions.insert(recordedDeletions.end(), deletions.begin(), deletions.end());
+    std::vector<bool> deleted = deleteJournalFiles(recordedDeletions);
+    if (record && std::all_of(deleted.begin(), deleted.begin() + static_cast<std::ptrdiff_t>(own),
+                              [](bool gone) { return gone; }))
+        deletedBatch_ = record;
+    for (const Pending& item : done) {
+        if (item.kind != Pending::Kind::Rejected)
+            continue;
+        setAside(item.path, item.name, "statement failed on the server");
+        if (item.box && host_.messageBox && host_.text)
+            host_.messageBox(host_.text("sync_syncerror"));
     }
     return true;
 }
@@ -501,13 +575,59 @@ void JournalReplay::setAside(const std::string& path, const std::string& name, c
     }
 }
 
+namespace {
+
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
 void JournalReplay::deleteJournalFile(const std::string& path)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
-        return;
+    if (!removeFile(path))
+        reportUndeleted(path);
+}
+
+void JournalReplay::reportUndeleted(const std::string& path)
+{
     log("Sync::SynchronizeFile - failed to delete file: " + path, 1);
     if (host_.messageBox && host_.text)
         host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
+}
+
+std::vector<bool> JournalReplay::deleteJournalFiles(const std::vector<const std::string*>& paths)
+{
+    std::vector<bool> gone(paths.size(), false);
+    // On a disk that discards freed blocks at once a delete waits for the device: several at a
+    // time keep it busy. A few files are not worth a thread.
+    const std::size_t threads =
+        std::min<std::size_t>(settings_.deleteThreads, paths.size() / kFilesPerDeleteThread);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            gone[i] = removeFile(*paths[i]);
+    } else {
+        std::vector<char> results(paths.size(), 0);  // one byte each, written by one thread
+        std::atomic<std::size_t> next{0};
+        const auto work = [&] {
+            for (std::size_t i = next++; i < paths.size(); i = next++)
+                results[i] = removeFile(*paths[i]) ? 1 : 0;
+        };
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(work);
+        work();
+        for (std::thread& thread : pool)
+            thread.join();
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            gone[i] = results[i] != 0;
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!gone[i])
+            reportUndeleted(*paths[i]);
+    }
+    return gone;
 }
 
 void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,

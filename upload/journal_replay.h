@@ -1,8 +1,9 @@
 // The replay of the main program's SQL journal on the server database: every journal file, in
 // commit order, is run on the server and then deleted. A statement the server refuses is set
 // aside in the rejected folder; a file that cannot be read, or a server that cannot be reached,
-// stops the replay so no later statement runs before an earlier one. Each applied file is
-// recorded in the same server transaction as its statement, so none is ever applied twice.
+// stops the replay so no later statement runs before an earlier one. Each batch of applied files
+// is recorded in the same server transaction as its statements and the record is dropped once
+// the files are deleted, so none is ever applied twice, whatever moment the process dies at.
 #pragma once
 
 #include "upload/journal_listing.h"
@@ -12,6 +13,7 @@
 
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/clock.h"
 
 #include <atomic>
 #include <chrono>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace upload {
@@ -31,10 +34,14 @@ struct ReplaySettings {
     std::string password;          // passed on to the connection, never logged
     bool secondary = false;        // write the secondary journal
     std::string secondaryDirectory;
-    // Statements applied in one server transaction: up to this many files or this much time,
-    // so the server is written once per batch instead of once per statement.
-    std::size_t batchFiles = 200;
+    // Statements applied in one server transaction: as many as run in this much time, so the
+    // server is written once per batch instead of once per statement and no other writer
+    // waits longer than that. batchFiles, when not 0, bounds the files of a batch as well.
     std::chrono::milliseconds batchTime{250};
+    std::size_t batchFiles = 0;
+    win::Clock* clock = nullptr;  // counts the batch time; the program's clock when null
+    // Threads that delete the files of a committed batch (a delete may wait for the disk).
+    unsigned deleteThreads = 4;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
 };
 
@@ -74,6 +81,8 @@ public:
     // Files moved into the rejected folder by this run.
     std::uint32_t setAsideCount() const { return setAside_.load(); }
     std::uint32_t secondaryNumber() const { return secondary_ ? secondary_->nextNumber() : 0; }
+    // Server transactions this run committed with statements in them.
+    std::uint32_t batchesCommitted() const { return batches_.load(); }
 
     // The connection's name, under which the statement object finds it.
     static constexpr const char* kTransactionName = "Sync::transaction_sync";
@@ -92,6 +101,7 @@ private:
         std::string name;
         std::string statement;
         bool box = false;  // a rejected statement whose error is shown in a box
+        JournalFingerprint fingerprint;  // of an applied file, for the batch's record
     };
 
     Step processFile(const JournalFile& file);
@@ -101,10 +111,15 @@ private:
     bool finishBatch();
     bool batchDue() const;
     bool runJournalStatement(const std::string& statement, WDataErrorList& errors);
+    bool runOwn(WQuery& statement);
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
     void deleteJournalFile(const std::string& path);
-    void pruneLedger();
+    // Deletes the files, several at a time; for each whether it is gone. Failures are reported.
+    std::vector<bool> deleteJournalFiles(const std::vector<const std::string*>& paths);
+    void reportUndeleted(const std::string& path);
+    void tidyLedger();
+    win::Clock& clock() const;
     // Logs each error; the texts in `hidden` (secret values of the statement) show as ***.
     void LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,
                            const std::vector<std::string>& hidden = {});
@@ -116,7 +131,17 @@ private:
     ReplayHost host_;
     WTransaction transaction_;
     WQuery query_;
+    // The savepoint around each journal statement, prepared once for the run.
+    WQuery savepoint_;
+    WQuery release_;
+    WQuery rollbackTo_;
     std::unique_ptr<ReplayLedger> ledger_;
+    // Files recorded as applied by earlier batches, read as each batch begins.
+    std::unordered_set<std::string> recorded_;
+    // The record of the last batch, whose files are all deleted: dropped with the next batch.
+    std::optional<std::int64_t> deletedBatch_;
+    // Set while a journal statement is prepared: the authorizer then holds it to one change.
+    bool journalStatement_ = false;
     std::unique_ptr<SecondaryJournal> secondary_;
     std::vector<Pending> pending_;
     bool connected_ = false;
@@ -128,6 +153,7 @@ private:
     std::atomic<std::uint32_t> found_{0};
     std::atomic<std::uint32_t> done_{0};
     std::atomic<std::uint32_t> setAside_{0};
+    std::atomic<std::uint32_t> batches_{0};
 };
 
 // Cuts a log line to the size of the log buffer (34,000 bytes with its terminator) without

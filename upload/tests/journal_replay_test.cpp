@@ -121,9 +121,9 @@ TEST_F(JournalReplayTest, AppliesFilesInCounterOrderAndDeletesEach)
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread started"), 4);
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread ended"), 4);
-    // Every row of the ledger belonged to a file that is gone now, so the run leaves it empty.
+    // Every record of the ledger belonged to files that are gone now, so the run leaves it empty.
     Database server(serverPath_);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied"), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
 }
 
 TEST_F(JournalReplayTest, SmallBatchesGiveTheSameResult)
@@ -244,14 +244,23 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     journal("SQLXYZ.TMP", "insert into seq (v) values ('bad name')");
     journal("SQL00004.TMP.orig", "insert into seq (v) values ('bad suffix')");
     journal("SQL00005.TMP", "insert into seq (v) values ('the only good one')");
+    // A file of another user is checked on the descriptor the replay reads it through.
+    bool checksOwner = false;
+    if (::geteuid() == 0) {
+        journal("SQL00006.TMP", "insert into seq (v) values ('of another user')");
+        checksOwner = ::chown((journal_ + "SQL00006.TMP").c_str(), 65534, 65534) == 0;
+    }
 
     const Result result = replay();
     EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
-    EXPECT_EQ(result.setAside, 5u);
-    EXPECT_EQ(result.found, 6u);
-    EXPECT_EQ(namesIn(journal_ + "rejected"),
-              (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
-                                        "SQLXYZ.TMP"}));
+    EXPECT_EQ(result.setAside, checksOwner ? 6u : 5u);
+    EXPECT_EQ(result.found, checksOwner ? 7u : 6u);
+    std::vector<std::string> rejected = {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig"};
+    if (checksOwner)
+        rejected.push_back("SQL00006.TMP");
+    rejected.push_back("SQLXYZ.TMP");
+    EXPECT_EQ(namesIn(journal_ + "rejected"), rejected);
+    EXPECT_EQ(log_.count("set aside (not owned by the user)"), checksOwner ? 1 : 0);
     EXPECT_TRUE(exists(dir_.path() + "outside.sql"));  // the link moved, its target untouched
     EXPECT_EQ(log_.count("set aside (not a regular file)"), 1);
     EXPECT_EQ(log_.count("set aside (not one statement)"), 2);
@@ -268,6 +277,13 @@ TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
         // reading the ledger is refused as well, in a subquery or a join
         "insert into seq (v) values ((select count(*) from rur_sync_applied))",
         "insert into seq (v) select 'x' from seq left join RUR_SYNC_APPLIED on 1 union all select 'y'",
+        "delete from rur_sync_batch",
+        "insert into seq (v) select files from Rur_Sync_Batch",
+        // the replay's own statements, word for word, get no rights of theirs
+        "SELECT files FROM rur_sync_batch",
+        "DELETE FROM rur_sync_batch WHERE batch_id = 1",
+        "SAVEPOINT journal_file",
+        "RELEASE journal_file",
         "pragma foreign_keys = off",
         "commit",
         "begin",
@@ -298,9 +314,9 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
         upload::ReplayLedger ledger(server, "another-host:/elsewhere");
         ASSERT_TRUE(ledger.ensureTable(nullptr));
         const std::string content = readFile(journal_ + "SQL00001.TMP");
-        ASSERT_TRUE(ledger.record({"SQL00001.TMP", static_cast<std::int64_t>(content.size()), kBase * 1000000000LL,
-                                   upload::sha256Hex(content)},
-                                  nullptr));
+        ASSERT_TRUE(ledger.recordBatch({{"SQL00001.TMP", static_cast<std::int64_t>(content.size()),
+                                         kBase * 1000000000LL, upload::sha256Hex(content)}},
+                                       nullptr));
     }
     // The same name and text again later (the counter starts anew in an empty folder): a new change.
     journal("SQL00002.TMP", "insert into ops values (2)", kBase);
@@ -316,7 +332,7 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
     replay();
     EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"), (std::vector<std::string>{"1", "2"}));
     // Rows of other journal folders are never tidied away by this one.
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied WHERE source = 'another-host:/elsewhere'"), 1);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch WHERE source = 'another-host:/elsewhere'"), 1);
 }
 
 TEST_F(JournalReplayTest, UnreachableServerKeepsEveryFile)
