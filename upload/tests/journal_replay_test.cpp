@@ -642,7 +642,9 @@ TEST_F(JournalReplayTest, KilledAtAnyPointAndRunAgainAppliesEachFileOnce)
         EXPECT_TRUE(namesIn(journal_).empty());
         EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
     }
-    EXPECT_EQ(killsAfterACommit, 3);  // as each of the batches after the first begins
+    // From the first commit on (reading 5) the last committed batch's record is there: it goes
+    // with the next batch's commit, or with the tidy-up at the end.
+    EXPECT_EQ(killsAfterACommit, readings - 4);
 }
 
 // The fingerprint the replay takes of a journal file.
