@@ -41,7 +41,7 @@ struct ReplaySettings {
     std::size_t batchFiles = 0;
     win::Clock* clock = nullptr;  // counts the batch time; the program's clock when null
     // Threads that delete the files of a committed batch (a delete may wait for the disk).
-    unsigned deleteThreads = 4;
+    unsigned deleteThreads = 8;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
 };
 
