@@ -3,7 +3,6 @@
 // file once its batch committed.
 #include "upload/journal_replay.h"
 
-#include "upload/statement_text.h"
 
 #include "base/journal/log_mask.h"
 
@@ -13,12 +12,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -100,11 +97,6 @@ bool allowsJournalStatement(const WDataAccess& access)
     default:
         return true;
     }
-}
-
-std::int64_t nanosecondsOf(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
 std::string messageOf(const WDataErrorList& errors)
@@ -233,11 +225,12 @@ void JournalReplay::SynchronizeThread()
         setAside(stray.path, stray.name, stray.reason);
     }
     bool stopped = false;
-    for (const JournalFile& file : listing.files) {
+    JournalReader reader(listing.files, settings_.readThreads);
+    for (std::size_t i = 0; i < listing.files.size(); ++i) {
         if (cancel_ || stopped)
             break;
         done_ = position++;
-        stopped = processFile(file) == Step::Stop;
+        stopped = processFile(listing.files[i], reader.take(i)) == Step::Stop;
         if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
             stopped = true;
     }
@@ -259,10 +252,10 @@ void JournalReplay::SynchronizeThread()
     log("Sync::SynchronizeThread - thread ended", 4);
 }
 
-JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
+JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalRead read)
 {
     Loaded loaded;
-    switch (readJournalFile(file, loaded)) {
+    switch (takeRead(file, std::move(read), loaded)) {
     case ReadOutcome::Handled:
         return Step::Next;
     case ReadOutcome::Stop:
@@ -337,79 +330,40 @@ bool JournalReplay::runJournalStatement(const std::string& statement, WDataError
     return ok;
 }
 
-JournalReplay::ReadOutcome JournalReplay::readJournalFile(const JournalFile& file, Loaded& loaded)
+JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, JournalRead read, Loaded& loaded)
 {
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP) {
-            setAside(file.path, file.name, "not a regular file");
-            return ReadOutcome::Handled;
-        }
-        if (error == ENOENT) {
-            log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
-            return ReadOutcome::Handled;
-        }
+    switch (read.kind) {
+    case JournalRead::Kind::Statement:
+        loaded.statement = std::move(read.statement);
+        loaded.fingerprint = std::move(read.fingerprint);
+        return ReadOutcome::Statement;
+    case JournalRead::Kind::Stray:
+        setAside(file.path, file.name, read.reason);
+        return ReadOutcome::Handled;
+    case JournalRead::Kind::Gone:
+        log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
+        return ReadOutcome::Handled;
+    case JournalRead::Kind::CannotOpen:
         log("Sync::SynchronizeFile - Filename = " + file.path, 4);
         log(win::formatMessage("Sync::SynchronizeFile - CreateFile failed for \"%1!s!\", message from system: %2!s!",
-                               {file.path, win::GetSystemErrorText(error)}),
+                               {file.path, win::GetSystemErrorText(read.error)}),
             1);
         return ReadOutcome::Stop;
-    }
-    struct stat st {};
-    const char* stray = nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        stray = "not a regular file";
-    else if (st.st_uid != ::geteuid())
-        stray = "not owned by the user";
-    else if (st.st_size > INT_MAX)
-        stray = "file too large";
-    if (stray) {
-        ::close(fd);
-        setAside(file.path, file.name, stray);
-        return ReadOutcome::Handled;
-    }
-    if (st.st_size == 0) {
-        ::close(fd);
+    case JournalRead::Kind::Empty:
         deleteJournalFile(file.path);
         log("Sync::SynchronizeFile - Filename = " + file.path, 1);
         log("Sync::SynchronizeFile - invalid file, file size = 0", 1);
         return ReadOutcome::Handled;
-    }
-
-    std::string content;
-    try {
-        content.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
+    case JournalRead::Kind::OutOfMemory:
         log("Sync::SynchronizeFile - Filename = " + file.path, 0);
         log("Sync::SynchronizeFile - out of memory", 0);
         return ReadOutcome::Stop;
+    case JournalRead::Kind::ReadError:
+        break;
     }
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got != content.size()) {
-        log("Sync::SynchronizeFile - Filename = " + file.path, 1);
-        log("Sync::SynchronizeFile - read error", 1);
-        return ReadOutcome::Stop;
-    }
-
-    const std::string_view statement = statementTextOf(content);
-    if (countJournalStatements(statement) != 1) {
-        setAside(file.path, file.name, "not one statement");
-        return ReadOutcome::Handled;
-    }
-    loaded.statement.assign(statement);
-    loaded.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), sha256Hex(content)};
-    return ReadOutcome::Statement;
+    log("Sync::SynchronizeFile - Filename = " + file.path, 1);
+    log("Sync::SynchronizeFile - read error", 1);
+    return ReadOutcome::Stop;
 }
 
 bool JournalReplay::ensureConnected(const std::string& path)

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "upload/journal_listing.h"
+#include "upload/journal_reader.h"
 #include "upload/replay_ledger.h"
 #include "upload/secondary_journal.h"
 #include "upload/sync_texts.h"
@@ -42,6 +43,8 @@ struct ReplaySettings {
     win::Clock* clock = nullptr;  // counts the batch time; the program's clock when null
     // Threads that delete the files of a committed batch (a delete may wait for the disk).
     unsigned deleteThreads = 8;
+    // Threads that read the next files while the current one runs (0: read each in turn).
+    unsigned readThreads = 2;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
 };
 
@@ -104,8 +107,9 @@ private:
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
     };
 
-    Step processFile(const JournalFile& file);
-    ReadOutcome readJournalFile(const JournalFile& file, Loaded& loaded);
+    Step processFile(const JournalFile& file, JournalRead read);
+    // Does what the reading of a file asks for (set aside, delete, log) and tells what follows.
+    ReadOutcome takeRead(const JournalFile& file, JournalRead read, Loaded& loaded);
     bool ensureConnected(const std::string& path);
     bool beginBatch();
     bool finishBatch();

@@ -10,6 +10,7 @@
 //
 //   upload_replay_bench [--files=10000] [--runs=5] [--ram=/dev/shm] [--disk=/var/tmp]
 //                       [--threads=N] (the engine's delete threads) [--only=ram|disk]
+//                       [--readers=N] (the engine's read-ahead threads)
 #include "upload/journal_replay.h"
 
 #include <sqlite3.h>
@@ -38,6 +39,7 @@ struct Options {
     std::string disk = "/var/tmp";
     unsigned threads = 0;  // 0: the engine's default
     std::string only;      // "ram" or "disk": that location alone
+    int readers = -1;      // the engine's read-ahead threads; -1: its default
 };
 
 void fail(const std::string& what)
@@ -125,6 +127,8 @@ double runReplay(const std::string& folder, const Options& options)
     settings.databaseFile = freshServer(folder);
     if (options.threads != 0)
         settings.deleteThreads = options.threads;
+    if (options.readers >= 0)
+        settings.readThreads = static_cast<unsigned>(options.readers);
     upload::JournalReplay replay(settings, {});
     const auto start = std::chrono::steady_clock::now();
     replay.SynchronizeThread();
@@ -230,12 +234,14 @@ int main(int argc, char** argv)
             options.ram = v;
         else if (const char* v = value("--disk="))
             options.disk = v;
+        else if (const char* v = value("--readers="))
+            options.readers = std::atoi(v);
         else if (const char* v = value("--only="))
             options.only = v;
         else if (const char* v = value("--threads="))
             options.threads = static_cast<unsigned>(std::atoi(v));
         else
-            fail("unknown argument " + arg + " (--files=N --runs=N --ram=DIR --disk=DIR --threads=N --only=ram|disk)");
+            fail("unknown argument " + arg + " (--files=N --runs=N --ram=DIR --disk=DIR --threads=N --only=ram|disk --readers=N)");
     }
     if (options.files < 1 || options.files > 0xFFFFF || options.runs < 1)
         fail("--files must be 1 to 1048575 and --runs at least 1");
