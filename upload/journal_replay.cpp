@@ -10,7 +10,6 @@
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +18,6 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace upload {
@@ -27,8 +25,6 @@ namespace upload {
 namespace {
 
 constexpr std::size_t kLogBufferSize = 34000;
-// Files a delete thread is given at least before another one is started.
-constexpr std::size_t kFilesPerDeleteThread = 16;
 
 std::string journalSource(const std::string& directory)
 {
@@ -225,6 +221,7 @@ void JournalReplay::SynchronizeThread()
         setAside(stray.path, stray.name, stray.reason);
     }
     bool stopped = false;
+    deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
     JournalReader reader(listing.files, settings_.readThreads);
     for (std::size_t i = 0; i < listing.files.size(); ++i) {
         if (cancel_ || stopped)
@@ -236,6 +233,8 @@ void JournalReplay::SynchronizeThread()
     }
     if (batchOpen_)
         finishBatch();
+    reapDeletions(true);
+    deleter_.reset();
     if (!stopped && !cancel_ && !listing.cancelled)
         done_ = found_.load();
     if (connected_) {
@@ -417,10 +416,13 @@ bool JournalReplay::beginBatch()
     batchOpen_ = true;
     batchStart_ = clock().Now();
     std::string error;
-    // The last batch's files are all gone: its record goes with this batch's commit.
-    if (deletedBatch_ && !ledger_->dropBatch(*deletedBatch_, &error))
-        log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
-    deletedBatch_.reset();
+    // Earlier batches whose files are all gone: their records go with this batch's commit.
+    reapDeletions(false);
+    for (const std::int64_t record : droppable_) {
+        if (!ledger_->dropBatch(record, &error))
+            log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
+    }
+    droppable_.clear();
     std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(&error);
     if (!recorded) {
         log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
@@ -480,41 +482,35 @@ bool JournalReplay::finishBatch()
         ++batches_;
     std::vector<Pending> done;
     done.swap(pending_);
-    std::vector<const std::string*> deletions;
-    std::vector<const std::string*> recordedDeletions;
-    for (const Pending& item : done) {
+    std::vector<std::string> recordedFiles;  // named by this batch's record
+    std::vector<std::string> earlierFiles;   // named by records of earlier runs
+    for (Pending& item : done) {
         switch (item.kind) {
         case Pending::Kind::Applied:
             applied_ = true;
             if (secondary_)
                 secondary_->write(item.statement);
-            recordedDeletions.push_back(&item.path);
+            recordedFiles.push_back(std::move(item.path));
             break;
         case Pending::Kind::AlreadyApplied:
             log("Sync::SynchronizeFile - already applied, deleting file: " + item.path, 3);
-            deletions.push_back(&item.path);
+            earlierFiles.push_back(std::move(item.path));
             break;
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
+            setAside(item.path, item.name, "statement failed on the server");
+            if (item.box && host_.messageBox && host_.text)
+                host_.messageBox(host_.text("sync_syncerror"));
             break;
         }
     }
-    // This batch's record may go once every file it names is deleted; the files of earlier
-    // records are deleted as well, and those records are tidied at the end of the run.
-    const std::size_t own = recordedDeletions.size();
-    recordedDeletions.insert(recordedDeletions.end(), deletions.begin(), deletions.end());
-    std::vector<bool> deleted = deleteJournalFiles(recordedDeletions);
-    if (record && std::all_of(deleted.begin(), deleted.begin() + static_cast<std::ptrdiff_t>(own),
-                              [](bool gone) { return gone; }))
-        deletedBatch_ = record;
-    for (const Pending& item : done) {
-        if (item.kind != Pending::Kind::Rejected)
-            continue;
-        setAside(item.path, item.name, "statement failed on the server");
-        if (item.box && host_.messageBox && host_.text)
-            host_.messageBox(host_.text("sync_syncerror"));
-    }
+    // The files go while the next batch runs; this batch's record may go once all are gone.
+    // The records of earlier runs are tidied at the end of the run.
+    if (!recordedFiles.empty())
+        recordOfDeletion_[deleter_->add(std::move(recordedFiles))] = *record;
+    if (!earlierFiles.empty())
+        deleter_->add(std::move(earlierFiles));
     return true;
 }
 
@@ -551,37 +547,20 @@ void JournalReplay::reportUndeleted(const std::string& path)
         host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
 }
 
-std::vector<bool> JournalReplay::deleteJournalFiles(const std::vector<const std::string*>& paths)
+void JournalReplay::reapDeletions(bool wait)
 {
-    std::vector<bool> gone(paths.size(), false);
-    // On a disk that discards freed blocks at once a delete waits for the device: several at a
-    // time keep it busy. A few files are not worth a thread.
-    const std::size_t threads =
-        std::min<std::size_t>(settings_.deleteThreads, paths.size() / kFilesPerDeleteThread);
-    if (threads <= 1) {
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            gone[i] = removeFile(*paths[i]);
-    } else {
-        std::vector<char> results(paths.size(), 0);  // one byte each, written by one thread
-        std::atomic<std::size_t> next{0};
-        const auto work = [&] {
-            for (std::size_t i = next++; i < paths.size(); i = next++)
-                results[i] = removeFile(*paths[i]) ? 1 : 0;
-        };
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(work);
-        work();
-        for (std::thread& thread : pool)
-            thread.join();
-        for (std::size_t i = 0; i < paths.size(); ++i)
-            gone[i] = results[i] != 0;
+    if (!deleter_)
+        return;
+    for (const JournalDeleter::Done& batch : deleter_->collect(wait)) {
+        for (const std::string& path : batch.failed)
+            reportUndeleted(path);
+        const auto record = recordOfDeletion_.find(batch.batch);
+        if (record == recordOfDeletion_.end())
+            continue;
+        if (batch.failed.empty())
+            droppable_.push_back(record->second);
+        recordOfDeletion_.erase(record);
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (!gone[i])
-            reportUndeleted(*paths[i]);
-    }
-    return gone;
 }
 
 void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,

@@ -6,6 +6,7 @@
 // the files are deleted, so none is ever applied twice, whatever moment the process dies at.
 #pragma once
 
+#include "upload/journal_deleter.h"
 #include "upload/journal_listing.h"
 #include "upload/journal_reader.h"
 #include "upload/replay_ledger.h"
@@ -20,6 +21,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +43,8 @@ struct ReplaySettings {
     std::chrono::milliseconds batchTime{250};
     std::size_t batchFiles = 0;
     win::Clock* clock = nullptr;  // counts the batch time; the program's clock when null
-    // Threads that delete the files of a committed batch (a delete may wait for the disk).
-    unsigned deleteThreads = 8;
+    // Threads that delete the files of committed batches (a delete may wait for the disk).
+    unsigned deleteThreads = 4;
     // Threads that read the next files while the current one runs (0: read each in turn).
     unsigned readThreads = 2;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
@@ -119,9 +121,10 @@ private:
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
     void deleteJournalFile(const std::string& path);
-    // Deletes the files, several at a time; for each whether it is gone. Failures are reported.
-    std::vector<bool> deleteJournalFiles(const std::vector<const std::string*>& paths);
     void reportUndeleted(const std::string& path);
+    // Takes the batches whose files the deleter finished: reports the files it could not
+    // delete and marks the records whose files are all gone to be dropped.
+    void reapDeletions(bool wait);
     void tidyLedger();
     win::Clock& clock() const;
     // Logs each error; the texts in `hidden` (secret values of the statement) show as ***.
@@ -142,8 +145,12 @@ private:
     std::unique_ptr<ReplayLedger> ledger_;
     // Files recorded as applied by earlier batches, read as each batch begins.
     std::unordered_set<std::string> recorded_;
-    // The record of the last batch, whose files are all deleted: dropped with the next batch.
-    std::optional<std::int64_t> deletedBatch_;
+    // Deletes the files of committed batches while the next batch runs.
+    std::unique_ptr<JournalDeleter> deleter_;
+    // The ledger record of each batch of files given to the deleter.
+    std::map<std::size_t, std::int64_t> recordOfDeletion_;
+    // Records whose files are all deleted: dropped in the next batch's transaction.
+    std::vector<std::int64_t> droppable_;
     // Set while a journal statement is prepared: the authorizer then holds it to one change.
     bool journalStatement_ = false;
     std::unique_ptr<SecondaryJournal> secondary_;

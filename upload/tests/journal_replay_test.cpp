@@ -11,6 +11,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
@@ -622,16 +623,24 @@ TEST_F(JournalReplayTest, KilledAtAnyPointAndRunAgainAppliesEachFileOnce)
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         {
-            // Whole batches only, and at most the record of the last committed batch, naming
-            // its three files, whose deletion may have been cut short.
+            // Whole batches only; a record for each committed batch whose files may not all be
+            // deleted (at least the last one's, which goes with a later commit), each naming
+            // the three files of its batch, all applied.
             Database server(serverPath_);
             const long long applied = server.scalar("SELECT count(*) FROM ops");
             EXPECT_EQ(applied % 3, 0);
             const std::vector<std::string> records = server.rows("SELECT files FROM rur_sync_batch");
-            ASSERT_LE(records.size(), 1u);
-            if (!records.empty()) {
-                ++killsAfterACommit;
-                EXPECT_EQ(std::count(records[0].begin(), records[0].end(), '\n'), 2);
+            EXPECT_LE(static_cast<long long>(records.size()), applied / 3);
+            killsAfterACommit += records.empty() ? 0 : 1;
+            for (const std::string& record : records) {
+                std::istringstream lines(record);
+                int files = 0;
+                for (std::string line; std::getline(lines, line); ++files) {
+                    const long long number = std::stoll(line.substr(3, 5), nullptr, 16);
+                    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops WHERE n = " + std::to_string(number)), 1)
+                        << line;
+                }
+                EXPECT_EQ(files, 3);
             }
             EXPECT_GE(namesIn(journal_).size(), static_cast<std::size_t>(kFiles - applied));
         }
