@@ -24,11 +24,6 @@ std::string withSlash(const std::string& directory)
     return directory + '/';
 }
 
-std::int64_t nanosecondsOf(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 }  // namespace
 
 JournalListing listJournal(const std::string& directory, const std::atomic<bool>* cancel)

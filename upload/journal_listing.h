@@ -5,11 +5,18 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace upload {
+
+// A file time in nanoseconds since the epoch, as the listing and the ledger keep it.
+inline std::int64_t nanosecondsOf(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
 
 // One journal file as listed. The listing reads no file's status except where two counters are
 // equal and the last-write time must order them; the reader checks each file on the descriptor

@@ -13,15 +13,6 @@
 
 namespace upload {
 
-namespace {
-
-std::int64_t nanosecondsOf(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
-}  // namespace
-
 JournalRead readJournalFile(const JournalFile& file)
 {
     JournalRead read;

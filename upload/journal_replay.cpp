@@ -423,7 +423,7 @@ bool JournalReplay::beginBatch()
             log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
     }
     droppable_.clear();
-    std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(&error);
+    std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(ownRecords_, &error);
     if (!recorded) {
         log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
         abandonBatch();
@@ -478,8 +478,10 @@ bool JournalReplay::finishBatch()
         pending_.clear();
         return false;
     }
-    if (!applied.empty())
+    if (!applied.empty()) {
         ++batches_;
+        ownRecords_.insert(*record);
+    }
     std::vector<Pending> done;
     done.swap(pending_);
     std::vector<std::string> recordedFiles;  // named by this batch's record

@@ -151,6 +151,8 @@ private:
     std::map<std::size_t, std::int64_t> recordOfDeletion_;
     // Records whose files are all deleted: dropped in the next batch's transaction.
     std::vector<std::int64_t> droppable_;
+    // The records this run wrote: their files are behind it.
+    std::unordered_set<std::int64_t> ownRecords_;
     // Set while a journal statement is prepared: the authorizer then holds it to one change.
     bool journalStatement_ = false;
     std::unique_ptr<SecondaryJournal> secondary_;

@@ -60,7 +60,7 @@ ReplayLedger::ReplayLedger(WTransaction& connection, std::string source)
     : connection_(connection), source_(std::move(source)), select_(&connection), insert_(&connection),
       drop_(&connection)
 {
-    select_.SetSQL("SELECT files FROM rur_sync_batch");
+    select_.SetSQL("SELECT batch_id, files FROM rur_sync_batch");
     insert_.SetSQL("INSERT INTO rur_sync_batch (source, applied_at, files) VALUES (?, ?, ?)");
     drop_.SetSQL("DELETE FROM rur_sync_batch WHERE batch_id = ?");
 }
@@ -96,15 +96,18 @@ bool ReplayLedger::ensureTable(std::string* error)
     return true;
 }
 
-std::optional<std::unordered_set<std::string>> ReplayLedger::appliedFiles(std::string* error)
+std::optional<std::unordered_set<std::string>> ReplayLedger::appliedFiles(
+    const std::unordered_set<std::int64_t>& except, std::string* error)
 {
     if (!select_.Open()) {
         fail(select_.GetErrors(), error);
         return std::nullopt;
     }
     std::unordered_set<std::string> lines;
-    for (bool on = select_.MoveFirst(); on; on = select_.MoveNext())
-        forEachLine(select_.GetString(1), [&lines](std::string_view line) { lines.emplace(line); });
+    for (bool on = select_.MoveFirst(); on; on = select_.MoveNext()) {
+        if (except.count(select_.GetLong(1)) == 0)
+            forEachLine(select_.GetString(2), [&lines](std::string_view line) { lines.emplace(line); });
+    }
     select_.Close();
     return lines;
 }

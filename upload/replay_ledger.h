@@ -49,8 +49,10 @@ public:
     // CREATE TABLE IF NOT EXISTS, and the rows of the former per-file table turned into one
     // record per source; false with the database's message.
     bool ensureTable(std::string* error);
-    // The lines of every file recorded by any batch of any source; nullopt on a database error.
-    std::optional<std::unordered_set<std::string>> appliedFiles(std::string* error);
+    // The lines of every file recorded by any batch of any source but the records in `except`
+    // (a run's own, which name files it has done with); nullopt on a database error.
+    std::optional<std::unordered_set<std::string>> appliedFiles(const std::unordered_set<std::int64_t>& except,
+                                                                std::string* error);
     // Records the files of one batch inside the caller's transaction; the record's id, or
     // nullopt with the database's message.
     std::optional<std::int64_t> recordBatch(const std::vector<JournalFingerprint>& files, std::string* error);

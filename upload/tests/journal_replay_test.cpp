@@ -283,7 +283,7 @@ TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
         "delete from rur_sync_batch",
         "insert into seq (v) select files from Rur_Sync_Batch",
         // the replay's own statements, word for word, get no rights of theirs
-        "SELECT files FROM rur_sync_batch",
+        "SELECT batch_id, files FROM rur_sync_batch",
         "DELETE FROM rur_sync_batch WHERE batch_id = 1",
         "SAVEPOINT journal_file",
         "RELEASE journal_file",
