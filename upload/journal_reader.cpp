@@ -79,7 +79,7 @@ JournalRead readJournalFile(const JournalFile& file)
 }
 
 JournalReader::JournalReader(const std::vector<JournalFile>& files, unsigned threads, std::size_t window)
-    : files_(files), window_(window < 1 ? 1 : window), reads_(files.size()), ready_(files.size(), 0)
+    : files_(files), window_(window < 2 ? 2 : window), reads_(files.size()), done_(files.size(), 0)
 {
     for (unsigned t = 0; t < threads && t < files.size(); ++t)
         threads_.emplace_back([this] { work(); });
@@ -91,7 +91,7 @@ JournalReader::~JournalReader()
         std::lock_guard<std::mutex> lock(mutex_);
         stop_ = true;
     }
-    changed_.notify_all();
+    readable_.notify_all();
     for (std::thread& thread : threads_)
         thread.join();
 }
@@ -100,7 +100,11 @@ void JournalReader::work()
 {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stop_ || next_ >= files_.size() || next_ < taken_ + window_; });
+        if (!stop_ && next_ < files_.size() && next_ >= taken_ + window_) {
+            ++readersWaiting_;
+            readable_.wait(lock, [this] { return stop_ || next_ >= files_.size() || next_ < taken_ + window_; });
+            --readersWaiting_;
+        }
         if (stop_ || next_ >= files_.size())
             return;
         const std::size_t index = next_++;
@@ -108,8 +112,9 @@ void JournalReader::work()
         JournalRead read = readJournalFile(files_[index]);
         lock.lock();
         reads_[index] = std::move(read);
-        ready_[index] = 1;
-        changed_.notify_all();
+        done_[index] = 1;
+        if (wanted_ == index + 1)
+            ready_.notify_one();
     }
 }
 
@@ -117,16 +122,19 @@ JournalRead JournalReader::take(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     taken_ = index;
-    if (threads_.empty() || (!ready_[index] && next_ <= index)) {
+    if (readersWaiting_ > 0 && next_ <= taken_ + window_ / 2)
+        readable_.notify_all();
+    if (threads_.empty() || (!done_[index] && next_ <= index)) {
         // Nobody reads this one (no threads, or they are behind): read it here.
-        if (!threads_.empty())
-            next_ = std::max(next_, index + 1);
-        changed_.notify_all();
+        next_ = std::max(next_, index + 1);
         lock.unlock();
         return readJournalFile(files_[index]);
     }
-    changed_.notify_all();
-    changed_.wait(lock, [this, index] { return ready_[index] != 0; });
+    if (!done_[index]) {
+        wanted_ = index + 1;
+        ready_.wait(lock, [this, index] { return done_[index] != 0; });
+        wanted_ = 0;
+    }
     return std::move(reads_[index]);
 }
 

@@ -54,11 +54,16 @@ private:
     const std::vector<JournalFile>& files_;
     const std::size_t window_;
     std::vector<JournalRead> reads_;
-    std::vector<char> ready_;
+    std::vector<char> done_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    // Wake-ups cost more than reading a small file, so each side is woken only when it waits:
+    // the replay for the file it wants, the readers once half the window is free again.
+    std::condition_variable readable_;  // for the reading threads
+    std::condition_variable ready_;     // for the replay
     std::size_t next_ = 0;   // the next file a thread reads
     std::size_t taken_ = 0;  // the file the replay waits for or took last
+    std::size_t wanted_ = 0;  // 1 + the file the replay waits for; 0 while it does not wait
+    unsigned readersWaiting_ = 0;
     bool stop_ = false;
     std::vector<std::thread> threads_;
 };

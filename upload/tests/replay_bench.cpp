@@ -10,7 +10,7 @@
 //
 //   upload_replay_bench [--files=10000] [--runs=5] [--ram=/dev/shm] [--disk=/var/tmp]
 //                       [--threads=N] (the engine's delete threads) [--only=ram|disk]
-//                       [--readers=N] (the engine's read-ahead threads)
+//                       [--readers=N] (the engine's read-ahead threads) [--batch-ms=N]
 #include "upload/journal_replay.h"
 
 #include <sqlite3.h>
@@ -40,6 +40,7 @@ struct Options {
     unsigned threads = 0;  // 0: the engine's default
     std::string only;      // "ram" or "disk": that location alone
     int readers = -1;      // the engine's read-ahead threads; -1: its default
+    int batchMs = 0;       // the engine's batch time; 0: its default
 };
 
 void fail(const std::string& what)
@@ -127,6 +128,8 @@ double runReplay(const std::string& folder, const Options& options)
     settings.databaseFile = freshServer(folder);
     if (options.threads != 0)
         settings.deleteThreads = options.threads;
+    if (options.batchMs > 0)
+        settings.batchTime = std::chrono::milliseconds(options.batchMs);
     if (options.readers >= 0)
         settings.readThreads = static_cast<unsigned>(options.readers);
     upload::JournalReplay replay(settings, {});
@@ -234,6 +237,8 @@ int main(int argc, char** argv)
             options.ram = v;
         else if (const char* v = value("--disk="))
             options.disk = v;
+        else if (const char* v = value("--batch-ms="))
+            options.batchMs = std::atoi(v);
         else if (const char* v = value("--readers="))
             options.readers = std::atoi(v);
         else if (const char* v = value("--only="))
@@ -241,7 +246,7 @@ int main(int argc, char** argv)
         else if (const char* v = value("--threads="))
             options.threads = static_cast<unsigned>(std::atoi(v));
         else
-            fail("unknown argument " + arg + " (--files=N --runs=N --ram=DIR --disk=DIR --threads=N --only=ram|disk --readers=N)");
+            fail("unknown argument " + arg + " (--files=N --runs=N --ram=DIR --disk=DIR --threads=N --only=ram|disk --readers=N --batch-ms=N)");
     }
     if (options.files < 1 || options.files > 0xFFFFF || options.runs < 1)
         fail("--files must be 1 to 1048575 and --runs at least 1");
