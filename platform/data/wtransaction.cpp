@@ -106,9 +106,11 @@ bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
     return true;
 }
 
-PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErrorList& out) {
-    if (PreparedStatement* entry = statements.take(sql))
-        return entry;
+PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErrorList& out, bool singleUse) {
+    if (!singleUse) {
+        if (PreparedStatement* entry = statements.take(sql))
+            return entry;
+    }
     // The cache is keyed by the text as written, so a cached statement is never translated again.
     std::string translated;
     const std::string* text = &sql;
@@ -118,8 +120,8 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1), SQLITE_PREPARE_PERSISTENT,
-                                &stmt, &tail);
+    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1),
+                                singleUse ? 0u : static_cast<unsigned>(SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
     if (rc != SQLITE_OK) {
         appendError(out, WDataFunction::Prepare);
         sqlite3_finalize(stmt);
@@ -136,6 +138,8 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
         out.push_back(MakeDataError(SQLITE_ERROR, WDataFunction::Prepare, "the text holds no statement"));
         return nullptr;
     }
+    if (singleUse)
+        return new PreparedStatement{sql, stmt, nullptr, true, false};  // finalized when given back
     return statements.add(sql, stmt);
 }
 

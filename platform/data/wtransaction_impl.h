@@ -74,8 +74,9 @@ struct WTransaction::Impl {
     // Called by a query before each statement: begins the transaction that automatic commit
     // off asks for, and refuses to start when an interrupt is pending. False with errors set.
     bool prepareToRun(WDataErrorList& out);
-    // A prepared statement for the text, translated on first use. Null with errors set.
-    PreparedStatement* acquire(const std::string& sql, WDataErrorList& out);
+    // A prepared statement for the text, translated on first use. Null with errors set. A
+    // single-use one is prepared for this run alone and leaves the cache as it is.
+    PreparedStatement* acquire(const std::string& sql, WDataErrorList& out, bool singleUse = false);
     void release(PreparedStatement* entry);
     // COMMIT or ROLLBACK when a transaction is open; errors go to the connection's list.
     bool endTransaction(const char* statement);
