@@ -11,6 +11,9 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 using emailtest::EmailPageTest;
@@ -68,6 +71,68 @@ TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
         EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
 }
 
+// The first load is held, mid-way and with rows shown, in its log line after the mail
+// statement until the page starts to wait for it: the stop of the next selection finds it
+// running and joins it at once (its end is logged before the next load starts, no time-out),
+// and none of its rows reaches the grid after the switch.
+TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
+{
+    exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1099) "
+         "INSERT INTO email (emailid, createdate, text_ascii, subject) SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;"
+         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1099) "
+         "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;");
+    page_->ClearEmailList();
+    std::vector<std::string> inserted;
+    auto* view = qobject_cast<QTableView*>(grid()->GetWidget());
+    ASSERT_NE(view, nullptr);
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            inserted.push_back(grid()->GetCell(row, 3));
+    });
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, waiting = false;
+    services_->logWatch = [&](std::string_view line) {
+        std::unique_lock lock(mutex);
+        if (line.find("EmailForm::BuildEmailList - ") != std::string_view::npos &&
+            line.find(" emails found") != std::string_view::npos) {
+            held = true;
+            changed.wait(lock, [&] { return waiting; });
+        } else if (line == "EmailForm::TerminateLoadEmails - waiting for thread") {
+            waiting = true;
+            changed.notify_all();
+        }
+    };
+    services_->SetAddressId(100);
+    page_->GotSelected();
+    ASSERT_TRUE(pumpUntil([&] {
+        std::lock_guard lock(mutex);
+        return held && !inserted.empty();
+    }));
+    ASSERT_TRUE(page_->IsLoading());
+    const std::size_t before = inserted.size();
+    const std::size_t logged = services_->LogLines().size();
+    selectAddress(101);
+    services_->logWatch = nullptr;  // no thread runs any more
+    ASSERT_EQ(grid()->GetRowCount(), 1);
+    EXPECT_EQ(grid()->GetCell(0, 3), "Nachbar");
+    for (std::size_t i = before; i < inserted.size(); ++i)
+        EXPECT_EQ(inserted[i], "Nachbar") << "row " << i << " of the stopped load was shown";
+    std::vector<std::string> lines = services_->LogLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(logged));
+    auto at = [&lines](const std::string& text) {
+        return std::find(lines.begin(), lines.end(), "4 " + text) - lines.begin();
+    };
+    const auto wait = at("EmailForm::TerminateLoadEmails - waiting for thread");
+    const auto aborted = at("EmailForm::LoadEmailThread - thread ended, load aborted");
+    const auto next = at("EmailForm::LoadEmailThread - thread started");
+    ASSERT_LT(next, static_cast<std::ptrdiff_t>(lines.size()));
+    EXPECT_LT(wait, aborted);
+    EXPECT_LT(aborted, next);
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
+}
+
 TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
 {
     exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (102, 1, 1, 'Stille GmbH');"
@@ -83,8 +148,7 @@ TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
 // row is current and no mail is shown (none is marked without being shown).
 TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
 {
-    grid()->SetCurrentRow(2);
-    pump();
+    showRow(2);
     ASSERT_EQ(page_->CurrentMailId(), 1u);
     exec("DELETE FROM EmailAdrRel WHERE EmailID = 1; DELETE FROM email WHERE emailid = 1;");
     selectAddress(100);
@@ -93,8 +157,7 @@ TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
     EXPECT_EQ(page_->CurrentMailId(), 0u);
     EXPECT_EQ(text("tb_email_textascii"), "");
 
-    grid()->SetCurrentRow(1);  // the mail that stays is shown again after a reload
-    pump();
+    showRow(1);  // the mail that stays is shown again after a reload
     const std::uint32_t shown = page_->CurrentMailId();
     selectAddress(100);
     EXPECT_EQ(page_->CurrentMailId(), shown);
@@ -104,8 +167,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
 {
     exec("INSERT INTO EmailAdrRel VALUES (2, 12, 3);");  // the neighbour's person in copy
     selectAddress(100);
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(page_->CurrentMailId(), 2u);
     ASSERT_EQ(items("lb_email_cc"), std::vector<std::string>{"Nachbar AG, Muster, Max"});
     list("lb_email_cc")->PickEntry(0);
@@ -116,8 +178,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
     EXPECT_EQ(subjects(grid()), (std::vector<std::string>{"<b>Bestellung</b>", "Nachbar"}));
     EXPECT_EQ(page_->CurrentMailId(), 2u);  // the mail stays shown
 
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(items("lb_email_to"), std::vector<std::string>{"fremd@x.de"});
     list("lb_email_to")->PickEntry(0);
     list("lb_email_to")->FireEvent(WEvent::DoubleClick);
@@ -130,8 +191,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
 TEST_F(EmailPageTest, RightClickHandsTheWizardTheMailAddressAndReloadsAfterARemoval)
 {
     page_->SetHooks({});  // the page runs the references wizard itself
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(page_->CurrentMailId(), 2u);
     ASSERT_EQ(items("lb_email_from"), std::vector<std::string>{"Holzbau Fink, Fink, Martin"});
     list("lb_email_from")->PickEntry(0);
