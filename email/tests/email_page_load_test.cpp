@@ -29,6 +29,30 @@ std::vector<std::string> subjects(WGrid* grid)
     return texts;
 }
 
+// Mails 100 to last, all from martin@fink.de, so that address 100's load reports progress.
+std::string manyMailsSql(int last)
+{
+    const std::string numbers =
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(last) + ") ";
+    return numbers + "INSERT INTO email (emailid, createdate, text_ascii, subject) "
+                     "SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;" +
+           numbers + "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;";
+}
+
+// Records the subject of every row the grid gains, in order.
+bool recordInsertedRows(WGrid* grid, std::vector<std::string>& inserted)
+{
+    auto* view = qobject_cast<QTableView*>(grid->GetWidget());
+    if (!view)
+        return false;
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view,
+                     [grid, &inserted](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             inserted.push_back(grid->GetCell(row, 3));
+                     });
+    return true;
+}
+
 TEST_F(EmailPageTest, EmailSplitsAtBlanksButTheFreeFieldNotAtItsSemicolon)
 {
     exec("UPDATE PERSON SET EMAIL = EMAIL || ' boss@fink.de' WHERE PERSONID = 200;"
@@ -45,18 +69,10 @@ TEST_F(EmailPageTest, EmailSplitsAtBlanksButTheFreeFieldNotAtItsSemicolon)
 // its thread, and none of its rows ever reaches the grid.
 TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
 {
-    exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
-         "INSERT INTO email (emailid, createdate, text_ascii, subject) SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;"
-         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
-         "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;");
+    exec(manyMailsSql(3099));
     page_->ClearEmailList();
     std::vector<std::string> inserted;
-    auto* view = qobject_cast<QTableView*>(grid()->GetWidget());
-    ASSERT_NE(view, nullptr);
-    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            inserted.push_back(grid()->GetCell(row, 3));
-    });
+    ASSERT_TRUE(recordInsertedRows(grid(), inserted));
     services_->SetAddressId(100);
     page_->GotSelected();
     pump();  // whatever of the first load arrived is shown
@@ -77,18 +93,10 @@ TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
 // and none of its rows reaches the grid after the switch.
 TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
 {
-    exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1099) "
-         "INSERT INTO email (emailid, createdate, text_ascii, subject) SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;"
-         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 1099) "
-         "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;");
+    exec(manyMailsSql(1099));
     page_->ClearEmailList();
     std::vector<std::string> inserted;
-    auto* view = qobject_cast<QTableView*>(grid()->GetWidget());
-    ASSERT_NE(view, nullptr);
-    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            inserted.push_back(grid()->GetCell(row, 3));
-    });
+    ASSERT_TRUE(recordInsertedRows(grid(), inserted));
     std::mutex mutex;
     std::condition_variable changed;
     bool held = false, waiting = false;
