@@ -90,7 +90,7 @@ TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
 // The first load is held, mid-way and with rows shown, in its log line after the mail
 // statement until the page starts to wait for it: the stop of the next selection finds it
 // running and joins it at once (its end is logged before the next load starts, no time-out),
-// and none of its rows reaches the grid after the switch.
+// and none of its rows reaches the grid after the switch. The test waits on events only.
 TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
 {
     exec(manyMailsSql(1099));
@@ -128,15 +128,15 @@ TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
         EXPECT_EQ(inserted[i], "Nachbar") << "row " << i << " of the stopped load was shown";
     std::vector<std::string> lines = services_->LogLines();
     lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(logged));
-    auto at = [&lines](const std::string& text) {
-        return std::find(lines.begin(), lines.end(), "4 " + text) - lines.begin();
-    };
-    const auto wait = at("EmailForm::TerminateLoadEmails - waiting for thread");
-    const auto aborted = at("EmailForm::LoadEmailThread - thread ended, load aborted");
-    const auto next = at("EmailForm::LoadEmailThread - thread started");
-    ASSERT_LT(next, static_cast<std::ptrdiff_t>(lines.size()));
-    EXPECT_LT(wait, aborted);
-    EXPECT_LT(aborted, next);
+    // The held thread ends inside the stop, before the next load starts: aborted, or ended just
+    // before its stop flag was set (then its events are stale and dropped, as checked above).
+    const auto wait = std::find(lines.begin(), lines.end(), "4 EmailForm::TerminateLoadEmails - waiting for thread");
+    const auto ended = std::find_if(wait, lines.end(), [](const std::string& line) {
+        return line.rfind("4 EmailForm::LoadEmailThread - thread ended, ", 0) == 0;
+    });
+    const auto next = std::find(wait, lines.end(), "4 EmailForm::LoadEmailThread - thread started");
+    ASSERT_NE(next, lines.end());
+    EXPECT_LT(ended, next);
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
 }
