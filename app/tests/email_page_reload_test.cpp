@@ -48,6 +48,7 @@ protected:
         ContactTest::SetUp();
         execute(kData);
         createLoggedIn();
+        pump();  // the start's own choice of tab is made before the test chooses one
         contact_->SetAddressId(1, 11, 1, 1);
     }
 
@@ -94,6 +95,7 @@ TEST_F(EmailPageReloadTest, DownloadEndReloadsThePageWhileItIsCurrent)
     ASSERT_TRUE(waitForLoad(1));
     EXPECT_EQ(subjects(), std::vector<std::string>{"Erste"});
 
+    ASSERT_EQ(tabs->GetSelected(), PAGE_EMAIL);
     execute(archivedMail(2, "Zweite"));
     ASSERT_TRUE(PostUserEvent(contact_.get(), UE_EMAILDOWNLOAD_DONE, 0));
     ASSERT_TRUE(waitForLoad(2));
