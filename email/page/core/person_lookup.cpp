@@ -114,7 +114,11 @@ PersonLookup::~PersonLookup()
 
 bool PersonLookup::Start(std::uint32_t mailId, std::vector<std::string> addresses, Done done)
 {
-    Stop();
+    // A lookup for the mail shown before is interrupted but not waited for: it ends by itself
+    // with its own connection and result, and delivers nothing.
+    if (thread_->run && !addresscore::StopWorkerRun(thread_->thread, thread_->run, std::chrono::milliseconds(0)))
+        apptext::writeLog(log_, "EmailForm::ResolveEntries - the lookup for the mail shown before is left to end", 4);
+    thread_->run.reset();
     return addresscore::StartWorkerRun(thread_->thread, thread_->run, log_, [&] {
         auto run = std::make_shared<Run>();
         run->location = location_;

@@ -57,9 +57,10 @@ public:
     PersonLookup(addresscore::DatabaseLocation location, apptext::LogSink log);
     ~PersonLookup();  // stops a running lookup and joins it
 
-    // Stops a running lookup (joined), then looks the addresses of the mail up; done is called
-    // from the thread with the result, never after Stop has returned. False when the thread
-    // could not be started.
+    // Interrupts a running lookup without waiting for it (it ends by itself and delivers
+    // nothing), then looks the addresses of the mail up; done is called from the thread with
+    // the result, never after Stop or the next Start. False when the thread could not be
+    // started.
     bool Start(std::uint32_t mailId, std::vector<std::string> addresses, Done done);
     // Interrupts a running lookup and joins it (the wait is bounded and logged; a thread that
     // outlasts it is left to end by itself, and its result is not delivered).
