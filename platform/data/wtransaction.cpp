@@ -327,6 +327,8 @@ bool WTransaction::Rollback() {
     return impl_->endTransaction("ROLLBACK");
 }
 
+void WTransaction::ClearInterrupt() { impl_->interruptPending = false; }
+
 void WTransaction::Interrupt() {
     std::lock_guard lock(impl_->handleMutex);
     if (!impl_->db)
