@@ -478,6 +478,11 @@ TEST_F(WTransactionTest, InterruptBetweenStatementsStopsTheNextOne) {
     WTransaction closed;
     closed.Interrupt();  // nothing to stop: harmless
     EXPECT_FALSE(closed.IsConnected());
+
+    // An interrupt forgotten before any statement took it stops nothing.
+    t.Interrupt();
+    t.ClearInterrupt();
+    EXPECT_TRUE(q.Open("select 1"));
 }
 
 TEST_F(WTransactionTest, QueriesFindTheirConnectionOnlyWhileItExists) {
