@@ -186,7 +186,11 @@ bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& v
     }
     bool ok = rc == SQLITE_DONE;
     if (!ok) {
-        conn.appendError(errors, first ? WDataFunction::Execute : WDataFunction::Fetch);
+        const WDataFunction function = first ? WDataFunction::Execute : WDataFunction::Fetch;
+        if ((rc & 0xFF) == SQLITE_BUSY && conn.interruptPending.exchange(false))
+            errors.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
+        else
+            conn.appendError(errors, function);
         if ((rc & 0xFF) == SQLITE_INTERRUPT)
             conn.interruptPending = false;  // this statement took the interrupt
         if (keepRows) {

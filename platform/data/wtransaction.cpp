@@ -86,6 +86,13 @@ void WTransaction::Impl::appendError(WDataErrorList& out, WDataFunction function
     out.push_back(MakeDataError(sqlite3_extended_errcode(db), function, sqlite3_errmsg(db)));
 }
 
+int WTransaction::Impl::onBusy(void* self, int attempt) {
+    auto& conn = *static_cast<Impl*>(self);
+    if (conn.interruptPending.load(std::memory_order_relaxed))
+        return 0;
+    return win::BusyWait::onBusy(&conn.busyWait, attempt);
+}
+
 bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
     if (!db) {
         out.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "the connection is not open"));
@@ -258,7 +265,7 @@ bool WTransaction::Connect() {
     const char* opened = sqlite3_db_filename(db, "main");
     impl_->busyWait.setFile(opened ? opened : "");
     impl_->busyWait.setTimeout(std::chrono::milliseconds(impl_->busyTimeout));
-    sqlite3_busy_handler(db, &win::BusyWait::onBusy, &impl_->busyWait);
+    sqlite3_busy_handler(db, &Impl::onBusy, impl_.get());
     if (!data::registerDialect(db))
         return fail(sqlite3_extended_errcode(db));
     // Reading the schema proves the file is a database now rather than at the first query.
@@ -323,6 +330,8 @@ bool WTransaction::Rollback() {
     impl_->interruptPending = false;  // a rollback must not be stopped halfway
     return impl_->endTransaction("ROLLBACK");
 }
+
+void WTransaction::ClearInterrupt() { impl_->interruptPending = false; }
 
 void WTransaction::Interrupt() {
     std::lock_guard lock(impl_->handleMutex);
