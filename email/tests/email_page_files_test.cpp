@@ -128,14 +128,13 @@ protected:
         hooks_.printDataFileName = [this] { return dataFile_; };
         hooks_.nextReportFileName = [this] { return report_; };
         hooks_.startPrintProgress = [this] {
-            auto progress = std::make_unique<RecordingProgress>();
-            progress->cancelAt = cancelAt_;
-            progress_ = progress.get();
-            return std::unique_ptr<ProgressWindow>(std::move(progress));
+            progress_ = RecordingProgress();
+            progress_.cancelAt = cancelAt_;
+            return std::unique_ptr<ProgressWindow>(std::make_unique<Shown>(progress_, shown_));
         };
         hooks_.runReport = [this](const std::string& templatePath, ProgressWindow* progress, std::uint32_t records) {
             runs_.emplace_back(templatePath, records);
-            EXPECT_EQ(progress, progress_);
+            EXPECT_NE(progress, nullptr);
             return true;
         };
     }
@@ -146,9 +145,28 @@ protected:
         page_->FindControl("btn_email_print")->FireEvent(WEvent::Click);
     }
 
+    // The window the page holds: records into the test's progress and counts how long it is shown.
+    class Shown : public ProgressWindow {
+    public:
+        Shown(RecordingProgress& progress, int& shown) : progress_(progress), shown_(shown) { ++shown_; }
+        ~Shown() override { --shown_; }
+        void SetCaptionText(const std::string& text) override { progress_.SetCaptionText(text); }
+        void SetInfoText(const std::string& text) override { progress_.SetInfoText(text); }
+        void SetActionText(const std::string& text) override { progress_.SetActionText(text); }
+        void SetRange(std::int32_t start, std::int32_t end) override { progress_.SetRange(start, end); }
+        void SetPosition(std::int32_t position) override { progress_.SetPosition(position); }
+        bool IsCancelled() override { return progress_.IsCancelled(); }
+        void Finish() override { progress_.Finish(); }
+
+    private:
+        RecordingProgress& progress_;
+        int& shown_;
+    };
+
     EmailPageHooks hooks_;
     std::string templates_, dataFile_, report_;
-    RecordingProgress* progress_ = nullptr;
+    RecordingProgress progress_;
+    int shown_ = 0;
     int cancelAt_ = 0;
     std::vector<std::pair<std::string, std::uint32_t>> runs_;
 };
@@ -174,10 +192,10 @@ TEST_F(EmailPrintTest, PrintWritesTwoLinesThroughThePrintWriterAndRunsTheReport)
     for (const auto& [name, value] : values)
         EXPECT_EQ(handOver.text(name), value) << name;
     EXPECT_EQ(opened, std::vector<std::string>{report_});
-    ASSERT_NE(progress_, nullptr);
-    EXPECT_EQ(progress_->rangeEnd, 1);
-    EXPECT_EQ(progress_->positions, std::vector<std::int32_t>{1});
-    EXPECT_EQ(progress_->actions.back(), messages_.GetMessage("contact_epd_openwordreport"));
+    EXPECT_EQ(progress_.rangeEnd, 1);
+    EXPECT_EQ(progress_.positions, std::vector<std::int32_t>{1});
+    EXPECT_EQ(progress_.actions.back(), messages_.GetMessage("contact_epd_openwordreport"));
+    EXPECT_EQ(shown_, 0) << "the progress window is closed when the print ends";
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }
 
@@ -214,12 +232,14 @@ TEST_F(EmailPrintTest, AFailedOrCancelledPrintOpensNothingAndLeavesNoOldData)
                 return false;
             };
         print();
+        EXPECT_EQ(shown_, 0);
         EXPECT_EQ(runs_.size(), c.runs);
         EXPECT_TRUE(opened.empty());
-        if (c.missingFolder)
+        if (c.missingFolder) {
             EXPECT_FALSE(std::filesystem::exists(dataFile_));
-        else if (c.cancelAt)
+        } else if (c.cancelAt) {
             EXPECT_EQ(fileBytes(dataFile_), "");
+        }
         const auto boxes = TestDriver::GetMessageBoxes();
         if (c.message) {
             ASSERT_EQ(boxes.size(), 1u);
