@@ -22,6 +22,7 @@
 #include "search/export_report.h"
 #include "search/extended/extended_search_run.h"
 #include "search/search_form.h"
+#include "tools/print/core/word_print.h"
 #include "tools/settings/copy_clipboard_settings.h"
 #include "tools/settings/core/clipboard_settings.h"
 #include "tools/settings/core/field_rename.h"
@@ -144,6 +145,7 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.runReport = [this](const std::string& templatePath, ProgressWindow* progress, std::uint32_t recordCount) {
             return RunWordReport(templatePath, progress, recordCount);
         };
+        hooks.openReport = [this](const std::string& path) { return printServices().openReport(path); };
         static_cast<EmailForm*>(form)->SetHooks(std::move(hooks));
     }
 }

@@ -268,7 +268,9 @@ bool EmailForm::ExportPrintData(const std::string& templatePath, ProgressWindow*
     if (!hooks_.runReport(templatePath, progress, 1))
         return false;
     progress->SetActionText(GetUiText("contact_epd_openwordreport"));
-    if (hooks_.openFile)
+    if (hooks_.openReport)
+        hooks_.openReport(reportFile);
+    else if (hooks_.openFile)
         hooks_.openFile(reportFile);
     else
         OpenFileWithDesktop(reportFile);

@@ -27,4 +27,6 @@ struct EmailPageHooks {
     std::function<std::string()> nextReportFileName;
     std::function<std::unique_ptr<ProgressWindow>()> startPrintProgress;
     std::function<bool(const std::string& templatePath, ProgressWindow* progress, std::uint32_t recordCount)> runReport;
+    // Hands the finished report to the desktop as every print does; empty: openFile.
+    std::function<bool(const std::string& path)> openReport;
 };

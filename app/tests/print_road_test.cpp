@@ -233,9 +233,9 @@ TEST_F(PrintRoadTest, TheEmailPagePrintsTheSelectedMailThroughRurWriter)
             "insert into EmailAdr values (10, 'ant@alpha.de');"
             "insert into email (emailid, createdate, text_ascii, subject) "
             "values (5, '2024-03-01 08:30:00', 'Hello \"Ant\"', 'Order 4711');"
-            "insert into EmailAdrRel values (5, 10, 1);"
-            "update person set email = 'ant@alpha.de' where personid = 11");
+            "insert into EmailAdrRel values (5, 10, 1)");
     openWithBerlinFound();
+    execute("update person set email = 'ant@alpha.de' where personid = 11");
     ASSERT_TRUE(search_->MoveFirst());
     ASSERT_EQ(contact_->GetAddressId(), 1);
     std::ofstream(program_ + GetUiText("contact_printtemplates") + "/Mail.htm")
@@ -262,7 +262,7 @@ TEST_F(PrintRoadTest, TheEmailPagePrintsTheSelectedMailThroughRurWriter)
     ASSERT_TRUE(TestDriver::Click(page->FindControl("btn_email_print")));
     settle();
     EXPECT_EQ(runner_->starts, 1);
-    ASSERT_EQ(opened_.size(), 1u);
+    ASSERT_EQ(opened_.size(), 1u) << logAfterEnd();
     EXPECT_EQ(opened_[0], program_ + "Files/WordReport0.pdf");
     const std::string text = pdfText(opened_[0]);
     for (const char* value : {"Order 4711", "From ant@alpha.de", "Hello 'Ant'"})
