@@ -4,7 +4,6 @@
 #include "base/text/list_separator.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
-#include "tools/print/core/hand_over.h"
 #include "writer/core/print_data_reader.h"
 #include "writer/core/report_pdf.h"
 #include "writer/core/template_merge.h"
@@ -13,7 +12,7 @@ namespace writer {
 
 namespace {
 
-using printcore::kHandOverKey;
+constexpr const char* kHandOverKey = "Software\\VB and VBA Program Settings\\rur\\rur.rorov";
 
 // The document template is the last argument, after "/n" and "/t<macro template>".
 std::string templateArgument(const std::vector<std::string>& args)
