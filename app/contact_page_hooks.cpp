@@ -22,6 +22,7 @@
 #include "search/export_report.h"
 #include "search/extended/extended_search_run.h"
 #include "search/search_form.h"
+#include "tools/print/core/word_print.h"
 #include "tools/settings/copy_clipboard_settings.h"
 #include "tools/settings/core/clipboard_settings.h"
 #include "tools/settings/core/field_rename.h"
@@ -146,10 +147,13 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.splashMessage = [this](const std::string& text) { AddSplashMessage(text); };
         // Files and folders go to the desktop and the user's trash and the references wizard
         // runs on the main window (the page's own fallbacks).
-        hooks.runReport = [this](const std::string& templatePath, int recordCount) {
-            std::unique_ptr<ProgressWindow> progress = startPrintProgress();
-            return RunWordReport(templatePath, progress.get(), static_cast<std::uint32_t>(recordCount));
+        hooks.printDataFileName = [this] { return GetPrintDataFileName(); };
+        hooks.nextReportFileName = [this] { return GetWordReportFileName(); };
+        hooks.startPrintProgress = [this] { return startPrintProgress(); };
+        hooks.runReport = [this](const std::string& templatePath, ProgressWindow* progress, std::uint32_t recordCount) {
+            return RunWordReport(templatePath, progress, recordCount);
         };
+        hooks.openReport = [this](const std::string& path) { return printServices().openReport(path); };
         static_cast<EmailForm*>(form)->SetHooks(std::move(hooks));
     }
 }

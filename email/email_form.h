@@ -176,7 +176,7 @@ private:
     void OpenAttachment(const std::string& path);
     void DeleteMail();
     void PrintMail();
-    bool ExportPrintData(const std::string& templatePath);
+    bool ExportPrintData(const std::string& templatePath, ProgressWindow* progress);
     void PostMessageBox(const std::string& captionTag, const std::string& textTag);
     void ShowMessage(const std::string& caption, const std::string& text);
     void WriteLog(const std::string& text, int level);

@@ -9,6 +9,8 @@
 #include "base/ui/ui_text.h"
 #include "email/page/core/mail_attachments.h"
 #include "email/page/core/print_data.h"
+#include "tools/print/core/hand_over.h"
+#include "tools/print/core/print_data_write.h"
 #include "platform/forms/wshell.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wgraphics.h"
@@ -19,18 +21,19 @@
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
+#include "platform/win/syserror.h"
 
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 
 constexpr int kLevelError = 1;
 constexpr int kLevelWarning = 2;
 constexpr int kLevelImportant = 3;
+constexpr int kLevelTrace = 4;
 constexpr int kEnterKey = 13;
 
 }  // namespace
@@ -185,11 +188,13 @@ void EmailForm::PrintMail()
         ShowMessage(GetUiText("email_caption"), GetUiText("search_nothingtoprint"));
         return;
     }
-    if (!hooks_.runReport) {
+    if (!hooks_.runReport || !hooks_.printDataFileName || !hooks_.nextReportFileName || !hooks_.startPrintProgress) {
         WriteLog("EmailForm::btn_email_print_Click - printing is not available in this program", kLevelWarning);
         ShowMessage(GetUiText("email_caption"), GetUiText("email_printnotavailable"));
         return;
     }
+    // The progress window lives until the print has ended, whichever way.
+    const std::unique_ptr<ProgressWindow> progress = hooks_.startPrintProgress();
     std::string name = win::RegistryKey(services_.GetRegistryRoot(), services_.GetSettingsKey())
                            .text("EmailDefaultPrintTemplate")
                            .value_or("");
@@ -209,45 +214,63 @@ void EmailForm::PrintMail()
         HMessageBox::Message(this, GetFormResource().caption, GetUiText("contact_epd_notemplate") + " " + templatePath);
         return;
     }
-    ExportPrintData(templatePath);
+    ExportPrintData(templatePath, progress.get());
 }
 
-bool EmailForm::ExportPrintData(const std::string& templatePath)
+// The mail as the one record of the print-data file, written by the writer of every print; the
+// hand-over values; the run of the report program; the report opened.
+bool EmailForm::ExportPrintData(const std::string& templatePath, ProgressWindow* progress)
 {
     emailpage::EmailSortable mail;
-    if (!CurrentMail(mail))
+    if (templatePath.empty() || progress == nullptr || !CurrentMail(mail))
         return false;
-    const std::string dataFile = services_.GetProgramDirectory() + "files/PrintData.CSV";
-    const std::string reportFile = services_.GetProgramDirectory() + "files/WordReport" + std::to_string(mail.id) + ".DOC";
-    emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}};
-    query_email_text.SetParameter(1, mail.id);
-    if (query_email_text.Open() && !query_email_text.IsEOF())
-        printed.text = query_email_text.GetString(1);
-    query_email_text.Close();
-    std::error_code error;
-    std::filesystem::create_directories(apptext::PathFolder(dataFile), error);
-    std::ofstream out(dataFile, std::ios::binary | std::ios::trunc);
-    const std::string text = emailpage::PrintDataText(printed, apptext::GetListSeparator());
-    if (!out || !out.write(text.data(), static_cast<std::streamsize>(text.size()))) {
-        const std::string system = std::strerror(errno ? errno : EIO);
+    const std::string dataFile = hooks_.printDataFileName();
+    const std::string reportFile = hooks_.nextReportFileName();
+    int error = 0;
+    if (!printcore::EmptyPrintDataFile(dataFile, &error)) {
+        const std::string system = win::GetSystemErrorText(error);
         ShowMessage(GetUiText("email_caption"),
                     win::formatMessage(GetUiText("contact_epd_fileopenerror"), {dataFile, system}));
         WriteLog("Email::ExportPrintData1 - failed to create file: " + system, kLevelError);
         return false;
     }
-    out.close();
-    const win::RegistryKey handOver(win::Hive::CurrentUser, emailpage::kHandOverKey);
-    if (handOver.create() != win::RegStatus::Ok) {
+    progress->SetActionText(GetUiText("contact_epd_count"));
+    progress->SetRange(0, 1);
+    WriteLog("Email::ExportPrintData - exporting 1 records", kLevelTrace);
+
+    progress->SetActionText(GetUiText("contact_epd_export"));
+    emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}};
+    query_email_text.SetParameter(1, mail.id);
+    if (query_email_text.Open() && !query_email_text.IsEOF())
+        printed.text = query_email_text.GetString(1);
+    query_email_text.Close();
+    const std::string text = emailpage::PrintDataText(printed, apptext::GetListSeparator());
+    progress->SetPosition(1);
+
+    progress->SetActionText(GetUiText("contact_epd_filewrite"));
+    if (progress->IsCancelled()) {
+        progress->SetActionText(GetUiText("contact_epd_abort_close"));
+        WriteLog("Email::ExportPrintData1 - export aborted by user", kLevelTrace);
+        return false;
+    }
+    if (!printcore::WritePrintDataFile(dataFile, text, {}, &error)) {
+        ShowMessage(GetUiText("email_caption"), GetUiText("contact_epd_filewriteerror"));
+        progress->SetActionText(GetUiText("contact_epd_close"));
+        WriteLog("Email::ExportPrintData1 - WriteFile failed: " + win::GetSystemErrorText(error), kLevelError);
+        return false;
+    }
+    if (!printcore::WriteHandOver(printcore::HandOverValues(reportFile, dataFile, 1))) {
         ShowMessage(GetUiText("email_caption"), GetUiText("contact_epd_failwritereg"));
-        WriteLog(std::string("Email::PrintEmail - failed to open registry key: HKCU\\") + emailpage::kHandOverKey,
+        WriteLog(std::string("Email::PrintEmail - failed to open registry key: HKCU\\") + printcore::kHandOverKey,
                  kLevelError);
         return false;
     }
-    for (const auto& [valueName, value] : emailpage::HandOverValues(reportFile, dataFile))
-        handOver.setText(valueName, value);
-    if (!hooks_.runReport(templatePath, 1))
+    if (!hooks_.runReport(templatePath, progress, 1))
         return false;
-    if (hooks_.openFile)
+    progress->SetActionText(GetUiText("contact_epd_openwordreport"));
+    if (hooks_.openReport)
+        hooks_.openReport(reportFile);
+    else if (hooks_.openFile)
         hooks_.openFile(reportFile);
     else
         OpenFileWithDesktop(reportFile);

@@ -1,9 +1,13 @@
 // What the e-mail page needs of the main window beyond ContactServices: the splash line, the
-// references wizard, the desktop's handler of files, the trash and the report runner. An empty
+// references wizard, the desktop's handler of files, the trash and the print stack. An empty
 // hook falls back to the desktop (files, trash) or logs that the command is not available.
 #pragma once
 
+#include "base/core/progress_window.h"
+
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct EmailPageHooks {
@@ -16,7 +20,13 @@ struct EmailPageHooks {
     std::function<bool(const std::string& path)> openFile;
     // Moves a file or folder into the trash; empty: the user's trash.
     std::function<bool(const std::string& path)> moveToTrash;
-    // Runs the report with the template for one record; empty while the program has no print
-    // stack. True when the report was made (the page then opens the result file).
-    std::function<bool(const std::string& templatePath, int recordCount)> runReport;
+    // The main window's print stack: the print-data file, the next report's path, a progress
+    // window, and the run of the report program with the template (true when the report was
+    // made; the page then opens it). The page prints only when all four are set.
+    std::function<std::string()> printDataFileName;
+    std::function<std::string()> nextReportFileName;
+    std::function<std::unique_ptr<ProgressWindow>()> startPrintProgress;
+    std::function<bool(const std::string& templatePath, ProgressWindow* progress, std::uint32_t recordCount)> runReport;
+    // Hands the finished report to the desktop as every print does; empty: openFile.
+    std::function<bool(const std::string& path)> openReport;
 };

@@ -1,6 +1,7 @@
 // The pages' print commands reach the report runner with their default template and the
-// restriction to what the page shows: the person page, the follow-up list and the birthday
-// list; an empty search result is refused with its message and starts nothing.
+// restriction to what the page shows: the person page, the history entry, the follow-up list
+// and the birthday list, and the daily print of the chosen days; a history template without its
+// statement and an empty search result are refused with their message and start nothing.
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
@@ -15,6 +16,7 @@
 #include "platform/win/registry.h"
 #include "records/person/person_form.h"
 #include "search/search_form.h"
+#include "tools/print/print_report_daily.h"
 #include "tools/print/core/hand_over.h"
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
@@ -37,7 +39,17 @@ constexpr const char* kData =
     "insert into nextactions (actionid, addressid, kontaktuser, dateaction, actiontext) "
     "values (7, 1, 1, '2020-01-02', 'Open task');"
     "insert into nextactions (actionid, addressid, kontaktuser, dateaction, datedone, actiontext) "
-    "values (8, 2, 1, '2020-01-02', '2020-01-03', 'Done task')";
+    "values (8, 2, 1, '2020-01-02', '2020-01-03', 'Done task');"
+    "insert into report (reportid, addressid, personid, userid, datecreated, reporttext) "
+    "values (31, 1, 11, 1, '2020-01-02 10:00:00.000', 'Called Alpha');"
+    "insert into report (reportid, addressid, personid, userid, datecreated, reporttext) "
+    "values (41, 2, 21, 1, '2020-01-02 11:00:00.000', 'Called Beta');"
+    "insert into report (reportid, addressid, personid, userid, datecreated, reporttext) "
+    "values (42, 2, 21, 1, '2020-01-03 23:59:59.000', 'Late call');"
+    "insert into report (reportid, addressid, personid, userid, datecreated, reporttext) "
+    "values (43, 2, 21, 1, '2020-01-04 00:00:00.000', 'Next day');"
+    "insert into report (reportid, addressid, personid, userid, datecreated, reporttext) "
+    "values (44, 2, 21, 1, '2020-01-01 23:59:59.000', 'Day before')";
 
 // Takes the run instead of rur.writer: keeps the document template and the print data it was
 // handed and reports the report as written.
@@ -161,6 +173,7 @@ TEST_F(PagePrintCommandsTest, EachPagePrintsItsRecordsWithItsDefaultTemplate)
     writeTemplate("ActionSheet",
                   "SELECT NEXTACTIONS.ACTIONTEXT Text, ADDRESS.COMPANYNAME Firma FROM NEXTACTIONS NEXTACTIONS "
                   "LEFT JOIN ADDRESS ADDRESS ON ADDRESS.ADDRESSID = NEXTACTIONS.ADDRESSID WHERE 1=1");
+    writeTemplate("EntrySheet", "SELECT REPORT.REPORTTEXT Text FROM REPORT REPORT WHERE 1=1");
     writeTemplate("BirthdaySheet",
                   "SELECT PERSON.SURNAME Text FROM ADDRESS ADDRESS, PERSON PERSON "
                   "WHERE ADDRESS.ADDRESSID = PERSON.ADDRESSID AND NOT PERSON.BIRTHDATE IS NULL");
@@ -176,6 +189,8 @@ TEST_F(PagePrintCommandsTest, EachPagePrintsItsRecordsWithItsDefaultTemplate)
     } cases[] = {
         {"person page", "PersonDefaultPrintTemplate", "PersonSheet",
          [&] { clickOnPage(PAGE_PERSON, "btn_person_print"); }, {"Ant"}, {"Cat"}},
+        {"history entry", "ReportDefaultPrintTemplate", "EntrySheet",
+         [&] { clickOnPage(PAGE_REPORT, "btn_report_print"); }, {"Called Alpha"}, {"Called Beta"}},
         {"follow-up list", "NextActionDefaultPrintTemplate", "ActionSheet",
          [&] { printFromWindow(MenuCommand::FollowUpList, &NextAction::btn_nextaction_print); }, {"Open task"},
          {"Done task"}},
@@ -203,6 +218,59 @@ TEST_F(PagePrintCommandsTest, EachPagePrintsItsRecordsWithItsDefaultTemplate)
         for (const char* text : c.left)
             EXPECT_EQ(data.find(text), std::string::npos) << text << " in:\n" << data;
     }
+}
+
+// A history template needs its own statement: the general "search_sql" has no history table
+// to narrow to the entry, so a template without its ".sql" is refused and nothing runs.
+TEST_F(PagePrintCommandsTest, AHistoryTemplateWithoutItsStatementIsRefused)
+{
+    open();
+    writeTemplate("EntryBare", "");
+    setDefault("ReportDefaultPrintTemplate", "EntryBare");
+    findBerlin();
+    TestDriver::Reset();
+    clickOnPage(PAGE_REPORT, "btn_report_print");
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_epd_sqlfilemissing") + folder_ + "EntryBare.sql"});
+    EXPECT_TRUE(runner_->templates.empty());
+}
+
+// The daily print from its menu command: the entries of the chosen days in their order, the
+// last day whole, none of the days around; its template needs its own statement as well.
+TEST_F(PagePrintCommandsTest, TheDailyPrintPrintsTheChosenDaysWhole)
+{
+    open();
+    writeTemplate("DaySheet", "SELECT REPORT.REPORTTEXT Text FROM REPORT REPORT WHERE 1=1");
+    writeTemplate("DayBare", "");
+    const auto chooseDays = [] {
+        TestDriver::QueueDialogScript([](WDialog* dialog) {
+            auto* daily = dynamic_cast<PrintReportDaily*>(dialog);
+            ASSERT_NE(daily, nullptr);
+            TestDriver::SetText(daily->tb_reportdaily_createafter, "02.01.2020");
+            TestDriver::SetText(daily->tb_reportdaily_createbefore, "03.01.2020");
+            TestDriver::Click(daily->btn_reportdaily_print);
+        });
+    };
+
+    setDefault("ReportDailyDefaultPrintTemplate", "DaySheet");
+    TestDriver::Reset();
+    chooseDays();
+    TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::DailyReports));
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    ASSERT_EQ(runner_->data.size(), 1u);
+    EXPECT_EQ(runner_->data[0], "Text\r\n\"Called Alpha\"\r\n\"Called Beta\"\r\n\"Late call\"\r\n");
+
+    setDefault("ReportDailyDefaultPrintTemplate", "DayBare");
+    TestDriver::Reset();
+    chooseDays();
+    TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::DailyReports));
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_epd_sqlfilemissing") + folder_ + "DayBare.sql"});
+    EXPECT_EQ(runner_->data.size(), 1u);
 }
 
 TEST_F(PagePrintCommandsTest, AnEmptySearchResultIsRefusedBeforeTheRun)

@@ -1,15 +1,18 @@
 // Printing from the main window, the whole road: the search page with three results, the
 // template menu's item, the export, the real rur.writer, the report with the three companies
 // handed to the desktop; Cancel while rur.writer runs kills it and opens nothing; the address
-// page's print button and a missing default template.
+// page's print button and a missing default template; the e-mail page's print of a mail.
 #include "app/contact.h"
 #include "app/login.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
 #include "base/core/contact_page.h"
 #include "base/testsupport/log_entries.h"
+#include "base/ui/ui_text.h"
+#include "email/email_form.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
@@ -21,6 +24,12 @@
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
 
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -214,6 +223,50 @@ TEST_F(PrintRoadTest, TheAddressPagePrintsItsAddressWithTheDefaultTemplate)
     const std::string company = addressId == 3 ? "Gamma GmbH" : addressId == 2 ? "Beta & Sons" : "Alpha Ltd";
     EXPECT_NE(text.find(company), std::string::npos) << text;
     EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one letter, one page";
+}
+
+// The e-mail page's print: the mail as the one record of the print data, the main window's
+// report name and progress window, rur.writer's report handed to the desktop.
+TEST_F(PrintRoadTest, TheEmailPagePrintsTheSelectedMailThroughRurWriter)
+{
+    execute("insert or ignore into EmailHeaderField values (1, 'FROM'), (2, 'TO'), (3, 'CC');"
+            "insert into EmailAdr values (10, 'ant@alpha.de');"
+            "insert into email (emailid, createdate, text_ascii, subject) "
+            "values (5, '2024-03-01 08:30:00', 'Hello \"Ant\"', 'Order 4711');"
+            "insert into EmailAdrRel values (5, 10, 1)");
+    openWithBerlinFound();
+    execute("update person set email = 'ant@alpha.de' where personid = 11");
+    ASSERT_TRUE(search_->MoveFirst());
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    std::ofstream(program_ + GetUiText("contact_printtemplates") + "/Mail.htm")
+        << "<p>{{Subject}}</p><p>From {{FROM}}</p><p>{{Text}}</p>";
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("EmailDefaultPrintTemplate", "Mail");
+
+    contact_->GetTabControl()->SetSelected(PAGE_EMAIL);
+    auto* page = dynamic_cast<EmailForm*>(contact_->GetContactPage(PAGE_EMAIL));
+    ASSERT_NE(page, nullptr);
+    auto* grid = dynamic_cast<WGrid*>(page->FindControl("grid_email"));
+    ASSERT_NE(grid, nullptr);
+    // The page loads its list on a thread of its own and shows it through a posted event.
+    QElapsedTimer waited;
+    waited.start();
+    while ((page->IsLoading() || grid->GetRowCount() < 1) && waited.elapsed() < 30000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(grid->GetRowCount(), 1);
+    grid->SetCurrentRow(0);
+    settle();
+    ASSERT_EQ(page->CurrentMailId(), 5u);
+
+    ASSERT_TRUE(TestDriver::Click(page->FindControl("btn_email_print")));
+    settle();
+    EXPECT_EQ(runner_->starts, 1);
+    ASSERT_EQ(opened_.size(), 1u) << logAfterEnd();
+    EXPECT_EQ(opened_[0], program_ + "Files/WordReport0.pdf");
+    const std::string text = pdfText(opened_[0]);
+    for (const char* value : {"Order 4711", "From ant@alpha.de", "Hello 'Ant'"})
+        EXPECT_NE(text.find(value), std::string::npos) << value << " in:\n" << text;
 }
 
 }  // namespace

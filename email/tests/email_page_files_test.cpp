@@ -1,12 +1,15 @@
 // The shown mail's files on the page: an attachment copied byte for byte to the answered path
 // with the remembered folder, a missing file, an attachment deleted at once, a failed delete of
-// a mail that keeps both rows, and the print through a stand-in report runner.
+// a mail that keeps both rows, and the print through a stand-in of the main window's print
+// stack.
 #include "email/tests/email_page_fixture.h"
 
 #include "base/text/list_separator.h"
 #include "email/page/core/print_data.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wmenu.h"
+#include "tools/print/core/hand_over.h"
+#include "tools/print/core/tests/test_progress.h"
 
 #include <sstream>
 
@@ -103,44 +106,149 @@ TEST_F(EmailFilesTest, FailedSecondDeleteKeepsTheMailItsRelationsAndItsFolder)
     EXPECT_EQ(boxes[1].text, messages_.GetMessage("email_deletefail"));
 }
 
-TEST_F(EmailFilesTest, PrintThroughTheRunnerWritesTwoLinesAndTheHandOverValues)
+// The main window's print stack as the page sees it: the print-data file and report names of
+// the main window, a recording progress window and a runner that records its runs.
+class EmailPrintTest : public EmailFilesTest {
+protected:
+    void SetUp() override
+    {
+        EmailFilesTest::SetUp();
+        win::RegistryKey(win::Hive::CurrentUser, services_->GetProductKey()).setText("EmailDefaultPrintTemplate", "Mail");
+        templates_ = folder_.programDirectory() + messages_.GetMessage("contact_printtemplates") + "/";
+        std::filesystem::create_directories(templates_);
+        std::filesystem::create_directories(folder_.programDirectory() + "Files");
+        std::ofstream(templates_ + "Mail.htm") << "template";
+        dataFile_ = folder_.programDirectory() + "Files/PrintData.CSV";
+        report_ = folder_.programDirectory() + "Files/WordReport7.pdf";
+        hooks_.openFile = [this](const std::string& path) {
+            opened.push_back(path);
+            return true;
+        };
+        hooks_.printDataFileName = [this] { return dataFile_; };
+        hooks_.nextReportFileName = [this] { return report_; };
+        hooks_.startPrintProgress = [this] {
+            progress_ = RecordingProgress();
+            progress_.cancelAt = cancelAt_;
+            return std::unique_ptr<ProgressWindow>(std::make_unique<Shown>(progress_, shown_));
+        };
+        hooks_.runReport = [this](const std::string& templatePath, ProgressWindow* progress, std::uint32_t records) {
+            runs_.emplace_back(templatePath, records);
+            EXPECT_NE(progress, nullptr);
+            return true;
+        };
+    }
+
+    void print()
+    {
+        page_->SetHooks(hooks_);
+        page_->FindControl("btn_email_print")->FireEvent(WEvent::Click);
+    }
+
+    // The window the page holds: records into the test's progress and counts how long it is shown.
+    class Shown : public ProgressWindow {
+    public:
+        Shown(RecordingProgress& progress, int& shown) : progress_(progress), shown_(shown) { ++shown_; }
+        ~Shown() override { --shown_; }
+        void SetCaptionText(const std::string& text) override { progress_.SetCaptionText(text); }
+        void SetInfoText(const std::string& text) override { progress_.SetInfoText(text); }
+        void SetActionText(const std::string& text) override { progress_.SetActionText(text); }
+        void SetRange(std::int32_t start, std::int32_t end) override { progress_.SetRange(start, end); }
+        void SetPosition(std::int32_t position) override { progress_.SetPosition(position); }
+        bool IsCancelled() override { return progress_.IsCancelled(); }
+        void Finish() override { progress_.Finish(); }
+
+    private:
+        RecordingProgress& progress_;
+        int& shown_;
+    };
+
+    EmailPageHooks hooks_;
+    std::string templates_, dataFile_, report_;
+    RecordingProgress progress_;
+    int shown_ = 0;
+    int cancelAt_ = 0;
+    std::vector<std::pair<std::string, std::uint32_t>> runs_;
+};
+
+TEST_F(EmailPrintTest, PrintWritesTwoLinesThroughThePrintWriterAndRunsTheReport)
 {
     exec("UPDATE email SET text_ascii = 'Er sagte \"ja\"' WHERE emailid = 2;");
     showRow(0);
-    win::RegistryKey(win::Hive::CurrentUser, services_->GetProductKey()).setText("EmailDefaultPrintTemplate", "Mail");
-    const std::string templates = folder_.programDirectory() + messages_.GetMessage("contact_printtemplates") + "/";
-    std::filesystem::create_directories(templates);
-    std::ofstream(templates + "Mail.htm") << "template";
-    std::vector<std::pair<std::string, int>> runs;
-    EmailPageHooks hooks;
-    hooks.openFile = [this](const std::string& path) {
-        opened.push_back(path);
-        return true;
-    };
-    hooks.runReport = [&runs](const std::string& templatePath, int records) {
-        runs.emplace_back(templatePath, records);
-        return true;
-    };
-    page_->SetHooks(hooks);
-    page_->FindControl("btn_email_print")->FireEvent(WEvent::Click);
+    std::ofstream(dataFile_) << "an earlier print's data that is longer than this mail's";
+    print();
 
-    ASSERT_EQ(runs.size(), 1u);
-    EXPECT_EQ(runs[0], std::make_pair(templates + "Mail.htm", 1));
+    ASSERT_EQ(runs_.size(), 1u);
+    EXPECT_EQ(runs_[0], std::make_pair(templates_ + "Mail.htm", std::uint32_t{1}));
     const std::string sep = apptext::GetListSeparator();
-    const std::string dataFile = folder_.programDirectory() + "files/PrintData.CSV";
-    EXPECT_EQ(fileBytes(dataFile), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text\r\n" +
-                                       "\"01.03.2024 08:30\"" + sep + "\"martin@fink.de\"" + sep + "\"\"" + sep +
-                                       "\"m_f@fink.de,anna@fink.de\"" + sep + "\"<b>Bestellung</b>\"" + sep +
-                                       "\"Er sagte 'ja'\"");
-    const win::RegistryKey handOver(win::Hive::CurrentUser, emailpage::kHandOverKey);
-    const std::string report = folder_.programDirectory() + "files/WordReport2.DOC";
+    EXPECT_EQ(fileBytes(dataFile_), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text\r\n" +
+                                        "\"01.03.2024 08:30\"" + sep + "\"martin@fink.de\"" + sep + "\"\"" + sep +
+                                        "\"m_f@fink.de,anna@fink.de\"" + sep + "\"<b>Bestellung</b>\"" + sep +
+                                        "\"Er sagte 'ja'\"");
+    const win::RegistryKey handOver(win::Hive::CurrentUser, printcore::kHandOverKey);
     const std::pair<const char*, std::string> values[] = {
-        {"crptTargetFileName", report}, {"crptSourceFileName", dataFile}, {"crptHideWord", "Yes"},
-        {"crptCloseWord", "Yes"},       {"crptProgress", ""},             {"crptRecordNum", "0"},
+        {"crptTargetFileName", report_}, {"crptSourceFileName", dataFile_}, {"crptHideWord", "Yes"},
+        {"crptCloseWord", "Yes"},        {"crptProgress", ""},              {"crptRecordNum", "0"},
         {"crptRecordCount", "1"}};
     for (const auto& [name, value] : values)
         EXPECT_EQ(handOver.text(name), value) << name;
-    EXPECT_EQ(opened, std::vector<std::string>{report});
+    EXPECT_EQ(opened, std::vector<std::string>{report_});
+    EXPECT_EQ(progress_.rangeEnd, 1);
+    EXPECT_EQ(progress_.positions, std::vector<std::int32_t>{1});
+    EXPECT_EQ(progress_.actions.back(), messages_.GetMessage("contact_epd_openwordreport"));
+    EXPECT_EQ(shown_, 0) << "the progress window is closed when the print ends";
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+}
+
+// A cancel before the write, a data file that cannot be created and a run that fails: no report
+// is opened, and the data file holds nothing of an earlier print.
+TEST_F(EmailPrintTest, AFailedOrCancelledPrintOpensNothingAndLeavesNoOldData)
+{
+    struct Case {
+        const char* name;
+        int cancelAt;
+        bool missingFolder;
+        bool runFails;
+        std::size_t runs;
+        bool message;  // the box that names the data file
+    };
+    const Case cases[] = {
+        {"cancel before the write", 1, false, false, 0, false},
+        {"no folder for the data", 0, true, false, 0, true},
+        {"the run fails", 0, false, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        runs_.clear();
+        opened.clear();
+        cancelAt_ = c.cancelAt;
+        std::filesystem::create_directories(folder_.programDirectory() + "Files");
+        std::ofstream(dataFile_) << "an earlier print's data";
+        if (c.missingFolder)
+            dataFile_ = folder_.programDirectory() + "NoFolder/PrintData.CSV";
+        if (c.runFails)
+            hooks_.runReport = [this](const std::string& templatePath, ProgressWindow*, std::uint32_t records) {
+                runs_.emplace_back(templatePath, records);
+                return false;
+            };
+        print();
+        EXPECT_EQ(shown_, 0);
+        EXPECT_EQ(runs_.size(), c.runs);
+        EXPECT_TRUE(opened.empty());
+        if (c.missingFolder) {
+            EXPECT_FALSE(std::filesystem::exists(dataFile_));
+        } else if (c.cancelAt) {
+            EXPECT_EQ(fileBytes(dataFile_), "");
+        }
+        const auto boxes = TestDriver::GetMessageBoxes();
+        if (c.message) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(dataFile_), std::string::npos) << boxes[0].text;
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        dataFile_ = folder_.programDirectory() + "Files/PrintData.CSV";
+    }
 }
 
 }  // namespace

@@ -1,10 +1,9 @@
-// The print data of one mail for the report runner: the two lines of the print data file and
-// the seven hand-over values the report's macros read.
+// The print data of one mail for the report runner: the two lines of the print data file, in the
+// print-data format of every print (tools/print/core/print_data_file.h) but without a line end
+// after the record.
 #pragma once
 
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace emailpage {
 
@@ -17,12 +16,5 @@ struct PrintedMail {
 // values in double quotes joined the same way, without a final line end. Double quotes inside
 // every value but the date become apostrophes.
 std::string PrintDataText(const PrintedMail& mail, const std::string& separator);
-
-// The hand-over values in the order they are written.
-std::vector<std::pair<std::string, std::string>> HandOverValues(const std::string& targetFile,
-                                                                const std::string& sourceFile);
-
-// Where the hand-over values go, below the current user's hive.
-inline constexpr const char* kHandOverKey = "Software\\VB and VBA Program Settings\\rur\\rur.rorov";
 
 }  // namespace emailpage

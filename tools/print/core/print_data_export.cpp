@@ -5,14 +5,11 @@
 #include "base/text/list_separator.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
-#include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 #include "search/terms/read_only_guard.h"
 #include "tools/print/core/print_data_file.h"
-
-#include <fcntl.h>
-#include <unistd.h>
+#include "tools/print/core/print_data_write.h"
 
 #include <cerrno>
 #include <limits>
@@ -24,18 +21,6 @@ namespace {
 
 constexpr int kSqliteAuth = 23;
 constexpr const char* kTwoStatements = "the text holds more than one statement";
-
-// Creates or truncates the file to zero bytes; errno in *error on failure.
-bool truncateFile(const std::string& path, int* error)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *error = errno;
-        return false;
-    }
-    ::close(fd);
-    return true;
-}
 
 // True when the statement was refused for what it is (a change, or two statements) rather
 // than failing on the database.
@@ -56,7 +41,7 @@ std::uint32_t ExportPrintData(WTransaction& connection, const std::string& sql, 
         return 0;
 
     int error = 0;
-    if (!truncateFile(path, &error)) {
+    if (!EmptyPrintDataFile(path, &error)) {
         const std::string reason = win::GetSystemErrorText(error);
         ui.Message(win::formatMessage(ui.Text("contact_epd_fileopenerror"), {path, reason}));
         ui.Log("Contact::ExportPrintData - failed to create file: " + reason, kLogError);
@@ -124,15 +109,10 @@ std::uint32_t ExportPrintData(WTransaction& connection, const std::string& sql, 
     if (progress->IsCancelled())
         return cancelled();
 
-    const auto write = options.writeFile ? options.writeFile : win::writeFileAtomically;
-    error = 0;
-    if (!write(path, file, &error)) {
-        // The temporary file is gone and the real one still holds zero bytes.
+    if (!WritePrintDataFile(path, file, options.writeFile, &error)) {
         ui.Message(ui.Text("contact_epd_filewriteerror"));
         progress->SetActionText(ui.Text("contact_epd_close"));
-        ui.Log("Contact::ExportPrintData - WriteFile failed: " + win::GetSystemErrorText(error ? error : EIO), kLogError);
-        if (win::fileSize(path).value_or(0) != 0)
-            truncateFile(path, &error);
+        ui.Log("Contact::ExportPrintData - WriteFile failed: " + win::GetSystemErrorText(error), kLogError);
         return 0;
     }
     ui.Log("Contact::ExportPrintData - export completed: OK", kLogTrace);

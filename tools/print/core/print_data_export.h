@@ -1,9 +1,10 @@
 // The print-data export: runs one SELECT on a read-only connection under the search's read-only
 // guard and writes its rows as the print-data file (print_data_file.h), UTF-8 without a
-// byte-order mark. The file is truncated at once and filled through a temporary file and a
-// rename only when everything worked, so every failure leaves it at zero bytes.
+// byte-order mark, through the print-data writer (print_data_write.h): emptied at once, filled
+// only when everything worked, so every failure leaves it at zero bytes.
 #pragma once
 
+#include "tools/print/core/print_data_write.h"
 #include "tools/print/core/print_ui.h"
 
 #include <cstdint>
@@ -20,8 +21,8 @@ namespace printcore {
 struct ExportOptions {
     // The list separator; empty: the locale's (base/text/list_separator.h), read once per export.
     std::string separator;
-    // Writes the whole file; empty: win::writeFileAtomically. False with errno in *error.
-    std::function<bool(const std::string& path, std::string_view data, int* error)> writeFile;
+    // Writes the whole file; empty: win::writeFileAtomically.
+    WholeFileWriter writeFile;
 };
 
 // Returns the number of rows written, 0 on every failure (after its message and log line).

@@ -8,7 +8,9 @@
 #include "platform/win/files.h"
 #include "tools/print/core/print_data_export.h"
 #include "tools/print/core/print_templates.h"
+#include "writer/core/print_data_reader.h"
 #include "writer/core/report_pdf.h"
+#include "writer/core/template_merge.h"
 #include "writer/core/writer_run.h"
 
 #include <QGuiApplication>
@@ -125,6 +127,30 @@ int main(int argc, char** argv)
         QPdfWriter pdf(QString::fromStdString(dir.file("plain.pdf")));
         document.print(&pdf);
     });
+    // The merge's stages: reading the print data and merging (the program's own work), Qt's
+    // reading of the merged HTML, and its layout and PDF output.
+    writer::PrintData parsed;
+    std::string merged;
+    const std::string html = *win::readWholeFile(templates + "PhoneList.htm");
+    const double parseMergeMs = bestOfThree([&] {
+        parsed = {};
+        if (!writer::ParsePrintData(text, ";", parsed, reason) || !writer::MergeTemplate(html, parsed, merged, reason))
+            std::fprintf(stderr, "merge failed: %s\n", reason.c_str());
+    });
+    double setHtmlMs = 1e18, layoutPdfMs = 1e18;
+    for (int i = 0; i < 3; ++i) {
+        QTextDocument document;
+        const auto start = std::chrono::steady_clock::now();
+        document.setHtml(QString::fromStdString(merged));
+        const auto read = std::chrono::steady_clock::now();
+        QPdfWriter pdf(QString::fromStdString(dir.file("stages.pdf")));
+        document.print(&pdf);
+        const auto end = std::chrono::steady_clock::now();
+        setHtmlMs = std::min(setHtmlMs, std::chrono::duration<double, std::milli>(read - start).count());
+        layoutPdfMs = std::min(layoutPdfMs, std::chrono::duration<double, std::milli>(end - read).count());
+    }
+    std::printf("stages: print data and merge %.0f ms, Qt reads the HTML %.0f ms, layout and PDF %.0f ms\n",
+                parseMergeMs, setHtmlMs, layoutPdfMs);
     std::printf("records %u\nexport %.0f ms (floor: raw SQLite CSV %.0f ms)\nmerge and PDF %.0f ms (floor: Qt PDF of the "
                 "plain text %.0f ms)\nPDF size %llu bytes\n",
                 rows, exportMs, rawCsvMs, mergeMs, plainPdfMs,

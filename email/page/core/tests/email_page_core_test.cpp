@@ -106,5 +106,4 @@ TEST(EmailPageCore, PrintDataHasTwoLinesAndQuotesBecomeApostrophes)
     EXPECT_EQ(PrintDataText(mail, ";"),
               "Date;FROM;CC;TO;Subject;Text\r\n\"01.03.2024 \"x\"\";\"a@b.de\";\"\";\"c@d.de\";\"Say 'hi'\";"
               "\"line\r\nnext\"");
-    EXPECT_EQ(HandOverValues("t", "s").size(), 7u);
 }

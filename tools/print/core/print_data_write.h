@@ -1,0 +1,24 @@
+// Writing the print-data file, the same for every print (the export of a statement's rows and
+// the e-mail page's one mail): the file is emptied when the print starts, so that a reader
+// meanwhile finds no data of an earlier print, and filled at the end in one piece through a
+// temporary file beside it and a rename. A failed or short write leaves it at zero bytes.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace printcore {
+
+// Writes a whole file; false with errno in *error. The print's writer is win::writeFileAtomically.
+using WholeFileWriter = std::function<bool(const std::string& path, std::string_view data, int* error)>;
+
+// Creates the file or cuts it to zero bytes; false with errno in *error.
+bool EmptyPrintDataFile(const std::string& path, int* error);
+
+// Writes the text as the whole file through `write` (empty: win::writeFileAtomically, which
+// detects a short write); after a failure the file holds zero bytes again. False with errno in
+// *error (EIO when the writer gave none).
+bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error);
+
+}  // namespace printcore
