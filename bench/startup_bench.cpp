@@ -341,9 +341,10 @@ int main(int argc, char** argv)
             }
         } else if (arg.rfind("--data=", 0) == 0) {
             dataFolder = arg.substr(7);
+            std::filesystem::create_directories(dataFolder);
+            dataFolder = std::filesystem::absolute(dataFolder).lexically_normal().string();
             if (!dataFolder.empty() && dataFolder.back() != '/')
                 dataFolder += '/';
-            std::filesystem::create_directories(dataFolder);
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
         } else if (arg == "--generate-only") {

@@ -27,7 +27,7 @@ constexpr const char* kClearChunkSql =
     "update person set birthdate_day = NULL where personid > ? and personid <= ? and birthdate_day is not NULL";
 // A person with the reminder flag whose birthday comes within the reminder days.
 constexpr const char* kDueSql =
-    "select count(*) from person where ifnull(birthdate_remind, 0) <> 0 and birthdate_day <= ?";
+    "select count(*) from person where birthdate_remind <> 0 and birthdate_day <= ?";
 
 std::optional<std::string> settingText(const win::RegistryKey& key, const char* name) {
     const std::optional<win::RegValue> value = key.value(name);

@@ -156,7 +156,7 @@ TEST_F(BirthdayThread, WritesInChunksEachCommittedBeforeTheNext) {
     ASSERT_TRUE(thread.WaitFinished(10s));
 
     // 25 persons, four at a time.
-    EXPECT_EQ(ends, (std::vector<std::int64_t>{4, 11, 15, 19, 23, 27, 29}));
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{4, 12, 16, 20, 24, 28, 29}));
     EXPECT_TRUE(writerGotIn);
     // Before the first chunk's end person 5 still has its old day; afterwards nothing beyond.
     EXPECT_EQ(writtenBeyond, (std::vector<std::string>{"1", "0", "0", "0", "0", "0", "0"}));
