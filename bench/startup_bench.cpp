@@ -9,7 +9,8 @@
 //
 // The lock figure: the birthday work of the start (the thread the window starts at its first
 // show) runs on the database while a writer on a second connection takes the write lock again
-// and again (BEGIN IMMEDIATE, COMMIT); its longest wait is the longest time the database was held
+// and again (BEGIN IMMEDIATE, COMMIT, through the program's own connection class and its wait
+// for a busy database); its longest wait is the longest time the database was held
 // from a change the user saves. Measured for a first run (every person's day written) and for the
 // next day (the days of the birthdays that passed).
 #include "app/application.h"
@@ -212,6 +213,7 @@ struct LockFigure {
     double longestWait = 0;
     double workTook = 0;
     int writes = 0;
+    int waitsOver100 = 0;  // writes that waited 100 ms or more
 };
 
 LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
@@ -221,22 +223,27 @@ LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
     settings.setText(addresscore::kBirthdateRemindDaysValue, "7");
     std::atomic<bool> done{false};
     LockFigure figure;
+    // The writer saves as the program does: through its own connection class and busy wait.
     std::thread writer([&] {
-        sqlite3* db = nullptr;
-        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
-            fail("open " + file);
-        sqlite3_busy_timeout(db, 120000);
+        WTransaction connection;
+        connection.SetDatabaseFile(file);
+        connection.SetBusyTimeout(120000);
+        if (!connection.Connect())
+            fail("connect " + file);
+        WQuery change(&connection);
+        change.SetSQL("update configinfo set numval = numval where tagname = 'DBVERSION'");
         while (!done.load()) {
             const auto asked = Clock::now();
-            if (sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            if (!connection.BeginImmediate())
                 fail("the writer did not get the database");
-            figure.longestWait = std::max(figure.longestWait, Millis(Clock::now() - asked).count());
-            sqlite3_exec(db, "UPDATE CONFIGINFO SET NUMVAL = NUMVAL WHERE TAGNAME = 'DBVERSION'; COMMIT", nullptr,
-                         nullptr, nullptr);
+            const double waited = Millis(Clock::now() - asked).count();
+            figure.longestWait = std::max(figure.longestWait, waited);
+            figure.waitsOver100 += waited >= 100 ? 1 : 0;
+            change.Execute();
+            connection.Commit();
             ++figure.writes;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
-        sqlite3_close(db);
     });
     const auto started = Clock::now();
     {
@@ -302,8 +309,9 @@ void printTable(const std::vector<int>& sizes)
 {
     const double emptyStart = figures.count(0) ? median(figures[0].starts) : 0;
     std::printf("\n| addresses | start ms | floor ms | ratio | vs empty | goal | longest lock ms (first run) | "
-                "birthday work s (first run) | longest lock ms (next day) | birthday work s (next day) |\n");
-    std::printf("|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|\n");
+                "writes (waits >= 100 ms) | birthday work s (first run) | longest lock ms (next day) | writes (waits >= 100 ms) | "
+                "birthday work s (next day) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
         const SizeFigures& size = figures[addresses];
         const double start = median(size.starts), floor = median(size.floors);
@@ -311,9 +319,11 @@ void printTable(const std::vector<int>& sizes)
         const double growth = emptyStart > 0 ? start / emptyStart : 0;
         const bool within = ratio <= 1.5 && (addresses == 0 || emptyStart <= 0 || growth <= 1.1) &&
                             size.firstRun.longestWait < 100 && size.nextDay.longestWait < 100;
-        std::printf("| %d | %.1f | %.1f | %.2f | %.2f | %s | %.1f | %.1f | %.1f | %.1f |\n", addresses, start, floor,
-                    ratio, growth, within ? "met" : "MISSED", size.firstRun.longestWait, size.firstRun.workTook / 1000,
-                    size.nextDay.longestWait, size.nextDay.workTook / 1000);
+        std::printf("| %d | %.1f | %.1f | %.2f | %.2f | %s | %.1f | %d (%d) | %.1f | %.1f | %d (%d) | %.1f |\n", addresses,
+                    start, floor, ratio, growth, within ? "met" : "MISSED", size.firstRun.longestWait,
+                    size.firstRun.writes, size.firstRun.waitsOver100, size.firstRun.workTook / 1000,
+                    size.nextDay.longestWait, size.nextDay.writes, size.nextDay.waitsOver100,
+                    size.nextDay.workTook / 1000);
     }
     std::printf("\n(start and floor: medians of %d paired runs; goal: start within 1.5x floor, within 10%% of the "
                 "empty database's start, longest lock under 100 ms)\n",
