@@ -27,7 +27,7 @@ inline constexpr const char* kDayOfYearValue = "DayOfYear";
 // How the column is written: persons per statement and transaction, the pause after a chunk
 // that wrote, and (for tests) a call after each chunk is committed with the last person id.
 struct BirthdayChunks {
-    int persons = 2000;
+    int persons = 1000;
     std::chrono::milliseconds pause{25};
     std::function<void(std::int64_t lastPersonId)> afterChunk;
 };
