@@ -510,9 +510,7 @@ RegStatus regSetValue(Hive hive, const std::string& path, const std::string& nam
         // On a name that differs only in case the first spelling stays, as on Windows.
         Statement upsert(db,
             "INSERT INTO reg_value(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data "
-            // A value written as it stands changes no page: the store is not written and flushed.
-            "WHERE type IS NOT excluded.type OR data IS NOT excluded.data");
+            "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
         upsert.bind(1, key).bind(2, name).bind(3, regFoldName(name)).bind(4, static_cast<sqlite3_int64>(value.type));
         switch (value.type) {
         case RegType::Text: upsert.bind(5, value.text); break;
