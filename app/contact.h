@@ -56,6 +56,10 @@ class WabSync;
 class ProgressWindow;
 class WMenuItem;
 struct ContactPrinting;
+namespace formstart {
+class FormTemplateTable;
+struct PrintFormTemplate;
+}  // namespace formstart
 namespace printcore {
 class ReportRunner;
 struct PrintServices;
@@ -178,6 +182,8 @@ public:
     void menu_eng_ViewGeneralPersonal_Click();
     void menu_eng_ViewGeneralGlobal_Click();
 
+    // The address-book mirror control, made at the first show; null before and after the release.
+    WabSync* GetWabSync() { return wabSync_; }
     // The mail archive's import control, made at the first show; null before.
     emailarchive::EmailDownload* GetEmailDownload() { return mailArchive_.get(); }
     // The file drop and the ".eml" import command: mail files into the archive.
@@ -201,6 +207,16 @@ public:
     // What starts rur.writer and what opens a finished report; tests put fakes in place.
     void SetReportRunner(std::unique_ptr<printcore::ReportRunner> runner);
     void SetReportOpener(std::function<bool(const std::string& path)> opener);
+
+    // Printing through the form printer rur.form (contact_print_forms.cpp): its installation
+    // folder, the scan of its templates into the table and the "Form Printing" popup, the lookup
+    // by form name, the print run, and the print of the selected page's records with a form.
+    std::string GetPrintForm_AppPath();
+    bool PrintForm_ScanTemplates();
+    const formstart::PrintFormTemplate* GetPrintForm_Template(const std::string& formName);
+    const formstart::FormTemplateTable& GetPrintFormTemplates();
+    bool PrintRozavez(const std::string& formName, const std::string& sql, ProgressWindow* progress);
+    bool PrintFormTemplate(const std::string& formName);
 
 protected:
     ContactServices& PageServices() override { return *this; }
@@ -240,7 +256,7 @@ protected:
     bool noUpload_ = false;
     bool noSync_ = false;
     std::atomic<int> journalCounter_{0};
-    std::array<std::string, 100> formPrinterTemplates_;
+    std::shared_ptr<formstart::FormTemplateTable> printForms_;  // the form printer's templates
     WabSync* wabSync_ = nullptr;
     HDropTarget* dropTarget_ = nullptr;
     WLanguageID language_ = WLanguageID::SystemDefault();
@@ -358,6 +374,11 @@ private:
     // The follow-up list's (birthdays false) or the birthday list's print.
     void printList(const std::string& appendix, bool hasRows, bool birthdays);
     std::shared_ptr<ContactPrinting> printing_;  // made at the first print
+    // The form printer: the popup's click, the print of a page's records with a form (the page
+    // by number, the caller's name for the log) and a record page's settings command.
+    bool PrintForm_MenuItem_Click(WObject* source, WEventData* data);
+    bool printFormOfPage(int page, const std::string& formName, const char* function);
+    void runPrintFormSettings(int page);
 
     // The mail archive: the store's link to this window (create step), the import control
     // (first show) and the ".eml" import command.
@@ -374,6 +395,14 @@ private:
     void runEmailArchiveSettingsCommand();
     // The archive settings on the owner; true when the user asked for a download at once.
     bool runEmailArchiveSettings(WForm* owner);
+    // The address-book mirror control (contact_wabsync.cpp): made at the first show, told of
+    // log-ons, asked first at the close query, stopped at close, deleted with the resources.
+    void startWabSync();
+    void wabSyncLoginChanged();
+    bool wabSyncKeepsWindowOpen();
+    void stopWabSync();
+    void releaseWabSync();
+    void runWabSyncForm();
     // Revokes and deletes the drop target the create step made.
     void releaseDropTarget();
     std::shared_ptr<emailarchive::EmailDownload> mailArchive_;

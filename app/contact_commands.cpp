@@ -247,6 +247,9 @@ void Contact::RunMenuCommand(MenuCommand command)
     case MenuCommand::DailyReports:
         menu_eng_ReportDaily_Click();
         return;
+    case MenuCommand::SyncAddressBook:
+        runWabSyncForm();
+        return;
     case MenuCommand::RestoreFieldNames:
         RunNameRestore(this, *this, [this] { resetGridSettings_ = true; });
         return;
@@ -317,6 +320,7 @@ void Contact::runAddressHandOver()
 void Contact::logOff()
 {
     loginInfo_.Clear();
+    wabSyncLoginChanged();
     // Nothing of the last user's record stays current for the next one.
     SetAddressId(0, 0, 0, 0);
     WriteDebugLog("Contact::menu_eng_Logoff_Click - user logged off", debuglog::kTrace);
@@ -333,6 +337,7 @@ void Contact::logOn()
                     [this](std::string_view text, int level) { WriteDebugLog(text, level); });
         result = login.Create(this);
     }
+    wabSyncLoginChanged();
     if (result != 1)
         return;
     // The settings key and font size of the run stay as the start-up login chose them.

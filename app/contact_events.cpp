@@ -42,14 +42,14 @@ bool Contact::Contact_Show(WObject*, WEventData*)
         RestoreWindowSize();
     }
     startBackgroundThreads();
-    startMailArchive();
-    // The address-book sync control and the e-mail download come with their own modules.
     if (syncEnabled_.load() && !noSync_) {
         for (WMenu* menu : {GetGermanMenu(), GetEnglishMenu()}) {
             if (WMenuItem* item = menu ? menu->FindItem(MenuId(MenuCommand::Synchronize)) : nullptr)
                 item->Enable(true);
         }
     }
+    startWabSync();
+    startMailArchive();
     BringToForeground();
     PostUserEvent(this, UE_CLOSE_SPLASH, 0);
     return false;
@@ -163,6 +163,13 @@ bool Contact::Contact_User(WObject*, WEventData* event)
 bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 {
     auto* data = dynamic_cast<WQueryCloseEventData*>(event);
+    // A mirror run the user started asks before anything else (unless a signal closes the
+    // window: then nobody is there to answer).
+    if (!CloseSignalReceived() && wabSyncKeepsWindowOpen()) {
+        if (data)
+            data->cancel = true;
+        return true;
+    }
     // A close by signal (logout, service manager) has nobody to answer the question.
     if (CheckUserRight(apprights::RIGHT_ADMIN) || restartRequested_ || CloseSignalReceived())
         return false;
@@ -178,6 +185,7 @@ bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 bool Contact::Contact_Close(WObject*, WEventData*)
 {
     closing_ = true;
+    stopWabSync();
     // The download is only asked to stop here; its owner waits for it at the release.
     if (mailArchive_)
         mailArchive_->SetAbort();

@@ -93,8 +93,10 @@ void Contact::ApplyLanguage(WLanguageID language)
     else
         HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("contact_nohelpfile"));
 
-    // The form-printer templates join the menu with printing.
+    // The form printer's templates fill the "Form Printing" popup of this language's menu, and
+    // the record pages below build their print-form buttons from them.
     AddSplashMessage(GetUiText("contact_initqorform"));
+    PrintForm_ScanTemplates();
     AddSplashMessage(GetUiText("contact_language_splash"));
 
     for (int index : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {

@@ -107,6 +107,10 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.isFieldRenameable = [this](int field) { return IsFieldRenameable(field); };
         auto* page = static_cast<AddressForm*>(form);
         hooks.command = [this, page](AddressPageCommand command) { runAddressPageCommand(*page, command); };
+        hooks.printFormTemplates = [this] { return &GetPrintFormTemplates(); };
+        hooks.printForm = [this](const std::string& formName) {
+            printFormOfPage(PAGE_ADDRESS, formName, "AddressForm::PrintForm_MenuItem_Click");
+        };
         page->SetHooks(std::move(hooks));
     } else if (index == PAGE_PERSON) {
         PersonPageHooks hooks;
@@ -118,6 +122,10 @@ void Contact::PreparePage(int index, WModelessDialog* form)
         hooks.birthdayReminder = [this] { RunMenuCommand(MenuCommand::BirthdayReminder); };
         auto* page = static_cast<PersonForm*>(form);
         hooks.command = [this, page](PersonPageCommand command) { runPersonPageCommand(*page, command); };
+        hooks.printFormTemplates = [this] { return &GetPrintFormTemplates(); };
+        hooks.printForm = [this](const std::string& formName) {
+            printFormOfPage(PAGE_PERSON, formName, "PersonForm::PrintForm_MenuItem_Click");
+        };
         page->SetHooks(std::move(hooks));
     } else if (index == PAGE_REPORT) {
         ReportPageHooks hooks;
@@ -213,12 +221,21 @@ void runClipboardCommand(Contact& contact, ClipboardCommand command, WQuery& que
 }  // namespace
 
 // The address page's commands whose work lies with the main window: the print of the current
-// address, its clipboard copies and their settings.
+// address, its print with the default form and the form's settings, its clipboard copies and
+// their settings.
 void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand command)
 {
     if (command == AddressPageCommand::Print) {
         printCurrentRecord("AddressDefaultPrintTemplate", "address_nodefaulttemplate", "AdddressForm::PrintItem_Click",
                            "address.addressid", static_cast<std::uint32_t>(GetAddressId()), false);
+        return;
+    }
+    if (command == AddressPageCommand::PrintForm) {
+        printFormOfPage(PAGE_ADDRESS, page.GetPrintFormTemplate(), "AddressForm::btn_address_rozavez_Click");
+        return;
+    }
+    if (command == AddressPageCommand::PrintFormSettings) {
+        runPrintFormSettings(PAGE_ADDRESS);
         return;
     }
     if (const auto clipboard = clipboardCommand(command)) {
@@ -231,12 +248,21 @@ void Contact::runAddressPageCommand(AddressForm& page, AddressPageCommand comman
 }
 
 // The person page's commands whose work lies with the main window: the print of the shown
-// person, its address block and the block's settings.
+// person, its print with the default form and the form's settings, its address block and the
+// block's settings.
 void Contact::runPersonPageCommand(PersonForm& page, PersonPageCommand command)
 {
     if (command == PersonPageCommand::Print) {
         printCurrentRecord("PersonDefaultPrintTemplate", "person_nodefaulttemplate", "PersonForm::btn_person_print_Click",
                            "person.personid", static_cast<std::uint32_t>(GetPersonId()), false);
+        return;
+    }
+    if (command == PersonPageCommand::PrintForm) {
+        printFormOfPage(PAGE_PERSON, page.GetPrintFormTemplate(), "AddressForm::btn_person_printform_Click");
+        return;
+    }
+    if (command == PersonPageCommand::PrintFormSettings) {
+        runPrintFormSettings(PAGE_PERSON);
         return;
     }
     if (const auto clipboard = clipboardCommand(command)) {

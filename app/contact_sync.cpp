@@ -323,6 +323,7 @@ void Contact::FreeResourcesOnExit()
 {
     WriteDebugLog("Contact::FreeResourcesOnExit - freeing any resources still open", debuglog::kTrace);
     releaseDropTarget();
+    releaseWabSync();
     // Its destructor ends a running download's waits and waits for its thread.
     mailArchive_.reset();
     idleWatchdog_.Stop();

@@ -40,6 +40,9 @@ EmailForm::EmailForm(ContactServices& services)
     : services_(services),
       loader_(locationOf(services), [&services](std::string_view text, int level) {
           services.WriteDebugLog(text, level);
+      }),
+      persons_(locationOf(services), [&services](std::string_view text, int level) {
+          services.WriteDebugLog(text, level);
       })
 {
 }
@@ -47,6 +50,7 @@ EmailForm::EmailForm(ContactServices& services)
 EmailForm::~EmailForm()
 {
     loader_.Stop(true);
+    persons_.Stop();
     if (IsCreated())
         Destroy();
 }
@@ -81,6 +85,7 @@ bool EmailForm::EmailForm_Create(WObject*, WEventData*)
 void EmailForm::EmailForm_Destroy()
 {
     TerminateLoadEmails(true);
+    persons_.Stop();
     std::vector<int> widths;
     if (grid_email)
         for (int column = 0; column < grid_email->GetColumnCount(); ++column)
@@ -240,6 +245,8 @@ void EmailForm::ClearMailDisplay(bool toFirstRow)
             list->Clear();
     for (auto& entries : entries_)
         entries.clear();
+    ++lookupGeneration_;  // a lookup for the mail shown until now is no longer wanted
+    resolving_ = false;
     if (lbl_email_emailadr)
         lbl_email_emailadr->SetText("");
     if (toFirstRow && grid_email && grid_email->GetRowCount() > 0)
@@ -395,6 +402,10 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
     case 101:
         if (lbl_email_emailadr)
             lbl_email_emailadr->Update();
+        return false;
+    case emailpage::UE_EMAIL_PERSONS:
+        if (const PersonsEvent* event = user->data.Get<PersonsEvent>())
+            PersonsFound(*event);
         return false;
     case UE_MESSAGEBOX:
         if (auto record = user->data.Release<MessageEventData>())

@@ -7,6 +7,7 @@
 #include "base/core/contact_services.h"
 #include "email/email_page_hooks.h"
 #include "email/page/core/mail_list_loader.h"
+#include "email/page/core/person_lookup.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
 
@@ -115,6 +116,8 @@ public:
     int GetLanguage() const { return language_; }
     int GetSortCode() const { return sortCode_; }
     bool IsLoading() const;
+    // Whether the persons behind the shown mail's addresses are still being looked up.
+    bool IsResolving() const { return resolving_; }
     // The id of the mail in the grid's current row; 0 when none.
     std::uint32_t CurrentMailId() const;
     std::uint32_t HeaderFieldId(int index) const { return headerIds_[static_cast<std::size_t>(index)]; }
@@ -145,6 +148,10 @@ private:
         unsigned sequence = 0;  // of progress events; an older one than the newest posted is skipped
         std::intptr_t value = 0;
     };
+    struct PersonsEvent {
+        unsigned generation = 0;  // of the lookup; a result for a display cleared since is dropped
+        std::shared_ptr<emailpage::PersonLookupResult> result;
+    };
 
     bool ReadHeaderFieldIds();
     void StartLoad(std::uint32_t reselectId);
@@ -155,7 +162,10 @@ private:
     void AppendNewRows();
     std::string CellText(int row, int column) const;
     void FillAddressLists(const emailpage::EmailSortable& mail);
-    void ResolveEntries();
+    // Starts the lookup of the persons behind the shown mail's addresses; its result comes
+    // back as UE_EMAIL_PERSONS.
+    void StartResolve(std::uint32_t mailId);
+    void PersonsFound(const PersonsEvent& event);
     bool SelectionLabel(WListBox* list);
     bool JumpToAddress(WListBox* list);
     void OpenReferencesWizard(WListBox* list);
@@ -176,12 +186,15 @@ private:
     ContactServices& services_;
     EmailPageHooks hooks_;
     emailpage::MailListLoader loader_;
+    emailpage::PersonLookup persons_;
     std::shared_ptr<emailpage::LoadResult> result_;
     std::vector<emailpage::EmailSortable> shown_;  // the rows the grid shows, in its order
     std::size_t taken_ = 0;                        // rows of the load's result moved into shown_
     std::atomic<unsigned> progressPosted_{0};
     std::vector<std::vector<emailpage::AddressEntry>> entries_{3};
     unsigned generation_ = 0;
+    unsigned lookupGeneration_ = 0;
+    bool resolving_ = false;
     std::uint32_t reselectId_ = 0;
     int language_ = 9;
     int sortCode_ = emailpage::kDefaultSortCode;

@@ -52,7 +52,7 @@ void EmailForm::Refresh()
         tb_email_textascii->SetText(query_email_text.GetString(1));
     query_email_text.Close();
     FillAttachments(mail.id);
-    ResolveEntries();
+    StartResolve(mail.id);
     WriteLog("EmailForm::Refresh - done(3)", kLevelTrace);
 }
 
@@ -81,65 +81,45 @@ void EmailForm::FillAddressLists(const emailpage::EmailSortable& mail)
     }
 }
 
-// Each entry becomes one entry per person whose EMAIL or FREEFIELD1 holds its address. All
-// addresses of the mail are looked up with one statement, so the persons are read once.
-void EmailForm::ResolveEntries()
+// The entries show their addresses until the persons are found: one statement for all
+// addresses of the mail, run by the lookup thread, so the window goes on while it scans.
+void EmailForm::StartResolve(std::uint32_t mailId)
 {
-    struct Person {
-        emailpage::AddressEntry names;
-        std::string company, email, freeField1;
-    };
-    std::vector<std::string> addresses;
-    for (const auto& entries : entries_)
-        for (const emailpage::AddressEntry& entry : entries)
-            if (std::find(addresses.begin(), addresses.end(), entry.address) == addresses.end())
-                addresses.push_back(entry.address);
-    std::vector<Person> persons;
-    const std::string sql = emailpage::ContactNamesSql(addresses);
-    if (!sql.empty() && query_email_contactnames.Open(sql)) {
-        for (bool row = !query_email_contactnames.IsEOF(); row; row = query_email_contactnames.MoveNext()) {
-            if (query_email_contactnames.IsEOF())
-                break;
-            Person person;
-            person.company = query_email_contactnames.GetString(1);
-            person.names.surname = query_email_contactnames.GetString(2);
-            person.names.firstName = query_email_contactnames.GetString(3);
-            person.names.personId = static_cast<std::uint32_t>(query_email_contactnames.GetLong(4));
-            person.email = query_email_contactnames.GetString(5);
-            person.freeField1 = query_email_contactnames.GetString(6);
-            persons.push_back(std::move(person));
-        }
+    const unsigned generation = ++lookupGeneration_;
+    std::vector<std::string> addresses = emailpage::DistinctAddresses(entries_);
+    resolving_ = false;
+    if (addresses.empty()) {
+        persons_.Stop();
+        return;
     }
-    query_email_contactnames.Close();
+    resolving_ = persons_.Start(mailId, std::move(addresses),
+                                [this, generation](std::shared_ptr<emailpage::PersonLookupResult> result) {
+                                    auto data = std::make_unique<PersonsEvent>(PersonsEvent{generation, std::move(result)});
+                                    PostUserEvent(this, emailpage::UE_EMAIL_PERSONS, data);
+                                });
+    if (!resolving_)
+        WriteLog("EmailForm::ResolveEntries - failed to start thread", kLevelError);
+}
+
+// Each entry becomes one entry per person whose EMAIL or FREEFIELD1 holds its address. A
+// result for a mail that is no longer shown, or for a display cleared since, is dropped.
+void EmailForm::PersonsFound(const PersonsEvent& event)
+{
+    if (event.generation != lookupGeneration_ || !event.result || event.result->mailId != CurrentMailId()) {
+        WriteLog("EmailForm::ResolveEntries - result for a mail no longer shown dropped", kLevelTrace);
+        return;
+    }
+    resolving_ = false;
+    if (!event.result->ok)
+        return;  // the entries keep their addresses
     WListBox* lists[] = {lb_email_from, lb_email_to, lb_email_cc};
     for (std::size_t i = 0; i < 3; ++i) {
         if (!lists[i])
             continue;
-        std::vector<emailpage::AddressEntry> resolved;
-        std::vector<std::string> texts;
-        for (const emailpage::AddressEntry& entry : entries_[i]) {
-            bool any = false;
-            for (const Person& found : persons) {
-                if (!emailpage::HoldsAddress(found.email, entry.address) &&
-                    !emailpage::HoldsAddress(found.freeField1, entry.address))
-                    continue;
-                emailpage::AddressEntry person = entry;
-                person.personId = found.names.personId;
-                person.surname = found.names.surname;
-                person.firstName = found.names.firstName;
-                texts.push_back(
-                    emailpage::ResolvedEntryText(found.company, person.surname, person.firstName, entry.address));
-                resolved.push_back(std::move(person));
-                any = true;
-            }
-            if (!any) {
-                texts.push_back(entry.address);
-                resolved.push_back(entry);
-            }
-        }
-        entries_[i] = std::move(resolved);
+        emailpage::ResolvedList resolved = emailpage::ResolveEntries(entries_[i], event.result->persons);
+        entries_[i] = std::move(resolved.entries);
         lists[i]->Clear();
-        for (const std::string& text : texts)
+        for (const std::string& text : resolved.texts)
             lists[i]->AddItem(text);
     }
 }

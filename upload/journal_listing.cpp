@@ -24,11 +24,6 @@ std::string withSlash(const std::string& directory)
     return directory + '/';
 }
 
-std::int64_t nanosecondsOf(const struct timespec& t)
-{
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 }  // namespace
 
 JournalListing listJournal(const std::string& directory, const std::atomic<bool>* cancel)
@@ -41,7 +36,6 @@ JournalListing listJournal(const std::string& directory, const std::atomic<bool>
             listing.error = std::strerror(errno);
         return listing;
     }
-    const uid_t user = geteuid();
     while (const dirent* entry = readdir(handle.get())) {
         if (cancel && cancel->load()) {
             listing.cancelled = true;
@@ -50,20 +44,39 @@ JournalListing listJournal(const std::string& directory, const std::atomic<bool>
         const std::string name = entry->d_name;
         if (!journal::isJournalCandidate(name))
             continue;
-        const std::string path = dir + name;
-        struct stat st {};
-        if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;  // gone since it was listed
+        std::string path = dir + name;
+        bool regular = entry->d_type == DT_REG;
+        if (entry->d_type == DT_UNKNOWN) {
+            // A file system that does not tell the kind in the directory.
+            struct stat st {};
+            if (fstatat(dirfd(handle.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;  // gone since it was listed
+            regular = S_ISREG(st.st_mode);
+        }
         std::optional<std::string> number = journal::journalCounterTextOf(name);
-        if (!S_ISREG(st.st_mode))
-            listing.strays.push_back({name, path, "not a regular file"});
-        else if (st.st_uid != user)
-            listing.strays.push_back({name, path, "not owned by the user"});
+        if (!regular)
+            listing.strays.push_back({name, std::move(path), "not a regular file"});
         else if (!number)
-            listing.strays.push_back({name, path, "not a journal file name"});
+            listing.strays.push_back({name, std::move(path), "not a journal file name"});
         else
-            listing.files.push_back({name, path, std::move(*number), nanosecondsOf(st.st_mtim), st.st_size,
-                                     static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+            listing.files.push_back({name, std::move(path), std::move(*number), 0});
+    }
+    // Equal counters (leading zeros, case) are ordered by the last-write time: only those files
+    // are looked at.
+    std::sort(listing.files.begin(), listing.files.end(), [](const JournalFile& a, const JournalFile& b) {
+        return journal::compareJournalCounters(a.number, b.number) < 0;
+    });
+    for (std::size_t i = 0; i + 1 < listing.files.size(); ++i) {
+        std::size_t end = i + 1;
+        while (end < listing.files.size() &&
+               journal::compareJournalCounters(listing.files[i].number, listing.files[end].number) == 0)
+            ++end;
+        for (std::size_t k = i; end - i > 1 && k < end; ++k) {
+            struct stat st {};
+            if (fstatat(dirfd(handle.get()), listing.files[k].name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                listing.files[k].lastWriteNs = nanosecondsOf(st.st_mtim);
+        }
+        i = end - 1;
     }
     sortJournalFiles(listing.files);
     std::sort(listing.strays.begin(), listing.strays.end(),

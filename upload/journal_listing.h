@@ -5,21 +5,27 @@
 
 #include <atomic>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace upload {
 
-// One journal file as listed; device and inode let the reader make sure it opens this file.
+// A file time in nanoseconds since the epoch, as the listing and the ledger keep it.
+inline std::int64_t nanosecondsOf(const struct timespec& t)
+{
+    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+// One journal file as listed. The listing reads no file's status except where two counters are
+// equal and the last-write time must order them; the reader checks each file on the descriptor
+// it opens (kind, owner, size, time), which no later change of the name can escape.
 struct JournalFile {
     std::string name;
     std::string path;
-    std::string number;  // the counter of the name, see journal::journalCounterTextOf
-    std::int64_t lastWriteNs = 0;
-    std::int64_t size = 0;
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+    std::string number;        // the counter of the name, see journal::journalCounterTextOf
+    std::int64_t lastWriteNs = 0;  // only for files whose counter another file shares
 };
 
 // A name that begins like a journal file but is none; it is set aside, never executed.
@@ -36,9 +42,10 @@ struct JournalListing {
     std::string error;       // the directory could not be read (a missing one is no error)
 };
 
-// Lists the names beginning with "SQL" (any case) in the directory. A file is run only when it
-// is a regular file (not a link) owned by the effective user and named "SQL" + hex digits +
-// ".TMP"; every other such name is a stray. The cancel flag, when given, is tested per name.
+// Lists the names beginning with "SQL" (any case) in the directory. A name is listed to run only
+// when the directory calls it a regular file (no link, folder or pipe) and it reads "SQL" + hex
+// digits + ".TMP"; every other such name is a stray. Whether the file belongs to the effective
+// user is checked when it is opened. The cancel flag, when given, is tested per name.
 JournalListing listJournal(const std::string& directory, const std::atomic<bool>* cancel = nullptr);
 
 // Replay order: the counter in the name taken as a number, then the last-write time, then the

@@ -3,8 +3,6 @@
 // file once its batch committed.
 #include "upload/journal_replay.h"
 
-#include "upload/statement_text.h"
-#include "platform/win/clock.h"
 
 #include "base/journal/log_mask.h"
 
@@ -13,11 +11,10 @@
 #include "platform/win/syserror.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
-#include <new>
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
@@ -81,7 +78,8 @@ bool allowsJournalStatement(const WDataAccess& access)
 {
     // The ledger first: no statement may read it either, whatever the kind of access.
     const auto isLedger = [](std::string_view name) {
-        return !name.empty() && strcasecmp(std::string(name).c_str(), kLedgerTable) == 0;
+        return !name.empty() && (strcasecmp(std::string(name).c_str(), kLedgerTable) == 0 ||
+                                 strcasecmp(std::string(name).c_str(), kFormerLedgerTable) == 0);
     };
     if (isLedger(access.first) || isLedger(access.second))
         return false;
@@ -97,9 +95,21 @@ bool allowsJournalStatement(const WDataAccess& access)
     }
 }
 
-std::int64_t nanosecondsOf(const struct timespec& t)
+std::string messageOf(const WDataErrorList& errors)
 {
-    return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+    return errors.empty() ? std::string() : errors.front().Message;
+}
+
+// The names in the directory now, read without looking at any file.
+std::unordered_set<std::string> namesIn(const std::string& directory)
+{
+    std::unordered_set<std::string> names;
+    if (DIR* handle = ::opendir(directory.c_str())) {
+        while (const dirent* entry = ::readdir(handle))
+            names.emplace(entry->d_name);
+        ::closedir(handle);
+    }
+    return names;
 }
 
 }  // namespace
@@ -131,6 +141,14 @@ JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
         transaction_.SetDataSource(settings_.dataSource);
     query_.SetName("Sync::query_sync");
     query_.SetTransaction(&transaction_);  // by pointer: a second engine may take the name
+    // Every journal statement is a text of its own: prepared for its run and never cached.
+    query_.SetSingleUse(true);
+    savepoint_.SetTransaction(&transaction_);
+    savepoint_.SetSQL("SAVEPOINT journal_file");
+    release_.SetTransaction(&transaction_);
+    release_.SetSQL("RELEASE journal_file");
+    rollbackTo_.SetTransaction(&transaction_);
+    rollbackTo_.SetSQL("ROLLBACK TO journal_file");
     if (settings_.secondary)
         secondary_ = std::make_unique<SecondaryJournal>(settings_.secondaryDirectory, host_.log);
 }
@@ -138,6 +156,7 @@ JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
 JournalReplay::~JournalReplay()
 {
     query_.Close();
+    ledger_.reset();  // its statements go before the connection
     if (transaction_.IsConnected()) {
         if (batchOpen_)
             exec("ROLLBACK");
@@ -172,6 +191,18 @@ bool JournalReplay::exec(const char* sql)
     return transaction_.ExecuteDirect(sql);
 }
 
+bool JournalReplay::runOwn(WQuery& statement)
+{
+    const bool ok = statement.Execute();
+    statement.Close();
+    return ok;
+}
+
+win::Clock& JournalReplay::clock() const
+{
+    return settings_.clock ? *settings_.clock : win::ProgramClock();
+}
+
 void JournalReplay::SynchronizeThread()
 {
     log("Sync::SynchronizeThread - thread started", 4);
@@ -190,20 +221,24 @@ void JournalReplay::SynchronizeThread()
         setAside(stray.path, stray.name, stray.reason);
     }
     bool stopped = false;
-    for (const JournalFile& file : listing.files) {
+    deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
+    JournalReader reader(listing.files, settings_.readThreads);
+    for (std::size_t i = 0; i < listing.files.size(); ++i) {
         if (cancel_ || stopped)
             break;
         done_ = position++;
-        stopped = processFile(file) == Step::Stop;
+        stopped = processFile(listing.files[i], reader.take(i)) == Step::Stop;
         if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
             stopped = true;
     }
     if (batchOpen_)
         finishBatch();
+    reapDeletions(true);
+    deleter_.reset();
     if (!stopped && !cancel_ && !listing.cancelled)
         done_ = found_.load();
     if (connected_) {
-        pruneLedger();
+        tidyLedger();
         transaction_.Disconnect();
         connected_ = false;
     }
@@ -216,10 +251,10 @@ void JournalReplay::SynchronizeThread()
     log("Sync::SynchronizeThread - thread ended", 4);
 }
 
-JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
+JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalRead read)
 {
     Loaded loaded;
-    switch (readJournalFile(file, loaded)) {
+    switch (takeRead(file, std::move(read), loaded)) {
     case ReadOutcome::Handled:
         return Step::Next;
     case ReadOutcome::Stop:
@@ -230,33 +265,23 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
     if (!ensureConnected(file.path) || !beginBatch())
         return Step::Stop;
 
-    std::string error;
-    const std::optional<bool> known = ledger_->contains(loaded.fingerprint, &error);
-    if (!known) {
-        log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
-        return Step::Stop;
-    }
-    if (*known) {
-        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false});
+    if (recorded_.count(loaded.fingerprint.line()) != 0) {
+        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false, {}});
         return Step::Next;
     }
 
-    if (!exec("SAVEPOINT journal_file")) {
+    if (!runOwn(savepoint_)) {
         log(std::string("Sync::SynchronizeFile - cannot begin the statement, replay stopped: ") +
-                lastError(),
+                messageOf(savepoint_.GetErrors()),
             1);
         abandonBatch();
         return Step::Stop;
     }
     WDataErrorList errors;
     if (runJournalStatement(loaded.statement, errors)) {
-        if (!ledger_->record(loaded.fingerprint, &error)) {
-            log("Sync::SynchronizeFile - cannot record the applied file, replay stopped: " + error, 1);
-            abandonBatch();
-            return Step::Stop;
-        }
-        exec("RELEASE journal_file");
-        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false});
+        runOwn(release_);
+        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false,
+                            std::move(loaded.fingerprint)});
         return Step::Next;
     }
 
@@ -272,8 +297,8 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
         pending_.clear();
         return Step::Stop;
     }
-    exec("ROLLBACK TO journal_file");
-    exec("RELEASE journal_file");
+    runOwn(rollbackTo_);
+    runOwn(release_);
     log(limitLogLine("Sync::SynchronizeFile - sql = " + masked.text), 4);
     if (isServerFailure(errors)) {
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
@@ -287,99 +312,57 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file)
     else
         log(limitLogLine("Sync::SynchronizeFile - sync error: " + masked.text), 1);
     LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
-    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning});
+    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}});
     return Step::Next;
 }
 
 bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors)
 {
     query_.SetSQL(statement);
-    // Installing and removing the authorizer prepares cached statements anew, so none
-    // prepared without it (the ledger's) ever runs as a journal statement.
-    transaction_.SetAuthorizer(allowsJournalStatement);
+    // The statement is prepared for this run alone (never taken from the cache, where the
+    // replay's own statements are), under the authorizer's rules for journal statements.
+    journalStatement_ = true;
     const bool ok = query_.Execute();
-    transaction_.SetAuthorizer(nullptr);
+    journalStatement_ = false;
     errors = query_.GetErrors();
     query_.Close();
     return ok;
 }
 
-JournalReplay::ReadOutcome JournalReplay::readJournalFile(const JournalFile& file, Loaded& loaded)
+JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, JournalRead read, Loaded& loaded)
 {
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ELOOP) {
-            setAside(file.path, file.name, "not a regular file");
-            return ReadOutcome::Handled;
-        }
-        if (error == ENOENT) {
-            log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
-            return ReadOutcome::Handled;
-        }
+    switch (read.kind) {
+    case JournalRead::Kind::Statement:
+        loaded.statement = std::move(read.statement);
+        loaded.fingerprint = std::move(read.fingerprint);
+        return ReadOutcome::Statement;
+    case JournalRead::Kind::Stray:
+        setAside(file.path, file.name, read.reason);
+        return ReadOutcome::Handled;
+    case JournalRead::Kind::Gone:
+        log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
+        return ReadOutcome::Handled;
+    case JournalRead::Kind::CannotOpen:
         log("Sync::SynchronizeFile - Filename = " + file.path, 4);
         log(win::formatMessage("Sync::SynchronizeFile - CreateFile failed for \"%1!s!\", message from system: %2!s!",
-                               {file.path, win::GetSystemErrorText(error)}),
+                               {file.path, win::GetSystemErrorText(read.error)}),
             1);
         return ReadOutcome::Stop;
-    }
-    struct stat st {};
-    const char* stray = nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        stray = "not a regular file";
-    else if (st.st_uid != ::geteuid())
-        stray = "not owned by the user";
-    else if (static_cast<std::uint64_t>(st.st_dev) != file.device ||
-             static_cast<std::uint64_t>(st.st_ino) != file.inode)
-        stray = "replaced while listed";
-    else if (st.st_size > INT_MAX)
-        stray = "file too large";
-    if (stray) {
-        ::close(fd);
-        setAside(file.path, file.name, stray);
-        return ReadOutcome::Handled;
-    }
-    if (st.st_size == 0) {
-        ::close(fd);
+    case JournalRead::Kind::Empty:
         deleteJournalFile(file.path);
         log("Sync::SynchronizeFile - Filename = " + file.path, 1);
         log("Sync::SynchronizeFile - invalid file, file size = 0", 1);
         return ReadOutcome::Handled;
-    }
-
-    std::string content;
-    try {
-        content.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
+    case JournalRead::Kind::OutOfMemory:
         log("Sync::SynchronizeFile - Filename = " + file.path, 0);
         log("Sync::SynchronizeFile - out of memory", 0);
         return ReadOutcome::Stop;
+    case JournalRead::Kind::ReadError:
+        break;
     }
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got != content.size()) {
-        log("Sync::SynchronizeFile - Filename = " + file.path, 1);
-        log("Sync::SynchronizeFile - read error", 1);
-        return ReadOutcome::Stop;
-    }
-
-    const std::string_view statement = statementTextOf(content);
-    if (countJournalStatements(statement) != 1) {
-        setAside(file.path, file.name, "not one statement");
-        return ReadOutcome::Handled;
-    }
-    loaded.statement.assign(statement);
-    loaded.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), sha256Hex(content)};
-    return ReadOutcome::Statement;
+    log("Sync::SynchronizeFile - Filename = " + file.path, 1);
+    log("Sync::SynchronizeFile - read error", 1);
+    return ReadOutcome::Stop;
 }
 
 bool JournalReplay::ensureConnected(const std::string& path)
@@ -398,25 +381,25 @@ bool JournalReplay::ensureConnected(const std::string& path)
     std::string error;
     if (!ledger_->ensureTable(&error)) {
         log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
+        ledger_.reset();
         transaction_.Disconnect();
         return false;
     }
+    // In place for the whole run: the replay's own statements are prepared with the flag off
+    // and stay prepared; a journal statement is prepared with it on and held to one change.
+    transaction_.SetAuthorizer(
+        [this](const WDataAccess& access) { return !journalStatement_ || allowsJournalStatement(access); });
     connected_ = true;
-    pruneLedger();
     return true;
 }
 
-void JournalReplay::pruneLedger()
+void JournalReplay::tidyLedger()
 {
+    if (transaction_.InTransaction())
+        return;
+    const std::unordered_set<std::string> present = namesIn(settings_.journalDirectory);
     std::string error;
-    const std::string directory = settings_.journalDirectory;
-    const bool pruned = ledger_->prune(
-        [&directory](const std::string& name) {
-            struct stat st {};
-            return ::lstat((directory + name).c_str(), &st) == 0;
-        },
-        &error);
-    if (!pruned)
+    if (!ledger_->tidy([&present](const std::string& name) { return present.count(name) != 0; }, &error))
         log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
 }
 
@@ -431,15 +414,30 @@ bool JournalReplay::beginBatch()
         return false;
     }
     batchOpen_ = true;
-    batchStart_ = win::ProgramClock().Now();
+    batchStart_ = clock().Now();
+    std::string error;
+    // Earlier batches whose files are all gone: their records go with this batch's commit.
+    reapDeletions(false);
+    for (const std::int64_t record : droppable_) {
+        if (!ledger_->dropBatch(record, &error))
+            log("Sync::SynchronizeThread - cannot tidy the table of applied files: " + error, 2);
+    }
+    droppable_.clear();
+    std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(ownRecords_, &error);
+    if (!recorded) {
+        log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
+        abandonBatch();
+        return false;
+    }
+    recorded_ = std::move(*recorded);
     return true;
 }
 
 bool JournalReplay::batchDue() const
 {
-    if (pending_.size() >= settings_.batchFiles)
+    if (settings_.batchFiles != 0 && pending_.size() >= settings_.batchFiles)
         return true;
-    if (win::ProgramClock().Now() - batchStart_ >= settings_.batchTime)
+    if (clock().Now() - batchStart_ >= settings_.batchTime)
         return true;
     // A box waits for the person; it must not wait while the batch holds the server.
     return !pending_.empty() && pending_.back().box;
@@ -455,6 +453,22 @@ void JournalReplay::abandonBatch()
 bool JournalReplay::finishBatch()
 {
     batchOpen_ = false;
+    std::vector<JournalFingerprint> applied;
+    for (Pending& item : pending_) {
+        if (item.kind == Pending::Kind::Applied)
+            applied.push_back(std::move(item.fingerprint));
+    }
+    std::optional<std::int64_t> record;
+    if (!applied.empty()) {
+        std::string error;
+        record = ledger_->recordBatch(applied, &error);
+        if (!record) {
+            log("Sync::SynchronizeFile - cannot record the applied files, replay stopped: " + error, 1);
+            exec("ROLLBACK");
+            pending_.clear();
+            return false;
+        }
+    }
     if (!exec("COMMIT")) {
         log(std::string("Sync::SynchronizeThread - commit on server DB failed, replay stopped: ") +
                 lastError(),
@@ -464,19 +478,25 @@ bool JournalReplay::finishBatch()
         pending_.clear();
         return false;
     }
+    if (!applied.empty()) {
+        ++batches_;
+        ownRecords_.insert(*record);
+    }
     std::vector<Pending> done;
     done.swap(pending_);
-    for (const Pending& item : done) {
+    std::vector<std::string> recordedFiles;  // named by this batch's record
+    std::vector<std::string> earlierFiles;   // named by records of earlier runs
+    for (Pending& item : done) {
         switch (item.kind) {
         case Pending::Kind::Applied:
             applied_ = true;
             if (secondary_)
                 secondary_->write(item.statement);
-            deleteJournalFile(item.path);
+            recordedFiles.push_back(std::move(item.path));
             break;
         case Pending::Kind::AlreadyApplied:
             log("Sync::SynchronizeFile - already applied, deleting file: " + item.path, 3);
-            deleteJournalFile(item.path);
+            earlierFiles.push_back(std::move(item.path));
             break;
         case Pending::Kind::Rejected:
             if (secondary_)
@@ -487,6 +507,12 @@ bool JournalReplay::finishBatch()
             break;
         }
     }
+    // The files go while the next batch runs; this batch's record may go once all are gone.
+    // The records of earlier runs are tidied at the end of the run.
+    if (!recordedFiles.empty())
+        recordOfDeletion_[deleter_->add(std::move(recordedFiles))] = *record;
+    if (!earlierFiles.empty())
+        deleter_->add(std::move(earlierFiles));
     return true;
 }
 
@@ -501,13 +527,42 @@ void JournalReplay::setAside(const std::string& path, const std::string& name, c
     }
 }
 
+namespace {
+
+bool removeFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+}  // namespace
+
 void JournalReplay::deleteJournalFile(const std::string& path)
 {
-    if (::unlink(path.c_str()) == 0 || errno == ENOENT)
-        return;
+    if (!removeFile(path))
+        reportUndeleted(path);
+}
+
+void JournalReplay::reportUndeleted(const std::string& path)
+{
     log("Sync::SynchronizeFile - failed to delete file: " + path, 1);
     if (host_.messageBox && host_.text)
         host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
+}
+
+void JournalReplay::reapDeletions(bool wait)
+{
+    if (!deleter_)
+        return;
+    for (const JournalDeleter::Done& batch : deleter_->collect(wait)) {
+        for (const std::string& path : batch.failed)
+            reportUndeleted(path);
+        const auto record = recordOfDeletion_.find(batch.batch);
+        if (record == recordOfDeletion_.end())
+            continue;
+        if (batch.failed.empty())
+            droppable_.push_back(record->second);
+        recordOfDeletion_.erase(record);
+    }
 }
 
 void JournalReplay::LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,

@@ -1,25 +1,31 @@
 // The replay of the main program's SQL journal on the server database: every journal file, in
 // commit order, is run on the server and then deleted. A statement the server refuses is set
 // aside in the rejected folder; a file that cannot be read, or a server that cannot be reached,
-// stops the replay so no later statement runs before an earlier one. Each applied file is
-// recorded in the same server transaction as its statement, so none is ever applied twice.
+// stops the replay so no later statement runs before an earlier one. Each batch of applied files
+// is recorded in the same server transaction as its statements and the record is dropped once
+// the files are deleted, so none is ever applied twice, whatever moment the process dies at.
 #pragma once
 
+#include "upload/journal_deleter.h"
 #include "upload/journal_listing.h"
+#include "upload/journal_reader.h"
 #include "upload/replay_ledger.h"
 #include "upload/secondary_journal.h"
 #include "upload/sync_texts.h"
 
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/clock.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace upload {
@@ -31,10 +37,16 @@ struct ReplaySettings {
     std::string password;          // passed on to the connection, never logged
     bool secondary = false;        // write the secondary journal
     std::string secondaryDirectory;
-    // Statements applied in one server transaction: up to this many files or this much time,
-    // so the server is written once per batch instead of once per statement.
-    std::size_t batchFiles = 200;
+    // Statements applied in one server transaction: as many as run in this much time, so the
+    // server is written once per batch instead of once per statement and no other writer
+    // waits longer than that. batchFiles, when not 0, bounds the files of a batch as well.
     std::chrono::milliseconds batchTime{250};
+    std::size_t batchFiles = 0;
+    win::Clock* clock = nullptr;  // counts the batch time; the program's clock when null
+    // Threads that delete the files of committed batches (a delete may wait for the disk).
+    unsigned deleteThreads = 4;
+    // Threads that read the next files while the current one runs (0: read each in turn).
+    unsigned readThreads = 2;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
 };
 
@@ -74,6 +86,8 @@ public:
     // Files moved into the rejected folder by this run.
     std::uint32_t setAsideCount() const { return setAside_.load(); }
     std::uint32_t secondaryNumber() const { return secondary_ ? secondary_->nextNumber() : 0; }
+    // Server transactions this run committed with statements in them.
+    std::uint32_t batchesCommitted() const { return batches_.load(); }
 
     // The connection's name, under which the statement object finds it.
     static constexpr const char* kTransactionName = "Sync::transaction_sync";
@@ -92,19 +106,27 @@ private:
         std::string name;
         std::string statement;
         bool box = false;  // a rejected statement whose error is shown in a box
+        JournalFingerprint fingerprint;  // of an applied file, for the batch's record
     };
 
-    Step processFile(const JournalFile& file);
-    ReadOutcome readJournalFile(const JournalFile& file, Loaded& loaded);
+    Step processFile(const JournalFile& file, JournalRead read);
+    // Does what the reading of a file asks for (set aside, delete, log) and tells what follows.
+    ReadOutcome takeRead(const JournalFile& file, JournalRead read, Loaded& loaded);
     bool ensureConnected(const std::string& path);
     bool beginBatch();
     bool finishBatch();
     bool batchDue() const;
     bool runJournalStatement(const std::string& statement, WDataErrorList& errors);
+    bool runOwn(WQuery& statement);
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
     void deleteJournalFile(const std::string& path);
-    void pruneLedger();
+    void reportUndeleted(const std::string& path);
+    // Takes the batches whose files the deleter finished: reports the files it could not
+    // delete and marks the records whose files are all gone to be dropped.
+    void reapDeletions(bool wait);
+    void tidyLedger();
+    win::Clock& clock() const;
     // Logs each error; the texts in `hidden` (secret values of the statement) show as ***.
     void LogDbErrorMessage(const WDataErrorList& errors, const char* prefix,
                            const std::vector<std::string>& hidden = {});
@@ -116,7 +138,23 @@ private:
     ReplayHost host_;
     WTransaction transaction_;
     WQuery query_;
+    // The savepoint around each journal statement, prepared once for the run.
+    WQuery savepoint_;
+    WQuery release_;
+    WQuery rollbackTo_;
     std::unique_ptr<ReplayLedger> ledger_;
+    // Files recorded as applied by earlier batches, read as each batch begins.
+    std::unordered_set<std::string> recorded_;
+    // Deletes the files of committed batches while the next batch runs.
+    std::unique_ptr<JournalDeleter> deleter_;
+    // The ledger record of each batch of files given to the deleter.
+    std::map<std::size_t, std::int64_t> recordOfDeletion_;
+    // Records whose files are all deleted: dropped in the next batch's transaction.
+    std::vector<std::int64_t> droppable_;
+    // The records this run wrote: their files are behind it.
+    std::unordered_set<std::int64_t> ownRecords_;
+    // Set while a journal statement is prepared: the authorizer then holds it to one change.
+    bool journalStatement_ = false;
     std::unique_ptr<SecondaryJournal> secondary_;
     std::vector<Pending> pending_;
     bool connected_ = false;
@@ -128,6 +166,7 @@ private:
     std::atomic<std::uint32_t> found_{0};
     std::atomic<std::uint32_t> done_{0};
     std::atomic<std::uint32_t> setAside_{0};
+    std::atomic<std::uint32_t> batches_{0};
 };
 
 // Cuts a log line to the size of the log buffer (34,000 bytes with its terminator) without

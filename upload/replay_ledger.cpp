@@ -1,26 +1,14 @@
-// The ledger of applied journal files, kept in the server database.
+// The ledger of applied journal files, kept in the server database as one record per batch.
 #include "upload/replay_ledger.h"
 
-#include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
 
 #include <openssl/evp.h>
 
-#include <vector>
-
 namespace upload {
 
 namespace {
-
-
-void bindFingerprint(WQuery& query, const JournalFingerprint& file)
-{
-    query.SetParameter(1, WDataValue(file.name));
-    query.SetParameter(2, WDataValue(static_cast<long long>(file.size)));
-    query.SetParameter(3, WDataValue(static_cast<long long>(file.lastWriteNs)));
-    query.SetParameter(4, WDataValue(file.digest));
-}
 
 bool fail(const WDataErrorList& errors, std::string* error)
 {
@@ -29,13 +17,34 @@ bool fail(const WDataErrorList& errors, std::string* error)
     return false;
 }
 
+// Calls `line` for each line of a record's file list.
+template <typename Line>
+void forEachLine(std::string_view files, Line&& line)
+{
+    while (!files.empty()) {
+        const std::size_t end = files.find('\n');
+        line(files.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        files.remove_prefix(end + 1);
+    }
+}
+
 }  // namespace
+
+std::string JournalFingerprint::line() const
+{
+    return name + '\t' + std::to_string(size) + '\t' + std::to_string(lastWriteNs) + '\t' + digest;
+}
 
 std::string sha256Hex(std::string_view bytes)
 {
+    // Fetched once: looking the algorithm up again for every digest costs more than a short
+    // file's digest itself.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    if (!sha256 || EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1)
         return {};
     static constexpr char hex[] = "0123456789abcdef";
     std::string text;
@@ -48,88 +57,112 @@ std::string sha256Hex(std::string_view bytes)
 }
 
 ReplayLedger::ReplayLedger(WTransaction& connection, std::string source)
-    : connection_(connection), source_(std::move(source))
+    : connection_(connection), source_(std::move(source)), select_(&connection), insert_(&connection),
+      drop_(&connection)
 {
+    select_.SetSQL("SELECT batch_id, files FROM rur_sync_batch");
+    insert_.SetSQL("INSERT INTO rur_sync_batch (source, applied_at, files) VALUES (?, ?, ?)");
+    drop_.SetSQL("DELETE FROM rur_sync_batch WHERE batch_id = ?");
 }
 
 bool ReplayLedger::ensureTable(std::string* error)
 {
-    static const char* sql =
-        "CREATE TABLE IF NOT EXISTS rur_sync_applied ("
-        " file_name TEXT NOT NULL, file_size INTEGER NOT NULL, last_write_ns INTEGER NOT NULL,"
-        " digest TEXT NOT NULL, source TEXT NOT NULL, applied_at TEXT NOT NULL,"
-        " PRIMARY KEY (file_name, file_size, last_write_ns, digest))";
-    if (!connection_.ExecuteDirect(sql))
+    static const char* create =
+        "CREATE TABLE IF NOT EXISTS rur_sync_batch ("
+        " batch_id INTEGER PRIMARY KEY, source TEXT NOT NULL, applied_at TEXT NOT NULL, files TEXT NOT NULL)";
+    if (!connection_.ExecuteDirect(create))
         return fail(connection_.GetErrors(), error);
+    WQuery former(&connection_);
+    if (!former.Open("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'rur_sync_applied'"))
+        return fail(former.GetErrors(), error);
+    if (former.GetRowCount() == 0)
+        return true;
+    former.Close();
+    // Rows left by the per-file form of the ledger still protect their files: one record per
+    // source takes them over, in the same transaction that drops the old table.
+    static const char* convert =
+        "BEGIN IMMEDIATE;"
+        "INSERT INTO rur_sync_batch (source, applied_at, files)"
+        " SELECT source, max(applied_at), group_concat(file_name || char(9) || file_size || char(9) ||"
+        " last_write_ns || char(9) || digest, char(10)) FROM rur_sync_applied GROUP BY source;"
+        "DROP TABLE rur_sync_applied;"
+        "COMMIT";
+    if (!connection_.ExecuteDirect(convert)) {
+        fail(connection_.GetErrors(), error);
+        if (connection_.InTransaction())
+            connection_.ExecuteDirect("ROLLBACK");
+        return false;
+    }
     return true;
 }
 
-std::optional<bool> ReplayLedger::contains(const JournalFingerprint& file, std::string* error)
+std::optional<std::unordered_set<std::string>> ReplayLedger::appliedFiles(
+    const std::unordered_set<std::int64_t>& except, std::string* error)
 {
-    WQuery query(&connection_);
-    query.SetSQL(
-        "SELECT 1 FROM rur_sync_applied WHERE file_name = ? AND file_size = ? AND last_write_ns = ? AND digest = ?");
-    bindFingerprint(query, file);
-    if (!query.Open()) {
-        fail(query.GetErrors(), error);
+    if (!select_.Open()) {
+        fail(select_.GetErrors(), error);
         return std::nullopt;
     }
-    return query.GetRowCount() > 0;
+    std::unordered_set<std::string> lines;
+    for (bool on = select_.MoveFirst(); on; on = select_.MoveNext()) {
+        if (except.count(select_.GetLong(1)) == 0)
+            forEachLine(select_.GetString(2), [&lines](std::string_view line) { lines.emplace(line); });
+    }
+    select_.Close();
+    return lines;
 }
 
-bool ReplayLedger::record(const JournalFingerprint& file, std::string* error)
+std::optional<std::int64_t> ReplayLedger::recordBatch(const std::vector<JournalFingerprint>& files,
+                                                      std::string* error)
 {
-    WQuery query(&connection_);
-    query.SetSQL(
-        "INSERT OR REPLACE INTO rur_sync_applied (file_name, file_size, last_write_ns, digest, source, applied_at)"
-        " VALUES (?, ?, ?, ?, ?, ?)");
-    bindFingerprint(query, file);
-    query.SetParameter(5, WDataValue(source_));
-    query.SetParameter(6, WDataValue(win::formatTimestamp(win::localTimeNow())));
-    if (!query.Execute())
-        return fail(query.GetErrors(), error);
+    std::string list;
+    for (const JournalFingerprint& file : files) {
+        if (!list.empty())
+            list += '\n';
+        list += file.line();
+    }
+    insert_.SetParameter(1, WDataValue(source_));
+    insert_.SetParameter(2, WDataValue(win::formatTimestamp(win::localTimeNow())));
+    insert_.SetParameter(3, WDataValue(std::move(list)));
+    if (!insert_.Execute()) {
+        fail(insert_.GetErrors(), error);
+        return std::nullopt;
+    }
+    return insert_.GetLastInsertId();
+}
+
+bool ReplayLedger::dropBatch(std::int64_t id, std::string* error)
+{
+    drop_.SetParameter(1, WDataValue(static_cast<long long>(id)));
+    if (!drop_.Execute())
+        return fail(drop_.GetErrors(), error);
     return true;
 }
 
-bool ReplayLedger::prune(const std::function<bool(const std::string& name)>& present, std::string* error)
+bool ReplayLedger::tidy(const std::function<bool(const std::string& name)>& present, std::string* error)
 {
-    std::vector<std::string> gone;
+    std::string ids;
     {
         WQuery select(&connection_);
-        select.SetSQL("SELECT DISTINCT file_name FROM rur_sync_applied WHERE source = ?");
+        select.SetSQL("SELECT batch_id, files FROM rur_sync_batch WHERE source = ?");
         select.SetParameter(1, WDataValue(source_));
         if (!select.Open())
             return fail(select.GetErrors(), error);
         for (bool on = select.MoveFirst(); on; on = select.MoveNext()) {
-            if (select.IsNull(1))
-                continue;
-            std::string name = select.GetString(1);
-            if (!present(name))
-                gone.push_back(std::move(name));
+            bool needed = false;
+            forEachLine(select.GetString(2), [&](std::string_view line) {
+                needed = needed || present(std::string(line.substr(0, line.find('\t'))));
+            });
+            if (!needed)
+                ids += (ids.empty() ? "" : ", ") + std::to_string(select.GetLong(1));
         }
     }
-    if (gone.empty())
+    if (ids.empty())
         return true;
-    const bool ownTransaction = !connection_.InTransaction();
-    if (ownTransaction && !connection_.BeginImmediate())
-        return fail(connection_.GetErrors(), error);
+    // The ids are the table's own integers, so the list is safe to write into the text.
     WQuery remove(&connection_);
-    remove.SetSQL("DELETE FROM rur_sync_applied WHERE source = ? AND file_name = ?");
-    for (const std::string& name : gone) {
-        remove.SetParameter(1, WDataValue(source_));
-        remove.SetParameter(2, WDataValue(name));
-        if (!remove.Execute()) {
-            fail(remove.GetErrors(), error);
-            if (ownTransaction)
-                connection_.ExecuteDirect("ROLLBACK");
-            return false;
-        }
-    }
-    if (ownTransaction && !connection_.ExecuteDirect("COMMIT")) {
-        fail(connection_.GetErrors(), error);
-        connection_.ExecuteDirect("ROLLBACK");
-        return false;
-    }
+    if (!remove.Execute("DELETE FROM rur_sync_batch WHERE batch_id IN (" + ids + ")"))
+        return fail(remove.GetErrors(), error);
     return true;
 }
 

@@ -1,20 +1,27 @@
 // The server's record of journal files already applied, so a file whose statement committed but
-// which was not deleted (a crash, a kill, a failed delete) is never applied a second time. A row
-// is written in the same server transaction as the file's statement. The table is created on
-// demand beside the application's tables and is read and written by rur.sync alone.
+// which was not deleted (a crash, a kill, a failed delete) is never applied a second time. Each
+// batch of statements writes one record naming its files, in the same server transaction as the
+// statements; the record is dropped once those files are deleted. The table is created on demand
+// beside the application's tables and is read and written by rur.sync alone.
 #pragma once
+
+#include "platform/data/wquery.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 class WTransaction;
 
 namespace upload {
 
-inline constexpr const char* kLedgerTable = "rur_sync_applied";
+inline constexpr const char* kLedgerTable = "rur_sync_batch";
+// The earlier form of the ledger, one row per file; converted into batch records when found.
+inline constexpr const char* kFormerLedgerTable = "rur_sync_applied";
 
 // What identifies one journal file: its name, size, last-write time and a digest of its whole
 // content. Names repeat (the main program's counter starts again in an empty directory), so the
@@ -24,32 +31,45 @@ struct JournalFingerprint {
     std::int64_t size = 0;
     std::int64_t lastWriteNs = 0;
     std::string digest;  // SHA-256 of the content, lower-case hex
+
+    // The fingerprint as one line of a batch record: the four fields separated by tabs.
+    std::string line() const;
 };
 
 // SHA-256 of the bytes as 64 lower-case hex digits.
 std::string sha256Hex(std::string_view bytes);
 
 // The ledger on an open server connection. `source` names the journal directory that writes
-// through this ledger (host and path), so pruning touches only that directory's rows.
+// through this ledger (host and path), so tidying touches only that directory's records. Its
+// statements are prepared once and kept for the connection.
 class ReplayLedger {
 public:
     ReplayLedger(WTransaction& connection, std::string source);
 
-    // CREATE TABLE IF NOT EXISTS; false with the database's message.
+    // CREATE TABLE IF NOT EXISTS, and the rows of the former per-file table turned into one
+    // record per source; false with the database's message.
     bool ensureTable(std::string* error);
-    // True when the file was applied; nullopt on a database error.
-    std::optional<bool> contains(const JournalFingerprint& file, std::string* error);
-    // Records the file as applied; runs inside the caller's transaction.
-    bool record(const JournalFingerprint& file, std::string* error);
-    // Removes this source's rows whose file is gone from the journal directory (`present`
-    // answers for a name). Such a row can protect nothing any more.
-    bool prune(const std::function<bool(const std::string& name)>& present, std::string* error);
+    // The lines of every file recorded by any batch of any source but the records in `except`
+    // (a run's own, which name files it has done with); nullopt on a database error.
+    std::optional<std::unordered_set<std::string>> appliedFiles(const std::unordered_set<std::int64_t>& except,
+                                                                std::string* error);
+    // Records the files of one batch inside the caller's transaction; the record's id, or
+    // nullopt with the database's message.
+    std::optional<std::int64_t> recordBatch(const std::vector<JournalFingerprint>& files, std::string* error);
+    // Drops one record (its files are deleted); inside the caller's transaction or on its own.
+    bool dropBatch(std::int64_t id, std::string* error);
+    // Drops, in one statement, this source's records none of whose files is in the journal
+    // directory any more (`present` answers for a name): they can protect nothing.
+    bool tidy(const std::function<bool(const std::string& name)>& present, std::string* error);
 
     const std::string& source() const { return source_; }
 
 private:
     WTransaction& connection_;
     std::string source_;
+    WQuery select_;
+    WQuery insert_;
+    WQuery drop_;
 };
 
 }  // namespace upload

@@ -9,6 +9,7 @@
 #include "platform/data/wtransaction.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,10 @@ public:
     void SetOwner(int, int) override {}
     int GetOwnerUserId() const override { return 0; }
     int GetOwnerGroupId() const override { return 0; }
+    // Pages' worker threads log too, beside the GUI thread.
     void WriteDebugLog(std::string_view text, int level) override
     {
+        std::lock_guard lock(logMutex_);
         log.push_back(std::to_string(level) + " " + std::string(text));
     }
     void ResetIdleTimer() override {}
@@ -104,6 +107,7 @@ public:
     std::string productKey = "Software\\RUR\\rur.rorov";
 
 private:
+    std::mutex logMutex_;
     WTransaction* transaction_ = nullptr;
 };
 

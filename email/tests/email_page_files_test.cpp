@@ -28,8 +28,7 @@ protected:
     void SetUp() override
     {
         EmailPageTest::SetUp();
-        grid()->SetCurrentRow(0);  // mail 2 with its attachment folder
-        pump();
+        showRow(0);  // mail 2 with its attachment folder
         ASSERT_EQ(page_->CurrentMailId(), 2u);
     }
 
@@ -107,8 +106,7 @@ TEST_F(EmailFilesTest, FailedSecondDeleteKeepsTheMailItsRelationsAndItsFolder)
 TEST_F(EmailFilesTest, PrintThroughTheRunnerWritesTwoLinesAndTheHandOverValues)
 {
     exec("UPDATE email SET text_ascii = 'Er sagte \"ja\"' WHERE emailid = 2;");
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     win::RegistryKey(win::Hive::CurrentUser, services_->GetProductKey()).setText("EmailDefaultPrintTemplate", "Mail");
     const std::string templates = folder_.programDirectory() + messages_.GetMessage("contact_printtemplates") + "/";
     std::filesystem::create_directories(templates);

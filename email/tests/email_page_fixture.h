@@ -87,6 +87,15 @@ protected:
         page_->GotSelected();
         ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && grid()->GetRowCount() >= 0; }));
         pumpUntil([this] { return text("lbl_email_emailcount").find("emails") != std::string::npos; }, 3000);
+        ASSERT_TRUE(pumpUntil([this] { return !page_->IsResolving(); }));
+        pump();
+    }
+
+    // Makes the row current and waits until its mail is shown with its entries resolved.
+    void showRow(int row)
+    {
+        grid()->SetCurrentRow(row);
+        ASSERT_TRUE(pumpUntil([this] { return !page_->IsResolving(); }));
         pump();
     }
 

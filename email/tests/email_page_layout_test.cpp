@@ -44,8 +44,7 @@ TEST_P(EmailPageLayoutTest, SampleMailShowsEveryControlApartAndWhole)
     page_->SetRect(page_->DialogToPixels({0, 0, 524, 290}));  // the page's design size in its font
     selectAddress(100);
     ASSERT_TRUE(emailtest::pumpUntil([this] { return !text("lbl_email_company_value").empty(); }));
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     list("lb_email_to")->PickEntry(0);
     pump();
     ASSERT_FALSE(text("tb_email_textascii").empty());

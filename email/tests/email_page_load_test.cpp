@@ -11,6 +11,9 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
+#include <condition_variable>
+#include <mutex>
+
 namespace {
 
 using emailtest::EmailPageTest;
@@ -24,6 +27,30 @@ std::vector<std::string> subjects(WGrid* grid)
         texts.push_back(grid->GetCell(row, 3));
     std::sort(texts.begin(), texts.end());
     return texts;
+}
+
+// Mails 100 to last, all from martin@fink.de, so that address 100's load reports progress.
+std::string manyMailsSql(int last)
+{
+    const std::string numbers =
+        "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(last) + ") ";
+    return numbers + "INSERT INTO email (emailid, createdate, text_ascii, subject) "
+                     "SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;" +
+           numbers + "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;";
+}
+
+// Records the subject of every row the grid gains, in order.
+bool recordInsertedRows(WGrid* grid, std::vector<std::string>& inserted)
+{
+    auto* view = qobject_cast<QTableView*>(grid->GetWidget());
+    if (!view)
+        return false;
+    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view,
+                     [grid, &inserted](const QModelIndex&, int first, int last) {
+                         for (int row = first; row <= last; ++row)
+                             inserted.push_back(grid->GetCell(row, 3));
+                     });
+    return true;
 }
 
 TEST_F(EmailPageTest, EmailSplitsAtBlanksButTheFreeFieldNotAtItsSemicolon)
@@ -42,18 +69,10 @@ TEST_F(EmailPageTest, EmailSplitsAtBlanksButTheFreeFieldNotAtItsSemicolon)
 // its thread, and none of its rows ever reaches the grid.
 TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
 {
-    exec("WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
-         "INSERT INTO email (emailid, createdate, text_ascii, subject) SELECT i, '2023-06-01 10:00:00', '', 'Viele' FROM n;"
-         "WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 3099) "
-         "INSERT INTO EmailAdrRel SELECT i, 10, 1 FROM n;");
+    exec(manyMailsSql(3099));
     page_->ClearEmailList();
     std::vector<std::string> inserted;
-    auto* view = qobject_cast<QTableView*>(grid()->GetWidget());
-    ASSERT_NE(view, nullptr);
-    QObject::connect(view->model(), &QAbstractItemModel::rowsInserted, view, [&](const QModelIndex&, int first, int last) {
-        for (int row = first; row <= last; ++row)
-            inserted.push_back(grid()->GetCell(row, 3));
-    });
+    ASSERT_TRUE(recordInsertedRows(grid(), inserted));
     services_->SetAddressId(100);
     page_->GotSelected();
     pump();  // whatever of the first load arrived is shown
@@ -65,6 +84,60 @@ TEST_F(EmailPageTest, LoadStoppedByAnotherAddressNeverShowsItsRows)
     for (std::size_t i = before; i < inserted.size(); ++i)
         EXPECT_EQ(inserted[i], "Nachbar") << "row " << i << " of the stopped load was shown";
     for (const std::string& line : services_->LogLines())
+        EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
+}
+
+// The first load is held, mid-way and with rows shown, in its log line after the mail
+// statement until the page starts to wait for it: the stop of the next selection finds it
+// running and joins it at once (its end is logged before the next load starts, no time-out),
+// and none of its rows reaches the grid after the switch. The test waits on events only.
+TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
+{
+    exec(manyMailsSql(1099));
+    page_->ClearEmailList();
+    std::vector<std::string> inserted;
+    ASSERT_TRUE(recordInsertedRows(grid(), inserted));
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false, waiting = false;
+    services_->logWatch = [&](std::string_view line) {
+        std::unique_lock lock(mutex);
+        if (line.find("EmailForm::BuildEmailList - ") != std::string_view::npos &&
+            line.find(" emails found") != std::string_view::npos) {
+            held = true;
+            changed.wait(lock, [&] { return waiting; });
+        } else if (line == "EmailForm::TerminateLoadEmails - waiting for thread") {
+            waiting = true;
+            changed.notify_all();
+        }
+    };
+    services_->SetAddressId(100);
+    page_->GotSelected();
+    ASSERT_TRUE(pumpUntil([&] {
+        std::lock_guard lock(mutex);
+        return held && !inserted.empty();
+    }));
+    ASSERT_TRUE(page_->IsLoading());
+    const std::size_t before = inserted.size();
+    const std::size_t logged = services_->LogLines().size();
+    selectAddress(101);
+    services_->logWatch = nullptr;  // no thread runs any more
+    ASSERT_EQ(grid()->GetRowCount(), 1);
+    EXPECT_EQ(grid()->GetCell(0, 3), "Nachbar");
+    for (std::size_t i = before; i < inserted.size(); ++i)
+        EXPECT_EQ(inserted[i], "Nachbar") << "row " << i << " of the stopped load was shown";
+    std::vector<std::string> lines = services_->LogLines();
+    lines.erase(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(logged));
+    // The held thread ends inside the stop, before the next load starts: aborted, or ended just
+    // before its stop flag was set (then its events are stale and dropped, as checked above).
+    const auto wait = std::find(lines.begin(), lines.end(), "4 EmailForm::TerminateLoadEmails - waiting for thread");
+    const auto ended = std::find_if(wait, lines.end(), [](const std::string& line) {
+        return line.rfind("4 EmailForm::LoadEmailThread - thread ended, ", 0) == 0;
+    });
+    const auto next = std::find(wait, lines.end(), "4 EmailForm::LoadEmailThread - thread started");
+    ASSERT_NE(next, lines.end());
+    EXPECT_LT(ended, next);
+    for (const std::string& line : lines)
         EXPECT_EQ(line.find("did not end in time"), std::string::npos) << line;
 }
 
@@ -83,8 +156,7 @@ TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
 // row is current and no mail is shown (none is marked without being shown).
 TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
 {
-    grid()->SetCurrentRow(2);
-    pump();
+    showRow(2);
     ASSERT_EQ(page_->CurrentMailId(), 1u);
     exec("DELETE FROM EmailAdrRel WHERE EmailID = 1; DELETE FROM email WHERE emailid = 1;");
     selectAddress(100);
@@ -93,8 +165,7 @@ TEST_F(EmailPageTest, ReloadWithoutTheShownMailMovesNoRow)
     EXPECT_EQ(page_->CurrentMailId(), 0u);
     EXPECT_EQ(text("tb_email_textascii"), "");
 
-    grid()->SetCurrentRow(1);  // the mail that stays is shown again after a reload
-    pump();
+    showRow(1);  // the mail that stays is shown again after a reload
     const std::uint32_t shown = page_->CurrentMailId();
     selectAddress(100);
     EXPECT_EQ(page_->CurrentMailId(), shown);
@@ -104,8 +175,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
 {
     exec("INSERT INTO EmailAdrRel VALUES (2, 12, 3);");  // the neighbour's person in copy
     selectAddress(100);
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(page_->CurrentMailId(), 2u);
     ASSERT_EQ(items("lb_email_cc"), std::vector<std::string>{"Nachbar AG, Muster, Max"});
     list("lb_email_cc")->PickEntry(0);
@@ -116,8 +186,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
     EXPECT_EQ(subjects(grid()), (std::vector<std::string>{"<b>Bestellung</b>", "Nachbar"}));
     EXPECT_EQ(page_->CurrentMailId(), 2u);  // the mail stays shown
 
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(items("lb_email_to"), std::vector<std::string>{"fremd@x.de"});
     list("lb_email_to")->PickEntry(0);
     list("lb_email_to")->FireEvent(WEvent::DoubleClick);
@@ -130,8 +199,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
 TEST_F(EmailPageTest, RightClickHandsTheWizardTheMailAddressAndReloadsAfterARemoval)
 {
     page_->SetHooks({});  // the page runs the references wizard itself
-    grid()->SetCurrentRow(0);
-    pump();
+    showRow(0);
     ASSERT_EQ(page_->CurrentMailId(), 2u);
     ASSERT_EQ(items("lb_email_from"), std::vector<std::string>{"Holzbau Fink, Fink, Martin"});
     list("lb_email_from")->PickEntry(0);

@@ -1,7 +1,9 @@
 // The e-mail page's list on a generated archive of 100,000 mails: from GotSelected to the filled
 // grid with its first row shown, for an address whose persons are on every mail and for one on
 // 2,000 of them, with the longest stretch the GUI thread was busy without returning to its
-// event loop. Beside them, the floor: the one mail statement alone through the data layer.
+// event loop, and the showing of the first mail (the longest GUI-thread stretch, and the time
+// until its addresses are resolved to persons). Beside them, the floor: the one mail statement
+// alone through the data layer.
 #include "bench/page_host.h"
 #include "email/email_form.h"
 #include "email/page/core/email_page_statements.h"
@@ -74,9 +76,16 @@ void loadPage(benchmark::State& state, int addressId)
         longest = std::max(longest, meter.longestMs());
         rows = gridRows(hosted.page);
     }
-    // Showing the first mail alone: its text and its address lists resolved to persons.
+    // Showing the first mail alone: its text and its addresses at once on the GUI thread, then
+    // the persons behind the addresses from the lookup thread, waited for in the event loop.
     BusyMeter shown;
+    const Clock::time_point showStart = Clock::now();
     shown.turn([&] { hosted.page.Refresh(); });
+    while (hosted.page.IsResolving()) {
+        shown.turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+        std::this_thread::yield();
+    }
+    const double resolvedMs = std::chrono::duration<double, std::milli>(Clock::now() - showStart).count();
     // Sorting the whole list again by a click on the date title (it shows the mail again too).
     BusyMeter sorted;
     sorted.turn([&] {
@@ -89,6 +98,7 @@ void loadPage(benchmark::State& state, int addressId)
     state.counters["gui_busy_max_ms"] = longest;
     state.counters["title_click_ms"] = sorted.longestMs();
     state.counters["show_mail_ms"] = shown.longestMs();
+    state.counters["show_mail_resolved_ms"] = resolvedMs;
 }
 
 // The mail statement of the address alone, every row stepped and every column read, on a

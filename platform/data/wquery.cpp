@@ -104,6 +104,7 @@ struct WQuery::Impl {
     std::string transactionName;
     std::string sql;
     CursorType cursorType = CursorType::Static;
+    bool singleUse = false;
     std::vector<WDataValue> parameters;  // [0] is parameter 1
 
     bool open = false;
@@ -149,7 +150,7 @@ bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& v
     WTransaction::Impl& conn = *owner->impl_;
     if (!conn.prepareToRun(errors))
         return false;
-    PreparedStatement* entry = conn.acquire(text, errors);
+    PreparedStatement* entry = conn.acquire(text, errors, singleUse);
     if (!entry)
         return false;
     sqlite3_stmt* stmt = entry->stmt;
@@ -185,7 +186,11 @@ bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& v
     }
     bool ok = rc == SQLITE_DONE;
     if (!ok) {
-        conn.appendError(errors, first ? WDataFunction::Execute : WDataFunction::Fetch);
+        const WDataFunction function = first ? WDataFunction::Execute : WDataFunction::Fetch;
+        if ((rc & 0xFF) == SQLITE_BUSY && conn.interruptPending.exchange(false))
+            errors.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
+        else
+            conn.appendError(errors, function);
         if ((rc & 0xFF) == SQLITE_INTERRUPT)
             conn.interruptPending = false;  // this statement took the interrupt
         if (keepRows) {
@@ -240,6 +245,7 @@ void WQuery::SetSQL(std::string sql) {
 const std::string& WQuery::GetSQL() const { return impl_->sql; }
 void WQuery::SetCursorType(CursorType type) { impl_->cursorType = type; }
 WQuery::CursorType WQuery::GetCursorType() const { return impl_->cursorType; }
+void WQuery::SetSingleUse(bool on) { impl_->singleUse = on; }
 
 bool WQuery::SetParameter(int index, const WDataValue& value) {
     impl_->errors.clear();

@@ -42,6 +42,10 @@ public:
     const std::string& GetSQL() const;
     void SetCursorType(CursorType type);
     CursorType GetCursorType() const;
+    // A statement that runs once (the replay's journal statements): prepared for each run and
+    // never cached, so it neither pushes the connection's repeated statements out of the
+    // cache nor is ever served one of them. Off by default.
+    void SetSingleUse(bool on);
 
     // Positional parameters, numbered from 1 in the order of the question marks.
     bool SetParameter(int index, const WDataValue& value);

@@ -116,6 +116,13 @@ void WTransaction::Impl::appendError(WDataErrorList& out, WDataFunction function
     out.push_back(MakeDataError(sqlite3_extended_errcode(db), function, sqlite3_errmsg(db)));
 }
 
+int WTransaction::Impl::onBusy(void* self, int attempt) {
+    auto& conn = *static_cast<Impl*>(self);
+    if (conn.interruptPending.load(std::memory_order_relaxed))
+        return 0;
+    return win::BusyWait::onBusy(&conn.busyWait, attempt);
+}
+
 bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
     if (!db) {
         out.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "the connection is not open"));
@@ -136,9 +143,11 @@ bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
     return true;
 }
 
-PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErrorList& out) {
-    if (PreparedStatement* entry = statements.take(sql))
-        return entry;
+PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErrorList& out, bool singleUse) {
+    if (!singleUse) {
+        if (PreparedStatement* entry = statements.take(sql))
+            return entry;
+    }
     // The cache is keyed by the text as written, so a cached statement is never translated again.
     std::string translated;
     const std::string* text = &sql;
@@ -148,8 +157,8 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1), SQLITE_PREPARE_PERSISTENT,
-                                &stmt, &tail);
+    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1),
+                                singleUse ? 0u : static_cast<unsigned>(SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
     if (rc != SQLITE_OK) {
         appendError(out, WDataFunction::Prepare);
         sqlite3_finalize(stmt);
@@ -166,6 +175,8 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
         out.push_back(MakeDataError(SQLITE_ERROR, WDataFunction::Prepare, "the text holds no statement"));
         return nullptr;
     }
+    if (singleUse)
+        return new PreparedStatement{sql, stmt, nullptr, true, false};  // finalized when given back
     return statements.add(sql, stmt);
 }
 
@@ -284,7 +295,7 @@ bool WTransaction::Connect() {
     const char* opened = sqlite3_db_filename(db, "main");
     impl_->busyWait.setFile(opened ? opened : "");
     impl_->busyWait.setTimeout(std::chrono::milliseconds(impl_->busyTimeout));
-    sqlite3_busy_handler(db, &win::BusyWait::onBusy, &impl_->busyWait);
+    sqlite3_busy_handler(db, &Impl::onBusy, impl_.get());
     if (!data::registerDialect(db))
         return fail(sqlite3_extended_errcode(db));
     // Reading the schema proves the file is a database now rather than at the first query.
@@ -358,6 +369,8 @@ bool WTransaction::Rollback() {
     impl_->interruptPending = false;  // a rollback must not be stopped halfway
     return impl_->endTransaction("ROLLBACK");
 }
+
+void WTransaction::ClearInterrupt() { impl_->interruptPending = false; }
 
 void WTransaction::Interrupt() {
     std::lock_guard lock(impl_->handleMutex);

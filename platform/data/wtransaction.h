@@ -93,6 +93,9 @@ public:
     // fails with SQL state "HY008" and later ones run normally. Inside a transaction SQLite
     // rolls the whole transaction back. Rollback and Disconnect are never stopped.
     void Interrupt();
+    // Forgets an interrupt no statement has taken yet: a connection kept open for the next run
+    // of a worker does not hand the stop of the run before to it.
+    void ClearInterrupt();
 
     // Runs the text as written (neither translated nor cached), statement after statement:
     // transaction control that must find its transaction (a COMMIT without one fails here,

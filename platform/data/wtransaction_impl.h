@@ -71,11 +71,16 @@ struct WTransaction::Impl {
     WDataAuthorizer authorizer;
     std::function<void()> commitHook;
 
+    // SQLite's busy handler of the connection (self is the Impl): the busy wait's answer, but
+    // no further wait once the connection is interrupted, so a stop never waits for the lock
+    // another connection holds (SQLite's interrupt does not end a busy wait by itself).
+    static int onBusy(void* self, int attempt);
     // Called by a query before each statement: begins the transaction that automatic commit
     // off asks for, and refuses to start when an interrupt is pending. False with errors set.
     bool prepareToRun(WDataErrorList& out);
-    // A prepared statement for the text, translated on first use. Null with errors set.
-    PreparedStatement* acquire(const std::string& sql, WDataErrorList& out);
+    // A prepared statement for the text, translated on first use. Null with errors set. A
+    // single-use one is prepared for this run alone and leaves the cache as it is.
+    PreparedStatement* acquire(const std::string& sql, WDataErrorList& out, bool singleUse = false);
     void release(PreparedStatement* entry);
     // COMMIT or ROLLBACK when a transaction is open; errors go to the connection's list.
     bool endTransaction(const char* statement);

@@ -1,6 +1,7 @@
 // Files and folders over POSIX calls: flock for exclusive use, our own case-blind pattern
 // matcher, temp-file-and-rename for every whole-file write, and the freedesktop.org home trash.
 #include "platform/win/files.h"
+#include "platform/win/file_batch.h"
 
 #include <algorithm>
 #include <atomic>
@@ -418,6 +419,84 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
     }
     if (!commitTemp(fd, tempPath, path, static_cast<int>(mode))) {
         setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+AtomicFileBatch::~AtomicFileBatch()
+{
+    commit();
+}
+
+bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
+{
+    struct stat existing {};
+    const unsigned mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
+                                                                : newFileMode(parentDirectory(path));
+    std::string tempPath;
+    const int fd = createTempBeside(path, tempPath);
+    if (fd < 0) {
+        setError(error, errno);
+        return false;
+    }
+    const bool ok = writeAll(fd, data.data(), data.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    const int saved = errno;
+    if (::close(fd) != 0 || !ok) {
+        ::unlink(tempPath.c_str());
+        setError(error, ok ? errno : saved);
+        return false;
+    }
+    cancel(path);
+    pending_.emplace(path, std::move(tempPath));
+    return true;
+}
+
+void AtomicFileBatch::cancel(const std::string& path)
+{
+    if (const auto it = pending_.find(path); it != pending_.end()) {
+        ::unlink(it->second.c_str());
+        pending_.erase(it);
+    }
+}
+
+bool AtomicFileBatch::commit(int* error)
+{
+    if (pending_.empty())
+        return true;
+    std::unordered_map<std::string, std::string> batch;
+    batch.swap(pending_);
+    // One flush of the whole file system instead of one per file; where the system refuses it,
+    // each file is flushed on its own.
+    const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool flushed = folder >= 0 && ::syncfs(folder) == 0;
+    if (folder >= 0)
+        ::close(folder);
+    int failure = 0;
+    std::vector<std::string> folders;
+    for (const auto& [target, temp] : batch) {
+        bool ok = failure == 0;
+        if (ok && !flushed) {
+            const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+            ok = fd >= 0 && ::fsync(fd) == 0;
+            if (fd >= 0)
+                ::close(fd);
+        }
+        ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+        if (!ok) {
+            if (failure == 0)
+                failure = errno;
+            ::unlink(temp.c_str());
+            continue;
+        }
+        std::string dir = parentDirectory(target);
+        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
+            folders.push_back(std::move(dir));
+    }
+    for (const std::string& dir : folders)
+        syncDirectory(dir);
+    if (failure != 0) {
+        setError(error, failure);
         return false;
     }
     return true;

@@ -304,6 +304,13 @@ public:
     // in the product key), hides them otherwise.
     void EnableDialButtons();
 
+    // The print-form button and its menu: the page's default form (Address_qorform_DefaultTemplate)
+    // with its picture and description, the templates above the menu's separator. False (the
+    // button hidden) when the default form is not among the form printer's templates.
+    bool PrintForm_Init();
+    // The form the print-form button prints with; empty before the first successful set-up.
+    const std::string& GetPrintFormTemplate() const { return printFormTemplate_; }
+
     // The clipboard query (one parameter: the address id), for the copies the main window makes.
     WQuery& ClipboardQuery() { return query_address_clipboard; }
     const WQuery& BranchQuery() const { return query_address_branch; }
@@ -374,6 +381,8 @@ protected:
     bool menu_address_copyclipboard_Popup(WObject* source, WEventData* data) override;
     bool CopyClipboard_Click(WObject* source, WEventData* data) override;
     bool menu_address_printform_Settings_Click(WObject* source, WEventData* data) override;
+    // A template item of the print-form menu: prints with the item's form.
+    bool PrintForm_MenuItem_Click(WObject* source, WEventData* data);
 
 private:
     template <class Control, class Value>

@@ -136,6 +136,7 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
                                    GetUiText("address_nextaction_for"));
         WakeNextActionWatch();
     }
+    PrintForm_Init();
 }
 
 void AddressForm::AttachLanguageMenus()

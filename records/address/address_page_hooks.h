@@ -8,6 +8,10 @@
 #include <functional>
 #include <string>
 
+namespace formstart {
+class FormTemplateTable;
+}
+
 enum class AddressMove { First, Previous, Next, Last };
 
 // Commands of the page whose work lies with other parts of the program.
@@ -40,6 +44,11 @@ struct AddressPageHooks {
     // Runs the follow-up window modally for the address; newAction opens an empty follow-up.
     std::function<void(int addressId, int actionId, bool newAction)> openNextActions;
     std::function<void(AddressPageCommand command)> command;
+    // The form printer's templates as the main window scanned them, for the print-form button
+    // and its menu; empty or null: none.
+    std::function<const formstart::FormTemplateTable*()> printFormTemplates;
+    // Prints the current record with the form printer's template of that form name.
+    std::function<void(const std::string& formName)> printForm;
     // Hands a "mailto:" or web URL to the desktop; empty: QDesktopServices. False when it failed.
     std::function<bool(const std::string& url)> openUrl;
 };

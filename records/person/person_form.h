@@ -189,6 +189,14 @@ public:
     void SortRang(bool byText);
     // Shows the dial buttons only while a dial program is set (ExtTools_TAPI_Application).
     void EnableDialButtons();
+    // The print-form button and its menu: the page's default form (Person_qorform_DefaultTemplate)
+    // with its picture and description, the templates above the menu's separator. False (the
+    // button hidden) when the default form is not among the form printer's templates.
+    bool PrintForm_Init();
+    // The form the print-form button prints with; empty before the first successful set-up.
+    const std::string& GetPrintFormTemplate() const { return printFormTemplate_; }
+    // A template item of the print-form menu: prints with the item's form.
+    bool PrintForm_MenuItem_Click(WObject* source, WEventData* data);
     // The query of the person's address block for the clipboard (parameter 1: the person id).
     WQuery& ClipboardQuery() { return query_person_clipboard; }
 

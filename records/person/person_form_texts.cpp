@@ -16,9 +16,7 @@ void PersonForm::UpdateLanguageText(int primaryLanguage)
     UpdateGrid();
     AttachLanguageMenus();
     SetLanguageTexts();
-    // The print-form button offers the forms of the form printer once printing is part of the program.
-    if (!printFormTemplate_.empty())
-        WriteLog("PersonForm::UpdateLanguageText - print form " + printFormTemplate_, 4);
+    PrintForm_Init();
 }
 
 void PersonForm::AttachLanguageMenus()

@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+namespace formstart {
+class FormTemplateTable;
+}
+
 // Commands of the page whose work lies with other parts of the program.
 enum class PersonPageCommand {
     Print,
@@ -32,6 +36,11 @@ struct PersonPageHooks {
     std::function<int(const std::string& caption, const std::string& info)> pickAddress;
     std::function<void(const std::string& number)> makePhoneCall;
     std::function<void(PersonPageCommand command)> command;
+    // The form printer's templates as the main window scanned them, for the print-form button
+    // and its menu; empty or null: none.
+    std::function<const formstart::FormTemplateTable*()> printFormTemplates;
+    // Prints the current record with the form printer's template of that form name.
+    std::function<void(const std::string& formName)> printForm;
     // Hands a "mailto:" or web URL to the desktop; empty: QDesktopServices. False when it failed.
     std::function<bool(const std::string& url)> openUrl;
 };

@@ -45,11 +45,12 @@ TEST(JournalListing, OrdersByCounterThenLastWriteTimeThenName)
     EXPECT_EQ(namesOf(listing), (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP", "sql001a.tmp",
                                                           "SQL0001A.TMP", "SQL01A.TMP", "SQLFFFFF.TMP",
                                                           "SQL100000.TMP"}));
-    EXPECT_EQ(listing.files.front().size, 1);
-    EXPECT_EQ(listing.files.front().lastWriteNs, (base + 200) * 1000000000LL);
+    // Only the files that share a counter were looked at for their time.
+    EXPECT_EQ(listing.files.front().lastWriteNs, 0);
+    EXPECT_EQ(listing.files[2].lastWriteNs, (base + 5) * 1000000000LL);
 }
 
-TEST(JournalListing, AnythingButAnOwnedRegularJournalFileIsAStray)
+TEST(JournalListing, AnythingButARegularJournalFileIsAStray)
 {
     TempDir dir;
     const std::string sync = dir.sub("Sync");
@@ -61,11 +62,6 @@ TEST(JournalListing, AnythingButAnOwnedRegularJournalFileIsAStray)
     writeFile(sync + "SQLXYZ.TMP", "delete from t");
     writeFile(sync + "SQL00005.TMP.bak", "delete from t");
     writeFile(sync + "sqlite.txt", "delete from t");
-    bool checksOwner = false;
-    if (::geteuid() == 0) {
-        writeFile(sync + "SQL00006.TMP", "delete from t");
-        checksOwner = ::chown((sync + "SQL00006.TMP").c_str(), 65534, 65534) == 0;
-    }
 
     const upload::JournalListing listing = upload::listJournal(sync);
     EXPECT_EQ(namesOf(listing), std::vector<std::string>{"SQL00001.TMP"});
@@ -77,8 +73,7 @@ TEST(JournalListing, AnythingButAnOwnedRegularJournalFileIsAStray)
         {"SQL00004.TMP", "not a regular file"},      {"SQLXYZ.TMP", "not a journal file name"},
         {"SQL00005.TMP.bak", "not a journal file name"}, {"sqlite.txt", "not a journal file name"},
     };
-    if (checksOwner)
-        expected["SQL00006.TMP"] = "not owned by the user";
+    // A file of another user is found when it is opened (see the replay's tests).
     EXPECT_EQ(reasons, expected);
 }
 

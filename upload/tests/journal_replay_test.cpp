@@ -5,10 +5,13 @@
 
 #include "upload_fixture.h"
 #include "platform/win/tests/busy_threads.h"
+#include "platform/win/tests/manual_clock.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
@@ -121,9 +124,9 @@ TEST_F(JournalReplayTest, AppliesFilesInCounterOrderAndDeletesEach)
     EXPECT_TRUE(boxes_.empty());
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread started"), 4);
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - thread ended"), 4);
-    // Every row of the ledger belonged to a file that is gone now, so the run leaves it empty.
+    // Every record of the ledger belonged to files that are gone now, so the run leaves it empty.
     Database server(serverPath_);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied"), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
 }
 
 TEST_F(JournalReplayTest, SmallBatchesGiveTheSameResult)
@@ -244,14 +247,23 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     journal("SQLXYZ.TMP", "insert into seq (v) values ('bad name')");
     journal("SQL00004.TMP.orig", "insert into seq (v) values ('bad suffix')");
     journal("SQL00005.TMP", "insert into seq (v) values ('the only good one')");
+    // A file of another user is checked on the descriptor the replay reads it through.
+    bool checksOwner = false;
+    if (::geteuid() == 0) {
+        journal("SQL00006.TMP", "insert into seq (v) values ('of another user')");
+        checksOwner = ::chown((journal_ + "SQL00006.TMP").c_str(), 65534, 65534) == 0;
+    }
 
     const Result result = replay();
     EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
-    EXPECT_EQ(result.setAside, 5u);
-    EXPECT_EQ(result.found, 6u);
-    EXPECT_EQ(namesIn(journal_ + "rejected"),
-              (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
-                                        "SQLXYZ.TMP"}));
+    EXPECT_EQ(result.setAside, checksOwner ? 6u : 5u);
+    EXPECT_EQ(result.found, checksOwner ? 7u : 6u);
+    std::vector<std::string> rejected = {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig"};
+    if (checksOwner)
+        rejected.push_back("SQL00006.TMP");
+    rejected.push_back("SQLXYZ.TMP");
+    EXPECT_EQ(namesIn(journal_ + "rejected"), rejected);
+    EXPECT_EQ(log_.count("set aside (not owned by the user)"), checksOwner ? 1 : 0);
     EXPECT_TRUE(exists(dir_.path() + "outside.sql"));  // the link moved, its target untouched
     EXPECT_EQ(log_.count("set aside (not a regular file)"), 1);
     EXPECT_EQ(log_.count("set aside (not one statement)"), 2);
@@ -268,6 +280,13 @@ TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
         // reading the ledger is refused as well, in a subquery or a join
         "insert into seq (v) values ((select count(*) from rur_sync_applied))",
         "insert into seq (v) select 'x' from seq left join RUR_SYNC_APPLIED on 1 union all select 'y'",
+        "delete from rur_sync_batch",
+        "insert into seq (v) select files from Rur_Sync_Batch",
+        // the replay's own statements, word for word, get no rights of theirs
+        "SELECT batch_id, files FROM rur_sync_batch",
+        "DELETE FROM rur_sync_batch WHERE batch_id = 1",
+        "SAVEPOINT journal_file",
+        "RELEASE journal_file",
         "pragma foreign_keys = off",
         "commit",
         "begin",
@@ -298,9 +317,9 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
         upload::ReplayLedger ledger(server, "another-host:/elsewhere");
         ASSERT_TRUE(ledger.ensureTable(nullptr));
         const std::string content = readFile(journal_ + "SQL00001.TMP");
-        ASSERT_TRUE(ledger.record({"SQL00001.TMP", static_cast<std::int64_t>(content.size()), kBase * 1000000000LL,
-                                   upload::sha256Hex(content)},
-                                  nullptr));
+        ASSERT_TRUE(ledger.recordBatch({{"SQL00001.TMP", static_cast<std::int64_t>(content.size()),
+                                         kBase * 1000000000LL, upload::sha256Hex(content)}},
+                                       nullptr));
     }
     // The same name and text again later (the counter starts anew in an empty folder): a new change.
     journal("SQL00002.TMP", "insert into ops values (2)", kBase);
@@ -316,7 +335,7 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
     replay();
     EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"), (std::vector<std::string>{"1", "2"}));
     // Rows of other journal folders are never tidied away by this one.
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_applied WHERE source = 'another-host:/elsewhere'"), 1);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch WHERE source = 'another-host:/elsewhere'"), 1);
 }
 
 TEST_F(JournalReplayTest, UnreachableServerKeepsEveryFile)
@@ -506,6 +525,200 @@ TEST(SecondaryJournal, NumberStartsAfterTheHighestFileOfTheFolder)
         EXPECT_TRUE(journal.InitializeTempFileName("SQL"));
         EXPECT_EQ(journal.nextNumber(), c.first) << (c.names.empty() ? "" : c.names.front());
     }
+}
+
+// A clock that moves on by a fixed step each time it is read, and can end the process at a
+// chosen reading: the replay reads it as each batch begins (after BEGIN) and after each file,
+// so a reading stands for a point in the run.
+class SteppingClock final : public win::Clock {
+public:
+    SteppingClock(std::chrono::milliseconds step, int exitAtReading = 0) : step_(step), exitAt_(exitAtReading) {}
+    TimePoint Now() const override
+    {
+        if (++readings_ == exitAt_)
+            ::_exit(0);  // dies there, as a killed process does: nothing is closed or rolled back
+        now_ += step_;
+        return now_;
+    }
+    WallTime WallNow() const override { return WallTime{} + (now_ - TimePoint{}); }
+    bool WaitUntil(std::condition_variable&, std::unique_lock<std::mutex>&, TimePoint,
+                   const std::function<bool()>& done) override
+    {
+        return done();
+    }
+    int readings() const { return readings_; }
+
+private:
+    std::chrono::milliseconds step_;
+    int exitAt_;
+    mutable int readings_ = 0;
+    mutable TimePoint now_{};
+};
+
+// Twelve journal files that each add their number to `ops`.
+void writeNumberedJournal(const std::string& directory, int files)
+{
+    for (int i = 1; i <= files; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
+        writeFile(directory + name, "insert into ops values (" + std::to_string(i) + ")", kBase + i);
+    }
+}
+
+TEST_F(JournalReplayTest, BatchesAreBoundedByTimeAndEachLeavesNoRecordBehind)
+{
+    struct Case {
+        std::chrono::milliseconds step;  // how far the clock moves per reading
+        std::uint32_t batches;
+    };
+    // A batch ends at the first file after 250 ms: with 100 ms per file after three files.
+    for (const Case& c : {Case{std::chrono::milliseconds(0), 1}, Case{std::chrono::milliseconds(100), 4},
+                          Case{std::chrono::milliseconds(300), 12}}) {
+        SCOPED_TRACE(c.step.count());
+        Database(serverPath_).exec("DELETE FROM ops");
+        writeNumberedJournal(journal_, 12);
+        SteppingClock clock(c.step);
+        upload::ReplaySettings s = settings();
+        s.clock = &clock;
+        upload::JournalReplay engine(s, host());
+        engine.SynchronizeThread();
+        EXPECT_EQ(engine.batchesCommitted(), c.batches);
+        Database server(serverPath_);
+        EXPECT_EQ(server.scalar("SELECT count(DISTINCT n) FROM ops"), 12);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), 12);
+        EXPECT_TRUE(namesIn(journal_).empty());
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
+    }
+}
+
+TEST_F(JournalReplayTest, KilledAtAnyPointAndRunAgainAppliesEachFileOnce)
+{
+    constexpr int kFiles = 12;
+    // The readings of an undisturbed run: four batches of three files.
+    int readings = 0;
+    {
+        writeNumberedJournal(journal_, kFiles);
+        SteppingClock clock(std::chrono::milliseconds(100));
+        upload::ReplaySettings s = settings();
+        s.clock = &clock;
+        upload::JournalReplay(s, host()).SynchronizeThread();
+        readings = clock.readings();
+        ASSERT_EQ(readings, 16);
+    }
+    int killsAfterACommit = 0;  // with a committed batch's record still there
+    for (int kill = 1; kill <= readings; ++kill) {
+        SCOPED_TRACE(kill);
+        Database(serverPath_).exec("DELETE FROM ops");
+        writeNumberedJournal(journal_, kFiles);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            SteppingClock clock(std::chrono::milliseconds(100), kill);
+            upload::ReplaySettings s = settings();
+            s.clock = &clock;
+            upload::JournalReplay(s, {}).SynchronizeThread();
+            ::_exit(1);  // never reached: the clock ends the process first
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        {
+            // Whole batches only; a record for each committed batch whose files may not all be
+            // deleted (at least the last one's, which goes with a later commit), each naming
+            // the three files of its batch, all applied.
+            Database server(serverPath_);
+            const long long applied = server.scalar("SELECT count(*) FROM ops");
+            EXPECT_EQ(applied % 3, 0);
+            const std::vector<std::string> records = server.rows("SELECT files FROM rur_sync_batch");
+            EXPECT_LE(static_cast<long long>(records.size()), applied / 3);
+            killsAfterACommit += records.empty() ? 0 : 1;
+            for (const std::string& record : records) {
+                std::istringstream lines(record);
+                int files = 0;
+                for (std::string line; std::getline(lines, line); ++files) {
+                    const long long number = std::stoll(line.substr(3, 5), nullptr, 16);
+                    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops WHERE n = " + std::to_string(number)), 1)
+                        << line;
+                }
+                EXPECT_EQ(files, 3);
+            }
+            EXPECT_GE(namesIn(journal_).size(), static_cast<std::size_t>(kFiles - applied));
+        }
+        replay();
+        Database server(serverPath_);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), kFiles);
+        EXPECT_EQ(server.scalar("SELECT count(DISTINCT n) FROM ops"), kFiles);
+        EXPECT_TRUE(namesIn(journal_).empty());
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
+    }
+    // From the first commit on (reading 5) the last committed batch's record is there: it goes
+    // with the next batch's commit, or with the tidy-up at the end.
+    EXPECT_EQ(killsAfterACommit, readings - 4);
+}
+
+// The fingerprint the replay takes of a journal file.
+upload::JournalFingerprint fingerprintOf(const std::string& directory, const std::string& name)
+{
+    struct stat st {};
+    ::stat((directory + name).c_str(), &st);
+    const std::string content = readFile(directory + name);
+    return {name, static_cast<std::int64_t>(content.size()),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            upload::sha256Hex(content)};
+}
+
+TEST_F(JournalReplayTest, BatchCommittedButNotAllDeletedIsNotAppliedAgain)
+{
+    // A batch of files 1-4 committed; the process died after deleting files 1 and 2.
+    writeNumberedJournal(journal_, 6);
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const std::string source = std::string(host) + ":" + std::filesystem::canonical(journal_).string();
+    {
+        WTransaction server;
+        server.SetDatabaseFile(serverPath_);
+        ASSERT_TRUE(server.Connect());
+        upload::ReplayLedger ledger(server, source);
+        ASSERT_TRUE(ledger.ensureTable(nullptr));
+        std::vector<upload::JournalFingerprint> batch;
+        for (const char* name : {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP"})
+            batch.push_back(fingerprintOf(journal_, name));
+        ASSERT_TRUE(server.ExecuteDirect("BEGIN; INSERT INTO ops VALUES (1), (2), (3), (4)"));
+        ASSERT_TRUE(ledger.recordBatch(batch, nullptr));
+        ASSERT_TRUE(server.ExecuteDirect("COMMIT"));
+    }
+    std::filesystem::remove(journal_ + "SQL00001.TMP");
+    std::filesystem::remove(journal_ + "SQL00002.TMP");
+
+    EXPECT_TRUE(replay().applied);
+    Database server(serverPath_);
+    EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(log_.count("already applied, deleting file"), 2);
+    EXPECT_TRUE(namesIn(journal_).empty());
+    // The old record's files are gone: the run's tidy-up took it.
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_sync_batch"), 0);
+}
+
+TEST_F(JournalReplayTest, RowsOfTheFormerPerFileLedgerStillProtectTheirFiles)
+{
+    writeNumberedJournal(journal_, 3);
+    const upload::JournalFingerprint first = fingerprintOf(journal_, "SQL00001.TMP");
+    Database(serverPath_).exec(
+        "CREATE TABLE rur_sync_applied (file_name TEXT NOT NULL, file_size INTEGER NOT NULL,"
+        " last_write_ns INTEGER NOT NULL, digest TEXT NOT NULL, source TEXT NOT NULL,"
+        " applied_at TEXT NOT NULL, PRIMARY KEY (file_name, file_size, last_write_ns, digest));"
+        "INSERT INTO ops VALUES (1);"
+        "INSERT INTO rur_sync_applied VALUES ('SQL00001.TMP', " + std::to_string(first.size) + ", " +
+        std::to_string(first.lastWriteNs) + ", '" + first.digest + "', 'old-host:/old', '2026-01-01 10:00:00');"
+        "INSERT INTO rur_sync_applied VALUES ('SQL00009.TMP', 1, 2, 'ab', 'old-host:/old', '2026-01-01 10:00:01')");
+
+    EXPECT_TRUE(replay().applied);
+    Database server(serverPath_);
+    EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY n"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'rur_sync_applied'"), 0);
+    EXPECT_EQ(server.rows("SELECT source, applied_at, files FROM rur_sync_batch"),
+              std::vector<std::string>{"old-host:/old|2026-01-01 10:00:01|" + first.line() + "\nSQL00009.TMP\t1\t2\tab"});
 }
 
 }  // namespace

@@ -299,9 +299,10 @@ TEST_F(SyncProgramTest, MainProgramThatCannotStartSwitchesSynchronisationOff)
 TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
 {
     constexpr int kFiles = 1000;
-    // Watching the deletions, the first run is killed as soon as 50 files are gone: as a rule
-    // while it is still deleting the files of a committed batch, whose later files are applied
-    // but present, so the second run must recognise them instead of applying them again. A
+    // Watching the deletions, the first run is killed as soon as the first file is gone: as a
+    // rule while it is still deleting the files of a committed batch (several at a time), whose
+    // later files are applied but present, so the second run must recognise them instead of
+    // applying them again. A
     // first run that got through everything before the kill proves nothing of that; it is
     // tried again from the start (how far a run gets before the kill depends on the machine).
     std::size_t left = 0;
@@ -309,7 +310,7 @@ TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
         SCOPED_TRACE(attempt);
         std::filesystem::remove_all(journal_);
         std::filesystem::create_directories(journal_);
-        Database(server_).exec("DELETE FROM ops; DROP TABLE IF EXISTS rur_sync_applied;");
+        Database(server_).exec("DELETE FROM ops; DROP TABLE IF EXISTS rur_sync_batch;");
         for (int i = 1; i <= kFiles; ++i) {
             char name[32];
             std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
@@ -321,7 +322,7 @@ TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
         win::Process first = start({});
         int deleted = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (deleted < 50 && std::chrono::steady_clock::now() < deadline) {
+        while (deleted < 1 && std::chrono::steady_clock::now() < deadline) {
             pollfd ready{watch, POLLIN, 0};
             if (::poll(&ready, 1, 100) <= 0)
                 continue;
@@ -335,7 +336,7 @@ TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
         }
         first.terminate(9);  // refused only when the run had already ended by itself
         ::close(watch);
-        ASSERT_GE(deleted, 50);
+        ASSERT_GE(deleted, 1);
         left = namesIn(journal_).size();
     }
     EXPECT_GT(left, 0u) << "every first run ended before it was killed";

@@ -39,6 +39,12 @@ public:
     virtual std::vector<std::string> members(std::string_view groupId) const = 0;
     // Replaces the members of one of the program's groups.
     virtual bool setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error) = 0;
+
+    // From here on writes may be held back and made durable together, which costs far less than
+    // one flush to disk per entry; flush() ends the batch, and every write before it is then on
+    // disk. Without a batch each write is durable when it returns.
+    virtual void beginBatch() {}
+    virtual bool flush(std::string* /*error*/) { return true; }
 };
 
 }  // namespace wabsync

@@ -66,6 +66,7 @@ VCardFolder::VCardFolder(std::string folder, std::function<std::string()> newId)
 
 bool VCardFolder::load(std::string* error)
 {
+    flush(nullptr);
     byId_.clear();
     problems_.clear();
     int code = 0;
@@ -162,8 +163,13 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, std::string* error)
     if (!writeEntryToCard(entry, card, error))
         return false;
     int code = 0;
-    if (!win::writeFileAtomically(folder_ + '/' + stored.fileName, vcard::writeCard(card), &code))
+    const std::string path = folder_ + '/' + stored.fileName;
+    const bool written = batch_ ? batch_->add(path, vcard::writeCard(card), &code)
+                                : win::writeFileAtomically(path, vcard::writeCard(card), &code);
+    if (!written)
         return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
+    if (batch_ && batch_->pending() >= kBatchFiles && !batch_->commit(&code))
+        return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
     stored.card = std::move(card);
     stored.entry = entryFromCard(stored.card, entry.entryId);
     return true;
@@ -196,6 +202,8 @@ bool VCardFolder::remove(std::string_view entryId, std::string* error)
     if (!stored)
         return false;
     const std::string path = folder_ + '/' + stored->fileName;
+    if (batch_)
+        batch_->cancel(path);
     if (std::remove(path.c_str()) != 0 && errno != ENOENT)
         return fail(error, "the file " + stored->fileName + " cannot be deleted: " + std::strerror(errno));
     byId_.erase(byId_.find(entryId));
@@ -218,6 +226,22 @@ bool VCardFolder::setMembers(std::string_view groupId, std::vector<std::string> 
     Entry changed = stored->entry;
     changed.members = std::move(memberIds);
     return write(*stored, changed, error);
+}
+
+void VCardFolder::beginBatch()
+{
+    if (!batch_)
+        batch_ = std::make_unique<win::AtomicFileBatch>();
+}
+
+bool VCardFolder::flush(std::string* error)
+{
+    if (!batch_)
+        return true;
+    int code = 0;
+    const bool ok = batch_->commit(&code);
+    batch_.reset();
+    return ok || fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
 }
 
 }  // namespace wabsync

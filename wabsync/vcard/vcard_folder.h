@@ -4,6 +4,7 @@
 #pragma once
 
 #include "wabsync/vcard/address_book.h"
+#include "platform/win/file_batch.h"
 #include "wabsync/vcard/vcard.h"
 
 #include <functional>
@@ -27,6 +28,10 @@ public:
     bool remove(std::string_view entryId, std::string* error) override;
     std::vector<std::string> members(std::string_view groupId) const override;
     bool setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error) override;
+    // A batch puts its files in place every kBatchFiles files and at flush().
+    void beginBatch() override;
+    bool flush(std::string* error) override;
+    static constexpr std::size_t kBatchFiles = 1000;
 
     // The file that holds the entry, empty when it is not known.
     std::string pathOf(std::string_view entryId) const;
@@ -44,6 +49,7 @@ private:
     std::function<std::string()> newId_;
     std::map<std::string, Stored, std::less<>> byId_;
     std::vector<std::string> problems_;
+    std::unique_ptr<win::AtomicFileBatch> batch_;
 };
 
 // A random (version 4) UUID in its usual text form.

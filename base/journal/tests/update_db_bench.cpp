@@ -1,5 +1,7 @@
 // Single-row updates per second through the write path, with synchronisation off (execute only)
-// and on (execute, journal file flushed to disk, commit).
+// and on (execute, journal file flushed to disk, commit), beside the write path's two floors
+// measured on the same kind of file: the same update committed by plain SQLite, and a journal
+// file of the same size written and flushed by plain code.
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "platform/data/wtransaction.h"
@@ -8,17 +10,24 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
-void BM_UpdateDB(benchmark::State& state)
+std::string updateOf(long i)
 {
-    const bool syncOn = state.range(0) != 0;
-    const testsupport::TempDir temp;
-    const std::string folder = temp.directory();
+    return "update address set companyname = 'company " + std::to_string(i) +
+           "', datechanged = now() where addressid = " + std::to_string(i % 1000 + 1);
+}
+
+// A database of 1,000 addresses in the folder, with its "Sync" folder beside it.
+std::string makeDatabase(const std::string& folder)
+{
     const std::string database = folder + "/local.DB";
     std::filesystem::create_directories(folder + "/Sync");
     sqlite3* db = nullptr;
@@ -29,6 +38,15 @@ void BM_UpdateDB(benchmark::State& state)
                  " INSERT INTO ADDRESS SELECT i, 'company ' || i, NULL FROM n;",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
+    return database;
+}
+
+void BM_UpdateDB(benchmark::State& state)
+{
+    const bool syncOn = state.range(0) != 0;
+    const testsupport::TempDir temp;
+    const std::string folder = temp.directory();
+    const std::string database = makeDatabase(folder);
     {
         WTransaction connection;
         connection.SetDatabaseFile(database);
@@ -40,9 +58,7 @@ void BM_UpdateDB(benchmark::State& state)
         long i = 0;
         for (auto _ : state) {
             ++i;
-            const std::string statement = "update address set companyname = 'company " + std::to_string(i) +
-                                          "', datechanged = now() where addressid = " + std::to_string(i % 1000 + 1);
-            if (!writer.UpdateDB(statement)) {
+            if (!writer.UpdateDB(updateOf(i))) {
                 state.SkipWithError("UpdateDB failed");
                 break;
             }
@@ -51,7 +67,54 @@ void BM_UpdateDB(benchmark::State& state)
     }
 }
 
+// Floor: the same update committed by plain SQLite (its own transaction, rollback journal).
+void BM_FloorCommit(benchmark::State& state)
+{
+    const testsupport::TempDir temp;
+    const std::string database = makeDatabase(temp.directory());
+    sqlite3* db = nullptr;
+    sqlite3_open(database.c_str(), &db);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string statement = "update address set companyname = 'company " + std::to_string(i) +
+                                      "', datechanged = '2026-12-14 10:00:00' where addressid = " +
+                                      std::to_string(i % 1000 + 1);
+        if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            state.SkipWithError("update failed");
+            break;
+        }
+    }
+    sqlite3_close(db);
+    state.SetItemsProcessed(state.iterations());
+}
+
+// Floor: one journal file of the statement's size, written and flushed by plain code.
+void BM_FloorFlushedFile(benchmark::State& state)
+{
+    const testsupport::TempDir temp;
+    const std::string sync = temp.directory() + "/Sync/";
+    std::filesystem::create_directories(sync);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string statement = updateOf(i);
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05lX.TMP", i);
+        const int fd = ::open((sync + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, statement.data(), statement.size()) != static_cast<ssize_t>(statement.size()) ||
+            ::fsync(fd) != 0) {
+            state.SkipWithError("journal file failed");
+            break;
+        }
+        ::close(fd);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 BENCHMARK(BM_UpdateDB)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FloorCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_FloorFlushedFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -147,7 +147,9 @@ bool LoadMails(WTransaction& connection, const LoadRequest& request, LoadResult&
 
 struct MailListLoader::Run {
     std::shared_ptr<addresscore::WorkerSignals> signals;
-    WTransaction transaction;
+    // The loader's read-only connection, kept from one load to the next so that its page cache
+    // stays warm; used by one run at a time.
+    std::shared_ptr<WTransaction> transaction;
     addresscore::DatabaseLocation location;
     LoadRequest request;
     std::shared_ptr<LoadResult> result = std::make_shared<LoadResult>();
@@ -159,14 +161,16 @@ struct MailListLoader::Run {
         auto stopped = [this] { return signals->StopRequested(); };
         auto send = [this](int event, std::intptr_t value) { signals->Report([&] { report(event, value); }); };
         log("EmailForm::LoadEmailThread - thread started", 4);
-        location.ApplyTo(transaction);
-        transaction.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        transaction->ClearInterrupt();  // the stop of the load before, if it came after its end
+        if (!transaction->IsConnected()) {
+            location.ApplyTo(*transaction);
+            transaction->SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        }
         bool loaded = false;
-        if (transaction.Connect())
-            loaded = LoadMails(transaction, request, *result, stopped, send, log);
+        if (transaction->IsConnected() || transaction->Connect())
+            loaded = LoadMails(*transaction, request, *result, stopped, send, log);
         else
             log("EmailForm::LoadEmailThread - cannot connect to the address database", 1);
-        transaction.Disconnect();
         if (stopped()) {
             log("EmailForm::LoadEmailThread - thread ended, load aborted", 4);
             return;
@@ -186,6 +190,7 @@ struct MailListLoader::Run {
 struct MailListLoader::Thread {
     addresscore::WorkerThread thread;
     std::shared_ptr<Run> run;
+    std::shared_ptr<WTransaction> connection = std::make_shared<WTransaction>();
 };
 
 MailListLoader::MailListLoader(addresscore::DatabaseLocation location, apptext::LogSink log)
@@ -208,6 +213,7 @@ std::shared_ptr<LoadResult> MailListLoader::Start(const LoadRequest& request, Lo
     const bool started = addresscore::StartWorkerRun(thread_->thread, thread_->run, log_, [&] {
         auto run = std::make_shared<Run>();
         run->location = location_;
+        run->transaction = thread_->connection;
         run->request = request;
         run->report = std::move(report);
         return run;
@@ -227,10 +233,13 @@ void MailListLoader::Stop(bool wait, std::chrono::milliseconds timeout)
     }
     if (thread_->thread.IsRunning())
         apptext::writeLog(log_, "EmailForm::TerminateLoadEmails - waiting for thread", 4);
-    if (!addresscore::StopWorkerRun(thread_->thread, run_, timeout))
+    const bool ended = thread_->thread.Stop(timeout, [run = run_] { run->transaction->Interrupt(); });
+    if (!ended) {
         apptext::writeLog(log_, "EmailForm::TerminateLoadEmails - the load thread did not end in time; it is left "
                                 "to end by itself",
                           2);
+        thread_->connection = std::make_shared<WTransaction>();  // the one it holds stays its own
+    }
     run_.reset();
 }
 

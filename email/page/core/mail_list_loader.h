@@ -1,7 +1,8 @@
 // Loading the mails of an address on a thread of its own: the mail addresses of the address's
 // persons, their EmailAdr rows, then every related mail in one statement. The thread has its
-// own read-only connection and fills a result of its own run, which the page reads under the
-// result's lock; it is stopped cooperatively (stop flag, interrupt of its statement, join).
+// own read-only connection, kept open from one load to the next (its page cache stays warm),
+// and fills a result of its own run, which the page reads under the result's lock; it is
+// stopped cooperatively (stop flag, interrupt of its statement, join).
 #pragma once
 
 #include "base/text/log_sink.h"

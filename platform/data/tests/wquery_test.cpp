@@ -282,6 +282,33 @@ TEST_F(WQueryTest, ReusedStatementsFollowSchemaChanges) {
     EXPECT_EQ(q.GetString("info"), "x");
 }
 
+TEST_F(WQueryTest, SingleUseStatementsNeitherTakeNorLeaveACachedOne) {
+    // An authorizer that decides by a flag only sees statements while they are prepared: a
+    // statement served from the cache passes unseen, one prepared anew is refused.
+    bool refuse = false;
+    ASSERT_TRUE(connection_.SetAuthorizer([&refuse](const WDataAccess&) { return !refuse; }));
+    const std::string text = "select surname from person where personid = 1";
+    WQuery cached(&connection_);
+    ASSERT_TRUE(cached.Open(text));
+    cached.Close();
+
+    refuse = true;
+    EXPECT_TRUE(cached.Open(text)) << "served from the cache";
+    cached.Close();
+    WQuery single(&connection_);
+    single.SetSingleUse(true);
+    EXPECT_FALSE(single.Open(text)) << "prepared for its run, under the authorizer";
+
+    // Run once with the flag off, the single-use text is not cached afterwards.
+    refuse = false;
+    const std::string other = "select firstname from person where personid = 1";
+    ASSERT_TRUE(single.Open(other));
+    single.Close();
+    refuse = true;
+    EXPECT_FALSE(WQuery(&connection_).Open(other));
+    connection_.SetAuthorizer(nullptr);
+}
+
 TEST_F(WQueryTest, ManyDifferentStatementsOnOneConnectionGiveTheirOwnResults) {
     // More texts than the connection keeps prepared, run twice in turn on two queries.
     WQuery a(&connection_);

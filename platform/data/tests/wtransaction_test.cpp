@@ -383,6 +383,35 @@ TEST_F(WTransactionTest, WriterGivesUpWhenTheHolderMakesNoProgressForTheTimeout)
     holder.exec("ROLLBACK");
 }
 
+// A statement waiting for another connection's lock ends at the interrupt, as a running one
+// does, instead of waiting out its busy time-out (here far beyond the test's life).
+TEST_F(WTransactionTest, InterruptEndsTheWaitForAnotherConnectionsLock) {
+    LongWriter holder(file_);
+    SteppingClock clock(false);
+    WTransaction waiter;
+    waiter.SetDatabaseFile(file_);
+    waiter.SetBusyTimeout(1000000000);
+    waiter.SetBusyClock(clock);
+    ASSERT_TRUE(waiter.Connect());
+    WQuery q(&waiter);
+    bool ok = true;
+    std::thread worker([&] {
+        ok = q.Execute("insert into t values (2, 'two')");
+        clock.finish();
+    });
+    ASSERT_TRUE(clock.awaitReading(2));  // the waiter is in its busy wait
+    waiter.Interrupt();
+    worker.join();
+    EXPECT_FALSE(ok);
+    ASSERT_FALSE(q.GetErrors().empty());
+    EXPECT_EQ(q.GetErrors()[0].SqlState, "HY008");
+    EXPECT_EQ(q.GetErrors()[0].NativeCode, SQLITE_INTERRUPT);
+
+    // The interrupt is spent: once the lock is free the next statement runs.
+    holder.exec("ROLLBACK");
+    EXPECT_TRUE(q.Execute("insert into t values (2, 'two')"));
+}
+
 TEST_F(WTransactionTest, KeepsRollbackJournalEvenForFileLeftInWriteAheadMode) {
     makeDatabase(file_, "PRAGMA journal_mode = WAL;");
     ASSERT_EQ(rawScalar(file_, "PRAGMA journal_mode"), "wal");
@@ -449,6 +478,11 @@ TEST_F(WTransactionTest, InterruptBetweenStatementsStopsTheNextOne) {
     WTransaction closed;
     closed.Interrupt();  // nothing to stop: harmless
     EXPECT_FALSE(closed.IsConnected());
+
+    // An interrupt forgotten before any statement took it stops nothing.
+    t.Interrupt();
+    t.ClearInterrupt();
+    EXPECT_TRUE(q.Open("select 1"));
 }
 
 TEST_F(WTransactionTest, QueriesFindTheirConnectionOnlyWhileItExists) {

@@ -1,6 +1,7 @@
 // Files and folders: exclusive use across processes, name patterns, listings, whole-file writes
 // and copies, the desktop trash, file facts and parent directories, each in a temporary folder.
 #include "platform/win/files.h"
+#include "platform/win/file_batch.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -354,6 +355,44 @@ TEST(ParentDirectory, FollowsPosixDirname)
     };
     for (const auto& [input, expected] : cases)
         EXPECT_EQ(win::parentDirectory(input), expected) << "'" << input << "'";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FilesTest, BatchPutsFilesInPlaceOnlyAtCommit)
+{
+    writeFile(path("old.txt"), "old");
+    ::chmod(path("old.txt").c_str(), 0640);
+    {
+        win::AtomicFileBatch batch;
+        ASSERT_TRUE(batch.add(path("old.txt"), "first"));
+        ASSERT_TRUE(batch.add(path("old.txt"), "second"));  // the later write of a path wins
+        ASSERT_TRUE(batch.add(path("new.txt"), "new"));
+        ASSERT_TRUE(batch.add(path("dropped.txt"), "never"));
+        batch.cancel(path("dropped.txt"));
+        EXPECT_EQ(batch.pending(), 2u);
+        EXPECT_EQ(readFile(path("old.txt")), "old") << "nothing replaced before the commit";
+        EXPECT_EQ(entriesOf(root).size(), 3u) << "old.txt and two hidden temporaries";
+        ASSERT_TRUE(batch.commit());
+        EXPECT_EQ(batch.pending(), 0u);
+        EXPECT_EQ(readFile(path("old.txt")), "second");
+        EXPECT_EQ(modeOf(path("old.txt")), 0640);
+        EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"new.txt", "old.txt"}));
+        ASSERT_TRUE(batch.add(path("late.txt"), "late"));
+    }  // the destructor commits what is pending
+    EXPECT_EQ(readFile(path("late.txt")), "late");
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"late.txt", "new.txt", "old.txt"}));
+}
+
+TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
+{
+    win::AtomicFileBatch batch;
+    int error = 0;
+    EXPECT_FALSE(batch.add(path("missing/x.txt"), "x", &error));
+    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(batch.pending(), 0u);
 }
 
 }  // namespace

@@ -116,8 +116,12 @@ public:
 
     void WriteDebugLog(std::string_view text, int level) override
     {
-        std::lock_guard lock(logMutex_);
-        log_.push_back(std::to_string(level) + " " + std::string(text));
+        {
+            std::lock_guard lock(logMutex_);
+            log_.push_back(std::to_string(level) + " " + std::string(text));
+        }
+        if (logWatch)
+            logWatch(text);
     }
     std::vector<std::string> LogLines()
     {
@@ -134,7 +138,7 @@ public:
     const std::string& GetProductKey() const override { return settingsKey_; }
     const std::string& GetSettingsKey() const override { return settingsKey_; }
     const std::string& GetProgramDirectory() const override { return programDirectory_; }
-    int GetDatabaseVersion() const override { return 7; }
+    int GetDatabaseVersion() const override { return databaseVersion; }
 
     journal::SqlJournal& journal() { return journal_; }
     WTransaction& transaction() { return transaction_; }
@@ -142,6 +146,10 @@ public:
     apprights::LoginInfo login;
     int clientNumber = 0;
     int language = 7;
+    int databaseVersion = 7;
+    // Sees every log line as it is written, on the thread that writes it (set before the
+    // threads that log start).
+    std::function<void(std::string_view text)> logWatch;
     std::vector<std::string> written;  // every statement handed to the write path, in order
 
 private:

@@ -45,6 +45,12 @@ public:
         process_.terminate(0);
     }
 
+    std::optional<int> ExitCode() override
+    {
+        std::lock_guard lock(mutex_);
+        return process_.exitCode();
+    }
+
 private:
     std::mutex mutex_;
     win::Process process_;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
     virtual void NotifyEnd(std::function<void()> ended) = 0;
     // Kills the program at once.
     virtual void Terminate() = 0;
+    // The program's exit code once it ended; none while it runs or when it cannot be known.
+    virtual std::optional<int> ExitCode() { return std::nullopt; }
 };
 
 class ReportRunner {

@@ -5,15 +5,13 @@
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "tools/print/core/hand_over.h"
+#include "tools/print/core/program_wait.h"
 #include "tools/print/core/report_names.h"
 #include "tools/print/core/report_runner.h"
 
 #include <strings.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 
 namespace printcore {
 
@@ -22,32 +20,6 @@ namespace {
 std::string commandOf(const char* key)
 {
     return win::RegistryKey(win::Hive::LocalMachine, key).text("").value_or("");
-}
-
-// Lowers the modal counter again however the run ends.
-class ModalScope {
-public:
-    explicit ModalScope(const std::function<void(bool)>& modalBusy) : modalBusy_(modalBusy)
-    {
-        if (modalBusy_)
-            modalBusy_(false);
-    }
-    ~ModalScope()
-    {
-        if (modalBusy_)
-            modalBusy_(true);
-    }
-
-private:
-    const std::function<void(bool)>& modalBusy_;
-};
-
-std::string joinForDisplay(const std::string& program, const std::vector<std::string>& args)
-{
-    std::string text = "\"" + program + "\"";
-    for (const std::string& arg : args)
-        text += " \"" + arg + "\"";
-    return text;
 }
 
 }  // namespace
@@ -97,37 +69,15 @@ bool RunWordReport(const PrintServices& services, const std::string& templatePat
     std::string reason;
     const auto process = services.runner->Start(program, args, &reason);
     if (!process) {
-        const std::string commandLine = joinForDisplay(program, args);
+        const std::string commandLine = CommandLineText(program, args);
         ui.Message(ui.Text("contact_epd_failstartword") + commandLine);
         ui.Log("Contact::PrintWordReport - failed to start " + commandLine + ": " + reason, kLogError);
         return false;
     }
 
-    std::mutex mutex;
-    std::condition_variable wake;
-    bool ended = false;
-    process->NotifyEnd([&] {
-        std::lock_guard lock(mutex);
-        ended = true;
-        wake.notify_all();
-    });
     win::Clock& clock = services.clock ? *services.clock : win::ProgramClock();
     std::string lastStage;
-    for (;;) {
-        bool done = false;
-        {
-            std::unique_lock lock(mutex);
-            done = clock.WaitUntil(wake, lock, clock.Now() + std::chrono::seconds(1), [&] { return ended; });
-        }
-        if (done) {
-            const std::string stage = ReadHandOver(kProgress);
-            ui.Log("Contact::PrintWordReport - word is done, final progress:" + stage, kLogTrace);
-            if (stage != kFinished) {
-                ui.Message(ui.Text("contact_epd_wordnotdone"));
-                return false;
-            }
-            return true;
-        }
+    const ProgramEnd end = WaitForProgram(*process, *progress, clock, [&] {
         const std::string stage = ReadHandOver(kProgress);
         if (stage != lastStage) {
             lastStage = stage;
@@ -141,12 +91,30 @@ bool RunWordReport(const PrintServices& services, const std::string& templatePat
         const std::string record = ReadHandOver(kRecordNum);
         if (!record.empty())
             progress->SetPosition(static_cast<std::int32_t>(HandOverNumber(record)));
-        if (progress->IsCancelled()) {
-            process->Terminate();
-            ui.Log("Contact::PrintWordReport - terminated by user request", kLogTrace);
-            return false;
-        }
+    });
+    if (end == ProgramEnd::Cancelled) {
+        ui.Log("Contact::PrintWordReport - terminated by user request", kLogTrace);
+        return false;
     }
+    const std::string stage = ReadHandOver(kProgress);
+    ui.Log("Contact::PrintWordReport - word is done, final progress:" + stage, kLogTrace);
+    if (stage != kFinished) {
+        ui.Message(ui.Text("contact_epd_wordnotdone"));
+        return false;
+    }
+    return true;
+}
+
+std::uint32_t ExportPrintDataFile(const PrintServices& services, const std::string& sql, const std::string& dataPath,
+                                  ProgressWindow* progress, const std::string& function)
+{
+    WTransaction* connection = services.connection ? services.connection() : nullptr;
+    if (connection == nullptr) {
+        services.ui.Log(function + " - no connection for the print data", kLogError);
+        services.ui.Message(services.ui.Text("contact_epd_query_openfail"));
+        return 0;
+    }
+    return ExportPrintData(*connection, sql, dataPath, progress, services.ui, services.exportOptions);
 }
 
 bool PrintWordReport(const PrintServices& services, const std::string& templatePath, const std::string& sql,
@@ -156,14 +124,7 @@ bool PrintWordReport(const PrintServices& services, const std::string& templateP
         return false;
     const std::string reportPath = services.reportNames->Next();
     const std::string dataPath = PrintDataFileName(services.programDirectory);
-    WTransaction* connection = services.connection ? services.connection() : nullptr;
-    if (connection == nullptr) {
-        services.ui.Log("Contact::PrintWordReport - no connection for the print data", kLogError);
-        services.ui.Message(services.ui.Text("contact_epd_query_openfail"));
-        return false;
-    }
-    const std::uint32_t rows =
-        ExportPrintData(*connection, sql, dataPath, progress, services.ui, services.exportOptions);
+    const std::uint32_t rows = ExportPrintDataFile(services, sql, dataPath, progress, "Contact::PrintWordReport");
     if (rows == 0)
         return false;
     if (!WriteHandOver(HandOverValues(reportPath, dataPath, rows))) {

@@ -53,6 +53,11 @@ std::string ProgramFromCommand(const std::string& command);
 // The program as registered, or empty.
 std::string FindReportProgram();
 
+// The print-data export through the services' read-only connection; 0 after telling the user
+// (`function` names the caller in the log line when there is no connection).
+std::uint32_t ExportPrintDataFile(const PrintServices& services, const std::string& sql, const std::string& dataPath,
+                                  ProgressWindow* progress, const std::string& function);
+
 // Export, hand-over, run and open. True only when the report was written and handed to the
 // desktop; every failure has told the user (or was a cancel).
 bool PrintWordReport(const PrintServices& services, const std::string& templatePath, const std::string& sql,

@@ -192,3 +192,32 @@ TEST_F(VCardFolderTest, AnIndependentParserReadsEveryWrittenFile)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
+{
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    book.beginBatch();
+    Entry anna = person(1, "Müller", "Anna", "anna@example.org");
+    ASSERT_TRUE(book.create(anna, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(book.pathOf(anna.entryId))) << "held back until the flush";
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(book.pathOf(anna.entryId)));
+
+    // Removing an entry whose rewrite is still pending drops the rewrite too.
+    book.beginBatch();
+    anna.setText(PropTag::PR_GIVEN_NAME, "Anne");
+    ASSERT_TRUE(book.update(anna, &error)) << error;
+    const std::string path = book.pathOf(anna.entryId);
+    ASSERT_TRUE(book.remove(anna.entryId, &error)) << error;
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    VCardFolder reread(folder);
+    ASSERT_TRUE(reread.load(&error));
+    EXPECT_EQ(reread.entries().size(), 1u) << "only the foreign entry";
+}
+
+}  // namespace

@@ -1,8 +1,10 @@
 // The e-mail page's window-free rules: address parts of persons and of header lists, the sort
-// codes by title clicks, the date of a row and the two lines of the print data.
+// codes by title clicks, the date of a row, entries resolved to persons and the two lines of
+// the print data.
 #include "email/page/core/address_parts.h"
 #include "email/page/core/email_page_statements.h"
 #include "email/page/core/email_sortable.h"
+#include "email/page/core/person_lookup.h"
 #include "email/page/core/print_data.h"
 
 #include <gtest/gtest.h>
@@ -75,6 +77,27 @@ TEST(EmailPageCore, PersonRowsAreGivenToTheAddressesTheyHold)
     };
     for (const Case& c : cases)
         EXPECT_EQ(HoldsAddress(c.text, c.address), c.holds) << c.text << " / " << c.address;
+}
+
+// An entry held by two persons becomes two entries; one no person holds stays bare; the
+// addresses of all lists are looked up once each.
+TEST(EmailPageCore, EntriesResolveToEveryPersonHoldingTheirAddress)
+{
+    const std::vector<PersonRow> persons = {{200, "Holzbau Fink", "Fink", "Martin", "martin@fink.de, m_f@fink.de", ""},
+                                            {201, "Holzbau Fink", "Berger", "Anna", "anna@fink.de", "M_F@fink.de"}};
+    const std::vector<AddressEntry> entries = {{0, "m_f@fink.de", 11, {}, {}}, {0, "fremd@x.de", 15, {}, {}}};
+    const ResolvedList list = ResolveEntries(entries, persons);
+    EXPECT_EQ(list.texts, (std::vector<std::string>{"Holzbau Fink, Fink, Martin", "Holzbau Fink, Berger, Anna",
+                                                    "fremd@x.de"}));
+    ASSERT_EQ(list.entries.size(), 3u);
+    EXPECT_EQ(list.entries[0].personId, 200u);
+    EXPECT_EQ(list.entries[1].personId, 201u);
+    EXPECT_EQ(list.entries[1].address, "m_f@fink.de");  // the entry keeps the mail's own address
+    EXPECT_EQ(list.entries[2].personId, 0u);
+    EXPECT_EQ(ResolveEntries(entries, {}).texts, (std::vector<std::string>{"m_f@fink.de", "fremd@x.de"}));
+
+    const std::vector<std::vector<AddressEntry>> lists = {entries, {{0, "fremd@x.de", 0, {}, {}}}, {}};
+    EXPECT_EQ(DistinctAddresses(lists), (std::vector<std::string>{"m_f@fink.de", "fremd@x.de"}));
 }
 
 TEST(EmailPageCore, PrintDataHasTwoLinesAndQuotesBecomeApostrophes)

@@ -9,6 +9,7 @@
 #include "tools/print/core/print_templates.h"
 #include "tools/print/core/report_names.h"
 #include "tools/print/core/report_runner.h"
+#include "tools/print/core/tests/fake_runner.h"
 #include "tools/print/core/tests/test_progress.h"
 #include "tools/print/core/word_print.h"
 
@@ -19,62 +20,6 @@
 using namespace printcore;
 
 namespace {
-
-class FakeProcess : public ReportProcess {
-public:
-    void NotifyEnd(std::function<void()> ended) override
-    {
-        std::lock_guard lock(mutex);
-        if (hasEnded)
-            ended();
-        else
-            onEnd = std::move(ended);
-    }
-    void Terminate() override
-    {
-        terminated = true;
-        End();
-    }
-    void End()
-    {
-        std::function<void()> call;
-        {
-            std::lock_guard lock(mutex);
-            hasEnded = true;
-            call = std::move(onEnd);
-        }
-        if (call)
-            call();
-    }
-    std::mutex mutex;
-    bool hasEnded = false;
-    std::atomic<bool> terminated{false};
-    std::function<void()> onEnd;
-};
-
-class FakeRunner : public ReportRunner {
-public:
-    std::unique_ptr<ReportProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
-                                         std::string* error) override
-    {
-        started = program;
-        args = arguments;
-        if (refuse) {
-            *error = "refused";
-            return nullptr;
-        }
-        auto process = std::make_unique<FakeProcess>();
-        last = process.get();
-        if (behave)
-            behave(*process);
-        return process;
-    }
-    std::string started;
-    std::vector<std::string> args;
-    bool refuse = false;
-    FakeProcess* last = nullptr;
-    std::function<void(FakeProcess&)> behave;
-};
 
 class WordPrint : public ::testing::Test {
 protected:

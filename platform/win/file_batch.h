@@ -1,0 +1,37 @@
+// Many files written as a whole and made durable together, for programs that replace thousands
+// of small files in one go (the address-book mirror's folder).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+namespace win {
+
+// Many files replaced as writeFileAtomically replaces one, made durable together: add() writes
+// each to its temporary name at once; commit() flushes the file system once, renames every file
+// into place and flushes each folder once. Readers see the old content or the new one, never a
+// part, also after a crash; a file whose commit has not run is not replaced yet. The destructor
+// commits what is still pending.
+class AtomicFileBatch {
+public:
+    AtomicFileBatch() = default;
+    ~AtomicFileBatch();
+    AtomicFileBatch(const AtomicFileBatch&) = delete;
+    AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
+
+    // Writes the data for `path`; an earlier pending write of the same path is replaced.
+    bool add(const std::string& path, std::string_view data, int* error = nullptr);
+    // Drops the pending write of `path`, if any (its file is then left as it is).
+    void cancel(const std::string& path);
+    // Makes every pending file durable and puts it in place; false with the first error (the
+    // files not renamed then are dropped).
+    bool commit(int* error = nullptr);
+    std::size_t pending() const { return pending_.size(); }
+
+private:
+    std::unordered_map<std::string, std::string> pending_;  // target -> its temporary file
+};
+
+}  // namespace win

@@ -1,0 +1,141 @@
+// Opening, checking and reading journal files, and reading them ahead on a few threads.
+#include "upload/journal_reader.h"
+
+#include "upload/statement_text.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace upload {
+
+JournalRead readJournalFile(const JournalFile& file)
+{
+    JournalRead read;
+    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        read.error = errno;
+        if (read.error == ELOOP) {
+            read.kind = JournalRead::Kind::Stray;
+            read.reason = "not a regular file";
+        } else {
+            read.kind = read.error == ENOENT ? JournalRead::Kind::Gone : JournalRead::Kind::CannotOpen;
+        }
+        return read;
+    }
+    // The one look at the file's status, on the descriptor it is read through.
+    struct stat st {};
+    const char* stray = nullptr;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        stray = "not a regular file";
+    else if (st.st_uid != ::geteuid())
+        stray = "not owned by the user";
+    else if (st.st_size > INT_MAX)
+        stray = "file too large";
+    if (stray || st.st_size == 0) {
+        ::close(fd);
+        read.kind = stray ? JournalRead::Kind::Stray : JournalRead::Kind::Empty;
+        read.reason = stray ? stray : "";
+        return read;
+    }
+
+    std::string content;
+    try {
+        content.resize(static_cast<std::size_t>(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        read.kind = JournalRead::Kind::OutOfMemory;
+        return read;
+    }
+    std::size_t got = 0;
+    while (got < content.size()) {
+        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got != content.size()) {
+        read.kind = JournalRead::Kind::ReadError;
+        return read;
+    }
+
+    const std::string_view statement = statementTextOf(content);
+    if (countJournalStatements(statement) != 1) {
+        read.kind = JournalRead::Kind::Stray;
+        read.reason = "not one statement";
+        return read;
+    }
+    read.kind = JournalRead::Kind::Statement;
+    read.statement.assign(statement);
+    read.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), sha256Hex(content)};
+    return read;
+}
+
+JournalReader::JournalReader(const std::vector<JournalFile>& files, unsigned threads, std::size_t window)
+    : files_(files), window_(window < 2 ? 2 : window), reads_(files.size()), done_(files.size(), 0)
+{
+    for (unsigned t = 0; t < threads && t < files.size(); ++t)
+        threads_.emplace_back([this] { work(); });
+}
+
+JournalReader::~JournalReader()
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    readable_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void JournalReader::work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        if (!stop_ && next_ < files_.size() && next_ >= taken_ + window_) {
+            ++readersWaiting_;
+            readable_.wait(lock, [this] { return stop_ || next_ >= files_.size() || next_ < taken_ + window_; });
+            --readersWaiting_;
+        }
+        if (stop_ || next_ >= files_.size())
+            return;
+        const std::size_t index = next_++;
+        lock.unlock();
+        JournalRead read = readJournalFile(files_[index]);
+        lock.lock();
+        reads_[index] = std::move(read);
+        done_[index] = 1;
+        if (wanted_ == index + 1)
+            ready_.notify_one();
+    }
+}
+
+JournalRead JournalReader::take(std::size_t index)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    taken_ = index;
+    if (readersWaiting_ > 0 && next_ <= taken_ + window_ / 2)
+        readable_.notify_all();
+    if (threads_.empty() || (!done_[index] && next_ <= index)) {
+        // Nobody reads this one (no threads, or they are behind): read it here.
+        next_ = std::max(next_, index + 1);
+        lock.unlock();
+        return readJournalFile(files_[index]);
+    }
+    if (!done_[index]) {
+        wanted_ = index + 1;
+        ready_.wait(lock, [this, index] { return done_[index] != 0; });
+        wanted_ = 0;
+    }
+    return std::move(reads_[index]);
+}
+
+}  // namespace upload

@@ -1,0 +1,82 @@
+// Status texts, progress shares and the last sync time of the sync window.
+#include "wabsync/control/sync_progress.h"
+
+#include "platform/win/oledate.h"
+#include "wabsync/protocol/shared_block.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The integer part of a position, kept inside the bars' range: a block with more done than
+// to do, or negative counts, never moves a bar outside it.
+int barPosition(double value)
+{
+    return static_cast<int>(std::clamp(value, 0.0, 1000.0));
+}
+
+}  // namespace
+
+SyncStatusView SyncStatusViewOf(int status)
+{
+    SyncStatusView view;
+    view.tag = std::string(wabsync::statusTextTag(status));
+    switch (status) {
+    case 1: view.weights = SyncProgressWeights{0, 0}; view.showLastSyncTime = true; break;
+    case 2: view.weights = SyncProgressWeights{0, 0}; break;
+    case 3: view.weights = SyncProgressWeights{2, 0}; break;
+    case 4: view.weights = SyncProgressWeights{2, 28}; break;
+    case 5: view.weights = SyncProgressWeights{30, 0}; break;
+    case 6: view.weights = SyncProgressWeights{30, 1}; break;
+    case 7: view.weights = SyncProgressWeights{31, 1}; break;
+    case 8: view.weights = SyncProgressWeights{32, 38}; break;
+    case 9: view.weights = SyncProgressWeights{70, 15}; break;
+    case 10: view.weights = SyncProgressWeights{85, 15}; break;
+    case 11:
+        view.weights = SyncProgressWeights{0, 0};
+        view.resetProgress = true;
+        view.showLastSyncTime = true;
+        break;
+    case 12: view.showLastSyncTime = true; break;
+    case 13: view.weights = SyncProgressWeights{0, 0}; view.showLastSyncTime = true; break;
+    default: break;
+    }
+    return view;
+}
+
+SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncProgressWeights weights)
+{
+    SyncProgressView view;
+    if (status == 13) {
+        view.totalText = " 0.0 %";
+        view.detailText = "0 / 0";
+        view.totalBar = 0;
+        view.detailBar = 0;
+        return view;
+    }
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%4d / %d", stepDone, stepTotal);
+    view.detailText = buffer;
+    int totalValue = weights.base * 10;
+    if (stepTotal > 0) {
+        const double share = static_cast<double>(stepDone) / stepTotal;
+        view.detailBar = barPosition(share * 1000.0 + 0.5);
+        totalValue += static_cast<int>(share * weights.weight * 10.0 + 0.5);
+        view.totalBar = barPosition(totalValue);
+    }
+    std::snprintf(buffer, sizeof buffer, "%4.1f %%", totalValue / 10.0);
+    view.totalText = buffer;
+    return view;
+}
+
+std::string FormatLastSyncTime(double date)
+{
+    win::SystemTime time;
+    if (date == 0.0 || !win::VariantTimeToSystemTime(date, time))
+        return {};
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", time.day, time.month, time.year, time.hour,
+                  time.minute, time.second);
+    return buffer;
+}

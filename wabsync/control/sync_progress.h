@@ -1,0 +1,37 @@
+// What the sync window shows of the control's status copy, without the window: the status text
+// and the share of the whole run each step stands for, the two progress bars and their texts,
+// and the time of the last completed run.
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The share of the run done before the current step (base) and the share the step itself
+// stands for (weight), both in percent.
+struct SyncProgressWeights {
+    int base = 0;
+    int weight = 0;
+};
+
+struct SyncStatusView {
+    std::string tag;  // UI-text tag of the status text
+    std::optional<SyncProgressWeights> weights;  // none: the weights stay as they were
+    bool resetProgress = false;     // both bars to 0 and both progress texts emptied first
+    bool showLastSyncTime = false;  // the last sync time is shown again
+};
+
+SyncStatusView SyncStatusViewOf(int status);
+
+struct SyncProgressView {
+    std::string totalText;
+    std::string detailText;
+    // Bar positions 0..1000; none: the bar stays where it was.
+    std::optional<int> totalBar;
+    std::optional<int> detailBar;
+};
+
+// The bars and texts of a status with the step's counts; 13 is "no process".
+SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncProgressWeights weights);
+
+// "DD.MM.YYYY HH:MM:SS" of a local date number; empty for the zero date or one that is no date.
+std::string FormatLastSyncTime(double date);
