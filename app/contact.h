@@ -13,6 +13,7 @@
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
 #include "base/ui/modal_host.h"
+#include "platform/forms/wfont.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -224,6 +226,8 @@ protected:
     bool Contact_Create(WObject* source, WEventData* data) override;
     // The search and address pages' hooks into the main window.
     void PreparePage(int index, WModelessDialog* form) override;
+    // A page made after start-up takes the font size, language and city lookup of the window.
+    void PageCreated(int index, WModelessDialog* form) override;
     // The window's events besides the create step, and the page switch of the tab control.
     bool Contact_Show(WObject* source, WEventData* data) override;
     bool Contact_Size(WObject* source, WEventData* data) override;
@@ -264,6 +268,12 @@ protected:
     std::string productKey_ = "Software\\RUR\\rur.rorov";
     std::string settingsKey_ = productKey_;
     int fontSize_ = 8;
+    // The point size the pages were given (by the setting at start or by the font command);
+    // nullopt while they keep their design fonts. At start the pages take the window's face,
+    // the command keeps each page's own face.
+    std::optional<int> pageFontSize_;
+    bool pageFontKeepsFace_ = false;
+    std::string pageFontText(const WFont& own) const;
     bool zipcityAvailable_ = false;
     int syncClientId_ = 0;
     std::string programDirectory_;

@@ -56,18 +56,51 @@ __Contact_Base::~__Contact_Base()
     }
 }
 
-ContactPage* __Contact_Base::GetContactPage(int index) const
+ContactPage* __Contact_Base::GetContactPage(int index)
+{
+    const PageSlot* slot = ensurePage(index);
+    return slot ? slot->page : nullptr;
+}
+
+WModelessDialog* __Contact_Base::GetPageForm(int index)
+{
+    const PageSlot* slot = ensurePage(index);
+    return slot ? slot->form.get() : nullptr;
+}
+
+ContactPage* __Contact_Base::CreatedContactPage(int index) const
 {
     if (index < 0 || index >= kContactPageCount)
         return nullptr;
     return pages_[static_cast<std::size_t>(index)].page;
 }
 
-WModelessDialog* __Contact_Base::GetPageForm(int index) const
+WModelessDialog* __Contact_Base::CreatedPageForm(int index) const
 {
     if (index < 0 || index >= kContactPageCount)
         return nullptr;
     return pages_[static_cast<std::size_t>(index)].form.get();
+}
+
+__Contact_Base::PageSlot* __Contact_Base::ensurePage(int index)
+{
+    if (index < 0 || index >= kContactPageCount || !tabctrl)
+        return nullptr;
+    PageSlot& slot = pages_[static_cast<std::size_t>(index)];
+    // Made already, or being created and asking for itself.
+    if (slot.form)
+        return &slot;
+    PageSlot made = makePage(index);
+    if (!made.form || !made.create)
+        return nullptr;
+    slot = std::move(made);
+    PreparePage(index, slot.form.get());
+    slot.create(this);
+    if (slot.form->IsCreated())
+        tabctrl->SetPage(index, slot.form.get());
+    if (pagesReady_)
+        PageCreated(index, slot.form.get());
+    return &slot;
 }
 
 bool __Contact_Base::CreateChildren(WObject*, WEventData*)
@@ -253,20 +286,12 @@ void __Contact_Base::configureQueries()
 
 void __Contact_Base::createPages()
 {
-    for (int i = 0; i < kContactPageCount; ++i) {
-        PageSlot& slot = pages_[static_cast<std::size_t>(i)];
-        slot = makePage(i);
-        if (slot.form && slot.create) {
-            PreparePage(i, slot.form.get());
-            slot.create(this);
-        }
+    // A page costs its queries and windows: only the selected tab's page is made now, the
+    // others when their tab is first selected.
+    for (int i = 0; i < kContactPageCount; ++i)
         tabctrl->InsertTab(i, kContactTabCaptions[static_cast<std::size_t>(i)]);
-    }
-    for (int i = 0; i < kContactPageCount; ++i) {
-        if (WModelessDialog* form = pages_[static_cast<std::size_t>(i)].form.get();
-            form && form->IsCreated())
-            tabctrl->SetPage(i, form);
-    }
+    ensurePage(tabctrl->GetSelected());
+    pagesReady_ = true;
 }
 
 void __Contact_Base::SetControlOrder()
@@ -345,3 +370,4 @@ bool __Contact_Base::menu_File_Init(WObject*, WEventData*) { return false; }
 bool __Contact_Base::tabctrl_Create(WObject*, WEventData*) { return false; }
 bool __Contact_Base::SelectForm(WObject*, WEventData*) { return false; }
 void __Contact_Base::PreparePage(int, WModelessDialog*) {}
+void __Contact_Base::PageCreated(int, WModelessDialog*) {}

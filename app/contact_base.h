@@ -60,10 +60,16 @@ public:
     WMenu* GetGermanMenu() const { return menu_ger_.get(); }
     WMenu* GetEnglishMenu() const { return menu_eng_.get(); }
     WTabControl* GetTabControl() const { return tabctrl; }
-    // The page on a tab (PAGE_SEARCH .. PAGE_EMAIL); null before creation or while a page's
-    // class is not part of the program.
-    ContactPage* GetContactPage(int index) const;
-    WModelessDialog* GetPageForm(int index) const;
+    // The page on a tab (PAGE_SEARCH .. PAGE_EMAIL), created when it is first needed: a page
+    // is made when its tab is first selected or when something asks for it. Null while the
+    // window has no tab control (before its creation, after its destruction) or for an index
+    // out of range.
+    ContactPage* GetContactPage(int index);
+    WModelessDialog* GetPageForm(int index);
+    // The page only when it was created already; what is told to every page goes to these, as
+    // a page made later reads its state when it is created.
+    ContactPage* CreatedContactPage(int index) const;
+    WModelessDialog* CreatedPageForm(int index) const;
 
     // The connections and queries, public as the layout's components always were.
     WTransaction transaction_1;
@@ -111,6 +117,9 @@ protected:
     virtual bool SelectForm(WObject* source, WEventData* data);
     // Gives a page what it asks of the main window beyond its services, before it is created.
     virtual void PreparePage(int index, WModelessDialog* form);
+    // A page was created after the start-up page: it takes on what the window
+    // told the pages created before it (font size, language, city lookup).
+    virtual void PageCreated(int index, WModelessDialog* form);
     // One-shot repaint after a size correction: stops the timer and repaints the window.
     bool timer_repaint_Timer(WObject* source, WEventData* data);
 
@@ -130,7 +139,10 @@ private:
     void configureConnections();
     void connectAtCreation(WTransaction& transaction);
     void configureQueries();
+    // The tabs, and the page of the selected tab.
     void createPages();
+    // Makes and creates the page of a tab when it does not exist yet; null when it cannot.
+    PageSlot* ensurePage(int index);
     // The page object of a tab; empty while its class is not part of the program yet.
     PageSlot makePage(int index);
     // What the pages are given to reach the main window: its services.
@@ -139,4 +151,6 @@ private:
     std::unique_ptr<WMenu> menu_ger_;
     std::unique_ptr<WMenu> menu_eng_;
     std::array<PageSlot, kContactPageCount> pages_;
+    // The start-up page is made: pages made from now on are told PageCreated.
+    bool pagesReady_ = false;
 };

@@ -37,7 +37,7 @@ namespace {
 constexpr const char* kPalmSyncEvent = "rur.palmsync";
 constexpr const char* kClickFunction = "Contact::MenuItem_Click";
 
-SearchForm* searchPage(const Contact& contact)
+SearchForm* searchPage(Contact& contact)
 {
     return dynamic_cast<SearchForm*>(contact.GetContactPage(PAGE_SEARCH));
 }
@@ -371,7 +371,7 @@ void Contact::NotifyLookupListChanged(int queryId)
     for (const int index : {PAGE_ADDRESS, PAGE_SEARCH, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
         if (index == PAGE_EMAIL && tabCount <= 4)
             continue;
-        if (ContactPage* page = GetContactPage(index))
+        if (ContactPage* page = CreatedContactPage(index))
             page->ResubmitQuery(queryId);
     }
 }

@@ -162,9 +162,11 @@ void Contact::chooseSettingsKey()
         integerValue(win::RegistryKey(registryRoot_, settingsKey_).value("FontSize"));
     if (fontSize && *fontSize > 0) {
         fontSize_ = *fontSize;
+        pageFontSize_ = fontSize_;
+        pageFontKeepsFace_ = false;
         const std::string font = std::to_string(fontSize_) + ".MS Sans Serif";
         for (int i = 0; i < kContactPageCount; ++i) {
-            if (WModelessDialog* page = GetPageForm(i); page && page->IsCreated())
+            if (WModelessDialog* page = CreatedPageForm(i); page && page->IsCreated())
                 page->SetFont(font);
         }
         SetFont(font);

@@ -142,7 +142,7 @@ bool Contact::Contact_User(WObject*, WEventData* event)
     case UE_RESUBMITQUERY: {
         const int queryId = static_cast<int>(data->data.GetValue());
         for (const int index : {PAGE_ADDRESS, PAGE_SEARCH, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
-            if (ContactPage* page = GetContactPage(index))
+            if (ContactPage* page = CreatedContactPage(index))
                 page->ResubmitQuery(queryId);
         }
         break;

@@ -100,7 +100,7 @@ void Contact::ApplyLanguage(WLanguageID language)
     AddSplashMessage(GetUiText("contact_language_splash"));
 
     for (int index : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
-        if (ContactPage* page = GetContactPage(index))
+        if (ContactPage* page = CreatedContactPage(index))
             page->UpdateLanguageText(primary);
     }
     // The print popup holds the daily print; the templates of this language go above it.

@@ -1,5 +1,6 @@
 // The page objects of the main window's five tabs, in tab order: search, address, person,
-// history, e-mail. Each is constructed here and created by the layout as a child of the window.
+// history, e-mail. Each is constructed here and created as a child of the window when its tab
+// is first selected or the window first needs it.
 #include "app/contact_base.h"
 
 #include "base/core/contact_page.h"

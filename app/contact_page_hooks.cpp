@@ -287,9 +287,10 @@ void Contact::TAPISettings()
 {
     RunTelephonySettings(this, *this);
     // Also after Cancel: the pages show their dial buttons as the stored settings say.
-    if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
+    // A page made later reads them when it is created.
+    if (auto* address = dynamic_cast<AddressForm*>(CreatedContactPage(PAGE_ADDRESS)))
         address->EnableDialButtons();
-    if (auto* person = dynamic_cast<PersonForm*>(GetContactPage(PAGE_PERSON)))
+    if (auto* person = dynamic_cast<PersonForm*>(CreatedContactPage(PAGE_PERSON)))
         person->EnableDialButtons();
 }
 

@@ -1,12 +1,14 @@
-// Page switching and record navigation of the main window: the tab change, the moves through
-// the search page's result (which is the record cursor of the whole window) from any page, the
-// accelerators F6 to F9, and the window size kept in the settings key.
+// Page switching and record navigation of the main window: the state a page takes when it is
+// made after start-up, the tab change, the moves through the search page's result (which is the
+// record cursor of the whole window) from any page, the accelerators F6 to F9, and the window
+// size kept in the settings key.
 #include "app/contact.h"
 
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
+#include "records/address/address_form.h"
 #include "search/search_form.h"
 
 #include <charconv>
@@ -30,6 +32,18 @@ std::optional<int> sizeOf(const std::optional<std::string>& text)
 }
 
 }  // namespace
+
+void Contact::PageCreated(int index, WModelessDialog* form)
+{
+    if (pageFontSize_ && form->IsCreated())
+        form->SetFont(pageFontText(form->GetFont()));
+    if (ContactPage* page = CreatedContactPage(index))
+        page->UpdateLanguageText(language_.GetPrimaryLanguage());
+    if (index == PAGE_ADDRESS && zipcityAvailable_) {
+        if (auto* address = dynamic_cast<AddressForm*>(CreatedContactPage(index)))
+            address->EnableLookupCity(true);
+    }
+}
 
 void Contact::PostSelectForm(int index)
 {

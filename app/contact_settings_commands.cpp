@@ -138,11 +138,19 @@ void Contact::saveSettingsChoice(bool global)
     setCheckedInBothMenus(MenuCommand::UseGlobalSettings, global);
 }
 
+std::string Contact::pageFontText(const WFont& own) const
+{
+    const int size = pageFontSize_.value_or(fontSize_);
+    return pageFontKeepsFace_ ? fontTextWithSize(own, size) : std::to_string(size) + ".MS Sans Serif";
+}
+
 bool Contact::eng_ViewGeneralFontLarge_Click(int pointSize, bool save)
 {
+    pageFontSize_ = pointSize;
+    pageFontKeepsFace_ = true;
     for (int i = 0; i < kContactPageCount; ++i) {
-        if (WModelessDialog* page = GetPageForm(i); page && page->IsCreated())
-            page->SetFont(fontTextWithSize(page->GetFont(), pointSize));
+        if (WModelessDialog* page = CreatedPageForm(i); page && page->IsCreated())
+            page->SetFont(pageFontText(page->GetFont()));
     }
     if (WTabControl* tabs = GetTabControl())
         tabs->Invalidate();
@@ -213,15 +221,15 @@ void Contact::runGridDialog(MenuCommand command)
 
     switch (grid->grid) {
     case contactmenu::Grid::Search:
-        if (auto* page = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH)))
+        if (auto* page = dynamic_cast<SearchForm*>(CreatedContactPage(PAGE_SEARCH)))
             page->UpdateGrid();
         break;
     case contactmenu::Grid::Person:
-        if (auto* page = dynamic_cast<PersonForm*>(GetContactPage(PAGE_PERSON)))
+        if (auto* page = dynamic_cast<PersonForm*>(CreatedContactPage(PAGE_PERSON)))
             page->UpdateGrid();
         break;
     case contactmenu::Grid::Report:
-        if (auto* page = dynamic_cast<ReportForm*>(GetContactPage(PAGE_REPORT)))
+        if (auto* page = dynamic_cast<ReportForm*>(CreatedContactPage(PAGE_REPORT)))
             page->UpdateGrid();
         break;
     }

@@ -73,6 +73,7 @@ void Contact::nextActionsReported(std::intptr_t report)
 void Contact::postCodesReported(bool available)
 {
     zipcityAvailable_ = available;
-    if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
+    // An address page made later switches the lookup on when it is created.
+    if (auto* address = dynamic_cast<AddressForm*>(CreatedContactPage(PAGE_ADDRESS)))
         address->EnableLookupCity(available);
 }

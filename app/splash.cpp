@@ -61,10 +61,16 @@ bool Splash::AddMessage(const std::string& text)
         lb_splash_messages->SetSelected(index);
         lb_splash_messages->ScrollTo(index);
     }
-    // The start-up work keeps the message loop from running: paint now.
+    // The start-up work keeps the message loop from running: paint now, but not more than once
+    // a frame; a line added within the frame shows with the next repaint.
     if (IsCreated()) {
-        Update();
-        ProcessWindowEvents(false);
+        const auto now = clock_();
+        if (!lastRepaint_ || now - *lastRepaint_ >= kFrame) {
+            lastRepaint_ = now;
+            ++repaints_;
+            Update();
+            ProcessWindowEvents(false);
+        }
     }
     return added;
 }

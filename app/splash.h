@@ -4,6 +4,9 @@
 
 #include "platform/forms/wform.h"
 
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 
 class WLabel;
@@ -27,7 +30,20 @@ protected:
 
 class Splash : public __Splash_Base {
 public:
-    // Appends a start-up line and repaints at once; false for an empty text or no window.
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    // One frame at 60 Hz: the splash repaints at most this often.
+    static constexpr std::chrono::milliseconds kFrame{16};
+
+    // Appends a start-up line; repaints at once unless it did so less than a frame ago (the
+    // line then shows with the next repaint). False for an empty text or no window.
     bool AddMessage(const std::string& text);
     bool SetCaption(const std::string& text);
+    // How many times AddMessage repainted; and the clock it measures frames with.
+    int RepaintCount() const { return repaints_; }
+    void SetClock(Clock clock) { clock_ = std::move(clock); }
+
+private:
+    Clock clock_ = [] { return std::chrono::steady_clock::now(); };
+    std::optional<std::chrono::steady_clock::time_point> lastRepaint_;
+    int repaints_ = 0;
 };

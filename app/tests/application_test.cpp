@@ -111,3 +111,28 @@ TEST_F(ApplicationTest, SplashKeepsTheNewestLineSelectedAndRefusesEmptyOnes)
     EXPECT_FALSE(splash.AddMessage("gone"));
     EXPECT_FALSE(splash.SetCaption("gone"));
 }
+
+TEST_F(ApplicationTest, SplashRepaintsAtMostOncePerFrameAndKeepsEveryLine)
+{
+    Splash splash;
+    ASSERT_TRUE(splash.Create(nullptr));
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    splash.SetClock([&now] { return now; });
+    auto* list = dynamic_cast<WListBox*>(splash.FindControl("lb_splash_messages"));
+    ASSERT_NE(list, nullptr);
+
+    ASSERT_TRUE(splash.AddMessage("first"));
+    EXPECT_EQ(splash.RepaintCount(), 1);  // the first line paints at once
+    // Lines within the same frame wait for the next repaint, but are in the list.
+    for (int i = 0; i < 10; ++i) {
+        now += std::chrono::milliseconds(1);
+        ASSERT_TRUE(splash.AddMessage("line " + std::to_string(i)));
+    }
+    EXPECT_EQ(splash.RepaintCount(), 1);
+    EXPECT_EQ(list->GetCount(), 11);
+    EXPECT_EQ(list->GetSelected(), 10);
+    now += Splash::kFrame;
+    ASSERT_TRUE(splash.AddMessage("next frame"));
+    EXPECT_EQ(splash.RepaintCount(), 2);
+    splash.Destroy();
+}

@@ -144,6 +144,20 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
     ASSERT_EQ(tabs->GetTabCount(), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(tabs->GetTabText(i), c.tabs[static_cast<std::size_t>(i)]) << i;
+    // Only the selected tab's page is made at start; the others when their tab is first selected.
+    EXPECT_EQ(tabs->GetSelected(), PAGE_SEARCH);
+    EXPECT_NE(contact_->CreatedContactPage(PAGE_SEARCH), nullptr);
+    for (int page : {PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
+        EXPECT_EQ(contact_->CreatedContactPage(page), nullptr) << page;
+        EXPECT_EQ(tabs->GetPage(page), nullptr) << page;
+    }
+    for (int page : {PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
+        ASSERT_TRUE(tabs->SetSelected(page));
+        ASSERT_NE(contact_->CreatedContactPage(page), nullptr) << page;
+        EXPECT_EQ(tabs->GetPage(page), contact_->CreatedPageForm(page)) << page;
+        EXPECT_EQ(tabs->GetTabText(page), c.tabs[static_cast<std::size_t>(page)]) << page;
+    }
+    ASSERT_TRUE(tabs->SetSelected(PAGE_SEARCH));
     for (int page : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL}) {
         EXPECT_NE(contact_->GetContactPage(page), nullptr) << page;
         EXPECT_EQ(tabs->GetPage(page), contact_->GetPageForm(page)) << page;
@@ -153,6 +167,28 @@ TEST_P(MainWindowLanguageTest, OpensWithBothMenuBarsFiveTabsAndTheCaptionsOfTheS
     const QPixmap picture = contact_->GetWidget()->grab();
     EXPECT_GT(picture.width(), 500);
     EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + c.screenshot)));
+}
+
+TEST_F(MainWindowTest, APageMadeAfterStartTakesTheFontSizeTheOthersWereGiven)
+{
+    ASSERT_TRUE(contact_->Create());
+    ASSERT_EQ(contact_->CreatedContactPage(PAGE_ADDRESS), nullptr);
+    ASSERT_EQ(contact_->CreatedContactPage(PAGE_PERSON), nullptr);
+    // The font command reaches the pages made so far; the address page comes later, by its tab,
+    // the person page when the window asks for it.
+    EXPECT_TRUE(contact_->eng_ViewGeneralFontLarge_Click(10, false));
+    EXPECT_EQ(contact_->CreatedPageForm(PAGE_SEARCH)->GetFont().GetDescription().pointSize, 10);
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    WModelessDialog* address = contact_->CreatedPageForm(PAGE_ADDRESS);
+    ASSERT_NE(address, nullptr);
+    EXPECT_EQ(address->GetFont().GetDescription().pointSize, 10);
+    EXPECT_EQ(address->GetFont().GetDescription().face, "Arial");  // the command keeps a page's face
+    EXPECT_TRUE(address->GetWidget()->isVisible());
+    WModelessDialog* person = contact_->GetPageForm(PAGE_PERSON);
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(person->GetFont().GetDescription().pointSize, 10);
+    EXPECT_FALSE(person->GetWidget()->isVisible());
+    EXPECT_EQ(contact_->GetTabControl()->GetPage(PAGE_PERSON), person);
 }
 
 INSTANTIATE_TEST_SUITE_P(

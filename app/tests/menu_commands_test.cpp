@@ -409,6 +409,11 @@ TEST_F(MenuCommandsTest, SearchColumnsDialogGetsTheGridStatementWithoutRows)
 TEST_F(MenuCommandsTest, AChangedLookupListRefreshesTheListsOfThePages)
 {
     create(true);
+    // A page not made yet is not made for the notice: it reads its lists when it is made.
+    contact_->NotifyLookupListChanged(2);
+    EXPECT_EQ(contact_->CreatedContactPage(PAGE_ADDRESS), nullptr);
+    EXPECT_EQ(WQuery::Find("AddressForm::query_address_area"), nullptr);
+    ASSERT_NE(contact_->GetContactPage(PAGE_ADDRESS), nullptr);
     // The address page's list of areas is read again when the area list changed.
     WQuery* areas = WQuery::Find("AddressForm::query_address_area");
     ASSERT_NE(areas, nullptr);

@@ -47,6 +47,36 @@ int authorizeAccess(void* authorizer, int action, const char* first, const char*
     return (*static_cast<const WDataAuthorizer*>(authorizer))(access) ? SQLITE_OK : SQLITE_DENY;
 }
 
+WDataValue argumentValue(sqlite3_value* value) {
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_INTEGER: return WDataValue(static_cast<long long>(sqlite3_value_int64(value)));
+    case SQLITE_FLOAT: return WDataValue(sqlite3_value_double(value));
+    case SQLITE_NULL: return WDataValue();
+    default: {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        return WDataValue(std::string(text ? text : "", static_cast<std::size_t>(sqlite3_value_bytes(value))));
+    }
+    }
+}
+
+void runScalarFunction(sqlite3_context* context, int count, sqlite3_value** values) {
+    const auto& function = *static_cast<const WTransaction::ScalarFunction*>(sqlite3_user_data(context));
+    std::vector<WDataValue> arguments;
+    arguments.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) arguments.push_back(argumentValue(values[i]));
+    const WDataValue result = function(arguments);
+    switch (result.GetType()) {
+    case WDataValue::Type::Null: sqlite3_result_null(context); break;
+    case WDataValue::Type::Integer: sqlite3_result_int64(context, result.GetLong()); break;
+    case WDataValue::Type::Real: sqlite3_result_double(context, result.GetDouble()); break;
+    case WDataValue::Type::Text: {
+        const std::string text = result.GetString();
+        sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    }
+}
+
 int runCommitHook(void* hook) {
     (*static_cast<const std::function<void()>*>(hook))();
     return 0;  // the commit goes on
@@ -306,6 +336,15 @@ bool WTransaction::Disconnect() {
 }
 
 bool WTransaction::IsConnected() const { return impl_->db != nullptr; }
+
+bool WTransaction::AddFunction(const std::string& name, int argumentCount, ScalarFunction function) {
+    if (!impl_->db || !function) return false;
+    auto* held = new ScalarFunction(std::move(function));
+    // SQLite owns the function from here and deletes it with the connection, even on failure.
+    return sqlite3_create_function_v2(impl_->db, name.c_str(), argumentCount, SQLITE_UTF8 | SQLITE_DETERMINISTIC, held,
+                                      &runScalarFunction, nullptr, nullptr,
+                                      [](void* p) { delete static_cast<ScalarFunction*>(p); }) == SQLITE_OK;
+}
 
 bool WTransaction::InTransaction() const { return impl_->db && !sqlite3_get_autocommit(impl_->db); }
 

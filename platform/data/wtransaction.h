@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class WQuery;
 namespace win {
@@ -107,6 +108,11 @@ public:
     // an empty one removes it. Statements prepared before are prepared anew under it. Kept
     // until it is removed or the connection closes; without a connection nothing is set.
     bool SetAuthorizer(WDataAuthorizer authorizer);
+    // Adds a deterministic SQL function of `argumentCount` arguments, computed in the program,
+    // to the open connection (it goes with Disconnect). False without a connection or when
+    // SQLite refuses it.
+    using ScalarFunction = std::function<WDataValue(const std::vector<WDataValue>& arguments)>;
+    bool AddFunction(const std::string& name, int argumentCount, ScalarFunction function);
     // Called as each commit of this connection begins (a test stops the process there); an
     // empty one removes it. Kept until removed or the connection closes.
     void SetCommitHook(std::function<void()> hook);

@@ -5,6 +5,8 @@
 
 #include <cctype>
 #include <charconv>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -44,15 +46,35 @@ bool WFont::Create(const std::string& text) {
     return true;
 }
 
-QFont WFont::ToQFont() const {
+namespace {
+
+// The system font a face maps onto. The system's font matching is asked once per face and run:
+// every window and control asks for the same few faces again and again.
+QFont resolveFace(const std::string& text) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
-    if (!valid_) return font;
-    QString face = QString::fromStdString(description_.face);
+    QString face = QString::fromStdString(text);
     if (QFontDatabase::hasFamily(face))
         font.setFamily(face);
     else if (face.compare("Courier New", Qt::CaseInsensitive) == 0 || face.compare("Courier", Qt::CaseInsensitive) == 0)
         // A missing fixed-pitch face: lines laid out in columns stay in columns.
         font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    return font;
+}
+
+QFont resolvedFace(const std::string& face) {
+    static std::mutex lock;
+    static std::map<std::string, QFont> resolved;
+    const std::lock_guard guard(lock);
+    auto known = resolved.find(face);
+    if (known == resolved.end()) known = resolved.emplace(face, resolveFace(face)).first;
+    return known->second;
+}
+
+}  // namespace
+
+QFont WFont::ToQFont() const {
+    if (!valid_) return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    QFont font = resolvedFace(description_.face);
     font.setPointSize(description_.pointSize);
     font.setBold(description_.bold);
     font.setItalic(description_.italic);

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <mutex>
 
 namespace {
 
@@ -23,10 +25,21 @@ int mulDiv(int a, int b, int c) {
 }  // namespace
 
 WDialogBaseUnits BaseUnitsOfFont(const QFont& font) {
+    // Measured once per font and run: every form and dialog asks for the same few fonts.
+    static std::mutex lock;
+    static std::map<QString, WDialogBaseUnits> measured;
+    const QString key = font.key();
+    {
+        const std::lock_guard guard(lock);
+        if (auto known = measured.find(key); known != measured.end()) return known->second;
+    }
     QFontMetrics metrics(font);
     // The average over the 52 letters, rounded, as the dialog manager measures it.
     int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return {(letters / 26 + 1) / 2, metrics.height()};
+    const WDialogBaseUnits units{(letters / 26 + 1) / 2, metrics.height()};
+    const std::lock_guard guard(lock);
+    measured.emplace(key, units);
+    return units;
 }
 
 int DialogXToPixels(int x, const WDialogBaseUnits& units) { return mulDiv(x, units.averageWidth, 4); }

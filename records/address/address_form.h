@@ -57,6 +57,9 @@ public:
     // The popup menus, by their resource names; null before creation and after the teardown.
     WPopupMenu* GetPopupMenu(const std::string& resourceName) const;
 
+    // The statement of the head-office list, read from the head-office table.
+    static const char* const kHeadOfficeListSql;
+
 protected:
     bool CreateChildren(WObject* source, WEventData* data);
     bool DefaultClose(WObject* source, WEventData* data);

@@ -11,6 +11,14 @@
 
 #include <algorithm>
 
+// The few head offices drive the join: with a plain join the planner reads the addresses in
+// company order through the company index to save the sort, all of them even when there is
+// no head office at all.
+const char* const __AddressForm_Base::kHeadOfficeListSql =
+    "SELECT  ADDRHEADQUARTERREL.ADDRESSID, ADDRESS.COMPANYNAME\nFROM DBA.ADDR_HEADQUARTER_REL "
+    "ADDRHEADQUARTERREL CROSS JOIN DBA.ADDRESS ADDRESS\nWHERE ADDRHEADQUARTERREL.ADDRESSID  = ADDRESS.ADDRESSID\n"
+    "ORDER BY ADDRESS.COMPANYNAME\n";
+
 namespace {
 
 constexpr const char* kMainConnection = "Contact::transaction_1";
@@ -68,10 +76,7 @@ void __AddressForm_Base::SetUpQueries()
          "SELECT  ADDRESSCATEGORY.CATEGORYID, ADDRESSCATEGORY.CATEGORYNAME\nFROM DBA.ADDRESSCATEGORY "
          "ADDRESSCATEGORY\nORDER BY ADDRESSCATEGORY.CATEGORYNAME\n",
          C::Dynamic},
-        {&query_address_headquarter, "AddressForm::query_address_headquarter", kMainConnection,
-         "SELECT  ADDRHEADQUARTERREL.ADDRESSID, ADDRESS.COMPANYNAME\nFROM DBA.ADDR_HEADQUARTER_REL "
-         "ADDRHEADQUARTERREL, DBA.ADDRESS ADDRESS\nWHERE ADDRHEADQUARTERREL.ADDRESSID  = ADDRESS.ADDRESSID\n"
-         "ORDER BY ADDRESS.COMPANYNAME\n",
+        {&query_address_headquarter, "AddressForm::query_address_headquarter", kMainConnection, kHeadOfficeListSql,
          C::Static},
         {&query_address_companysize, "AddressForm::query_address_companysize", kMainConnection,
          "SELECT  COMPANYSIZE.SIZEID, COMPANYSIZE.SIZEVALUE\nFROM DBA.COMPANYSIZE COMPANYSIZE\n"

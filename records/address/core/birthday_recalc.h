@@ -2,6 +2,11 @@
 // BIRTHDATE_DAY for every person with a birthdate, writes today's day of the year into the
 // setting "DayOfYear" and reports whether a birthday reminder is due. The column is local
 // data: the statements go to this database only and are never journalled.
+//
+// The column is written by one statement per chunk of persons (in key order), each its own
+// short transaction that writes only the rows whose day changed (a day's start changes the
+// few persons whose birthday passed), so a change the user saves waits for one chunk at most:
+// after a chunk that wrote, the thread pauses longer than a waiting writer sleeps.
 #pragma once
 
 #include "platform/win/oledate.h"
@@ -10,6 +15,7 @@
 #include "records/address/core/worker_thread.h"
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -17,6 +23,14 @@ namespace addresscore {
 
 inline constexpr const char* kBirthdateRemindDaysValue = "Birthdate_Remind_Days";
 inline constexpr const char* kDayOfYearValue = "DayOfYear";
+
+// How the column is written: persons per statement and transaction, the pause after a chunk
+// that wrote, and (for tests) a call after each chunk is committed with the last person id.
+struct BirthdayChunks {
+    int persons = 1000;
+    std::chrono::milliseconds pause{25};
+    std::function<void(std::int64_t lastPersonId)> afterChunk;
+};
 
 class BirthdayRecalculation {
 public:
@@ -32,8 +46,11 @@ public:
     BirthdayRecalculation(const BirthdayRecalculation&) = delete;
     BirthdayRecalculation& operator=(const BirthdayRecalculation&) = delete;
 
+    // Before Start.
+    void SetChunks(BirthdayChunks chunks) { chunks_ = std::move(chunks); }
     bool Start();
-    // Stopping breaks the work off and undoes it: the column keeps its earlier values.
+    // Stopping breaks the work off: the chunk being written keeps its earlier values, the
+    // chunks before it have today's (the next start does the rest).
     bool Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
     bool IsRunning() const;
     bool WaitFinished(std::chrono::milliseconds timeout);
@@ -45,6 +62,7 @@ private:
     ResultFunction onResult_;
     LogFunction log_;
     ClockFunction today_;
+    BirthdayChunks chunks_;
     std::shared_ptr<State> state_;
     WorkerThread thread_;
 };

@@ -50,6 +50,33 @@ TEST_F(AddressPageTest, PageShowsTheStoredAddressAndItsDefaultPerson)
     EXPECT_EQ(page_.GetControls().size(), 125u);
 }
 
+TEST_F(AddressPageTest, HeadOfficeListIsReadFromTheHeadOfficeTableInCompanyOrder)
+{
+    // The small table drives the join: the addresses are looked up by key, never read in
+    // company order through their index (all of them, even with no head office at all).
+    WQuery plan(&services_->transaction());
+    ASSERT_TRUE(plan.Open(std::string("EXPLAIN QUERY PLAN ") + AddressForm::kHeadOfficeListSql));
+    std::vector<std::string> steps;
+    for (plan.MoveFirst(); !plan.IsEOF(); plan.MoveNext())
+        steps.push_back(plan.GetString(4));
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(steps.front().rfind("SCAN ADDRHEADQUARTERREL", 0), 0u) << steps.front();
+    for (const std::string& step : steps)
+        EXPECT_EQ(step.find("SCAN ADDRESS"), std::string::npos) << step;
+
+    exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (101, 1, 1, 'Zimmerei Alt');"
+         "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (102, 1, 1, 'Bau Ost');"
+         "INSERT INTO ADDR_HEADQUARTER_REL (ADDRESSID) VALUES (101);"
+         "INSERT INTO ADDR_HEADQUARTER_REL (ADDRESSID) VALUES (102);"
+         "INSERT INTO ADDR_HEADQUARTER_REL (ADDRESSID) VALUES (100);");
+    WQuery list(&services_->transaction());
+    ASSERT_TRUE(list.Open(AddressForm::kHeadOfficeListSql));
+    std::vector<std::string> companies;
+    for (list.MoveFirst(); !list.IsEOF(); list.MoveNext())
+        companies.push_back(list.GetString(2));
+    EXPECT_EQ(companies, (std::vector<std::string>{"Bau Ost", "Holzbau Fink GmbH", "Zimmerei Alt"}));
+}
+
 TEST_F(AddressPageTest, LeavingAnEditedTextBoxWritesItsUpdate)
 {
     struct Case {

@@ -122,6 +122,68 @@ TEST_F(BirthdayThread, NoReminderClearsTheColumnAndReportsNothing) {
     EXPECT_EQ(settings.text(kDayOfYearValue), "59");
 }
 
+TEST_F(BirthdayThread, WritesInChunksEachCommittedBeforeTheNext) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    std::string more;
+    for (int id = 10; id < 30; ++id)
+        more += "INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (" + std::to_string(id) +
+                ", '1980-12-24', 0);";
+    ASSERT_EQ(addresstest::runScript(db, more), "");
+    // Another connection that never waits: it gets the write lock between any two chunks, and
+    // no chunk has written beyond its end yet.
+    WTransaction other;
+    other.SetDatabaseFile(folder.path() + "address.db");
+    other.SetBusyTimeout(0);
+    ASSERT_TRUE(other.Connect());
+    std::vector<std::int64_t> ends;
+    std::vector<std::string> writtenBeyond;
+    bool writerGotIn = true;
+    BirthdayChunks chunks;
+    chunks.persons = 4;
+    chunks.pause = 0ms;
+    chunks.afterChunk = [&](std::int64_t last) {
+        ends.push_back(last);
+        writerGotIn = writerGotIn && other.BeginImmediate() && other.Rollback();
+        writtenBeyond.push_back(addresstest::value(
+            other, "select count(*) from person where personid > " + std::to_string(last) +
+                       " and (birthdate_day is not null or personid < 10)"));
+    };
+    addresstest::Reports<bool> reports;
+    BirthdayRecalculation thread(DatabaseLocation::OfFile(folder.path() + "address.db"), settings,
+                                 [&](bool due) { reports.add(due); }, {}, [] { return day(2023, 3, 1); });
+    thread.SetChunks(chunks);
+    ASSERT_TRUE(thread.Start());
+    ASSERT_TRUE(thread.WaitFinished(10s));
+
+    // 25 persons, four at a time.
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{4, 12, 16, 20, 24, 28, 29}));
+    EXPECT_TRUE(writerGotIn);
+    // Before the first chunk's end person 5 still has its old day; afterwards nothing beyond.
+    EXPECT_EQ(writtenBeyond, (std::vector<std::string>{"1", "0", "0", "0", "0", "0", "0"}));
+    EXPECT_EQ(reports.values(), std::vector<bool>{true});
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
+    EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person where personid < 10 order by personid"),
+              (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+}
+
+TEST_F(BirthdayThread, OnlyDaysThatChangeAreWritten) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    ASSERT_EQ(addresstest::runScript(db, R"(
+        INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND, BIRTHDATE_DAY) VALUES (6, '1970-06-01', 0, 151);
+        CREATE TABLE WRITTEN (PERSONID INTEGER);
+        CREATE TRIGGER PERSON_DAY_WRITTEN AFTER UPDATE OF BIRTHDATE_DAY ON PERSON
+        BEGIN INSERT INTO WRITTEN VALUES (new.PERSONID); END;
+    )"), "");
+    EXPECT_EQ(run(), std::vector<bool>{true});
+    // Person 6 had today's day already.
+    EXPECT_EQ(addresstest::rows(db, "select personid from written order by personid"),
+              (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    ASSERT_EQ(addresstest::runScript(db, "DELETE FROM WRITTEN;"), "");
+    // The same day again: nothing to write.
+    EXPECT_EQ(run(), std::vector<bool>{true});
+    EXPECT_EQ(addresstest::value(db, "select count(*) from written"), "0");
+}
+
 TEST_F(BirthdayThread, MissingDatabaseChangesNothingAndReportsNothing) {
     ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
     addresstest::Reports<bool> reports;
