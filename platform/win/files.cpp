@@ -399,17 +399,31 @@ std::optional<std::string> readWholeFile(const std::string& path)
     return content;
 }
 
-bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
+namespace {
+
+// A new temporary file beside `path`, open for writing, and the mode the file at `path` is to
+// get: the mode it has now without others' access, or the mode of a new file in its folder.
+// -1 (and the error) when the file cannot be made.
+int openTempFor(const std::string& path, std::string& tempPath, unsigned& mode, int* error)
 {
     struct stat existing {};
-    const unsigned mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
-                                                                : newFileMode(parentDirectory(path));
-    std::string tempPath;
+    mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
+                                                : newFileMode(parentDirectory(path));
     const int fd = createTempBeside(path, tempPath);
-    if (fd < 0) {
+    if (fd < 0)
         setError(error, errno);
+    return fd;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
+{
+    unsigned mode = 0;
+    std::string tempPath;
+    const int fd = openTempFor(path, tempPath, mode, error);
+    if (fd < 0)
         return false;
-    }
     if (!writeAll(fd, data.data(), data.size())) {
         const int saved = errno;
         ::close(fd);
@@ -431,15 +445,11 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
 {
-    struct stat existing {};
-    const unsigned mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
-                                                                : newFileMode(parentDirectory(path));
+    unsigned mode = 0;
     std::string tempPath;
-    const int fd = createTempBeside(path, tempPath);
-    if (fd < 0) {
-        setError(error, errno);
+    const int fd = openTempFor(path, tempPath, mode, error);
+    if (fd < 0)
         return false;
-    }
     const bool ok = writeAll(fd, data.data(), data.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
     const int saved = errno;
     if (::close(fd) != 0 || !ok) {

@@ -88,6 +88,13 @@ std::string registryDirectory()
     return withSlash(homeDirectory()) + ".config/rur/";
 }
 
+std::string userDataDirectory()
+{
+    if (std::string data = environment("XDG_DATA_HOME"); !data.empty())
+        return withSlash(std::move(data));
+    return withSlash(homeDirectory()) + ".local/share/";
+}
+
 std::string runtimeDirectory()
 {
     if (std::string dir = environment("RUR_RUNTIME_DIR"); !dir.empty()) {

@@ -10,6 +10,7 @@ namespace win {
 std::string programDirectory();
 std::string registryDirectory();  // default: $XDG_CONFIG_HOME/rur or ~/.config/rur
 std::string runtimeDirectory();   // default: $XDG_RUNTIME_DIR/rur or /tmp/rur-<uid>; created 0700
+std::string userDataDirectory();  // $XDG_DATA_HOME or ~/.local/share (the user's data, not ours alone)
 
 // Fixed names below the program directory, one constant each whatever case a caller spells.
 inline constexpr const char* kDatabaseDir = "Database/";

@@ -2,42 +2,17 @@
 #include "wabsync/engine/sync_settings.h"
 
 #include "base/text/db_message.h"
-
-#include <pwd.h>
-#include <unistd.h>
+#include "platform/win/paths.h"
 
 #include <cstdlib>
 
 namespace wabsync {
 
-namespace {
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
-std::string homeDirectory()
-{
-    std::string home = environment("HOME");
-    if (home.empty()) {
-        if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-            home = pw->pw_dir;
-    }
-    return home.empty() ? std::string("/") : home;
-}
-
-}  // namespace
-
 std::string addressBookFolder(win::Hive hive)
 {
     if (const auto folder = win::RegistryKey(hive, kProductKey).text(kFolderValue); folder && !folder->empty())
         return *folder;
-    std::string data = environment("XDG_DATA_HOME");
-    if (data.empty())
-        data = homeDirectory() + "/.local/share";
-    return data + "/rur/addressbook";
+    return win::userDataDirectory() + "rur/addressbook";
 }
 
 win::RegistryKey settingsKeyFor(win::Hive hive, std::string_view userName)
