@@ -68,6 +68,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 }
 
 std::string dataFolder = "";  // --data: generated databases kept here between runs
+std::string programFile = RUR_PROGRAM_DIR_BUILT "rur.rorov";  // --program: another build to start
 std::unique_ptr<testsupport::TempDir> temp;
 
 std::string databaseFileOf(int addresses)
@@ -223,7 +224,7 @@ ProcessFigure startProgramProcess()
     if (!apprights::WriteRestartSecret(1))
         fail("cannot write the restart secret");
     const auto started = Clock::now();
-    const pid_t pid = spawnProgram(RUR_PROGRAM_DIR_BUILT "rur.rorov");
+    const pid_t pid = spawnProgram(programFile);
     // The single-instance guard is set after the close signals are caught: a close sent from
     // then on waits for the message loop, which runs once the main window is shown.
     while (!testsupport::namedEventIsSet("rur.rorov")) {
@@ -422,6 +423,8 @@ int main(int argc, char** argv)
             dataFolder = std::filesystem::absolute(dataFolder).lexically_normal().string();
             if (!dataFolder.empty() && dataFolder.back() != '/')
                 dataFolder += '/';
+        } else if (arg.rfind("--program=", 0) == 0) {
+            programFile = std::filesystem::absolute(arg.substr(10)).string();
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
         } else if (arg == "--generate-only") {
