@@ -67,6 +67,9 @@ Contact::Contact()
 
 Contact::~Contact()
 {
+    // A window deleted without a close: its pages save their settings under this window's
+    // settings key, so they go while it is still there, and before a grid reset below.
+    DestroyPages();
     // Whatever ends the window, the exit is a close: an upload asked for by a restart goes
     // with "/RESTART".
     closing_ = true;

@@ -50,6 +50,11 @@ __Contact_Base::__Contact_Base()
 __Contact_Base::~__Contact_Base()
 {
     // The pages' windows go with this window; the page objects must not outlive it.
+    DestroyPages();
+}
+
+void __Contact_Base::DestroyPages()
+{
     for (PageSlot& slot : pages_) {
         if (slot.form && slot.form->IsCreated())
             slot.form->Destroy();

@@ -93,6 +93,10 @@ protected:
     bool DefaultClose(WObject* source, WEventData* data);
     // Puts the tab control first in the window's child order.
     void SetControlOrder();
+    // Destroys the pages made so far (their Destroy events save their settings). A window
+    // deleted without being closed calls it first, while the settings it hands the pages are
+    // still there.
+    void DestroyPages();
 
     // The handlers of the window's events, implemented by Contact. Each returns false here:
     // the event goes on as if nobody handled it.

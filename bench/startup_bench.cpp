@@ -7,6 +7,11 @@
 // folder whose address database is the empty one the build makes, or a generated one with 10,000,
 // 100,000 or 1,000,000 addresses and two persons each.
 //
+// The same pair as whole processes: the built program started offscreen, logged in by the restart
+// hand-over and sent a close as soon as it runs (the close waits for the message loop, which runs
+// once the window is shown), from its start to its exit; against a small program that shows the
+// bare window and ends. Both pay the loading of the libraries and the application's set-up.
+//
 // The lock figure: the birthday work of the start (the thread the window starts at its first
 // show) runs on the database while a writer on a second connection takes the write lock again
 // and again (BEGIN IMMEDIATE, COMMIT, through the program's own connection class and its wait
@@ -16,6 +21,8 @@
 #include "app/application.h"
 #include "app/contact_base.h"
 #include "app/login.h"
+#include "base/rights/restart_secret.h"
+#include "base/testsupport/program_run.h"
 #include "base/testsupport/temp_dir.h"
 #include "bench/search_data.h"
 #include "platform/data/wquery.h"
@@ -28,14 +35,15 @@
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/database_location.h"
 
+// Brings Qt's keywords: after the headers that use "signals" as a name.
+#include "bench/bare_window.h"
+
 #include <QApplication>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QTabWidget>
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
 #include <sqlite3.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -60,6 +68,7 @@ using Millis = std::chrono::duration<double, std::milli>;
 }
 
 std::string dataFolder = "";  // --data: generated databases kept here between runs
+std::string programFile = RUR_PROGRAM_DIR_BUILT "rur.rorov";  // --program: another build to start
 std::unique_ptr<testsupport::TempDir> temp;
 
 std::string databaseFileOf(int addresses)
@@ -169,41 +178,81 @@ double startProgram()
 double startFloor()
 {
     const auto started = Clock::now();
-    auto window = std::make_unique<QMainWindow>();
-    std::vector<QMenuBar*> bars;
-    for (const bool german : {true, false}) {
-        auto* bar = new QMenuBar(window.get());
-        std::vector<QMenu*> open;  // the open popup of each level, from level 1
-        for (const ContactMenuLine& line : ContactMenuLines()) {
-            const std::size_t depth = static_cast<std::size_t>(std::max(1, line.level)) - 1;
-            open.resize(std::min(open.size(), depth));
-            QMenu* parent = open.empty() ? nullptr : open.back();
-            if (!line.german) {
-                if (parent)
-                    parent->addSeparator();
-                continue;
-            }
-            const QString text = QString::fromUtf8(german ? line.german : line.english);
-            if (line.command != MenuCommand::None) {
-                QAction* action = parent ? parent->addAction(text) : bar->addAction(text);
-                action->setStatusTip(QString::fromUtf8(german ? line.germanHint : line.englishHint));
-            } else {
-                open.push_back(parent ? parent->addMenu(text) : bar->addMenu(text));
-            }
-        }
-        bars.push_back(bar);
-    }
-    window->setMenuBar(bars.front());
-    auto* tabs = new QTabWidget;
-    for (const char* caption : kContactTabCaptions)
-        tabs->addTab(new QWidget, caption);
-    window->setCentralWidget(tabs);
-    window->resize(800, 560);
-    window->show();
+    auto window = ShowBareMainWindow();
     QCoreApplication::processEvents();
     const double took = Millis(Clock::now() - started).count();
     window.reset();
     QCoreApplication::processEvents();
+    return took;
+}
+
+pid_t spawnProgram(const std::string& program)
+{
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) != 0)
+        fail("cannot start " + program);
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int exitCodeOf(pid_t pid)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid)
+        fail("lost a started program");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// The built program as a process, logged in by the restart hand-over, closed as soon as it runs:
+// the time from its start to its exit, and of that the time until its guard was set (the
+// libraries loaded, the application made, the window's first checks begun).
+struct ProcessFigure {
+    double took = 0;
+    double untilGuard = 0;
+};
+
+ProcessFigure startProgramProcess()
+{
+    const win::RegistryKey product(win::Hive::LocalMachine, kProductKey);
+    product.setText("DefaultLogonName", "Administrator");
+    product.setText("Restart", "1");
+    if (!apprights::WriteRestartSecret(1))
+        fail("cannot write the restart secret");
+    const auto started = Clock::now();
+    const pid_t pid = spawnProgram(programFile);
+    // The single-instance guard is set after the close signals are caught: a close sent from
+    // then on waits for the message loop, which runs once the main window is shown.
+    while (!testsupport::namedEventIsSet("rur.rorov")) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid)
+            fail("the program ended before it ran");
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    const double untilGuard = Millis(Clock::now() - started).count();
+    ::kill(pid, SIGTERM);
+    const int code = exitCodeOf(pid);
+    const double took = Millis(Clock::now() - started).count();
+    if (code != 0)
+        fail("the program ended with " + std::to_string(code));
+    // The hand-over is consumed by the login; a run without it did not log in.
+    if (product.value("Restart") || std::filesystem::exists(apprights::RestartSecretPath()))
+        fail("the program did not log in");
+    return {took, untilGuard};
+}
+
+// The floor as a process: the bare window shown by a program of its own, which then ends.
+double startFloorProcess()
+{
+    const auto started = Clock::now();
+    const int code = exitCodeOf(spawnProgram(RUR_TEST_BIN_DIR "rur_bare_window_program"));
+    const double took = Millis(Clock::now() - started).count();
+    if (code != 0)
+        fail("the bare window program ended with " + std::to_string(code));
     return took;
 }
 
@@ -261,6 +310,7 @@ LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
 
 struct SizeFigures {
     std::vector<double> starts, floors;
+    std::vector<double> processStarts, processFloors, processGuards;
     LockFigure firstRun, nextDay;
 };
 std::map<int, SizeFigures> figures;
@@ -287,6 +337,15 @@ void startupBenchmark(benchmark::State& state, int addresses)
         const double took = startProgram();
         size.starts.push_back(took);
         state.SetIterationTime(took / 1000.0);
+    }
+    // The same pair as whole processes.
+    startFloorProcess();
+    startProgramProcess();
+    for (int round = 0; round < rounds; ++round) {
+        size.processFloors.push_back(startFloorProcess());
+        const ProcessFigure process = startProgramProcess();
+        size.processStarts.push_back(process.took);
+        size.processGuards.push_back(process.untilGuard);
     }
     state.counters["floor_ms"] = median(size.floors);
     state.counters["start_ms"] = median(size.starts);
@@ -328,6 +387,15 @@ void printTable(const std::vector<int>& sizes)
     std::printf("\n(start and floor: medians of %d paired runs; goal: start within 1.5x floor, within 10%% of the "
                 "empty database's start, longest lock under 100 ms)\n",
                 rounds);
+    std::printf("\n| addresses | process start to exit ms | of it until the guard ms | bare window process ms | ratio |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (const int addresses : sizes) {
+        const SizeFigures& size = figures[addresses];
+        const double start = median(size.processStarts), floor = median(size.processFloors);
+        std::printf("| %d | %.1f | %.1f | %.1f | %.2f |\n", addresses, start, median(size.processGuards), floor,
+                    start / floor);
+    }
+    std::printf("\n(whole processes: medians of %d paired runs, each from its start to its exit)\n", rounds);
 }
 
 }  // namespace
@@ -355,6 +423,8 @@ int main(int argc, char** argv)
             dataFolder = std::filesystem::absolute(dataFolder).lexically_normal().string();
             if (!dataFolder.empty() && dataFolder.back() != '/')
                 dataFolder += '/';
+        } else if (arg.rfind("--program=", 0) == 0) {
+            programFile = std::filesystem::absolute(arg.substr(10)).string();
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
         } else if (arg == "--generate-only") {

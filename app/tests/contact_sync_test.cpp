@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -79,13 +80,18 @@ protected:
 
     std::string record() const { return dir_.path() + "rur.sync.args"; }
 
-    // What the stand-in recorded, once its line is complete (it runs detached); the time is only
-    // a bound against a stand-in that never runs.
-    std::string recordedRuns() const
+    // What the stand-in recorded, once `lines` runs have written their complete line (it runs
+    // detached, so a run started at the end may still be under way); the time is only a bound
+    // against a stand-in that never runs.
+    std::string recordedRuns(std::size_t lines = 1) const
     {
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto complete = [&](const std::string& runs) {
+            return !runs.empty() && runs.back() == '\n' &&
+                   static_cast<std::size_t>(std::count(runs.begin(), runs.end(), '\n')) >= lines;
+        };
         std::string runs;
-        while (((runs = readFile(record())).empty() || runs.back() != '\n') && std::chrono::steady_clock::now() < end)
+        while (!complete(runs = readFile(record())) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return runs;
     }
@@ -165,7 +171,7 @@ TEST_F(ContactSyncTest, WaitingJournalKeepsTheLocalCopyAndIsUploadedFirst)
     const std::string log = readFile(program_ + "logs/DEBUG.LOG");
     EXPECT_NE(log.find("Contact::CopyServerDB - upload not complete, cannot download"), std::string::npos);
     EXPECT_NE(log.find("Contact::SyncStartUpload - process for synchronization upload finished"), std::string::npos);
-    EXPECT_EQ(recordedRuns(), "run:\nrun:\nrun:\n") << "and again at exit, since the file still waits";
+    EXPECT_EQ(recordedRuns(3), "run:\nrun:\nrun:\n") << "and again at exit, since the file still waits";
 }
 
 TEST_F(ContactSyncTest, FirstStartWithoutDatabaseFileFetchesTheServerCopyAndJournalsItsChanges)

@@ -278,3 +278,21 @@ TEST_F(MainWindowTest, LoginAtCreationChoosesTheUsersSettingsKeyAndFontSize)
 }
 
 }  // namespace
+
+// A window deleted without being closed (as at the end of a failed run, or in a test) still
+// saves its search grid under its own settings key, and nothing lands elsewhere in the hive.
+TEST_F(MainWindowTest, AWindowDeletedWithoutACloseSavesThePagesUnderItsSettingsKey)
+{
+    createLoggedIn();
+    const std::string settingsKey = contact_->GetSettingsKey();
+    contact_.reset();
+
+    EXPECT_EQ(win::regSubKeys(win::Hive::LocalMachine, ""), std::vector<std::string>{"Software"});
+    bool widthsSaved = false;
+    const win::RegistryKey settings(win::Hive::LocalMachine, settingsKey);
+    for (const std::string& name : settings.subKeyNames()) {
+        if (name.rfind("SearchGrid", 0) == 0 && settings.subKey(name).text("ColumnWidth0"))
+            widthsSaved = true;
+    }
+    EXPECT_TRUE(widthsSaved);
+}

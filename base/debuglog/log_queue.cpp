@@ -72,6 +72,14 @@ bool LogQueue::clear()
     return true;
 }
 
+void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
+{
+    // A stop ends the pause at once: the rest is written without waiting out the pause, so
+    // the end of a program does not wait for it. Lines appended meanwhile wait for its end.
+    std::unique_lock lock(wakeMutex_);
+    wakeChanged_.wait_for(lock, kPauseAfterWrite, stop);
+}
+
 void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
 {
     while (!stop() || pending_.load()) {
@@ -89,7 +97,7 @@ void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
             (void)writeAtEnd(fd, taken);
             mutex_.release();
         }
-        std::this_thread::sleep_for(kPauseAfterWrite);
+        pauseUnlessStopped(stop);
     }
 }
 

@@ -2,7 +2,7 @@
 // log and the console programs' log: callers append time-stamped lines under the log's named
 // mutex and wake the writer; the writer takes everything pending under the mutex and appends it
 // to the open file under the mutex again, pausing after each write so that a burst of lines
-// goes out in few writes.
+// goes out in few writes (a stop ends the pause).
 #pragma once
 
 #include "platform/win/named_mutex.h"
@@ -40,6 +40,8 @@ public:
 
 private:
     void waitForWake();
+    // The pause after a write; ends early once `stop()` holds (the stop wakes the writer).
+    void pauseUnlessStopped(const std::function<bool()>& stop);
 
     win::NamedMutex& mutex_;
     std::string buffer_;                // guarded by mutex_
