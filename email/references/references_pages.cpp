@@ -18,15 +18,6 @@ WControlEntry explanation(WLabel*& member, int height)
             .style = WStyle::MultiLineCaption};
 }
 
-template <class Base>
-void onCreate(Base* page, std::vector<WControlEntry> (*table)(Base*))
-{
-    page->AddEventHandler(WEvent::Create, page, [page, table](WObject*, WObject*, WEventData*) {
-        CreateControls(page, table(page));
-        return false;
-    });
-}
-
 void fillNames(WListBox* list, const std::vector<std::string>& names)
 {
     list->Clear();
@@ -35,23 +26,6 @@ void fillNames(WListBox* list, const std::vector<std::string>& names)
 }
 
 }  // namespace
-
-EmailArchiveReferencesPageBase::EmailArchiveReferencesPageBase(const char* name)
-{
-    SetName(name);
-    WFormResource resource;
-    resource.dialogRect = {0, 0, 304, 209};
-    resource.font = "8.MS Sans Serif";
-    resource.sizable = false;
-    SetFormResource(resource);
-}
-
-void EmailArchiveReferencesPageBase::setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts)
-{
-    for (const auto& [control, tag] : texts)
-        if (control != nullptr)
-            control->SetText(GetUiText(tag));
-}
 
 // ---- page 1 ----
 

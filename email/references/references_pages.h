@@ -3,7 +3,7 @@
 // address chosen for a new person (page 6) and the confirmation of a new address (page 7).
 #pragma once
 
-#include "platform/forms/wform.h"
+#include "base/ui/wizard_page.h"
 
 #include <functional>
 #include <cstdint>
@@ -18,14 +18,10 @@ class ContactServices;
 class WWindow;
 
 // Every page of the references wizard: the blank page template (304 by 209 dialog units).
-class EmailArchiveReferencesPageBase : public WModelessDialog {
+class EmailArchiveReferencesPageBase : public WizardPage {
 public:
-    explicit EmailArchiveReferencesPageBase(const char* name);
+    explicit EmailArchiveReferencesPageBase(const char* name) : WizardPage(name, 304, 209) {}
     WLabel* lbl_explanation = nullptr;
-
-protected:
-    // Sets each control's text from the UI text of its tag.
-    static void setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts);
 };
 
 class __EmailArchiveReferencesPage1_Base : public EmailArchiveReferencesPageBase {

@@ -5,14 +5,13 @@
 #include "base/core/contact_services.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "base/ui/wizard_page.h"
 #include "email/references/core/reference_actions.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 
 namespace {
 
-// Makes the page whose index the event carries current.
-constexpr int kSelectPageEvent = 115;
 // Brings up a page of the main window.
 constexpr int kSelectFormEvent = 100;
 constexpr int kLevelError = 1;
@@ -81,13 +80,7 @@ int EmailArchiveReferencesWizard::Create(WForm* owner)
 {
     currentPage_ = -1;
     finishOn_ = false;
-    WWizardTexts texts;
-    texts.back = GetUiText("wizard_back");
-    texts.next = GetUiText("wizard_next");
-    texts.finish = GetUiText("wizard_finish");
-    texts.cancel = GetUiText("wizard_cancel");
-    texts.help = GetUiText("wizard_help");
-    SetButtonTexts(texts);
+    SetButtonTexts(WizardButtonTexts());
     // Shown because the design has it; it has no handler, so a press does nothing.
     SetHelpButton(true);
     return WWizard::Create(owner);
@@ -118,11 +111,7 @@ bool EmailArchiveReferencesWizard::Wizard_Destroy(WObject*, WEventData*)
 
 bool EmailArchiveReferencesWizard::Wizard_User(WObject*, WEventData* data)
 {
-    auto* user = static_cast<WUserEventData*>(data);
-    if (user->number != kSelectPageEvent)
-        return false;
-    SelectPage(static_cast<int>(user->data.GetValue()));
-    return true;
+    return SelectWizardPage(*this, data);
 }
 
 bool EmailArchiveReferencesWizard::Sheet_PageActivate(WObject*, WEventData* data)
@@ -287,7 +276,7 @@ void EmailArchiveReferencesWizard::jump(int page)
         services_.WriteDebugLog("EmailArchiveReferencesWizard::SetSelected - new page number invalid", kLevelError);
         return;
     }
-    PostUserEvent(this, kSelectPageEvent, page);
+    PostUserEvent(this, kWizardSelectPageEvent, page);
 }
 
 void EmailArchiveReferencesWizard::carryOut()

@@ -7,37 +7,12 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 
-EmailArchiveSettingsPageBase::EmailArchiveSettingsPageBase(const char* name)
-{
-    SetName(name);
-    WFormResource resource;
-    resource.dialogRect = {0, 0, 276, 140};
-    resource.font = "8.MS Sans Serif";
-    resource.sizable = false;
-    SetFormResource(resource);
-}
-
-void EmailArchiveSettingsPageBase::setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts)
-{
-    for (const auto& [control, tag] : texts)
-        if (control != nullptr)
-            control->SetText(GetUiText(tag));
-}
-
 namespace {
 // The explanation at the top of every page, `height` dialog units high.
 WControlEntry explanation(WLabel*& member, int height)
 {
     return {.slot = WControlSlot(&member, "lbl_explanation"), .id = 100, .rect = {7, 7, 262, height},
             .style = WStyle::MultiLineCaption};
-}
-template <class Base>
-void onCreate(Base* page, std::vector<WControlEntry> (*table)(Base*))
-{
-    page->AddEventHandler(WEvent::Create, page, [page, table](WObject*, WObject*, WEventData*) {
-        CreateControls(page, table(page));
-        return false;
-    });
 }
 }  // namespace
 

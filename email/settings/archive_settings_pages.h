@@ -4,7 +4,7 @@
 #pragma once
 
 #include "email/archive/ras_dial.h"
-#include "platform/forms/wform.h"
+#include "base/ui/wizard_page.h"
 
 #include <memory>
 #include <string>
@@ -19,14 +19,10 @@ class WOptionButton;
 class WTextBox;
 
 // Every page: the empty page template of the wizard (276 by 140 dialog units).
-class EmailArchiveSettingsPageBase : public WModelessDialog {
+class EmailArchiveSettingsPageBase : public WizardPage {
 public:
-    explicit EmailArchiveSettingsPageBase(const char* name);
+    explicit EmailArchiveSettingsPageBase(const char* name) : WizardPage(name, 276, 140) {}
     WLabel* lbl_explanation = nullptr;
-
-protected:
-    // Sets each control's text (and hint) from the UI text of its tag.
-    static void setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts);
 };
 
 // The generated layers of the pages, then the pages.

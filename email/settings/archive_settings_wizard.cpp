@@ -5,6 +5,7 @@
 #include "base/core/contact_services.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "base/ui/wizard_page.h"
 #include "email/settings/core/pop3_port.h"
 #include "platform/forms/wcursor.h"
 #include "platform/forms/wlayout.h"
@@ -15,8 +16,6 @@
 namespace {
 // The caption of the wizard and of each of its message boxes, the same in both languages.
 constexpr const char* kCaption = "rur.rorov - Configure Email archivation";
-// Makes the page whose index the event carries current.
-constexpr int kSelectPageEvent = 115;
 }  // namespace
 
 __EmailArchiveSettingsWizard_Base::__EmailArchiveSettingsWizard_Base()
@@ -72,13 +71,7 @@ int EmailArchiveSettingsWizard::Create(WForm* owner)
     currentPage_ = -1;
     emailsettings::ReadArchiveSettings(win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey()),
                                        flow_.values, [this](std::string_view text, int level) { log(std::string(text), level); });
-    WWizardTexts texts;
-    texts.back = GetUiText("wizard_back");
-    texts.next = GetUiText("wizard_next");
-    texts.finish = GetUiText("wizard_finish");
-    texts.cancel = GetUiText("wizard_cancel");
-    texts.help = GetUiText("wizard_help");
-    SetButtonTexts(texts);
+    SetButtonTexts(WizardButtonTexts());
     SetHelpButton(false);
     const int result = WWizard::Create(owner) == 1 ? 1 : 0;
     if (result == 0)
@@ -103,11 +96,7 @@ bool EmailArchiveSettingsWizard::Wizard_Destroy(WObject*, WEventData*)
 
 bool EmailArchiveSettingsWizard::Wizard_User(WObject*, WEventData* data)
 {
-    auto* user = static_cast<WUserEventData*>(data);
-    if (user->number != kSelectPageEvent)
-        return false;
-    SelectPage(static_cast<int>(user->data.GetValue()));
-    return true;
+    return SelectWizardPage(*this, data);
 }
 
 bool EmailArchiveSettingsWizard::Sheet_PageActivate(WObject*, WEventData* data)
@@ -156,7 +145,7 @@ void EmailArchiveSettingsWizard::PageActivated(int page)
     using namespace emailsettings;
     const int passTo = flow_.PassOverFrom(page);
     if (passTo >= 0) {
-        PostUserEvent(this, kSelectPageEvent, passTo);
+        PostUserEvent(this, kWizardSelectPageEvent, passTo);
         return;
     }
     switch (page) {

@@ -6,6 +6,7 @@
 #include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "base/ui/wizard_page.h"
 #include "conduit/rights/palm_sync_user.h"
 #include "conduit/rights/user_password.h"
 #include "platform/data/wquery.h"
@@ -20,9 +21,6 @@
 #include "syncctl/palmsync/core/palm_install.h"
 
 namespace {
-// Makes the page whose index the event carries current (passing over pages 2 and 3 on the
-// way to and from page 4).
-constexpr int kSelectPageEvent = 115;
 constexpr const char* kHotSyncKey = "Software\\U.S. Robotics\\Pilot Desktop\\Core";
 }  // namespace
 
@@ -68,13 +66,7 @@ int InstallPalmSync::Create(WForm* owner)
     AddPage(&page2, GetUiText("syncpalm_caption_install"));
     AddPage(&page3, GetUiText("syncpalm_caption_install"));
     AddPage(&page4, GetUiText("syncpalm_caption_remove"));
-    WWizardTexts texts;
-    texts.back = GetUiText("wizard_back");
-    texts.next = GetUiText("wizard_next");
-    texts.finish = GetUiText("wizard_finish");
-    texts.cancel = GetUiText("wizard_cancel");
-    texts.help = GetUiText("wizard_help");
-    SetButtonTexts(texts);
+    SetButtonTexts(WizardButtonTexts());
     SetHelpButton(false);
     return WWizard::Create(owner) == 1 ? 1 : 0;
 }
@@ -96,11 +88,7 @@ bool InstallPalmSync::Wizard_Destroy(WObject*, WEventData*)
 
 bool InstallPalmSync::Wizard_User(WObject*, WEventData* data)
 {
-    auto* user = static_cast<WUserEventData*>(data);
-    if (user->number != kSelectPageEvent)
-        return false;
-    SelectPage(static_cast<int>(user->data.GetValue()));
-    return true;
+    return SelectWizardPage(*this, data);
 }
 
 bool InstallPalmSync::Sheet_PageActivate(WObject*, WEventData* data)
@@ -151,7 +139,7 @@ void InstallPalmSync::PageActivated(int page)
         return;
     case kPageUser:
         if (!install_) {  // on the way to the removal page
-            PostUserEvent(this, kSelectPageEvent, kPageRemove);
+            PostUserEvent(this, kWizardSelectPageEvent, kPageRemove);
             return;
         }
         if (page2.cb_syncpalm_p2_user->GetCount() == 0)
@@ -164,7 +152,7 @@ void InstallPalmSync::PageActivated(int page)
         return;
     case kPageRights:
         if (!install_) {  // back from the removal page
-            PostUserEvent(this, kSelectPageEvent, kPageChoice);
+            PostUserEvent(this, kWizardSelectPageEvent, kPageChoice);
             return;
         }
         showRights();

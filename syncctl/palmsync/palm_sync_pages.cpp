@@ -7,33 +7,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 
-SyncPalmPageBase::SyncPalmPageBase(const char* name)
-{
-    SetName(name);
-    WFormResource resource;
-    resource.dialogRect = {0, 0, 276, 140};
-    resource.font = "8.MS Sans Serif";
-    resource.sizable = false;
-    SetFormResource(resource);
-}
-
-void SyncPalmPageBase::setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts)
-{
-    for (const auto& [control, tag] : texts)
-        if (control != nullptr)
-            control->SetText(GetUiText(tag));
-}
-
 namespace {
-// Makes the page's controls from its table when the page is created.
-template <class Base>
-void onCreate(Base* page, std::vector<WControlEntry> (*table)(Base*))
-{
-    page->AddEventHandler(WEvent::Create, page, [page, table](WObject*, WObject*, WEventData*) {
-        CreateControls(page, table(page));
-        return false;
-    });
-}
 constexpr unsigned kText = WStyle::MultiLineCaption;
 }  // namespace
 

@@ -3,7 +3,7 @@
 // removal. Plain forms: the wizard fills and reads them.
 #pragma once
 
-#include "platform/forms/wform.h"
+#include "base/ui/wizard_page.h"
 
 #include <string>
 #include <utility>
@@ -16,12 +16,9 @@ class WOptionButton;
 class WTextBox;
 
 // Every page: 276 by 140 dialog units, texts from the UI texts.
-class SyncPalmPageBase : public WModelessDialog {
+class SyncPalmPageBase : public WizardPage {
 public:
-    explicit SyncPalmPageBase(const char* name);
-
-protected:
-    static void setTexts(const std::vector<std::pair<WWindow*, const char*>>& texts);
+    explicit SyncPalmPageBase(const char* name) : WizardPage(name, 276, 140) {}
 };
 
 class __SyncPalmP1_Base : public SyncPalmPageBase {
