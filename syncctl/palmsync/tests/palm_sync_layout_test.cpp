@@ -4,6 +4,7 @@
 #include "palm_sync_fixture.h"
 
 #include "conduit/morlakon/config_dialog.h"
+#include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
@@ -19,25 +20,8 @@
 namespace palmsynctest {
 namespace {
 
-std::string screenshotFolder()
-{
-    if (const char* folder = std::getenv("RUR_SCREENSHOT_DIR"); folder && *folder)
-        return std::string(folder) + "/";
-    return std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-}
-
-int neededWidth(const QAbstractButton* button)
-{
-    const int text = QFontMetrics(button->font()).horizontalAdvance(QString(button->text()).remove('&'));
-    if (button->inherits("QPushButton"))
-        return text + 8;
-    QStyleOptionButton option;
-    option.initFrom(button);
-    const bool radio = button->inherits("QRadioButton");
-    const QStyle* style = button->style();
-    return text + style->pixelMetric(radio ? QStyle::PM_ExclusiveIndicatorWidth : QStyle::PM_IndicatorWidth, &option, button) +
-           style->pixelMetric(radio ? QStyle::PM_RadioButtonLabelSpacing : QStyle::PM_CheckBoxLabelSpacing, &option, button);
-}
+using formstest::neededWidth;
+using formstest::screenshotFolder;
 
 // Every visible control inside the form and its caption whole; controls apart unless one is a
 // frame around the other.
