@@ -34,8 +34,9 @@ public:
     // One frame at 60 Hz: the splash repaints at most this often.
     static constexpr std::chrono::milliseconds kFrame{16};
 
-    // Appends a start-up line; repaints at once unless it did so less than a frame ago (the
-    // line then shows with the next repaint). False for an empty text or no window.
+    // Appends a start-up line; repaints at once, the newest line selected and in view, unless it
+    // did so less than a frame ago (the line then shows with the next repaint). False for an
+    // empty text or no window.
     bool AddMessage(const std::string& text);
     bool SetCaption(const std::string& text);
     // How many times AddMessage repainted; and the clock it measures frames with.

@@ -315,6 +315,7 @@ struct SizeFigures {
 };
 std::map<int, SizeFigures> figures;
 int rounds = 9;
+bool withProcesses = true;  // --no-processes: only the pair in the process
 
 double median(std::vector<double> values)
 {
@@ -339,9 +340,11 @@ void startupBenchmark(benchmark::State& state, int addresses)
         state.SetIterationTime(took / 1000.0);
     }
     // The same pair as whole processes.
-    startFloorProcess();
-    startProgramProcess();
-    for (int round = 0; round < rounds; ++round) {
+    if (withProcesses) {
+        startFloorProcess();
+        startProgramProcess();
+    }
+    for (int round = 0; withProcesses && round < rounds; ++round) {
         size.processFloors.push_back(startFloorProcess());
         const ProcessFigure process = startProgramProcess();
         size.processStarts.push_back(process.took);
@@ -387,6 +390,8 @@ void printTable(const std::vector<int>& sizes)
     std::printf("\n(start and floor: medians of %d paired runs; goal: start within 1.5x floor, within 10%% of the "
                 "empty database's start, longest lock under 100 ms)\n",
                 rounds);
+    if (!withProcesses)
+        return;
     std::printf("\n| addresses | process start to exit ms | of it until the guard ms | bare window process ms | ratio |\n");
     std::printf("|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
@@ -427,6 +432,8 @@ int main(int argc, char** argv)
             programFile = std::filesystem::absolute(arg.substr(10)).string();
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
+        } else if (arg == "--no-processes") {
+            withProcesses = false;
         } else if (arg == "--generate-only") {
             generateOnly = true;
         } else {
