@@ -100,9 +100,9 @@ void ApplicationClass::ShowSplash()
 {
     if (!splash_)
         return;
+    // The window system's expose paints it; a second, forced repaint would paint it twice.
     splash_->Show();
-    splash_->Invalidate();
-    splash_->Update();
+    ProcessWindowEvents(false);
 }
 
 bool ApplicationClass::CloseSplash()
