@@ -42,8 +42,7 @@ bool ApplicationClass::StartSplash(WObject*, WEventData* data)
     event->exitCode = 0;
     splash_ = new Splash;
     splash_->Create(nullptr);
-    splash_->Invalidate();
-    splash_->Update();
+    splash_->Shown();
     return false;
 }
 
@@ -100,9 +99,8 @@ void ApplicationClass::ShowSplash()
 {
     if (!splash_)
         return;
-    // The window system's expose paints it; a second, forced repaint would paint it twice.
     splash_->Show();
-    ProcessWindowEvents(false);
+    splash_->Shown();
 }
 
 bool ApplicationClass::CloseSplash()

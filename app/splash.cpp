@@ -75,6 +75,14 @@ bool Splash::AddMessage(const std::string& text)
     return added;
 }
 
+void Splash::Shown()
+{
+    if (!IsCreated())
+        return;
+    ProcessWindowEvents(false);
+    lastRepaint_ = clock_();
+}
+
 bool Splash::SetCaption(const std::string& text)
 {
     if (!IsCreated())

@@ -139,5 +139,17 @@ TEST_F(ApplicationTest, SplashRepaintsAtMostOncePerFrameAndKeepsEveryLine)
     ASSERT_TRUE(splash.AddMessage("next frame"));
     EXPECT_EQ(splash.RepaintCount(), 2);
     EXPECT_EQ(list->GetSelected(), 11);
+
+    // Shown again (after the login): the show's own paint is the frame's repaint.
+    now += Splash::kFrame;
+    splash.Hide();
+    splash.Show();
+    splash.Shown();
+    ASSERT_TRUE(splash.AddMessage("after the show"));
+    EXPECT_EQ(splash.RepaintCount(), 2);
+    now += Splash::kFrame;
+    ASSERT_TRUE(splash.AddMessage("a frame later"));
+    EXPECT_EQ(splash.RepaintCount(), 3);
+    EXPECT_EQ(list->GetSelected(), 13);
     splash.Destroy();
 }
