@@ -714,6 +714,11 @@ int WDialog::Create(WForm* owner) {
     }
     running_ = false;
     if (auto* window = dynamic_cast<DialogWindow*>(GetWidget())) window->running = false;
+    // Qt marks a hidden owner mapped while a modal dialog runs over it. Such an owner, shown
+    // later, would paint at its first update request and once more when the window system
+    // shows it; a hidden window is not mapped.
+    if (QWidget* ownerWindow = owner ? owner->GetWidget() : nullptr; ownerWindow && !ownerWindow->isVisible())
+        ownerWindow->setAttribute(Qt::WA_Mapped, false);
     int value = endValue_;
     if (IsCreated()) releaseWindow(true);
     return value;

@@ -7,6 +7,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wwizard.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -226,6 +227,35 @@ TEST_F(FormsDialog, DialogsOpenCentredOverTheirOwnerOrTheScreen) {
     Panel panel;
     ASSERT_TRUE(panel.Create());
     EXPECT_TRUE(centredAt(panel.GetWidget(), screenCentre, false));
+}
+
+TEST_F(FormsDialog, AnOwnerShownAfterAModalDialogPaintsOnce) {
+    // Qt marks a hidden owner mapped while a modal dialog runs over it; shown afterwards, it
+    // painted at its first update request and again when the window system showed it.
+    DemoForm owner;
+    WFormResource resource = owner.GetFormResource();
+    resource.hidden = true;
+    owner.SetFormResource(resource);
+    ASSERT_TRUE(owner.Create());
+    ASSERT_FALSE(owner.IsVisible());
+    NameDialog dialog;
+    TestDriver::QueueDialogScript([](WDialog* d) { d->EndDialog(1); });
+    ASSERT_EQ(dialog.Create(&owner), 1);
+    EXPECT_FALSE(owner.GetWidget()->testAttribute(Qt::WA_Mapped));
+
+    struct PaintCounter : QObject {
+        QWidget* window = nullptr;
+        int paints = 0;
+        bool eventFilter(QObject* object, QEvent* event) override {
+            if (object == window && event->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } counter;
+    counter.window = owner.GetWidget();
+    counter.window->installEventFilter(&counter);
+    owner.Show();
+    ProcessPendingEvents();
+    EXPECT_EQ(counter.paints, 1);
 }
 
 TEST_F(FormsDialog, UnattendedDialogWithoutScriptEndsAtOnceWithZero) {
