@@ -70,9 +70,10 @@ struct BirthdayRecalculation::State {
 };
 
 bool BirthdayRecalculation::State::writeDays(bool clear) {
-    const auto held = std::chrono::duration_cast<TimedChunkSize::Duration>(chunks.held);
-    TimedChunkSize readSize(chunks.persons, chunks.fewest, chunks.persons, held);
-    TimedChunkSize writeSize(chunks.persons, chunks.fewest, chunks.persons, held);
+    const auto target = std::chrono::duration_cast<TimedChunkSize::Duration>(chunks.statementTime);
+    const int first = target.count() > 0 ? chunks.fewest : chunks.persons;
+    TimedChunkSize readSize(first, chunks.fewest, chunks.persons, target);
+    TimedChunkSize writeSize(first, chunks.fewest, chunks.persons, target);
     WQuery read(&transaction);
     WQuery write(&transaction);
     read.SetSQL(clear ? kClearChunkSql : kChunkSql);
@@ -131,9 +132,10 @@ bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int
             return failed();
         changed += write.GetChangedRows();
     }
+    // The chunk is sized by its statements; the commit's flush comes on top.
+    size.Took(static_cast<int>(count), clock().Now() - started);
     if (!transaction.Commit())
         return failed();
-    size.Took(static_cast<int>(count), clock().Now() - started);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
     // Every person before the next one still to write has today's day.
     if (chunks.afterChunk)

@@ -28,16 +28,18 @@ namespace addresscore {
 inline constexpr const char* kBirthdateRemindDaysValue = "Birthdate_Remind_Days";
 inline constexpr const char* kDayOfYearValue = "DayOfYear";
 
-// How the column is written: at most `persons` persons per read and per written chunk; both
-// sizes follow the last chunk's time toward `held` (the time a written chunk holds the write
-// lock) and never go below `fewest`; without `held` they stay at `persons`. The pause after a
-// chunk that wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and
-// (for tests) a call after each written chunk is committed, with the person id up to which
-// every person has today's day.
+// How the column is written: at most `persons` persons per read and per written chunk. Both
+// sizes start at `fewest` and follow the time the last chunk's statements took toward
+// `statementTime` (a written chunk's commit comes on top: how long the disk takes to flush does
+// not depend on the number of rows, and a slow flush must not shrink the chunks to many more
+// commits); without a `statementTime` they stay at `persons`. The pause after a chunk that
+// wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and (for tests)
+// a call after each written chunk is committed, with the person id up to which every person
+// has today's day.
 struct BirthdayChunks {
-    int persons = 1000;
+    int persons = 5000;
     int fewest = 50;
-    std::chrono::milliseconds held{15};
+    std::chrono::milliseconds statementTime{15};
     std::chrono::milliseconds pause{25};
     win::Clock* clock = nullptr;
     std::function<void(std::int64_t lastPersonId)> afterChunk;

@@ -144,7 +144,7 @@ TEST_F(BirthdayThread, WritesInChunksEachCommittedBeforeTheNext) {
     bool writerGotIn = true;
     BirthdayChunks chunks;
     chunks.persons = 4;
-    chunks.held = 0ms;  // four at a time, however long a chunk takes
+    chunks.statementTime = 0ms;  // four at a time, however long a chunk takes
     chunks.pause = 0ms;
     chunks.afterChunk = [&](std::int64_t last) {
         ends.push_back(last);
@@ -202,10 +202,10 @@ private:
     mutable Duration now{};
 };
 
-// Persons 10..29, born on 24 December (day 357 from 1 March 2023).
-std::string twentyPersons() {
+// Persons 10 and on, born on 24 December (day 357 from 1 March 2023).
+std::string personsFrom10(int count) {
     std::string sql;
-    for (int id = 10; id < 30; ++id)
+    for (int id = 10; id < 10 + count; ++id)
         sql += "INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (" + std::to_string(id) +
                ", '1980-12-24', 0);";
     return sql;
@@ -213,29 +213,30 @@ std::string twentyPersons() {
 
 TEST_F(BirthdayThread, ChunksFollowTheTimeTheLastOneTook) {
     ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
-    ASSERT_EQ(addresstest::runScript(db, twentyPersons()), "");
-    // Every read and every written chunk takes 20 ms, twice the time aimed at, until the chunk
-    // ending with person 16 is written; from then on no time at all.
+    ASSERT_EQ(addresstest::runScript(db, personsFrom10(40)), "");
+    // The statements take no time until the chunk ending with person 18 is written, then 20 ms
+    // each (twice the time aimed at) until the chunk ending with person 34, then none again.
     SteppingClock clock;
-    clock.setStep(20ms);
     std::vector<std::int64_t> ends;
     BirthdayChunks chunks;
     chunks.persons = 8;
     chunks.fewest = 2;
-    chunks.held = 10ms;
+    chunks.statementTime = 10ms;
     chunks.pause = 0ms;
     chunks.clock = &clock;
     chunks.afterChunk = [&](std::int64_t last) {
         ends.push_back(last);
-        if (last == 16)
+        if (last == 18)
+            clock.setStep(20ms);
+        if (last == 34)
             clock.setStep(0ms);
     };
     EXPECT_EQ(run(chunks), std::vector<bool>{true});
 
-    // 25 persons (1..5, 10..29): eight, then four at the slow time; two as sized from the slow
-    // chunks, then twice as many each time (four, eight: the last seven).
-    EXPECT_EQ(ends, (std::vector<std::int64_t>{12, 16, 18, 22, 29}));
-    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
+    // 45 persons (1..5, 10..49), every one with a day to write: two, four, eight at no time;
+    // eight, four, two and two while slow; then two (sized while slow), four, eight and the last one.
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{2, 10, 18, 26, 30, 32, 34, 36, 40, 48, 49}));
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "40");
     EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person where personid < 10 order by personid"),
               (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
 }
@@ -258,7 +259,7 @@ TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewB
     };
     BirthdayChunks chunks;
     chunks.persons = 4;
-    chunks.held = 0ms;
+    chunks.statementTime = 0ms;
     chunks.pause = 0ms;
     chunks.clock = &clock;
     EXPECT_EQ(run(chunks), std::vector<bool>{true});
@@ -271,7 +272,7 @@ TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewB
 
 TEST_F(BirthdayThread, ReadsThatFindNothingToWriteTakeNoWriteLock) {
     ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
-    ASSERT_EQ(addresstest::runScript(db, twentyPersons()), "");
+    ASSERT_EQ(addresstest::runScript(db, personsFrom10(20)), "");
     EXPECT_EQ(run(), std::vector<bool>{true});
     // The next run finds three days to write among 25 persons read four at a time.
     ASSERT_EQ(addresstest::runScript(db, R"(
@@ -283,7 +284,7 @@ TEST_F(BirthdayThread, ReadsThatFindNothingToWriteTakeNoWriteLock) {
     std::vector<std::int64_t> ends;
     BirthdayChunks chunks;
     chunks.persons = 4;
-    chunks.held = 0ms;
+    chunks.statementTime = 0ms;
     chunks.afterChunk = [&](std::int64_t last) { ends.push_back(last); };
     EXPECT_EQ(run(chunks), std::vector<bool>{true});
     // One transaction for the three, after the last read.
