@@ -121,7 +121,7 @@ bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int
         transaction.Rollback();
         return false;
     };
-    const auto count = static_cast<std::size_t>(std::min<std::size_t>(pending.size(), size.rows()));
+    const std::size_t count = std::min(pending.size(), static_cast<std::size_t>(size.rows()));
     if (signals->StopRequested() || !transaction.BeginImmediate())
         return failed();
     const auto started = clock().Now();
