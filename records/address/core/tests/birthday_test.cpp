@@ -270,7 +270,7 @@ TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewB
               (std::vector<std::string>{"1|63", "2|68", "3|63", "4|423", "5|<null>"}));
 }
 
-TEST_F(BirthdayThread, ReadsThatFindNothingToWriteTakeNoWriteLock) {
+TEST_F(BirthdayThread, DaysToWriteFoundOverSeveralReadsAreWrittenTogether) {
     ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
     ASSERT_EQ(addresstest::runScript(db, personsFrom10(20)), "");
     EXPECT_EQ(run(), std::vector<bool>{true});
