@@ -42,8 +42,7 @@ bool ApplicationClass::StartSplash(WObject*, WEventData* data)
     event->exitCode = 0;
     splash_ = new Splash;
     splash_->Create(nullptr);
-    splash_->Invalidate();
-    splash_->Update();
+    splash_->Shown();
     return false;
 }
 
@@ -101,8 +100,7 @@ void ApplicationClass::ShowSplash()
     if (!splash_)
         return;
     splash_->Show();
-    splash_->Invalidate();
-    splash_->Update();
+    splash_->Shown();
 }
 
 bool ApplicationClass::CloseSplash()

@@ -57,22 +57,30 @@ bool Splash::AddMessage(const std::string& text)
         return false;
     const int index = lb_splash_messages->AddItem(text);
     const bool added = index >= 0;
-    if (added) {
-        lb_splash_messages->SetSelected(index);
-        lb_splash_messages->ScrollTo(index);
-    }
     // The start-up work keeps the message loop from running: paint now, but not more than once
-    // a frame; a line added within the frame shows with the next repaint.
+    // a frame; a line added within the frame shows with the next repaint. The newest line is
+    // selected and scrolled into view only for a repaint: each selection lays the list out anew.
     if (IsCreated()) {
         const auto now = clock_();
         if (!lastRepaint_ || now - *lastRepaint_ >= kFrame) {
             lastRepaint_ = now;
             ++repaints_;
+            const int newest = lb_splash_messages->GetCount() - 1;
+            lb_splash_messages->SetSelected(newest);
+            lb_splash_messages->ScrollTo(newest);
             Update();
             ProcessWindowEvents(false);
         }
     }
     return added;
+}
+
+void Splash::Shown()
+{
+    if (!IsCreated())
+        return;
+    ProcessWindowEvents(false);
+    lastRepaint_ = clock_();
 }
 
 bool Splash::SetCaption(const std::string& text)

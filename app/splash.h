@@ -34,9 +34,13 @@ public:
     // One frame at 60 Hz: the splash repaints at most this often.
     static constexpr std::chrono::milliseconds kFrame{16};
 
-    // Appends a start-up line; repaints at once unless it did so less than a frame ago (the
-    // line then shows with the next repaint). False for an empty text or no window.
+    // Appends a start-up line; repaints at once, the newest line selected and in view, unless it
+    // did so less than a frame ago (the line then shows with the next repaint). False for an
+    // empty text or no window.
     bool AddMessage(const std::string& text);
+    // After the window was shown: the window system's expose paints it, which counts as the
+    // frame's repaint (a line added within the frame shows with the next one).
+    void Shown();
     bool SetCaption(const std::string& text);
     // How many times AddMessage repainted; and the clock it measures frames with.
     int RepaintCount() const { return repaints_; }

@@ -322,6 +322,7 @@ struct SizeFigures {
 };
 std::map<int, SizeFigures> figures;
 int rounds = 9;
+bool withProcesses = true;  // --no-processes: only the pair in the process
 
 double median(std::vector<double> values)
 {
@@ -346,9 +347,11 @@ void startupBenchmark(benchmark::State& state, int addresses)
         state.SetIterationTime(took / 1000.0);
     }
     // The same pair as whole processes.
-    startFloorProcess();
-    startProgramProcess();
-    for (int round = 0; round < rounds; ++round) {
+    if (withProcesses) {
+        startFloorProcess();
+        startProgramProcess();
+    }
+    for (int round = 0; withProcesses && round < rounds; ++round) {
         size.processFloors.push_back(startFloorProcess());
         const ProcessFigure process = startProgramProcess();
         size.processStarts.push_back(process.took);
@@ -402,6 +405,8 @@ void printTable(const std::vector<int>& sizes)
                     size.nextDay.longestSave, size.nextDay.savesOver100);
     }
     std::printf("\n(a save: the writer's wait for the lock, its change and its commit, which waits for readers)\n");
+    if (!withProcesses)
+        return;
     std::printf("\n| addresses | process start to exit ms | of it until the guard ms | bare window process ms | ratio |\n");
     std::printf("|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
@@ -442,6 +447,8 @@ int main(int argc, char** argv)
             programFile = std::filesystem::absolute(arg.substr(10)).string();
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
+        } else if (arg == "--no-processes") {
+            withProcesses = false;
         } else if (arg == "--generate-only") {
             generateOnly = true;
         } else {

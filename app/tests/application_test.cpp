@@ -93,14 +93,18 @@ TEST_F(ApplicationTest, SplashKeepsTheNewestLineSelectedAndRefusesEmptyOnes)
 {
     Splash splash;
     ASSERT_TRUE(splash.Create(nullptr));
+    auto now = std::chrono::steady_clock::time_point{} + std::chrono::hours(1);
+    splash.SetClock([&now] { return now; });
     EXPECT_EQ(splash.GetText(), "rur.rorov - starting ...");
     auto* list = dynamic_cast<WListBox*>(splash.FindControl("lb_splash_messages"));
     ASSERT_NE(list, nullptr);
     EXPECT_FALSE(list->IsEnabled());
 
     EXPECT_FALSE(splash.AddMessage(""));
-    for (int i = 0; i < 25; ++i)
+    for (int i = 0; i < 25; ++i) {
+        now += Splash::kFrame;
         ASSERT_TRUE(splash.AddMessage("line " + std::to_string(i)));
+    }
     EXPECT_EQ(list->GetCount(), 25);
     EXPECT_EQ(list->GetItemText(0), "line 0");
     EXPECT_EQ(list->GetSelected(), 24);
@@ -130,9 +134,22 @@ TEST_F(ApplicationTest, SplashRepaintsAtMostOncePerFrameAndKeepsEveryLine)
     }
     EXPECT_EQ(splash.RepaintCount(), 1);
     EXPECT_EQ(list->GetCount(), 11);
-    EXPECT_EQ(list->GetSelected(), 10);
+    EXPECT_EQ(list->GetSelected(), 0);  // the line painted last
     now += Splash::kFrame;
     ASSERT_TRUE(splash.AddMessage("next frame"));
     EXPECT_EQ(splash.RepaintCount(), 2);
+    EXPECT_EQ(list->GetSelected(), 11);
+
+    // Shown again (after the login): the show's own paint is the frame's repaint.
+    now += Splash::kFrame;
+    splash.Hide();
+    splash.Show();
+    splash.Shown();
+    ASSERT_TRUE(splash.AddMessage("after the show"));
+    EXPECT_EQ(splash.RepaintCount(), 2);
+    now += Splash::kFrame;
+    ASSERT_TRUE(splash.AddMessage("a frame later"));
+    EXPECT_EQ(splash.RepaintCount(), 3);
+    EXPECT_EQ(list->GetSelected(), 13);
     splash.Destroy();
 }

@@ -79,12 +79,11 @@ RegistryTextValues serverDataSourceValues(const std::string& dir, const std::str
 
 bool writeTextValues(win::Hive hive, const std::string& key, const RegistryTextValues& values)
 {
-    for (const RegistryTextValue& value : values) {
-        if (win::regSetValue(hive, key, value.name, win::RegValue::ofText(value.data)) !=
-            win::RegStatus::Ok)
-            return false;
-    }
-    return true;
+    std::vector<std::pair<std::string, win::RegValue>> texts;
+    texts.reserve(values.size());
+    for (const RegistryTextValue& value : values)
+        texts.emplace_back(value.name, win::RegValue::ofText(value.data));
+    return win::regSetValues(hive, key, texts) == win::RegStatus::Ok;
 }
 
 }  // namespace startup

@@ -46,8 +46,8 @@ RegistryTextValues addressDataSourceValues(const std::string& programDirectory,
 RegistryTextValues serverDataSourceValues(const std::string& programDirectory, const std::string& password,
                                           const std::string& databaseFile);
 
-// Writes every value as text below the key (created when missing); false when one could not
-// be written, in which case the values before it stay written.
+// Writes every value as text below the key (created when missing), in one write; false when
+// one could not be written, in which case none is.
 bool writeTextValues(win::Hive hive, const std::string& key, const RegistryTextValues& values);
 
 }  // namespace startup

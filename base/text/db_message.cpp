@@ -82,8 +82,10 @@ bool DBMessage::UpdateMessages(int language)
             table->rows.emplace_back(std::move(tag), std::move(text));
         }
         query.Close();
-        std::stable_sort(table->rows.begin(), table->rows.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        // The statement sorts in byte order already; the sort is for a table that does not.
+        const auto byTag = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(table->rows.begin(), table->rows.end(), byTag))
+            std::stable_sort(table->rows.begin(), table->rows.end(), byTag);
     } else {
         const WDataErrorList& errors = query.GetErrors();
         log("DBMessage::UpdateMessages - could not read the UI texts" +

@@ -14,7 +14,13 @@ WDataValue::WDataValue(const char* v) {
         value_ = std::string(v);
 }
 
-std::string WDataValue::GetString() const {
+std::string WDataValue::GetString() && {
+    if (GetType() == Type::Text)
+        return std::move(std::get<std::string>(value_));
+    return static_cast<const WDataValue&>(*this).GetString();
+}
+
+std::string WDataValue::GetString() const& {
     switch (GetType()) {
     case Type::Null:
         return {};

@@ -33,7 +33,9 @@ public:
 
     // Text as the programs read it: NULL is "", integers in decimal, reals with up to 15
     // significant digits and no trailing zeros (as SQLite turns them into text).
-    std::string GetString() const;
+    std::string GetString() const&;
+    // The same, taking the text out of a value that is going away (one copy less per cell).
+    std::string GetString() &&;
     // Integer as the programs read it: NULL is 0, reals are truncated, text is read as a
     // leading decimal number after blanks ("12abc" is 12, "abc" is 0), as atol would.
     std::int64_t GetLong() const;

@@ -19,6 +19,10 @@
 #include <QRadioButton>
 #include <QStyle>
 
+#include <map>
+#include <string>
+#include <tuple>
+
 WControl::~WControl() {
     if (form_) form_->unregisterControl(this);
     deleteWidget();
@@ -219,7 +223,18 @@ void WCommandButton::SetMissingPicture(WStandardPicture standard, const char* th
     auto* button = qobject_cast<QPushButton*>(GetWidget());
     if (!button || !button->icon().isNull()) return;
     const QIcon fallback = WIcon::Standard(standard).ToQIcon();
-    button->setIcon(themeIcon ? QIcon::fromTheme(QString::fromLatin1(themeIcon), fallback) : fallback);
+    if (!themeIcon) {
+        button->setIcon(fallback);
+        return;
+    }
+    // A theme's picture is looked up once per name, theme and fallback.
+    using Key = std::tuple<std::string, QString, int, const QStyle*>;
+    static std::map<Key, QIcon> themed;
+    const Key key{themeIcon, QIcon::themeName(), static_cast<int>(standard), QApplication::style()};
+    auto found = themed.find(key);
+    if (found == themed.end())
+        found = themed.emplace(key, QIcon::fromTheme(QString::fromLatin1(themeIcon), fallback)).first;
+    button->setIcon(found->second);
 }
 
 void WPictureButton::SetBitmap(const WBitmap& bitmap) {

@@ -8,6 +8,8 @@
 #include <QPixmap>
 #include <QStyle>
 
+#include <map>
+
 namespace {
 
 QStyle::StandardPixmap qtStandardPixmap(WStandardPicture standard) {
@@ -71,8 +73,19 @@ WIcon WIcon::OfFile(const std::string& path) {
 }
 
 WIcon WIcon::Standard(WStandardPicture standard) {
+    // The style looks its pictures up in the icon themes' folders on every call: each picture is
+    // looked up once per style (on the GUI thread, as every window).
+    static const QStyle* cachedStyle = nullptr;
+    static std::map<int, std::shared_ptr<const QIcon>> cache;
+    QStyle* style = QApplication::style();
+    if (style != cachedStyle) {
+        cache.clear();
+        cachedStyle = style;
+    }
+    auto& cached = cache[static_cast<int>(standard)];
+    if (!cached) cached = std::make_shared<const QIcon>(style->standardIcon(qtStandardPixmap(standard)));
     WIcon icon;
-    icon.icon_ = std::make_shared<const QIcon>(QApplication::style()->standardIcon(qtStandardPixmap(standard)));
+    icon.icon_ = cached;
     return icon;
 }
 

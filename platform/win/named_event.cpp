@@ -85,11 +85,14 @@ bool NamedEvent::create(const std::string& name, Reset reset, bool initiallySet,
 
     auto impl = std::make_unique<Impl>();
     auto freshStart = [&](std::string* err) {
-        const int fd = openObjectFile(statePath, O_RDWR | O_CREAT | O_TRUNC, err);
+        // The state is written over the old one rather than into a truncated file: a file
+        // truncated to nothing and written again is flushed to disk at its close on ext4.
+        const int fd = openObjectFile(statePath, O_RDWR | O_CREAT, err);
         if (fd < 0)
             return false;
         const EventState initial{kMagic, reset == Reset::Manual ? 1u : 0u, initiallySet ? 1u : 0u};
-        const bool ok = ::pwrite(fd, &initial, sizeof initial, 0) == static_cast<ssize_t>(sizeof initial);
+        const bool ok = ::pwrite(fd, &initial, sizeof initial, 0) == static_cast<ssize_t>(sizeof initial) &&
+                        ::ftruncate(fd, sizeof initial) == 0;
         if (!ok && err)
             *err = "cannot write " + statePath + ": " + errnoText();
         ::close(fd);

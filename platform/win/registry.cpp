@@ -19,6 +19,7 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 
 namespace win {
 namespace {
@@ -83,15 +84,97 @@ std::string hiveFile(Hive hive)
     return registryDirectory() + fileNameOf(hive);
 }
 
+// A hive connection's prepared statements, kept while the connection is open: the registry is
+// read and written in small statements all through a program's life, and preparing them anew
+// each time costs more than running them. A statement in use is never handed out twice; a text
+// asked for while its statement is in use gets one of its own.
+class StatementCache {
+public:
+    StatementCache() = default;
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+    ~StatementCache() { clear(); }
+
+    // A ready statement for `sql` and whether it is the cache's own (handed back by `release`).
+    sqlite3_stmt* acquire(sqlite3* db, const std::string& sql, bool& cached)
+    {
+        Entry& entry = entries_[sql];
+        cached = entry.stmt != nullptr && !entry.inUse;
+        if (!cached && entry.stmt == nullptr) {
+            const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
+            if (rc != SQLITE_OK) {
+                entries_.erase(sql);
+                fail(db, rc, "cannot prepare a registry statement");
+            }
+            cached = true;
+        }
+        if (!cached) {
+            sqlite3_stmt* own = nullptr;
+            const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &own, nullptr);
+            if (rc != SQLITE_OK)
+                fail(db, rc, "cannot prepare a registry statement");
+            return own;
+        }
+        entry.inUse = true;
+        return entry.stmt;
+    }
+
+    void release(const std::string& sql, sqlite3_stmt* stmt)
+    {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        entries_[sql].inUse = false;
+    }
+
+    // Finalizes every statement; before the connection is closed.
+    void clear()
+    {
+        for (auto& [sql, entry] : entries_)
+            sqlite3_finalize(entry.stmt);
+        entries_.clear();
+    }
+
+    // Forgets the statements unfinalized: they belong to a connection this process abandons.
+    void abandon() { entries_.clear(); }
+
+private:
+    struct Entry {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    std::unordered_map<std::string, Entry> entries_;
+};
+
+// The connection a registry operation works on, with its statement cache.
+struct Connection {
+    sqlite3* db = nullptr;
+    StatementCache* cache = nullptr;
+};
+
 class Statement {
 public:
+    // A statement of the connection's cache.
+    Statement(const Connection& connection, std::string sql) : db_(connection.db), cache_(connection.cache), sql_(std::move(sql))
+    {
+        bool cached = false;
+        stmt_ = cache_->acquire(db_, sql_, cached);
+        if (!cached)
+            cache_ = nullptr;
+    }
+    // A statement of its own, finalized at its end.
     Statement(sqlite3* db, const char* sql) : db_(db)
     {
         const int rc = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
         if (rc != SQLITE_OK)
             fail(db, rc, "cannot prepare a registry statement");
     }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    ~Statement()
+    {
+        if (cache_)
+            cache_->release(sql_, stmt_);
+        else
+            sqlite3_finalize(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -144,6 +227,8 @@ private:
     }
 
     sqlite3* db_;
+    StatementCache* cache_ = nullptr;
+    std::string sql_;
     sqlite3_stmt* stmt_ = nullptr;
 };
 
@@ -162,22 +247,27 @@ public:
     std::mutex mutex;
 
     // The open connection for the current registry directory; call with `mutex` held.
-    sqlite3* connection(Hive hive)
+    Connection connection(Hive hive)
     {
         const std::string file = hiveFile(hive);
-        if (db_ && owner_ != getpid())
+        if (db_ && owner_ != getpid()) {
+            cache_.abandon();
             db_ = nullptr;
+        }
         if (db_ && file != file_)
             close();
         if (!db_)
             open(file);
-        return db_;
+        return Connection{db_, &cache_};
     }
 
     void close()
     {
-        if (db_ && owner_ == getpid())
+        if (db_ && owner_ == getpid()) {
+            cache_.clear();
             sqlite3_close_v2(db_);
+        }
+        cache_.abandon();
         db_ = nullptr;
     }
 
@@ -244,6 +334,7 @@ private:
     std::string file_;
     pid_t owner_ = 0;
     BusyWait busy_;
+    StatementCache cache_;
 };
 
 Store& storeOf(Hive hive)
@@ -256,25 +347,25 @@ Store& storeOf(Hive hive)
 // writers never deadlock upgrading read locks; the busy timeout makes the later one wait.
 class Transaction {
 public:
-    Transaction(sqlite3* db, bool write) : db_(db)
+    Transaction(const Connection& connection, bool write) : connection_(connection)
     {
-        if (write && sqlite3_db_readonly(db, "main") == 1)
+        if (write && sqlite3_db_readonly(connection.db, "main") == 1)
             throw StoreError{RegStatus::AccessDenied, "the registry file is read-only"};
-        exec(db, write ? "BEGIN IMMEDIATE" : "BEGIN");
+        Statement(connection, write ? "BEGIN IMMEDIATE" : "BEGIN").step();
     }
     ~Transaction()
     {
         if (open_)
-            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_exec(connection_.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
     void commit()
     {
-        exec(db_, "COMMIT");
+        Statement(connection_, "COMMIT").step();
         open_ = false;
     }
 
 private:
-    sqlite3* db_;
+    Connection connection_;
     bool open_ = true;
 };
 
@@ -287,9 +378,9 @@ RegStatus run(Hive hive, bool write, Work&& work)
     Store& store = storeOf(hive);
     std::lock_guard lock(store.mutex);
     try {
-        sqlite3* db = store.connection(hive);
-        Transaction tx(db, write);
-        const RegStatus status = work(db);
+        const Connection connection = store.connection(hive);
+        Transaction tx(connection, write);
+        const RegStatus status = work(connection);
         if (status == RegStatus::Ok || !write)
             tx.commit();
         return status;
@@ -340,7 +431,7 @@ void checkValueName(const std::string& name)
         throw StoreError{RegStatus::Failed, "value name longer than 16383 characters"};
 }
 
-std::optional<sqlite3_int64> childKey(sqlite3* db, sqlite3_int64 parent, const std::string& name)
+std::optional<sqlite3_int64> childKey(const Connection& db, sqlite3_int64 parent, const std::string& name)
 {
     Statement q(db, "SELECT id FROM reg_key WHERE parent = ?1 AND fold = ?2");
     q.bind(1, parent).bind(2, regFoldName(name));
@@ -349,7 +440,7 @@ std::optional<sqlite3_int64> childKey(sqlite3* db, sqlite3_int64 parent, const s
     return std::nullopt;
 }
 
-std::optional<sqlite3_int64> findKey(sqlite3* db, const std::string& path)
+std::optional<sqlite3_int64> findKey(const Connection& db, const std::string& path)
 {
     sqlite3_int64 id = kRootId;
     for (const std::string& name : splitPath(path)) {
@@ -362,7 +453,7 @@ std::optional<sqlite3_int64> findKey(sqlite3* db, const std::string& path)
 }
 
 // The key's id, creating every missing level with the names as given.
-sqlite3_int64 makeKey(sqlite3* db, const std::string& path)
+sqlite3_int64 makeKey(const Connection& db, const std::string& path)
 {
     sqlite3_int64 id = kRootId;
     for (const std::string& name : splitPath(path)) {
@@ -372,12 +463,12 @@ sqlite3_int64 makeKey(sqlite3* db, const std::string& path)
         }
         Statement insert(db, "INSERT INTO reg_key(parent, name, fold) VALUES(?1, ?2, ?3)");
         insert.bind(1, id).bind(2, name).bind(3, regFoldName(name)).step();
-        id = sqlite3_last_insert_rowid(db);
+        id = sqlite3_last_insert_rowid(db.db);
     }
     return id;
 }
 
-std::vector<std::string> names(sqlite3* db, const char* sql, sqlite3_int64 id)
+std::vector<std::string> names(const Connection& db, const char* sql, sqlite3_int64 id)
 {
     std::vector<std::string> out;
     Statement q(db, sql);
@@ -414,7 +505,7 @@ std::string regFoldName(const std::string& name)
 
 RegStatus regCreateKey(Hive hive, const std::string& path)
 {
-    return run(hive, true, [&](sqlite3* db) {
+    return run(hive, true, [&](const Connection& db) {
         makeKey(db, path);
         return RegStatus::Ok;
     });
@@ -425,7 +516,7 @@ bool regKeyExists(Hive hive, const std::string& path)
     if (isRoot(path))
         return true;
     bool found = false;
-    run(hive, false, [&](sqlite3* db) {
+    run(hive, false, [&](const Connection& db) {
         found = findKey(db, path).has_value();
         return RegStatus::Ok;
     });
@@ -438,16 +529,16 @@ RegStatus regDeleteKey(Hive hive, const std::string& path)
         lastError = "the root of a hive cannot be deleted";
         return RegStatus::AccessDenied;
     }
-    return run(hive, true, [&](sqlite3* db) {
+    return run(hive, true, [&](const Connection& db) {
         const auto id = findKey(db, path);
         if (!id)
             return notFound("no such key: " + path);
         constexpr const char* kTree =
             "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
             "SELECT k.id FROM reg_key k JOIN tree t ON k.parent = t.id) ";
-        Statement values(db, (std::string(kTree) + "DELETE FROM reg_value WHERE key IN tree").c_str());
+        Statement values(db, std::string(kTree) + "DELETE FROM reg_value WHERE key IN tree");
         values.bind(1, *id).step();
-        Statement keys(db, (std::string(kTree) + "DELETE FROM reg_key WHERE id IN tree").c_str());
+        Statement keys(db, std::string(kTree) + "DELETE FROM reg_key WHERE id IN tree");
         keys.bind(1, *id).step();
         return RegStatus::Ok;
     });
@@ -456,7 +547,7 @@ RegStatus regDeleteKey(Hive hive, const std::string& path)
 std::vector<std::string> regSubKeys(Hive hive, const std::string& path)
 {
     std::vector<std::string> out;
-    run(hive, false, [&](sqlite3* db) {
+    run(hive, false, [&](const Connection& db) {
         if (const auto id = findKey(db, path))
             out = names(db, "SELECT name FROM reg_key WHERE parent = ?1 ORDER BY fold, name", *id);
         return RegStatus::Ok;
@@ -467,7 +558,7 @@ std::vector<std::string> regSubKeys(Hive hive, const std::string& path)
 std::vector<std::string> regValueNames(Hive hive, const std::string& path)
 {
     std::vector<std::string> out;
-    run(hive, false, [&](sqlite3* db) {
+    run(hive, false, [&](const Connection& db) {
         if (const auto id = findKey(db, path))
             out = names(db, "SELECT name FROM reg_value WHERE key = ?1 ORDER BY id", *id);
         return RegStatus::Ok;
@@ -477,7 +568,7 @@ std::vector<std::string> regValueNames(Hive hive, const std::string& path)
 
 RegStatus regQueryValue(Hive hive, const std::string& path, const std::string& name, RegValue& value)
 {
-    return run(hive, false, [&](sqlite3* db) {
+    return run(hive, false, [&](const Connection& db) {
         const auto id = findKey(db, path);
         if (!id)
             return notFound("no such key: " + path);
@@ -498,39 +589,70 @@ std::optional<RegValue> regGetValue(Hive hive, const std::string& path, const st
     return value;
 }
 
+namespace {
+
+bool knownType(const RegValue& value)
+{
+    return value.type == RegType::Text || value.type == RegType::Number || value.type == RegType::Binary;
+}
+
+void writeValue(const Connection& db, sqlite3_int64 key, const std::string& name, const RegValue& value)
+{
+    checkValueName(name);
+    // On a name that differs only in case the first spelling stays, as on Windows.
+    Statement upsert(db,
+        "INSERT INTO reg_value(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
+        "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    upsert.bind(1, key).bind(2, name).bind(3, regFoldName(name)).bind(4, static_cast<sqlite3_int64>(value.type));
+    switch (value.type) {
+    case RegType::Text: upsert.bind(5, value.text); break;
+    case RegType::Number: upsert.bind(5, static_cast<sqlite3_int64>(value.number)); break;
+    case RegType::Binary: upsert.bindBytes(5, value.bytes); break;
+    }
+    upsert.step();
+}
+
+RegStatus unknownType(const RegValue& value)
+{
+    lastError = "unknown registry value type " + std::to_string(static_cast<int>(value.type));
+    return RegStatus::Failed;
+}
+
+}  // namespace
+
 RegStatus regSetValue(Hive hive, const std::string& path, const std::string& name, const RegValue& value)
 {
-    if (value.type != RegType::Text && value.type != RegType::Number && value.type != RegType::Binary) {
-        lastError = "unknown registry value type " + std::to_string(static_cast<int>(value.type));
-        return RegStatus::Failed;
+    if (!knownType(value))
+        return unknownType(value);
+    return run(hive, true, [&](const Connection& db) {
+        writeValue(db, makeKey(db, path), name, value);
+        return RegStatus::Ok;
+    });
+}
+
+RegStatus regSetValues(Hive hive, const std::string& path, const std::vector<std::pair<std::string, RegValue>>& values)
+{
+    for (const auto& [name, value] : values) {
+        if (!knownType(value))
+            return unknownType(value);
     }
-    return run(hive, true, [&](sqlite3* db) {
-        checkValueName(name);
+    return run(hive, true, [&](const Connection& db) {
         const sqlite3_int64 key = makeKey(db, path);
-        // On a name that differs only in case the first spelling stays, as on Windows.
-        Statement upsert(db,
-            "INSERT INTO reg_value(key, name, fold, type, data) VALUES(?1, ?2, ?3, ?4, ?5) "
-            "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-        upsert.bind(1, key).bind(2, name).bind(3, regFoldName(name)).bind(4, static_cast<sqlite3_int64>(value.type));
-        switch (value.type) {
-        case RegType::Text: upsert.bind(5, value.text); break;
-        case RegType::Number: upsert.bind(5, static_cast<sqlite3_int64>(value.number)); break;
-        case RegType::Binary: upsert.bindBytes(5, value.bytes); break;
-        }
-        upsert.step();
+        for (const auto& [name, value] : values)
+            writeValue(db, key, name, value);
         return RegStatus::Ok;
     });
 }
 
 RegStatus regDeleteValue(Hive hive, const std::string& path, const std::string& name)
 {
-    return run(hive, true, [&](sqlite3* db) {
+    return run(hive, true, [&](const Connection& db) {
         const auto id = findKey(db, path);
         if (!id)
             return notFound("no such key: " + path);
         Statement del(db, "DELETE FROM reg_value WHERE key = ?1 AND fold = ?2");
         del.bind(1, *id).bind(2, regFoldName(name)).step();
-        if (sqlite3_changes(db) == 0)
+        if (sqlite3_changes(db.db) == 0)
             return notFound("no such value: " + name);
         return RegStatus::Ok;
     });

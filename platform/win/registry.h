@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace win {
@@ -40,6 +41,9 @@ std::vector<std::string> regValueNames(Hive hive, const std::string& path); // n
 std::optional<RegValue> regGetValue(Hive hive, const std::string& path, const std::string& name);
 RegStatus regSetValue(Hive hive, const std::string& path, const std::string& name, const RegValue& value);
 RegStatus regDeleteValue(Hive hive, const std::string& path, const std::string& name);
+// Sets several values of one key in one write: all of them, or none when one cannot be written.
+RegStatus regSetValues(Hive hive, const std::string& path,
+                       const std::vector<std::pair<std::string, RegValue>>& values);
 
 // True when this process may write the hive (the store's file is writable).
 bool regHiveWritable(Hive hive);

@@ -230,6 +230,32 @@ TEST_F(Registry, OverlongNamesAreRefusedWithoutWriting)
     EXPECT_EQ(win::regValueNames(Hive::CurrentUser, "Names").size(), 1u);
 }
 
+TEST_F(Registry, SeveralValuesAreWrittenTogetherOrNotAtAll)
+{
+    ASSERT_EQ(win::regSetValues(Hive::CurrentUser, "Batch\\Key",
+                                {{"Text", RegValue::ofText("one")}, {"Number", RegValue::ofNumber(2)},
+                                 {"TEXT", RegValue::ofText("replaced")}}),
+              RegStatus::Ok);
+    EXPECT_EQ(win::regValueNames(Hive::CurrentUser, "Batch\\Key"), (std::vector<std::string>{"Text", "Number"}));
+    EXPECT_EQ(win::regGetValue(Hive::CurrentUser, "Batch\\Key", "text")->text, "replaced");
+    EXPECT_EQ(win::regGetValue(Hive::CurrentUser, "Batch\\Key", "Number")->number, 2u);
+
+    // A value that cannot be written (an overlong name, a value of no known type) leaves every
+    // value and the key as they were, also a missing key missing.
+    RegValue unknown;
+    unknown.type = static_cast<win::RegType>(99);
+    for (const RegValue& bad : {RegValue::ofNumber(1), unknown}) {
+        const std::string badName = bad.type == unknown.type ? "Fine" : std::string(16384, 'v');
+        EXPECT_EQ(win::regSetValues(Hive::CurrentUser, "Batch\\Key",
+                                    {{"Text", RegValue::ofText("changed")}, {badName, bad}}),
+                  RegStatus::Failed);
+        EXPECT_FALSE(win::regLastError().empty());
+        EXPECT_EQ(win::regGetValue(Hive::CurrentUser, "Batch\\Key", "Text")->text, "replaced");
+        EXPECT_EQ(win::regSetValues(Hive::CurrentUser, "Batch\\Fresh", {{badName, bad}}), RegStatus::Failed);
+        EXPECT_FALSE(win::regKeyExists(Hive::CurrentUser, "Batch\\Fresh"));
+    }
+}
+
 TEST_F(Registry, EachHiveIsOneRollbackJournalFileInTheRegistryDirectory)
 {
     const std::string nested = dir_ + "/not/yet/made";
