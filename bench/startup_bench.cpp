@@ -263,6 +263,9 @@ struct LockFigure {
     double workTook = 0;
     int writes = 0;
     int waitsOver100 = 0;  // writes that waited 100 ms or more
+    // The whole save, from asking for the lock through the commit: a commit waits for readers.
+    double longestSave = 0;
+    int savesOver100 = 0;
 };
 
 LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
@@ -289,7 +292,11 @@ LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
             figure.longestWait = std::max(figure.longestWait, waited);
             figure.waitsOver100 += waited >= 100 ? 1 : 0;
             change.Execute();
-            connection.Commit();
+            if (!connection.Commit())
+                fail("the writer's commit failed");
+            const double saved = Millis(Clock::now() - asked).count();
+            figure.longestSave = std::max(figure.longestSave, saved);
+            figure.savesOver100 += saved >= 100 ? 1 : 0;
             ++figure.writes;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -390,6 +397,14 @@ void printTable(const std::vector<int>& sizes)
     std::printf("\n(start and floor: medians of %d paired runs; goal: start within 1.5x floor, within 10%% of the "
                 "empty database's start, longest lock under 100 ms)\n",
                 rounds);
+    std::printf("\n| addresses | longest save ms (first run) | saves >= 100 ms | longest save ms (next day) | saves >= 100 ms |\n");
+    std::printf("|---:|---:|---:|---:|---:|\n");
+    for (const int addresses : sizes) {
+        const SizeFigures& size = figures[addresses];
+        std::printf("| %d | %.1f | %d | %.1f | %d |\n", addresses, size.firstRun.longestSave, size.firstRun.savesOver100,
+                    size.nextDay.longestSave, size.nextDay.savesOver100);
+    }
+    std::printf("\n(a save: the writer's wait for the lock, its change and its commit, which waits for readers)\n");
     if (!withProcesses)
         return;
     std::printf("\n| addresses | process start to exit ms | of it until the guard ms | bare window process ms | ratio |\n");

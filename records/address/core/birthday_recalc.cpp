@@ -1,12 +1,15 @@
-// The birthday thread: the column written chunk by chunk, each chunk one statement in its own
-// transaction, then the reminder test on the written column.
+// The birthday thread: the persons read chunk by chunk without a write lock, those whose day
+// changed written in short transactions of their own, then the reminder test on the written
+// column.
 #include "records/address/core/birthday_recalc.h"
 
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "records/address/core/birthday_days.h"
+#include "records/address/core/timed_chunk_size.h"
 
 #include <algorithm>
+#include <deque>
 #include <limits>
 
 namespace addresscore {
@@ -14,17 +17,20 @@ namespace {
 
 // Today's relative day of a birthdate, computed by the program on this thread's connection.
 constexpr const char* kDayFunction = "relative_birthdate_day";
-// The last person id of the next chunk after the given one.
-constexpr const char* kChunkEndSql =
-    "select max(personid) from (select personid from person where personid > ? order by personid limit ?)";
-// A person without a birthdate, or with one that is no date, gets no day. Only rows whose day
-// changes are written.
+// The next chunk of persons after the given id, each with whether its day changes. A person
+// without a birthdate, or with one that is no date, gets no day.
 constexpr const char* kChunkSql =
-    "update person set birthdate_day = relative_birthdate_day(birthdate) where personid > ? and personid <= ? "
-    "and birthdate_day is not relative_birthdate_day(birthdate)";
+    "select personid, birthdate_day is not relative_birthdate_day(birthdate) from person where personid > ? "
+    "order by personid limit ?";
 // Without a reminder the column is cleared.
 constexpr const char* kClearChunkSql =
-    "update person set birthdate_day = NULL where personid > ? and personid <= ? and birthdate_day is not NULL";
+    "select personid, birthdate_day is not NULL from person where personid > ? order by personid limit ?";
+// One person's day, computed from the birthdate the write finds (the person may have been
+// edited since the read); written only when it changes.
+constexpr const char* kWriteSql =
+    "update person set birthdate_day = relative_birthdate_day(birthdate) where personid = ? "
+    "and birthdate_day is not relative_birthdate_day(birthdate)";
+constexpr const char* kClearSql = "update person set birthdate_day = NULL where personid = ? and birthdate_day is not NULL";
 // A person with the reminder flag whose birthday comes within the reminder days.
 constexpr const char* kDueSql =
     "select count(*) from person where birthdate_remind <> 0 and birthdate_day <= ?";
@@ -52,50 +58,90 @@ struct BirthdayRecalculation::State {
     void run();
     // Writes the column chunk by chunk; false when a statement failed or the thread was stopped.
     bool writeDays(bool clear);
+    // Writes the first persons of `pending` in one transaction and takes them off; `upTo` is
+    // the last person read. False as writeDays.
+    bool writeChunk(WQuery& write, std::deque<std::int64_t>& pending, std::int64_t upTo, TimedChunkSize& size,
+                    bool clear);
     void end(WQuery& query) {
         query.Close();
         transaction.Disconnect();
     }
+    win::Clock& clock() const { return chunks.clock ? *chunks.clock : win::ProgramClock(); }
 };
 
 bool BirthdayRecalculation::State::writeDays(bool clear) {
-    WQuery bound(&transaction);
-    WQuery chunk(&transaction);
-    bound.SetSQL(kChunkEndSql);
-    chunk.SetSQL(clear ? kClearChunkSql : kChunkSql);
+    const auto target = std::chrono::duration_cast<TimedChunkSize::Duration>(chunks.statementTime);
+    const int first = target.count() > 0 ? chunks.fewest : chunks.persons;
+    TimedChunkSize readSize(first, chunks.fewest, chunks.persons, target);
+    TimedChunkSize writeSize(first, chunks.fewest, chunks.persons, target);
+    WQuery read(&transaction);
+    WQuery write(&transaction);
+    read.SetSQL(clear ? kClearChunkSql : kChunkSql);
+    write.SetSQL(clear ? kClearSql : kWriteSql);
+    // The persons read whose day changes, not yet written.
+    std::deque<std::int64_t> pending;
     std::int64_t last = std::numeric_limits<std::int64_t>::min();
-    for (;;) {
+    for (bool more = true; more;) {
         if (signals->StopRequested())
             return false;
-        bound.SetParameter(1, WDataValue(static_cast<long long>(last)));
-        bound.SetParameter(2, WDataValue(std::max(1, chunks.persons)));
-        if (!bound.Open()) {
+        const int wanted = readSize.rows();
+        read.SetParameter(1, WDataValue(static_cast<long long>(last)));
+        read.SetParameter(2, WDataValue(wanted));
+        const auto started = clock().Now();
+        if (!read.Open()) {
             if (!signals->StopRequested())
                 signals->Log("Contact::CalcRelativeBirthdate - faile to open query", 1);
             return false;
         }
-        const bool more = !bound.IsEOF() && !bound.GetValue(1).IsNull();
-        const std::int64_t next = more ? bound.GetLong(1) : last;
-        bound.Close();
-        if (!more)
-            return true;
-        chunk.SetParameter(1, WDataValue(static_cast<long long>(last)));
-        chunk.SetParameter(2, WDataValue(static_cast<long long>(next)));
-        if (!chunk.Execute()) {
-            if (!signals->StopRequested())
-                signals->Log(clear ? "Contact::CalcRelativeBirthdate - 'update person set birthdate_day = NULL' failed, "
-                                     "cannot calculate relative birthdates"
-                                   : "Contact::CalcRelativeBirthdate - update of birthdate_day failed",
-                             1);
-            return false;
+        int rows = 0;
+        for (; !read.IsEOF(); read.MoveNext(), ++rows) {
+            last = read.GetLong(1);
+            if (read.GetLong(2) != 0)
+                pending.push_back(last);
         }
-        last = next;
-        if (chunks.afterChunk)
-            chunks.afterChunk(last);
-        // A writer waiting for the database gets it before the next chunk.
-        if (chunk.GetChangedRows() > 0 && chunks.pause.count() > 0 && !signals->SleepFor(chunks.pause))
-            return false;
+        read.Close();
+        readSize.Took(rows, clock().Now() - started);
+        more = rows >= wanted;  // a short chunk is the end of the table
+        while (!pending.empty() && (static_cast<int>(pending.size()) >= writeSize.rows() || !more)) {
+            if (!writeChunk(write, pending, last, writeSize, clear))
+                return false;
+        }
     }
+    return true;
+}
+
+bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int64_t>& pending, std::int64_t upTo,
+                                              TimedChunkSize& size, bool clear) {
+    const auto failed = [&] {
+        if (!signals->StopRequested())
+            signals->Log(clear ? "Contact::CalcRelativeBirthdate - 'update person set birthdate_day = NULL' failed, "
+                                 "cannot calculate relative birthdates"
+                               : "Contact::CalcRelativeBirthdate - update of birthdate_day failed",
+                         1);
+        transaction.Rollback();
+        return false;
+    };
+    const std::size_t count = std::min(pending.size(), static_cast<std::size_t>(size.rows()));
+    if (signals->StopRequested() || !transaction.BeginImmediate())
+        return failed();
+    const auto started = clock().Now();
+    long long changed = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        write.SetParameter(1, WDataValue(static_cast<long long>(pending[i])));
+        if (!write.Execute())
+            return failed();
+        changed += write.GetChangedRows();
+    }
+    // The chunk is sized by its statements; the commit's flush comes on top.
+    size.Took(static_cast<int>(count), clock().Now() - started);
+    if (!transaction.Commit())
+        return failed();
+    pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
+    // Every person before the next one still to write has today's day.
+    if (chunks.afterChunk)
+        chunks.afterChunk(pending.empty() ? upTo : pending.front() - 1);
+    // A writer waiting for the database gets it before the next chunk.
+    return changed == 0 || chunks.pause.count() <= 0 || signals->SleepFor(chunks.pause);
 }
 
 void BirthdayRecalculation::State::run() {

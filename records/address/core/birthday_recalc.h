@@ -3,12 +3,16 @@
 // setting "DayOfYear" and reports whether a birthday reminder is due. The column is local
 // data: the statements go to this database only and are never journalled.
 //
-// The column is written by one statement per chunk of persons (in key order), each its own
-// short transaction that writes only the rows whose day changed (a day's start changes the
-// few persons whose birthday passed), so a change the user saves waits for one chunk at most:
-// after a chunk that wrote, the thread pauses longer than a waiting writer sleeps.
+// The persons are read in chunks (in key order), each a short read that takes no write lock,
+// and only the persons whose day changed (a day's start changes the few whose birthday passed)
+// are then written, a chunk of them at a time, each chunk its own short transaction that
+// computes the day anew from the birthdate it finds. Both chunk sizes follow the time the last
+// chunk took, so a change the user saves waits for one short chunk at most, however large the
+// database or slow the disk: after a chunk that wrote, the thread pauses longer than a waiting
+// writer sleeps.
 #pragma once
 
+#include "platform/win/clock.h"
 #include "platform/win/oledate.h"
 #include "platform/win/registry.h"
 #include "records/address/core/database_location.h"
@@ -24,11 +28,20 @@ namespace addresscore {
 inline constexpr const char* kBirthdateRemindDaysValue = "Birthdate_Remind_Days";
 inline constexpr const char* kDayOfYearValue = "DayOfYear";
 
-// How the column is written: persons per statement and transaction, the pause after a chunk
-// that wrote, and (for tests) a call after each chunk is committed with the last person id.
+// How the column is written: at most `persons` persons per read and per written chunk. Both
+// sizes start at `fewest` and follow the time the last chunk's statements took toward
+// `statementTime` (a written chunk's commit comes on top: how long the disk takes to flush does
+// not depend on the number of rows, and a slow flush must not shrink the chunks to many more
+// commits); without a `statementTime` they stay at `persons`. The pause after a chunk that
+// wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and (for tests)
+// a call after each written chunk is committed, with the person id up to which every person
+// has today's day.
 struct BirthdayChunks {
-    int persons = 1000;
+    int persons = 5000;
+    int fewest = 50;
+    std::chrono::milliseconds statementTime{15};
     std::chrono::milliseconds pause{25};
+    win::Clock* clock = nullptr;
     std::function<void(std::int64_t lastPersonId)> afterChunk;
 };
 
@@ -50,7 +63,7 @@ public:
     void SetChunks(BirthdayChunks chunks) { chunks_ = std::move(chunks); }
     bool Start();
     // Stopping breaks the work off: the chunk being written keeps its earlier values, the
-    // chunks before it have today's (the next start does the rest).
+    // chunks written before it have today's (the next start does the rest).
     bool Stop(std::chrono::milliseconds timeout = std::chrono::milliseconds(500));
     bool IsRunning() const;
     bool WaitFinished(std::chrono::milliseconds timeout);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
+
 using namespace addresscore;
 using namespace std::chrono_literals;
 
@@ -87,10 +90,11 @@ protected:
     }
 
     // Runs the thread to its end with 1 March 2023 as today; the reports it made.
-    std::vector<bool> run() {
+    std::vector<bool> run(const BirthdayChunks& chunks = {}) {
         addresstest::Reports<bool> reports;
         BirthdayRecalculation thread(DatabaseLocation::OfFile(folder.path() + "address.db"), settings,
                                      [&](bool due) { reports.add(due); }, {}, [] { return day(2023, 3, 1); });
+        thread.SetChunks(chunks);
         EXPECT_TRUE(thread.Start());
         EXPECT_TRUE(thread.WaitFinished(10s));
         return reports.values();
@@ -140,6 +144,7 @@ TEST_F(BirthdayThread, WritesInChunksEachCommittedBeforeTheNext) {
     bool writerGotIn = true;
     BirthdayChunks chunks;
     chunks.persons = 4;
+    chunks.statementTime = 0ms;  // four at a time, however long a chunk takes
     chunks.pause = 0ms;
     chunks.afterChunk = [&](std::int64_t last) {
         ends.push_back(last);
@@ -164,6 +169,129 @@ TEST_F(BirthdayThread, WritesInChunksEachCommittedBeforeTheNext) {
     EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
     EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person where personid < 10 order by personid"),
               (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+}
+
+// A clock that moves on by a step at every reading, and calls a hook of the test at each one
+// (on the birthday thread, between two of its statements).
+class SteppingClock final : public win::Clock {
+public:
+    TimePoint Now() const override {
+        const int reading = ++readings;
+        if (atReading)
+            atReading(reading);
+        std::lock_guard lock(mutex);
+        now += step;
+        return TimePoint{} + now;
+    }
+    WallTime WallNow() const override { return WallTime{}; }
+    bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) override {
+        return Clock::Steady().WaitUntil(wake, lock, deadline, done);
+    }
+
+    void setStep(Duration duration) {
+        std::lock_guard lock(mutex);
+        step = duration;
+    }
+    std::function<void(int reading)> atReading;
+
+private:
+    mutable std::mutex mutex;
+    mutable std::atomic<int> readings{0};
+    Duration step{};
+    mutable Duration now{};
+};
+
+// Persons 10 and on, born on 24 December (day 357 from 1 March 2023).
+std::string personsFrom10(int count) {
+    std::string sql;
+    for (int id = 10; id < 10 + count; ++id)
+        sql += "INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (" + std::to_string(id) +
+               ", '1980-12-24', 0);";
+    return sql;
+}
+
+TEST_F(BirthdayThread, ChunksFollowTheTimeTheLastOneTook) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    ASSERT_EQ(addresstest::runScript(db, personsFrom10(40)), "");
+    // The statements take no time until the chunk ending with person 18 is written, then 20 ms
+    // each (twice the time aimed at) until the chunk ending with person 34, then none again.
+    SteppingClock clock;
+    std::vector<std::int64_t> ends;
+    BirthdayChunks chunks;
+    chunks.persons = 8;
+    chunks.fewest = 2;
+    chunks.statementTime = 10ms;
+    chunks.pause = 0ms;
+    chunks.clock = &clock;
+    chunks.afterChunk = [&](std::int64_t last) {
+        ends.push_back(last);
+        if (last == 18)
+            clock.setStep(20ms);
+        if (last == 34)
+            clock.setStep(0ms);
+    };
+    EXPECT_EQ(run(chunks), std::vector<bool>{true});
+
+    // 45 persons (1..5, 10..49), every one with a day to write: two, four, eight at no time;
+    // eight, four, two and two while slow; then two (sized while slow), four, eight and the last one.
+    EXPECT_EQ(ends, (std::vector<std::int64_t>{2, 10, 18, 26, 30, 32, 34, 36, 40, 48, 49}));
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "40");
+    EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person where personid < 10 order by personid"),
+              (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+}
+
+TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewBirthdate) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    WTransaction other;
+    other.SetDatabaseFile(folder.path() + "address.db");
+    ASSERT_TRUE(other.Connect());
+    // The clock is read before and after each read of persons: the second reading comes after
+    // the first chunk (persons 1..4, all with a day to write) was read and before it is written.
+    SteppingClock clock;
+    std::string edited = "not run";
+    clock.atReading = [&](int reading) {
+        if (reading == 2)
+            edited = addresstest::runScript(other, R"(
+                UPDATE PERSON SET BIRTHDATE = '1980-03-10' WHERE PERSONID = 2;
+                UPDATE PERSON SET BIRTHDATE = '1980-03-05', BIRTHDATE_DAY = 63 WHERE PERSONID = 3;
+            )");
+    };
+    BirthdayChunks chunks;
+    chunks.persons = 4;
+    chunks.statementTime = 0ms;
+    chunks.pause = 0ms;
+    chunks.clock = &clock;
+    EXPECT_EQ(run(chunks), std::vector<bool>{true});
+    EXPECT_EQ(edited, "");
+    // Person 2 was read with 28 February and is written with its new 10 March; person 3 got its
+    // day with its birthdate and keeps it.
+    EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person order by personid"),
+              (std::vector<std::string>{"1|63", "2|68", "3|63", "4|423", "5|<null>"}));
+}
+
+TEST_F(BirthdayThread, DaysToWriteFoundOverSeveralReadsAreWrittenTogether) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    ASSERT_EQ(addresstest::runScript(db, personsFrom10(20)), "");
+    EXPECT_EQ(run(), std::vector<bool>{true});
+    // The next run finds three days to write among 25 persons read four at a time.
+    ASSERT_EQ(addresstest::runScript(db, R"(
+        UPDATE PERSON SET BIRTHDATE_DAY = 1 WHERE PERSONID IN (11, 17, 28);
+        CREATE TABLE WRITTEN (PERSONID INTEGER);
+        CREATE TRIGGER PERSON_DAY_WRITTEN AFTER UPDATE OF BIRTHDATE_DAY ON PERSON
+        BEGIN INSERT INTO WRITTEN VALUES (new.PERSONID); END;
+    )"), "");
+    std::vector<std::int64_t> ends;
+    BirthdayChunks chunks;
+    chunks.persons = 4;
+    chunks.statementTime = 0ms;
+    chunks.afterChunk = [&](std::int64_t last) { ends.push_back(last); };
+    EXPECT_EQ(run(chunks), std::vector<bool>{true});
+    // One transaction for the three, after the last read.
+    EXPECT_EQ(ends, std::vector<std::int64_t>{29});
+    EXPECT_EQ(addresstest::rows(db, "select personid from written order by personid"),
+              (std::vector<std::string>{"11", "17", "28"}));
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
 }
 
 TEST_F(BirthdayThread, OnlyDaysThatChangeAreWritten) {
