@@ -18,6 +18,8 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->verticalHeader()->hide();
+    // One line per record: a value wider than its column ends in an ellipsis, as in a list.
+    t->setWordWrap(false);
     QObject::connect(t->selectionModel(), &QItemSelectionModel::currentChanged, t,
                      [this](const QModelIndex& current, const QModelIndex& previous) {
                          if (!muted_ && current.row() != previous.row()) currentRowChanged(current.row());
