@@ -23,14 +23,6 @@ namespace {
 
 constexpr const char* kMainConnection = "Contact::transaction_1";
 
-std::string readSource(const std::string& relative)
-{
-    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // A temporary folder, removed when the program ends.
 struct TempFolder {
     std::string path;
@@ -58,7 +50,8 @@ const std::map<std::string, std::string>& englishTexts()
             if (entry.path().extension() != ".txt")
                 continue;
             const std::string name = entry.path().filename().string();
-            for (const auto& text : dbsource::parseMessageSource(readSource("data/messages/" + name), name, errors))
+            for (const auto& text :
+                 dbsource::parseMessageSource(benchdata::ReadSource("data/messages/" + name), name, errors))
                 byTag[text.tag] = text.english;
         }
         if (byTag.empty())
@@ -87,8 +80,8 @@ std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options, co
     if (std::filesystem::exists(path))
         return path;
     std::string error;
-    if (!benchdata::CreateAddressDatabase(path, readSource("data/schema/address.sql"), readSource("data/schema/seed.sql"),
-                                          error))
+    if (!benchdata::CreateAddressDatabase(path, benchdata::ReadSource("data/schema/address.sql"),
+                                          benchdata::ReadSource("data/schema/seed.sql"), error))
         Fail(error);
     sqlite3* db = nullptr;
     if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)

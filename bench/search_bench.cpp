@@ -43,14 +43,6 @@
 
 namespace {
 
-std::string readSource(const std::string& relative)
-{
-    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 [[noreturn]] void fail(const std::string& what)
 {
     std::fprintf(stderr, "benchmark setup failed: %s\n", what.c_str());
@@ -61,7 +53,8 @@ std::string searchSql()
 {
     static const std::string sql = [] {
         dbsource::SourceErrors errors;
-        for (const auto& text : dbsource::parseMessageSource(readSource("data/messages/search.txt"), "search.txt", errors)) {
+        for (const auto& text :
+             dbsource::parseMessageSource(benchdata::ReadSource("data/messages/search.txt"), "search.txt", errors)) {
             if (text.tag == "search_sql")
                 return text.english;
         }
@@ -119,23 +112,10 @@ WTransaction& databaseOf(int addresses)
     if (!dataFolder()->kept || !std::filesystem::exists(file)) {
         const auto started = std::chrono::steady_clock::now();
         std::string error;
-        const std::string building = file + ".building";
-        if (!benchdata::CreateAddressDatabase(building, readSource("data/schema/address.sql"),
-                                              readSource("data/schema/seed.sql"), error))
-            fail(error);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(building.c_str(), &db) != SQLITE_OK)
-            fail("open " + building);
         benchdata::GeneratorOptions options;
         options.addresses = addresses;
-        const bool generated = benchdata::GenerateAddressData(db, options, error);
-        // The statistics a database in use has: taken at its creation, renewed on closing.
-        if (generated)
-            sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
-        sqlite3_close(db);
-        if (!generated)
+        if (!benchdata::MakeAddressDatabaseFile(file, options, error))
             fail(error);
-        std::filesystem::rename(building, file);
         const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
         std::fprintf(stderr, "generated %d addresses in %.1f s\n", addresses, took.count());
     }

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <vector>
 
 namespace benchdata {
@@ -257,6 +259,45 @@ bool GenerateAddressData(sqlite3* db, const GeneratorOptions& options, std::stri
 {
     Generator generator(db, options);
     return RunInTransaction(db, [&generator](std::string& reason) { return generator.run(reason); }, error);
+}
+
+std::string ReadSource(const std::string& relative)
+{
+    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool MakeAddressDatabaseFile(const std::string& path, const GeneratorOptions& options, std::string& error,
+                             const std::function<bool(sqlite3*, std::string&)>& extra)
+{
+    const std::string building = path + ".building";
+    if (!CreateAddressDatabase(building, ReadSource("data/schema/address.sql"), ReadSource("data/schema/seed.sql"),
+                               error))
+        return false;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(building.c_str(), &db) != SQLITE_OK) {
+        error = "cannot open " + building;
+        sqlite3_close(db);
+        return false;
+    }
+    bool made = GenerateAddressData(db, options, error) && (!extra || extra(db, error));
+    if (made && sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        error = sqlite3_errmsg(db);
+        made = false;
+    }
+    sqlite3_close(db);
+    std::error_code failed;
+    if (made)
+        std::filesystem::rename(building, path, failed);
+    if (made && failed) {
+        error = "cannot rename " + building + ": " + failed.message();
+        made = false;
+    }
+    if (!made)
+        std::filesystem::remove(building, failed);
+    return made;
 }
 
 }  // namespace benchdata

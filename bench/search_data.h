@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,15 @@ bool CreateAddressDatabase(const std::string& path, std::string_view schemaSql, 
 // Adds users, groups, lookup rows, addresses, persons, history entries and follow-ups in one
 // transaction; false with the reason (nothing is added then).
 bool GenerateAddressData(sqlite3* db, const GeneratorOptions& options, std::string& error);
+
+// A file of the project's sources (schema and seed scripts, message sources), as it stands.
+std::string ReadSource(const std::string& relative);
+
+// A database file at path made from the project's schema and seed scripts, filled as the options
+// say, then `extra` (when given) on the open database, then the statistics a database in use has
+// (taken at its creation, renewed on closing). Built under a temporary name beside path and
+// renamed when complete, so an interrupted run leaves no half-made file. False with the reason.
+bool MakeAddressDatabaseFile(const std::string& path, const GeneratorOptions& options, std::string& error,
+                             const std::function<bool(sqlite3*, std::string&)>& extra = {});
 
 }  // namespace benchdata

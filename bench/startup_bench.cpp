@@ -85,24 +85,10 @@ std::string generatedDatabase(int addresses)
         return file;
     const auto started = Clock::now();
     std::string error;
-    const std::string building = file + ".building";
-    std::filesystem::remove(building);
-    if (!benchdata::CreateAddressDatabase(building, testsupport::readFile(RUR_SOURCE_DIR "data/schema/address.sql"),
-                                          testsupport::readFile(RUR_SOURCE_DIR "data/schema/seed.sql"), error))
-        fail(error);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(building.c_str(), &db) != SQLITE_OK)
-        fail("open " + building);
     benchdata::GeneratorOptions options;
     options.addresses = addresses;
-    const bool generated = benchdata::GenerateAddressData(db, options, error);
-    // The statistics a database in use has: taken at its creation, renewed on closing.
-    if (generated)
-        sqlite3_exec(db, "ANALYZE", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
-    if (!generated)
+    if (!benchdata::MakeAddressDatabaseFile(file, options, error))
         fail(error);
-    std::filesystem::rename(building, file);
     std::fprintf(stderr, "generated %d addresses in %.1f s\n", addresses,
                  std::chrono::duration<double>(Clock::now() - started).count());
     return file;

@@ -36,14 +36,6 @@ constexpr int kPerFileSample = 2000;
     std::exit(1);
 }
 
-std::string readSource(const std::string& relative)
-{
-    std::ifstream in(std::string(RUR_SOURCE_DIR) + relative, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The folder of the run's data, removed at exit.
 struct Workspace {
     Workspace()
@@ -54,23 +46,21 @@ struct Workspace {
         path = pattern + "/";
         database = path + "addresses.DB";
         std::string error;
-        if (!benchdata::CreateAddressDatabase(database, readSource("data/schema/address.sql"),
-                                              readSource("data/schema/seed.sql"), error))
-            fail(error);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(database.c_str(), &db) != SQLITE_OK)
-            fail("open " + database);
         benchdata::GeneratorOptions options;
         options.addresses = kAddresses;
         options.personsPerAddress = 2;
         options.historyPerAddress = 0;
         options.followUpsPerAddress = 0;
-        if (!benchdata::GenerateAddressData(db, options, error))
+        // The mirror's own user, who reads every address.
+        const auto mirrorUser = [](sqlite3* db, std::string& reason) {
+            if (sqlite3_exec(db, "INSERT INTO KONTAKTUSER (USERID, USERNAME, RIGHTALLREAD) VALUES (90, 'mirror', 1)",
+                             nullptr, nullptr, nullptr) == SQLITE_OK)
+                return true;
+            reason = sqlite3_errmsg(db);
+            return false;
+        };
+        if (!benchdata::MakeAddressDatabaseFile(database, options, error, mirrorUser))
             fail(error);
-        sqlite3_exec(db,
-                     "INSERT INTO KONTAKTUSER (USERID, USERNAME, RIGHTALLREAD) VALUES (90, 'mirror', 1); ANALYZE;",
-                     nullptr, nullptr, nullptr);
-        sqlite3_close(db);
     }
     ~Workspace()
     {
@@ -148,15 +138,21 @@ void BM_MirrorOnePercentChanged(benchmark::State& state)
     state.counters["changed"] = kChanged;
 }
 
+// An empty folder for the next round, made outside the timed part.
+void emptyFolderUntimed(benchmark::State& state, const std::string& folder)
+{
+    state.PauseTiming();
+    removeFolder(folder);
+    std::filesystem::create_directories(folder);
+    state.ResumeTiming();
+}
+
 void BM_FloorSmallFilesBatched(benchmark::State& state)
 {
     const std::string folder = workspace().path + "floor";
     const std::string content(kSmallFile, 'x');
     for (auto _ : state) {
-        state.PauseTiming();
-        removeFolder(folder);
-        std::filesystem::create_directories(folder);
-        state.ResumeTiming();
+        emptyFolderUntimed(state, folder);
         win::AtomicFileBatch batch;
         for (int i = 0; i < kPersons; ++i) {
             if (!batch.add(folder + "/" + std::to_string(i) + ".vcf", content))
@@ -175,10 +171,7 @@ void BM_FloorSmallFilesOneFlushEach(benchmark::State& state)
     const std::string folder = workspace().path + "floor-each";
     const std::string content(kSmallFile, 'x');
     for (auto _ : state) {
-        state.PauseTiming();
-        removeFolder(folder);
-        std::filesystem::create_directories(folder);
-        state.ResumeTiming();
+        emptyFolderUntimed(state, folder);
         for (int i = 0; i < kPerFileSample; ++i) {
             if (!win::writeFileAtomically(folder + "/" + std::to_string(i) + ".vcf", content))
                 fail("write");

@@ -3,6 +3,7 @@
 // users with every mix of extract rights, groups, address types, addresses and their persons.
 #pragma once
 
+#include "base/testsupport/address_database.h"
 #include "base/testsupport/temp_dir.h"
 #include "conduit/rights/palm_sync_user.h"
 #include "platform/data/wtransaction.h"
@@ -31,11 +32,7 @@ protected:
     void SetUp() override
     {
         testsupport::useSystemFolders(dir_);
-        std::filesystem::create_directories(dir_.sub("program") + "Database");
-        databaseFile_ = dir_.sub("program") + "Database/qortarvo_database.DB";
-        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", databaseFile_);
-        win::regSetValue(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavadu", "DatabaseFile",
-                         win::RegValue::ofText(databaseFile_));
+        databaseFile_ = testsupport::installAddressDatabase(dir_);
         connection_.SetDatabaseFile(databaseFile_);
         ASSERT_TRUE(connection_.Connect());
         const auto user = [](int id, const char* name, const char* password, int own, int group, int all) {

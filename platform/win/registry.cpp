@@ -95,28 +95,28 @@ public:
     StatementCache& operator=(const StatementCache&) = delete;
     ~StatementCache() { clear(); }
 
-    // A ready statement for `sql` and whether it is the cache's own (handed back by `release`).
+    // A ready statement for `sql`: the cache's own (handed back by `release`), or, while that one
+    // is in use, one of the caller's (`cached` false, finalized by the caller).
     sqlite3_stmt* acquire(sqlite3* db, const std::string& sql, bool& cached)
     {
         Entry& entry = entries_[sql];
-        cached = entry.stmt != nullptr && !entry.inUse;
-        if (!cached && entry.stmt == nullptr) {
+        if (!entry.stmt) {
             const int rc = sqlite3_prepare_v3(db, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &entry.stmt, nullptr);
             if (rc != SQLITE_OK) {
                 entries_.erase(sql);
                 fail(db, rc, "cannot prepare a registry statement");
             }
-            cached = true;
         }
-        if (!cached) {
-            sqlite3_stmt* own = nullptr;
-            const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &own, nullptr);
-            if (rc != SQLITE_OK)
-                fail(db, rc, "cannot prepare a registry statement");
-            return own;
+        cached = !entry.inUse;
+        if (cached) {
+            entry.inUse = true;
+            return entry.stmt;
         }
-        entry.inUse = true;
-        return entry.stmt;
+        sqlite3_stmt* own = nullptr;
+        const int rc = sqlite3_prepare_v2(db, sql.c_str(), -1, &own, nullptr);
+        if (rc != SQLITE_OK)
+            fail(db, rc, "cannot prepare a registry statement");
+        return own;
     }
 
     void release(const std::string& sql, sqlite3_stmt* stmt)

@@ -194,9 +194,7 @@ bool SyncWAB::Synchronize(const std::atomic<bool>& stop)
 
 bool SyncWAB::LoadWABContacts(const std::atomic<bool>& stop)
 {
-    log("SyncWAB::LoadWABContacts - start", 4);
-    setStatus(WabSyncStatus::ReadingWab);
-    setKey(lm::kLoadingWab);
+    beginStep("SyncWAB::LoadWABContacts", WabSyncStatus::ReadingWab, lm::kLoadingWab);
     ReleaseResources();
     std::string error;
     if (!services_.book || !services_.book->load(&error)) {
@@ -263,9 +261,7 @@ void SyncWAB::reindexContacts()
 
 bool SyncWAB::PurgeQortarvoData(const std::atomic<bool>& stop)
 {
-    log("SyncWAB::PurgeQortarvoData - start", 4);
-    setStatus(WabSyncStatus::Purging);
-    setKey(lm::kPurging);
+    beginStep("SyncWAB::PurgeQortarvoData", WabSyncStatus::Purging, lm::kPurging);
     total_ = clampCount(contacts_.size());
     current_ = 0;
     std::vector<std::unique_ptr<WABContact>> kept;
@@ -308,9 +304,7 @@ bool SyncWAB::PurgeQortarvoData(const std::atomic<bool>& stop)
 
 bool SyncWAB::DeleteQortarvoData(const std::atomic<bool>& stop)
 {
-    log("SyncWAB::DeleteQortarvoData - start", 4);
-    setStatus(WabSyncStatus::SetDelete);
-    setKey(lm::kSetDelete);
+    beginStep("SyncWAB::DeleteQortarvoData", WabSyncStatus::SetDelete, lm::kSetDelete);
     total_ = clampCount(contacts_.size());
     current_ = 0;
     for (const auto& contact : contacts_) {
@@ -333,9 +327,7 @@ bool SyncWAB::DeleteQortarvoData(const std::atomic<bool>& stop)
 
 bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
 {
-    log("SyncWAB::LoadQortarvoData - start", 4);
-    setStatus(WabSyncStatus::ReadingDatabase);
-    setKey(lm::kReadingDatabase);
+    beginStep("SyncWAB::LoadQortarvoData", WabSyncStatus::ReadingDatabase, lm::kReadingDatabase);
     if (!rights_.any()) {
         log("SyncWAB::LoadQortarvoData - user name invalid or user has no read access", 2);
         setKey(lm::kNoAccess);

@@ -75,6 +75,14 @@ private:
     void log(std::string_view text, int level) const { apptext::writeLog(services_.log, text, level); }
     void setStatus(WabSyncStatus status) { status_ = static_cast<std::int32_t>(status); }
     void setKey(std::string_view key);
+    // A step's start: its log line ("<step> - start"), the status the control window shows, and
+    // the key of its status text.
+    void beginStep(std::string_view step, WabSyncStatus status, std::string_view key)
+    {
+        log(std::string(step) + " - start", 4);
+        setStatus(status);
+        setKey(key);
+    }
     bool isDeleteAll() const;
     std::unique_ptr<WTransaction> openDatabase();
     bool readUser(WTransaction& connection);

@@ -3,6 +3,7 @@
 // users with every mix of read rights, and an address-book folder.
 #pragma once
 
+#include "base/testsupport/address_database.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
@@ -29,11 +30,7 @@ protected:
     void SetUp() override
     {
         testsupport::useSystemFolders(dir_);
-        std::filesystem::create_directories(dir_.sub("program") + "Database");
-        databaseFile_ = dir_.sub("program") + "Database/qortarvo_database.DB";
-        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", databaseFile_);
-        win::regSetValue(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavadu", "DatabaseFile",
-                         win::RegValue::ofText(databaseFile_));
+        databaseFile_ = testsupport::installAddressDatabase(dir_);
         win::regSetValue(win::Hive::LocalMachine, wabsync::kProductKey, wabsync::kFolderValue,
                          win::RegValue::ofText(folder_));
         connection_.SetDatabaseFile(databaseFile_);
