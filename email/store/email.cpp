@@ -174,8 +174,10 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
     const std::vector<std::string> mustBeFrom = MustBeFromList();
 
     if (checkSender) {
-        const std::vector<std::string>& senders = senders_.empty() ? from_ : senders_;
-        const bool valid = std::any_of(senders.begin(), senders.end(),
+        // Only the sender headers count: an address that reached the From list from Reply-To,
+        // Return-Path or a forwarded paragraph never lets a mail pass, and a mail whose sender
+        // headers hold no address fails.
+        const bool valid = std::any_of(senders_.begin(), senders_.end(),
                                        [&](const std::string& a) { return listed(mustBeFrom, a); });
         if (!valid) {
             log("Email::CheckValid - invalid, sender not in MustBeFromList", 4);

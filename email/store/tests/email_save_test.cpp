@@ -102,6 +102,8 @@ TEST_F(EmailStoreTest, SenderCheckLooksOnlyAtTheMailsOwnSenderHeaders)
         {"accepted sender", {"chef@firma.de"}, "Chef <CHEF@firma.de>", "", true},
         {"empty list", {}, "chef@firma.de", "", false},
         {"stranger with accepted reply-to", {"chef@firma.de"}, "fremd@x.de", "chef@firma.de", false},
+        {"no sender header, accepted reply-to", {"chef@firma.de"}, "", "chef@firma.de", false},
+        {"sender header without an address", {"chef@firma.de"}, "Chef", "chef@firma.de", false},
     };
     int n = 0;
     for (const Case& c : cases) {
