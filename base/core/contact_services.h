@@ -16,6 +16,13 @@ namespace apprights {
 struct LoginInfo;
 }
 
+// The owner user and owner group of a record: what a rights test judges.
+struct RecordOwner {
+    int userId = 0;
+    int groupId = 0;
+    bool operator==(const RecordOwner&) const = default;
+};
+
 class ContactServices {
 public:
     virtual ~ContactServices() = default;
@@ -39,6 +46,11 @@ public:
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
     virtual bool CheckUserRight(int operation) = 0;
+    // The same test on a record named by its owner, whatever the current record is now: an
+    // edit taken while one address was shown is judged on that address even when the record
+    // cursor moved before the edit is saved. Judges the login of GetCurrentLogin; nobody
+    // logged in may do nothing.
+    virtual bool CheckUserRightOn(int operation, RecordOwner owner);
     virtual bool IsLoggedIn() const = 0;
     virtual int GetUserId() const = 0;
     virtual int GetDefaultGroupId() const = 0;
@@ -51,6 +63,8 @@ public:
     virtual void SetOwner(int ownerUserId, int ownerGroupId) = 0;
     virtual int GetOwnerUserId() const = 0;
     virtual int GetOwnerGroupId() const = 0;
+    // The current record's owner, to be kept with an edit until it is saved.
+    RecordOwner GetOwner() const { return {GetOwnerUserId(), GetOwnerGroupId()}; }
 
     // Debug log, from any thread: 0 fatal, 1 error, 2 warning, 3 important, 4 trace.
     virtual void WriteDebugLog(std::string_view text, int level) = 0;

@@ -326,7 +326,8 @@ public:
     void RunNewAddress() { NewAddress(this, nullptr); }
     // The default person of the address (0: the current address); 0 when there is none.
     int GetDefaultPersonId(int addressId);
-    bool CheckPriviledges(int operation, bool showMessage);
+    // The rights test on the record of the given owner, with the page's refusal message.
+    bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
     void ShowMoreFields(int panel);
     int GetPopupCaller() const { return popup_caller; }
 
@@ -391,7 +392,9 @@ private:
         Value oldValue{};
         std::string column;
         bool person = false;
+        // The address shown when the control got the focus and its owner, which judges the edit.
         int addressIdAtFocus = 0;
+        RecordOwner ownerAtFocus;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;

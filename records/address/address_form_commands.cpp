@@ -83,13 +83,9 @@ std::string AddressForm::LoginUserName()
 
 bool AddressForm::NewAddress(WObject*, WEventData*)
 {
-    const int rememberedOwner = services_.GetOwnerUserId();
-    const int rememberedGroup = services_.GetOwnerGroupId();
-    services_.SetOwner(0, rememberedGroup);
-    if (!CheckPriviledges(apprights::RIGHT_CREATE, true)) {
-        services_.SetOwner(rememberedOwner, rememberedGroup);
+    // A record without an owner: the user's own-create right alone decides.
+    if (!CheckPriviledges(apprights::RIGHT_CREATE, {0, services_.GetOwnerGroupId()}, true))
         return false;
-    }
     HeldBatch batch(services_);
     const addresscore::NewAddressResult result = addresscore::CreateNewAddress(
         batch.executor(),
@@ -97,7 +93,6 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
         {services_.GetUserId(), services_.GetDefaultGroupId(), defaultCountry_});
     if (!result.ok) {
         // Nothing was kept, so the current record stays where it was.
-        services_.SetOwner(rememberedOwner, rememberedGroup);
         WriteLog("AddressForm::NewAddress - the new address could not be written", kLevelError);
         return false;
     }
@@ -112,7 +107,7 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
 
 bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
 {
-    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
     const int addressId = services_.GetAddressId();
     if (addressId == 0) {
@@ -146,7 +141,7 @@ bool AddressForm::SetHeadquarter(WObject*, WEventData*)
 {
     if (!ch_address_headquarter)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, services_.GetOwner(), true)) {
         Refresh();
         return false;
     }
@@ -205,7 +200,7 @@ void AddressForm::EnableOwnerButton(int addressId)
 
 bool AddressForm::TakeOwnership(WObject*, WEventData*)
 {
-    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
     const int addressId = services_.GetAddressId();
     if (addressId == 0) {

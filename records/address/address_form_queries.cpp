@@ -6,6 +6,7 @@
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/title_lists.h"
 
 #include <unistd.h>
 
@@ -66,10 +67,10 @@ void __AddressForm_Base::SetUpQueries()
          "AND \tADDRESS.ADDRESSID  = ?   \nAND \tADDRESS.ADDRESSID  = PERSON.ADDRESSID AND \n"
          "PERSON.DEFAULTPERSON  = 1\n",
          C::Dynamic},
-        {&query_address_title, "AddressForm::query_address_title", kMainConnection,
-         "SELECT  TITLE.TITLEID,  TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\nORDER BY TITLE.TITLETEXT\n", C::Dynamic},
+        {&query_address_title, "AddressForm::query_address_title", kMainConnection, addresscore::kTitleListSql,
+         C::Dynamic},
         {&query_address_salutation, "AddressForm::query_address_salutation", kMainConnection,
-         "SELECT  ANREDE.REFID, ANREDE.REFTEXT\nFROM DBA.ANREDE ANREDE\nORDER BY REFTEXT\n", C::Static},
+         addresscore::kSalutationListSql, C::Static},
         {&query_address_defaultpersonid, "AddressForm::query_address_defaultpersonid", kMainConnection,
          "SELECT  PERSONID\nFROM PERSON PERSON\nWHERE ADDRESSID  = ? AND DEFAULTPERSON  = 1\n", C::Static},
         {&query_address_category, "AddressForm::query_address_category", kMainConnection,

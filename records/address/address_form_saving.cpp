@@ -134,9 +134,9 @@ AddressForm::TextBoxRecord* AddressForm::FindTextBox(WObject* control) { return 
 AddressForm::ComboBoxRecord* AddressForm::FindComboBox(WObject* control) { return findSlot(comboBoxes_, control); }
 AddressForm::CheckBoxRecord* AddressForm::FindCheckBox(WObject* control) { return findSlot(checkBoxes_, control); }
 
-bool AddressForm::CheckPriviledges(int operation, bool showMessage)
+bool AddressForm::CheckPriviledges(int operation, RecordOwner owner, bool showMessage)
 {
-    if (services_.CheckUserRight(operation)) {
+    if (services_.CheckUserRightOn(operation, owner)) {
         WriteLog(win::formatMessage("AddressForm::CheckPriviledges - access granted for operation = %1!d!",
                                     {operation}),
                  kLevelTrace);
@@ -194,6 +194,7 @@ bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
     }
     record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
     record->addressIdAtFocus = services_.GetAddressId();
+    record->ownerAtFocus = services_.GetOwner();
     WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column, kLevelTrace);
     return false;
 }
@@ -212,8 +213,11 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     if (!value)
         return false;
     std::int64_t personId = 0;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
-        box->SetText(record->oldValue);
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
+        !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+        // The stored value again, read anew: the value at focus may still be one of the
+        // address shown before, when the box got the focus before the page showed this one.
+        Refresh();
         return false;
     }
     std::optional<std::string> salutation;
@@ -236,6 +240,7 @@ bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)
     const int selected = record->control->GetSelected();
     record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
     record->addressIdAtFocus = services_.GetAddressId();
+    record->ownerAtFocus = services_.GetOwner();
     return false;
 }
 
@@ -254,7 +259,8 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
     if (value.id == record->oldValue)
         return false;
     std::int64_t personId = 0;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
+        !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
         // The screen never shows an unsaved value as if it were stored.
         Refresh();
         return false;
@@ -281,7 +287,8 @@ bool AddressForm::CheckBoxClick(WObject* source, WEventData*)
     const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
     const int addressId = services_.GetAddressId();
     std::int64_t personId = 0;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true) || !ResolveTarget(record->person, addressId, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, services_.GetOwner(), true) ||
+        !ResolveTarget(record->person, addressId, personId)) {
         Refresh();  // the box shows the stored state again at once
         return true;
     }

@@ -237,14 +237,8 @@ void PersonForm::ResubmitQuery(int queryId)
     case QID_RANG: list = &query_person_rang; break;
     case QID_FUNCTION: list = &query_person_func; break;
     case QID_PERS_FREESEL1: list = &query_person_freeselection; break;
-    case QID_TITLE:
-    case QID_SALUTATION:
-        // The address page re-ran its list first; the page's combo box takes the new items.
-        if (WQuery* shared = WQuery::Find(queryId == QID_TITLE ? "AddressForm::query_address_title"
-                                                              : "AddressForm::query_address_salutation"))
-            FillBoundLists(this, *shared);
-        Refresh();
-        return;
+    case QID_TITLE: list = &query_person_title; break;
+    case QID_SALUTATION: list = &query_person_salutation; break;
     default:
         return;
     }
@@ -254,9 +248,9 @@ void PersonForm::ResubmitQuery(int queryId)
     Refresh();
 }
 
-bool PersonForm::CheckPriviledges(int operation, bool showMessage)
+bool PersonForm::CheckPriviledges(int operation, RecordOwner owner, bool showMessage)
 {
-    if (services_.CheckUserRight(operation)) {
+    if (services_.CheckUserRightOn(operation, owner)) {
         WriteLog(win::formatMessage("PersonForm::CheckPriviledges - access granted for operation = %1!d!", {operation}),
                  kLevelTrace);
         return true;

@@ -134,6 +134,8 @@ protected:
 
     WQuery query_person_display;
     WQuery query_person_grid;
+    WQuery query_person_title;
+    WQuery query_person_salutation;
     WQuery query_person_rang;
     WQuery query_person_func;
     WQuery query_person_freeselection;
@@ -178,7 +180,8 @@ public:
     void UpdateGrid();
     void Reload();
     void Refresh();
-    bool CheckPriviledges(int operation, bool showMessage);
+    // The rights test on the record of the given owner, with the page's refusal message.
+    bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 
     // The language of the page's texts: 7 German, otherwise English.
     int GetLanguage() const { return language_; }
@@ -242,7 +245,8 @@ protected:
 
 private:
     // A registered field control: its column, the value at focus, and the person and address
-    // the pending edit belongs to (both taken when the control got the focus).
+    // the pending edit belongs to with the address's owner that judges it (all taken when the
+    // control got the focus).
     template <class Control, class Value>
     struct Registered {
         Control* control = nullptr;
@@ -250,6 +254,7 @@ private:
         std::string column;
         int personId = 0;
         int addressId = 0;
+        RecordOwner owner;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
@@ -263,6 +268,8 @@ private:
     ComboBoxRecord* FindComboBox(WObject* control);
     CheckBoxRecord* FindCheckBox(WObject* control);
     void WriteStatements(const std::vector<std::string>& statements);
+    // Whether the user may add a person to the address: its edit or create right.
+    bool MayAddPersonTo(int addressId);
     // Saves the edit still pending in a text box before another person or address is shown.
     void SavePendingEdit();
     std::optional<std::string> SalutationAfter(bool fromSurname, int personId);

@@ -10,6 +10,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
+#include "records/address/core/title_lists.h"
 
 namespace {
 
@@ -100,6 +101,10 @@ void __PersonForm_Base::SetUpQueries()
         {&query_person_func, "PersonForm::query_person_func",
          "SELECT  FUNCTIONEXTERNAL.FUNCID, FUNCTIONEXTERNAL.FUNCNAME\nFROM DBA.FUNCTIONEXTERNAL FUNCTIONEXTERNAL\n"
          "ORDER BY FUNCTIONEXTERNAL.FUNCNAME\n"},
+        // The title and salutation lists are the page's own: it may be shown before the address
+        // page was ever created.
+        {&query_person_title, "PersonForm::query_person_title", addresscore::kTitleListSql},
+        {&query_person_salutation, "PersonForm::query_person_salutation", addresscore::kSalutationListSql},
         {&query_person_freeselection, "PersonForm::query_person_freeselection",
          "SELECT  PERSFREESELECTION1.PERS_FREESELECTION1_ID, PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"
          "FROM DBA.PERS_FREESELECTION1 PERSFREESELECTION1\nORDER BY PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"},
@@ -133,10 +138,10 @@ void __PersonForm_Base::SetUpQueries()
 
 std::vector<WQuery*> __PersonForm_Base::AllQueries()
 {
-    return {&query_person_display,       &query_person_grid,         &query_person_rang,
-            &query_person_func,          &query_person_freeselection, &query_person_mainpersonid,
-            &query_person_company,       &query_person_mainperson,   &query_person_clipboard,
-            &query_person_update};
+    return {&query_person_display,    &query_person_grid,      &query_person_title,
+            &query_person_salutation, &query_person_rang,      &query_person_func,
+            &query_person_freeselection, &query_person_mainpersonid, &query_person_company,
+            &query_person_mainperson, &query_person_clipboard, &query_person_update};
 }
 
 void __PersonForm_Base::CreateMenus()
@@ -231,12 +236,12 @@ void __PersonForm_Base::CreateControlTable()
         {.slot = W_MEMBER(lbl_person_person), .id = 116, .rect = {4, 90, 120, 8}, .style = kLabel, .font = kBold},
         {.slot = W_MEMBER(lbl_person_title), .id = 117, .rect = {4, 104, 56, 8}, .style = kLabel},
         {.slot = W_MEMBER(cb_person_title), .id = 118, .rect = {62, 102, 62, kComboListUnits},
-         .binding = saves("TITLEID"), .listQuery = "AddressForm::query_address_title",
+         .binding = saves("TITLEID"), .listQuery = "PersonForm::query_person_title",
          .listColumns = "TITLEID;TITLETEXT", .resize = kGrowQuarter},
         {.slot = W_MEMBER(lbl_person_ref), .id = 119, .rect = {128, 104, 34, 8}, .style = kLabel,
          .resize = kQuarterMove},
         {.slot = W_MEMBER(cb_person_salutation), .id = 120, .rect = {164, 102, 62, kComboListUnits},
-         .binding = saves("REFID"), .listQuery = "AddressForm::query_address_salutation",
+         .binding = saves("REFID"), .listQuery = "PersonForm::query_person_salutation",
          .listColumns = "REFID;REFTEXT", .resize = kQuarterBoth},
         {.slot = W_MEMBER(lbl_person_firstname), .id = 121, .rect = {4, 118, 56, 8}, .style = kLabel},
         {.slot = W_MEMBER(tb_person_firstname), .id = 122, .rect = {62, 116, 62, 12}, .style = kEdit,
@@ -346,12 +351,10 @@ void __PersonForm_Base::CreateControlTable()
 
 void __PersonForm_Base::OpenLists()
 {
-    for (WQuery* query : {&query_person_rang, &query_person_func, &query_person_freeselection})
+    for (WQuery* query : {&query_person_title, &query_person_salutation, &query_person_rang, &query_person_func,
+                          &query_person_freeselection})
         if (query->Open())
             FillBoundLists(this, *query);
-    for (const char* name : {"AddressForm::query_address_title", "AddressForm::query_address_salutation"})
-        if (WQuery* list = WQuery::Find(name); list && (list->IsOpen() || list->Open()))
-            FillBoundLists(this, *list);
 }
 
 bool __PersonForm_Base::CreateChildren(WObject*, WEventData* data)

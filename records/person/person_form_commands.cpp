@@ -33,13 +33,29 @@ constexpr int kDeleteKey = 46;
 
 }  // namespace
 
+bool PersonForm::MayAddPersonTo(int addressId)
+{
+    WTransaction* transaction = services_.GetTransaction();
+    const std::optional<personcore::AddressOwner> owner =
+        transaction ? personcore::ReadAddressOwner(*transaction, addressId) : std::nullopt;
+    const apprights::LoginInfo* login = services_.GetCurrentLogin();
+    if (owner && login && personcore::MayReceivePerson(*login, *owner))
+        return true;
+    WriteLog(win::formatMessage("PersonForm::MayAddPersonTo - no right on address %1!d!", {addressId}), kLevelImportant);
+    return false;
+}
+
 bool PersonForm::NewPerson(WObject*, WEventData*)
 {
-    if (!CheckPriviledges(apprights::RIGHT_CREATE, true))
-        return false;
     const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         PostMessageBox("person_caption", "person_noaddress");
+        return false;
+    }
+    // The new person belongs to the address: the right to change or add to that address
+    // decides, not the create right, which every address with an owner grants.
+    if (!MayAddPersonTo(addressId)) {
+        PostMessageBox("person_caption", "person_accessdenied");
         return false;
     }
     unsigned id = services_.GetNextId("person", "personid");
@@ -62,7 +78,7 @@ bool PersonForm::SetDefaultPerson(WObject*, WEventData*)
 {
     if (!ch_person_default)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, services_.GetOwner(), true)) {
         Refresh();
         return false;
     }
@@ -81,7 +97,7 @@ bool PersonForm::SetDefaultPerson(WObject*, WEventData*)
 
 bool PersonForm::btn_person_delete_Click(WObject*, WEventData*)
 {
-    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
     if (current_person_id == 0) {
         PostNoPerson();
@@ -119,7 +135,7 @@ bool PersonForm::btn_person_delete_Click(WObject*, WEventData*)
 
 bool PersonForm::MovePerson(WObject*, WEventData*)
 {
-    if (!CheckPriviledges(apprights::RIGHT_DELETE, true))
+    if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
     if (current_person_id == 0) {
         PostNoPerson();
@@ -155,10 +171,7 @@ bool PersonForm::MovePerson(WObject*, WEventData*)
         ShowBox(mainWindow, MB_OK, "contact_caption", GetUiText("person_move_sameaddress"));
         return false;
     }
-    const std::optional<personcore::AddressOwner> owner = personcore::ReadAddressOwner(*transaction, target);
-    const apprights::LoginInfo* login = services_.GetCurrentLogin();
-    if (!owner || !login || !personcore::MayReceivePerson(*login, *owner)) {
-        WriteLog(win::formatMessage("PersonForm::MovePerson - no right on address %1!d!", {target}), kLevelImportant);
+    if (!MayAddPersonTo(target)) {
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_accessdenied"));
         return false;
     }

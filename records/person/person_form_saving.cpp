@@ -1,7 +1,8 @@
 // Immediate saving of the person page's fields: the registry of editable controls, and the save
 // of a text box when it loses the focus, of a combo box when an entry is picked and of a check
 // box at every click, after the rights test. An edit is written for the person and address that
-// were shown when the control got the focus; a refused change shows the stored value again.
+// were shown when the control got the focus and judged on that address's owner, even when the
+// record cursor moved before the edit is saved; a refused change shows the stored value again.
 #include "records/person/person_form.h"
 
 #include "base/rights/user_rights.h"
@@ -120,6 +121,7 @@ bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
     record->oldValue = record->control->GetText();
     record->personId = current_person_id;
     record->addressId = services_.GetAddressId();
+    record->owner = services_.GetOwner();
     return false;
 }
 
@@ -138,7 +140,7 @@ bool PersonForm::TextBoxLostFocus(WObject* source, WEventData* data)
     const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
     if (!value)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
         box->SetText(record->oldValue);
         return false;
     }
@@ -168,6 +170,7 @@ bool PersonForm::ComboBoxGotFocus(WObject* source, WEventData*)
     record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
     record->personId = current_person_id;
     record->addressId = services_.GetAddressId();
+    record->owner = services_.GetOwner();
     return false;
 }
 
@@ -187,7 +190,7 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
     WriteLog("PersonForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
     if (value.id == record->oldValue)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
         Refresh();  // the screen never shows an unsaved value as if it were stored
         return false;
     }
@@ -214,7 +217,7 @@ bool PersonForm::CheckBoxClick(WObject* source, WEventData*)
         return false;
     }
     const std::string value = addresscore::CheckBoxValue(record->control->GetChecked());
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, services_.GetOwner(), true)) {
         Refresh();
         return false;
     }
@@ -241,7 +244,7 @@ bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
         personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
     if (decision.edit == personcore::BirthdateEdit::Unchanged)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
         tb_person_birthdate->SetText(record->oldValue);
         return false;
     }

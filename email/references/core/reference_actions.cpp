@@ -165,21 +165,20 @@ ActionResult NewPerson(ContactServices& services, std::int64_t addressId, const 
     result.ok = true;
     result.addressId = addressId;
     result.show = ShowPage::Person;
+    // The new person's address becomes the current record with its owner, so the rights tests
+    // that follow judge that address, not the one shown before.
     services.SetAddressId(static_cast<int>(addressId));
     services.SetPersonId(static_cast<int>(result.personId));
+    services.SetOwner(owner->userId, owner->groupId);
     return result;
 }
 
 ActionResult NewAddress(ContactServices& services, const std::string& address,
                         const std::optional<std::int64_t>& country)
 {
-    const int ownerUser = services.GetOwnerUserId();
-    const int ownerGroup = services.GetOwnerGroupId();
-    services.SetOwner(0, ownerGroup);
-    if (!services.CheckUserRight(apprights::RIGHT_CREATE)) {
-        services.SetOwner(ownerUser, ownerGroup);
+    // A record without an owner: the user's own-create right alone decides.
+    if (!services.CheckUserRightOn(apprights::RIGHT_CREATE, {0, services.GetOwnerGroupId()}))
         return createDenied(services, "NewAddress", "address_accessdenied");
-    }
     // The person id is drawn before anything is written: the held address insert does not
     // touch the person table, so the two inserts can go to the write path as one unit.
     ActionResult result;
@@ -188,10 +187,8 @@ ActionResult NewAddress(ContactServices& services, const std::string& address,
     const int userId = services.GetUserId();
     const int groupId = services.GetDefaultGroupId();
     if (!services.UpdateDBBatch({addresscore::InsertAddressStatement(result.addressId, userId, groupId, country),
-                                 insertPersonStatement(result.personId, result.addressId, 1, address)})) {
-        services.SetOwner(ownerUser, ownerGroup);
+                                 insertPersonStatement(result.personId, result.addressId, 1, address)}))
         return refused("emailref_saverr_dberror");
-    }
     result.ok = true;
     result.show = ShowPage::Address;
     services.SetPersonId(static_cast<int>(result.personId));

@@ -190,6 +190,32 @@ TEST_F(AddressPageTest, RefusedEditShowsTheDenialAndTheStoredValuesAgain)
     }
 }
 
+// The box got the focus while it still showed the address before; the page then showed the
+// next one. A refused edit there brings back that address's stored value.
+TEST_F(AddressPageTest, RefusedEditAfterAMoveShowsTheValueOfTheShownAddress)
+{
+    exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, CUSTOMERNO, COMPANYNAME) VALUES "
+         "(101, 1, 1, 'K-2002', 'Bäckerei Größl');"
+         "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (201, 101, 1, 'Größl');");
+    services_->LogInAs(kReaderUser, 0, false);
+    auto* customer = control<WTextBox>("tb_address_customerno");
+    ASSERT_EQ(customer->GetText(), "K-1042");
+    services_->SetAddressId(101);
+    services_->SetPersonId(0);
+    services_->SetOwner(1, 1);
+    TestDriver::FocusIn(customer);
+    page_.Reload();
+    ASSERT_EQ(customer->GetText(), "K-2002");
+    TestDriver::SetText(customer, "K-9999");
+    TestDriver::FocusOut(customer);
+    pump();
+
+    EXPECT_TRUE(services_->written.empty());
+    EXPECT_EQ(customer->GetText(), "K-2002");
+    EXPECT_EQ(db("select group_concat(customerno, '|') from address order by addressid"), "K-1042|K-2002");
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_accessdenied")}));
+}
+
 TEST_F(AddressPageTest, CheckBoxWritesEveryClick)
 {
     auto* mailing = control<WCheckBox>("ch_address_status_mailing");

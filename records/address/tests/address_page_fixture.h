@@ -113,6 +113,7 @@ public:
     }
     int GetOwnerUserId() const override { return ownerUser_; }
     int GetOwnerGroupId() const override { return ownerGroup_; }
+    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
 
     void WriteDebugLog(std::string_view text, int level) override
     {

@@ -281,6 +281,55 @@ TEST_F(PersonPageTest, EditLandsOnItsPersonWhenTheCursorMovesBeforeTheBoxIsLeft)
     EXPECT_EQ(box->GetText(), "Sabine");
 }
 
+// A user who may edit only his own addresses: an edit pending while another user's address is
+// shown is refused when the cursor moves to an own address before it is saved, and an edit on
+// the own address is saved after a move to the other one.
+TEST_F(PersonPageTest, PendingEditIsJudgedOnTheOwnerOfItsAddressNotOfTheNextOne)
+{
+    services_->login.Rights.fill(0);
+    for (apprights::Right right : {apprights::Right::OwnRead, apprights::Right::OwnEdit, apprights::Right::AllRead})
+        services_->login.Set(right, true);
+    struct Case {
+        const char* box;
+        const char* typed;
+        int fromAddress, person, toAddress;
+        const char* column;
+        std::string stored;  // the column afterwards, "<null>" for NULL
+        bool refused;
+    };
+    const Case cases[] = {
+        {"tb_person_firstname", "Fritzi", kForeign, 230, kCompany, "firstname", "Frieda", true},
+        {"tb_person_birthdate", "24121975", kForeign, 230, kCompany, "birthdate", "<null>", true},
+        {"tb_person_firstname", "Anne", kCompany, 201, kForeign, "firstname", "Anne", false},
+        {"tb_person_birthdate", "24121975", kCompany, 201, kForeign, "birthdate", "1975-12-24", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + " on person " + std::to_string(c.person));
+        TestDriver::Reset();
+        select(c.fromAddress, c.person);
+        auto* box = control<WTextBox>(c.box);
+        TestDriver::FocusIn(box);
+        TestDriver::SetText(box, c.typed);
+        select(c.toAddress, 0);  // F6 to F9 or a click on the search page
+        TestDriver::FocusOut(box);
+        pump();
+        EXPECT_EQ(db(std::string("select ") + c.column + " from person where personid = " + std::to_string(c.person)),
+                  c.stored);
+        EXPECT_EQ(messageTexts(), c.refused ? std::vector<std::string>{messages_.GetMessage("person_accessdenied")}
+                                            : std::vector<std::string>{});
+    }
+}
+
+TEST_F(PersonPageTest, ReaderCannotAddAPersonToTheAddress)
+{
+    services_->LogInAs(addresstest::kReaderUser, 0, false);
+    TestDriver::Click(control<WCommandButton>("btn_person_new"));
+    pump();
+    EXPECT_EQ(db("select count(*) from person where addressid = 100"), "2");
+    EXPECT_EQ(services_->GetPersonId(), 201);
+    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("person_accessdenied")}));
+}
+
 TEST_F(PersonPageTest, NewPersonIsNoDefaultPersonAndBecomesCurrent)
 {
     TestDriver::Click(control<WCommandButton>("btn_person_new"));

@@ -1,7 +1,7 @@
 // Fixture of the person page tests: the page hosted in a plain form beside the address page
 // tests' stand-in of the main window (the real connection "Contact::transaction_1", journalled
-// write path, rights test and id source), the address page's two list queries, the UI texts of
-// the built message database, and three sample addresses with their persons and history.
+// write path, rights test and id source), the UI texts of the built message database, and
+// three sample addresses with their persons and history.
 #pragma once
 
 #include "records/address/tests/address_page_fixture.h"
@@ -16,12 +16,7 @@ inline constexpr int kOtherCompany = 101;  // default person 210
 inline constexpr int kTwoDefaults = 102;   // default persons 220 and 221, person 222 with an entry
 inline constexpr int kForeign = 103;       // owned by another user and group
 
-// The stand-in with the login the page reads for the rights on another address.
-class Services : public addresstest::StandInServices {
-public:
-    using StandInServices::StandInServices;
-    const apprights::LoginInfo* GetCurrentLogin() const override { return &login; }
-};
+using Services = addresstest::StandInServices;
 
 class PersonPageTest : public ::testing::Test {
 protected:
@@ -35,16 +30,6 @@ protected:
         services_ = std::make_unique<Services>(folder_.programDirectory(), database_);
         win::RegistryKey(win::Hive::CurrentUser, services_->GetSettingsKey()).create();
         seed();
-        for (auto& [query, name, sql] : {std::tuple{&titles_, "AddressForm::query_address_title",
-                                                    "SELECT  TITLE.TITLEID,  TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\n"
-                                                    "ORDER BY TITLE.TITLETEXT\n"},
-                                         std::tuple{&salutations_, "AddressForm::query_address_salutation",
-                                                    "SELECT  ANREDE.REFID, ANREDE.REFTEXT\nFROM DBA.ANREDE ANREDE\n"
-                                                    "ORDER BY REFTEXT\n"}}) {
-            query->SetName(name);
-            query->SetTransactionName("Contact::transaction_1");
-            query->Open(sql);
-        }
         loadTexts(7);
         host_.SetFormResource({"Kontakt", {0, 0, 524, 273}, "8.Arial", false, true});
         host_.Create();
@@ -163,8 +148,6 @@ protected:
     std::unique_ptr<Services> services_;
     WTransaction messageConnection_;
     apptext::DBMessage messages_;
-    WQuery titles_;
-    WQuery salutations_;
     WForm host_;
     std::unique_ptr<PersonForm> page_;
     std::vector<std::string> openedUrls;

@@ -115,6 +115,25 @@ TEST_F(ReferencesTest, NewPersonCarriesTheAddressAtTheChosenAddress)
     EXPECT_EQ(journalFiles().size(), 2u);
 }
 
+// The new person's address becomes the current record with its owner: user 2, who may change
+// only his own addresses, adds a person to user 1's address 100 while his own address 200 was
+// shown, and may then not change it.
+TEST_F(ReferencesTest, NewPersonMakesItsAddressOwnerTheCurrentOne)
+{
+    using Right = apprights::Right;
+    LogIn(2, 5, false);
+    for (Right right : {Right::OwnRead, Right::OwnEdit, Right::GroupRead, Right::GroupCreate})
+        services_->login.Set(right, true);
+    services_->SetAddressId(200);
+    services_->SetOwner(2, 0);
+    const ActionResult result = NewPerson(*services_, 100, "new@a.de");
+    ASSERT_TRUE(result.ok) << result.message;
+    EXPECT_EQ(services_->addressId, 100);
+    EXPECT_EQ(services_->ownerUser, 1);
+    EXPECT_EQ(services_->ownerGroup, 5);
+    EXPECT_FALSE(services_->CheckUserRight(apprights::RIGHT_EDIT));
+}
+
 TEST_F(ReferencesTest, NewAddressWritesAddressAndDefaultPerson)
 {
     struct Case {
