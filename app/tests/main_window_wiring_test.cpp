@@ -18,6 +18,7 @@
 #include "platform/win/registry.h"
 #include "platform/secret/password_hash.h"
 #include "records/address/address_form.h"
+#include "records/person/person_form.h"
 #include "search/search_form.h"
 #include "syncctl/sync_state.h"
 #include "tools/settings/rename_db_field.h"
@@ -192,6 +193,49 @@ TEST_F(MainWindowWiringTest, NavigationMovesTheSearchCursorAndRefreshesTheSelect
     ASSERT_TRUE(tabs->SetSelected(PAGE_SEARCH));
     contact_->AddressMoveFirstForm();
     EXPECT_EQ(contact_->GetAddressId(), 1);
+}
+
+// Pages are made when first shown: the person page shown before the address page ever was
+// still has its title and salutation lists, and a new surname gets its letter salutation.
+TEST_F(MainWindowWiringTest, PersonPageShownFirstHasItsListsAndWritesTheSalutation)
+{
+    execute("insert into title (titleid, titletext, titletextaddr) values (1, 'Dr.', 'Dr.');"
+            "insert into anrede (refid, reftext) values (1, 'Herr');"
+            "insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, titleid, refid, surname) values "
+            "(11, 1, 1, 1, 1, 'Ant')");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    SearchForm* search = searchPage();
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    search->MoveFirst();
+    ASSERT_EQ(contact_->CreatedContactPage(PAGE_ADDRESS), nullptr);
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ProcessPendingEvents();
+
+    auto* person = dynamic_cast<PersonForm*>(contact_->CreatedContactPage(PAGE_PERSON));
+    ASSERT_NE(person, nullptr);
+    auto* title = dynamic_cast<WComboBox*>(person->FindControl("cb_person_title"));
+    auto* salutation = dynamic_cast<WComboBox*>(person->FindControl("cb_person_salutation"));
+    auto* surname = dynamic_cast<WTextBox*>(person->FindControl("tb_person_surname"));
+    ASSERT_TRUE(title && salutation && surname);
+    EXPECT_EQ(title->GetText(), "Dr.");
+    EXPECT_EQ(salutation->GetText(), "Herr");
+    TestDriver::FocusIn(surname);
+    TestDriver::SetText(surname, "Berger");
+    TestDriver::FocusOut(surname);
+    ProcessPendingEvents();
+
+    WTransaction check;
+    check.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+    ASSERT_TRUE(check.Connect());
+    WQuery stored(&check);
+    ASSERT_TRUE(stored.Open("select surname, ifnull(saluttext, '<null>') from person where personid = 11"));
+    EXPECT_EQ(stored.GetString(1), "Berger");
+    EXPECT_EQ(stored.GetString(2), "Sehr geehrter Herr Dr. Berger");
 }
 
 }  // namespace
