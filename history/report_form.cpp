@@ -14,7 +14,6 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wtimer.h"
 #include "platform/win/format_message.h"
-#include "records/address/core/soft_line_breaks.h"
 
 namespace {
 
@@ -25,6 +24,8 @@ constexpr const char* kGridName = "ReportGrid";
 constexpr const char* kDefaultOrder = " order by report.datechanged DESC";
 // The dates of an entry are shown to the second.
 constexpr std::size_t kShownTimestamp = 19;
+// The page's own event: reload the list after a saved text.
+constexpr int kReloadEvent = 130;
 
 }  // namespace
 
@@ -217,13 +218,6 @@ void ReportForm::ShowDisplayRow()
     for (WTextBox* date : {tb_report_created, tb_report_changed})
         if (date && date->GetText().size() > kShownTimestamp)
             date->SetText(date->GetText().substr(0, kShownTimestamp));
-    // Text saved with the wrap marks of an old edit box is shown as it was typed.
-    if (tb_report_info) {
-        const std::string text = tb_report_info->GetText();
-        const std::string typed = addresscore::RemoveSoftLineBreaks(text);
-        if (typed != text)
-            tb_report_info->SetText(typed);
-    }
 }
 
 void ReportForm::EnableEntryControls(bool on)
@@ -429,6 +423,12 @@ void ReportForm::PostMessageBox(const std::string& captionTag, const std::string
     PostUserEvent(this, UE_MESSAGEBOX, message);
 }
 
+void ReportForm::PostReload()
+{
+    if (!reloadPosted_)
+        reloadPosted_ = PostUserEvent(this, kReloadEvent);
+}
+
 void ReportForm::ShowMessage(const std::string& captionTag, const std::string& text)
 {
     HMessageBox::Message(services_.GetMainWindow(), GetUiText(captionTag), text);
@@ -442,6 +442,9 @@ bool ReportForm::ReportForm_User(WObject*, WEventData* data)
     if (event->number == UE_MESSAGEBOX) {
         if (const MessageEventData* message = event->data.Get<MessageEventData>())
             HMessageBox::Ask(services_.GetMainWindow(), message->flags, message->caption, message->text);
+    } else if (event->number == kReloadEvent) {
+        reloadPosted_ = false;
+        Reload();
     } else {
         WriteLog("ReportForm::ReportForm_User - unhandled user event", kLevelError);
     }

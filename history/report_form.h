@@ -224,6 +224,9 @@ private:
     // Creates a new entry (rights, address, id, person, insert, reload); its id, 0 when none.
     std::int64_t CreateEntry();
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
+    // Reloads the list once the event that ended an edit is handled: a click on another row
+    // chooses the row it was aimed at, and the reload keeps that entry chosen.
+    void PostReload();
     void ShowMessage(const std::string& captionTag, const std::string& text);
     void WriteLog(const std::string& text, int level);
     std::optional<search::GridLayoutSettings> GridSettings();
@@ -244,6 +247,7 @@ private:
     ReportPageHooks hooks_;
     int language_ = 9;
     bool bInRefresh = false;
+    bool reloadPosted_ = false;
     std::int64_t currentReportId_ = 0;
     std::string orderByClause_;
     std::vector<search::GridColumn> gridColumns_;

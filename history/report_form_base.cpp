@@ -205,7 +205,7 @@ void __ReportForm_Base::CreateControlTable()
         {.slot = W_MEMBER(lbl_report_report), .id = 121, .rect = {4, 133, 200, 9}, .font = kBold},
         {.slot = W_MEMBER(lbl_report_info), .id = 122, .rect = {4, 180, 200, 9}, .font = kBold},
         {.slot = W_MEMBER(tb_report_info), .id = 123, .rect = {4, 191, 400, 94},
-         .style = WStyle::Border | WStyle::MultiLine | WStyle::WantReturn | WStyle::VScroll | WStyle::SoftBreaks,
+         .style = WStyle::Border | WStyle::MultiLine | WStyle::WantReturn | WStyle::VScroll,
          .binding = saves("REPORTTEXT"), .textLimit = 32000, .resize = kGrowBoth},
         {.slot = W_MEMBER(lbl_report_type), .id = 124, .rect = {4, 148, 42, 8}},
         {.slot = W_MEMBER(lbl_report_person), .id = 125, .rect = {174, 148, 40, 8}, .resize = kQuarterMove},

@@ -10,7 +10,6 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "records/address/core/field_save.h"
-#include "records/address/core/soft_line_breaks.h"
 
 namespace {
 
@@ -43,12 +42,6 @@ bool takeColumn(Record& record, WControl* control)
     record.column = control->GetBindingTexts().column;
     control->ClearBindingTexts();
     return !record.column.empty();
-}
-
-// What a text box holds as the user typed it: without the places where the box wrapped lines.
-std::string typedText(const WTextBox* box)
-{
-    return addresscore::RemoveSoftLineBreaks(box->GetText());
 }
 
 }  // namespace
@@ -88,7 +81,7 @@ bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
         WriteLog("ReportForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
         return false;
     }
-    record->oldValue = typedText(record->control);
+    record->oldValue = record->control->GetText();
     record->reportIdAtFocus = currentReportId_;
     return false;
 }
@@ -103,7 +96,7 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
         return false;
     WTextBox* box = record->control;
     WriteLog("ReportForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
-    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, typedText(box));
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
     if (!value)
         return false;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
@@ -118,7 +111,7 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
     if (const std::optional<std::string> statement =
             historycore::TextUpdate(record->column, *value, services_.GetUserId(), record->reportIdAtFocus))
         services_.UpdateDB(*statement);
-    Reload();
+    PostReload();
     return false;
 }
 

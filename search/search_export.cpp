@@ -131,7 +131,9 @@ bool SearchForm::ExportOutlook(ContactServices& services)
 bool SearchForm::ExportText(ContactServices& services)
 {
     constexpr const char* kName = "SearchForm::ExportText";
-    if (resultCount_ == 0) {
+    // The result as the page's query holds it now: a new layout of the grid or another language
+    // leaves it empty, whatever the last search found.
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0) {
         ShowBox("search_caption", "search_expser_noresult");
         return false;
     }
@@ -141,17 +143,10 @@ bool SearchForm::ExportText(ContactServices& services)
         services.WriteDebugLog("SearchForm::ExportSerLetter - SQL statement does not contain from-Clause", 1);
         return false;
     }
-    const std::optional<std::string> path = ChooseExportFile(true);
-    if (!path)
-        return false;
-    // Every outcome leaves the file; it stays empty unless the whole export is written.
-    if (!searchexport::WriteExportFile(*path, {})) {
-        ShowBox("search_caption", "search_expol_fileopenerror");
-        return false;
-    }
     services.WriteDebugLog(std::string(kName) + " - sql " + *statement, 4);
+    // The rows are read before a file is chosen: without any, no file is asked for or touched.
     ExportProgress progress(hooks_);
-    progress.Start("search_progress_info", "search_progress_export_open", resultCount_);
+    progress.Start("search_progress_info", "search_progress_export_open", query_search.GetRowCount());
     bool opened;
     {
         SearchReadGuard guard(query_print);
@@ -164,28 +159,34 @@ bool SearchForm::ExportText(ContactServices& services)
         return false;
     }
     const std::int64_t rows = query_print.GetRowCount();
+    progress.Finish();
     if (rows == 0) {
         query_print.Close();
-        progress.Finish();
         services.WriteDebugLog(std::string(kName) + " - no addresses selected for printing", 3);
         ShowBox("search_caption", "search_nothingtoexport");
         return false;
     }
+    const std::optional<std::string> path = ChooseExportFile(true);
+    if (!path) {
+        query_print.Close();
+        return false;
+    }
     services.WriteDebugLog(win::formatMessage("SearchForm::ExportText - exporting %1!d! records", {rows}), 4);
-    progress.Start("search_progress_info", "search_progress_export", rows);
+    ExportProgress writing(hooks_);
+    writing.Start("search_progress_info", "search_progress_export", rows);
     const searchexport::SerialLetterBody body =
-        searchexport::CollectSerialLetterBody(query_print, apptext::GetListSeparator(), progress.Hooks());
+        searchexport::CollectSerialLetterBody(query_print, apptext::GetListSeparator(), writing.Hooks());
     query_print.Close();
     if (body.cancelled) {
-        progress.Finish();
+        writing.Finish();
         services.WriteDebugLog(std::string(kName) + " - export aborted by user", 4);
         return false;
     }
-    progress.Action("search_progress_write");
+    // The file is replaced whole or left as it was.
+    writing.Action("search_progress_write");
     const bool written = searchexport::WriteExportFile(*path, body.text);
-    progress.Finish();
+    writing.Finish();
     if (!written) {
-        searchexport::WriteExportFile(*path, {});
         ShowBox("search_caption", "search_expol_filewriteerror");
         services.WriteDebugLog(std::string(kName) + " - WriteFile failed", 1);
         return false;

@@ -389,6 +389,14 @@ void SearchForm::UpdateGrid()
 
 void SearchForm::FillGrid()
 {
+    // The result count is that of the rows shown: a new layout or language empties the result.
+    const std::int64_t rows = query_search.IsOpen() ? query_search.GetRowCount() : 0;
+    resultCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX));
+    if (lbl_search_rowcount) {
+        lbl_search_rowcount->SetText(
+            win::formatMessage(GetUiText("search_rowcount"), {static_cast<long long>(resultCount_)}));
+        lbl_search_rowcount->Show(rows >= 1);
+    }
     if (!grid_search_address)
         return;
     const bool wasInSearch = bInSearch;
@@ -432,16 +440,10 @@ void SearchForm::ExecuteSearch(const std::string& condition)
     }
     query_search.MoveFirst();
     FillGrid();
-    const std::int64_t rows = query_search.IsOpen() ? query_search.GetRowCount() : 0;
-    if (rows >= 1) {
+    if (resultCount_ >= 1) {
         bInSearch = false;
         SelectCurrentRowInGrid();
-        lbl_search_rowcount->Show();
-    } else {
-        lbl_search_rowcount->Hide();
     }
-    resultCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX));
-    lbl_search_rowcount->SetText(win::formatMessage(GetUiText("search_rowcount"), {static_cast<long long>(resultCount_)}));
     bInSearch = false;
 }
 

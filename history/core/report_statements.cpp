@@ -11,8 +11,10 @@ std::optional<std::string> TextUpdate(std::string_view column, std::string_view 
 {
     if (!apptext::IsPlainIdentifier(column))
         return std::nullopt;
+    // The text is stored whole: the escaping's traditional size would cut a long one.
     return win::formatPrintf("update report set %s = '%s', UserID = %d, datechanged = now() where reportid = %d",
-                             {std::string(column), apptext::EscapeSqlString(text), userId, reportId});
+                             {std::string(column), apptext::EscapeSqlString(text, std::string::npos), userId,
+                              reportId});
 }
 
 std::optional<std::string> KeyUpdate(std::string_view column, std::int64_t key, int userId, std::int64_t reportId)

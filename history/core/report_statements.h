@@ -11,7 +11,8 @@
 
 namespace historycore {
 
-// "update report set <column> = '<text>', UserID = <user>, datechanged = now() where reportid = <id>"
+// "update report set <column> = '<text>', UserID = <user>, datechanged = now() where reportid = <id>",
+// with the text whole, however long.
 std::optional<std::string> TextUpdate(std::string_view column, std::string_view text, int userId,
                                       std::int64_t reportId);
 // "update report set <column> = <key>, userid = <user>, datechanged = now() where reportid = <id>"

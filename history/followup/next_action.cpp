@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kGridName = "NextActionGrid";
 constexpr int kShowMessage = 113;
 constexpr int kNewAction = 104;
+constexpr int kReload = 130;
 
 bool IsChecked(const std::optional<std::string>& stored)
 {
@@ -175,6 +176,9 @@ bool NextAction::NextAction_User(WObject*, WEventData* data)
         return false;
     if (user->number == kNewAction) {
         CreateNewAction(0);
+    } else if (user->number == kReload) {
+        reloadPosted_ = false;
+        Reload();
     } else if (user->number == kShowMessage) {
         if (const std::string* tag = user->data.Get<std::string>())
             HMessageBox::Ask(this, MB_TASKMODAL, GetText(), GetUiText(*tag));
@@ -188,6 +192,12 @@ void NextAction::PostMessageBox(const std::string& tag)
 {
     auto record = std::make_unique<std::string>(tag);
     PostUserEvent(this, kShowMessage, record);
+}
+
+void NextAction::PostReload()
+{
+    if (!reloadPosted_)
+        reloadPosted_ = PostUserEvent(this, kReload);
 }
 
 void NextAction::UpdateLanguageText(int language)

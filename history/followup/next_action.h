@@ -183,6 +183,9 @@ private:
     void Log(const std::string& text, int level) const;
     void NoActionReply();
     void PostMessageBox(const std::string& tag);
+    // Reloads the list once the event that ended an edit is handled: a click on another row
+    // chooses the row it was aimed at, and the reload keeps that action chosen.
+    void PostReload();
     bool IsAdministrator();
 
     ContactServices& services_;
@@ -193,6 +196,7 @@ private:
     WControl* focused_ = nullptr;
     int language_ = 9;
     bool inRefresh_ = false;
+    bool reloadPosted_ = false;
     bool firstShown_ = false;
     bool started_ = false;
     bool showAllReleased_ = false;

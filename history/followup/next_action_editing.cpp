@@ -108,7 +108,7 @@ void NextAction::TextBoxLostFocus()
         return;
     }
     services_.UpdateDB(followup::TextStatement(entry->actionAtFocus, text));
-    Reload();
+    PostReload();
 }
 
 void NextAction::SaveDueDate(const FocusEntry& entry)
@@ -142,7 +142,7 @@ void NextAction::SaveDueDate(const FocusEntry& entry)
     }
     services_.UpdateDB(followup::DueDateStatement(entry.actionAtFocus, due));
     Log("NextAction::tb_nextaction_dateaction_LostFocus - done", 4);
-    Reload();
+    PostReload();
 }
 
 void NextAction::ComboBoxChosen(WComboBox* combo)

@@ -1,6 +1,7 @@
 // The history page driven through its controls: the listed entries and the selected one, a new
-// entry, an edited text with an apostrophe and a wrapped line, a changed type, the delete, the
-// rights test, the date pick, and the journal files these writes leave.
+// entry, an edited text with an apostrophe and a wrapped line, a text of the box's full length,
+// a text typed before another row is clicked, a changed type, the delete, the rights test, the
+// date pick, and the journal files these writes leave.
 #include "platform/win/tests/manual_clock.h"
 #include "report_page_fixture.h"
 
@@ -89,8 +90,8 @@ TEST_F(ReportPageTest, EditedTextIsStoredAsTypedWithoutTheBoxWrapPoints)
     TestDriver::FocusIn(info);
     TestDriver::SetText(info, typed + "  ");
     pump();
-    // The box wraps the long line; its text carries the wrap points until it is saved.
-    ASSERT_NE(info->GetText().find("\r\r\n"), std::string::npos);
+    // The box wraps the long line; what it hands out is the text as typed.
+    ASSERT_EQ(info->GetText(), typed + "  ");
     {
         wintest::ManualClock clock(fixedChangeTime());
         win::ScopedProgramClock atThatTime(clock);
@@ -115,16 +116,39 @@ TEST_F(ReportPageTest, EditedTextIsStoredAsTypedWithoutTheBoxWrapPoints)
     EXPECT_TRUE(services_->written.empty());
 }
 
+// A text of the box's full length with apostrophes is stored whole.
+TEST_F(ReportPageTest, TextOfTheBoxsFullLengthIsStoredWhole)
+{
+    std::string typed;
+    while (typed.size() < 32000)
+        typed += "O'Neil ";
+    typed.resize(32000);
+    auto* info = control<WTextBox>("tb_report_info");
+    TestDriver::FocusIn(info);
+    TestDriver::SetText(info, typed);
+    TestDriver::FocusOut(info);
+    pump();
+    EXPECT_EQ(db("select reporttext from report where reportid = 11"), typed);
+}
+
+// Text typed into the older entry, then a click on the newer one: the text goes to its own
+// entry, which now comes first in the list, and the entry clicked stays chosen.
 TEST_F(ReportPageTest, TextTypedBeforeAnotherRowIsChosenGoesToItsOwnEntry)
 {
+    selectEntry(10);
+    auto* grid = control<WGrid>("grid_report");
+    ASSERT_EQ(grid->GetCurrentRow(), 1);
     auto* info = control<WTextBox>("tb_report_info");
     TestDriver::FocusIn(info);
     TestDriver::SetText(info, "Nachtrag");
-    selectEntry(10);
+    ASSERT_TRUE(TestDriver::ClickGridRow(grid, 0));
+    pump();
     EXPECT_EQ(services_->written, std::vector<std::string>{"update report set REPORTTEXT = 'Nachtrag', UserID = 1, "
-                                                           "datechanged = now() where reportid = 11"});
-    EXPECT_EQ(page_->GetCurrentReportId(), 10);
-    EXPECT_EQ(info->GetText(), "Erstes Gespräch");
+                                                           "datechanged = now() where reportid = 10"});
+    EXPECT_EQ(page_->GetCurrentReportId(), 11);
+    EXPECT_EQ(info->GetText(), "Besuch vor Ort mit Anna");
+    ASSERT_EQ(grid->GetCurrentRow(), 1);
+    EXPECT_EQ(grid->GetCell(1, 0), "Besuch");
 }
 
 TEST_F(ReportPageTest, ChangedTypeAndPersonWriteTheirKeys)
@@ -198,19 +222,4 @@ TEST_F(ReportPageTest, DatePickWritesTheChosenDateAndTime)
     EXPECT_EQ(services_->written, std::vector<std::string>{"update report set DATECREATED = '2024-02-27 14:15:00', "
                                                            "UserID = 1, datechanged = now() where reportid = 11"});
     EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), "2024-02-27 14:15:00");
-}
-
-TEST_F(ReportPageTest, PrintAndFollowUpSayTheyAreNotAvailableYet)
-{
-    TestDriver::Click(page_->FindControl("btn_report_print"));
-    TestDriver::QueueMessageBoxAnswer(IDNO);
-    TestDriver::Click(page_->FindControl("btn_report_newnextaction"));
-    const std::vector<std::string> lines = services_->LogLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 ReportForm::btn_person_print_Click - printing a history entry "
-                                                    "is not available in this program"),
-              lines.end());
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "2 ReportForm::btn_report_newnextaction_Click - the follow-up "
-                                                    "window is not available in this program"),
-              lines.end());
-    EXPECT_TRUE(services_->written.empty());
 }

@@ -3,6 +3,7 @@
 
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wform.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wwizard.h"
@@ -18,6 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QTableView>
 #include <QWidget>
 
 #include <deque>
@@ -134,6 +136,19 @@ bool Click(WControl* control) {
         return true;
     }
     control->FireEvent(WEvent::Click);
+    return true;
+}
+
+bool ClickGridRow(WGrid* grid, int row) {
+    auto* table = grid ? qobject_cast<QTableView*>(grid->GetWidget()) : nullptr;
+    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount()) return false;
+    const QPointF at = QRectF(table->visualRect(table->model()->index(row, 0))).center();
+    FocusIn(grid);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        send(table->viewport(), &event);
+    }
     return true;
 }
 

@@ -14,6 +14,7 @@ class WComboBox;
 class WControl;
 class WDialog;
 class WForm;
+class WGrid;
 class WWizard;
 enum class WWizardButton;
 class WMenuItem;
@@ -56,6 +57,10 @@ bool FocusIn(WControl* control);   // the control that had the driver's focus lo
 bool FocusOut(WControl* control);
 bool Click(WControl* control);
 bool DoubleClick(WControl* control);
+// A click on a grid's row as a user makes it: aimed at where the row is shown, the grid takes
+// the focus (the control that had the driver's focus loses it first), then the mouse presses
+// and releases at that place, on whatever row is shown there by then.
+bool ClickGridRow(WGrid* grid, int row);
 bool RightClick(WControl* control);  // raises ContextMenu; opens no menu
 bool PressKey(WControl* control, int virtualKey);
 // Holds the key down: one press, then `repeats` auto-repeated presses, then the release.

@@ -29,7 +29,6 @@ inline constexpr unsigned DefaultButton = 1u << 11;  // Enter in a single-line b
 inline constexpr unsigned Checked = 1u << 12;    // check and option boxes: checked at creation
 inline constexpr unsigned Sorted = 1u << 13;     // list and combo boxes keep their items sorted
 inline constexpr unsigned VScroll = 1u << 14;
-inline constexpr unsigned SoftBreaks = 1u << 15; // multi-line text gives wrap points back as CR CR LF
 inline constexpr unsigned WantReturn = 1u << 16; // Enter inserts a line break
 inline constexpr unsigned IconView = 1u << 17;   // list views: icons instead of report rows
 inline constexpr unsigned SingleSelection = 1u << 18;

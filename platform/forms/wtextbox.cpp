@@ -4,12 +4,10 @@
 #include "platform/forms/wform.h"
 #include "platform/forms/wmask.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
-#include <QTextLayout>
 
 QLineEdit* WTextBox::lineEdit() const { return qobject_cast<QLineEdit*>(GetWidget()); }
 QPlainTextEdit* WTextBox::textEdit() const { return qobject_cast<QPlainTextEdit*>(GetWidget()); }
@@ -59,7 +57,8 @@ void WTextBox::SetText(const std::string& text) {
     QString value = QString::fromStdString(text);
     if (auto* edit = lineEdit()) edit->setText(value);
     else if (auto* edit = textEdit()) {
-        value.replace(QStringLiteral("\r\r\n"), QString());  // soft breaks are the box's own
+        // Wrap marks that an old edit box wrote into a saved text are no line breaks.
+        value.replace(QStringLiteral("\r\r\n"), QString());
         value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         edit->setPlainText(value);
     }
@@ -69,21 +68,12 @@ std::string WTextBox::GetText() const {
     if (auto* edit = lineEdit()) return edit->text().toStdString();
     auto* edit = textEdit();
     if (!edit) return {};
-    bool soft = GetStyle() & WStyle::SoftBreaks;
+    // The text as typed: "\r\n" between lines, also for a break typed inside a paragraph
+    // (U+2028). Where the box wraps a long line depends on its width and is never part of it.
     QString out;
     for (QTextBlock block = edit->document()->begin(); block.isValid(); block = block.next()) {
         if (block != edit->document()->begin()) out += QStringLiteral("\r\n");
-        QString text = block.text();
-        QTextLayout* layout = block.layout();
-        if (!soft || !layout || layout->lineCount() <= 1) {
-            out += text;
-            continue;
-        }
-        for (int i = 0; i < layout->lineCount(); ++i) {
-            QTextLine line = layout->lineAt(i);
-            if (i > 0) out += QStringLiteral("\r\r\n");
-            out += text.mid(line.textStart(), line.textLength());
-        }
+        out += block.text().replace(QChar::LineSeparator, QStringLiteral("\r\n"));
     }
     return out.toStdString();
 }

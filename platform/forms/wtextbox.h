@@ -13,8 +13,8 @@ class WTextBox : public WControl {
 public:
     // Raises TextChanged (21), as every change of the text does.
     void SetText(const std::string& text) override;
-    // Multi-line text comes back with "\r\n" between lines; with WStyle::SoftBreaks each place
-    // where the box wrapped a line reads "\r\r\n".
+    // Multi-line text comes back with "\r\n" between lines, as typed: the places where the box
+    // wraps a long line are not in it, so a saved text never depends on the window's width.
     std::string GetText() const override;
     void SetTextLimit(int characters);  // 0: no limit of its own
     int GetTextLimit() const { return limit_; }

@@ -323,7 +323,7 @@ void __AddressForm_Base::CreateControlTable()
         // Info
         {.slot = W_MEMBER(lbl_address_info), .id = 187, .rect = {4, 191, 120, 8}, .style = kLabel, .font = kBold},
         {.slot = W_MEMBER(tb_address_info), .id = 188, .rect = {4, 201, 222, 68},
-         .style = kEdit | WStyle::MultiLine | WStyle::WantReturn | WStyle::VScroll | WStyle::SoftBreaks,
+         .style = kEdit | WStyle::MultiLine | WStyle::WantReturn | WStyle::VScroll,
          .binding = saves("INFO", "info"), .textLimit = 32000, .resize = kGrowHalf},
         // Right column
         {.slot = W_MEMBER(lbl_address_morefields), .id = 189, .rect = {404, 121, 76, 8}, .style = fixedLabel,

@@ -50,7 +50,7 @@ std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std
     return win::formatMessage(
         "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
         "values (%1!d!, %2!d!, %3!d!, %4!d!, now(), now(), '%5!s!', %6!s!)",
-        {static_cast<long long>(reportId), addressId, userId, personId, apptext::EscapeSqlString(text),
+        {static_cast<long long>(reportId), addressId, userId, personId, apptext::EscapeSqlString(text, std::string::npos),
          typeId == 0 ? std::string("NULL") : std::to_string(typeId)});
 }
 

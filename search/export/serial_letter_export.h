@@ -31,7 +31,7 @@ struct SerialLetterBody : ExportBody {
 // The header of column names and every row of the open query, values quoted.
 SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks);
 
-// The history entry of one exported person.
+// The history entry of one exported person, with the text whole.
 std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
                              std::int64_t personId, const std::string& text, std::int64_t typeId);
 

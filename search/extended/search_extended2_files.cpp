@@ -5,7 +5,9 @@
 
 #include "base/core/contact_services.h"
 #include "base/ui/hfiledialog.h"
+#include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "search/terms/search_term_complex.h"
 
@@ -61,21 +63,35 @@ void SearchExtended2::RunFileDialog(FileAction action)
         folder = (std::filesystem::path(services_.GetProgramDirectory()) / "files").string();
     dialog.SetInitialDirectory(folder);
 
-    if (!(save ? dialog.SaveFile() : dialog.OpenFile()) || dialog.GetFileNameCount() < 1)
-        return;
-    std::string path = dialog.GetFileName(0);
+    std::string path;
+    for (;;) {
+        if (!(save ? dialog.SaveFile() : dialog.OpenFile()) || dialog.GetFileNameCount() < 1)
+            return;
+        path = dialog.GetFileName(0);
+        if (!save)
+            break;
+        // x, x.txt and x.STC are all saved as x.stc. The dialog asked about the name chosen;
+        // when another file is written, the question is asked for that one, and No chooses again.
+        std::filesystem::path file(path);
+        if (file.extension() == ".stc")
+            break;
+        file.replace_extension(".stc");
+        path = file.string();
+        std::error_code error;
+        if (!std::filesystem::exists(file, error) ||
+            HMessageBox::Ask(this, MB_ICONWARNING | MB_YESNO, GetText(),
+                             win::formatMessage(GetUiText("searchext2_overwrite"), {path})) == IDYES)
+            break;
+        dialog.SetInitialFile(path);
+    }
     if (key && services_.IsRegistryWritable())
         key->setText(kRecentFile, path);
 
     switch (action) {
-    case FileAction::Save: {
-        // x, x.txt and x.STC are all saved as x.stc; the collection reports its own errors.
-        std::filesystem::path file(path);
-        if (file.extension() != ".stc")
-            file.replace_extension(".stc");
-        terms_.Save(file.string());
+    case FileAction::Save:
+        // The collection reports its own errors.
+        terms_.Save(path);
         break;
-    }
     case FileAction::Load:
         terms_.Load(path);
         break;

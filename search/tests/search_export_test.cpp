@@ -178,6 +178,21 @@ TEST_F(SearchExportTest, EmptyEntryIsRefusedAndRefusedAddressesAreCounted)
                                                                            {written, rows - written, 0})}));
 }
 
+// After a new layout of the grid the result is empty, whatever the last search found: the export
+// says so before it asks for a file, and an existing file of that name keeps its content.
+TEST_F(SearchExportTest, SerialLetterExportAfterANewLayoutLeavesTheChosenFileAlone)
+{
+    SearchForm& page = OpenWithResult();
+    page.UpdateGrid();
+    EXPECT_EQ(page.GetResultCount(), 0);
+    const std::string path = (dir_ / "serienbrief.csv").string();
+    std::ofstream(path, std::ios::binary) << "letzter Serienbrief\r\n";
+    TestDriver::QueueFileDialogAnswer({{path}, 1});
+    EXPECT_FALSE(page.ExportText(*services_));
+    EXPECT_EQ(ReadFile(path), "letzter Serienbrief\r\n");
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{GetUiText("search_expser_noresult")});
+}
+
 class ExportReportLayout : public SearchExportTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(ExportReportLayout, QuestionIsShownWhole)

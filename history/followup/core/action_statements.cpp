@@ -65,13 +65,13 @@ std::string InsertStatement(int actionId, int addressId, int userId)
 std::string TextStatement(int actionId, const std::string& text)
 {
     return win::formatMessage("update nextactions set %3!s! = '%1!s!', datecreated = now() where actionid = %2!d!",
-                              {apptext::EscapeSqlString(text), actionId, std::string("ACTIONTEXT")});
+                              {apptext::EscapeSqlString(text, std::string::npos), actionId, std::string("ACTIONTEXT")});
 }
 
 std::string InitialTextStatement(int actionId, const std::string& text)
 {
     return win::formatMessage("update nextactions set actiontext = '%1!s!' where actionid = %2!d!",
-                              {apptext::EscapeSqlString(text), actionId});
+                              {apptext::EscapeSqlString(text, std::string::npos), actionId});
 }
 
 std::string DueDateStatement(int actionId, const std::optional<Date>& due)

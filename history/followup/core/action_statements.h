@@ -44,7 +44,8 @@ bool HandsAway(int chosen, int ownId, bool showAll);
 
 // The statements of the commands.
 std::string InsertStatement(int actionId, int addressId, int userId);
-// A changed text renews the creation time; the first text of a new action does not.
+// A changed text renews the creation time; the first text of a new action does not. Both store
+// the text whole, however long.
 std::string TextStatement(int actionId, const std::string& text);
 std::string InitialTextStatement(int actionId, const std::string& text);
 std::string DueDateStatement(int actionId, const std::optional<Date>& due);

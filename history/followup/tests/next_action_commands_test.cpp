@@ -300,11 +300,10 @@ TEST_F(NextActionCommandsTest, RepeatingActionWithoutDueDateIsCompleted)
 }
 
 // The popup menus: postponing from today by a day, a week and a month (31 January + 1 month is
-// 29 February), the calendar of the date box, the column chooser and the print menu, which
-// says that printing is not available.
+// 29 February), the calendar of the date box and the column chooser.
 TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)
 {
-    enum Menu { Grid, Date, Print };
+    enum Menu { Grid, Date };
     const struct {
         const char* name;
         Menu menu;
@@ -316,7 +315,6 @@ TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)
         {"a month", Grid, 10002, "2024-02-29"},
         {"calendar", Date, 10000, "2024-03-05"},
         {"columns", Grid, 10004, "2024-01-30"},
-        {"print", Print, 10000, "2024-01-30"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -332,9 +330,8 @@ TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)
         bool calendarShown = false;
         NextAction window(*services_, hooks);
         run(window, [&](NextAction& open) {
-            WControl* owner = c.menu == Grid   ? static_cast<WControl*>(open.grid_nextaction)
-                              : c.menu == Date ? static_cast<WControl*>(open.tb_nextaction_dateaction)
-                                               : static_cast<WControl*>(open.btn_nextaction_print);
+            WControl* owner = c.menu == Grid ? static_cast<WControl*>(open.grid_nextaction)
+                                             : static_cast<WControl*>(open.tb_nextaction_dateaction);
             ASSERT_NE(owner->GetContextMenu(), nullptr);
             WMenuItem* item = owner->GetContextMenu()->FindItem(c.item);
             ASSERT_NE(item, nullptr);
@@ -352,11 +349,42 @@ TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)
         EXPECT_EQ(chosen, c.item == 10004 && c.menu == Grid ? std::vector<std::string>{"NextActionGrid 7 no rows"}
                                                              : std::vector<std::string>{});
         EXPECT_EQ(db("select date(dateaction) from nextactions"), c.stored);
-        const auto log = services_->LogLines();
-        EXPECT_EQ(std::any_of(log.begin(), log.end(),
-                              [](const std::string& line) { return line.find("is not available") != std::string::npos; }),
-                  c.menu == Print);
         TestDriver::Reset();  // drops the calendar's script where no calendar came
+    }
+}
+
+// A text or a due date typed into the first action, then a click on the second: the edit goes to
+// the first action and the second stays chosen, also where the new date moves the first below it.
+TEST_F(NextActionCommandsTest, EditThenAClickOnAnotherRowKeepsThatRowChosen)
+{
+    const struct {
+        const char* name;
+        bool date;
+        const char* typed;
+        const char* stored;  // of action 1
+        int rowOfSecond;     // afterwards
+    } cases[] = {
+        {"text", false, "nachfassen", "nachfassen|2024-01-10", 1},
+        {"due date", true, "20012024", "|2024-01-20", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        exec("DELETE FROM NEXTACTIONS; INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, RYTHM, KONTAKTUSER, DATEACTION) "
+             "VALUES (1, 100, 1, 1, '2024-01-10'), (2, 100, 1, 1, '2024-01-11');");
+        NextAction window(*services_);
+        run(window, [&](NextAction& open) {
+            ASSERT_EQ(open.ActionId, 1);
+            WTextBox* box = c.date ? static_cast<WTextBox*>(open.tb_nextaction_dateaction) : open.tb_nextaction_actiontext;
+            TestDriver::FocusIn(box);
+            TestDriver::SetText(box, c.typed);
+            ASSERT_TRUE(TestDriver::ClickGridRow(open.grid_nextaction, 1));
+            addresstest::pump();
+            EXPECT_EQ(open.ActionId, 2);
+            EXPECT_EQ(open.grid_nextaction->GetCurrentRow(), c.rowOfSecond);
+        });
+        EXPECT_EQ(db("select ifnull(actiontext, '') || '|' || date(dateaction) from nextactions where actionid = 1"),
+                  c.stored);
     }
 }
 

@@ -16,6 +16,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QThread>
 #include <QAction>
 #include <QMenu>
@@ -108,23 +111,22 @@ TEST_F(FormsControls, MultiLineTextUsesCrLfAndItsLimit) {
     EXPECT_EQ(form.tb_info->GetText(), "01234567");
 }
 
-TEST_F(FormsControls, SoftBreaksComeBackWhereTheBoxWrapsALine) {
+TEST_F(FormsControls, AWrappingBoxHandsOutItsTextAsTyped) {
     DemoForm form;
     ASSERT_TRUE(form.Create());
     WTextBox info;
-    ASSERT_TRUE(info.Create(&form, 300, {0, 0, 90, 200}, WStyle::MultiLine | WStyle::SoftBreaks));
-    info.SetText("alpha beta gamma delta epsilon zeta eta theta\r\nshort");
+    ASSERT_TRUE(info.Create(&form, 300, {0, 0, 90, 200}, WStyle::MultiLine));
+    const std::string typed = "alpha beta gamma delta epsilon zeta eta theta\r\nshort";
+    info.SetText(typed);
     ProcessPendingEvents();
-    std::string text = info.GetText();
-    EXPECT_NE(text.find("\r\r\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\r\nshort"), std::string::npos) << text;
-    std::string unwrapped = text;
-    for (auto at = unwrapped.find("\r\r\n"); at != std::string::npos; at = unwrapped.find("\r\r\n"))
-        unwrapped.erase(at, 3);
-    EXPECT_EQ(unwrapped, "alpha beta gamma delta epsilon zeta eta theta\r\nshort");
-    // Setting the text it gave back shows the same text again.
-    info.SetText(text);
-    EXPECT_EQ(info.GetText(), text);
+    ASSERT_GT(static_cast<QPlainTextEdit*>(info.GetWidget())->document()->firstBlock().layout()->lineCount(), 1);
+    EXPECT_EQ(info.GetText(), typed);
+    // Wrap marks in a text saved by an old edit box are no line breaks; a break typed inside a
+    // paragraph is one.
+    info.SetText("alpha beta \r\r\ngamma\r\nshort");
+    EXPECT_EQ(info.GetText(), "alpha beta gamma\r\nshort");
+    static_cast<QPlainTextEdit*>(info.GetWidget())->setPlainText(QStringLiteral("one") + QChar::LineSeparator + "two");
+    EXPECT_EQ(info.GetText(), "one\r\ntwo");
 }
 
 TEST_F(FormsControls, ComboRaisesSelectionChangedOnlyForTheUsersPick) {

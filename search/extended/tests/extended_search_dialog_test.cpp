@@ -5,11 +5,15 @@
 #include "extended_search_fixture.h"
 
 #include "history/pickers/date_picker_dialog.h"
+#include "platform/forms/wmessagebox.h"
 #include "platform/win/clock.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "platform/win/tests/manual_clock.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 using namespace exttest;
 
@@ -81,6 +85,34 @@ TEST_F(ExtendedSearchTest, ConditionOnThreePagesFindsTheHandWrittenRowsAndSurviv
     });
     EXPECT_EQ(loaded, lines);
     EXPECT_EQ(ResultRows(), expected);
+}
+
+// A search saved as "x.txt" is written as "x.stc": when that file exists, the question is asked
+// for it; No chooses again (here: nothing more, so nothing is written), Yes replaces it.
+TEST_F(ExtendedSearchTest, SavingUnderAnotherExtensionAsksBeforeReplacingTheStcFile)
+{
+    const std::string stc = (dir_ / "kunden.stc").string();
+    const auto content = [&stc] {
+        std::ifstream in(stc, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::ofstream(stc, std::ios::binary) << "older search";
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        TestDriver::Reset();
+        RunDialog([&](SearchExtended2& dialog) {
+            EnterThreePageCondition(dialog);
+            TestDriver::QueueFileDialogAnswer({{(dir_ / "kunden.txt").string()}});
+            TestDriver::QueueMessageBoxAnswer(answer);
+            TestDriver::Click(dialog.btn_searchext2_save);
+            TestDriver::Click(dialog.btn_searchext2_close);
+        });
+        ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+        EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text,
+                  win::formatMessage(GetUiText("searchext2_overwrite"), {stc}));
+        EXPECT_EQ(content() == "older search", answer == IDNO);
+        EXPECT_FALSE(std::filesystem::exists(dir_ / "kunden.txt"));
+    }
 }
 
 TEST_F(ExtendedSearchTest, OperatorNegateAndDeleteChangeTheListAndTheCondition)
