@@ -156,6 +156,24 @@ TEST_P(PrintFormSettingsTest, OkStoresTheChoiceAndNeedsOne)
     EXPECT_EQ(settings().text("Address_qorform_DefaultTemplate"), "Rozavez Paketmarke");
 }
 
+// A user with settings of his own has no settings key before his first setting: OK makes it.
+TEST_P(PrintFormSettingsTest, OkStoresTheChoiceAlsoWithoutASettingsKeySoFar)
+{
+    ASSERT_EQ(win::regDeleteKey(services_.GetRegistryRoot(), services_.GetSettingsKey()), win::RegStatus::Ok);
+    ASSERT_FALSE(settings().exists());
+    int selected = -2;
+    TestDriver::QueueDialogScript([&](WDialog* window) {
+        auto& dialog = *static_cast<PrintFormSettings*>(window);
+        selected = dialog.cb_template->GetSelected();
+        TestDriver::PickComboEntry(dialog.cb_template, 2);
+        TestDriver::Click(dialog.btn_ok);
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(selected, -1);
+    EXPECT_EQ(settings().text("Address_qorform_DefaultTemplate"), "Standard");
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, PrintFormSettingsTest,
                          ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish));
 
