@@ -11,9 +11,6 @@
 #include "platform/win/format_message.h"
 #include "printforms/settings/print_form_choice.h"
 
-#include <QPlainTextEdit>
-#include <QTextCursor>
-
 __PrintFormSettings_Base::__PrintFormSettings_Base()
 {
     SetName("PrintFormSettings");
@@ -97,10 +94,8 @@ void PrintFormSettings::showSelection()
     lbl_description->SetText(shown.description);
     tb_filename->SetText(shown.fileName);
     // The end of a long path is the part that tells templates apart.
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(tb_filename->GetWidget()); edit && !shown.fileName.empty()) {
-        edit->moveCursor(QTextCursor::End);
-        edit->ensureCursorVisible();
-    }
+    if (!shown.fileName.empty())
+        tb_filename->ShowEnd();
     cb_template->SetFocus();
 }
 
