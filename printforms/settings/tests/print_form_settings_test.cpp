@@ -1,7 +1,7 @@
 // The dialog of a record page's default form, offscreen on the shipped UI texts in German and
 // English: the preselection by prefix without regard to case, the description and file of the
-// selection, OK storing the choice, Cancel and a refused OK without a selection; with a picture
-// of each language written to build/screenshots/ for a person to look at.
+// selection, OK storing the choice (also into a settings key it makes), Cancel and a refused OK
+// without a selection; with a picture of each language written to the tests' pictures folder.
 #include "printforms/settings/print_form_choice.h"
 #include "printforms/settings/print_form_settings.h"
 
