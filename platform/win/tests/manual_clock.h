@@ -35,7 +35,7 @@ public:
     bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
                    const std::function<bool()>& done) override
     {
-        Waiter self{&wake, lock.mutex(), 0, 0};
+        Waiter self{&wake, lock.mutex(), 0, 0, false};
         {
             std::lock_guard guard(mutex_);
             self.seen = epoch_;
@@ -57,18 +57,27 @@ public:
                 break;
             wake.wait(lock);
         }
+        const bool result = done();
         // The caller may free its mutex and condition variable as soon as this returns: the
-        // record leaves only once no Advance is about to touch them, and the caller's mutex is
-        // let go meanwhile, so such an Advance can take it.
-        lock.unlock();
+        // record leaves only once no Advance is about to touch them. While one is, the caller's
+        // mutex is let go, so that Advance can take it, and that Advance returns only once the
+        // caller holds its mutex again, as it would have without the pause.
         {
             std::unique_lock guard(mutex_);
-            changed_.wait(guard, [&] { return self.inUse == 0; });
+            while (self.inUse > 0) {
+                self.leaving = true;
+                guard.unlock();
+                lock.unlock();
+                guard.lock();
+                changed_.wait(guard, [&] { return self.inUse == 0; });
+                guard.unlock();
+                lock.lock();
+                guard.lock();
+            }
             waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
         }
         changed_.notify_all();
-        lock.lock();
-        return done();
+        return result;
     }
 
     // Moves the time on and wakes every sleeper; true once each of them has looked at the new
@@ -101,7 +110,8 @@ public:
         }
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, kFailureBound, [&] {
-            return std::all_of(waiters_.begin(), waiters_.end(), [&](const Waiter* w) { return w->seen >= epoch; });
+            return std::all_of(waiters_.begin(), waiters_.end(),
+                               [&](const Waiter* w) { return w->seen >= epoch && !w->leaving; });
         });
     }
 
@@ -132,6 +142,7 @@ private:
         std::mutex* mutex;
         std::uint64_t seen;  // the last time change this waiter looked at
         int inUse = 0;       // Advance calls about to wake it
+        bool leaving = false;  // past its wait, taking its mutex back after such a call
     };
 
     static constexpr std::chrono::seconds kFailureBound{30};
