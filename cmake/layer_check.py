@@ -3,8 +3,11 @@
 
 Fails when
   - a file includes a header of a library that its target neither is nor links (directly or
-    through the libraries it links), or
-  - a file outside the data layer includes sqlite3.h.
+    through the libraries it links),
+  - a file outside the data layer includes sqlite3.h, or
+  - a file outside the window library and the few programs built straight on Qt includes a Qt
+    header (every library above the window library reaches Qt through the libraries it links,
+    so only the header's name tells).
 
 The owner of a header is the target that compiles the source of the same name beside it
 (foo.h -> foo.cpp); failing that, the libraries with sources in the header's folder; failing
@@ -15,7 +18,8 @@ A header of a folder that no library compiles from (a test helper) counts as par
 that includes it: its includes are checked against that file's target.
 
 sqlite3.h may be included only in the folders of SQLITE_ALLOWED and in test folders (a path
-part named "tests" or "testsupport").
+part named "tests" or "testsupport"); a Qt header (<QWidget>, <QtCore/...>) only in the trees of
+QT_ALLOWED_TREES, the folders of QT_ALLOWED_FOLDERS (not their subfolders) and test folders.
 
 Known problems waiting for their fix are listed in the pending file, one '<file> <header>' a
 line; an entry whose problem is gone is reported too, so the list only shrinks.
@@ -31,6 +35,17 @@ SQLITE_ALLOWED = (
     "data/tools/",      # the tool that builds the shipped databases
     "bench/",           # the benchmark data generator and benchmarks
 )
+# The window library, and the programs built straight on Qt with what belongs to them alone.
+QT_ALLOWED_TREES = (
+    "platform/forms/",  # the window library itself
+    "data/manual/",     # the manual's PDF
+    "writer/",          # rur.writer, the report layout on QTextDocument
+    "bench/",           # the benchmarks of the window library's first paint
+)
+QT_ALLOWED_FOLDERS = (
+    "printforms",       # rur.form's windows and printing; not the main program's parts below it
+)
+QT_HEADER = re.compile(r"^Q[A-Za-z]*(/|$)|^Qt[A-Za-z]*/")
 TEST_FOLDERS = {"tests", "testsupport"}
 HEADER_SUFFIXES = (".h", ".hpp")
 SOURCE_SUFFIXES = (".cpp", ".cc", ".c", ".h", ".hpp")
@@ -145,6 +160,16 @@ def sqlite_allowed(path):
     return path.startswith(SQLITE_ALLOWED) or any(p in TEST_FOLDERS for p in parts[:-1])
 
 
+def qt_allowed(path):
+    parts = path.split(os.sep)
+    return (path.startswith(QT_ALLOWED_TREES) or os.path.dirname(path) in QT_ALLOWED_FOLDERS
+            or any(p in TEST_FOLDERS for p in parts[:-1]))
+
+
+def is_qt_header(name):
+    return QT_HEADER.match(name) is not None
+
+
 def read_pending(path):
     """Known problems still to be removed: lines '<file> <included header>'."""
     if not path:
@@ -179,6 +204,8 @@ def check(root, targets, pending):
                     report(path, number, "sqlite3.h", "includes sqlite3.h above the data layer")
                 continue
             if kind != '"':
+                if is_qt_header(name) and not qt_allowed(path):
+                    report(path, number, name, f"includes the Qt header {name} outside the window library")
                 continue
             header = resolve(root, path, name)
             if header is None:
@@ -203,10 +230,13 @@ def check(root, targets, pending):
         elif is_library_header(path):
             walk(path, [{o for o in owners[path] if targets[o].is_library}], {path})
         else:
-            # Test helpers are checked through the tests that include them; sqlite3.h anyway.
-            for number, _, name in includes(root, path):
+            # Test helpers are checked through the tests that include them; sqlite3.h and Qt
+            # headers anyway.
+            for number, kind, name in includes(root, path):
                 if os.path.basename(name) == "sqlite3.h" and not sqlite_allowed(path):
                     report(path, number, "sqlite3.h", "includes sqlite3.h above the data layer")
+                elif kind != '"' and is_qt_header(name) and not qt_allowed(path):
+                    report(path, number, name, f"includes the Qt header {name} outside the window library")
     for path, included in sorted(pending - found):
         problems.add(f"{path}: no longer includes {included}; remove the line from the pending list")
     return sorted(problems)

@@ -5,6 +5,7 @@
 #include "platform/win/named_mutex.h"
 #include "platform/win/paths.h"
 #include "printforms/core/form_command_line.h"
+#include "printforms/core/form_exit_codes.h"
 #include "printforms/core/form_log.h"
 #include "printforms/core/form_template.h"
 #include "printforms/form_main_window.h"
@@ -31,7 +32,9 @@ int run(int argc, char** argv, const formcore::FormLog& log, const formcore::For
         log.Log(formcore::kLogError, "Application", "unable to create the mutex \"rur.form\": " + problem);
     } else if (single.alreadyExisted()) {
         log.Log(formcore::kLogInfo, "Application", "rur.formalready started");
-        return 0;
+        // A start with a data file is a print job, which this start does not print: its caller
+        // learns so from the exit code. A start without one finds the program already open.
+        return argc > 1 ? formcore::kBusyExitCode : 0;
     }
     log.Log(formcore::kLogTrace, std::string(67, '*'));
     log.Log(formcore::kLogTrace, "Application started");

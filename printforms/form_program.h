@@ -1,6 +1,6 @@
 // The form printer's run from start to end: its log and folders, the single-instance mutex, the
 // command line, the main window and the exit code (0 at every orderly end, non-zero after a
-// fatal error).
+// fatal error or when a print job found another rur.form open).
 #pragma once
 
 namespace formprint {

@@ -73,7 +73,10 @@ bool SyncAccessRights::SyncAccessRights_Create(WObject*, WEventData*)
     btn_refresh->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_refresh_Click);
     btn_close->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_close_Click);
     // Filled at once: the user opened the window to see the rights.
-    Refresh();
+    if (probed)
+        showTable(*probed);
+    else
+        Refresh();
     return false;
 }
 
@@ -106,9 +109,12 @@ bool SyncAccessRights::btn_close_Click(WObject*, WEventData*)
 
 void SyncAccessRights::Refresh()
 {
-    if (!rights)
-        return;
-    const std::vector<tagHAccessRight> table = rights->GetAccessRights();
+    if (rights)
+        showTable(rights->GetAccessRights());
+}
+
+void SyncAccessRights::showTable(const std::vector<tagHAccessRight>& table)
+{
     grid_rights->SetRowCount(static_cast<int>(table.size()));
     bool missing = false;
     for (int row = 0; row < static_cast<int>(table.size()); ++row) {

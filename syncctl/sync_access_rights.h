@@ -5,11 +5,13 @@
 #pragma once
 
 #include "platform/forms/wform.h"
+#include "syncctl/file_access_rights.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 class ContactServices;
-class HFileAccessRights;
 class WCommandButton;
 class WGrid;
 class WLabel;
@@ -38,6 +40,9 @@ public:
     // Set before Create.
     HFileAccessRights* rights = nullptr;  // not owned
     std::string file_name;
+    // The table the caller took from `rights` just before, shown when the window opens instead
+    // of a probe of its own: a probe may take its whole time limit.
+    std::optional<std::vector<tagHAccessRight>> probed;
 
     // Runs the window modally over the owner; returns 0.
     int Create(WForm* owner);
@@ -53,6 +58,8 @@ private:
     bool SyncAccessRights_User(WObject* source, WEventData* data);
     bool btn_refresh_Click(WObject* source, WEventData* data);
     bool btn_close_Click(WObject* source, WEventData* data);
+    // Fills the grid from the table, with the file name and whether a needed right is missing.
+    void showTable(const std::vector<tagHAccessRight>& table);
 
     ContactServices& services_;
     bool registered_ = false;

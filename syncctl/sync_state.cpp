@@ -392,12 +392,15 @@ bool SyncState::btn_syncstate_checkrights_Click(WObject*, WEventData*)
         return false;
     }
     std::string entry = "SyncState::btn_syncstate_checkrights_Click - check rights for file " + *stored + "\r\n";
-    for (const tagHAccessRight& right : rights.GetAccessRights())
+    std::vector<tagHAccessRight> table = rights.GetAccessRights();
+    for (const tagHAccessRight& right : table)
         entry += right.name + (right.granted ? " - right granted\r\n" : " - right NOT granted\r\n");
     log(entry, 4);
+    // The window opens on the table just logged; its Refresh probes again.
     SyncAccessRights window(services_);
     window.rights = &rights;
     window.file_name = *stored;
+    window.probed = std::move(table);
     window.Create(this);
     return false;
 }

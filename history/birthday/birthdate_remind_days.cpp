@@ -2,11 +2,13 @@
 #include "history/birthday/birthdate_remind_days.h"
 
 #include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "history/followup/core/birthday_periods.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 
 namespace {
@@ -90,9 +92,15 @@ bool BirthdateRemindDays::ch_noreminder_Click(WObject*, WEventData*)
 bool BirthdateRemindDays::btn_OK_Click(WObject*, WEventData*)
 {
     const int days = ch_noreminder->GetChecked() ? followup::kNoReminder : followup::ReadAtoi(tb_days->GetText());
+    // A user with settings of his own has no settings key until his first setting is stored.
     const win::RegistryKey key(services_.GetRegistryRoot(), services_.GetSettingsKey());
-    if (services_.IsRegistryWritable() && key.exists())
-        key.setText(kValue, std::to_string(days));
+    if (!services_.IsRegistryWritable() || key.create() != win::RegStatus::Ok ||
+        key.setText(kValue, std::to_string(days)) != win::RegStatus::Ok) {
+        services_.WriteDebugLog("BirthdateRemindDays::btn_OK_Click - cannot write " + std::string(kValue) + " in " +
+                                    services_.GetSettingsKey(),
+                                1);
+        HMessageBox::Message(this, GetText(), win::formatMessage(GetUiText("contact_settings_novalue"), {kValue}));
+    }
     EndDialog(0);
     return false;
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextCursor>
 
 QLineEdit* WTextBox::lineEdit() const { return qobject_cast<QLineEdit*>(GetWidget()); }
 QPlainTextEdit* WTextBox::textEdit() const { return qobject_cast<QPlainTextEdit*>(GetWidget()); }
@@ -112,6 +113,15 @@ void WTextBox::SetPassword(bool on) {
 void WTextBox::SelectAll() {
     if (auto* edit = lineEdit()) edit->selectAll();
     else if (auto* edit = textEdit()) edit->selectAll();
+}
+
+void WTextBox::ShowEnd() {
+    if (auto* edit = lineEdit()) {
+        edit->end(false);
+    } else if (auto* edit = textEdit()) {
+        edit->moveCursor(QTextCursor::End);
+        edit->ensureCursorVisible();
+    }
 }
 
 void WMaskedTextBox::SetMask(const std::string& mask) {

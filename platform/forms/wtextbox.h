@@ -22,6 +22,9 @@ public:
     bool IsReadOnly() const;
     void SetPassword(bool on);
     void SelectAll();
+    // Puts the caret after the last character and scrolls it into view: the end of a long text,
+    // such as a path, shows.
+    void ShowEnd();
     bool IsMultiLine() const;
 
 protected:

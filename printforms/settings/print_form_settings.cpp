@@ -8,10 +8,8 @@
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 #include "printforms/settings/print_form_choice.h"
-
-#include <QPlainTextEdit>
-#include <QTextCursor>
 
 __PrintFormSettings_Base::__PrintFormSettings_Base()
 {
@@ -96,10 +94,8 @@ void PrintFormSettings::showSelection()
     lbl_description->SetText(shown.description);
     tb_filename->SetText(shown.fileName);
     // The end of a long path is the part that tells templates apart.
-    if (auto* edit = qobject_cast<QPlainTextEdit*>(tb_filename->GetWidget()); edit && !shown.fileName.empty()) {
-        edit->moveCursor(QTextCursor::End);
-        edit->ensureCursorVisible();
-    }
+    if (!shown.fileName.empty())
+        tb_filename->ShowEnd();
     cb_template->SetFocus();
 }
 
@@ -132,10 +128,17 @@ bool RunPrintFormSettings(WForm* owner, ContactServices& services, const formsta
 {
     const win::RegistryKey settings(services.GetRegistryRoot(), services.GetSettingsKey());
     PrintFormSettings dialog(services, templates);
-    if (settings.exists())
-        dialog.templateName = settings.text(valueName).value_or("");
+    dialog.templateName = settings.text(valueName).value_or("");
     dialog.pageName = GetUiText(pageNameTag);
-    if (dialog.Create(owner) != 1 || !settings.exists())
+    if (dialog.Create(owner) != 1)
         return false;
-    return settings.setText(valueName, dialog.templateName) == win::RegStatus::Ok;
+    // A user with settings of his own has no settings key until his first setting is stored.
+    if (!services.IsRegistryWritable() || settings.create() != win::RegStatus::Ok ||
+        settings.setText(valueName, dialog.templateName) != win::RegStatus::Ok) {
+        services.WriteDebugLog("PrintFormSettings - cannot write " + valueName + " in " + services.GetSettingsKey(), 1);
+        HMessageBox::Message(owner, GetUiText("pfsettings_caption"),
+                             win::formatMessage(GetUiText("contact_settings_novalue"), {valueName}));
+        return false;
+    }
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "base/core/progress_window.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "printforms/core/form_exit_codes.h"
 #include "tools/print/core/program_wait.h"
 #include "tools/print/core/report_runner.h"
 
@@ -72,6 +73,11 @@ bool PrintRozavez(const printcore::PrintServices& services, const FormTemplateTa
         return false;
     }
     const std::optional<int> code = process->ExitCode();
+    if (code && *code == formcore::kBusyExitCode) {
+        ui.Message(ui.Text("contact_qorform_busy"));
+        ui.Log("Contact::PrintRozavez - rur.form is already open, nothing printed: " + commandLine, kLogWarning);
+        return false;
+    }
     if (code && *code != 0) {
         ui.Message(win::formatMessage(ui.Text("contact_qorform_failed"), {static_cast<std::int64_t>(*code)}));
         ui.Log(win::formatMessage("Contact::PrintRozavez - rur.form ended with exit code %1!d!: ",

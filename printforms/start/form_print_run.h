@@ -1,6 +1,7 @@
 // A print run through the form printer: the print data exported for the chosen template, rur.form
 // started on the data file and the template, the wait until it ends (Cancel in the progress
-// window ends it), and its exit code read: anything but 0 is a failed print.
+// window ends it), and its exit code read: anything but 0 is a failed print, told apart when
+// another rur.form was open.
 #pragma once
 
 #include "printforms/start/form_templates.h"

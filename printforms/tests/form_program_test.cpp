@@ -1,8 +1,10 @@
 // rur.form as a program: the unattended print of every record to a PDF file, the exit codes of
-// an orderly end and of a fatal error, and the single-instance rule against a second start.
+// an orderly end and of a fatal error, and the single-instance rule against a second start, which
+// tells a print job's caller that it printed nothing.
 #include "form_window_fixture.h"
 
 #include "base/testsupport/program_run.h"
+#include "printforms/core/form_exit_codes.h"
 #include "printforms/form_program.h"
 
 using namespace formtest;
@@ -84,9 +86,22 @@ TEST_F(FormProgramTest, SecondStartEndsAtOnceWhileTheFirstRuns)
     ProgramRun first(fixture_, {"three.csv"}, "rur.form");
     ASSERT_TRUE(testsupport::waitUntil([&] { return log().find("Application started") != std::string::npos; },
                                        kRunTime));
-    ProgramRun second(fixture_, {"three.csv"}, "rur.form");
-    EXPECT_EQ(second.waitForExit(kRunTime), 0);
-    EXPECT_EQ(second.standardError(), "");
+    // A print job (a data file, and the template) printed nothing and says so; a plain start
+    // just finds the program open.
+    const struct {
+        std::vector<std::string> arguments;
+        int exitCode;
+    } starts[] = {
+        {{data_ + "three.csv", templates_ + "standard.ini"}, formcore::kBusyExitCode},
+        {{data_ + "three.csv"}, formcore::kBusyExitCode},
+        {{}, 0},
+    };
+    for (const auto& start : starts) {
+        SCOPED_TRACE(start.arguments.size());
+        ProgramRun second(fixture_, start.arguments, "rur.form");
+        EXPECT_EQ(second.waitForExit(kRunTime), start.exitCode);
+        EXPECT_EQ(second.standardError(), "");
+    }
     const std::string text = log();
     EXPECT_NE(text.find(" - 3 - Application - rur.formalready started\r\n"), std::string::npos);
     // Only the first start got as far as its start lines.

@@ -1,11 +1,12 @@
 // The form printer's windows as a person sees them, in the normal and the large font: the main
 // window with the parcel label loaded (form whole below menu and tool bar, every tool button with
 // its picture and hint, the record label readable) and the settings window (no text cut off);
-// each saved as a picture under build/screenshots/.
+// each saved as a picture into the tests' pictures folder (tests/support/screenshot_folder.h).
 #include "form_window_fixture.h"
 
 #include "printforms/form_about_window.h"
 #include "printforms/form_settings_window.h"
+#include "tests/support/screenshot_folder.h"
 #include "printforms/form_view.h"
 
 #include <QAbstractButton>
@@ -25,9 +26,7 @@ void savePicture(QWidget& window, const std::string& file)
 {
     const QPixmap picture = window.grab();
     ASSERT_FALSE(picture.isNull());
-    const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-    std::filesystem::create_directories(folder);
-    EXPECT_TRUE(picture.save(QString::fromStdString(folder + file), "PNG")) << file;
+    EXPECT_TRUE(picture.save(QString::fromStdString(testsupport::screenshotFolder() + file), "PNG")) << file;
 }
 
 // Every label and button of the window shows its whole text.

@@ -1,12 +1,13 @@
 // The settings dialog and the rights window with the shipped German and English texts: every
-// one-line caption fits its control, and a picture of each is written to build/screenshots/
-// (or to the folder RUR_SCREENSHOT_DIR names) for a person to look at.
+// one-line caption fits its control, and a picture of each is written to the tests' pictures
+// folder (tests/support/screenshot_folder.h) for a person to look at.
 #include "syncctl/sync_state.h"
 
 #include "base/testsupport/services_stand_in.h"
 #include "syncctl/server_settings.h"
 #include "syncctl/sync_access_rights.h"
 #include "base/testsupport/temp_dir.h"
+#include "tests/support/screenshot_folder.h"
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
@@ -30,9 +31,7 @@ namespace {
 
 std::string screenshotFolder()
 {
-    if (const char* folder = std::getenv("RUR_SCREENSHOT_DIR"); folder && *folder)
-        return std::string(folder) + "/";
-    return std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+    return testsupport::screenshotFolder();
 }
 
 // One-line captions that do not fit their control, by control name.

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -232,14 +233,22 @@ TEST_F(SyncStateTest, CheckRightsShowsTheProbedRightsAndWhatIsMissing)
     int rows = 0;
     std::string fileLabel, executeRow;
     bool missingFirst = true, missingAfter = false;
+    std::size_t probesAtOpening = 0, probesAfterRefresh = 0;
+    const auto probes = [&] {
+        return std::count_if(services_.log.begin(), services_.log.end(), [](const std::string& line) {
+            return line.find("HFileAccessRights::GetAccessMask - access mask = ") != std::string::npos;
+        });
+    };
     run([&](SyncState& dialog) {
         TestDriver::QueueDialogScript([&](WDialog* window) {
             auto& rights = *static_cast<SyncAccessRights*>(window);
+            probesAtOpening = static_cast<std::size_t>(probes());
             rows = rights.grid_rights->GetRowCount();
             fileLabel = rights.lbl_filename->GetText();
             missingFirst = rights.lbl_missing->IsVisible();
             executeNeeded = true;
             TestDriver::Click(rights.btn_refresh);
+            probesAfterRefresh = static_cast<std::size_t>(probes());
             missingAfter = rights.lbl_missing->IsVisible();
             for (int row = 0; row < rights.grid_rights->GetRowCount(); ++row) {
                 if (rights.grid_rights->GetCell(row, 0) == "har_FILE_EXECUTE")
@@ -251,6 +260,10 @@ TEST_F(SyncStateTest, CheckRightsShowsTheProbedRightsAndWhatIsMissing)
         TestDriver::Click(dialog.btn_syncstate_checkrights);
         dialog.EndDialog(0);
     });
+    // One probe for the logged table and the window's first fill (a hung probe costs its time
+    // limit once), one more for Refresh.
+    EXPECT_EQ(probesAtOpening, 1u);
+    EXPECT_EQ(probesAfterRefresh, 2u);
     EXPECT_EQ(rows, 19);
     EXPECT_EQ(fileLabel, server);
     EXPECT_FALSE(missingFirst) << "every needed right of the owner is granted";

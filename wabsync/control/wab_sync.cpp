@@ -3,6 +3,7 @@
 #include "wabsync/control/wab_sync.h"
 
 #include "platform/win/oledate.h"
+#include "wabsync/protocol/run_settings.h"
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +13,6 @@ namespace {
 using wabsync::WabSyncCommand;
 
 constexpr const char* kModeValue = "WabSync_Mode";
-constexpr const char* kLastUploadValue = "WabSync_LastUpload";
 constexpr const char* kUserNameValue = "WabSync_UserName";
 
 constexpr const char* kCaption = "wabsync_caption";
@@ -139,6 +139,11 @@ std::string WabSync::GetUserName() const
 {
     if (deleteAll_)
         return std::string(wabsync::kDeleteAllUserName);
+    return plainUserName();
+}
+
+std::string WabSync::plainUserName() const
+{
     std::string login;
     bool administrator = false;
     {
@@ -186,12 +191,14 @@ bool WabSync::SetMode(int mode)
 
 double WabSync::GetLastSyncTime() const
 {
-    const win::RegistryKey key = settingsKey();
+    // rur.wabsync stores the time under the settings key of the user it ran for, which follows
+    // the log-on, not under the key the main window chose at its start.
+    const win::RegistryKey key = wabsync::runSettingsKey(setup_.hive, setup_.productKey, plainUserName());
     if (!key.exists()) {
         log("WabSync::GetLastSyncTime - failed to open registry", kLevelError);
         return 0.0;
     }
-    const auto value = key.text(kLastUploadValue);
+    const auto value = key.text(wabsync::kLastUploadValue);
     if (!value || value->empty())
         return 0.0;
     return win::parseOleDateText(*value).value_or(0.0);
@@ -266,7 +273,9 @@ bool WabSync::Start(bool report, bool user, bool idlePriority)
         refuseDeactivated();
         return false;
     }
-    if (user && hasProcess() && hooks_.ask) {
+    // The question is for a run still in progress: the idle process of a finished run is ended
+    // without asking.
+    if (user && GetIsSynchronizing() && hooks_.ask) {
         const int answer =
             hooks_.ask(kWabSyncBoxIconWarning | kWabSyncBoxYesNo, text(kCaption), text("wabsync_queryrestart"));
         if (answer != kWabSyncAnswerYes) {

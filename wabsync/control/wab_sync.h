@@ -52,7 +52,7 @@ struct WabSyncHooks {
 struct WabSyncSetup {
     win::Hive hive = win::Hive::LocalMachine;
     std::string productKey;   // WabSync_UserName
-    std::string settingsKey;  // WabSync_Mode and WabSync_LastUpload
+    std::string settingsKey;  // WabSync_Mode; WabSync_LastUpload follows the run's user
     std::string programDirectory;  // ends in '/'; where rur.wabsync lives
     // Starts rur.wabsync; the program of the program directory when unset.
     WabSyncLauncher launcher;
@@ -79,9 +79,9 @@ public:
     WabSync(const WabSync&) = delete;
     WabSync& operator=(const WabSync&) = delete;
 
-    // Starts a run (user flag: the user asked, so a restart or close asks first; report flag: the
-    // end is reported in a box). False when the mode is deactivated, the user kept a running
-    // run, or rur.wabsync could not be started.
+    // Starts a run (user flag: the user asked, so a restart of a run in progress or a close asks
+    // first; report flag: the end is reported in a box). False when the mode is deactivated, the
+    // user kept a running run, or rur.wabsync could not be started.
     bool Start(bool report, bool user, bool idlePriority);
     // Sends the stop command; the process stays and goes idle.
     void Stop();
@@ -104,6 +104,8 @@ public:
 
     // The user name a run is started for (see the .cpp for the rule).
     std::string GetUserName() const;
+    // The same without the delete-all run: the logged-in user, or the administrator's choice.
+    std::string plainUserName() const;
     // The logged-in user and whether that user is an administrator, after a log-on or log-off.
     void SetLogin(std::string name, bool administrator);
     void ClearDeleteAllFlag() { deleteAll_ = false; }

@@ -4,8 +4,6 @@
 #include "base/text/db_message.h"
 #include "platform/win/paths.h"
 
-#include <cstdlib>
-
 namespace wabsync {
 
 std::string addressBookFolder(win::Hive hive)
@@ -13,15 +11,6 @@ std::string addressBookFolder(win::Hive hive)
     if (const auto folder = win::RegistryKey(hive, kProductKey).text(kFolderValue); folder && !folder->empty())
         return *folder;
     return win::userDataDirectory() + "rur/addressbook";
-}
-
-win::RegistryKey settingsKeyFor(win::Hive hive, std::string_view userName)
-{
-    const win::RegistryKey product(hive, kProductKey);
-    const auto global = product.text("UseGlobalSettings");
-    if (global && std::atoi(global->c_str()) == 0 && !userName.empty())
-        return product.subKey("Users").subKey(std::string(userName));
-    return product;
 }
 
 std::string renamedStatusCaption(std::string_view statusName)

@@ -1,10 +1,11 @@
 // Where the mirror keeps things outside the database: the address-book folder (a setting of the
 // product key with a default under the user's data folder), the time of the last completed run
-// (`WabSync_LastUpload`, in the settings key the main window chooses), and the captions the user
-// gave the status names (the main program's field renames).
+// (`WabSync_LastUpload`, in the run's settings key, see wabsync/protocol/run_settings.h), and the
+// captions the user gave the status names (the main program's field renames).
 #pragma once
 
 #include "platform/win/registry.h"
+#include "wabsync/protocol/run_settings.h"
 
 #include <string>
 #include <string_view>
@@ -13,15 +14,10 @@ namespace wabsync {
 
 inline constexpr const char* kProductKey = "Software\\rur\\rur.rorov";
 inline constexpr const char* kFolderValue = "WabSync_Folder";
-inline constexpr const char* kLastUploadValue = "WabSync_LastUpload";
 
 // The folder named by `WabSync_Folder` in the product key; when it is missing or empty,
 // $XDG_DATA_HOME/rur/addressbook or ~/.local/share/rur/addressbook.
 std::string addressBookFolder(win::Hive hive = win::Hive::LocalMachine);
-
-// The main window's settings key: the product key, or its subkey "Users\<user name>" when
-// `UseGlobalSettings` is "0" (read as a number) and a user is named.
-win::RegistryKey settingsKeyFor(win::Hive hive, std::string_view userName);
 
 // The caption kept under HKEY_CURRENT_USER "...\rur.rorov\Renames" for the status name; empty
 // when there is none, when it is no text or when it is 511 bytes or longer.

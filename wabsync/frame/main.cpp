@@ -4,7 +4,6 @@
 #include "consolelog/console_log.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
-#include "platform/win/case_fold.h"
 #include "wabsync/engine/sync_settings.h"
 #include "wabsync/frame/sync_frame.h"
 #include "wabsync/vcard/vcard_folder.h"
@@ -37,8 +36,7 @@ std::unique_ptr<WTransaction> openAddressDatabase()
 
 bool setSyncTime(const std::string& userName)
 {
-    const bool deleteAll = win::compareFolded(userName, wabsync::kDeleteAllUserName) == 0;
-    const win::RegistryKey key = wabsync::settingsKeyFor(win::Hive::LocalMachine, deleteAll ? "" : userName);
+    const win::RegistryKey key = wabsync::runSettingsKey(win::Hive::LocalMachine, wabsync::kProductKey, userName);
     if (key.create() != win::RegStatus::Ok) {
         consolelog::LogMessage("SyncWAB::SetSyncTime - failed to open registry key: " + win::regLastError(), 1);
         return false;

@@ -8,6 +8,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ inline bool overlaps(const WRect& a, const WRect& b)
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
 }
 
-// Checks the controls of the shown dialog and saves its picture under build/screenshots/.
+// Checks the controls of the shown dialog and saves its picture into the tests' pictures folder.
 inline void CheckControlsAndSavePicture(WDialog* dialog, const std::string& file)
 {
     QCoreApplication::processEvents();
@@ -65,8 +66,7 @@ inline void CheckControlsAndSavePicture(WDialog* dialog, const std::string& file
                                                               << controls[j]->GetName();
         }
     }
-    const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-    std::filesystem::create_directories(folder);
+    const std::string& folder = testsupport::screenshotFolder();
     const QPixmap picture = dialog->GetWidget()->grab();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(picture.save(QString::fromStdString(folder + file)));

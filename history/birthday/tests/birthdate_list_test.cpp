@@ -1,7 +1,8 @@
 // The birthday list driven offscreen: the coming days across the year end in birthday order
 // for a reader of his own addresses, the row that becomes the current record and the period
-// returned at closing; the reminder-days dialog writing 1000 for "off"; pictures in German and
-// English, in the normal and the large font.
+// returned at closing; the reminder-days dialog writing 1000 for "off" and storing its days also
+// where the settings key does not exist yet; pictures in German and English, in the normal and
+// the large font.
 #include "history/birthday/birthdate_list.h"
 #include "history/birthday/birthdate_remind_days.h"
 
@@ -92,6 +93,25 @@ TEST_F(BirthdateListTest, ReminderDialogSwitchesOffWithThousand)
     });
     dialog.Create(&host_);
     EXPECT_EQ(key().text("Birthdate_Remind_Days").value_or(""), "1000");
+}
+
+// A user with settings of his own has no settings key before his first setting: OK makes it.
+TEST_F(BirthdateListTest, ReminderDaysAreStoredAlsoWithoutASettingsKeySoFar)
+{
+    loadTexts(9);
+    ASSERT_EQ(win::regDeleteKey(win::Hive::CurrentUser, services_->GetSettingsKey()), win::RegStatus::Ok);
+    ASSERT_FALSE(key().exists());
+    BirthdateRemindDays dialog(*services_);
+    TestDriver::QueueDialogScript([&](WDialog*) {
+        // Nothing stored yet: no reminder.
+        EXPECT_TRUE(dialog.ch_noreminder->GetChecked());
+        dialog.ch_noreminder->Click();
+        TestDriver::SetText(dialog.tb_days, "5");
+        TestDriver::Click(dialog.btn_OK);
+    });
+    dialog.Create(&host_);
+    EXPECT_EQ(key().text("Birthdate_Remind_Days").value_or(""), "5");
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }
 
 TEST_F(BirthdateListTest, ListWithRowsInBothLanguages)

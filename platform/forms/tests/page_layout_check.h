@@ -5,6 +5,7 @@
 
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QAbstractButton>
 #include <QFontMetrics>
@@ -20,12 +21,10 @@
 
 namespace formstest {
 
-// build/screenshots/, or the folder RUR_SCREENSHOT_DIR names.
+// The test program's folder for pictures (tests/support/screenshot_folder.h).
 inline std::string screenshotFolder()
 {
-    if (const char* folder = std::getenv("RUR_SCREENSHOT_DIR"); folder && *folder)
-        return std::string(folder) + "/";
-    return std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
+    return testsupport::screenshotFolder();
 }
 
 // The width a one-line caption needs in the widget's font, with the indicator of a check box

@@ -1,7 +1,8 @@
 // A clock for tests that stands still until the test moves it on; its wall time starts where
 // the test sets it and moves with it. Advance returns only once
 // every thread sleeping in WaitUntil has seen the new time (and gone back to sleep or left its
-// wait), so what a test checks next never depends on how fast the machine is.
+// wait), so what a test checks next never depends on how fast the machine is. A sleeper may free
+// its mutex and condition variable as soon as its WaitUntil returns.
 #pragma once
 
 #include "platform/win/clock.h"
@@ -34,7 +35,7 @@ public:
     bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
                    const std::function<bool()>& done) override
     {
-        Waiter self{&wake, lock.mutex(), 0};
+        Waiter self{&wake, lock.mutex(), 0, 0, false};
         {
             std::lock_guard guard(mutex_);
             self.seen = epoch_;
@@ -56,38 +57,61 @@ public:
                 break;
             wake.wait(lock);
         }
+        const bool result = done();
+        // The caller may free its mutex and condition variable as soon as this returns: the
+        // record leaves only once no Advance is about to touch them. While one is, the caller's
+        // mutex is let go, so that Advance can take it, and that Advance returns only once the
+        // caller holds its mutex again, as it would have without the pause.
         {
-            std::lock_guard guard(mutex_);
+            std::unique_lock guard(mutex_);
+            while (self.inUse > 0) {
+                self.leaving = true;
+                guard.unlock();
+                lock.unlock();
+                guard.lock();
+                changed_.wait(guard, [&] { return self.inUse == 0; });
+                guard.unlock();
+                lock.lock();
+                guard.lock();
+            }
             waiters_.erase(std::find(waiters_.begin(), waiters_.end(), &self));
         }
         changed_.notify_all();
-        return done();
+        return result;
     }
 
     // Moves the time on and wakes every sleeper; true once each of them has looked at the new
-    // time. A waiter's mutex and condition variable must outlive the call.
+    // time.
     bool Advance(Duration by)
     {
-        // The sleepers' mutexes and condition variables, copied: a sleeper may leave its wait
-        // (and its record with it) as soon as the time has moved.
-        std::vector<std::pair<std::condition_variable*, std::mutex*>> sleepers;
+        // The sleepers, each marked in use: a sleeper may see the new time at once, but its
+        // record (with its mutex and condition variable) stays until it is woken here.
+        std::vector<Waiter*> sleepers;
         std::uint64_t epoch = 0;
         {
             std::lock_guard guard(mutex_);
             now_ += by;
             epoch = ++epoch_;
-            for (const Waiter* waiter : waiters_)
-                sleepers.emplace_back(waiter->wake, waiter->mutex);
+            for (Waiter* waiter : waiters_) {
+                ++waiter->inUse;
+                sleepers.push_back(waiter);
+            }
         }
-        for (const auto& [wake, mutex] : sleepers) {
+        for (Waiter* waiter : sleepers) {
             // Taking the sleeper's mutex first: it is either still before its look at the time
             // (and will see the new one) or asleep (and gets the notification).
-            { std::lock_guard sleeper(*mutex); }
-            wake->notify_all();
+            { std::lock_guard sleeper(*waiter->mutex); }
+            waiter->wake->notify_all();
+            {
+                std::lock_guard guard(mutex_);
+                --waiter->inUse;
+            }
+            changed_.notify_all();
         }
         std::unique_lock guard(mutex_);
         return changed_.wait_for(guard, kFailureBound, [&] {
-            return std::all_of(waiters_.begin(), waiters_.end(), [&](const Waiter* w) { return w->seen >= epoch; });
+            return std::all_of(waiters_.begin(), waiters_.end(),
+                               [&](const Waiter* w) { return w->seen >= epoch && !w->leaving; });
         });
     }
 
@@ -117,6 +141,8 @@ private:
         std::condition_variable* wake;
         std::mutex* mutex;
         std::uint64_t seen;  // the last time change this waiter looked at
+        int inUse = 0;       // Advance calls about to wake it
+        bool leaving = false;  // past its wait, taking its mutex back after such a call
     };
 
     static constexpr std::chrono::seconds kFailureBound{30};

@@ -1,7 +1,7 @@
 // The dialog of a record page's default form, offscreen on the shipped UI texts in German and
 // English: the preselection by prefix without regard to case, the description and file of the
-// selection, OK storing the choice, Cancel and a refused OK without a selection; with a picture
-// of each language written to build/screenshots/ for a person to look at.
+// selection, OK storing the choice (also into a settings key it makes), Cancel and a refused OK
+// without a selection; with a picture of each language written to the tests' pictures folder.
 #include "printforms/settings/print_form_choice.h"
 #include "printforms/settings/print_form_settings.h"
 
@@ -154,6 +154,24 @@ TEST_P(PrintFormSettingsTest, OkStoresTheChoiceAndNeedsOne)
     ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
     EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, GetUiText("pfsettings_noselection"));
     EXPECT_EQ(settings().text("Address_qorform_DefaultTemplate"), "Rozavez Paketmarke");
+}
+
+// A user with settings of his own has no settings key before his first setting: OK makes it.
+TEST_P(PrintFormSettingsTest, OkStoresTheChoiceAlsoWithoutASettingsKeySoFar)
+{
+    ASSERT_EQ(win::regDeleteKey(services_.GetRegistryRoot(), services_.GetSettingsKey()), win::RegStatus::Ok);
+    ASSERT_FALSE(settings().exists());
+    int selected = -2;
+    TestDriver::QueueDialogScript([&](WDialog* window) {
+        auto& dialog = *static_cast<PrintFormSettings*>(window);
+        selected = dialog.cb_template->GetSelected();
+        TestDriver::PickComboEntry(dialog.cb_template, 2);
+        TestDriver::Click(dialog.btn_ok);
+    });
+    EXPECT_TRUE(run());
+    EXPECT_EQ(selected, -1);
+    EXPECT_EQ(settings().text("Address_qorform_DefaultTemplate"), "Standard");
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, PrintFormSettingsTest,

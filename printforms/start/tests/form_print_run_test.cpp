@@ -1,11 +1,12 @@
 // The print run through the form printer with a fake rur.form on a manual clock: what it is
 // started with and the data file it gets, the refusals before anything is exported or started,
-// a start failure, a non-zero exit code, and Cancel while it runs.
+// a start failure, a non-zero exit code, another rur.form already open, and Cancel while it runs.
 #include "base/testsupport/sqlite_script.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 #include "platform/win/tests/manual_clock.h"
+#include "printforms/core/form_exit_codes.h"
 #include "printforms/core/form_install.h"
 #include "printforms/core/form_registry.h"
 #include "printforms/start/form_print_run.h"
@@ -131,6 +132,12 @@ TEST_F(FormPrintRun, FailuresAreToldAndRefusalsComeBeforeTheExport)
                  process.End();
              };
          }, "<contact_qorform_failed> 3", true, true},
+        {"rur.form already open", [&] {
+             runner_.behave = [](FakeProcess& process) {
+                 process.exitCode = formcore::kBusyExitCode;
+                 process.End();
+             };
+         }, "<contact_qorform_busy>", true, true},
         // Last: it deletes the row the others print.
         {"no rows", [&] { connection_.ExecuteDirect("DELETE FROM person WHERE personid = 11"); },
          "<contact_epd_nothingtoexport>", true, false},

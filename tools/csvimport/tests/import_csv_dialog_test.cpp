@@ -6,6 +6,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "tests/support/screenshot_folder.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
@@ -352,8 +353,7 @@ TEST_P(ImportDialogLayout, MappedFileIsShownWhole)
                     << control->GetName();
             }
         }
-        const std::string folder = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-        std::filesystem::create_directories(folder);
+        const std::string& folder = testsupport::screenshotFolder();
         saved = dialog.GetWidget()->grab().save(QString::fromStdString(folder + "import_csv_" + language + ".png"), "PNG");
     });
     EXPECT_TRUE(outside.empty()) << outside.front();

@@ -75,6 +75,8 @@ protected:
         win::regCloseStores();
         ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, kProductKey), win::RegStatus::Ok);
         ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, kSettingsKey), win::RegStatus::Ok);
+        // Per-user settings, as the settings key of the user says.
+        ASSERT_EQ(product().setText("UseGlobalSettings", "0"), win::RegStatus::Ok);
         SetMode(kWabSyncManual);
     }
     void TearDown() override

@@ -1,7 +1,8 @@
 // The sync control against fake rur.wabsync programs that speak through the real shared block
 // and events: start and status copy, the end reports, the restart and close questions, stop,
 // delete-all over a program that ignores the terminate command, the automatic mode on a manual
-// clock, the user name rules, the settings and the end of the control.
+// clock (also after another user logged on), the user name rules, the settings and the end of
+// the control.
 #include "wabsync/control/tests/wab_sync_fixture.h"
 
 #include "wabsync/protocol/shared_objects.h"
@@ -104,6 +105,29 @@ TEST_F(WabSyncTest, TheRestartQuestionKeepsOrReplacesTheRunningProgram)
     EXPECT_EQ(second->Commands()[0].command, kStart);
     // The new program found the status part cleared and published idle.
     EXPECT_TRUE(watch_.WaitUntil([&] { return sync_->GetStatus() == 1; }));
+}
+
+TEST_F(WabSyncTest, AFinishedRunIsReplacedWithoutTheRestartQuestion)
+{
+    for (const int end : {11, 12}) {
+        SCOPED_TRACE(end);
+        questions_.clear();
+        posted_.clear();
+        Make();
+        const std::size_t before = launcher_.Started();
+        std::shared_ptr<FakeProgram> finished = StartByUser(before);
+        Publish(*finished, end);
+        ASSERT_TRUE(WaitPosted(1));
+        // A question here would be answered No and start nothing.
+        answers_ = {kNo};
+        std::shared_ptr<FakeProgram> next = StartByUser(before + 1);
+        EXPECT_TRUE(questions_.empty());
+        ASSERT_TRUE(finished->WaitEnded());
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->Commands()[0].command, kStart);
+        answers_.clear();
+        sync_.reset();
+    }
 }
 
 TEST_F(WabSyncTest, StopSendsTheStopCommandAndTheEndOfTheRunIsNotReported)
@@ -244,6 +268,29 @@ TEST_F(WabSyncTest, AFailedAutomaticRunIsRetriedAtEveryCheckOnceTheIntervalHasPa
     Publish(*first, 12);
     Tick(std::chrono::seconds(60));
     ASSERT_EQ(launcher_.Started(), 2u);
+}
+
+TEST_F(WabSyncTest, AfterAnotherLogOnTheLastRunIsReadWhereTheProgramStoredIt)
+{
+    // The mode stays in the settings key of the user who started the main program.
+    SetMode(kWabSyncAutomatic);
+    Make();
+    sync_->SetLogin("bert", false);
+    Tick(std::chrono::seconds(60));
+    ASSERT_EQ(launcher_.Started(), 1u) << "no run for bert so far";
+    std::shared_ptr<FakeProgram> run = launcher_.Program(0);
+    ASSERT_TRUE(run->WaitCommands(1));
+    EXPECT_EQ(run->Commands()[0].userName, "bert");
+    // rur.wabsync stores the end of bert's run in bert's settings key.
+    Publish(*run, 11);
+    const win::RegistryKey bert(win::Hive::LocalMachine, std::string(kProductKey) + "\\Users\\bert");
+    ASSERT_EQ(bert.create(), win::RegStatus::Ok);
+    ASSERT_EQ(bert.setText("WabSync_LastUpload", win::oleDateText(ClockDate())), win::RegStatus::Ok);
+    EXPECT_GT(sync_->GetLastSyncTime(), 0.0);
+    for (int minute = 1; minute <= 3; ++minute) {
+        Tick(std::chrono::seconds(60));
+        EXPECT_EQ(launcher_.Started(), 1u) << "minute " << minute;
+    }
 }
 
 TEST_F(WabSyncTest, ManualModeNeverStartsByItself)

@@ -577,12 +577,14 @@ TEST_F(EngineRun, RunnerStartsOneRunAndStopsIt)
 
 TEST_F(EngineRun, LastUploadKeyFollowsTheMainWindowsRule)
 {
-    EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "anna").path(), kProductKey);
+    const auto key = [](std::string_view user) { return runSettingsKey(win::Hive::LocalMachine, kProductKey, user).path(); };
+    EXPECT_EQ(key("anna"), kProductKey);
     win::regSetValue(win::Hive::LocalMachine, kProductKey, "UseGlobalSettings", win::RegValue::ofText("0"));
-    EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "anna").path(), std::string(kProductKey) + "\\Users\\anna");
-    EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "").path(), kProductKey);
+    EXPECT_EQ(key("anna"), std::string(kProductKey) + "\\Users\\anna");
+    EXPECT_EQ(key(""), kProductKey);
+    EXPECT_EQ(key("DeleteAll"), kProductKey) << "a delete-all run names no user";
     win::regSetValue(win::Hive::LocalMachine, kProductKey, "UseGlobalSettings", win::RegValue::ofText("1"));
-    EXPECT_EQ(settingsKeyFor(win::Hive::LocalMachine, "anna").path(), kProductKey);
+    EXPECT_EQ(key("anna"), kProductKey);
 }
 
 }  // namespace

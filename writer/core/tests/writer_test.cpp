@@ -4,6 +4,7 @@
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
+#include "tests/support/screenshot_folder.h"
 #include "writer/core/print_data_reader.h"
 #include "writer/core/template_merge.h"
 #include "writer/core/writer_run.h"
@@ -196,7 +197,7 @@ TEST(WriterProgram, RunsFromTheHandOverValuesAndLogsWhyItFailed)
 namespace {
 
 // The shipped phone list and address letter with three records, their first page rendered to
-// PNG for a look (build/screenshots/), in German and English.
+// PNG for a look (the pictures' folder of tests/support/screenshot_folder.h), in German and English.
 TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
 {
     const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country\r\n"
@@ -207,8 +208,7 @@ TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
                              "\"Gamma GmbH\";\"Gans\";\"Olga\";\"0662 9\";\"\";\"\";\"\";\"\";\"Sehr geehrte Frau Gans\";"
                              "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\"\r\n";
     testsupport::writeFile(values_["crptSourceFileName"], data);
-    const std::string screenshots = std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
-    std::filesystem::create_directories(screenshots);
+    const std::string& screenshots = testsupport::screenshotFolder();
     const std::vector<std::pair<std::string, std::string>> templates = {
         {"german/Telefonliste", "print_phonelist_de"}, {"english/PhoneList", "print_phonelist_en"},
         {"german/Address", "print_letter_de"},         {"english/Address", "print_letter_en"}};

@@ -1,1 +1,2 @@
 #include "d.h"
+#include <QPlainTextEdit>

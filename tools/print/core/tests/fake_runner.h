@@ -1,6 +1,8 @@
 // A fake of the started program for the print tests: it ends when the test says so (or when
 // terminated), with the exit code the test gives; the runner keeps the program and arguments it
-// was asked to start and can refuse.
+// was asked to start and can refuse. The print owns the process it started and lets go of it
+// when it returns; the runner keeps the fake itself alive beyond that, so a test can still look
+// at how the run left it.
 #pragma once
 
 #include "tools/print/core/report_runner.h"
@@ -60,17 +62,30 @@ public:
             *error = "refused";
             return nullptr;
         }
-        auto process = std::make_unique<FakeProcess>();
-        last = process.get();
+        last = std::make_shared<FakeProcess>();
         if (behave)
-            behave(*process);
-        return process;
+            behave(*last);
+        return std::make_unique<Handle>(last);
     }
     std::string started;
     std::vector<std::string> args;
     bool refuse = false;
-    FakeProcess* last = nullptr;
+    // The fake of the last start, kept after the print let go of its handle.
+    std::shared_ptr<FakeProcess> last;
     std::function<void(FakeProcess&)> behave;
+
+private:
+    // What the print holds: the started fake, shared with the runner.
+    class Handle : public ReportProcess {
+    public:
+        explicit Handle(std::shared_ptr<FakeProcess> process) : process_(std::move(process)) {}
+        void NotifyEnd(std::function<void()> ended) override { process_->NotifyEnd(std::move(ended)); }
+        void Terminate() override { process_->Terminate(); }
+        std::optional<int> ExitCode() override { return process_->ExitCode(); }
+
+    private:
+        std::shared_ptr<FakeProcess> process_;
+    };
 };
 
 }  // namespace printcore
