@@ -4,12 +4,12 @@
 // the platform's missing dial-up service.
 #include "email/archive/email_download.h"
 #include "email/archive/tests/download_receiver.h"
+#include "email/archive/tests/holding_services.h"
 #include "email/pop3/pop3_connection.h"
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "base/text/field_rename_tables.h"
 #include "email/store/tests/email_store_fixture.h"
 
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <future>
@@ -31,35 +31,6 @@ std::string mailWithoutId(const std::string& id)
     return "From: kunde@x.de\r\nTo: archiv@firma.de\r\nSubject: Ohne Kennung " + id +
            "\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nText " + id + "\r\n";
 }
-
-// Services whose log lets a test meet the download's thread: the first run's end waits in its
-// log line "thread ended" (the run is idle then, its last report still to come) until a Start
-// tells that it waits for that thread.
-struct EndMeetsStart : emailtest::Services {
-    using Services::Services;
-    std::mutex mutex;
-    std::condition_variable changed;
-    int ends = 0;
-    bool startWaits = false;
-    void WriteDebugLog(std::string_view text, int level) override
-    {
-        Services::WriteDebugLog(text, level);
-        std::unique_lock lock(mutex);
-        if (text.find("EmailDownload::Start - waiting for the thread of the last run") != std::string_view::npos)
-            startWaits = true;
-        if (text.find("EmailDownload::EmailDownloadThread - thread ended") != std::string_view::npos &&
-            ++ends == 1) {
-            changed.notify_all();
-            changed.wait_for(lock, 10s, [&] { return startWaits; });
-        }
-        changed.notify_all();
-    }
-    bool awaitEnds(int count)
-    {
-        std::unique_lock lock(mutex);
-        return changed.wait_for(lock, 60s, [&] { return ends >= count; });
-    }
-};
 
 class FakePop3Download : public EmailStoreTest {
 protected:
@@ -213,25 +184,30 @@ TEST_F(FakePop3Download, AStartWhileARunEndsWaitsForItsThreadWithTheLockFree)
 {
     box_.mails = {mail("m1")};
     key_.setText("EmailArchive_POP3Password", "geheim");
-    EndMeetsStart services(connection_, *journal_);
+    // The run's end waits in its line "thread ended" (idle, its last report still to come)
+    // until Start tells that it waits for that thread.
+    emailtest::HoldingServices services(connection_, *journal_);
     services.programDirectory = services_->programDirectory;
-    auto download = std::make_unique<emailarchive::EmailDownload>(services, hooks_);
-    ASSERT_TRUE(download->Start(false));
-    ASSERT_TRUE(services.awaitEnds(1));
-    EXPECT_FALSE(download->IsRunning());
-    // Start is pressed while the ending run still has its last report to make.
-    auto second = std::async(std::launch::async, [&] { return download->Start(false); });
+    services.holdAt = [](std::string_view line) { return line.find("EmailDownloadThread - thread ended") != line.npos; };
+    services.releaseAt = [](std::string_view line) {
+        return line.find("EmailDownload::Start - waiting for the thread of the last run") != line.npos;
+    };
+    emailarchive::EmailDownload download(services, hooks_);
+    ASSERT_TRUE(download.Start(false));
+    ASSERT_TRUE(services.AwaitHeld());
+    EXPECT_FALSE(download.IsRunning());
+    auto second = std::async(std::launch::async, [&] { return download.Start(false); });
     if (second.wait_for(60s) != std::future_status::ready) {
         // The run's thread waits for the lock that Start holds while it waits for that thread:
-        // neither can ever be ended, so the test program ends here.
+        // neither can ever end, so the test program ends here.
         ADD_FAILURE() << "Start froze waiting for the ended run's thread";
         std::fflush(stdout);
         std::_Exit(1);
     }
     EXPECT_TRUE(second.get());
-    ASSERT_TRUE(services.awaitEnds(2));
-    download->Stop();
-    EXPECT_EQ(download->GetStatus(), emailarchive::kStatusOk);
+    ASSERT_TRUE(services.AwaitLogged("thread ended", 2));
+    download.Stop();
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
     const std::vector<std::string> commands = server_->commands();
     EXPECT_EQ(std::count(commands.begin(), commands.end(), "QUIT"), 2);
     EXPECT_EQ(rows("select subject from email"), std::vector<std::string>{"Betreff m1"});
