@@ -419,7 +419,8 @@ bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
 {
     // A mail without Message-ID is known again by its bytes: POP3 deletes only at QUIT, so a
     // run that ends without it brings the same mails again.
-    const std::string standInId = "sha256:" + secret::Sha256Hex(box.RawText());
+    const std::string digest = secret::Sha256Hex(box.RawText());
+    const std::string standInId = digest.empty() ? std::string() : "sha256:" + digest;
     emailstore::Email email;
     std::string error;
     const emailstore::SaveResult saved = storeMail(box.Mail(), standInId, error, true, email);

@@ -298,7 +298,8 @@ TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheBoxNamesIt)
     hooks_.postMessage = [&](const std::string&, const std::string& text) {
         std::lock_guard lock(boxLock_);
         boxes_.push_back(text);
-        for (const auto& entry : std::filesystem::directory_iterator(failed))
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(failed, error))
             filesAtTheBox.push_back(entry.path().filename().string());
     };
     emailarchive::EmailDownload download(*services_, hooks_);
