@@ -7,9 +7,12 @@ namespace secret {
 
 std::string Sha256Hex(std::string_view bytes)
 {
+    // Fetched once: looking the algorithm up again for every digest costs more than a short
+    // text's digest itself.
+    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1)
+    if (!sha256 || EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1)
         return {};
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
