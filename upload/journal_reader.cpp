@@ -1,6 +1,7 @@
 // Opening, checking and reading journal files, and reading them ahead on a few threads.
 #include "upload/journal_reader.h"
 
+#include "platform/secret/digest.h"
 #include "upload/statement_text.h"
 
 #include <algorithm>
@@ -74,7 +75,7 @@ JournalRead readJournalFile(const JournalFile& file)
     }
     read.kind = JournalRead::Kind::Statement;
     read.statement.assign(statement);
-    read.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), sha256Hex(content)};
+    read.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), secret::Sha256Hex(content)};
     return read;
 }
 

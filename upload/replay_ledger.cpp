@@ -4,8 +4,6 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
 
-#include <openssl/evp.h>
-
 namespace upload {
 
 namespace {
@@ -35,25 +33,6 @@ void forEachLine(std::string_view files, Line&& line)
 std::string JournalFingerprint::line() const
 {
     return name + '\t' + std::to_string(size) + '\t' + std::to_string(lastWriteNs) + '\t' + digest;
-}
-
-std::string sha256Hex(std::string_view bytes)
-{
-    // Fetched once: looking the algorithm up again for every digest costs more than a short
-    // file's digest itself.
-    static EVP_MD* const sha256 = EVP_MD_fetch(nullptr, "SHA256", nullptr);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!sha256 || EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256, nullptr) != 1)
-        return {};
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string text;
-    text.reserve(length * 2);
-    for (unsigned int i = 0; i < length; ++i) {
-        text += hex[digest[i] >> 4];
-        text += hex[digest[i] & 15];
-    }
-    return text;
 }
 
 ReplayLedger::ReplayLedger(WTransaction& connection, std::string source)

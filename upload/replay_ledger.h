@@ -36,9 +36,6 @@ struct JournalFingerprint {
     std::string line() const;
 };
 
-// SHA-256 of the bytes as 64 lower-case hex digits.
-std::string sha256Hex(std::string_view bytes);
-
 // The ledger on an open server connection. `source` names the journal directory that writes
 // through this ledger (host and path), so tidying touches only that directory's records. Its
 // statements are prepared once and kept for the connection.

@@ -3,8 +3,10 @@
 #include "email/archive/email_download.h"
 
 #include "base/core/contact_services.h"
+#include "base/text/field_rename_tables.h"
 #include "email/pop3/pop3_mailbox.h"
 #include "email/store/email.h"
+#include "platform/secret/digest.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -20,6 +22,7 @@ namespace emailarchive {
 
 namespace {
 
+// Characters of a line or text sent to the status window.
 constexpr std::size_t kLineLength = 119;
 constexpr int kMaxFailedRetrievals = 10;
 
@@ -60,24 +63,32 @@ int EmailDownload::GetStatus() const
 
 bool EmailDownload::Start(bool lowPriority)
 {
+    std::thread ended;
+    {
+        std::lock_guard lock(lock_);
+        if (running_.load()) {
+            log("EmailDownload::Start - already running, cannot start", 1);
+            return false;
+        }
+        ended = std::move(thread_);
+    }
+    // A run that ended by itself may still be making its last report, which takes the lock:
+    // its thread is waited for with the lock free.
+    if (ended.joinable()) {
+        log("EmailDownload::Start - waiting for the thread of the last run", 4);
+        ended.join();
+    }
     std::lock_guard lock(lock_);
-    if (running_.load()) {
+    if (running_.load() || thread_.joinable()) {
         log("EmailDownload::Start - already running, cannot start", 1);
         return false;
     }
-    joinThread();
     abort_ = false;
     cancel_ = std::make_unique<net::CancelToken>();
     lowPriority_ = lowPriority;
     running_ = true;
     thread_ = std::thread([this] { run(); });
     return true;
-}
-
-void EmailDownload::joinThread()
-{
-    if (thread_.joinable())
-        thread_.join();
 }
 
 bool EmailDownload::Stop(std::optional<std::chrono::milliseconds> timeout)
@@ -165,8 +176,8 @@ void EmailDownload::NotifyStatusWindow()
         return;
     DownloadState state = state_;
     state.running = running_.load();
-    state.statusText = GetStatusMessage(state_.status);
-    state.lastDownload = GetLastDownloadMessage();
+    state.statusText = apptext::FirstCharacters(GetStatusMessage(state_.status), kLineLength);
+    state.lastDownload = apptext::FirstCharacters(GetLastDownloadMessage(), kLineLength);
     receiver_->OnDownloadState(state);
 }
 
@@ -187,7 +198,7 @@ void EmailDownload::AddStatusLine(const std::string& tag, const std::string& ext
         lines_.pop_front();
     lines_.push_back(line);
     if (receiver_ != nullptr)
-        receiver_->OnStatusLine(line.substr(0, kLineLength));
+        receiver_->OnStatusLine(apptext::FirstCharacters(line, kLineLength));
 }
 
 void EmailDownload::setStatus(int status)
@@ -279,8 +290,10 @@ void EmailDownload::run()
         }
         emailstore::Email::DisconnectDB();
     }
-    log("EmailDownload::EmailDownloadThread - thread ended", 4);
+    // Idle before the last report: a Start may come at any moment from here on, and it waits
+    // for this thread only with the lock free.
     running_ = false;
+    log("EmailDownload::EmailDownloadThread - thread ended", 4);
     NotifyStatusWindow();
 }
 
@@ -359,37 +372,40 @@ bool EmailDownload::downloadAll(emailpop3::Pop3Mailbox& box, int count)
             break;
         }
         setCounter(&DownloadState::current, i);
+        std::int64_t size = 0;
+        if (box.TooLarge(i, size)) {
+            // Its reply would end the session: it stays on the server and the run goes on.
+            AddStatusLine("emaildownload_msg_toolarge",
+                          win::formatMessage(text("emaildownload_mailsize"), {i, std::to_string(size)}));
+            log("EmailDownload::ReceiveMails - mail " + std::to_string(i) + " of " + std::to_string(size) +
+                    " bytes is larger than a reply may be, left on the server",
+                2);
+            continue;
+        }
         const emailpop3::Retrieval got = box.RetrieveMessage(i, false);
         if (got == emailpop3::Retrieval::NotRetrieved) {
             log("EmailDownload::ReceiveMails - failed while receiving mails", 1);
             AddStatusLine("emaildownload_msg_failload1");
             ++errors;
-            if (!box.Connection().Connected() || (cancel_ && cancel_->Cancelled()))
-                break;  // the session is gone: no further mail can be fetched
+            if (cancel_ && cancel_->Cancelled())
+                return false;
+            if (!box.Connection().Connected()) {
+                // No further mail can be fetched, and the deletions of this session are lost.
+                AddStatusLine("emaildownload_msg_sessionlost", win::formatMessage(text("emaildownload_mailnumber"), {i}));
+                log("EmailDownload::ReceiveMails - session lost at mail " + std::to_string(i) + ", run not finished", 1);
+                return false;
+            }
             continue;
         }
         bool remove = false;
         if (got == emailpop3::Retrieval::Decoded) {
-            std::string error;
-            const emailstore::SaveResult saved = ProcessMail(box.Mail(), error, true);
-            if (saved) {
-                std::lock_guard lock(lock_);
-                ++state_.archived;
-                remove = true;
-            } else {
-                remove = saved.Code() == emailstore::SaveCode::AlreadyArchived ||
-                         saved.Code() == emailstore::SaveCode::SenderRefused;
-                if (!remove) {
-                    const std::string kept = keepFailedMail(box.RawText(), i);
-                    remove = !kept.empty();
-                    error += kept.empty() ? std::string() : " (" + kept + ")";
-                }
-                AddStatusLine("emaildownload_msg_savefail", error);
-            }
+            remove = archiveMail(box, i);
         } else {
             log("EmailDownload::ReceiveMails - failed while receiving mails", 1);
             const std::string kept = keepFailedMail(box.RawText(), i);
-            AddStatusLine("emaildownload_msg_failload1", kept);
+            AddStatusLine("emaildownload_msg_failload1");
+            if (!kept.empty())
+                AddStatusLine("emaildownload_msg_mailkept", kept);
             remove = !kept.empty();
             ++errors;
         }
@@ -399,19 +415,51 @@ bool EmailDownload::downloadAll(emailpop3::Pop3Mailbox& box, int count)
     return !abort_ && errors <= kMaxFailedRetrievals;
 }
 
+bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
+{
+    // A mail without Message-ID is known again by its bytes: POP3 deletes only at QUIT, so a
+    // run that ends without it brings the same mails again.
+    const std::string digest = secret::Sha256Hex(box.RawText());
+    const std::string standInId = digest.empty() ? std::string() : "sha256:" + digest;
+    emailstore::Email email;
+    std::string error;
+    const emailstore::SaveResult saved = storeMail(box.Mail(), standInId, error, true, email);
+    if (saved) {
+        std::lock_guard lock(lock_);
+        ++state_.archived;
+        return true;
+    }
+    AddStatusLine("emaildownload_msg_savefail", error);
+    const bool settled = saved.Code() == emailstore::SaveCode::AlreadyArchived ||
+                         saved.Code() == emailstore::SaveCode::SenderRefused;
+    std::string kept;
+    if (!settled) {
+        // Kept before the box goes out, so that the box can name the file.
+        kept = keepFailedMail(box.RawText(), n);
+        if (!kept.empty()) {
+            AddStatusLine("emaildownload_msg_mailkept", kept);
+            error += "\r\n\r\n" + text("emaildownload_keptas") + " " + DownloadFolder() + "/" + kept;
+        }
+    }
+    reportSaveFailure(email, error, "EmailDownload::ProcessMail");
+    return settled || !kept.empty();
+}
+
 std::string EmailDownload::keepFailedMail(const std::string& raw, int n)
 {
     const std::string folder = DownloadFolder() + "/failed";
     win::createDirectories(folder);
     const win::SystemTime now = win::localTimeNow();
-    const std::string path = folder + "/" +
-                             win::formatMessage("%1!04d!%2!02d!%3!02d!-%4!02d!%5!02d!%6!02d!-%7!d!.eml",
-                                                {now.year, now.month, now.day, now.hour, now.minute, now.second, n});
+    const std::string name = "failed/" + win::formatMessage("%1!04d!%2!02d!%3!02d!-%4!02d!%5!02d!%6!02d!-%7!d!.eml",
+                                                            {now.year, now.month, now.day, now.hour, now.minute,
+                                                             now.second, n});
+    const std::string path = DownloadFolder() + "/" + name;
     if (raw.empty() || !writePrivateFile(path, raw)) {
         log("EmailDownload::ReceiveMails - failed mail could not be kept: " + path, 1);
         return {};
     }
-    return path;
+    log("EmailDownload::ReceiveMails - mail " + std::to_string(n) + " kept in " + path, 2);
+    return name;
 }
 
 }  // namespace emailarchive

@@ -49,8 +49,17 @@ std::string EmailDownload::DownloadFolder() const { return services_.GetProgramD
 
 emailstore::SaveResult EmailDownload::ProcessMail(const emailmime::HPOP3& mail, std::string& errorText, bool checkSender)
 {
-    errorText.clear();
     emailstore::Email email;
+    const emailstore::SaveResult result = storeMail(mail, {}, errorText, checkSender, email);
+    if (!result)
+        reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
+    return result;
+}
+
+emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, const std::string& standInId,
+                                                std::string& errorText, bool checkSender, emailstore::Email& email)
+{
+    errorText.clear();
     for (const std::string& value : {mail.GetReplyAddress(), mail.GetFrom(), mail.GetResentReplyTo(), mail.GetResentFrom()})
         email.AddFrom(value);
     email.AddCC(mail.GetCC());
@@ -65,16 +74,14 @@ emailstore::SaveResult EmailDownload::ProcessMail(const emailmime::HPOP3& mail, 
     email.SetTextHtml(mail.GetTextHtml());
     if (!email.SetDate(mail.GetResentDate()))
         email.SetDate(mail.GetDate());
-    email.SetMessageID(mail.GetMessageID());
+    const std::string messageId = mail.GetMessageID();
+    email.SetMessageID(messageId.empty() ? standInId : messageId);
     for (int i = 0; i < mail.GetAttachmentCount(); ++i) {
         emailstore::HEmailAttachmentFile file;
         if (file.LoadFromFile(mail.GetAttachmentFileName(i), true, [this](std::string_view t, int l) { log(std::string(t), l); }))
             email.AddAttachment(file);
     }
-    const emailstore::SaveResult result = email.Save(errorText, checkSender);
-    if (!result)
-        reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
-    return result;
+    return email.Save(errorText, checkSender);
 }
 
 void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,

@@ -141,8 +141,15 @@ private:
     void run();
     bool receiveMails();
     bool downloadAll(emailpop3::Pop3Mailbox& box, int count);
+    // Stores mail n of the session; true when it may be deleted on the server.
+    bool archiveMail(emailpop3::Pop3Mailbox& box, int n);
+    // Writes the raw mail into "failed/" of the download folder; the file's name there
+    // ("failed/<time>-<n>.eml"), or empty when it could not be written.
     std::string keepFailedMail(const std::string& raw, int n);
-    void joinThread();
+    // ProcessMail without its box: fills email from the decoded mail and saves it. A mail
+    // without Message-ID is recognised again by standInId, when one is given.
+    emailstore::SaveResult storeMail(const emailmime::HPOP3& mail, const std::string& standInId,
+                                     std::string& errorText, bool checkSender, emailstore::Email& email);
     bool importMsgFile(const std::string& path);
     bool saveMsgMessage(const emailmsg::MsgMessage& message);
     // The box on the GUI thread; from another thread posted to the main window.

@@ -45,6 +45,7 @@ public:
     CPop3Connection& operator=(const CPop3Connection&) = delete;
 
     void SetLimits(const Pop3Limits& limits) { limits_ = limits; }
+    const Pop3Limits& Limits() const { return limits_; }
 
     bool Connect(const std::string& server, const std::string& user, const std::string& password, int port);
     // QUIT and close; true when the server acknowledged QUIT.
@@ -55,7 +56,10 @@ public:
     bool Retrieve(std::int64_t n, std::string& text);
     bool Delete(std::int64_t n);
 
-    bool Connected() const { return connected_; }
+    // The session is up: a failed read or send closes the socket, and with it the session.
+    bool Connected() const { return connected_ && stream_ != nullptr; }
+    // The LIST reply of this session has been read; MessageSizes holds its sizes.
+    bool Listed() const { return listed_; }
     const std::string& LastResponse() const { return lastResponse_; }
     const std::vector<std::int64_t>& MessageSizes() const { return sizes_; }
 

@@ -66,4 +66,18 @@ Retrieval Pop3Mailbox::RetrieveMessage(std::int64_t n, bool deleteOnServer)
     return mail_.LoadFromText(std::move(text)) ? Retrieval::Decoded : Retrieval::NotDecoded;
 }
 
+bool Pop3Mailbox::TooLarge(std::int64_t n, std::int64_t& size)
+{
+    if (!connection_.Listed() && !connection_.List())
+        return false;
+    const std::vector<std::int64_t>& sizes = connection_.MessageSizes();
+    if (n < 1 || n > static_cast<std::int64_t>(sizes.size()))
+        return false;
+    size = sizes[n - 1];
+    // The reply holds more than the mail: its first line and the doubled dots of the transfer.
+    constexpr std::int64_t kReplyReserve = 4096;
+    const auto limit = static_cast<std::int64_t>(connection_.Limits().maxReply);
+    return size > limit - kReplyReserve;
+}
+
 }  // namespace emailpop3

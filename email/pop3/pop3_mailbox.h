@@ -35,6 +35,9 @@ public:
     // RETR n and decoding; with deleteOnServer DELE n follows the retrieval at once.
     Retrieval RetrieveMessage(std::int64_t n, bool deleteOnServer);
     bool DeleteMessage(std::int64_t n) { return connection_.Delete(n); }
+    // True when the server lists mail n (LIST) as larger than a reply may grow, with that
+    // size; such a mail is never retrieved. False too when the server gives no size for it.
+    bool TooLarge(std::int64_t n, std::int64_t& size);
 
     const emailmime::HPOP3& Mail() const { return mail_; }
     // The raw text of the last retrieved mail.

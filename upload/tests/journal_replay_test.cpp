@@ -4,6 +4,7 @@
 #include "upload/journal_replay.h"
 
 #include "upload_fixture.h"
+#include "platform/secret/digest.h"
 #include "platform/win/tests/busy_threads.h"
 #include "platform/win/tests/manual_clock.h"
 
@@ -318,7 +319,7 @@ TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)
         ASSERT_TRUE(ledger.ensureTable(nullptr));
         const std::string content = readFile(journal_ + "SQL00001.TMP");
         ASSERT_TRUE(ledger.recordBatch({{"SQL00001.TMP", static_cast<std::int64_t>(content.size()),
-                                         kBase * 1000000000LL, upload::sha256Hex(content)}},
+                                         kBase * 1000000000LL, secret::Sha256Hex(content)}},
                                        nullptr));
     }
     // The same name and text again later (the counter starts anew in an empty folder): a new change.
@@ -664,7 +665,7 @@ upload::JournalFingerprint fingerprintOf(const std::string& directory, const std
     const std::string content = readFile(directory + name);
     return {name, static_cast<std::int64_t>(content.size()),
             static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-            upload::sha256Hex(content)};
+            secret::Sha256Hex(content)};
 }
 
 TEST_F(JournalReplayTest, BatchCommittedButNotAllDeletedIsNotAppliedAgain)

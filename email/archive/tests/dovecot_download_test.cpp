@@ -6,6 +6,7 @@
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/archive/tests/download_receiver.h"
+#include "email/archive/tests/holding_services.h"
 #include "email/pop3/pop3_connection.h"
 #include "email/pop3/tests/test_certificates.h"
 #include "email/store/tests/email_store_fixture.h"
@@ -43,6 +44,25 @@ std::vector<std::string> mailbox()
     };
 }
 
+// A mail as many programs send it: without Message-ID.
+std::string withoutId(int n)
+{
+    return "From: kunde@x.de\r\nTo: archiv@firma.de\r\nSubject: Ohne Kennung " + std::to_string(n) +
+           "\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nText " + std::to_string(n) + "\r\n";
+}
+
+// Tells the services to let the held run go on once Stop has begun.
+struct ReleaseAtStop : emailtest::DownloadReceiver {
+    explicit ReleaseAtStop(emailtest::HoldingServices& services) : services(services) {}
+    void OnStatusLine(const std::string& line) override
+    {
+        DownloadReceiver::OnStatusLine(line);
+        if (line.find("emaildownload_msg_userabort") != std::string::npos)
+            services.Release();
+    }
+    emailtest::HoldingServices& services;
+};
+
 class DovecotDownload : public EmailStoreTest {
 protected:
     void SetUp() override
@@ -65,7 +85,9 @@ protected:
                  {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
             key_.setText(name, value);
         hooks_.uiText = [](const std::string& tag) {
-            return tag == "emaildownload_nmails" ? std::string("%1 mails") : tag;
+            return tag == "emaildownload_nmails" ? std::string("%1 mails")
+                   : tag == "emaildownload_mailsize" ? std::string("%1 (%2)")
+                                                     : tag;
         };
         hooks_.postMessage = [this](const std::string&, const std::string& text) {
             std::lock_guard lock(mutex_);
@@ -151,6 +173,48 @@ TEST_F(DovecotDownload, StoresTheMailboxEmptiesItAndALaterRunRefusesAMailDeliver
     EXPECT_EQ(server_->MailCount(), 0);
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"5"});
     EXPECT_EQ(completed_.load(), 3);
+}
+
+TEST_F(DovecotDownload, AStoppedRunAndAMailOverTheLimitLeaveEveryOtherMailArchivedOnce)
+{
+    hooks_.adjustLimits = [this](emailpop3::Pop3Limits& limits) {
+        limits.tlsPort = server_->TlsPort();
+        limits.maxReply = 64 * 1024;
+    };
+    std::string big = header("gross", "Zu gross") + "\r\n";
+    for (int line = 0; line < 200; ++line)
+        big += std::string(998, 'x') + "\r\n";
+    for (const std::string& mail : {withoutId(1), withoutId(2), withoutId(3), big, withoutId(4), withoutId(5)})
+        server_->Deliver(mail);
+    emailtest::HoldingServices services(connection_, *journal_);
+    services.programDirectory = services_->programDirectory;
+    // The run is held while it decodes mail 3, and the user stops it with a time-out there:
+    // the session ends without QUIT, so every mail stays in the mailbox.
+    services.holdAt = [](std::string_view line) {
+        return line.find("HPOP3::ProcessUniPart, aPart") != line.npos && line.find("Text 3") != line.npos;
+    };
+    emailarchive::EmailDownload download(services, hooks_);
+    ASSERT_TRUE(download.SetProtectedPassword("EmailArchive_POP3Password", kPassword));
+    ReleaseAtStop receiver(services);
+    download.SetStatusWindow(&receiver);
+    ASSERT_TRUE(download.Start(false));
+    ASSERT_TRUE(services.AwaitHeld());
+    EXPECT_TRUE(download.Stop(std::chrono::milliseconds(1000)));
+    download.SetStatusWindow(nullptr);
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+    EXPECT_EQ(server_->MailCount(), 6);
+
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "emaildownload_msg_savefail email_alreadysaved"), 3)
+        << testing::PrintToString(lines);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("emaildownload_msg_toolarge 4 (", 0) == 0;
+    })) << testing::PrintToString(lines);
+    EXPECT_EQ(server_->MailCount(), 1) << "only the mail over the limit stays";
+    EXPECT_EQ(rows("select subject from email order by subject"),
+              (std::vector<std::string>{"Ohne Kennung 1", "Ohne Kennung 2", "Ohne Kennung 3", "Ohne Kennung 4",
+                                        "Ohne Kennung 5"}));
 }
 
 TEST_F(DovecotDownload, AWrongPasswordOrNoAcceptedSenderLeavesTheMailboxAsItWas)

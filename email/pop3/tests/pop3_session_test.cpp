@@ -42,6 +42,24 @@ std::string mail(const std::string& subject, const std::string& body)
            "\r\nMessage-ID: <" + subject + "@x.de>\r\nContent-Type: text/plain\r\n\r\n" + body + "\r\n";
 }
 
+// Cancels the token when it goes out of scope: a client still waiting when a check fails ends
+// at once, so the future waiting for it never blocks the test.
+struct CancelOnExit {
+    net::CancelToken& token;
+    ~CancelOnExit() { token.Cancel(); }
+};
+
+// Waits until the server has received a command while the client's call is still running;
+// false when the call ended first or after the failure bound.
+bool awaitFirstCommand(FakePop3Server& server, std::future<bool>& call)
+{
+    const auto bound = std::chrono::steady_clock::now() + 30s;
+    while (server.commands().empty())
+        if (call.wait_for(10ms) == std::future_status::ready || std::chrono::steady_clock::now() > bound)
+            return false;
+    return true;
+}
+
 class FakePop3Session : public ::testing::Test {
 protected:
     // A server that serves `box_`, and a mailbox client logged in to it.
@@ -138,13 +156,20 @@ TEST_F(FakePop3Session, SilenceAfterTheGreetingFailsAtTheInactivityLimit)
 {
     startSilentServer();
     wintest::ManualClock clock;
-    auto box = client(&clock);
+    net::CancelToken cancel;
+    auto box = client(&clock, &cancel);
     std::string error;
     auto login = std::async(std::launch::async, [&] { return box->Connect(error); });
-    while (server_->commands().empty())
-        ASSERT_NE(login.wait_for(10ms), std::future_status::ready);
+    const CancelOnExit cancelOnExit{cancel};
+    ASSERT_TRUE(awaitFirstCommand(*server_, login));
+    // The client reads the clock when its send is done, when its wait for the reply begins (the
+    // start of its inactivity clock) and at every idle tick: three readings after USER reached
+    // the server mean that its inactivity clock runs.
+    ASSERT_TRUE(clock.AwaitReadings(clock.Readings() + 3));
     clock.Advance(19500ms);
-    EXPECT_EQ(login.wait_for(600ms), std::future_status::timeout);
+    // It looks at the moved time and waits on.
+    ASSERT_TRUE(clock.AwaitReadings(clock.Readings() + 2));
+    EXPECT_NE(login.wait_for(0ms), std::future_status::ready);
     clock.Advance(1000ms);
     ASSERT_EQ(login.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(login.get());
@@ -161,10 +186,17 @@ TEST_F(FakePop3Session, DataTricklingInNeverTimesOut)
             server_->record(*line);
             if (line->rfind("RETR", 0) == 0) {
                 const std::string reply = "+OK\r\n" + text + "\r\n.\r\n";
-                // Each piece is on the wire before the clock moves on by less than the limit.
+                // Between two pieces the clock moves on by less than the limit, and only once
+                // the client has taken the last piece: it reads the clock when data came, after
+                // at most one idle look, so no look of it spans two moves.
+                int readingsAfterSend = 0;
                 for (std::size_t at = 0; at < reply.size(); at += 200) {
+                    if (at > 0) {
+                        clock.AwaitReadings(readingsAfterSend + 2);
+                        clock.Advance(15s);
+                    }
                     s.send(reply.substr(at, 200));
-                    clock.Advance(15s);
+                    readingsAfterSend = clock.Readings();
                 }
             } else if (*line == "STAT") {
                 s.send("+OK 1 " + std::to_string(text.size()) + "\r\n");
@@ -253,14 +285,16 @@ TEST_F(FakePop3Session, HostileRepliesAreBounded)
 TEST_F(FakePop3Session, CancelEndsAWaitForASilentServerAtOnce)
 {
     startSilentServer();
+    // The clock stands still: nothing but the cancel can end the wait.
+    wintest::ManualClock clock;
     net::CancelToken cancel;
-    auto box = client(nullptr, &cancel);
+    auto box = client(&clock, &cancel);
     std::string error;
     auto login = std::async(std::launch::async, [&] { return box->Connect(error); });
-    while (server_->commands().empty())
-        ASSERT_NE(login.wait_for(10ms), std::future_status::ready);
+    const CancelOnExit cancelOnExit{cancel};
+    ASSERT_TRUE(awaitFirstCommand(*server_, login));
     cancel.Cancel();
-    ASSERT_EQ(login.wait_for(1s), std::future_status::ready);
+    ASSERT_EQ(login.wait_for(30s), std::future_status::ready);
     EXPECT_FALSE(login.get());
     EXPECT_EQ(server_->commands(), std::vector<std::string>{"USER archiv"});  // no QUIT after a cancel
 }

@@ -23,6 +23,8 @@ public:
     TimePoint Now() const override
     {
         std::lock_guard guard(mutex_);
+        ++readings_;
+        changed_.notify_all();
         return now_;
     }
 
@@ -123,6 +125,22 @@ public:
         return changed_.wait_for(guard, kFailureBound, [&] { return waitsBegun_ >= count; });
     }
 
+    // How often the time has been read (Now) since the clock was made. Code that polls and looks
+    // at the clock between polls shows by its readings how far it has come.
+    int Readings() const
+    {
+        std::lock_guard guard(mutex_);
+        return readings_;
+    }
+
+    // Waits until the time has been read `count` times since the clock was made; false after
+    // the failure bound (real time, only against a hang).
+    bool AwaitReadings(int count) const
+    {
+        std::unique_lock guard(mutex_);
+        return changed_.wait_for(guard, kFailureBound, [&] { return readings_ >= count; });
+    }
+
     int WaitsBegun() const
     {
         std::lock_guard guard(mutex_);
@@ -148,7 +166,8 @@ private:
     static constexpr std::chrono::seconds kFailureBound{30};
 
     mutable std::mutex mutex_;
-    std::condition_variable changed_;
+    mutable std::condition_variable changed_;
+    mutable int readings_ = 0;
     TimePoint now_{};
     WallTime wallStart_{};
     std::uint64_t epoch_ = 0;
