@@ -39,11 +39,35 @@ TEST_F(EmailStoreTest, ImportsMailFilesAndShowsTheSaveFailureOfADuplicate)
     EXPECT_EQ(emailtest::readFile(folder + "bericht.pdf"), emailtest::readFile(fixture("original.pdf")));
 
     EXPECT_FALSE(download.LoadFromFile({fixture("multipart.eml"), dir_.path() + "missing.eml"}));
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].second, "kunde@x.de /  / Gr\xC3\xBC\xC3\x9F" "e und "
                                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 / email_alreadysaved");
+    EXPECT_EQ(boxes[1].second, "emaildownload_notamailfile");
     EXPECT_EQ(rows("select count(*) from email"), (std::vector<std::string>{"2"}));
     EXPECT_TRUE(std::filesystem::is_empty(download.DownloadFolder()));
+}
+
+// Every file that is not imported says so, naming the file; one that is keeps its whole subject.
+TEST_F(EmailStoreTest, ARefusedFileIsNamedAndAStoredOneKeepsItsWholeSubject)
+{
+    std::vector<std::string> boxes;
+    emailarchive::DownloadHooks hooks;
+    hooks.uiText = [](const std::string& tag) { return tag == "emaildownload_notamailfile" ? "not a mail: %1" : tag; };
+    hooks.showMessage = [&](const std::string&, const std::string& text) { boxes.push_back(text); };
+    emailarchive::EmailDownload download(*services_, hooks);
+
+    const std::string noHeader = dir_.path() + "notiz.eml";
+    emailtest::writeFile(noHeader, "Hallo,\r\nbitte anrufen.\r\n");
+    const std::string longSubject = dir_.path() + "lang.eml";
+    std::string subject = "Angebot";
+    while (subject.size() < 300)
+        subject += " Position " + std::to_string(subject.size());
+    emailtest::writeFile(longSubject, "From: kunde@x.de\r\nTo: archiv@firma.de\r\nSubject: " + subject +
+                                          "\r\n\tTeil 2\r\nMessage-ID: <lang@x.de>\r\n\r\nText\r\n");
+
+    EXPECT_FALSE(download.LoadFromFile({noHeader, longSubject}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"not a mail: " + noHeader}));
+    EXPECT_EQ(rows("select subject from email"), (std::vector<std::string>{subject + "\tTeil 2"}));
 }
 
 }  // namespace
