@@ -1,6 +1,7 @@
 // Import of mail files through the download control: each file stored with its attachments,
 // a forwarded mail under its real sender, a second import refused with the save-failure box,
-// an unreadable file counted as failed, and no decoding folder left behind.
+// an unreadable file and a file without header named in a box, a long folded subject kept
+// whole, attachments not kept counted in the status line, and no decoding folder left behind.
 #include "email/archive/email_download.h"
 #include "email/store/attachment_folder.h"
 #include "email/store/tests/email_store_fixture.h"
@@ -68,6 +69,17 @@ TEST_F(EmailStoreTest, ARefusedFileIsNamedAndAStoredOneKeepsItsWholeSubject)
     EXPECT_FALSE(download.LoadFromFile({noHeader, longSubject}));
     EXPECT_EQ(boxes, (std::vector<std::string>{"not a mail: " + noHeader}));
     EXPECT_EQ(rows("select subject from email"), (std::vector<std::string>{subject + "\tTeil 2"}));
+}
+
+TEST_F(EmailStoreTest, WithSavingSwitchedOffTheStatusLineCountsTheAttachmentsNotKept)
+{
+    storeAttachmentsIn("");
+    emailarchive::EmailDownload download(*services_, {});
+    EXPECT_TRUE(download.LoadFromFile({fixture("multipart.eml")}));
+    const std::vector<std::string> lines = download.GetStatusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(" - emaildownload_attachmentsnotkept 3")) << lines[0];
+    EXPECT_TRUE(services_->logHas("attachments not kept: 3"));
 }
 
 }  // namespace
