@@ -21,6 +21,7 @@
 #include "email/store/email.h"
 #include "platform/forms/wcursor.h"
 #include "platform/forms/wevent.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 
 
@@ -80,19 +81,26 @@ void Contact::startMailArchive()
 
 void Contact::ImportMailFiles(const std::vector<std::string>& files)
 {
+    // Each file the shell drops arrives on its own: a refused one is named, the others still go.
+    std::vector<std::string> mails;
+    std::string refused;
     for (const std::string& file : files) {
-        if (!emailstore::EndsWithNoCase(file, ".eml") && !emailstore::EndsWithNoCase(file, ".msg")) {
-            HMessageBox::Message(this, GetText(), GetUiText("contact_notemlfiles"));
-            return;
-        }
+        if (emailstore::EndsWithNoCase(file, ".eml") || emailstore::EndsWithNoCase(file, ".msg"))
+            mails.push_back(file);
+        else
+            refused += (refused.empty() ? "" : "\r\n") + file;
     }
+    if (!refused.empty())
+        HMessageBox::Message(this, GetText(), win::formatMessage(GetUiText("contact_notemlfiles"), {refused}));
+    if (mails.empty())
+        return;
     if (databaseVersion_ < 7) {
         HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("emailarchive_needdbver7"));
         return;
     }
     startMailArchive();
     WaitCursor wait;
-    mailArchive_->LoadFromFile(files);
+    mailArchive_->LoadFromFile(mails);
 }
 
 bool Contact::Contact_DropFiles(WObject*, WEventData* data)

@@ -1,23 +1,32 @@
 // Mails dropped on the main window offscreen and imported through the menu: a URI list of two
-// mail files and a text file (each file on its own, the text file refused alone), a mail dropped
-// as data (imported, its temporary file gone), plain text (the unsupported-data box), an old
-// database refusing every import, and Outlook messages through the menu command.
+// mail files, a text file and a mail file without header (each file on its own, each refused one
+// named in its box), the attachments of a dropped mail kept without any setting where the e-mail
+// page finds them, a mail dropped as data (imported, its temporary file gone), plain text (the
+// unsupported-data box), an old database refusing every import, and Outlook messages through the
+// menu command.
 #include "app/contact.h"
 #include "app/login.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
 #include "base/ui/ui_text.h"
 #include "email/msgfile/tests/msg_fixture.h"
+#include "email/page/core/mail_attachments.h"
+#include "email/store/attachment_folder.h"
+#include "email/store/email.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using testsupport::ContactTest;
@@ -70,13 +79,47 @@ TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
     createLoggedIn();
     const std::string text = dir_.path() + "notiz.txt";
     testsupport::writeFile(text, "nur Text");
-    ASSERT_TRUE(TestDriver::DropData(contact_.get(),
-                                     {{"text/uri-list", uriList({fixture("multipart.eml"), text, fixture("plain.eml")})}}));
+    const std::string noHeader = dir_.path() + "ohne Kopf.eml";
+    testsupport::writeFile(noHeader, "Hallo,\r\nbitte anrufen.\r\n");
+    ASSERT_TRUE(TestDriver::DropData(
+        contact_.get(), {{"text/uri-list", uriList({fixture("multipart.eml"), text, fixture("plain.eml"), noHeader})}}));
     // The drag has ended; the files come from the window's event loop.
     EXPECT_TRUE(subjects().empty());
     ProcessPendingEvents();
     EXPECT_EQ(subjects().size(), 2u);
-    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_notemlfiles")});
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{win::formatMessage(GetUiText("contact_notemlfiles"), {text}),
+                                                    win::formatMessage(GetUiText("emaildownload_notamailfile"),
+                                                                       {noHeader})}));
+}
+
+TEST_F(MailDropTest, WithoutAnySettingADroppedMailKeepsItsAttachmentPrivateWhereThePageFindsIt)
+{
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"text/uri-list", uriList({fixture("multipart.eml")})}}));
+    ProcessPendingEvents();
+    EXPECT_TRUE(boxTexts().empty());
+    WTransaction transaction;
+    transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+    ASSERT_TRUE(transaction.Connect());
+    WQuery query(&transaction);
+    ASSERT_TRUE(query.Open("select emailid from email"));
+    ASSERT_TRUE(query.MoveFirst());
+    const auto id = static_cast<std::uint32_t>(std::stoul(query.GetString(1)));
+
+    // The folder the e-mail page lists and opens a mail's attachments from.
+    const std::string folder = emailstore::Email::GetAttachmentPath(*contact_);
+    EXPECT_EQ(folder, program_ + "Attachments/");
+    const std::vector<std::string> names = emailpage::AttachmentNames(folder, id);
+    EXPECT_EQ(names.size(), 3u);
+    EXPECT_NE(std::find(names.begin(), names.end(), "bericht.pdf"), names.end());
+    const std::optional<std::string> file = emailpage::AttachmentPath(folder, id, "bericht.pdf");
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(testsupport::readFile(*file), testsupport::readFile(fixture("original.pdf")));
+    struct stat info {};
+    ASSERT_EQ(::stat(file->c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+    ASSERT_EQ(::stat(emailstore::MailAttachmentFolder(folder, id).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
 }
 
 TEST_F(MailDropTest, AMailDroppedAsDataIsImportedAndItsTemporaryFileRemoved)

@@ -81,7 +81,21 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
         if (file.LoadFromFile(mail.GetAttachmentFileName(i), true, [this](std::string_view t, int l) { log(std::string(t), l); }))
             email.AddAttachment(file);
     }
-    return email.Save(errorText, checkSender);
+    const emailstore::SaveResult result = email.Save(errorText, checkSender);
+    if (result)
+        reportAttachmentsNotKept(email);
+    return result;
+}
+
+void EmailDownload::reportUnreadableFile(const std::string& path)
+{
+    showMessage(text("emaildownload_caption"), win::formatMessage(text("emaildownload_notamailfile"), {path}));
+}
+
+void EmailDownload::reportAttachmentsNotKept(const emailstore::Email& email)
+{
+    if (email.AttachmentsNotKept() > 0)
+        AddStatusLine("emaildownload_attachmentsnotkept", std::to_string(email.AttachmentsNotKept()));
 }
 
 void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,
@@ -100,8 +114,11 @@ bool EmailDownload::importMailFile(const std::string& path)
     mail.SetUserName(GetPOP3Username());
     mail.SetDownloadPath(DownloadFolder());
     log("EmailDownload::LoadFromFile - FileName = " + LogSafe(path), 4);
-    if (!mail.LoadFromFile(path))
+    if (!mail.LoadFromFile(path)) {
+        log("EmailDownload::LoadFromFile - not an e-mail, not imported: " + LogSafe(path), 2);
+        reportUnreadableFile(path);
         return false;
+    }
     std::string error;
     return ProcessMail(mail, error, false);
 }
@@ -113,6 +130,7 @@ bool EmailDownload::importMsgFile(const std::string& path)
     const emailmsg::MsgReadResult result = emailmsg::ReadMsgFile(path, message, sink);
     if (result == emailmsg::MsgReadResult::CannotOpen) {
         log("EmailDownload::LoadFromFile - failed to open file: " + LogSafe(path), 2);
+        reportUnreadableFile(path);
         return false;
     }
     bool saved = false;
@@ -149,8 +167,10 @@ bool EmailDownload::saveMsgMessage(const emailmsg::MsgMessage& message)
         email.AddAttachment(file);
     }
     std::string errorText;
-    if (email.Save(errorText, false))
+    if (email.Save(errorText, false)) {
+        reportAttachmentsNotKept(email);
         return true;
+    }
     reportSaveFailure(email, errorText, "EmailDownload::LoadFromIStorage");
     return false;
 }

@@ -36,12 +36,12 @@ std::size_t headerEnd(std::string_view mail, std::size_t* bodyStart)
     return mail.size();
 }
 
-std::string trim(std::string_view text)
+std::string trim(std::string_view text, const char* blanks)
 {
-    const auto first = text.find_first_not_of(' ');
+    const auto first = text.find_first_not_of(blanks);
     if (first == std::string_view::npos)
         return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return std::string(text.substr(first, text.find_last_not_of(blanks) - first + 1));
 }
 
 }  // namespace
@@ -59,7 +59,11 @@ std::string_view BodyPart(std::string_view mail)
     return mail.substr(body);
 }
 
-std::string HeaderValue(std::string_view header, std::string_view name, int occurrence, bool embeddedRules)
+namespace {
+
+// The field's value unfolded; tabs made blanks unless keepTabs.
+std::string fieldValue(std::string_view header, std::string_view name, int occurrence, bool embeddedRules,
+                       bool keepTabs)
 {
     if (header.empty() || name.empty())
         return {};
@@ -99,9 +103,21 @@ std::string HeaderValue(std::string_view header, std::string_view name, int occu
         }
         if (c == '\r' || c == '\n')
             continue;
-        value += c == '\t' ? ' ' : c;
+        value += c == '\t' && !keepTabs ? ' ' : c;
     }
-    return trim(value);
+    return trim(value, keepTabs ? " \t" : " ");
+}
+
+}  // namespace
+
+std::string HeaderValue(std::string_view header, std::string_view name, int occurrence, bool embeddedRules)
+{
+    return fieldValue(header, name, occurrence, embeddedRules, false);
+}
+
+std::string HeaderText(std::string_view header, std::string_view name)
+{
+    return fieldValue(header, name, 0, false, true);
 }
 
 }  // namespace emailmime

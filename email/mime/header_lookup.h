@@ -14,6 +14,10 @@ namespace emailmime {
 std::string HeaderValue(std::string_view header, std::string_view name, int occurrence = 0,
                         bool embeddedRules = false);
 
+// The value of an unstructured field such as Subject: as HeaderValue, but a folded line keeps
+// the tab it was folded with, and every other tab, as written.
+std::string HeaderText(std::string_view header, std::string_view name);
+
 // The mail text up to its first empty line (the whole text when there is none), and after it.
 std::string_view HeaderPart(std::string_view mail);
 std::string_view BodyPart(std::string_view mail);

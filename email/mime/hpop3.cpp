@@ -443,7 +443,7 @@ std::string HPOP3::GetFrom() const { return message_.GetHeaderItem("From"); }
 std::string HPOP3::GetTo() const { return message_.GetHeaderItem("To"); }
 std::string HPOP3::GetCC() const { return message_.GetHeaderItem("CC"); }
 std::string HPOP3::GetSender() const { return message_.GetHeaderItem("Sender"); }
-std::string HPOP3::GetSubject() const { return decodeWords(message_.GetHeaderItem("Subject")); }
+std::string HPOP3::GetSubject() const { return decodeWords(HeaderText(HeaderPart(message_.Text()), "Subject")); }
 std::string HPOP3::GetDate() const { return message_.GetHeaderItem("Date"); }
 std::string HPOP3::GetMessageID() const { return emailstore::ToUtf8(message_.GetHeaderItem("Message-ID")); }
 

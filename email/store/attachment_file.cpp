@@ -1,6 +1,8 @@
 // Loading and saving the bytes of one attachment.
 #include "email/store/attachment_file.h"
 
+#include "platform/win/file_modes.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -78,7 +80,8 @@ bool HEmailAttachmentFile::WriteTo(const std::string& path, const apptext::LogSi
         apptext::writeLog(log, "HEmailAttachmentFile::Save2File - FilePath missing", 2);
         return false;
     }
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // Private to the account (or its installation's group), like every record file.
+    const int fd = win::openPrivateFile(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
     if (fd < 0) {
         apptext::writeLog(log, "HEmailAttachmentFile::Save2File - failed to create file: " + path +
                                    " message from system: " + systemText(errno), 2);

@@ -24,8 +24,8 @@ public:
     bool LoadFromFile(const std::string& path, bool keepPath, const apptext::LogSink& log = {});
     // Replaces the content by the bytes (a stream of a stored mail file); the path is emptied.
     bool LoadFromBytes(std::vector<unsigned char> bytes);
-    // Writes the content into the file (truncating it; no execute bits); with takePath the
-    // object first takes the path.
+    // Writes the content into the file (truncating it) with the private mode of a record file
+    // (win::newFileMode); with takePath the object first takes the path.
     bool Save2File(const std::string& path, bool takePath, const apptext::LogSink& log = {});
     // Writes the content into the file without taking its path.
     bool WriteTo(const std::string& path, const apptext::LogSink& log = {}) const;

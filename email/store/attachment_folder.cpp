@@ -2,6 +2,8 @@
 #include "email/store/attachment_folder.h"
 
 #include "email/store/attachment_names.h"
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -43,7 +45,7 @@ std::string SaveRecordPath(std::string_view attachmentFolder, std::uint32_t mail
 
 bool MailFolderWriter::record(const std::string& line)
 {
-    const int fd = ::open(record_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int fd = win::openPrivateFile(record_, O_WRONLY | O_APPEND | O_NOFOLLOW);
     if (fd < 0)
         return false;
     const std::string text = line + "\n";
@@ -85,13 +87,20 @@ bool MailFolderWriter::Open(std::string_view attachmentFolder, std::uint32_t mai
 {
     folder_ = MailAttachmentFolder(attachmentFolder, mailId);
     record_ = SaveRecordPath(attachmentFolder, mailId);
+    // The attachment folder itself is made on first use (its parent must exist).
+    int error = 0;
+    if (!win::createPrivateFolder(std::string(attachmentFolder), &error)) {
+        record_.clear();
+        errno = error;
+        return false;
+    }
     // The record exists before the folder does, so a folder made by a save that never ended
     // is always found.
     if (!record(""))
         return false;
     if (openFolder())
         return true;
-    const int error = errno;
+    error = errno;
     Finish();
     errno = error;
     return false;
@@ -100,7 +109,9 @@ bool MailFolderWriter::Open(std::string_view attachmentFolder, std::uint32_t mai
 bool MailFolderWriter::openFolder()
 {
     const std::string path = folder_.substr(0, folder_.size() - 1);
-    if (::mkdir(path.c_str(), 0755) == 0) {
+    const unsigned mode = win::newFolderMode(win::parentDirectory(path));
+    if (::mkdir(path.c_str(), mode) == 0) {
+        ::chmod(path.c_str(), mode);  // exactly this mode, whatever the umask
         madeFolder_ = true;
         return true;
     }

@@ -30,8 +30,9 @@ public:
     // Leaves what was written; call Discard to take it back.
     ~MailFolderWriter() = default;
 
-    // Makes the mail's folder; an existing real folder is used, a symbolic link or another
-    // kind of file is refused. False with errno set.
+    // Makes the mail's folder, and the attachment folder when it is missing, with the private
+    // folder mode (win::newFolderMode); an existing real folder is used, a symbolic link or
+    // another kind of file is refused. False with errno set.
     bool Open(std::string_view attachmentFolder, std::uint32_t mailId);
     const std::string& Folder() const { return folder_; }
 

@@ -1,6 +1,7 @@
 // Safe base names and numbering of attachment file names.
 #include "email/store/attachment_names.h"
 
+#include "base/text/bidi_controls.h"
 #include "email/store/email_address.h"
 #include "platform/win/cp1252.h"
 #include "platform/win/text_codec.h"
@@ -59,7 +60,7 @@ std::string ToUtf8(std::string_view text)
 
 std::string SafeBaseName(std::string_view name, std::string_view fallback)
 {
-    const std::string utf8 = ToUtf8(LastPathComponent(name));
+    const std::string utf8 = apptext::RemoveBidiControls(ToUtf8(LastPathComponent(name)));
     std::string clean;
     for (const char c : utf8) {
         const auto byte = static_cast<unsigned char>(c);

@@ -17,7 +17,7 @@ std::string LastPathComponent(std::string_view name);
 std::string ToUtf8(std::string_view text);
 
 // A name that is safe as one file in a folder: the last path component, without control
-// characters, NUL and separators, at most 255 bytes cut on a character boundary with its
+// characters, direction controls, NUL and separators, at most 255 bytes cut on a character boundary with its
 // extension kept; "", "." and ".." give the fallback.
 std::string SafeBaseName(std::string_view name, std::string_view fallback);
 

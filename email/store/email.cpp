@@ -257,7 +257,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
                          std::to_string(mailId_) + ", '" + dateText(date_, true) + "', '" +
                          apptext::EscapeSqlString(textAscii_, std::string::npos) + "', '" +
                          apptext::EscapeSqlString(textHtml_, std::string::npos) + "', '" + escapedId + "', '" +
-                         apptext::EscapeSqlString(subject_, 128) + "')");
+                         apptext::EscapeSqlString(subject_, std::string::npos) + "')");
 
     // Relations in From, To, CC order; addresses new to the archive are made in the same unit.
     IdSource addressIds(*out, "EmailAdr", "EmailAdrID");
@@ -331,6 +331,11 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
         return SaveCode::Failed;
     }
     files.Finish();
+    attachmentsNotKept_ = attachmentPath.empty() ? attachments_.size() : 0;
+    if (attachmentsNotKept_ > 0)
+        log("Email::Save - saving attachments is switched off, attachments not kept: " +
+                std::to_string(attachmentsNotKept_),
+            2);
     s.headerFieldIds = fieldIds;
     if (madeField && s.environment.lookupListChanged)
         s.environment.lookupListChanged(QID_EMAIL_HEADERFIELD);
@@ -432,11 +437,18 @@ std::string Email::GetAttachmentPath()
 
 std::string Email::GetAttachmentPath(const ContactServices& services)
 {
+    // Attachments are part of the mail: they are kept unless the installation said "0".
     const win::RegistryKey key(services.GetRegistryRoot(), services.GetProductKey());
     const auto flag = key.text("EmailArchive_SaveAttachments");
-    if (!flag || flag->empty() || std::atoi(flag->c_str()) == 0)
+    if (flag && !flag->empty() && std::atoi(flag->c_str()) == 0)
         return {};
-    return key.text("EmailArchive_AttachmentPath").value_or(std::string());
+    const std::string folder = key.text("EmailArchive_AttachmentPath").value_or(std::string());
+    return folder.empty() ? DefaultAttachmentFolder(services) : folder;
+}
+
+std::string Email::DefaultAttachmentFolder(const ContactServices& services)
+{
+    return services.GetProgramDirectory() + "Attachments/";
 }
 
 bool Email::SetAttachmentPath(const std::string& directory)

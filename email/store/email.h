@@ -9,6 +9,7 @@
 #include "email/store/email_date.h"
 #include "email/store/mail_writer.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,6 +77,9 @@ public:
     const MailDateTime& GetDate() const { return date_; }
     void AddAttachment(const HEmailAttachmentFile& attachment) { attachments_.push_back(attachment); }
     std::uint32_t GetMailId() const { return mailId_; }
+    // After a save: how many attachments were not written because the installation switched
+    // saving attachments off.
+    std::size_t AttachmentsNotKept() const { return attachmentsNotKept_; }
 
     // Checks and stores the mail; errorText is "OK" or the text that tells the user why not.
     // The result tells a refused sender and an already archived mail from other failures.
@@ -94,10 +98,13 @@ public:
     // The worker connection of the calling non-GUI thread's saves.
     static bool ConnectDB();
     static void DisconnectDB();
-    // The attachment folder when storing attachments is on, else empty.
+    // The folder of the mails' attachment folders: the one set, else the program's own
+    // (DefaultAttachmentFolder); empty only when saving attachments was switched off ("0").
     static std::string GetAttachmentPath();
     // The same, read through the given services (the e-mail page reads with its own).
     static std::string GetAttachmentPath(const ContactServices& services);
+    // "<program directory>Attachments/": where attachments go unless a folder is set.
+    static std::string DefaultAttachmentFolder(const ContactServices& services);
     static bool SetAttachmentPath(const std::string& directory);
     // Forgets the process-wide state (tests start each case afresh).
     static void ResetProcessState();
@@ -108,6 +115,7 @@ private:
     std::string subject_, textAscii_, textHtml_, messageId_;
     MailDateTime date_{};
     std::uint32_t mailId_ = 0;
+    std::size_t attachmentsNotKept_ = 0;
 };
 
 }  // namespace emailstore

@@ -1,7 +1,7 @@
 // The shown mail's files on the page: an attachment copied byte for byte to the answered path
-// with the remembered folder, a missing file, an attachment deleted at once, a failed delete of
-// a mail that keeps both rows, and the print through a stand-in of the main window's print
-// stack.
+// with the remembered folder, a missing file, the program's own attachment folder when no folder
+// is set, an attachment deleted at once, a failed delete of a mail that keeps both rows, and the
+// print through a stand-in of the main window's print stack.
 #include "email/tests/email_page_fixture.h"
 
 #include "base/text/list_separator.h"
@@ -78,6 +78,22 @@ TEST_F(EmailFilesTest, OpeningAMissingFileSaysSoAndOpensNothing)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, messages_.GetMessage("email_filemissing") + " " + attachments_ + "2/offer.txt");
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(EmailFilesTest, WithoutAFolderSettingTheProgramsOwnAttachmentsAreListedAndOpened)
+{
+    const win::RegistryKey product(win::Hive::CurrentUser, services_->GetProductKey());
+    product.deleteValue("EmailArchive_SaveAttachments");
+    product.deleteValue("EmailArchive_AttachmentPath");
+    const std::string own = folder_.programDirectory() + "Attachments/2/";
+    std::filesystem::create_directories(own);
+    std::ofstream(own + "plan.pdf") << "%PDF";
+    showRow(1);
+    showRow(0);
+    ASSERT_EQ(page_->CurrentMailId(), 2u);
+    selectAttachment("plan.pdf");
+    command(10000);
+    EXPECT_EQ(opened, std::vector<std::string>{own + "plan.pdf"});
 }
 
 TEST_F(EmailFilesTest, DeletingAnAttachmentRemovesItAtOnce)

@@ -1,6 +1,8 @@
 // Safe base names, path parts and the runnable-file test of history attachments.
 #include "history/core/attachment_files.h"
 
+#include "base/text/bidi_controls.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -39,8 +41,10 @@ bool validUtf8(std::string_view text)
 
 }  // namespace
 
-std::optional<std::string> SafeBaseName(std::string_view storedName)
+std::optional<std::string> SafeBaseName(std::string_view stored)
 {
+    const std::string withoutControls = apptext::RemoveBidiControls(stored);
+    const std::string_view storedName = withoutControls;
     const std::size_t first = storedName.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;

@@ -11,9 +11,10 @@
 
 namespace historycore {
 
-// The stored name as a file name inside one folder: refused (nullopt) when it is empty, "." or
-// "..", or holds a path separator ('/' or '\\'), a control character (below 0x20, 0x7F) or
-// invalid UTF-8, or is longer than 255 bytes. Leading and trailing blanks are dropped first.
+// The stored name as a file name inside one folder: direction controls (which could make
+// "gnp.exe" show as "exe.png") and leading and trailing blanks are dropped first; refused
+// (nullopt) when it is then empty, "." or "..", or holds a path separator ('/' or '\\'), a
+// control character (below 0x20, 0x7F) or invalid UTF-8, or is longer than 255 bytes.
 std::optional<std::string> SafeBaseName(std::string_view storedName);
 
 // Path parts and the runnable-file test live in the shared base; the history keeps its names.

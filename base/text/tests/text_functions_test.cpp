@@ -1,4 +1,6 @@
-// The small text, byte and time functions and the letter salutation.
+// The small text, byte and time functions, the letter salutation and the removal of direction
+// controls from names.
+#include "base/text/bidi_controls.h"
 #include "base/text/hex_codec.h"
 #include "base/text/salutation.h"
 #include "base/text/system_services.h"
@@ -15,6 +17,22 @@
 namespace {
 
 using Pieces = std::vector<std::string>;
+
+TEST(TextFunctions, DirectionControlsAreRemovedFromNames)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"photo\u202Egnp.exe", "photognp.exe"},                       // right-to-left override
+        {"\u202A\u202B\u202Ca\u202Db\u202E.txt", "ab.txt"},            // embeddings and overrides
+        {"\u2066x\u2067y\u2068z\u2069.pdf", "xyz.pdf"},                  // isolates
+        {"\u200Eleft\u200Fright\u061C.doc", "leftright.doc"},           // marks
+        {"\u200D\u2065\u2070\u202F\u061B", "\u200D\u2065\u2070\u202F\u061B"},  // neighbours stay
+        {"Angebot M\u00E4rz \u05D0.pdf", "Angebot M\u00E4rz \u05D0.pdf"},
+        {std::string("cp\xE4\xE2\x80\xAE.txt"), std::string("cp\xE4.txt")},  // stray byte kept
+        {"", ""},
+    };
+    for (const auto& [name, clean] : cases)
+        EXPECT_EQ(apptext::RemoveBidiControls(name), clean) << name;
+}
 
 TEST(TextFunctions, NumberAndDateTexts)
 {

@@ -1,6 +1,7 @@
 // Import of mail files through the download control: each file stored with its attachments,
 // a forwarded mail under its real sender, a second import refused with the save-failure box,
-// an unreadable file counted as failed, and no decoding folder left behind.
+// an unreadable file and a file without header named in a box, a long folded subject kept
+// whole, attachments not kept counted in the status line, and no decoding folder left behind.
 #include "email/archive/email_download.h"
 #include "email/store/attachment_folder.h"
 #include "email/store/tests/email_store_fixture.h"
@@ -39,11 +40,46 @@ TEST_F(EmailStoreTest, ImportsMailFilesAndShowsTheSaveFailureOfADuplicate)
     EXPECT_EQ(emailtest::readFile(folder + "bericht.pdf"), emailtest::readFile(fixture("original.pdf")));
 
     EXPECT_FALSE(download.LoadFromFile({fixture("multipart.eml"), dir_.path() + "missing.eml"}));
-    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].second, "kunde@x.de /  / Gr\xC3\xBC\xC3\x9F" "e und "
                                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 / email_alreadysaved");
+    EXPECT_EQ(boxes[1].second, "emaildownload_notamailfile");
     EXPECT_EQ(rows("select count(*) from email"), (std::vector<std::string>{"2"}));
     EXPECT_TRUE(std::filesystem::is_empty(download.DownloadFolder()));
+}
+
+// Every file that is not imported says so, naming the file; one that is keeps its whole subject.
+TEST_F(EmailStoreTest, ARefusedFileIsNamedAndAStoredOneKeepsItsWholeSubject)
+{
+    std::vector<std::string> boxes;
+    emailarchive::DownloadHooks hooks;
+    hooks.uiText = [](const std::string& tag) { return tag == "emaildownload_notamailfile" ? "not a mail: %1" : tag; };
+    hooks.showMessage = [&](const std::string&, const std::string& text) { boxes.push_back(text); };
+    emailarchive::EmailDownload download(*services_, hooks);
+
+    const std::string noHeader = dir_.path() + "notiz.eml";
+    emailtest::writeFile(noHeader, "Hallo,\r\nbitte anrufen.\r\n");
+    const std::string longSubject = dir_.path() + "lang.eml";
+    std::string subject = "Angebot";
+    while (subject.size() < 300)
+        subject += " Position " + std::to_string(subject.size());
+    emailtest::writeFile(longSubject, "From: kunde@x.de\r\nTo: archiv@firma.de\r\nSubject: " + subject +
+                                          "\r\n\tTeil 2\r\nMessage-ID: <lang@x.de>\r\n\r\nText\r\n");
+
+    EXPECT_FALSE(download.LoadFromFile({noHeader, longSubject}));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"not a mail: " + noHeader}));
+    EXPECT_EQ(rows("select subject from email"), (std::vector<std::string>{subject + "\tTeil 2"}));
+}
+
+TEST_F(EmailStoreTest, WithSavingSwitchedOffTheStatusLineCountsTheAttachmentsNotKept)
+{
+    storeAttachmentsIn("");
+    emailarchive::EmailDownload download(*services_, {});
+    EXPECT_TRUE(download.LoadFromFile({fixture("multipart.eml")}));
+    const std::vector<std::string> lines = download.GetStatusLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].ends_with(" - emaildownload_attachmentsnotkept 3")) << lines[0];
+    EXPECT_TRUE(services_->logHas("attachments not kept: 3"));
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ TEST_F(MsgImportTest, FilesWithoutAMessageFailAloneAndAreTold)
                                         write("gut.msg", message(true, "<gut@x.de>"))}));
     EXPECT_TRUE(services_->logHas("2 EmailDownload::LoadFromFile - failed to open file: " + dir_.path() + "text.msg"));
     EXPECT_TRUE(services_->logHas("2 EmailDownload::LoadFromFile - failed to import file: " + dir_.path() + "leer.msg"));
-    EXPECT_EQ(boxes_, (std::vector<std::string>{"emaildownload_caption: emaildownload_failopenistorage"}));
+    EXPECT_EQ(boxes_, (std::vector<std::string>{"emaildownload_caption: emaildownload_notamailfile",
+                                                "emaildownload_caption: emaildownload_failopenistorage"}));
     EXPECT_EQ(rows("select messageid from email"), (std::vector<std::string>{"<gut@x.de>"}));
     EXPECT_TRUE(download.LoadFromFile({}));
 }

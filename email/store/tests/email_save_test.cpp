@@ -138,28 +138,82 @@ TEST_F(EmailStoreTest, ReducesTheFromList)
     EXPECT_EQ(recipients.FromList(), (std::vector<std::string>{"a@x.de"}));
 }
 
-TEST_F(EmailStoreTest, WritesAttachmentsOnlyWhenSwitchedOnUnderSafeUniqueNames)
+TEST_F(EmailStoreTest, KeepsAttachmentsUnlessSwitchedOffUnderSafeUniqueNames)
 {
+    // Nothing set: the program's own attachment folder, made on first use.
     std::string error;
+    Email unset = makeMail("<unset@x.de>");
+    unset.AddAttachment(attachment("a.txt", "A"));
+    ASSERT_TRUE(unset.Save(error, false)) << error;
+    EXPECT_EQ(Email::GetAttachmentPath(), services_->programDirectory + "Attachments/");
+    EXPECT_EQ(emailtest::readFile(emailstore::MailAttachmentFolder(Email::GetAttachmentPath(), unset.GetMailId()) +
+                                  "a.txt"),
+              "A");
+    EXPECT_EQ(unset.AttachmentsNotKept(), 0u);
+
+    storeAttachmentsIn("");  // switched off on purpose: the mail is stored and the loss logged
     Email off = makeMail("<off@x.de>");
     off.AddAttachment(attachment("a.txt", "A"));
+    off.AddAttachment(attachment("b.txt", "B"));
     ASSERT_TRUE(off.Save(error, false));
     EXPECT_TRUE(std::filesystem::is_empty(attachmentFolder_));
+    EXPECT_EQ(off.AttachmentsNotKept(), 2u);
+    EXPECT_TRUE(services_->logHas("saving attachments is switched off, attachments not kept: 2"));
 
     storeAttachmentsIn(attachmentFolder_);  // without the final separator
     Email on = makeMail("<on@x.de>");
     on.AddAttachment(attachment("a.txt", "first"));
     on.AddAttachment(attachment("a.txt", "second"));
     on.AddAttachment(attachment("..", "dots"));
+    on.AddAttachment(attachment("Foto\u202Egnp.exe", "override"));
     ASSERT_TRUE(on.Save(error, false)) << error;
     const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_, on.GetMailId());
     EXPECT_EQ(folder, attachmentFolder_ + "/" + std::to_string(on.GetMailId()) + "/");
     EXPECT_EQ(emailtest::readFile(folder + "a.txt"), "first");
     EXPECT_EQ(emailtest::readFile(folder + "a (2).txt"), "second");
     EXPECT_EQ(emailtest::readFile(folder + "Attachment_3"), "dots");
-    struct stat info {};
-    ASSERT_EQ(::stat((folder + "a.txt").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0111, 0u);
+    EXPECT_EQ(emailtest::readFile(folder + "Fotognp.exe"), "override");
+}
+
+TEST_F(EmailStoreTest, AttachmentFilesArePrivateToTheAccountOrItsInstallationsGroup)
+{
+    struct Case {
+        const char* name;
+        unsigned attachmentFolderMode;
+        unsigned mailFolderMode, fileMode;
+    };
+    const Case cases[] = {
+        {"folder of one account", 0755, 0700, 0600},
+        {"folder shared by an installation's group", 02770, 02770, 0660},
+    };
+    storeAttachmentsIn(attachmentFolder_);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chmod(attachmentFolder_.c_str(), c.attachmentFolderMode), 0);
+        Email mail = makeMail("<mode" + std::to_string(++n) + "@x.de>");
+        mail.AddAttachment(attachment("bericht.pdf", "%PDF"));
+        std::string error;
+        ASSERT_TRUE(mail.Save(error, false)) << error;
+        const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_, mail.GetMailId());
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mailFolderMode);
+        ASSERT_EQ(::stat((folder + "bericht.pdf").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+    }
+}
+
+TEST_F(EmailStoreTest, StoresTheWholeSubject)
+{
+    std::string subject = "Re:\tAngebot f\xC3\xBCr O'Neil ";
+    while (subject.size() < 600)
+        subject += "und noch ein St\xC3\xBC" "ck ";
+    Email mail = makeMail("<long@x.de>");
+    mail.SetSubject(subject);
+    std::string error;
+    ASSERT_TRUE(mail.Save(error, false)) << error;
+    EXPECT_EQ(rows("select subject from email"), (std::vector<std::string>{subject}));
 }
 
 TEST_F(EmailStoreTest, AFailureAtAnyStepLeavesNothingAndARetryStoresTheMailWhole)

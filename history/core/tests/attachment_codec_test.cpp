@@ -185,6 +185,8 @@ TEST(AttachmentFiles, StoredNamesBecomeSafeBaseNamesOrAreRefused)
     const std::pair<std::string, std::optional<std::string>> cases[] = {
         {"Offer.doc", "Offer.doc"},
         {"  Angebot März.pdf ", "Angebot März.pdf"},
+        {"Foto\u202Egnp.exe", "Fotognp.exe"},
+        {"\u2066\u200F", std::nullopt},
         {"..hidden", "..hidden"},
         {"", std::nullopt},
         {"   ", std::nullopt},
