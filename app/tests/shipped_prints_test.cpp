@@ -2,33 +2,21 @@
 // templates and rur.writer beside the program, a user's records and nothing else. Each print is
 // started as a user starts it, in German and in English, and its report, read back with
 // pdftotext, holds the record's values. A report that nothing can show is named in a box.
-#include "app/contact.h"
 #include "app/html_help.h"
-#include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
-#include "base/core/contact_page.h"
-#include "base/ui/ui_text.h"
-#include "email/email_form.h"
+#include "app/tests/print_road_support.h"
 #include "history/birthday/birthdate_list.h"
 #include "history/followup/next_action.h"
-#include "platform/forms/testdriver.h"
-#include "platform/forms/wcontrol.h"
-#include "platform/forms/wgrid.h"
-#include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
-#include "platform/win/process.h"
 #include "search/search_form.h"
 #include "tools/print/print_report_daily.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
 
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
 using testsupport::ContactTest;
+using namespace printroad;
 
 namespace {
 
@@ -85,64 +73,22 @@ protected:
         TestDriver::Reset();
     }
 
-    void clickOnPage(int page, const char* button)
-    {
-        contact_->GetTabControl()->SetSelected(page);
-        ProcessPendingEvents();
-        auto* form = dynamic_cast<WForm*>(contact_->GetContactPage(page));
-        ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(TestDriver::Click(form->FindControl(button)));
-        settle();
-    }
-
-    // Opens the list window of the menu command and presses its print button.
-    template <typename Window>
-    void printFromWindow(MenuCommand command, WCommandButton* Window::*button)
-    {
-        bool ran = false;
-        TestDriver::QueueDialogScript([&](WDialog*) {
-            TestDriver::ContinueDialogScript([&](WDialog* dialog) {
-                auto* window = dynamic_cast<Window*>(dialog);
-                ASSERT_NE(window, nullptr);
-                settle();
-                TestDriver::Click(window->*button);
-                ran = true;
-                window->EndDialog(0);
-            });
-        });
-        TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command));
-        settle();
-        EXPECT_TRUE(ran);
-    }
-
     // The one report of the test, handed to the desktop, as text; no box on the way.
     std::string printedText()
     {
-        std::vector<std::string> boxes;
-        for (const auto& box : TestDriver::GetMessageBoxes())
-            boxes.push_back(box.text);
-        EXPECT_EQ(boxes, std::vector<std::string>{});
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{});
         if (opened_.size() != 1u) {
             ADD_FAILURE() << opened_.size() << " reports opened; log:\n" << logAfterEnd();
             return {};
         }
         EXPECT_EQ(opened_[0], program_ + "Files/WordReport0.pdf");
-        const win::RunResult run = win::runAndCollectOutput("/usr/bin/pdftotext", {opened_[0], "-"}, 60000);
-        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.error;
-        return run.output;
+        return pdfText(opened_[0]);
     }
 
     static void expectHolds(const std::string& text, const std::vector<std::string>& values)
     {
         for (const std::string& value : values)
             EXPECT_NE(text.find(value), std::string::npos) << value << " in:\n" << text;
-    }
-
-    // Boxes, progress windows and reports close and are freed through the event loop.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
     }
 
     std::vector<std::string> opened_;
@@ -156,7 +102,7 @@ protected:
 TEST_P(ShippedPrintsInEachLanguage, ThePersonPagePrintsThePerson)
 {
     open(GetParam());
-    clickOnPage(PAGE_PERSON, "btn_person_print");
+    clickOnPage(*contact_, PAGE_PERSON, "btn_person_print");
     expectHolds(printedText(), {"Anna Ameise", "Alpha Ltd", "Hafenweg 3", "20457 Hamburg", "040 123", "anna@alpha.de",
                                 german() ? "04.03.1970" : "1970-03-04"});
 }
@@ -164,7 +110,7 @@ TEST_P(ShippedPrintsInEachLanguage, ThePersonPagePrintsThePerson)
 TEST_P(ShippedPrintsInEachLanguage, TheHistoryPagePrintsTheEntry)
 {
     open(GetParam());
-    clickOnPage(PAGE_REPORT, "btn_report_print");
+    clickOnPage(*contact_, PAGE_REPORT, "btn_report_print");
     expectHolds(printedText(), {"Pumps discussed", "Send quote", "Alpha Ltd", "Anna Ameise",
                                 german() ? "02.01.2020 10:15" : "2020-01-02 10:15"});
 }
@@ -172,14 +118,14 @@ TEST_P(ShippedPrintsInEachLanguage, TheHistoryPagePrintsTheEntry)
 TEST_P(ShippedPrintsInEachLanguage, TheFollowUpListPrintsItsActions)
 {
     open(GetParam());
-    printFromWindow(MenuCommand::FollowUpList, &NextAction::btn_nextaction_print);
+    printFromWindow(*contact_, MenuCommand::FollowUpList, &NextAction::btn_nextaction_print);
     expectHolds(printedText(), {"Call Anna", "Alpha Ltd", "040 123", german() ? "06.01.2020" : "2020-01-06"});
 }
 
 TEST_P(ShippedPrintsInEachLanguage, TheBirthdayListPrintsItsPersons)
 {
     open(GetParam());
-    printFromWindow(MenuCommand::BirthdayList, &Birthdate::btn_birthdate_print);
+    printFromWindow(*contact_, MenuCommand::BirthdayList, &Birthdate::btn_birthdate_print);
     expectHolds(printedText(), {"Ameise", "Anna", "Alpha Ltd", german() ? "04.03.1970" : "1970-03-04"});
 }
 
@@ -201,24 +147,11 @@ TEST_P(ShippedPrintsInEachLanguage, TheDailyPrintPrintsTheDaysEntries)
 TEST_P(ShippedPrintsInEachLanguage, TheEmailPagePrintsTheMail)
 {
     open(GetParam());
-    contact_->GetTabControl()->SetSelected(PAGE_EMAIL);
-    auto* page = dynamic_cast<EmailForm*>(contact_->GetContactPage(PAGE_EMAIL));
+    EmailForm* page = chooseTheOnlyMail(*contact_);
     ASSERT_NE(page, nullptr);
-    auto* grid = dynamic_cast<WGrid*>(page->FindControl("grid_email"));
-    ASSERT_NE(grid, nullptr);
-    // The page loads its list on a thread of its own and shows it through a posted event.
-    QElapsedTimer waited;
-    waited.start();
-    while ((page->IsLoading() || grid->GetRowCount() < 1) && waited.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    ASSERT_EQ(grid->GetRowCount(), 1);
-    grid->SetCurrentRow(0);
-    settle();
     ASSERT_EQ(page->CurrentMailId(), 5u);
     TestDriver::Reset();
-    clickOnPage(PAGE_EMAIL, "btn_email_print");
+    clickOnPage(*contact_, PAGE_EMAIL, "btn_email_print");
     expectHolds(printedText(), {"Order 4711", "anna@alpha.de", "Please send 'the' quote."});
 }
 
@@ -233,12 +166,10 @@ TEST_F(ShippedPrintsTest, AReportNothingCanShowIsNamedInABox)
 {
     open(kEnglish);
     SetDocumentOpener([](const std::string&) { return false; });
-    clickOnPage(PAGE_PERSON, "btn_person_print");
+    clickOnPage(*contact_, PAGE_PERSON, "btn_person_print");
     const std::string report = program_ + "Files/WordReport0.pdf";
     EXPECT_TRUE(std::filesystem::exists(report));
-    std::vector<std::string> boxes;
-    for (const auto& box : TestDriver::GetMessageBoxes())
-        boxes.push_back(box.text);
+    const std::vector<std::string> boxes = boxTexts();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find(report), std::string::npos) << boxes[0];
 }
