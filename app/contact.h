@@ -204,7 +204,8 @@ public:
     // The daily history print: the entries created from `from` to `to` (local dates "YYYY-MM-DD",
     // both days whole) through the daily-report template.
     bool PrintReportDailyRange(const std::string& from, const std::string& to);
-    // What starts rur.writer and what opens a finished report; tests put fakes in place.
+    // What starts rur.writer and what opens a finished report (empty: the desktop's document
+    // opener); tests put fakes in place.
     void SetReportRunner(std::unique_ptr<printcore::ReportRunner> runner);
     void SetReportOpener(std::function<bool(const std::string& path)> opener);
 
@@ -336,7 +337,10 @@ private:
     void saveLanguage(int primaryLanguage, const char* function);
     void saveSettingsChoice(bool global);
     void openManual();
-    void showDocument(const std::string& path, const char* function);
+    // Shows the file through `opener` (empty: the desktop's document opener); false, after
+    // telling the user which file nothing could show, when it was not opened.
+    bool showDocument(const std::string& path, const char* function,
+                      const std::function<bool(const std::string& path)>& opener = {});
     void setCheckedInBothMenus(MenuCommand command, bool checked);
 
     // Database copies, the journal upload and the release of resources at exit.

@@ -392,13 +392,15 @@ void Contact::openManual()
 
 // Hands the file to the desktop's program for it; when there is none the user is told so,
 // with the file's name, instead of the command passing without a trace.
-void Contact::showDocument(const std::string& path, const char* function)
+bool Contact::showDocument(const std::string& path, const char* function,
+                           const std::function<bool(const std::string& path)>& opener)
 {
-    if (OpenDocument(path))
-        return;
+    if (opener ? opener(path) : OpenDocument(path))
+        return true;
     WriteDebugLog(std::string(function) + " - no program to show " + path, debuglog::kWarning);
     HMessageBox::Message(this, GetUiText("contact_caption"),
                          win::formatMessage(GetUiText("contact_noviewer"), {path}));
+    return false;
 }
 
 void Contact::setCheckedInBothMenus(MenuCommand command, bool checked)

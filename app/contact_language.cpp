@@ -10,6 +10,7 @@
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/files.h"
+#include "tools/print/core/print_templates.h"
 
 #include <cstdlib>
 
@@ -79,8 +80,14 @@ void Contact::ApplyLanguage(WLanguageID language)
     WriteDebugLog(primary == kGerman ? "Contact::Contact_Create - Language = German"
                                      : "Contact::Contact_Create - Language = English",
                   debuglog::kTrace);
-    if (primary != kGerman && product.exists() && registryWritable_)
-        product.setText("AddressDefaultPrintTemplate", "Address");
+    if (product.exists() && registryWritable_) {
+        if (primary != kGerman)
+            product.setText("AddressDefaultPrintTemplate", "Address");
+        // Every print of the pages and lists works from the start: a print that names no
+        // template yet gets the shipped one, which each language's folder holds.
+        if (!printcore::WriteMissingDefaultTemplates(product))
+            WriteDebugLog("Contact::ApplyLanguage - the default print templates could not be written", debuglog::kWarning);
+    }
 
     if (WTabControl* tabs = GetTabControl()) {
         for (int i = 0; i < 4 && i < tabs->GetTabCount(); ++i)

@@ -11,7 +11,6 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcursor.h"
 #include "platform/forms/wmenu.h"
-#include "platform/forms/wshell.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "search/search_form.h"
@@ -55,8 +54,9 @@ printcore::PrintServices Contact::printServices()
     services.reportNames = printing_->names.get();
     services.runner = printing_->runner.get();
     services.modalBusy = [this](bool leaving) { ModalBusy(leaving); };
+    // A report that nothing can show is named in a box: it exists, and the user must find it.
     services.openReport = [this](const std::string& path) {
-        return printing_->opener ? printing_->opener(path) : OpenFileWithDesktop(path);
+        return showDocument(path, "Contact::PrintWordReport", printing_->opener);
     };
     return services;
 }

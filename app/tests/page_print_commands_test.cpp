@@ -5,6 +5,7 @@
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/print_road_support.h"
 #include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
 #include "history/birthday/birthdate_list.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 using testsupport::ContactTest;
+using namespace printroad;
 
 namespace {
 
@@ -124,43 +126,6 @@ protected:
         ASSERT_TRUE(search_->MoveFirst());
     }
 
-    // Opens the list window of the menu command and presses its print button.
-    template <typename Window>
-    void printFromWindow(MenuCommand command, WCommandButton* Window::*button)
-    {
-        bool ran = false;
-        TestDriver::QueueDialogScript([&](WDialog*) {
-            TestDriver::ContinueDialogScript([&](WDialog* dialog) {
-                auto* window = dynamic_cast<Window*>(dialog);
-                ASSERT_NE(window, nullptr);
-                for (int i = 0; i < 5; ++i)
-                    ProcessPendingEvents();
-                TestDriver::Click(window->*button);
-                ran = true;
-                window->EndDialog(0);
-            });
-        });
-        TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command));
-        EXPECT_TRUE(ran);
-    }
-
-    void clickOnPage(int page, const char* button)
-    {
-        contact_->GetTabControl()->SetSelected(page);
-        ProcessPendingEvents();
-        auto* form = dynamic_cast<WForm*>(contact_->GetContactPage(page));
-        ASSERT_NE(form, nullptr);
-        ASSERT_TRUE(TestDriver::Click(form->FindControl(button)));
-    }
-
-    std::vector<std::string> boxTexts() const
-    {
-        std::vector<std::string> texts;
-        for (const auto& box : TestDriver::GetMessageBoxes())
-            texts.push_back(box.text);
-        return texts;
-    }
-
     RecordingRunner* runner_ = nullptr;
     SearchForm* search_ = nullptr;
     std::string folder_;
@@ -188,14 +153,14 @@ TEST_F(PagePrintCommandsTest, EachPagePrintsItsRecordsWithItsDefaultTemplate)
         std::vector<const char*> left;     // texts that must not be printed
     } cases[] = {
         {"person page", "PersonDefaultPrintTemplate", "PersonSheet",
-         [&] { clickOnPage(PAGE_PERSON, "btn_person_print"); }, {"Ant"}, {"Cat"}},
+         [&] { clickOnPage(*contact_, PAGE_PERSON, "btn_person_print"); }, {"Ant"}, {"Cat"}},
         {"history entry", "ReportDefaultPrintTemplate", "EntrySheet",
-         [&] { clickOnPage(PAGE_REPORT, "btn_report_print"); }, {"Called Alpha"}, {"Called Beta"}},
+         [&] { clickOnPage(*contact_, PAGE_REPORT, "btn_report_print"); }, {"Called Alpha"}, {"Called Beta"}},
         {"follow-up list", "NextActionDefaultPrintTemplate", "ActionSheet",
-         [&] { printFromWindow(MenuCommand::FollowUpList, &NextAction::btn_nextaction_print); }, {"Open task"},
+         [&] { printFromWindow(*contact_, MenuCommand::FollowUpList, &NextAction::btn_nextaction_print); }, {"Open task"},
          {"Done task"}},
         {"birthday list", "BirthdateDefaultPrintTemplate", "BirthdaySheet",
-         [&] { printFromWindow(MenuCommand::BirthdayList, &Birthdate::btn_birthdate_print); }, {"Ant", "Cat"}, {}},
+         [&] { printFromWindow(*contact_, MenuCommand::BirthdayList, &Birthdate::btn_birthdate_print); }, {"Ant", "Cat"}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -229,7 +194,7 @@ TEST_F(PagePrintCommandsTest, AHistoryTemplateWithoutItsStatementIsRefused)
     setDefault("ReportDefaultPrintTemplate", "EntryBare");
     findBerlin();
     TestDriver::Reset();
-    clickOnPage(PAGE_REPORT, "btn_report_print");
+    clickOnPage(*contact_, PAGE_REPORT, "btn_report_print");
     for (int i = 0; i < 5; ++i)
         ProcessPendingEvents();
     EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("contact_epd_sqlfilemissing") + folder_ + "EntryBare.sql"});

@@ -6,6 +6,7 @@
 #include "app/login.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/print_road_support.h"
 #include "base/core/contact_page.h"
 #include "base/testsupport/log_entries.h"
 #include "base/ui/ui_text.h"
@@ -24,16 +25,12 @@
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
 
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QThread>
-
 #include <fstream>
 
 #include <gtest/gtest.h>
 
 using testsupport::ContactTest;
+using namespace printroad;
 
 namespace {
 
@@ -145,20 +142,6 @@ protected:
         return nullptr;
     }
 
-    std::string pdfText(const std::string& pdf)
-    {
-        const win::RunResult run = win::runAndCollectOutput("/usr/bin/pdftotext", {pdf, "-"}, 60000);
-        EXPECT_TRUE(run.finished && run.exitCode == 0) << run.error;
-        return run.output;
-    }
-
-    // The progress window closes and is freed through the event loop.
-    static void settle()
-    {
-        for (int i = 0; i < 5; ++i)
-            ProcessPendingEvents();
-    }
-
     SearchForm* search_ = nullptr;
     WatchedRunner* runner_ = nullptr;
     std::vector<std::string> opened_;
@@ -242,21 +225,8 @@ TEST_F(PrintRoadTest, TheEmailPagePrintsTheSelectedMailThroughRurWriter)
         << "<p>{{Subject}}</p><p>From {{FROM}}</p><p>{{Text}}</p>";
     win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("EmailDefaultPrintTemplate", "Mail");
 
-    contact_->GetTabControl()->SetSelected(PAGE_EMAIL);
-    auto* page = dynamic_cast<EmailForm*>(contact_->GetContactPage(PAGE_EMAIL));
+    EmailForm* page = chooseTheOnlyMail(*contact_);
     ASSERT_NE(page, nullptr);
-    auto* grid = dynamic_cast<WGrid*>(page->FindControl("grid_email"));
-    ASSERT_NE(grid, nullptr);
-    // The page loads its list on a thread of its own and shows it through a posted event.
-    QElapsedTimer waited;
-    waited.start();
-    while ((page->IsLoading() || grid->GetRowCount() < 1) && waited.elapsed() < 30000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    ASSERT_EQ(grid->GetRowCount(), 1);
-    grid->SetCurrentRow(0);
-    settle();
     ASSERT_EQ(page->CurrentMailId(), 5u);
 
     ASSERT_TRUE(TestDriver::Click(page->FindControl("btn_email_print")));

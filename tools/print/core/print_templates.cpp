@@ -67,4 +67,13 @@ std::string DefaultTemplateName(win::Hive root, const std::string& settingsKey, 
     return name;
 }
 
+bool WriteMissingDefaultTemplates(const win::RegistryKey& key)
+{
+    bool ok = true;
+    for (const DefaultTemplate& entry : kDefaultTemplates)
+        if (key.text(entry.valueName).value_or("").empty())
+            ok = key.setText(entry.valueName, entry.name) == win::RegStatus::Ok && ok;
+    return ok;
+}
+
 }  // namespace printcore

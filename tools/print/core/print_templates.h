@@ -36,4 +36,24 @@ std::string ReadTemplateStatement(const std::string& templatePath);
 std::string DefaultTemplateName(win::Hive root, const std::string& settingsKey, const std::string& productKey,
                                 const std::string& valueName);
 
+// The templates an installation prints with until somebody names others: each print's registry
+// value and the shipped template it names. Every language's folder holds a template of that name.
+struct DefaultTemplate {
+    const char* valueName;
+    const char* name;
+};
+inline constexpr DefaultTemplate kDefaultTemplates[] = {
+    {"AddressDefaultPrintTemplate", "Address"},
+    {"PersonDefaultPrintTemplate", "~Person"},
+    {"ReportDefaultPrintTemplate", "~Kontaktbericht"},
+    {"NextActionDefaultPrintTemplate", "~Wiedervorlagen"},
+    {"BirthdateDefaultPrintTemplate", "~Geburtstagsliste"},
+    {"ReportDailyDefaultPrintTemplate", "~Tagesbericht"},
+    {"EmailDefaultPrintTemplate", "~EMail"},
+};
+
+// Writes into the key each default template whose value is missing or empty; names already set
+// stay. False when a value could not be written.
+bool WriteMissingDefaultTemplates(const win::RegistryKey& key);
+
 }  // namespace printcore

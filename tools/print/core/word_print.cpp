@@ -135,7 +135,8 @@ bool PrintWordReport(const PrintServices& services, const std::string& templateP
     if (!RunWordReport(services, templatePath, progress, rows))
         return false;
     progress->SetActionText(services.ui.Text("contact_epd_openwordreport"));
-    // The desktop's answer is not the print's: the report exists either way.
+    // The desktop's answer is not the print's: the report exists either way, and an opener
+    // that finds nothing to show it with names the file to the user.
     if (services.openReport)
         services.openReport(reportPath);
     return true;

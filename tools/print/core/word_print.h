@@ -39,7 +39,8 @@ struct PrintServices {
     win::Clock* clock = nullptr;  // null: win::ProgramClock()
     // leaving false while the program runs, true when it ended.
     std::function<void(bool leaving)> modalBusy;
-    // Hands the finished report to the desktop.
+    // Hands the finished report to the desktop; where nothing can show it, tells the user the
+    // file's name.
     std::function<bool(const std::string& path)> openReport;
     ExportOptions exportOptions;
 };

@@ -1,10 +1,11 @@
-// The installation side of printing and the daily periods: the program's registration that
-// keeps what is there, the version adjustment of the template files, the runner of real
+// The installation side of printing and the daily periods: the program's registration and the
+// default templates, both keeping what is there, the version adjustment of the template files, the runner of real
 // processes killing a running program, and the periods counted from the local date.
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
 #include "tools/print/core/daily_period.h"
+#include "tools/print/core/print_templates.h"
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/report_setup.h"
 #include "tools/print/core/word_print.h"
@@ -29,6 +30,21 @@ TEST(PrintSetup, RegistrationFillsOnlyWhatIsMissing)
     win::RegistryKey(win::Hive::LocalMachine, kProgramCommandKey).setText("", "/elsewhere/rur.writer");
     ASSERT_TRUE(RegisterReportProgram("/opt/rur/"));
     EXPECT_EQ(FindReportProgram(), "/elsewhere/rur.writer");
+}
+
+TEST(PrintSetup, DefaultTemplatesFillOnlyWhatIsMissing)
+{
+    testsupport::TempDir dir;
+    testsupport::useSystemFolders(dir);
+    const win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+    ASSERT_EQ(key.create(), win::RegStatus::Ok);
+    key.setText("PersonDefaultPrintTemplate", "Visitenkarte");
+    key.setText("EmailDefaultPrintTemplate", "");
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key));
+    EXPECT_EQ(key.text("PersonDefaultPrintTemplate"), "Visitenkarte");
+    EXPECT_EQ(key.text("EmailDefaultPrintTemplate"), "~EMail");
+    EXPECT_EQ(key.text("BirthdateDefaultPrintTemplate"), "~Geburtstagsliste");
+    EXPECT_EQ(key.text("ReportDailyDefaultPrintTemplate"), "~Tagesbericht");
 }
 
 TEST(PrintSetup, TheVersionAdjustmentRenamesAndDeletesAsTheVersionNeeds)
