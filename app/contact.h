@@ -306,6 +306,7 @@ private:
     void readLanguage();
     void loadTexts();
     void chooseSettingsKey();
+    void giveShippedDefaultCountry();
     void readSyncClientId();
     void readDatabaseVersion();
     void installAccelerators();

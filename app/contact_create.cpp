@@ -10,6 +10,7 @@
 #include "app/login.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "records/address/core/default_country.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -150,6 +151,19 @@ void Contact::readDatabaseVersion()
     query_checkdb.Close();
 }
 
+// A new installation (or a user's new settings key) starts with the shipped default country, so
+// new addresses get a country and the post-code lookup works from the first address on.
+void Contact::giveShippedDefaultCountry()
+{
+    WQuery query(&transaction_1);
+    const bool exists =
+        query.Open("SELECT CCODEID FROM COUNTRYCODE WHERE CCODEID = " + std::to_string(addresscore::kShippedDefaultCountry)) &&
+        !query.IsEOF();
+    query.Close();
+    if (addresscore::SetShippedDefaultCountry(win::RegistryKey(registryRoot_, settingsKey_), exists))
+        WriteDebugLog("Contact::Contact_Create - default country of new addresses set to the shipped one", debuglog::kTrace);
+}
+
 void Contact::chooseSettingsKey()
 {
     settingsKey_ = productKey_;
@@ -157,6 +171,8 @@ void Contact::chooseSettingsKey()
     const auto global = product.text("UseGlobalSettings");
     if (global && std::atoi(global->c_str()) == 0 && loginInfo_.IsLoggedIn())
         settingsKey_ = productKey_ + "\\Users\\" + loginInfo_.UserName;
+    if (registryWritable_)
+        giveShippedDefaultCountry();
 
     const auto fontSize =
         integerValue(win::RegistryKey(registryRoot_, settingsKey_).value("FontSize"));

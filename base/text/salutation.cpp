@@ -49,7 +49,8 @@ Language languageOf(std::string_view salutation)
     // "Frä" in UTF-8 and in the old code page.
     if (beginsWithAny(salutation, {"Herr", "Frau", "Fr\xC3\xA4", "Fr\xE4"}))
         return Language::German;
-    if (beginsWithAny(salutation, {"Mr", "Mis"}))
+    // "Ms" is the usual English salutation of a woman today; it is English like "Mrs".
+    if (beginsWithAny(salutation, {"Mr", "Mis", "Ms"}))
         return Language::English;
     return Language::None;
 }
@@ -64,7 +65,7 @@ std::string BuildSalutation(std::string_view salutation, const std::optional<std
     if (language == Language::English) {
         if (name.empty())
             return "Ladies and Gentlemen";
-        const bool female = beginsWithAny(salutation, {"Frau", "Mrs", "Madam", "Miss"});
+        const bool female = beginsWithAny(salutation, {"Frau", "Mrs", "Ms", "Madam", "Miss"});
         return female ? "Dear Madam" : "Dear Sir";
     }
     if (language == Language::None)

@@ -11,7 +11,7 @@ class WTransaction;
 
 namespace apptext {
 
-// German for a salutation beginning with "Herr", "Frau" or "Frä", English for "Mr" or "Mis"
+// German for a salutation beginning with "Herr", "Frau" or "Frä", English for "Mr", "Mis" or "Ms"
 // (case of A to Z ignored), otherwise an empty text. German names the surname, after the title
 // for letters when there is one; English uses neither.
 std::string BuildSalutation(std::string_view salutation, const std::optional<std::string>& letterTitle,

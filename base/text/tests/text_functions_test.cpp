@@ -139,6 +139,8 @@ TEST(Salutation, ChoosesLanguageAndPhraseByTheSalutationText)
         {"Herr", "Dr.", "   ", "Sehr geehrte Damen und Herren"},
         {"Mrs", "Dr.", "Smith", "Dear Madam"},
         {"MISS", std::nullopt, "Smith", "Dear Madam"},
+        {"Ms", std::nullopt, "Smith", "Dear Madam"},
+        {"Ms", std::nullopt, "", "Ladies and Gentlemen"},
         {"Mr", "Dr.", "Smith", "Dear Sir"},
         {"Mr", std::nullopt, "", "Ladies and Gentlemen"},
         {"Firma", std::nullopt, "Meier", ""},

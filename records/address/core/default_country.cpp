@@ -32,6 +32,13 @@ std::optional<std::int64_t> ReadDefaultCountryCode(const win::RegistryKey& setti
     return std::nullopt;
 }
 
+bool SetShippedDefaultCountry(const win::RegistryKey& settingsKey, bool shippedCountryExists) {
+    if (!shippedCountryExists || settingsKey.value(kDefaultCountryCodeValue))
+        return false;
+    return settingsKey.create() == win::RegStatus::Ok &&
+           settingsKey.setText(kDefaultCountryCodeValue, std::to_string(kShippedDefaultCountry)) == win::RegStatus::Ok;
+}
+
 std::string DefaultCountrySql(const std::optional<std::int64_t>& country) {
     return country ? std::to_string(*country) : std::string("NULL");
 }

@@ -20,6 +20,14 @@ std::optional<std::int64_t> ParseDefaultCountryCode(std::string_view text);
 // The setting from the settings key (a text value, or a number value as it stands).
 std::optional<std::int64_t> ReadDefaultCountryCode(const win::RegistryKey& settingsKey);
 
+// The country that a new installation's addresses get (Deutschland in the shipped database).
+inline constexpr std::int64_t kShippedDefaultCountry = 1;
+
+// Gives a settings key that never had the setting the shipped default country, when that country
+// exists. An empty value stands for "no default" chosen in the country list and is kept, so the
+// default never comes back once the user removed it. True when the value was written.
+bool SetShippedDefaultCountry(const win::RegistryKey& settingsKey, bool shippedCountryExists);
+
 // The SQL text of the country in the INSERT: the number, or "NULL".
 std::string DefaultCountrySql(const std::optional<std::int64_t>& country);
 

@@ -256,7 +256,7 @@ TEST_P(SettingsDialogs, RenameDialogRenamesAndSaves)
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         auto& rename = *static_cast<RenameDbField*>(dialog);
         preselected = rename.tb_rename_newname->GetText();
-        TestDriver::SetText(rename.tb_rename_newname, "Tel1");  // an old text of the table
+        TestDriver::SetText(rename.tb_rename_newname, "Tel 1");  // an old text of the table
         TestDriver::Click(rename.btn_rename_rename);
         TestDriver::SetText(rename.tb_rename_newname, "Zentrale");
         TestDriver::Click(rename.btn_rename_rename);
@@ -269,8 +269,8 @@ TEST_P(SettingsDialogs, RenameDialogRenamesAndSaves)
     EXPECT_EQ(RunRenameDbField(nullptr, services_, german ? 15 : 0), 1);
     EXPECT_TRUE(cut.empty()) << ::testing::PrintToString(cut);
     if (german) {
-        EXPECT_EQ(preselected, "Tel 1");
-        EXPECT_EQ(lines, std::vector<std::string>{std::string(20, ' ') + "Tel 1 --> " + GetUiText("rename_renamedto") +
+        EXPECT_EQ(preselected, "Telefon 1");
+        EXPECT_EQ(lines, std::vector<std::string>{std::string(16, ' ') + "Telefon 1 --> " + GetUiText("rename_renamedto") +
                                                   " --> Zentrale"});
         EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("rename_illchar")});
         EXPECT_NE(testsupport::readFile(file).find("NewText0_3=Zentrale"), std::string::npos);

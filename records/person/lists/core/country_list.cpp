@@ -147,8 +147,9 @@ bool CountryListEditor::RemoveDefaultCountry()
 {
     if (!services_.IsRegistryWritable())
         return false;
+    // An empty value, not a missing one: a missing value gets the shipped default at the next start.
     const win::RegistryKey key = settingsKey(services_);
-    if (!key.exists() || key.deleteValue(addresscore::kDefaultCountryCodeValue) != win::RegStatus::Ok)
+    if (!key.exists() || key.setText(addresscore::kDefaultCountryCodeValue, "") != win::RegStatus::Ok)
         return false;
     services_.WriteDebugLog("AddressCountryCode::btn_lbset_add_Click:: default country code deleted ", 4);
     return true;
@@ -159,8 +160,9 @@ bool CountryListEditor::DropStaleDefault()
     const std::string value = DefaultCountry();
     const win::RegistryKey key = settingsKey(services_);
     if (value.empty()) {
-        // A value that is no country id at all is stale as well.
-        if (key.value(addresscore::kDefaultCountryCodeValue))
+        // A value that is no country id at all is stale as well; an empty one is "no default".
+        const std::optional<win::RegValue> stored = key.value(addresscore::kDefaultCountryCodeValue);
+        if (stored && !(stored->type == win::RegType::Text && stored->text.empty()))
             return RemoveDefaultCountry();
         return false;
     }

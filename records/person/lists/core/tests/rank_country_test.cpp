@@ -120,7 +120,8 @@ TEST_F(ListsTest, TheDefaultCountryGoesToTheSettingsKeyAndToTheNextNewAddress)
     EXPECT_EQ(countries.DefaultCountry(), "");
     ASSERT_EQ(settings.setText(addresscore::kDefaultCountryCodeValue, "1; drop table ADDRESS"), win::RegStatus::Ok);
     EXPECT_TRUE(countries.DropStaleDefault());
-    EXPECT_FALSE(settings.value(addresscore::kDefaultCountryCodeValue).has_value());
+    EXPECT_EQ(settings.text(addresscore::kDefaultCountryCodeValue), std::optional<std::string>(""));
+    EXPECT_FALSE(countries.DropStaleDefault());  // "no default" is not stale
     EXPECT_TRUE(countries.SetDefaultCountry(2));
     EXPECT_TRUE(countries.RemoveDefaultCountry());
     EXPECT_EQ(countries.DefaultCountry(), "");

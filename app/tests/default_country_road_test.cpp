@@ -1,0 +1,57 @@
+// A fresh installation gives new addresses the shipped default country, with no setting made by
+// hand, and keeps a default the user removed on purpose removed.
+#include "app/contact.h"
+#include "app/tests/contact_fixture.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/win/registry.h"
+#include "search/search_form.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ContactTest;
+
+namespace {
+
+class DefaultCountryRoadTest : public ContactTest {
+protected:
+    std::string value(const std::string& sql)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        EXPECT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        if (!query.Open(sql) || !query.MoveFirst())
+            return "<no row>";
+        return query.GetString(1);
+    }
+};
+
+TEST_F(DefaultCountryRoadTest, ANewAddressGetsTheShippedDefaultCountry)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    const win::RegistryKey product(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+    EXPECT_EQ(product.text("DefaultCountryCode"), std::optional<std::string>("1"));
+
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_newaddress));
+    ProcessPendingEvents();
+    const int created = contact_->GetAddressId();
+    ASSERT_GT(created, 0);
+    EXPECT_EQ(value("select c.code from address a join countrycode c on c.ccodeid = a.ccodeid where a.addressid = " +
+                    std::to_string(created)),
+              "D");
+
+    // A country removed as the default on purpose stays removed at the next start.
+    contact_.reset();
+    ASSERT_EQ(product.setText("DefaultCountryCode", ""), win::RegStatus::Ok);
+    contact_ = std::make_unique<Contact>();
+    createLoggedIn();
+    EXPECT_EQ(product.text("DefaultCountryCode"), std::optional<std::string>(""));
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// Field-caption renames on a fresh installation: every field of the built-in tables, renamed in
+// either language and saved as the rename dialog saves it, shows its new caption after the next
+// start in every UI text the table names (page labels, grid headings, the column names of the
+// person list and the serial-letter export), and on the address page and the search grid.
+#include "app/contact.h"
+#include "app/tests/contact_fixture.h"
+#include "base/text/field_rename_tables.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wcontrol.h"
+#include "records/address/address_form.h"
+#include "search/search_form.h"
+#include "tools/settings/core/field_rename.h"
+
+#include <gtest/gtest.h>
+
+using testsupport::ContactTest;
+
+namespace {
+
+class FieldRenameRoadTest : public ContactTest, public ::testing::WithParamInterface<int> {
+protected:
+    // A new caption per group that no table holds: "Neufeld A", "Neufeld B", ...
+    static std::string newCaption(std::size_t group)
+    {
+        return std::string("Neufeld ") + static_cast<char>('A' + group % 26) + (group >= 26 ? "x" : "");
+    }
+
+    // The column heading of the search grid for the column name.
+    static std::optional<std::string> heading(WGrid* grid, const std::string& wanted)
+    {
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (grid->GetColumnTitle(c) == wanted)
+                return wanted;
+        return std::nullopt;
+    }
+};
+
+TEST_P(FieldRenameRoadTest, EveryRenamedFieldShowsItsNewCaptionAfterTheNextStart)
+{
+    const int language = GetParam();
+    // The user switches the language in the menu; the program starts in it from then on.
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+        contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
+
+    toolsettings::FieldRenames renames(language);
+    const auto& groups = renames.Groups();
+    ASSERT_FALSE(groups.empty());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        ASSERT_EQ(renames.CheckNewName(newCaption(g)), toolsettings::NameCheck::Ok) << newCaption(g);
+        ASSERT_TRUE(renames.SetNewName(groups[g].caption, newCaption(g))) << groups[g].caption;
+    }
+    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
+
+    contact_ = std::make_unique<Contact>();
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t e = 0; e < groups[g].entries.size(); ++e) {
+            const auto& entry = groups[g].entries[e];
+            const std::string text = GetUiText(entry.tag);
+            EXPECT_NE(text.find(renames.EntryNewText(g, e)), std::string::npos)
+                << groups[g].caption << ": " << entry.tag << " = " << text;
+        }
+    }
+
+    // The telephone field on the page and in the grid, as the user sees them.
+    const std::string phone = newCaption(0);
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    ASSERT_NE(address, nullptr);
+    auto* label = dynamic_cast<WLabel*>(address->FindControl("lbl_address_phone1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetText().rfind(phone, 0), 0u) << label->GetText();
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ProcessPendingEvents();
+    EXPECT_TRUE(heading(search->grid_search_address, phone).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, FieldRenameRoadTest, ::testing::Values(7, 9));
+
+}  // namespace
