@@ -7,10 +7,10 @@
 // build/screenshots/ for a person to look at.
 #include "app/contact.h"
 #include "app/tests/contact_fixture.h"
-#include "app/tests/screenshots.h"
 #include "base/core/contact_page.h"
 #include "base/ui/program_pictures.h"
 #include "history/core/attachment_files.h"
+#include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
@@ -52,7 +52,7 @@ TEST_P(ButtonPicturesTest, EveryPictureAPageNamesIsShippedAndTellsItsButtonsApar
     ProcessPendingEvents();
     auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
     ASSERT_NE(search, nullptr);
-    testsupport::saveScreenshot(contact_.get(), "buttons_search" + suffix);
+    formstest::saveScreenshot(contact_.get(), "buttons_search" + suffix);
     TestDriver::SetText(search->tb_search_city, "Berlin");
     ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
     ASSERT_TRUE(search->MoveFirst());
@@ -65,7 +65,7 @@ TEST_P(ButtonPicturesTest, EveryPictureAPageNamesIsShippedAndTellsItsButtonsApar
         contact_->GetTabControl()->SetSelected(page);
         ProcessPendingEvents();
         if (page != PAGE_SEARCH)
-            testsupport::saveScreenshot(contact_.get(), "buttons_page" + std::to_string(page) + suffix);
+            formstest::saveScreenshot(contact_.get(), "buttons_page" + std::to_string(page) + suffix);
         std::map<std::string, std::set<std::string>> buttonsOfPicture;  // picture content -> buttons
         std::map<std::string, std::set<std::string>> filesOfPicture;    // picture content -> file names
         for (WControl* control : form->GetControls()) {

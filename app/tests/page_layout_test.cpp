@@ -8,7 +8,7 @@
 #include "app/contact.h"
 #include "base/core/contact_page.h"
 #include "app/tests/contact_fixture.h"
-#include "app/tests/screenshots.h"
+#include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wmenu.h"
@@ -213,7 +213,7 @@ protected:
         saveScreenshot(contact_.get(), name);
     }
 
-    static void saveScreenshot(WForm* form, const std::string& name) { testsupport::saveScreenshot(form, name); }
+    static void saveScreenshot(WForm* form, const std::string& name) { formstest::saveScreenshot(form, name); }
 };
 
 class PageLayoutAtStartTest : public PageLayoutTest, public ::testing::WithParamInterface<StartCase> {};
