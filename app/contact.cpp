@@ -16,11 +16,13 @@
 #include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "conduit/hotsync/registrations.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wclipboard.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
+#include "printforms/core/form_install.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -57,8 +59,11 @@ Contact::Contact()
     createWorkingDirectories();
     checkOptionalFiles();
     writeOdbcEntries();
-    // rur.writer stands in the word processor's registry place, so a new installation prints.
+    // rur.writer stands in the word processor's registry place, so a new installation prints;
+    // the form printer and the handheld's sync driver beside this program are registered for
+    // this user where no working installation is, so every user and a moved folder find them.
     printcore::RegisterReportProgram(programDirectory_);
+    registerShippedPrograms();
     readSwitches();
     checkAddressDataSource();
     // File attributes (archive, normal) have no meaning on this system: nothing to reset.
@@ -176,6 +181,14 @@ void Contact::checkOptionalFiles()
                                          {programDirectory_ + file}),
                       debuglog::kError);
     }
+}
+
+void Contact::registerShippedPrograms()
+{
+    if (formcore::RegisterFormPrinter(programDirectory_) == formcore::RegisterResult::Written)
+        WriteDebugLog("Contact::Contact - rur.form registered in " + programDirectory_, debuglog::kTrace);
+    if (!hotsync::RegisterHotSyncDriver(programDirectory_))
+        WriteDebugLog("Contact::Contact - no HotSync driver registered", debuglog::kTrace);
 }
 
 void Contact::writeOdbcEntries()

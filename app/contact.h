@@ -298,6 +298,7 @@ private:
     void createWorkingDirectories();
     void checkOptionalFiles();
     void writeOdbcEntries();
+    void registerShippedPrograms();
     void readSwitches();
     void checkAddressDataSource();
 

@@ -14,6 +14,7 @@
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
+#include <tuple>
 
 namespace {
 
@@ -198,21 +199,22 @@ void ReportForm::SetButtonPictures()
 {
     // A picture file that is not installed leaves the button empty; a standard icon of the
     // desktop style stands in, so every button shows what it does.
+    // The print button takes the theme's printer, so it never looks like the save button.
     using P = WStandardPicture;
-    const std::pair<WCommandButton*, WStandardPicture> fallbacks[] = {
-        {btn_report_created, P::DetailedView},
-        {btn_report_print, P::Save},
-        {btn_report_new, P::File},
-        {btn_report_delete, P::Trash},
-        {btn_report_newnextaction, P::NewFolder},
-        {btn_report_file_attach, P::FileLink},
-        {btn_report_file_open, P::Open},
-        {btn_report_file_save, P::FloppyDrive},
-        {btn_report_file_delete, P::Discard},
-        {btn_report_file_advanced, P::ArrowDown},
+    const std::tuple<WCommandButton*, WStandardPicture, const char*> fallbacks[] = {
+        {btn_report_created, P::DetailedView, nullptr},
+        {btn_report_print, P::File, "document-print"},
+        {btn_report_new, P::File, nullptr},
+        {btn_report_delete, P::Trash, nullptr},
+        {btn_report_newnextaction, P::NewFolder, nullptr},
+        {btn_report_file_attach, P::FileLink, nullptr},
+        {btn_report_file_open, P::Open, nullptr},
+        {btn_report_file_save, P::FloppyDrive, nullptr},
+        {btn_report_file_delete, P::Discard, nullptr},
+        {btn_report_file_advanced, P::ArrowDown, nullptr},
     };
-    for (const auto& [button, standard] : fallbacks) {
+    for (const auto& [button, standard, themeIcon] : fallbacks) {
         if (button)
-            button->SetMissingPicture(standard);
+            button->SetMissingPicture(standard, themeIcon);
     }
 }

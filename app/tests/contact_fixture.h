@@ -34,8 +34,11 @@ protected:
         // An installation comes with its print templates; without them the start says so.
         std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "PrintTemplates", program_ + "PrintTemplates",
                               std::filesystem::copy_options::recursive);
+        // And with the pictures of its buttons and windows.
+        std::filesystem::copy(RUR_PROGRAM_DIR_BUILT "images", program_ + "images", std::filesystem::copy_options::recursive);
         writeFile(program_ + "manual.pdf", "%PDF-1.4\n");
         writeFile(program_ + "anleit.pdf", "%PDF-1.4\n");
+        layOutProgramFolder();
         EnsureGuiApplication();
         TestDriver::Reset();
         contact_ = std::make_unique<Contact>();
@@ -46,6 +49,10 @@ protected:
         contact_.reset();
         TestDriver::Reset();
     }
+
+    // Adds to the program folder what a test's installation holds beyond the databases, print
+    // templates and manuals, before the main window is made.
+    virtual void layOutProgramFolder() {}
 
     // Creates the window with the administrator logging in at creation.
     void createLoggedIn()

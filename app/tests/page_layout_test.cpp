@@ -1,12 +1,14 @@
 // The address and search pages as the program shows them right after its start, in German and
 // English and in the normal and the large font: every label, check box and option button shows
 // its whole caption (the self-sizing ones exactly as wide as their text needs), the menu bar
-// shows every title, and a picture of each page is written to build/screenshots/ (or to the
-// folder RUR_SCREENSHOT_DIR names) for a person to look at.
+// shows every title, and a picture of each page (the person, history and e-mail pages too) is
+// written to build/screenshots/ (or to the folder RUR_SCREENSHOT_DIR names) for a person to look
+// at.
 #include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
 #include "base/core/contact_page.h"
 #include "app/tests/contact_fixture.h"
+#include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wmenu.h"
@@ -18,7 +20,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenuBar>
-#include <QPixmap>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -27,8 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 
 using testsupport::ContactTest;
 
@@ -49,13 +48,6 @@ std::string caseName(const StartCase& c)
 void PrintTo(const StartCase& c, std::ostream* out)
 {
     *out << caseName(c);
-}
-
-std::string screenshotFolder()
-{
-    if (const char* folder = std::getenv("RUR_SCREENSHOT_DIR"); folder && *folder)
-        return std::string(folder) + "/";
-    return std::string(RUR_TEST_BIN_DIR) + "../screenshots/";
 }
 
 void pump()
@@ -221,14 +213,7 @@ protected:
         saveScreenshot(contact_.get(), name);
     }
 
-    static void saveScreenshot(WForm* form, const std::string& name)
-    {
-        std::filesystem::create_directories(screenshotFolder());
-        const QPixmap picture = form->GetWidget()->grab();
-        ASSERT_FALSE(picture.isNull());
-        const std::string file = screenshotFolder() + name + ".png";
-        EXPECT_TRUE(picture.save(QString::fromStdString(file))) << file;
-    }
+    static void saveScreenshot(WForm* form, const std::string& name) { formstest::saveScreenshot(form, name); }
 };
 
 class PageLayoutAtStartTest : public PageLayoutTest, public ::testing::WithParamInterface<StartCase> {};
@@ -242,6 +227,10 @@ TEST_P(PageLayoutAtStartTest, PagesShowEveryCaptionInFullAndTheMenuBarEveryTitle
     saveScreenshot(PAGE_ADDRESS, "address_page_" + caseName(c));
     expectCaptionsInFull(PAGE_SEARCH);
     saveScreenshot(PAGE_SEARCH, "search_page_" + caseName(c));
+    // The other pages' pictures, with their buttons, to look at.
+    for (const auto& [page, name] : {std::pair{PAGE_PERSON, "person_page_"}, std::pair{PAGE_REPORT, "history_page_"},
+                                     std::pair{PAGE_EMAIL, "email_page_"}})
+        saveScreenshot(page, name + caseName(c));
 }
 
 INSTANTIATE_TEST_SUITE_P(StartSettings, PageLayoutAtStartTest,

@@ -1,6 +1,6 @@
 // rur.hotsync: the desktop sync driver. Runs every registered conduit over the handheld's
-// databases (".pdb" files in a folder), or configures them, and registers itself as the
-// desktop software's HotSync program.
+// databases (".pdb" files in a folder), or configures them, or registers itself as the desktop
+// software's HotSync program (the main program does so at its start where none is registered).
 // Usage: rur.hotsync [--handheld DIR] [--creator ID] [--configure] | --register
 // Exit codes: 0 done, 1 a conduit could not run or failed, 2 bad usage.
 #include "conduit/hotsync/registrations.h"
@@ -19,7 +19,7 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--register") {
             // The installation's step; a store that cannot be written is reported, not fatal.
-            if (!hotsync::RegisterHotSyncPath(win::programDirectory() + "rur.hotsync"))
+            if (!hotsync::RegisterHotSyncPath(win::programDirectory() + hotsync::kDriverFile))
                 std::fprintf(stderr, "rur.hotsync: HotSyncPath could not be written\n");
             return 0;
         }

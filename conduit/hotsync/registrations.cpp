@@ -3,6 +3,7 @@
 
 #include "conduit/conduit_record.h"
 #include "conduit/sync_host.h"
+#include "platform/win/files.h"
 #include "platform/win/registry.h"
 
 #include <algorithm>
@@ -15,6 +16,13 @@ constexpr const char* kRecordValue = "Record";
 constexpr const char* kSyncTypeValue = "SyncType";
 
 win::RegistryKey keyOf(const std::string& creator) { return win::RegistryKey(win::Hive::CurrentUser, kConduitsKey).subKey(creator); }
+
+// The driver program at `programPath` runs and has its conduit manager beside it.
+bool isWorkingDriver(const std::string& programPath)
+{
+    return win::isExecutableFile(programPath) &&
+           win::pathExists(win::parentDirectory(programPath) + "/" + kConduitManagerFile);
+}
 }  // namespace
 
 int InstallConduit(const std::vector<std::uint8_t>& record)
@@ -84,6 +92,19 @@ bool RegisterHotSyncPath(const std::string& programPath)
 {
     return win::RegistryKey(win::Hive::CurrentUser, kDesktopCoreKey).setText(kHotSyncPathValue, programPath) ==
            win::RegStatus::Ok;
+}
+
+bool RegisterHotSyncDriver(const std::string& programDirectory)
+{
+    const std::optional<std::string> present =
+        win::RegistryKey(win::Hive::CurrentUser, kDesktopCoreKey).text(kHotSyncPathValue);
+    if (present && isWorkingDriver(*present))
+        return true;
+    std::string folder = programDirectory;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    const std::string driver = folder + kDriverFile;
+    return isWorkingDriver(driver) && RegisterHotSyncPath(driver);
 }
 
 }  // namespace hotsync

@@ -1,6 +1,7 @@
 // The conduit manager's registrations, kept in the registry store (HKEY_CURRENT_USER
 // "Software\rur\rur.hotsync\Conduits\<creator id>", the record as bytes and the sync type the
-// conduit's configuration chose), and where the sync driver is registered ("HotSyncPath").
+// conduit's configuration chose), and where the sync driver is registered ("HotSyncPath", which
+// the main program writes at its start where no working driver is registered).
 #pragma once
 
 #include <cstdint>
@@ -35,7 +36,17 @@ std::vector<std::string> RegisteredCreators();
 std::int32_t SyncTypeOf(const std::string& creator);
 bool SetSyncType(const std::string& creator, std::int32_t type);
 
+// The driver's program and, beside it, its conduit manager.
+inline constexpr const char* kDriverFile = "rur.hotsync";
+inline constexpr const char* kConduitManagerFile = "libCondMgr.so";
+
 // Registers the driver at `programPath` as the desktop software's HotSync program.
 bool RegisterHotSyncPath(const std::string& programPath);
+// The main program's registration at every start: the driver of `programDirectory` becomes the
+// HotSync program unless HotSyncPath already names a driver with its conduit manager beside it
+// (another working installation is left alone, a stale or missing entry replaced). A folder
+// without driver and conduit manager is not registered. True when HotSyncPath names a working
+// driver afterwards.
+bool RegisterHotSyncDriver(const std::string& programDirectory);
 
 }  // namespace hotsync

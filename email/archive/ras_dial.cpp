@@ -1,30 +1,11 @@
-// The dial-up connection and the platform's missing dial-up service.
+// The dial-up connection over the dial-up service of the machine.
 #include "email/archive/ras_dial.h"
+
+#include "email/archive/ppp_dial_up.h"
 
 namespace emailarchive {
 
-namespace {
-
-class NoDialUp final : public DialUpBackend {
-public:
-    bool Available() const override { return false; }
-    std::vector<std::string> Entries() override { return {}; }
-    bool Dial(const std::string&, const std::string&, const std::string&, const net::CancelToken*,
-              std::string& error) override
-    {
-        error.clear();
-        return false;
-    }
-    bool HangUp(std::string& error) override
-    {
-        error.clear();
-        return false;
-    }
-};
-
-}  // namespace
-
-std::unique_ptr<DialUpBackend> MakeDefaultDialUpBackend() { return std::make_unique<NoDialUp>(); }
+std::unique_ptr<DialUpBackend> MakeDefaultDialUpBackend() { return std::make_unique<PppDialUp>(); }
 
 HRasDial::HRasDial(DialUpBackend& backend, apptext::LogSink log,
                    std::function<std::string(const std::string&)> uiText,

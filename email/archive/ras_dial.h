@@ -1,6 +1,7 @@
-// HRasDial: the dial-up connection of a download over a backend. The program's default
-// backend has no dial-up service ("not available"): no entries, and dialling fails with the
-// text "hras_failloadrasapi". Tests put a scripted backend in its place.
+// HRasDial: the dial-up connection of a download over a backend. The program's default backend
+// is the machine's PPP peers (ppp_dial_up.h); without pppd there is no dial-up service: no
+// entries, and dialling fails with the text "hras_failloadrasapi". Tests put a scripted backend
+// or a PPP backend over stand-in programs in its place.
 #pragma once
 
 #include "base/text/log_sink.h"
@@ -25,7 +26,7 @@ public:
     virtual bool HangUp(std::string& error) = 0;
 };
 
-// The backend of this platform: none.
+// The backend of this platform: the PPP peers of the machine.
 std::unique_ptr<DialUpBackend> MakeDefaultDialUpBackend();
 
 class HRasDial {

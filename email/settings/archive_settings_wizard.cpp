@@ -168,10 +168,13 @@ void EmailArchiveSettingsWizard::PageActivated(int page)
         page3.tb_pop3port->SetText(flow_.values.pop3Port);
         page3.tb_password->SetText(flow_.values.pop3Password);
         return;
-    case kPageNetwork:
-        page4.rb_existing->SetChecked(flow_.values.useExistingNetwork);
-        page4.rb_dfuenetwork->SetChecked(!flow_.values.useExistingNetwork);
+    case kPageNetwork: {
+        // Without an entry to dial, the dial-up page could not be left: the existing network.
+        const bool existing = flow_.values.useExistingNetwork || page5.cb_ras->GetCount() == 0;
+        page4.rb_existing->SetChecked(existing);
+        page4.rb_dfuenetwork->SetChecked(!existing);
         return;
+    }
     case kPageDialUp: {
         const std::string wanted = win::foldUpperText(flow_.values.rasConnection);
         int found = -1;

@@ -6,6 +6,13 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 
+#include <QVariant>
+#include <QWidget>
+
+namespace {
+constexpr const char* kPictureFileProperty = "pictureFile";
+}  // namespace
+
 bool CreateControls(WForm* form, const std::vector<WControlEntry>& table) {
     if (!form || !form->GetClientWidget()) return false;
     bool all = true;
@@ -36,6 +43,9 @@ bool CreateControls(WForm* form, const std::vector<WControlEntry>& table) {
         if (!entry.picture.empty()) {
             if (auto* button = dynamic_cast<WPictureButton*>(control.get())) button->SetIcon(WIcon(entry.picture));
             else if (auto* box = dynamic_cast<WPictureBox*>(control.get())) box->SetBitmap(WBitmap(entry.picture));
+            // The file stays readable on the widget, so tests can hold the shipped pictures to the
+            // forms that name them.
+            control->GetWidget()->setProperty(kPictureFileProperty, QString::fromStdString(entry.picture));
         }
         control->MarkOriginalPlace();
         WControl* raw = control.get();

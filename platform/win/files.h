@@ -89,6 +89,7 @@ std::optional<double> lastWriteTimeOle(const std::string& path);
 std::optional<std::uint64_t> fileSize(const std::string& path);
 bool pathExists(const std::string& path);  // a file, a folder or anything else
 bool isDirectory(const std::string& path);
+bool isExecutableFile(const std::string& path);  // a regular file this process may run
 
 // The folder part of a path as POSIX dirname gives it: "/a/b/c" -> "/a/b", "/a/b/" -> "/a",
 // "c" -> ".", "/" -> "/". Pure text, no file system access.

@@ -80,6 +80,32 @@ public:
     posix_spawnattr_t attr;
 };
 
+// A pipe holding `text` and its end, whose reading side becomes the child's standard input;
+// `readFd` is closed by the caller once the child started. False when the text does not fit.
+bool giveInput(const std::string& text, SpawnSetup& setup, int& readFd)
+{
+    int fds[2] = {-1, -1};
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
+    bool written = capacity >= 0 && text.size() <= static_cast<std::size_t>(capacity);
+    for (std::size_t done = 0; written && done < text.size();) {
+        const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        done += written ? static_cast<std::size_t>(n) : 0;
+    }
+    ::close(fds[1]);
+    if (!written) {
+        ::close(fds[0]);
+        return false;
+    }
+    readFd = fds[0];
+    ::posix_spawn_file_actions_adddup2(&setup.actions, readFd, STDIN_FILENO);
+    return true;
+}
+
 }  // namespace
 
 struct Process::Impl {
@@ -183,6 +209,16 @@ bool Process::Impl::start(const std::string& program, const std::vector<std::str
         ::posix_spawn_file_actions_adddup2(&setup.actions, pipeFds[1], STDOUT_FILENO);
     }
 
+    int inputFd = -1;
+    if (options.input && !giveInput(*options.input, setup, inputFd)) {
+        if (pipeFds[0] >= 0) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+        }
+        setError(error, "cannot hand standard input to " + program);
+        return false;
+    }
+
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args)
@@ -193,6 +229,8 @@ bool Process::Impl::start(const std::string& program, const std::vector<std::str
     const int rc = ::posix_spawn(&child, program.c_str(), &setup.actions, &setup.attr, argv.data(), environ);
     if (pipeFds[1] >= 0)
         ::close(pipeFds[1]);
+    if (inputFd >= 0)
+        ::close(inputFd);
     if (rc != 0) {
         if (pipeFds[0] >= 0)
             ::close(pipeFds[0]);

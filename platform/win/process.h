@@ -19,6 +19,10 @@ struct StartOptions {
     bool newProcessGroup = false;  // the terminal's Ctrl-C at the caller does not reach the child
     bool idlePriority = false;     // the child runs at the lowest scheduling priority (nice 19)
     bool captureOutput = false;    // standard output goes to a pipe read by Process::readOutput
+    // When set, standard input reads this text and then its end, so a secret reaches the child
+    // without showing on its command line. At most what one pipe holds (64 KiB); it is written
+    // before the child starts.
+    std::optional<std::string> input;
 };
 
 class Process {

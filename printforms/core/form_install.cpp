@@ -2,10 +2,8 @@
 #include "printforms/core/form_install.h"
 
 #include "printforms/core/form_registry.h"
+#include "platform/win/files.h"
 #include "platform/win/registry.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace formcore {
 
@@ -13,11 +11,7 @@ namespace {
 
 bool holdsProgram(const std::string& folder)
 {
-    if (folder.empty())
-        return false;
-    const std::string program = folder + (folder.back() == '/' ? "" : "/") + kFormProgramName;
-    struct stat info{};
-    return ::stat(program.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(program.c_str(), X_OK) == 0;
+    return !folder.empty() && win::isExecutableFile(folder + (folder.back() == '/' ? "" : "/") + kFormProgramName);
 }
 
 }  // namespace
@@ -30,6 +24,8 @@ RegisterResult RegisterFormPrinter(const std::string& programFolder)
     const win::RegistryKey key(win::Hive::LocalMachine, kFormRegistryKey);
     if (const std::optional<std::string> present = key.text(kAppPathValue); present && holdsProgram(*present))
         return RegisterResult::Kept;
+    if (!holdsProgram(folder))
+        return RegisterResult::NotShipped;
     if (win::regSetValue(win::Hive::LocalMachine, kFormRegistryKey, kAppPathValue, win::RegValue::ofText(folder)) !=
         win::RegStatus::Ok)
         return RegisterResult::Failed;

@@ -4,12 +4,12 @@
 // query's row; the bindings only display.
 #include "records/address/address_form.h"
 
+#include "base/ui/program_pictures.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
-#include "platform/win/paths.h"
 
 namespace {
 
@@ -27,11 +27,6 @@ WEntryBinding shows(const char* column)
 WEntryBinding saves(const char* column, const char* savedColumn, bool person = false)
 {
     return {kDisplayQuery, column, {savedColumn, person ? "1" : "0"}};
-}
-
-std::string picture(const char* name)
-{
-    return win::programDirectory() + "images/" + name + ".png";
 }
 
 const WResizeRule kFixed{};
@@ -333,29 +328,29 @@ void __AddressForm_Base::CreateControlTable()
         {.slot = W_MEMBER(btn_CatchReturn), .id = 191, .rect = {0, 0, 1, 1},
          .style = hidden | WStyle::DefaultButton | WStyle::NoTabStop},
         {.slot = W_MEMBER(btn_address_movefirst), .id = 192, .rect = {398, 21, 16, 14},
-         .picture = picture("address_movefirst"), .resize = kRight},
+         .picture = ButtonPicturePath("address_movefirst"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_movelast), .id = 193, .rect = {452, 21, 16, 14},
-         .picture = picture("address_movelast"), .resize = kRight},
+         .picture = ButtonPicturePath("address_movelast"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_moveprevious), .id = 194, .rect = {416, 21, 16, 14},
-         .picture = picture("address_moveprevious"), .resize = kRight},
+         .picture = ButtonPicturePath("address_moveprevious"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_movenext), .id = 195, .rect = {434, 21, 16, 14},
-         .picture = picture("address_movenext"), .resize = kRight},
+         .picture = ButtonPicturePath("address_movenext"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_email), .id = 196, .rect = {376, 90, 14, 12},
-         .picture = picture("address_email"), .resize = kRight},
+         .picture = ButtonPicturePath("address_email"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_www), .id = 197, .rect = {376, 104, 14, 12},
-         .picture = picture("address_www"), .resize = kRight},
+         .picture = ButtonPicturePath("address_www"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_new), .id = 198, .rect = {398, 39, 22, 20},
-         .picture = picture("address_new"), .helpContext = 1018, .resize = kRight},
+         .picture = ButtonPicturePath("address_new"), .helpContext = 1018, .resize = kRight},
         {.slot = W_MEMBER(btn_address_delete), .id = 199, .rect = {422, 39, 22, 20},
-         .picture = picture("address_delete"), .helpContext = 1018, .resize = kRight},
+         .picture = ButtonPicturePath("address_delete"), .helpContext = 1018, .resize = kRight},
         {.slot = W_MEMBER(btn_address_print), .id = 200, .rect = {446, 39, 22, 20},
-         .picture = picture("address_print"), .helpContext = 1018, .resize = kRight},
+         .picture = ButtonPicturePath("address_print"), .helpContext = 1018, .resize = kRight},
         {.slot = W_MEMBER(btn_address_nextaction), .id = 201, .rect = {422, 63, 96, 24},
          .style = WStyle::Flat | WStyle::MultiLineCaption, .resize = kRight},
         {.slot = W_MEMBER(btn_address_newnextaction), .id = 202, .rect = {398, 63, 22, 20},
-         .picture = picture("address_newnextaction"), .helpContext = 1018, .resize = kRight},
+         .picture = ButtonPicturePath("address_newnextaction"), .helpContext = 1018, .resize = kRight},
         {.slot = W_MEMBER(btn_address_clipboard), .id = 203, .rect = {494, 39, 22, 20},
-         .picture = picture("address_clipboard"), .resize = kRight},
+         .picture = ButtonPicturePath("address_clipboard"), .resize = kRight},
         {.slot = W_MEMBER(frm_address_morefields), .id = 204, .rect = {398, 114, 122, 98}, .resize = kRight},
         {.slot = W_MEMBER(btn_address_morefields), .id = 205, .rect = {482, 118, 34, 13},
          .style = WStyle::Flat, .resize = kRight},
@@ -397,7 +392,7 @@ void __AddressForm_Base::CreateControlTable()
         {.slot = W_MEMBER(tb_address_ccard_valid), .id = 225, .rect = {404, 193, 40, 12}, .style = kEdit,
          .binding = saves("CCARDVALID", "ccardvalid"), .mask = "##\\/##", .resize = kRight},
         {.slot = W_MEMBER(btn_address_ccard_check), .id = 227, .rect = {448, 192, 16, 14},
-         .picture = picture("address_ccard_check"), .resize = kRight},
+         .picture = ButtonPicturePath("address_ccard_check"), .resize = kRight},
         // Panels 4 and 5: free fields and free selections
         {.slot = W_MEMBER(lbl_address_freefield1), .id = 228, .rect = {404, 136, 110, 8}, .style = kLabel,
          .resize = kRight},
@@ -431,15 +426,15 @@ void __AddressForm_Base::CreateControlTable()
          .listColumns = "ADDR_FREESELECTION3_ID;ADDR_FREESELECTION3_NAME", .resize = kRight},
         // Dial buttons, group and print-form button
         {.slot = W_MEMBER(btn_address_phone1), .id = 251, .rect = {376, 34, 14, 12},
-         .picture = picture("address_phone"), .resize = kRight},
+         .picture = ButtonPicturePath("address_phone"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_phone2), .id = 252, .rect = {376, 48, 14, 12},
-         .picture = picture("address_phone"), .resize = kRight},
+         .picture = ButtonPicturePath("address_phone"), .resize = kRight},
         {.slot = W_MEMBER(btn_address_mobile), .id = 253, .rect = {376, 76, 14, 12},
-         .picture = picture("address_phone"), .resize = kRight},
+         .picture = ButtonPicturePath("address_phone"), .resize = kRight},
         {.slot = W_MEMBER(tb_address_group), .id = 254, .rect = {104, 4, 58, 12}, .style = kReadOnly,
          .binding = shows("GROUPNAME")},
         {.slot = W_MEMBER(btn_address_printform), .id = 255, .rect = {470, 39, 22, 20},
-         .picture = picture("address_printform"), .resize = kRight},
+         .picture = ButtonPicturePath("address_printform"), .resize = kRight},
     });
     for (WComboBox* combo : {cb_address_title, cb_address_salutation, cb_address_LKZ, cb_address_type,
                              cb_address_category, cb_address_headquarter, cb_address_companysize, cb_address_branch,

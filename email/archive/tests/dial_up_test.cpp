@@ -1,13 +1,19 @@
-// The dial-up connection: the platform without a dial-up service (no entries, the text
-// "hras_failloadrasapi" and its log lines), the entry limit and over-long values, and a
-// download over a scripted dial-up service against a scripted POP3 server: the existing
-// network never dials, a failed dial ends the run with the service's text, a failed hang-up
-// is logged, posted as a box and shown as a status line.
+// The dial-up connection: a machine without pppd (no entries, the text "hras_failloadrasapi"
+// and its log lines), the entry limit and over-long values, the PPP peers as phone book with a
+// stand-in pppd and poff (arguments, the password on standard input only, the interface that
+// comes up and goes, a refused name, a failed dial's text), and a download over a scripted
+// dial-up service against a scripted POP3 server: the existing network never dials, a failed
+// dial ends the run with the service's text, a failed hang-up is logged, posted as a box and
+// shown as a status line.
+#include "base/testsupport/temp_dir.h"
 #include "email/archive/email_download.h"
+#include "email/archive/ppp_dial_up.h"
 #include "email/archive/tests/download_receiver.h"
 #include "email/archive/tests/scripted_dial_up.h"
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "email/store/tests/email_store_fixture.h"
+
+#include <sys/stat.h>
 
 using emailtest::EmailStoreTest;
 using emailtest::ScriptedDialUp;
@@ -15,6 +21,45 @@ using emailtest::ScriptedDialUp;
 namespace {
 
 std::string uiText(const std::string& tag) { return "[" + tag + "]"; }
+
+// The PPP side of a machine in a folder of the test: peers, stand-ins of pppd and poff that
+// record their arguments (and pppd its standard input), and the interface folder in which the
+// stand-in pppd brings up "ppp0" and poff takes it down again. The peer "besetzt" fails to
+// connect with pppd's words; poff fails while the file "poff.fails" exists.
+class StandInPpp {
+public:
+    explicit StandInPpp(std::string folder) : folder_(std::move(folder))
+    {
+        for (const char* peer : {"provider", "firma", ".versteckt", "firma~", "besetzt"})
+            testsupport::writeFile(folder_ + "peers/" + peer, "/dev/ttyS0 115200\n");
+        std::filesystem::create_directories(folder_ + "net/eth0");
+        testsupport::writeFile(folder_ + "net/eth0/flags", "0x1003\n");
+        program("pppd", "printf '%s\\n' \"$@\" > \"$here/pppd.args\"\ncat > \"$here/pppd.stdin\"\n"
+                        "if [ \"$2\" = besetzt ]; then echo 'Serial connection established.'; "
+                        "echo 'Connect script failed'; exit 8; fi\n"
+                        "mkdir -p \"$here/net/ppp0\" && echo 0x1091 > \"$here/net/ppp0/flags\"\n"
+                        "echo 'local  IP address 10.64.64.64'\n");
+        program("poff", "printf '%s\\n' \"$@\" > \"$here/poff.args\"\n"
+                        "if [ -e \"$here/poff.fails\" ]; then echo 'No pppd is running.'; exit 1; fi\n"
+                        "rm -r \"$here/net/ppp0\"\n");
+    }
+    emailarchive::PppPaths paths() const
+    {
+        return {.peersFolder = folder_ + "peers", .pppd = folder_ + "pppd", .poff = folder_ + "poff",
+                .interfaces = folder_ + "net"};
+    }
+    std::string read(const std::string& name) const { return testsupport::readFile(folder_ + name); }
+    bool exists(const std::string& name) const { return std::filesystem::exists(folder_ + name); }
+    void make(const std::string& name) const { testsupport::writeFile(folder_ + name, ""); }
+
+private:
+    void program(const std::string& name, const std::string& body) const
+    {
+        testsupport::writeFile(folder_ + name, "#!/bin/sh\nhere=$(dirname \"$0\")\n" + body);
+        ::chmod((folder_ + name).c_str(), 0755);
+    }
+    std::string folder_;
+};
 
 class DialUpTest : public EmailStoreTest {
 protected:
@@ -27,10 +72,13 @@ protected:
     std::vector<std::string> hangUpReports;
 };
 
-TEST_F(DialUpTest, WithoutADialUpServiceTheListIsEmptyAndDiallingFailsWithItsText)
+TEST_F(DialUpTest, WithoutPppdTheListIsEmptyAndDiallingFailsWithItsText)
 {
-    const std::unique_ptr<emailarchive::DialUpBackend> none = emailarchive::MakeDefaultDialUpBackend();
-    emailarchive::HRasDial ras = dial(*none);
+    StandInPpp machine(dir_.sub("ppp"));
+    emailarchive::PppPaths paths = machine.paths();
+    paths.pppd = dir_.path() + "no/pppd";
+    emailarchive::PppDialUp none(paths);
+    emailarchive::HRasDial ras = dial(none);
     EXPECT_TRUE(ras.GetEntries().empty());
     ras.SetEntry("Firma", "anwahl", "dialgeheim");
     EXPECT_FALSE(ras.SetConnected(true));
@@ -41,6 +89,52 @@ TEST_F(DialUpTest, WithoutADialUpServiceTheListIsEmptyAndDiallingFailsWithItsTex
     // Hanging up a line never dialled asks nothing of the platform.
     EXPECT_TRUE(ras.SetConnected(false));
     EXPECT_FALSE(services_->logHas("dialgeheim"));
+}
+
+TEST_F(DialUpTest, ThePppPeersAreThePhoneBookAndADialBringsUpTheirInterface)
+{
+    StandInPpp machine(dir_.sub("ppp"));
+    emailarchive::PppDialUp ppp(machine.paths());
+    emailarchive::HRasDial ras = dial(ppp);
+    EXPECT_EQ(ras.GetEntries(), (std::vector<std::string>{"besetzt", "firma", "provider"}));
+    EXPECT_TRUE(ppp.InterfacesUp().empty());
+
+    ras.SetEntry("firma", "anwahl", "dial geheim");
+    ASSERT_TRUE(ras.SetConnected(true)) << ras.ErrorText();
+    EXPECT_EQ(machine.read("pppd.args"),
+              "call\nfirma\nupdetach\nuser\nanwahl\nplugin\npasswordfd.so\npasswordfd\n0\n");
+    EXPECT_EQ(machine.read("pppd.stdin"), "dial geheim") << "the password only on standard input";
+    EXPECT_EQ(ppp.InterfacesUp(), std::set<std::string>{"ppp0"});
+    ASSERT_TRUE(ras.SetConnected(false));
+    EXPECT_EQ(machine.read("poff.args"), "firma\n");
+    EXPECT_TRUE(ppp.InterfacesUp().empty());
+    EXPECT_TRUE(hangUpReports.empty());
+
+    // A failed hang-up is reported with poff's words.
+    ASSERT_TRUE(ras.SetConnected(true));
+    machine.make("poff.fails");
+    EXPECT_TRUE(ras.SetConnected(false));
+    EXPECT_EQ(hangUpReports, std::vector<std::string>{"No pppd is running."});
+    EXPECT_FALSE(services_->logHas("dial geheim"));
+}
+
+TEST_F(DialUpTest, APppDialFailsWithPppdsWordsAndANameOutsideThePhoneBookIsNotDialled)
+{
+    StandInPpp machine(dir_.sub("ppp"));
+    emailarchive::PppDialUp ppp(machine.paths());
+    emailarchive::HRasDial ras = dial(ppp);
+    ras.SetEntry("besetzt", "anwahl", "geheim");
+    EXPECT_FALSE(ras.SetConnected(true));
+    EXPECT_EQ(ras.ErrorText(), "Connect script failed");
+    EXPECT_FALSE(ras.IsConnected());
+    EXPECT_TRUE(ppp.InterfacesUp().empty());
+    for (const char* name : {"../peers/firma", ".versteckt", "firma~", "fremd"}) {
+        std::filesystem::remove(dir_.sub("ppp") + "pppd.args");
+        ras.SetEntry(name, "anwahl", "geheim");
+        EXPECT_FALSE(ras.SetConnected(true)) << name;
+        EXPECT_NE(ras.ErrorText().find("No dial-up entry"), std::string::npos) << ras.ErrorText();
+        EXPECT_FALSE(machine.exists("pppd.args")) << name << " reached pppd";
+    }
 }
 
 TEST_F(DialUpTest, EntriesUpToTheLimitAreListedAndMoreGiveAnEmptyList)
@@ -186,6 +280,21 @@ TEST_F(FakePop3DialUpRun, DialsOnlyWithoutTheExistingNetworkAndReportsEachOutcom
     EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (false) - hangup failed: " + backend_.hangUpError));
     EXPECT_TRUE(services_->logHas("2 HRasDial::SetConnected (true) - connection failed: " + backend_.dialError));
     EXPECT_FALSE(services_->logHas("dialgeheim"));
+}
+
+TEST_F(FakePop3DialUpRun, AFailedPppDialShowsPppdsWordsInTheStatusLines)
+{
+    StandInPpp machine(dir_.sub("ppp"));
+    emailarchive::PppDialUp ppp(machine.paths());
+    hooks_.dialUp = &ppp;
+    key_.setText("EmailArchive_RASConnection", "besetzt");
+    ASSERT_EQ(key_.setText("EmailArchive_RASPassword", "dialgeheim"), win::RegStatus::Ok);
+    emailarchive::EmailDownload download(*services_, hooks_);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
+    EXPECT_TRUE(emailtest::HasLine(lines, "emaildownload_msg_dialfailed Connect script failed"));
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+    EXPECT_TRUE(server_->commands().empty());
+    EXPECT_EQ(machine.read("pppd.stdin"), "dialgeheim");
 }
 
 TEST_F(FakePop3DialUpRun, AStopWithATimeOutEndsASlowDialWithoutKillingTheThread)

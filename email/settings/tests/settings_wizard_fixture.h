@@ -6,6 +6,7 @@
 #include "base/testsupport/services_stand_in.h"
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "email/archive/ppp_dial_up.h"
 #include "email/settings/archive_settings_wizard.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <memory>
 
 namespace settingstest {
 
@@ -91,7 +93,7 @@ protected:
     bool run(const std::function<void(EmailArchiveSettingsWizard&)>& script)
     {
         ArchiveSettingsWizardHooks hooks;
-        hooks.dialUp = useDialUp ? &dialUp : nullptr;
+        hooks.dialUp = dialUpService;
         hooks.downloadRunning = [this] { return downloadRunning; };
         EmailArchiveSettingsWizard wizard(services, hooks);
         TestDriver::QueueDialogScript([&](WDialog*) {
@@ -135,7 +137,8 @@ protected:
     WTransaction connection_;
     WizardServices services{connection_};
     ScriptedDialUp dialUp;
-    bool useDialUp = true;
+    emailarchive::DialUpBackend* dialUpService = &dialUp;  // null: the machine's
+    std::unique_ptr<emailarchive::DialUpBackend> otherDialUp;  // a test's own service
     bool downloadRunning = false;
     int result = -1;
     WTransaction messageConnection_;

@@ -1,8 +1,10 @@
 // The archive settings wizard offscreen: the page flow forward and back for each choice, the
 // mailbox page's checks and the 995 question, the test dial and its "already tested" rule, the
-// sender page's editing, Finish writing exactly its values and Cancel writing nothing.
+// sender page's editing, Finish writing exactly its values and Cancel writing nothing, and the
+// network preselected by whether the machine has dial-up entries.
 #include "settings_wizard_fixture.h"
 
+#include "base/testsupport/temp_dir.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
@@ -210,7 +212,10 @@ TEST_F(SettingsWizardTest, TestDialOnLeavingTheDialUpPageAndItsAlreadyTestedRule
 
 TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStays)
 {
-    useDialUp = false;
+    otherDialUp = std::make_unique<emailarchive::PppDialUp>(
+        emailarchive::PppPaths{.peersFolder = dir_.sub("peers"), .pppd = dir_.path() + "no/pppd"});
+    testsupport::writeFile(dir_.path() + "peers/provider", "");
+    dialUpService = otherDialUp.get();
     Strings shown;
     int page = -1;
     run([&](EmailArchiveSettingsWizard& w) {
@@ -225,6 +230,36 @@ TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStay
     });
     EXPECT_EQ(shown, Strings{text("emailarchive_p5_incomplete")});
     EXPECT_EQ(page, emailsettings::kPageDialUp);
+}
+
+// On a fresh installation the network page offers dial-up only when the machine has PPP peers
+// to dial; otherwise the existing network is chosen and Next passes over the dial-up page.
+TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
+{
+    otherDialUp = std::make_unique<emailarchive::PppDialUp>(
+        emailarchive::PppPaths{.peersFolder = dir_.sub("peers"), .pppd = "/bin/true"});
+    dialUpService = otherDialUp.get();
+    for (const bool withPeer : {false, true}) {
+        SCOPED_TRACE(withPeer ? "a peer" : "no peer");
+        if (withPeer)
+            testsupport::writeFile(dir_.path() + "peers/provider", "/dev/ttyS0\n");
+        bool existing = false, dialUpChecked = false;
+        int afterNext = -1;
+        run([&](EmailArchiveSettingsWizard& w) {
+            activate(w);
+            fillMailbox(w);
+            press(w, B::Next);
+            ASSERT_EQ(w.GetActivePage(), emailsettings::kPageNetwork);
+            existing = w.page4.rb_existing->GetChecked();
+            dialUpChecked = w.page4.rb_dfuenetwork->GetChecked();
+            press(w, B::Next);
+            afterNext = w.GetActivePage();
+        });
+        EXPECT_EQ(existing, !withPeer);
+        EXPECT_EQ(dialUpChecked, withPeer);
+        EXPECT_EQ(afterNext, withPeer ? emailsettings::kPageDialUp : emailsettings::kPageSenders);
+        EXPECT_TRUE(snapshot().empty()) << "nothing stored before the wizard's Finish";
+    }
 }
 
 TEST_F(SettingsWizardTest, SenderPageEditsTheListWithoutDuplicatesAndWithoutBlanks)

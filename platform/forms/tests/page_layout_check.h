@@ -1,6 +1,6 @@
 // A check for layout tests of pages and dialogs: every control of a form shown, inside the
 // form, apart from the others, and wide (or, wrapping, high) enough for its whole caption;
-// and the folder the layout tests write their pictures into.
+// and the folder the layout tests write their pictures into, with the writing of a picture.
 #pragma once
 
 #include "platform/forms/wcontrol.h"
@@ -10,12 +10,15 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOption>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,16 @@ namespace formstest {
 inline std::string screenshotFolder()
 {
     return testsupport::screenshotFolder();
+}
+
+// Writes a picture of the form into that folder as <name>.png, for a person to look at.
+inline void saveScreenshot(WForm* form, const std::string& name)
+{
+    std::filesystem::create_directories(screenshotFolder());
+    const QPixmap picture = form->GetWidget()->grab();
+    ASSERT_FALSE(picture.isNull());
+    const std::string file = screenshotFolder() + name + ".png";
+    EXPECT_TRUE(picture.save(QString::fromStdString(file))) << file;
 }
 
 // The width a one-line caption needs in the widget's font, with the indicator of a check box

@@ -217,6 +217,19 @@ TEST(Process, StartsInTheGivenWorkingFolder)
     fs::remove_all(folder);
 }
 
+TEST(Process, StandardInputReadsTheGivenTextAndItsEnd)
+{
+    win::StartOptions options;
+    options.input = std::string("geheim\nzweite Zeile");
+    const win::RunResult run = win::runAndCollectOutput("/bin/cat", {}, 5000, options);
+    ASSERT_TRUE(run.finished) << run.error;
+    EXPECT_EQ(run.output, *options.input);
+    options.input = std::string(1 << 20, 'x');  // more than a pipe holds
+    const win::RunResult tooLong = win::runAndCollectOutput("/bin/cat", {}, 5000, options);
+    EXPECT_FALSE(tooLong.started);
+    EXPECT_NE(tooLong.error.find("standard input"), std::string::npos) << tooLong.error;
+}
+
 TEST(Process, RefusesWhatItCannotStart)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -90,16 +90,25 @@ TEST(FormInstallation, AppPathNamesAWorkingInstallation)
     const auto appPath = [] {
         return win::RegistryKey(win::Hive::LocalMachine, formcore::kFormRegistryKey).text("AppPath").value_or("(none)");
     };
+    const auto ship = [](const std::string& folder) {
+        testsupport::writeFile(folder + "/rur.form", "#!/bin/sh\n");
+        std::filesystem::permissions(folder + "/rur.form", std::filesystem::perms::owner_exec,
+                                     std::filesystem::perm_options::add);
+    };
+    // A folder without the program is not registered.
+    EXPECT_EQ(formcore::RegisterFormPrinter(second), formcore::RegisterResult::NotShipped);
+    EXPECT_EQ(appPath(), "(none)");
     // No entry: written, without the closing separator.
+    ship(first);
     EXPECT_EQ(formcore::RegisterFormPrinter(first + "/"), formcore::RegisterResult::Written);
     EXPECT_EQ(appPath(), first);
-    // The entry names a folder without the program: a stale entry, replaced.
-    EXPECT_EQ(formcore::RegisterFormPrinter(second), formcore::RegisterResult::Written);
-    EXPECT_EQ(appPath(), second);
     // A working installation is left alone.
-    testsupport::writeFile(second + "/rur.form", "#!/bin/sh\n");
-    std::filesystem::permissions(second + "/rur.form", std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-    EXPECT_EQ(formcore::RegisterFormPrinter(first), formcore::RegisterResult::Kept);
+    ship(second);
+    EXPECT_EQ(formcore::RegisterFormPrinter(second), formcore::RegisterResult::Kept);
+    EXPECT_EQ(appPath(), first);
+    // The entry names a folder whose program is gone (a moved installation): replaced.
+    std::filesystem::remove(first + "/rur.form");
+    EXPECT_EQ(formcore::RegisterFormPrinter(second), formcore::RegisterResult::Written);
     EXPECT_EQ(appPath(), second);
     win::regCloseStores();
     ::unsetenv("RUR_REGISTRY_DIR");

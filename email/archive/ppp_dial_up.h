@@ -1,0 +1,50 @@
+// The dial-up service of this system: the machine's PPP peers. Every file of the peers folder
+// (/etc/ppp/peers) is one phone-book entry; a dial runs "pppd call <entry> updetach" with the
+// user name as an argument and the password on pppd's standard input (the passwordfd plugin),
+// so no secret shows on a command line. pppd returns once the link is up or has failed; the
+// connection counts as up when a PPP interface came up with it. "poff <entry>" hangs up.
+// Programs are run by absolute path with argument lists, never through a shell.
+#pragma once
+
+#include "email/archive/ras_dial.h"
+#include "platform/win/clock.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace emailarchive {
+
+// Where the dial-up service is found; tests put stand-ins in their own folders.
+struct PppPaths {
+    std::string peersFolder = "/etc/ppp/peers/";
+    std::string pppd = "/usr/sbin/pppd";
+    std::string poff = "/usr/bin/poff";
+    std::string interfaces = "/sys/class/net/";  // one folder per network interface
+    std::uint32_t dialTimeoutMs = 180000;        // a dial still running then is ended
+    std::uint32_t hangUpTimeoutMs = 30000;
+};
+
+class PppDialUp final : public DialUpBackend {
+public:
+    explicit PppDialUp(PppPaths paths = {}, win::Clock& clock = win::Clock::Steady());
+
+    // pppd is installed.
+    bool Available() const override;
+    // The peers' file names, sorted; hidden files and editor or package backups left out.
+    std::vector<std::string> Entries() override;
+    bool Dial(const std::string& entry, const std::string& user, const std::string& password,
+              const net::CancelToken* cancel, std::string& error) override;
+    bool HangUp(std::string& error) override;
+
+    // The PPP interfaces that are up now ("ppp0"), read from the interface folder.
+    std::set<std::string> InterfacesUp() const;
+
+private:
+    PppPaths paths_;
+    win::Clock& clock_;
+    std::string dialled_;  // the entry of the connection this object brought up
+};
+
+}  // namespace emailarchive
