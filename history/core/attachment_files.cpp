@@ -1,13 +1,14 @@
 // Safe base names, path parts and the runnable-file test of history attachments.
 #include "history/core/attachment_files.h"
 
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace historycore {
 namespace {
@@ -58,9 +59,9 @@ std::optional<std::string> SafeBaseName(std::string_view storedName)
 
 bool EnsureFolder(const std::string& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error);
+    // Restored attachments are records: their folder is the owner's (or a shared installation's
+    // group's) alone, also when an older version made it open to everyone.
+    return win::createDataFolder(folder) && win::isDirectory(folder);
 }
 
 }  // namespace historycore
