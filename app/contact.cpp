@@ -19,6 +19,7 @@
 #include "conduit/hotsync/registrations.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wclipboard.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
@@ -164,9 +165,10 @@ void Contact::createWorkingDirectories()
 {
     journalDirectory_ = programDirectory_ + "Sync";
     filesDirectory_ = programDirectory_ + "Files";
-    // A folder that cannot be made shows itself later, when a journal or file is written.
-    win::createDirectories(journalDirectory_);
-    win::createDirectories(filesDirectory_);
+    // A folder that cannot be made shows itself later, when a journal or file is written. One
+    // left open to everyone by an older installation is closed to others here.
+    win::createDataFolder(journalDirectory_);
+    win::createDataFolder(filesDirectory_);
 }
 
 void Contact::checkOptionalFiles()

@@ -5,7 +5,7 @@
 #include "base/debuglog/debug_log_line.h"
 #include "base/debuglog/log_queue.h"
 #include "platform/win/clock.h"
-#include "platform/win/files.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/paths.h"
 #include "platform/win/syserror.h"
@@ -135,7 +135,7 @@ void ConsoleLog::State::run()
 {
     writerTid = currentThreadId();
     mutex.wait(win::kInfinite);
-    win::createDirectories(programDirectory + win::kLogsDir);
+    win::createDataFolder(programDirectory + win::kLogsDir);
     fileName = programDirectory + win::kLogsDir + name + ".LOG";
     mutex.release();
     // Idle: writing must never slow the program. Failing costs only a little time.

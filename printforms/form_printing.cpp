@@ -1,6 +1,8 @@
 // The form's fields painted onto the printer's pages.
 #include "printforms/form_printing.h"
 
+#include "platform/win/file_modes.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QPageLayout>
@@ -33,6 +35,10 @@ bool PrintForm(const formcore::FormTemplate& form, QPrinter& printer, int first,
     printer.setFullPage(true);
     printer.setDocName(QString::fromStdString("Formular " + form.formName()));
 
+    // The PDF engine would create its file readable by everyone; made first, with the mode of a
+    // file of its folder, the file keeps that mode when the engine opens it.
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        win::createPrivateFile(printer.outputFileName().toStdString());
     QPainter painter;
     if (!painter.begin(&printer)) {
         log.Log(formcore::kLogError, "TFormular.Print", "unable to start the print job");

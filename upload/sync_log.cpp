@@ -3,6 +3,7 @@
 
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 
 #include <new>
@@ -19,7 +20,7 @@ constexpr const char* kBoxCaption = "rur.rorov";
 bool SyncLog::open(const std::string& programDirectory)
 {
     // A folder that cannot be made shows itself at the first line, as a file that cannot open.
-    win::createDirectories(debuglog::logDirectory(programDirectory));
+    win::createDataFolder(debuglog::logDirectory(programDirectory));
     fileName_ = debuglog::logFileName(programDirectory);
     return mutex_.create(debuglog::kMutexName, false);
 }

@@ -3,7 +3,7 @@
 // written; otherwise with 1 and a one-line reason in the debug log.
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
-#include "platform/win/files.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/paths.h"
 #include "writer/core/writer_run.h"
@@ -21,7 +21,7 @@ constexpr int kLevelError = 1;
 void logReason(const std::string& reason)
 {
     const std::string programDirectory = win::programDirectory();
-    win::createDirectories(debuglog::logDirectory(programDirectory));
+    win::createDataFolder(debuglog::logDirectory(programDirectory));
     win::NamedMutex mutex;
     if (!mutex.create(debuglog::kMutexName, false))
         return;

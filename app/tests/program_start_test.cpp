@@ -203,6 +203,22 @@ TEST(ProgramStartTest, WritesTheDataSourcesUnlessConfigurationIsDisabledExactly)
     }
 }
 
+TEST(ProgramStartTest, ClosesItsDataFoldersToOtherUsers)
+{
+    // Folders an older installation left readable by everyone are the owner's alone after a start.
+    ProgramFixture fixture;
+    const std::string dir = fixture.programDir();
+    for (const char* folder : {"Sync", "Files", "logs"}) {
+        std::filesystem::create_directory(dir + folder);
+        std::filesystem::permissions(dir + folder, std::filesystem::perms(0755));
+    }
+    ProgramRun run(fixture);
+    startAndWaitUntilRunning(run);
+    ASSERT_EQ(run.close(), 0);
+    for (const char* folder : {"Sync", "Files", "logs"})
+        EXPECT_EQ(std::filesystem::status(dir + folder).permissions(), std::filesystem::perms::owner_all) << folder;
+}
+
 TEST(ProgramStartTest, StopsWhenARequiredFileIsMissingAndWarnsOfEachOptionalOne)
 {
     ProgramFixture fixture;

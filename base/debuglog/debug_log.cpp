@@ -4,7 +4,7 @@
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/debuglog/log_queue.h"
-#include "platform/win/files.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/syserror.h"
 
@@ -88,7 +88,7 @@ bool DebugLog::State::open(const std::string& programDirectory)
 {
     mutex.wait(win::kInfinite);
     fileName = logFileName(programDirectory);
-    win::createDirectories(logDirectory(programDirectory));
+    win::createDataFolder(logDirectory(programDirectory));
     mutex.release();
 
     fd = openLogFile(fileName);

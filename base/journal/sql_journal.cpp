@@ -226,10 +226,13 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
     std::string newestName;
     if (DIR* dir = ::opendir(directory_.c_str())) {
         std::vector<std::string> temporaries;
+        std::vector<std::string> leftFiles;  // of whole-file writes (batch and series records)
         while (const dirent* item = ::readdir(dir)) {
             const std::string_view name = item->d_name;
             if (name.substr(0, kTemporaryEntryPrefix.size()) == kTemporaryEntryPrefix) {
                 temporaries.emplace_back(name);
+            } else if (win::temporaryFileProcess(name)) {
+                leftFiles.emplace_back(name);
             } else if (const auto number = journalNumberOf(name, prefix_); number && (!newest || *number > *newest)) {
                 newest = number;
                 newestName = name;
@@ -239,6 +242,10 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
         for (const std::string& name : temporaries) {
             if (::unlink((directory_ + name).c_str()) == 0)
                 log("SqlJournal::recoverUnfinishedEntry - removed temporary file of an unfinished entry: " + name, 4);
+        }
+        for (const std::string& name : leftFiles) {
+            if (win::removeLeftTemporary(directory_, name))
+                log("SqlJournal::recoverUnfinishedEntry - removed temporary file of an ended write: " + name, 4);
         }
     }
     if (!newest)

@@ -2,6 +2,9 @@
 // through a temporary file when it is closed.
 #include "conduit/hotsync/handheld.h"
 
+#include "platform/win/files.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -81,6 +84,11 @@ struct Handheld::Access {
             return RUR_SYNC_FAILED;
         std::string error;
         std::filesystem::create_directories(h->folder_);
+        if (!h->tidied_) {
+            // Copies that a sync ended while saving left beside the databases.
+            win::removeLeftTemporaries(h->folder_);
+            h->tidied_ = true;
+        }
         const bool saved = conduit::savePdbFile(h->FileOf(h->openName_), *h->open_, error);
         h->open_.reset();
         if (!saved) {
@@ -96,7 +104,7 @@ struct Handheld::Access {
             return RUR_SYNC_FAILED;
         const std::vector<std::uint8_t>& info = h->open_->appInfo;
         const std::size_t n = std::min<std::size_t>(info.size(), block->bufferSize);
-        std::memcpy(block->buffer, info.data(), n);
+        std::copy_n(info.begin(), n, block->buffer);  // an empty block has no data to copy from
         block->bytesUsed = static_cast<std::uint32_t>(n);
         return RUR_SYNC_OK;
     }

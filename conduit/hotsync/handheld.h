@@ -52,6 +52,7 @@ private:
     int writes_ = 0;
     int registered_ = 0;
     bool echo_ = false;
+    bool tidied_ = false;  // the temporary files of earlier runs are removed at the first save
 };
 
 }  // namespace hotsync

@@ -1,6 +1,8 @@
 // Compression of files into the stored hexadecimal zlib text and the streamed restore.
 #include "history/core/attachment_codec.h"
 
+#include "platform/win/file_modes.h"
+
 #include <zlib.h>
 
 #include <fcntl.h>
@@ -255,9 +257,14 @@ RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder,
     const std::string target = folder + "/" + baseName;
     const std::string temporary = folder + "/" + temporaryName(baseName);
     // O_EXCL and O_NOFOLLOW: the temporary file is always a new file of our own in the folder.
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR | S_IRGRP | S_IROTH));
-    if (file.get() < 0) {
+    // It gets the mode of a new file of the folder (others have no access), whatever the umask.
+    const unsigned mode = win::newFileMode(folder);
+    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+    if (file.get() < 0 || ::fchmod(file.get(), mode) != 0) {
+        if (file.get() >= 0) {
+            file.close();
+            ::unlink(temporary.c_str());
+        }
         RestoredFile failed;
         failed.outcome = RestoredFile::CreateFailed;
         return failed;

@@ -2,14 +2,14 @@
 #include "history/core/attachment_files.h"
 
 #include "base/text/bidi_controls.h"
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace historycore {
 namespace {
@@ -62,9 +62,9 @@ std::optional<std::string> SafeBaseName(std::string_view stored)
 
 bool EnsureFolder(const std::string& folder)
 {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return std::filesystem::is_directory(folder, error);
+    // Restored attachments are records: their folder is the owner's (or a shared installation's
+    // group's) alone, also when an older version made it open to everyone.
+    return win::createDataFolder(folder) && win::isDirectory(folder);
 }
 
 }  // namespace historycore

@@ -23,7 +23,8 @@ using apptext::PathExtension;
 using apptext::PathFileName;
 using apptext::PathFolder;
 
-// Makes the folder (and its parents) when missing; false when it cannot be had.
+// Makes the folder (and its parents) when missing, closed to other users (an existing one of
+// this user is closed to them too); false when it cannot be had.
 bool EnsureFolder(const std::string& folder);
 
 }  // namespace historycore

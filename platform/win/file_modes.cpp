@@ -146,4 +146,23 @@ bool createPrivateFolder(const std::string& path, int* error)
     return false;
 }
 
+bool createDataFolder(const std::string& path, int* error)
+{
+    if (!isDirectory(path))
+        return createDirectories(path, error);
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    const unsigned mode = info.st_mode & 07777;
+    if (info.st_uid != ::geteuid() || tightenedFolderMode(mode) == mode)
+        return true;
+    if (::chmod(path.c_str(), tightenedFolderMode(mode)) != 0) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace win

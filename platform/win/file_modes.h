@@ -29,6 +29,14 @@ constexpr unsigned withoutOthersAccess(unsigned mode)
     return mode & 0770u;
 }
 
+// The mode an existing folder of the system's data is brought to: a folder its group may read,
+// write and enter (a shared installation's) keeps that and its set-group-id bit; any other
+// access than the owner's is removed.
+constexpr unsigned tightenedFolderMode(unsigned mode)
+{
+    return (mode & 070u) == 070u ? (mode & 02770u) : (mode & 0700u);
+}
+
 // Opens the file with the flags (O_CREAT and O_EXCL are decided here): a missing file is
 // created with exactly newFileMode of its folder, whatever the umask; an existing file of this
 // user loses any access others have. -1 with errno on failure.
@@ -44,5 +52,10 @@ bool createPrivateFile(const std::string& path, int* error = nullptr);
 // Creates one folder (its parent must exist) with newFolderMode of the parent, whatever the
 // umask; an existing folder is no error and keeps its mode. False with errno in *error.
 bool createPrivateFolder(const std::string& path, int* error = nullptr);
+
+// Creates the folder with every missing level as createDirectories does (files.h); an existing
+// folder of this user is brought to tightenedFolderMode. For the folders that hold the programs'
+// records, journals and logs, which an older installation or build made readable by everyone.
+bool createDataFolder(const std::string& path, int* error = nullptr);
 
 }  // namespace win

@@ -16,6 +16,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -127,6 +128,31 @@ int createTempBeside(const std::string& target, std::string& tempPath)
     }
     errno = EEXIST;
     return -1;
+}
+
+// Whether the process still runs: signal 0 reaches it, or it exists but belongs to another user.
+bool processRuns(long pid)
+{
+    return pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+bool allDigits(std::string_view text)
+{
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes the entry `name` of the open folder when removeLeftTemporary would.
+bool removeLeftTemporaryAt(int folder, std::string_view name)
+{
+    const std::optional<long> pid = temporaryFileProcess(name);
+    if (!pid || processRuns(*pid))
+        return false;
+    const std::string entry(name);
+    struct stat info {};
+    if (::fstatat(folder, entry.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+        || info.st_uid != ::geteuid())
+        return false;
+    return ::unlinkat(folder, entry.c_str(), 0) == 0;
 }
 
 bool writeAll(int fd, const char* data, size_t size)
@@ -510,6 +536,53 @@ bool AtomicFileBatch::commit(int* error)
         return false;
     }
     return true;
+}
+
+std::optional<long> temporaryFileProcess(std::string_view name)
+{
+    // "." + target name + "." + pid + "-" + counter + ".tmp"; the target name is not empty.
+    constexpr std::string_view kSuffix = ".tmp";
+    if (name.size() < 2 || name.front() != '.' || !name.ends_with(kSuffix))
+        return std::nullopt;
+    name.remove_suffix(kSuffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot < 2)
+        return std::nullopt;
+    const std::string_view tail = name.substr(dot + 1);
+    const std::size_t dash = tail.find('-');
+    if (dash == std::string_view::npos || !allDigits(tail.substr(dash + 1)))
+        return std::nullopt;
+    const std::string_view digits = tail.substr(0, dash);
+    if (!allDigits(digits) || digits.size() > 9 || (digits.size() > 1 && digits.front() == '0'))
+        return std::nullopt;
+    const long pid = std::stol(std::string(digits));
+    if (pid <= 0)
+        return std::nullopt;
+    return pid;
+}
+
+bool removeLeftTemporary(const std::string& directory, std::string_view name)
+{
+    const int folder = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0)
+        return false;
+    const bool removed = removeLeftTemporaryAt(folder, name);
+    ::close(folder);
+    return removed;
+}
+
+std::size_t removeLeftTemporaries(const std::string& directory)
+{
+    DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+    if (!dir)
+        return 0;
+    std::size_t removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.' && removeLeftTemporaryAt(::dirfd(dir), entry->d_name))
+            ++removed;
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 bool moveToTrash(const std::string& path, int* error)

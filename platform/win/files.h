@@ -4,6 +4,7 @@
 // Functions that can fail return false (or nullopt) and put the errno value into *error.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -74,6 +75,23 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // rename, so readers see the old content or the new one, never a part. A replaced file keeps
 // its mode less any access of others; a new one gets newFileMode of its folder.
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
+
+// The temporary file of a whole-file write above (writeFileAtomically, copyFile and
+// AtomicFileBatch of file_batch.h) lies beside its target as ".<name>.<pid>-<n>.tmp", <pid> being
+// the writing process. A process killed before its rename leaves it behind; each writer removes
+// the ones of its earlier runs once a run with the calls below.
+
+// The process id that the name of such a temporary file carries; nothing for any other name.
+std::optional<long> temporaryFileProcess(std::string_view name);
+
+// Removes the file `name` of the folder when it is such a temporary file, belongs to this user
+// and the process that made it has ended (the file of a process that still runs, or of another
+// user, is left alone). True when it was removed.
+bool removeLeftTemporary(const std::string& directory, std::string_view name);
+
+// Removes every temporary file removeLeftTemporary would, in one scan of the folder; the number
+// removed.
+std::size_t removeLeftTemporaries(const std::string& directory);
 
 // Moves a file or folder into the user's trash ($XDG_DATA_HOME/Trash, default
 // ~/.local/share/Trash) with its ".trashinfo" record, so a file manager can restore it. Fails

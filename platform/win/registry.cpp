@@ -20,6 +20,7 @@
 #include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace win {
 namespace {
@@ -440,32 +441,82 @@ std::optional<sqlite3_int64> childKey(const Connection& db, sqlite3_int64 parent
     return std::nullopt;
 }
 
+// In a sound hive every key is met once on the way down from the root. A damaged hive can hold
+// a key row that takes the root's id or lies below itself; a walk that meets a key it has passed
+// already stops there and reports the damage instead of going round for ever.
+[[noreturn]] void damaged(const std::string& keyPath)
+{
+    throw StoreError{RegStatus::Failed, "the registry is damaged: the key " + keyPath
+                                            + " leads back to a key above it; delete that key to repair the hive"};
+}
+
+std::string joinNames(const std::vector<std::string>& names, std::size_t count)
+{
+    std::string path;
+    for (std::size_t i = 0; i < count; ++i)
+        path += (i == 0 ? "" : "\\") + names[i];
+    return path;
+}
+
+enum class Missing { Fail, Create };
+
+// The ids of the keys along the path, the root's first; nothing when a level is missing (unless
+// missing levels are made, with the names as given). A path that passes a key twice is refused
+// as damaged, except that with `mayEndOnDamage` its last level may be the damaged row itself.
+std::optional<std::vector<sqlite3_int64>> keyChain(const Connection& db, const std::string& path, Missing missing,
+                                                   bool mayEndOnDamage = false)
+{
+    const std::vector<std::string> names = splitPath(path);
+    std::vector<sqlite3_int64> chain{kRootId};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::optional<sqlite3_int64> child = childKey(db, chain.back(), names[i]);
+        if (!child) {
+            if (missing == Missing::Fail)
+                return std::nullopt;
+            Statement insert(db, "INSERT INTO reg_key(parent, name, fold) VALUES(?1, ?2, ?3)");
+            insert.bind(1, chain.back()).bind(2, names[i]).bind(3, regFoldName(names[i])).step();
+            child = sqlite3_last_insert_rowid(db.db);
+        }
+        const bool passed = std::find(chain.begin(), chain.end(), *child) != chain.end();
+        if (passed && !(mayEndOnDamage && i + 1 == names.size()))
+            damaged(joinNames(names, i + 1));
+        chain.push_back(*child);
+    }
+    return chain;
+}
+
 std::optional<sqlite3_int64> findKey(const Connection& db, const std::string& path)
 {
-    sqlite3_int64 id = kRootId;
-    for (const std::string& name : splitPath(path)) {
-        const auto child = childKey(db, id, name);
-        if (!child)
-            return std::nullopt;
-        id = *child;
-    }
-    return id;
+    const auto chain = keyChain(db, path, Missing::Fail);
+    return chain ? std::optional(chain->back()) : std::nullopt;
 }
 
 // The key's id, creating every missing level with the names as given.
 sqlite3_int64 makeKey(const Connection& db, const std::string& path)
 {
-    sqlite3_int64 id = kRootId;
-    for (const std::string& name : splitPath(path)) {
-        if (const auto child = childKey(db, id, name)) {
-            id = *child;
-            continue;
+    return keyChain(db, path, Missing::Create)->back();
+}
+
+// The ids of the key and of every key below it, the key's first. `above` are the ids on the way
+// down to it; a key met twice makes the hive damaged.
+std::vector<sqlite3_int64> keyTree(const Connection& db, const std::string& path, std::vector<sqlite3_int64> above)
+{
+    std::vector<sqlite3_int64> tree{above.back()};
+    std::vector<std::string> paths{path};
+    std::unordered_set<sqlite3_int64> seen(above.begin(), above.end());
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        Statement children(db, "SELECT id, name FROM reg_key WHERE parent = ?1");
+        children.bind(1, tree[i]);
+        while (children.step()) {
+            const sqlite3_int64 child = children.integer(0);
+            std::string childPath = paths[i] + "\\" + children.text(1);
+            if (!seen.insert(child).second)
+                damaged(childPath);
+            tree.push_back(child);
+            paths.push_back(std::move(childPath));
         }
-        Statement insert(db, "INSERT INTO reg_key(parent, name, fold) VALUES(?1, ?2, ?3)");
-        insert.bind(1, id).bind(2, name).bind(3, regFoldName(name)).step();
-        id = sqlite3_last_insert_rowid(db.db);
     }
-    return id;
+    return tree;
 }
 
 std::vector<std::string> names(const Connection& db, const char* sql, sqlite3_int64 id)
@@ -530,16 +581,23 @@ RegStatus regDeleteKey(Hive hive, const std::string& path)
         return RegStatus::AccessDenied;
     }
     return run(hive, true, [&](const Connection& db) {
-        const auto id = findKey(db, path);
-        if (!id)
+        const auto chain = keyChain(db, path, Missing::Fail, true);
+        if (!chain)
             return notFound("no such key: " + path);
-        constexpr const char* kTree =
-            "WITH RECURSIVE tree(id) AS (SELECT ?1 UNION ALL "
-            "SELECT k.id FROM reg_key k JOIN tree t ON k.parent = t.id) ";
-        Statement values(db, std::string(kTree) + "DELETE FROM reg_value WHERE key IN tree");
-        values.bind(1, *id).step();
-        Statement keys(db, std::string(kTree) + "DELETE FROM reg_key WHERE id IN tree");
-        keys.bind(1, *id).step();
+        const sqlite3_int64 id = chain->back();
+        if (std::find(chain->begin(), chain->end() - 1, id) != chain->end() - 1) {
+            // The damaged row itself: only the row goes; its id, and the values and keys below
+            // that id, belong to the key above it.
+            Statement row(db, "DELETE FROM reg_key WHERE parent = ?1 AND id = ?2");
+            row.bind(1, (*chain)[chain->size() - 2]).bind(2, id).step();
+            return RegStatus::Ok;
+        }
+        for (const sqlite3_int64 key : keyTree(db, path, *chain)) {
+            Statement values(db, "DELETE FROM reg_value WHERE key = ?1");
+            values.bind(1, key).step();
+            Statement row(db, "DELETE FROM reg_key WHERE id = ?1");
+            row.bind(1, key).step();
+        }
         return RegStatus::Ok;
     });
 }

@@ -8,6 +8,8 @@
 
 #include <QSpinBox>
 
+#include <sys/stat.h>
+
 using namespace formtest;
 using formprint::MmToDevice;
 
@@ -139,4 +141,15 @@ TEST_F(FormPrintTest, PdfPrinterWithoutAFileAsksForOne)
     const std::vector<PdfPage> pages = readPdf(pdf_);
     ASSERT_EQ(pages.size(), 1u);
     EXPECT_NE(pages[0].find("Beta"), nullptr);
+}
+
+TEST_F(FormPrintTest, ThePdfIsReadByItsOwnerAlone)
+{
+    const mode_t oldUmask = ::umask(022);  // the usual default, under which the PDF came out readable by all
+    const std::vector<PdfPage> pages = printAll(0, 0);
+    ::umask(oldUmask);
+    EXPECT_EQ(pages.size(), 3u);
+    struct stat info {};
+    ASSERT_EQ(::stat(pdf_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }

@@ -72,6 +72,9 @@ bool VCardFolder::load(std::string* error)
     int code = 0;
     if (!win::createDirectories(folder_, &code))
         return fail(error, "the address-book folder " + folder_ + " cannot be made: " + std::strerror(code));
+    // A run ended before its files were put in place (the main program ends a mirror that does
+    // not stop in time) leaves their temporary files; they go before this run writes its own.
+    win::removeLeftTemporaries(folder_);
     const std::vector<std::string> names = win::listMatchingFiles(folder_, "*.vcf", win::ListKind::FilesOnly, &code);
     if (code != 0)
         return fail(error, "the address-book folder " + folder_ + " cannot be read: " + std::strerror(code));

@@ -1,6 +1,7 @@
 // The PDF output through QTextDocument and QPdfWriter.
 #include "writer/core/report_pdf.h"
 
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 
 #include <QMarginsF>
@@ -22,6 +23,13 @@ bool WriteReportPdf(const std::string& html, const std::string& path, std::strin
     const std::string folder = win::parentDirectory(path);
     const std::string name = path.substr(path.find_last_of('/') + 1);
     const std::string temporary = folder + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
+    // The PDF writer would create the file readable by everyone; made first, with the mode of
+    // a file of this folder, it keeps that mode when the writer opens it.
+    int code = 0;
+    if (!win::createPrivateFile(temporary, &code)) {
+        reason = "the PDF file " + temporary + " could not be written: " + std::strerror(code);
+        return false;
+    }
     {
         QTextDocument document;
         document.setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));

@@ -7,6 +7,7 @@
 #include "platform/data/wtransaction.h"
 
 #include "journal_test_support.h"
+#include "tests/support/ended_process.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,21 @@ TEST_F(WriteBatchTest, StartUpRemovesTheFilesOfABatchThatWasNeverCommitted)
     writeFile(sync_ + ".batch-pending", "garbage");
     EXPECT_FALSE(WritePath::recoverUnfinishedBatch(journal_, database_, log_.sink()));
     EXPECT_EQ(journalNames().size(), 3u);
+}
+
+TEST_F(WriteBatchTest, TemporaryRecordsOfAnEndedRunGoAtTheNextStart)
+{
+    // A run killed while it wrote its batch record left the record's temporary file; the next
+    // start removes it, and leaves the one of a run that still goes on.
+    const std::string ended = sync_ + "..batch-pending." + std::to_string(testsupport::endedProcessId()) + "-3.tmp";
+    const std::string running = sync_ + "..batch-pending." + std::to_string(::getpid()) + "-4.tmp";
+    writeFile(ended, "1");
+    writeFile(running, "1");
+    EXPECT_TRUE(WritePath::recoverUnfinishedBatch(journal_, database_, log_.sink()));
+    EXPECT_TRUE(journal_.recoverUnfinishedEntry(database_));
+    EXPECT_FALSE(std::filesystem::exists(ended));
+    EXPECT_TRUE(std::filesystem::exists(running));
+    EXPECT_EQ(log_.containing("removed temporary file of an ended write").size(), 1u);
 }
 
 }  // namespace

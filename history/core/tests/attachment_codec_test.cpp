@@ -180,6 +180,27 @@ TEST_F(AttachmentCodecTest, RestoredFilesStayInTheirFolderAndAreNeverExecutable)
     EXPECT_FALSE(historycore::IsRunnableFile(files_ + "/tool"));
 }
 
+TEST_F(AttachmentCodecTest, RestoredFilesAndTheirFolderAreClosedToOtherUsers)
+{
+    const mode_t oldUmask = ::umask(022);  // the usual default, under which they came out readable by all
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 ? (info.st_mode & 07777) : 07777u;
+    };
+    const std::string hex = historycore::CompressBytesToHex("Angebot");
+    // A folder an older version left open to everyone is closed when it is made sure of.
+    ::chmod(files_.c_str(), 0755);
+    ASSERT_TRUE(historycore::EnsureFolder(files_));
+    EXPECT_EQ(modeOf(files_), 0700u);
+    ASSERT_EQ(historycore::InflateHexToFolder(hex, files_, "Offer.doc").outcome, historycore::RestoredFile::Ok);
+    EXPECT_EQ(modeOf(files_ + "/Offer.doc"), 0600u);
+    // In the folder of an installation shared by its group, the group reads them too.
+    ::chmod(files_.c_str(), 02770);
+    ASSERT_EQ(historycore::InflateHexToFolder(hex, files_, "Shared.doc").outcome, historycore::RestoredFile::Ok);
+    EXPECT_EQ(modeOf(files_ + "/Shared.doc"), 0660u);
+    ::umask(oldUmask);
+}
+
 TEST(AttachmentFiles, StoredNamesBecomeSafeBaseNamesOrAreRefused)
 {
     const std::pair<std::string, std::optional<std::string>> cases[] = {

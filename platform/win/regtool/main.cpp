@@ -67,10 +67,10 @@ std::string storedSpelling(win::Hive hive, const std::string& path)
 // Prints the key, its values and then its subkeys, depth first; false when the store failed.
 bool dumpTree(win::Hive hive, const std::string& path)
 {
-    std::cout << win::formatRegKeyLine(hive, path) << '\n';
     const std::vector<std::string> names = win::regValueNames(hive, path);
     if (!win::regLastError().empty())
         return false;
+    std::cout << win::formatRegKeyLine(hive, path) << '\n';
     for (const std::string& name : names) {
         win::RegValue value;
         const win::RegStatus status = win::regQueryValue(hive, path, name, value);

@@ -123,4 +123,31 @@ TEST_F(FileModes, AFolderSharedByItsGroupSharesWithTheGroupOnly)
     EXPECT_EQ(win::newFileMode(shared), 0600u);
 }
 
+TEST_F(FileModes, DataFoldersAreClosedToOthersWhenMadeOrFound)
+{
+    const std::pair<unsigned, unsigned> cases[] = {  // mode found, mode after
+        {0755, 0700}, {0750, 0700}, {0700, 0700}, {0777, 0770},
+        {0775, 0770}, {02775, 02770}, {02770, 02770}, {0770, 0770},
+    };
+    for (const auto& [found, after] : cases) {
+        const std::string folder = path("found");
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), found), 0);
+        EXPECT_TRUE(win::createDataFolder(folder));
+        EXPECT_EQ(modeOf(folder), after) << std::oct << found;
+        fs::remove(folder);
+    }
+    ASSERT_TRUE(win::createDataFolder(path("made/logs")));
+    EXPECT_EQ(modeOf(path("made")), 0700u);
+    EXPECT_EQ(modeOf(path("made/logs")), 0700u);
+    std::ofstream(path("plain")) << "x";
+    EXPECT_FALSE(win::createDataFolder(path("plain/logs")));
+}
+
+TEST(BuiltProgramFolders, HoldingRecordsTheyAreTheOwnersAlone)
+{
+    for (const char* folder : {"Database", "logs", "Sync", "Files"})
+        EXPECT_EQ(modeOf(std::string(RUR_PROGRAM_DIR_BUILT) + folder) & 077, 0u) << folder;
+}
+
 }  // namespace

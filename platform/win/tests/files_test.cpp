@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/win/oledate.h"
+#include "tests/support/ended_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -393,6 +394,55 @@ TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
     EXPECT_FALSE(batch.add(path("missing/x.txt"), "x", &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(batch.pending(), 0u);
+}
+
+TEST_F(FilesTest, TemporaryFilesOfEndedWritersAreRemovedAndNoOthers)
+{
+    const std::string ended = std::to_string(testsupport::endedProcessId());
+    const std::string self = std::to_string(::getpid());
+    const std::pair<std::string, bool> cases[] = {  // name, removed
+        {".AddressDB.pdb." + ended + "-12.tmp", true},
+        {"..batch-pending." + ended + "-0.tmp", true},
+        {".a b.vcf." + ended + "-4294967295.tmp", true},
+        {".a.vcf." + self + "-3.tmp", false},  // a writer that still runs
+        {".a.vcf.1-3.tmp", false},             // the system's first process runs as long as it does
+        {"a.vcf." + ended + "-3.tmp", false},
+        {".a.vcf." + ended + ".tmp", false},
+        {"." + ended + "-3.tmp", false},
+        {".a.vcf." + ended + "-x.tmp", false},
+        {".a.vcf.0" + ended + "-3.tmp", false},
+        {".a.vcf." + ended + "-3.TMP", false},
+        {"SQL00001.TMP", false},
+    };
+    for (const auto& [name, removed] : cases)
+        writeFile(path(name), "x");
+    // A folder of that form is no temporary file; the file of another user is not ours to take.
+    fs::create_directory(path(".folder." + ended + "-1.tmp"));
+    const std::string foreign = path(".foreign.vcf." + ended + "-2.tmp");
+    writeFile(foreign, "x");
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
+    }
+    // A temporary file as a write of this process makes it is known by its name and kept.
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.add(path("pending.vcf"), "x"));
+
+    EXPECT_EQ(win::removeLeftTemporaries(root), asRoot ? 3u : 4u);
+    for (const auto& [name, removed] : cases)
+        EXPECT_EQ(fs::exists(path(name)), !removed) << name;
+    EXPECT_TRUE(fs::is_directory(path(".folder." + ended + "-1.tmp")));
+    EXPECT_EQ(fs::exists(foreign), asRoot);
+    std::vector<std::string> pending;
+    for (const auto& entry : fs::directory_iterator(root)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(".pending.vcf.", 0) == 0)
+            pending.push_back(name);
+    }
+    ASSERT_EQ(pending.size(), 1u);
+    EXPECT_EQ(win::temporaryFileProcess(pending[0]), ::getpid());
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readFile(path("pending.vcf")), "x");
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,6 +29,8 @@ using win::RegType;
 using win::RegValue;
 
 const std::string kTool = std::string(RUR_PROGRAM_DIR_BUILT) + "rur.reg";
+constexpr rlim_t kMaxToolOutput = 1 << 20;
+constexpr rlim_t kMaxToolSeconds = 60;
 
 TEST(RegistryText, PathsSplitIntoHiveAndKey)
 {
@@ -162,25 +165,32 @@ protected:
         return text.str();
     }
 
-    // Runs rur.reg with `args`; its output goes through files, so no pipe can fill up.
+    // Runs rur.reg with `args`; its output goes through files, so no pipe can fill up. A run that
+    // never ends is stopped: by its output limit when it prints for ever, by the processor time
+    // limit when it spins (-1 then).
     ToolRun run(const std::vector<std::string>& args) const
     {
         const std::string outFile = dir_ + "/out.txt";
         const std::string errFile = dir_ + "/err.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::vector<char*> argv{const_cast<char*>(kTool.c_str())};
         for (const std::string& a : args)
             argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         ToolRun result;
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, kTool.c_str(), &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0)
+        const pid_t pid = fork();
+        if (pid < 0)
             return result;
+        if (pid == 0) {
+            const rlimit output{kMaxToolOutput, kMaxToolOutput};
+            const rlimit processor{kMaxToolSeconds, kMaxToolSeconds};
+            const int out = ::open(outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = ::open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0 || err < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0
+                || ::setrlimit(RLIMIT_FSIZE, &output) != 0 || ::setrlimit(RLIMIT_CPU, &processor) != 0)
+                _exit(127);
+            ::execve(kTool.c_str(), argv.data(), environ);
+            _exit(127);
+        }
         int status = 0;
         if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
             result.exitCode = WEXITSTATUS(status);
@@ -337,6 +347,55 @@ TEST_F(RegTool, AStoreThatCannotBeOpenedIsReportedAsAFailure)
         const ToolRun failed = run(args);
         EXPECT_EQ(failed.exitCode, 3) << args[0];
         EXPECT_NE(failed.err.find("registry"), std::string::npos) << args[0] << ": " << failed.err;
+    }
+}
+
+TEST_F(RegTool, AKeyThatLeadsBackUpIsReportedAndCanBeDeleted)
+{
+    // Two damaged hives: a key row that takes the root's id (and so lies below itself), and a
+    // key whose child row takes the root's id, which makes the key its own ancestor.
+    struct Case {
+        const char* damage;
+        const char* broken;    // the key row that leads back up
+        const char* enclosing;  // a key with the broken one below it, or nothing
+    };
+    const Case cases[] = {
+        {"INSERT INTO reg_key(id, parent, name, fold) VALUES(0, 0, 'Loop', 'LOOP')", "HKLM\\Loop", nullptr},
+        {"INSERT INTO reg_key(id, parent, name, fold) SELECT 0, id, 'Back', 'BACK' FROM reg_key WHERE fold = 'A'",
+         "HKLM\\A\\Back", "HKLM\\A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.damage);
+        fs::remove_all(dir_ + "/registry");
+        win::regCloseStores();
+        ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "", "AtRoot", RegValue::ofNumber(1)), RegStatus::Ok);
+        ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "A", "InA", RegValue::ofNumber(2)), RegStatus::Ok);
+        win::regCloseStores();
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir_ + "/registry/HKLM.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"dump"}, {"dump", c.enclosing ? c.enclosing : "HKLM"}, {"get", c.broken, "AtRoot"}}) {
+            const ToolRun walk = run(args);
+            EXPECT_EQ(walk.exitCode, 3) << args[0];
+            EXPECT_NE(walk.err.find("damaged"), std::string::npos) << walk.err;
+            EXPECT_LT(walk.out.size(), 200u) << args[0];
+        }
+        if (c.enclosing) {
+            // Deleting the enclosing key would have to go round: it is refused and changes nothing.
+            const ToolRun refused = run({"delete", c.enclosing});
+            EXPECT_EQ(refused.exitCode, 3);
+            EXPECT_NE(refused.err.find("damaged"), std::string::npos) << refused.err;
+            EXPECT_TRUE(win::regGetValue(Hive::LocalMachine, "A", "InA").has_value());
+        }
+        // The broken row itself can be deleted; what lies below the root is kept.
+        const ToolRun repair = run({"delete", c.broken});
+        EXPECT_EQ(repair.exitCode, 0) << repair.err;
+        const ToolRun dump = run({"dump"});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_EQ(dump.out, "HKLM\\\nHKLM\\AtRoot = dword:1\nHKLM\\A\\\nHKLM\\A\\InA = dword:2\nHKCU\\\n");
     }
 }
 

@@ -4,6 +4,7 @@
 #include "wabsync/vcard/vcard_folder.h"
 
 #include "platform/win/files.h"
+#include "tests/support/ended_process.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,23 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     VCardFolder reread(folder);
     ASSERT_TRUE(reread.load(&error));
     EXPECT_EQ(reread.entries().size(), 1u) << "only the foreign entry";
+}
+
+TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
+{
+    // Runs ended before they put their files in place left temporary files beside the cards.
+    const std::string ended = std::to_string(testsupport::endedProcessId());
+    const std::vector<std::string> left = {folder + "/.entry-1.vcf." + ended + "-0.tmp",
+                                           folder + "/.entry-2.vcf." + ended + "-1.tmp"};
+    for (const std::string& path : left)
+        writeFile(path, "BEGIN:VCARD\r\n");
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    for (const std::string& path : left)
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(std::filesystem::exists(folder + "/foreign.vcf"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/notes.txt"));
 }
 
 }  // namespace

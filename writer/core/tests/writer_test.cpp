@@ -15,6 +15,8 @@
 
 #include <map>
 
+#include <sys/stat.h>
+
 namespace {
 
 const std::string kData = "Company;City;Note\r\n"
@@ -98,6 +100,18 @@ TEST_F(Writer, AListTemplateRepeatsItsFieldRowOncePerRecord)
     // The stages in order, the record number before the layout, "3" only at the end.
     EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "stage 1", "record 1", "record 2", "record 3",
                                                   "stage 2", "stage 3"}));
+}
+
+TEST_F(Writer, TheReportIsReadByItsOwnerAlone)
+{
+    const mode_t oldUmask = ::umask(022);  // the usual default, under which the PDF came out readable by all
+    std::string reason;
+    const int code = run(kLetter, reason);
+    ::umask(oldUmask);
+    ASSERT_EQ(code, 0) << reason;
+    struct stat info {};
+    ASSERT_EQ(::stat(values_["crptTargetFileName"].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
 TEST_F(Writer, ALetterTemplateIsRepeatedWithAPageBreakPerRecord)
