@@ -116,7 +116,9 @@ private:
 
     bool lookups(std::string& error)
     {
-        return exec("INSERT INTO COUNTRYCODE VALUES (4, 'GB', 'United Kingdom'), (5, 'USA', 'United States');"
+        // The generated lists take the place of the shipped starter set.
+        return exec("DELETE FROM ADDRESSTYPE WHERE TYPEID > 0; DELETE FROM REPORTTYPE WHERE TYPEID > 0;"
+                    "INSERT INTO COUNTRYCODE VALUES (4, 'GB', 'United Kingdom'), (5, 'USA', 'United States');"
                     "INSERT INTO ADDRESSTYPE VALUES (1, 'Kunde'), (2, 'Lieferant'), (3, 'Interessent'),"
                     " (4, 'Customer'), (5, 'Supplier'), (6, 'Prospect');"
                     "INSERT INTO INTERESTGROUP VALUES (1, 'Maschinen'), (2, 'Software'), (3, 'Service'),"

@@ -46,6 +46,7 @@ protected:
                user(kCarl, "Carl", "lrac", 0, 1, 0) + user(kDora, "Dora", "arod", 0, 0, 0);
         sql += "INSERT INTO KONTAKTGROUP (GROUPID, GROUPNAME) VALUES (2, 'Vertrieb'), (3, 'Technik');\n"
                "INSERT INTO GROUP_USER_REL (GROUPID, USERID) VALUES (2, 3);\n"
+               "DELETE FROM ADDRESSTYPE WHERE TYPEID > 0;\n"  // these addresses' own types only
                "INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1, 'Kunde'), (2, 'Lieferant'), (3, '');\n"
                "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, STREET, ZIP_STREET, CITY, TYPEID, INFO) VALUES "
                "(10, 2, 3, 'Müller GmbH', 'Hauptstraße 1', '10115', 'Berlin', 1, 'Stammkunde\r\nseit 1999'),"

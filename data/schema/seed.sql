@@ -1,6 +1,7 @@
 -- The rows a new address database starts with: the "none" row of every lookup list, the
--- administrators' group with its first member, the fixed lists of the follow-up actions, a few
--- countries for the post-code lookup, and the schema version.
+-- administrators' group with its first member, the fixed lists of the follow-up actions, the
+-- countries of the post-code lookup and their neighbours, a starter set of salutations, titles,
+-- history types and address types, and the schema version.
 -- The administrator's password hash is not written here: the database builder sets it from
 -- the installation's setting, so no password ever stands in a source file.
 
@@ -54,5 +55,50 @@ INSERT INTO NEXTACTIONIMPORT (IMPORTANCE, TEXT_D, TEXT_E) VALUES (3, 'niedrig', 
 INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1, 'D', 'Deutschland');
 INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (2, 'A', 'Österreich');
 INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (3, 'CH', 'Schweiz');
+
+-- A starter set of the lists a new office needs on its first day; users edit them in the list
+-- editors. The rows take ids from 1001 on, so that the small numbers stay free for an office's
+-- own entries and imported lists. The salutations come in German and English, since the
+-- salutation chooses the language of a person's letter salutation; the other lists carry one
+-- name each. The neighbours of the post-code countries follow the same codes.
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1001, 'B', 'Belgien');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1002, 'CZ', 'Tschechien');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1003, 'DK', 'Dänemark');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1004, 'F', 'Frankreich');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1005, 'FL', 'Liechtenstein');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1006, 'H', 'Ungarn');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1007, 'I', 'Italien');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1008, 'L', 'Luxemburg');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1009, 'NL', 'Niederlande');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1010, 'PL', 'Polen');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1011, 'SK', 'Slowakei');
+INSERT INTO COUNTRYCODE (CCODEID, CODE, COUNTRY) VALUES (1012, 'SLO', 'Slowenien');
+
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1001, 'Herr');
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1002, 'Frau');
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1003, 'Firma');
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1004, 'Mr');
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1005, 'Ms');
+INSERT INTO ANREDE (REFID, REFTEXT) VALUES (1006, 'Company');
+
+-- TITLETEXTADDR is the title as the letter salutation names it ("Sehr geehrte Frau Dr. Berg").
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1001, 'Dr.', 'Dr.');
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1002, 'Prof.', 'Prof.');
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1003, 'Prof. Dr.', 'Prof. Dr.');
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1004, 'Dr. med.', 'Dr.');
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1005, 'Dipl.-Ing.', NULL);
+INSERT INTO TITLE (TITLEID, TITLETEXT, TITLETEXTADDR) VALUES (1006, 'Mag.', 'Mag.');
+
+INSERT INTO REPORTTYPE (TYPEID, TYPENAME) VALUES (1001, 'Telefonat');
+INSERT INTO REPORTTYPE (TYPEID, TYPENAME) VALUES (1002, 'Brief');
+INSERT INTO REPORTTYPE (TYPEID, TYPENAME) VALUES (1003, 'E-Mail');
+INSERT INTO REPORTTYPE (TYPEID, TYPENAME) VALUES (1004, 'Besuch');
+INSERT INTO REPORTTYPE (TYPEID, TYPENAME) VALUES (1005, 'Angebot');
+
+INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1001, 'Kunde');
+INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1002, 'Interessent');
+INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1003, 'Lieferant');
+INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1004, 'Partner');
+INSERT INTO ADDRESSTYPE (TYPEID, TYPENAME) VALUES (1005, 'Privat');
 
 INSERT INTO CONFIGINFO (TAGNAME, NUMVAL) VALUES ('DBVERSION', 7);

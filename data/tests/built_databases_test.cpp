@@ -125,8 +125,20 @@ TEST(BuiltDatabases, EveryLookupListHasItsNoneRow) {
         EXPECT_EQ(db.value(std::string("SELECT count(*) FROM ") + table + " WHERE " + id + " = 0"), "1") << table;
     }
     // Lists hide the none rows by their blank names.
-    EXPECT_EQ(db.value("SELECT count(*) FROM COUNTRYCODE WHERE CODE != ' '"), "3");
+    EXPECT_EQ(db.value("SELECT count(*) FROM COUNTRYCODE WHERE CODE != ' '"), "15");
     EXPECT_EQ(db.value("SELECT count(*) FROM RANG WHERE RANGVALUE IS NULL"), "0");
+    // The starter set of a new office: salutations of both languages, titles, history types and
+    // address types; country 1 is the default country.
+    const std::pair<const char*, const char*> starters[] = {
+        {"SELECT group_concat(REFTEXT, '/') FROM (SELECT REFTEXT FROM ANREDE WHERE REFID > 0 ORDER BY REFID)",
+         "Herr/Frau/Firma/Mr/Ms/Company"},
+        {"SELECT count(*) FROM TITLE WHERE TITLEID > 0", "6"},
+        {"SELECT count(*) FROM REPORTTYPE WHERE TYPEID > 0", "5"},
+        {"SELECT count(*) FROM ADDRESSTYPE WHERE TYPEID > 0", "5"},
+        {"SELECT CODE FROM COUNTRYCODE WHERE CCODEID = 1", "D"},
+    };
+    for (const auto& [sql, expected] : starters)
+        EXPECT_EQ(db.value(sql), expected) << sql;
 }
 
 TEST(BuiltDatabases, VersionAndFollowUpListsAreThere) {

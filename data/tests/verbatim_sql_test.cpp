@@ -102,6 +102,11 @@ protected:
             << error;
         {
             testing_support::Db raw(path);
+            // The sample rows bring their own lists in place of the shipped starter set.
+            ASSERT_EQ(raw.exec("DELETE FROM ANREDE WHERE REFID > 1000; DELETE FROM TITLE WHERE TITLEID > 1000;"
+                               "DELETE FROM REPORTTYPE WHERE TYPEID > 1000; DELETE FROM ADDRESSTYPE WHERE TYPEID > 1000;"
+                               "DELETE FROM COUNTRYCODE WHERE CCODEID > 1000;"),
+                      "");
             ASSERT_EQ(raw.exec(kSampleRows), "");
         }
         connect(path, WTransaction::AccessMode::ReadWrite);

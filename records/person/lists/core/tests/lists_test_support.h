@@ -51,6 +51,11 @@ protected:
         addresstest::createAddressDatabase(folder.path() + "address.db");
         db.SetDatabaseFile(folder.path() + "address.db");
         ASSERT_TRUE(db.Connect());
+        // The list tests count their own entries: the shipped starter set is taken out first.
+        ASSERT_EQ(run("DELETE FROM ANREDE WHERE REFID > 1000; DELETE FROM TITLE WHERE TITLEID > 1000;"
+                      "DELETE FROM REPORTTYPE WHERE TYPEID > 1000; DELETE FROM ADDRESSTYPE WHERE TYPEID > 1000;"
+                      "DELETE FROM COUNTRYCODE WHERE CCODEID > 1000;"),
+                  "");
         texts = builtMessages();
         ASSERT_FALSE(texts.empty());
         SetUiTextLookup([this](const std::string& tag) {
