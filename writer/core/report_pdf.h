@@ -1,11 +1,15 @@
-// Laying out merged HTML with Qt's rich-text engine and writing it as a PDF file: into a
-// temporary file beside the target, renamed into place only when the whole file was written.
-// Needs a QGuiApplication (the offscreen platform will do).
+// Writing merged HTML as a PDF report: laid out by Qt's rich-text engine on A4 pages within
+// the report margins. Needs a QGuiApplication (the offscreen platform will do).
 #pragma once
+
+#include "writer/core/pdf_file.h"
 
 #include <string>
 
 namespace writer {
+
+// The margins of every report page, in millimetres.
+constexpr Margins kReportMargins{18, 18, 18, 18};
 
 // False with the reason; no file is left under the target's name then.
 bool WriteReportPdf(const std::string& html, const std::string& path, std::string& reason);

@@ -169,6 +169,30 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
         return true;
     }
 
+    MergedDocuments documents;
+    if (!MergeDocuments(html, data, documents, reason, merged))
+        return false;
+    out += documents.head;
+    for (std::size_t i = 0; i < documents.bodies.size(); ++i) {
+        out += i == 0 ? "<div>" : "<div style=\"page-break-before: always\">";
+        out += documents.bodies[i];
+        out += "</div>";
+    }
+    out += documents.tail;
+    return true;
+}
+
+bool MergeDocuments(std::string_view html, const PrintData& data, MergedDocuments& out, std::string& reason,
+                    const std::function<void(std::size_t record)>& merged)
+{
+    out = {};
+    reason.clear();
+    if (!repeatedRows(html).empty())
+        return false;
+    if (data.records.empty()) {
+        reason = "the print data holds no record";
+        return false;
+    }
     // The body is repeated; what stands before and after it stays once.
     const std::string lower = lowered(html);
     std::size_t bodyStart = 0, bodyEnd = html.size();
@@ -186,15 +210,60 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
         !splitFields(html.substr(bodyStart, bodyEnd - bodyStart), data, body, reason) ||
         !splitFields(html.substr(bodyEnd), data, tail, reason))
         return false;
-    out += fill(head, data.records.front());
+    out.head = fill(head, data.records.front());
+    out.bodies.reserve(data.records.size());
     for (std::size_t i = 0; i < data.records.size(); ++i) {
-        out += i == 0 ? "<div>" : "<div style=\"page-break-before: always\">";
-        out += fill(body, data.records[i]);
-        out += "</div>";
+        out.bodies.push_back(fill(body, data.records[i]));
         if (merged)
             merged(i + 1);
     }
-    out += fill(tail, data.records.front());
+    out.tail = fill(tail, data.records.front());
+    return true;
+}
+
+bool MergeList(std::string_view html, const PrintData& data, MergedList& out, std::string& reason,
+               const std::function<void(std::size_t record)>& merged)
+{
+    out = {};
+    reason.clear();
+    const auto rows = repeatedRows(html);
+    if (rows.size() != 1)
+        return false;
+    const auto [start, end] = rows.front();
+    const std::string lower = lowered(html);
+    const std::size_t tableTag = lower.rfind("<table", start);
+    if (tableTag == std::string::npos || lower.find("</table", tableTag) < start)
+        return false;
+    const std::size_t tableTagEnd = lower.find('>', tableTag) + 1;
+    // Only blanks between the repeated row and the end of its table.
+    std::size_t tableEnd = end;
+    while (tableEnd < html.size() && std::isspace(static_cast<unsigned char>(html[tableEnd])))
+        ++tableEnd;
+    if (lower.compare(tableEnd, 8, "</table>") != 0)
+        return false;
+    const std::string_view headingRows = html.substr(tableTagEnd, start - tableTagEnd);
+    if (headingRows.find("{{") != std::string_view::npos || html.substr(tableTag, tableTagEnd - tableTag).find("{{") !=
+                                                                  std::string_view::npos)
+        return false;
+    if (data.records.empty()) {
+        reason = "the print data holds no record";
+        return false;
+    }
+    std::vector<Piece> before, row, after;
+    if (!splitFields(html.substr(0, tableTag), data, before, reason) ||
+        !splitFields(html.substr(start, end - start), data, row, reason) ||
+        !splitFields(html.substr(tableEnd + 8), data, after, reason))
+        return false;
+    out.before = fill(before, data.records.front());
+    out.table = std::string(html.substr(tableTag, tableTagEnd - tableTag));
+    out.headingRows = std::string(headingRows);
+    out.rows.reserve(data.records.size());
+    for (std::size_t i = 0; i < data.records.size(); ++i) {
+        out.rows.push_back(fill(row, data.records[i]));
+        if (merged)
+            merged(i + 1);
+    }
+    out.after = fill(after, data.records.front());
     return true;
 }
 

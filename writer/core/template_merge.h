@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace writer {
 
@@ -19,5 +20,32 @@ std::string EscapeHtml(std::string_view value);
 // `merged` is told the number of each record once it is merged (from 1).
 bool MergeTemplate(std::string_view html, const PrintData& data, std::string& out, std::string& reason,
                    const std::function<void(std::size_t record)>& merged = {});
+
+// A list template merged in parts, for a layout that fills each page row by row: a template
+// whose one row with fields is the last row of its table, the rows before it holding none.
+struct MergedList {
+    std::string before;                // from the start up to the table tag (the first record's fields)
+    std::string table;                 // the table tag
+    std::string headingRows;           // the rows before the repeated one
+    std::vector<std::string> rows;     // the repeated row, once per record
+    std::string after;                 // from the end of the table on (the first record's fields)
+};
+
+// False with an empty reason when the template is not such a list; with the reason when a
+// field is wrong.
+bool MergeList(std::string_view html, const PrintData& data, MergedList& out, std::string& reason,
+               const std::function<void(std::size_t record)>& merged = {});
+
+// A template without a repeated row merged once per record: the document around the body
+// (its head with the style) and the body of each record.
+struct MergedDocuments {
+    std::string head;                  // up to and with the body tag
+    std::vector<std::string> bodies;   // one per record
+    std::string tail;                  // from the closing body tag on
+};
+
+// False with an empty reason when the template has a repeated row.
+bool MergeDocuments(std::string_view html, const PrintData& data, MergedDocuments& out, std::string& reason,
+                    const std::function<void(std::size_t record)>& merged = {});
 
 }  // namespace writer

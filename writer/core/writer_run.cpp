@@ -5,6 +5,8 @@
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
 #include "writer/core/print_data_reader.h"
+#include "writer/core/letter_pdf.h"
+#include "writer/core/list_pdf.h"
 #include "writer/core/report_pdf.h"
 #include "writer/core/template_merge.h"
 
@@ -21,6 +23,50 @@ std::string templateArgument(const std::vector<std::string>& args)
     if (args.size() < 2 || args.back() == "/n")
         return {};
     return args.back();
+}
+
+constexpr const char* kMergeFault = "merge: ";
+
+// Merges the data into the template and writes the report: a list row by row, letters and
+// other documents repeated per record each from a new page, any other template as one merged
+// document. `laying` is called between the merge and the layout. A fault of the template
+// comes back with kMergeFault before its reason.
+bool WriteReport(const std::string& html, const PrintData& data, const std::string& path,
+                 const std::function<void(std::size_t)>& merged, const std::function<void()>& laying,
+                 std::string& reason)
+{
+    MergedList list;
+    bool told = false;  // the records and the layout stage are told once
+    if (MergeList(html, data, list, reason, merged)) {
+        laying();
+        told = true;
+        switch (WriteListPdf(list, path, reason)) {
+        case ListOutcome::Written: return true;
+        case ListOutcome::Failed: return false;
+        case ListOutcome::NotAList: break;
+        }
+    } else if (!reason.empty()) {
+        reason = kMergeFault + reason;
+        return false;
+    } else {
+        MergedDocuments documents;
+        if (MergeDocuments(html, data, documents, reason, merged)) {
+            laying();
+            return WriteDocumentsPdf(documents, path, reason);
+        }
+        if (!reason.empty()) {
+            reason = kMergeFault + reason;
+            return false;
+        }
+    }
+    std::string document;
+    if (!MergeTemplate(html, data, document, reason, told ? std::function<void(std::size_t)>() : merged)) {
+        reason = kMergeFault + reason;
+        return false;
+    }
+    if (!told)
+        laying();
+    return WriteReportPdf(document, path, reason);
 }
 
 }  // namespace
@@ -74,19 +120,15 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
     // The record number goes out about a hundred times per run: each write is a registry
     // transaction, and the main program looks once a second.
     const std::size_t step = std::max<std::size_t>(1, data.records.size() / 100);
-    std::string merged;
-    const bool ok = MergeTemplate(*html, data, merged, reason, [&](std::size_t record) {
+    const auto merged = [&](std::size_t record) {
         if (record % step == 0 || record == data.records.size())
             handOver.write("crptRecordNum", std::to_string(record));
-    });
-    if (!ok) {
-        reason = templatePath + ": " + reason;
+    };
+    if (!WriteReport(*html, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); }, reason)) {
+        if (reason.rfind(kMergeFault, 0) == 0)
+            reason = templatePath + ": " + reason.substr(std::string_view(kMergeFault).size());
         return 1;
     }
-
-    handOver.write("crptProgress", "2");
-    if (!WriteReportPdf(merged, reportPath, reason))
-        return 1;
     handOver.write("crptProgress", "3");
     return 0;
 }

@@ -1,0 +1,138 @@
+// Letters and other documents repeated per record.
+#include "writer/core/letter_pdf.h"
+
+#include "writer/core/pdf_file.h"
+
+#include <QPdfWriter>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextFrameFormat>
+
+#include <algorithm>
+#include <cctype>
+
+namespace writer {
+
+namespace {
+
+// The address field of a form B letter on A4, millimetres from the sheet's top left corner.
+constexpr double kFieldLeft = 20;
+constexpr double kFieldTop = 45;
+constexpr double kFieldWidth = 85;
+constexpr double kFieldHeight = 45;
+constexpr double kAddressInset = 5;      // the lines start 5 mm in from the field's edge
+constexpr double kAddressTop = 62.7;     // below the 17.7 mm zone for the return line and notes
+constexpr double kTextTop = 97;          // the letter goes on below the field
+
+// Letter pages keep the margins of a business letter: 25 mm on the left, 20 mm on the right.
+constexpr Margins kLetterMargins{25, 18, 20, 18};
+
+std::string lowered(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
+
+bool hasClass(const std::string& lowerTag, std::string_view className)
+{
+    for (const char* quote : {"\"", "'"}) {
+        const std::string attribute = std::string("class=") + quote;
+        const std::size_t at = lowerTag.find(attribute);
+        if (at == std::string::npos)
+            continue;
+        const std::size_t start = at + attribute.size();
+        const std::size_t end = lowerTag.find(quote, start);
+        std::string classes = " " + lowerTag.substr(start, end - start) + " ";
+        std::replace(classes.begin(), classes.end(), '\t', ' ');
+        if (classes.find(" " + std::string(className) + " ") != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string CutElementOfClass(std::string& body, std::string_view className)
+{
+    const std::string lower = lowered(body);
+    for (std::size_t open = lower.find('<'); open != std::string::npos; open = lower.find('<', open + 1)) {
+        const std::size_t close = lower.find('>', open);
+        if (close == std::string::npos)
+            return {};
+        if (!std::isalpha(static_cast<unsigned char>(lower[open + 1])) ||
+            !hasClass(lower.substr(open, close - open + 1), className))
+            continue;
+        std::size_t nameEnd = open + 1;
+        while (nameEnd < lower.size() && std::isalnum(static_cast<unsigned char>(lower[nameEnd])))
+            ++nameEnd;
+        const std::string name = lower.substr(open + 1, nameEnd - open - 1);
+        // The end tag that closes this element, nested ones of the same name counted.
+        int depth = 1;
+        std::size_t at = close + 1;
+        while (depth > 0) {
+            at = lower.find(name, at);
+            if (at == std::string::npos || at < 2)
+                return {};
+            const bool closing = lower[at - 1] == '/' && lower[at - 2] == '<';
+            const bool opening = lower[at - 1] == '<';
+            const char after = at + name.size() < lower.size() ? lower[at + name.size()] : '>';
+            const bool whole = !std::isalnum(static_cast<unsigned char>(after));
+            if (whole && closing)
+                --depth;
+            else if (whole && opening)
+                ++depth;
+            at += name.size();
+        }
+        const std::size_t end = lower.find('>', at);
+        if (end == std::string::npos)
+            return {};
+        std::string element = body.substr(open, end + 1 - open);
+        body.erase(open, end + 1 - open);
+        return element;
+    }
+    return {};
+}
+
+bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path, std::string& reason)
+{
+    return WritePdfFile(path, kLetterMargins, reason, [&](QPdfWriter& pdf, QPainter& painter, const PageFrame& page,
+                                                         std::string&) {
+        const double mm = page.perMm;
+        // The paper's corner in the painter's coordinates, which start at the margins.
+        const QPointF sheet = page.paper.topLeft();
+        const QRectF field(sheet.x() + kFieldLeft * mm, sheet.y() + kFieldTop * mm, kFieldWidth * mm,
+                           kFieldHeight * mm);
+        const double lineWidth = (kFieldWidth - 2 * kAddressInset) * mm;
+        const QPointF address(field.left() + kAddressInset * mm, sheet.y() + kAddressTop * mm);
+        for (std::size_t i = 0; i < documents.bodies.size(); ++i) {
+            if (i > 0)
+                pdf.newPage();
+            std::string body = documents.bodies[i];
+            const std::string sender = CutElementOfClass(body, "sender");
+            const std::string recipient = CutElementOfClass(body, "recipient");
+            const auto text = LayOutHtml(documents.head + body + documents.tail, pdf, page.content.width(),
+                                         page.content.height());
+            if (!recipient.empty()) {
+                const auto to = LayOutHtml(documents.head + recipient + documents.tail, pdf, lineWidth);
+                DrawDocumentAt(painter, *to, address, QRectF(address, QSizeF(lineWidth, field.bottom() - address.y())));
+                if (!sender.empty()) {
+                    // The return line ends just above the address.
+                    const auto from = LayOutHtml(documents.head + sender + documents.tail, pdf, lineWidth);
+                    const double height = from->size().height();
+                    const QPointF at(address.x(), std::max(field.top(), address.y() - height - 0.5 * mm));
+                    DrawDocumentAt(painter, *from, at, QRectF(at, QSizeF(lineWidth, address.y() - at.y())));
+                }
+                // The text starts below the field on the first page only: the root frame's top
+                // margin (in the engine's pixels of 1/96 inch) stands at the document's start.
+                QTextFrameFormat format = text->rootFrame()->frameFormat();
+                format.setTopMargin((kTextTop - kLetterMargins.top) / 25.4 * 96);
+                text->rootFrame()->setFrameFormat(format);
+            }
+            DrawDocumentPages(pdf, painter, *text, page.content);
+        }
+        return true;
+    });
+}
+
+}  // namespace writer

@@ -1,0 +1,573 @@
+// A list laid out row by row.
+#include "writer/core/list_pdf.h"
+
+#include "writer/core/cell_text.h"
+#include "writer/core/column_widths.h"
+#include "writer/core/pdf_file.h"
+#include "writer/core/report_pdf.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <memory>
+#include <optional>
+
+namespace writer {
+
+namespace {
+
+constexpr double kLeastTypeScale = 0.7;  // the type of a crowded table shrinks down to this
+
+// A cell's look as the rich-text engine read it from the template.
+struct CellStyle {
+    QFont font;
+    QColor color = Qt::black;
+    QBrush background;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    bool nowrap = false;
+    double padLeft = 0, padTop = 0, padRight = 0, padBottom = 0;  // device units
+};
+
+// The fonts of a cell style, plain and with the inline formats, measured on the device.
+class Fonts {
+public:
+    Fonts(const QFont& base, double scale, QPaintDevice* device)
+    {
+        for (int i = 0; i < 8; ++i) {
+            QFont font = base;
+            if (scale != 1.0)
+                font.setPointSizeF(base.pointSizeF() * scale);
+            if (i & 4)
+                font.setBold(true);
+            if (i & 2)
+                font.setItalic(true);
+            if (i & 1)
+                font.setUnderline(true);
+            fonts_[static_cast<std::size_t>(i)] = QFont(font, device);
+            metrics_[static_cast<std::size_t>(i)].emplace(fonts_[static_cast<std::size_t>(i)], device);
+        }
+    }
+
+    const QFont& font(const CellRun& run) const { return fonts_[index(run)]; }
+    const QFontMetricsF& metrics(const CellRun& run) const { return *metrics_[index(run)]; }
+
+private:
+    static std::size_t index(const CellRun& run)
+    {
+        return static_cast<std::size_t>((run.bold ? 4 : 0) | (run.italic ? 2 : 0) | (run.underline ? 1 : 0));
+    }
+
+    std::array<QFont, 8> fonts_;
+    std::array<std::optional<QFontMetricsF>, 8> metrics_;
+};
+
+struct Line {
+    CellLine text;
+    double width = 0;  // on one line
+};
+
+using Cell = std::vector<Line>;
+using Row = std::vector<Cell>;
+
+// The table as the rich-text engine reads the template with its first record.
+struct TableLook {
+    int columns = 0;
+    std::vector<std::vector<CellStyle>> heading;  // per heading row and column
+    std::vector<CellStyle> body;                  // per column of the repeated row
+    std::vector<double> percent;                  // per column; 0 when not fixed
+    double border = 0;                            // device units
+    QColor borderColor = Qt::darkGray;
+    std::optional<double> widthPercent;
+    std::optional<double> width;                  // device units
+};
+
+QTextTable* firstTable(QTextFrame* frame)
+{
+    for (QTextFrame* child : frame->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(child))
+            return table;
+        if (QTextTable* inner = firstTable(child))
+            return inner;
+    }
+    return nullptr;
+}
+
+CellStyle styleOf(const QTextTableCell& cell, const QTextTableFormat& table, double px, bool markupBold)
+{
+    CellStyle style;
+    const QTextTableCellFormat format = cell.format().toTableCellFormat();
+    const double padding = table.cellPadding();
+    style.padLeft = (format.hasProperty(QTextFormat::TableCellLeftPadding) ? format.leftPadding() : padding) * px;
+    style.padRight = (format.hasProperty(QTextFormat::TableCellRightPadding) ? format.rightPadding() : padding) * px;
+    style.padTop = (format.hasProperty(QTextFormat::TableCellTopPadding) ? format.topPadding() : padding) * px;
+    style.padBottom =
+        (format.hasProperty(QTextFormat::TableCellBottomPadding) ? format.bottomPadding() : padding) * px;
+    style.background = format.background();
+    const QTextBlock block = cell.firstCursorPosition().block();
+    style.alignment = block.blockFormat().alignment() & Qt::AlignHorizontal_Mask;
+    style.nowrap = block.blockFormat().nonBreakableLines();
+    QTextCharFormat characters = block.charFormat();
+    for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+        characters = fragment.fragment().charFormat();
+        break;
+    }
+    style.font = characters.font();
+    // Bold that the first value brings with its own markup is not the column's.
+    if (markupBold)
+        style.font.setBold(false);
+    style.font.setItalic(false);
+    style.font.setUnderline(false);
+    if (characters.foreground().style() != Qt::NoBrush)
+        style.color = characters.foreground().color();
+    return style;
+}
+
+// Reads the table's look; false when the table is not one this layout draws.
+bool readLook(const MergedList& list, const std::vector<std::vector<RowCell>>& headingCells,
+              const std::vector<RowCell>& firstRow, double px, TableLook& look)
+{
+    QTextDocument sample;
+    sample.setHtml(QString::fromStdString(list.before + list.table + list.headingRows + list.rows.front() +
+                                          "</table>" + list.after));
+    QTextTable* table = firstTable(sample.rootFrame());
+    if (!table || firstTable(table) || table->rows() != static_cast<int>(headingCells.size()) + 1)
+        return false;
+    look.columns = table->columns();
+    if (static_cast<int>(firstRow.size()) != look.columns)
+        return false;
+    for (const auto& row : headingCells)
+        if (static_cast<int>(row.size()) != look.columns)
+            return false;
+    for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < look.columns; ++c) {
+            const QTextTableCell cell = table->cellAt(r, c);
+            if (cell.rowSpan() != 1 || cell.columnSpan() != 1)
+                return false;
+        }
+    const QTextTableFormat format = table->format();
+    look.border = format.border() * px;
+    if (format.borderBrush().style() != Qt::NoBrush)
+        look.borderColor = format.borderBrush().color();
+    if (format.width().type() == QTextLength::PercentageLength)
+        look.widthPercent = format.width().rawValue();
+    else if (format.width().type() == QTextLength::FixedLength)
+        look.width = format.width().rawValue() * px;
+    const auto constraints = format.columnWidthConstraints();
+    for (int c = 0; c < look.columns; ++c)
+        look.percent.push_back(c < constraints.size() && constraints[c].type() == QTextLength::PercentageLength
+                                   ? constraints[c].rawValue()
+                                   : 0);
+    const int last = table->rows() - 1;
+    for (int r = 0; r < last; ++r) {
+        look.heading.emplace_back();
+        for (int c = 0; c < look.columns; ++c)
+            look.heading.back().push_back(styleOf(table->cellAt(r, c), format, px, false));
+    }
+    for (int c = 0; c < look.columns; ++c) {
+        const auto lines = ParseCellText(firstRow[static_cast<std::size_t>(c)].html);
+        const bool markupBold = !lines.empty() && !lines.front().runs.empty() && lines.front().runs.front().bold;
+        look.body.push_back(styleOf(table->cellAt(last, c), format, px, markupBold));
+    }
+    return true;
+}
+
+double lineWidth(const CellLine& line, const Fonts& fonts)
+{
+    double width = 0;
+    for (const CellRun& run : line.runs)
+        width += fonts.metrics(run).horizontalAdvance(line.text.mid(run.start, run.length));
+    return width;
+}
+
+// The widest piece of the line that is never broken: the line itself when it is kept whole,
+// else its longest word.
+double leastWidth(const Line& line, const Fonts& fonts, bool nowrap)
+{
+    if (nowrap || line.text.keepWhole || !line.text.text.contains(u' '))
+        return line.width;
+    double least = 0;
+    const QString& text = line.text.text;
+    qsizetype start = 0;
+    std::size_t run = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u' ', start);
+        if (end < 0)
+            end = text.size();
+        while (run + 1 < line.text.runs.size() && line.text.runs[run].start + line.text.runs[run].length <= start)
+            ++run;
+        if (end > start)
+            least = std::max(least, fonts.metrics(line.text.runs[run]).horizontalAdvance(text.mid(start, end - start)));
+        start = end + 1;
+    }
+    return least;
+}
+
+// A list's table prepared for drawing: parsed cells, measured lines, column widths.
+class ListTable {
+public:
+    ListTable(TableLook look, QPdfWriter& pdf) : look_(std::move(look)), pdf_(pdf) {}
+
+    void setRows(std::vector<Row> heading, std::vector<Row> rows)
+    {
+        heading_ = std::move(heading);
+        rows_ = std::move(rows);
+    }
+
+    // Measures every line and sizes the columns for the width, shrinking the type when the
+    // unbreakable pieces need more.
+    void fit(double contentWidth)
+    {
+        measure(1.0);
+        tableWidth_ = look_.width ? std::min(*look_.width, contentWidth)
+                                  : contentWidth * look_.widthPercent.value_or(100) / 100.0;
+        auto needs = columnNeeds();
+        const double least = LeastTableWidth(needs, tableWidth_);
+        if (least > tableWidth_) {
+            measure(std::max(kLeastTypeScale, tableWidth_ / least * 0.98));
+            needs = columnNeeds();
+            anywhere_ = LeastTableWidth(needs, tableWidth_) > tableWidth_;
+        }
+        if (!look_.width && !look_.widthPercent) {
+            // A table without a width of its own is as wide as its content, up to the page.
+            double widest = 0;
+            for (const ColumnNeed& need : needs)
+                widest += std::max(need.widest, need.least);
+            tableWidth_ = std::min(tableWidth_, widest);
+        }
+        widths_ = ColumnWidths(needs, tableWidth_);
+    }
+
+    std::size_t rowCount() const { return rows_.size(); }
+
+    double headingHeight()
+    {
+        double height = 0;
+        for (std::size_t r = 0; r < heading_.size(); ++r)
+            height += rowHeight(heading_[r], look_.heading[r], headingFonts_[r]);
+        return height;
+    }
+
+    double bodyRowHeight(std::size_t row) { return rowHeight(rows_[row], look_.body, bodyFonts_); }
+
+    // Draws the heading rows with their top at `top`; returns their height.
+    double drawHeading(QPainter& painter, double left, double top)
+    {
+        double y = top;
+        for (std::size_t r = 0; r < heading_.size(); ++r)
+            y += drawRow(painter, heading_[r], look_.heading[r], headingFonts_[r], left, y);
+        return y - top;
+    }
+
+    double drawBodyRow(QPainter& painter, std::size_t row, double left, double top)
+    {
+        return drawRow(painter, rows_[row], look_.body, bodyFonts_, left, top);
+    }
+
+    const QFont& pageNumberFont() const { return bodyFonts_.front().font(CellRun{}); }
+
+private:
+    void measure(double scale)
+    {
+        headingFonts_.clear();
+        bodyFonts_.clear();
+        for (const auto& row : look_.heading) {
+            headingFonts_.emplace_back();
+            for (const CellStyle& style : row)
+                headingFonts_.back().emplace_back(style.font, scale, &pdf_);
+        }
+        for (const CellStyle& style : look_.body)
+            bodyFonts_.emplace_back(style.font, scale, &pdf_);
+        for (std::size_t r = 0; r < heading_.size(); ++r)
+            for (std::size_t c = 0; c < heading_[r].size(); ++c)
+                for (Line& line : heading_[r][c])
+                    line.width = lineWidth(line.text, headingFonts_[r][c]);
+        for (Row& row : rows_)
+            for (std::size_t c = 0; c < row.size(); ++c)
+                for (Line& line : row[c])
+                    line.width = lineWidth(line.text, bodyFonts_[c]);
+    }
+
+    std::vector<ColumnNeed> columnNeeds() const
+    {
+        std::vector<ColumnNeed> needs(static_cast<std::size_t>(look_.columns));
+        const auto take = [&](const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) {
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                const CellStyle& style = styles[c];
+                const double frame = style.padLeft + style.padRight + look_.border * 2;
+                for (const Line& line : row[c]) {
+                    needs[c].widest = std::max(needs[c].widest, line.width + frame);
+                    needs[c].least = std::max(needs[c].least, leastWidth(line, fonts[c], style.nowrap) + frame);
+                }
+            }
+        };
+        for (std::size_t r = 0; r < heading_.size(); ++r)
+            take(heading_[r], look_.heading[r], headingFonts_[r]);
+        for (const Row& row : rows_)
+            take(row, look_.body, bodyFonts_);
+        for (std::size_t c = 0; c < needs.size(); ++c)
+            needs[c].percent = look_.percent[c];
+        return needs;
+    }
+
+    double innerWidth(std::size_t column, const CellStyle& style) const
+    {
+        return widths_[column] - style.padLeft - style.padRight - look_.border * 2;
+    }
+
+    // A line that does not fit its cell, laid out over several lines.
+    std::unique_ptr<QTextLayout> wrapped(const Line& line, const Fonts& fonts, const CellStyle& style, double width) const
+    {
+        auto layout = std::make_unique<QTextLayout>(line.text.text, fonts.font(CellRun{}), &pdf_);
+        QList<QTextLayout::FormatRange> formats;
+        for (const CellRun& run : line.text.runs) {
+            QTextLayout::FormatRange range;
+            range.start = run.start;
+            range.length = run.length;
+            range.format.setFont(fonts.font(run));
+            formats.push_back(range);
+        }
+        layout->setFormats(formats);
+        QTextOption option(style.alignment);
+        option.setWrapMode(line.text.keepWhole || style.nowrap ? QTextOption::NoWrap
+                           : anywhere_                         ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                               : QTextOption::WordWrap);
+        layout->setTextOption(option);
+        layout->beginLayout();
+        double y = 0;
+        for (QTextLine text = layout->createLine(); text.isValid(); text = layout->createLine()) {
+            text.setLineWidth(width);
+            text.setPosition(QPointF(0, y));
+            y += text.height();
+        }
+        layout->endLayout();
+        return layout;
+    }
+
+    static double spacing(const CellLine& line, const Fonts& fonts)
+    {
+        double height = fonts.metrics(CellRun{}).lineSpacing();
+        for (const CellRun& run : line.runs)
+            height = std::max(height, fonts.metrics(run).lineSpacing());
+        return height;
+    }
+
+    double cellHeight(const Cell& cell, const CellStyle& style, const Fonts& fonts, std::size_t column) const
+    {
+        const double width = innerWidth(column, style);
+        double height = style.padTop + style.padBottom + look_.border * 2;
+        for (const Line& line : cell)
+            height += line.width <= width || line.text.keepWhole || style.nowrap
+                          ? spacing(line.text, fonts)
+                          : wrapped(line, fonts, style, width)->boundingRect().height();
+        return height;
+    }
+
+    double rowHeight(const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) const
+    {
+        double height = 0;
+        for (std::size_t c = 0; c < row.size(); ++c)
+            height = std::max(height, cellHeight(row[c], styles[c], fonts[c], c));
+        return height;
+    }
+
+    double drawRow(QPainter& painter, const Row& row, const std::vector<CellStyle>& styles,
+                   const std::vector<Fonts>& fonts, double left, double top) const
+    {
+        const double height = rowHeight(row, styles, fonts);
+        double x = left;
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const CellStyle& style = styles[c];
+            const QRectF box(x, top, widths_[c], height);
+            if (style.background.style() != Qt::NoBrush)
+                painter.fillRect(box, style.background);
+            const double width = innerWidth(c, style);
+            const double textLeft = x + look_.border + style.padLeft;
+            double y = top + look_.border + style.padTop;
+            painter.setPen(style.color);
+            for (const Line& line : row[c]) {
+                if (line.width <= width || line.text.keepWhole || style.nowrap) {
+                    double at = textLeft;
+                    if (style.alignment & Qt::AlignRight)
+                        at += width - line.width;
+                    else if (style.alignment & Qt::AlignHCenter)
+                        at += (width - line.width) / 2;
+                    const double lineHeight = spacing(line.text, fonts[c]);
+                    double ascent = 0;
+                    for (const CellRun& run : line.text.runs)
+                        ascent = std::max(ascent, fonts[c].metrics(run).ascent());
+                    for (const CellRun& run : line.text.runs) {
+                        const QString piece = line.text.text.mid(run.start, run.length);
+                        painter.setFont(fonts[c].font(run));
+                        painter.drawText(QPointF(at, y + ascent), piece);
+                        at += fonts[c].metrics(run).horizontalAdvance(piece);
+                    }
+                    y += lineHeight;
+                } else {
+                    const auto layout = wrapped(line, fonts[c], style, width);
+                    layout->draw(&painter, QPointF(textLeft, y));
+                    y += layout->boundingRect().height();
+                }
+            }
+            x += widths_[c];
+        }
+        if (look_.border > 0) {
+            painter.setPen(QPen(look_.borderColor, look_.border));
+            painter.setBrush(Qt::NoBrush);
+            double edge = left;
+            for (std::size_t c = 0; c < row.size(); ++c) {
+                painter.drawRect(QRectF(edge + look_.border / 2, top + look_.border / 2, widths_[c] - look_.border,
+                                        height - look_.border));
+                edge += widths_[c];
+            }
+        }
+        return height;
+    }
+
+    TableLook look_;
+    QPdfWriter& pdf_;
+    std::vector<Row> heading_;
+    std::vector<Row> rows_;
+    std::vector<std::vector<Fonts>> headingFonts_;
+    std::vector<Fonts> bodyFonts_;
+    std::vector<double> widths_;
+    double tableWidth_ = 0;
+    bool anywhere_ = false;  // words may break: the type shrunk as far as it goes
+};
+
+Row parsedRow(const std::vector<RowCell>& cells)
+{
+    Row row;
+    row.reserve(cells.size());
+    for (const RowCell& cell : cells) {
+        Cell lines;
+        for (CellLine& line : ParseCellText(cell.html))
+            lines.push_back({std::move(line), 0});
+        row.push_back(std::move(lines));
+    }
+    return row;
+}
+
+// What stands before the body's content: the head with the style and the body tag.
+std::string headOf(const std::string& before)
+{
+    std::string lower(before);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::size_t body = lower.find("<body");
+    if (body == std::string::npos)
+        return {};
+    const std::size_t end = lower.find('>', body);
+    return end == std::string::npos ? std::string() : before.substr(0, end + 1);
+}
+
+bool showsSomething(const QTextDocument& document)
+{
+    return !document.toPlainText().trimmed().isEmpty();
+}
+
+void drawPageNumber(QPainter& painter, const QFont& font, const PageFrame& page, int number)
+{
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, painter.device());
+    const QString text = QString::number(number);
+    painter.drawText(QPointF(page.content.right() - metrics.horizontalAdvance(text),
+                             page.content.bottom() + 5 * page.perMm + metrics.ascent()),
+                     text);
+}
+
+}  // namespace
+
+ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::string& reason)
+{
+    const auto headingCells = SplitRows(list.headingRows);
+    std::vector<std::vector<RowCell>> cells;
+    cells.reserve(list.rows.size());
+    for (const std::string& row : list.rows) {
+        auto split = SplitRows(row);
+        if (split.size() != 1)
+            return ListOutcome::NotAList;
+        cells.push_back(std::move(split.front()));
+    }
+    bool notAList = false;
+    const bool written = WritePdfFile(path, kReportMargins, reason, [&](QPdfWriter& pdf, QPainter& painter,
+                                                                       const PageFrame& page, std::string&) {
+        const double px = pdf.resolution() / 96.0;
+        TableLook look;
+        if (!readLook(list, headingCells, cells.front(), px, look)) {
+            notAList = true;
+            return false;
+        }
+        const std::string head = headOf(list.before);
+        const auto before = LayOutHtml(list.before + "</body></html>", pdf, page.content.width());
+        const double beforeHeight = showsSomething(*before) ? before->size().height() : 0;
+        if (beforeHeight > page.content.height() / 2) {
+            notAList = true;
+            return false;
+        }
+        ListTable table(std::move(look), pdf);
+        {
+            std::vector<Row> heading, rows;
+            for (const auto& row : headingCells)
+                heading.push_back(parsedRow(row));
+            rows.reserve(cells.size());
+            for (const auto& row : cells)
+                rows.push_back(parsedRow(row));
+            table.setRows(std::move(heading), std::move(rows));
+        }
+        table.fit(page.content.width());
+
+        int pageNumber = 1;
+        if (beforeHeight > 0)
+            DrawDocumentAt(painter, *before, page.content.topLeft(), page.content);
+        double y = page.content.top() + beforeHeight;
+        const double headingHeight = table.headingHeight();
+        y += table.drawHeading(painter, page.content.left(), y);
+        for (std::size_t r = 0; r < table.rowCount(); ++r) {
+            const double height = table.bodyRowHeight(r);
+            // A row taller than a page is drawn on a page of its own and cut off there.
+            if (y + height > page.content.bottom() && y > page.content.top() + headingHeight) {
+                drawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
+                pdf.newPage();
+                y = page.content.top();
+                y += table.drawHeading(painter, page.content.left(), y);
+            }
+            y += table.drawBodyRow(painter, r, page.content.left(), y);
+        }
+        const auto after = LayOutHtml(head + list.after, pdf, page.content.width());
+        if (showsSomething(*after)) {
+            const double afterHeight = after->size().height();
+            if (y + afterHeight > page.content.bottom()) {
+                drawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
+                pdf.newPage();
+                y = page.content.top();
+            }
+            if (afterHeight <= page.content.height()) {
+                DrawDocumentAt(painter, *after, QPointF(page.content.left(), y), page.content);
+            } else {
+                const auto pages = LayOutHtml(head + list.after, pdf, page.content.width(), page.content.height());
+                pageNumber += DrawDocumentPages(pdf, painter, *pages, page.content) - 1;
+            }
+        }
+        drawPageNumber(painter, table.pageNumberFont(), page, pageNumber);
+        return true;
+    });
+    if (written)
+        return ListOutcome::Written;
+    if (notAList) {
+        reason.clear();
+        return ListOutcome::NotAList;
+    }
+    return ListOutcome::Failed;
+}
+
+}  // namespace writer

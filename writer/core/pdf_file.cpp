@@ -1,0 +1,119 @@
+// The PDF file of a report and the HTML pieces on its pages.
+#include "writer/core/pdf_file.h"
+
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QString>
+#include <QTextDocument>
+#include <QTextFrame>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace writer {
+
+bool WritePdfFile(const std::string& path, const Margins& margins, std::string& reason,
+                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw)
+{
+    const std::string folder = win::parentDirectory(path);
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string temporary = folder + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
+    // The PDF writer would create the file readable by everyone; made first, with the mode of
+    // a file of this folder, it keeps that mode when the writer opens it.
+    int code = 0;
+    if (!win::createPrivateFile(temporary, &code)) {
+        reason = "the PDF file " + temporary + " could not be written: " + std::strerror(code);
+        return false;
+    }
+    bool drawn = false;
+    {
+        QPdfWriter pdf(QString::fromStdString(temporary));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(margins.left, margins.top, margins.right, margins.bottom),
+                                      QPageLayout::Millimeter));
+        pdf.setCreator(QStringLiteral("rur.writer"));
+        QPainter painter;
+        if (!painter.begin(&pdf)) {
+            reason = "the PDF file " + temporary + " could not be opened for drawing";
+        } else {
+            // The painter's origin is the top left corner of the margins.
+            PageFrame page;
+            page.perMm = pdf.resolution() / 25.4;
+            page.content = QRectF(0, 0, pdf.width(), pdf.height());
+            page.paper = QRectF(-margins.left * page.perMm, -margins.top * page.perMm,
+                                QPageSize(QPageSize::A4).size(QPageSize::Millimeter).width() * page.perMm,
+                                QPageSize(QPageSize::A4).size(QPageSize::Millimeter).height() * page.perMm);
+            drawn = draw(pdf, painter, page, reason);
+            painter.end();
+        }
+    }
+    const auto size = win::fileSize(temporary);
+    if (!drawn || !size || *size == 0) {
+        std::remove(temporary.c_str());
+        if (drawn || reason.empty())
+            reason = "the PDF file " + temporary + " could not be written";
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        reason = "the report " + path + " could not be written: " + std::strerror(errno);
+        std::remove(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<QTextDocument> LayOutHtml(const std::string& html, QPdfWriter& pdf, double width, double pageHeight)
+{
+    auto document = std::make_unique<QTextDocument>();
+    // Laid out for the writer's device, the fonts are measured as they will be drawn.
+    document->documentLayout()->setPaintDevice(&pdf);
+    document->setDocumentMargin(0);
+    document->setHtml(QString::fromUtf8(html.data(), static_cast<qsizetype>(html.size())));
+    if (pageHeight > 0)
+        document->setPageSize(QSizeF(width, pageHeight));
+    else
+        document->setTextWidth(width);
+    return document;
+}
+
+int DrawDocumentPages(QPdfWriter& pdf, QPainter& painter, QTextDocument& document, const QRectF& content)
+{
+    const double height = document.pageSize().height();
+    const int pages = std::max(1, document.pageCount());
+    for (int page = 0; page < pages; ++page) {
+        if (page > 0)
+            pdf.newPage();
+        painter.save();
+        painter.translate(content.left(), content.top() - page * height);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, page * height, content.width(), height);
+        context.palette.setColor(QPalette::Text, Qt::black);
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return pages;
+}
+
+void DrawDocumentAt(QPainter& painter, QTextDocument& document, const QPointF& at, const QRectF& clip)
+{
+    painter.save();
+    painter.translate(at);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip.translated(-at);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    painter.setClipRect(context.clip);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+}  // namespace writer

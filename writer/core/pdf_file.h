@@ -1,0 +1,46 @@
+// Writing a report's PDF file: A4 pages drawn by the caller onto a QPdfWriter, into a
+// temporary file beside the target that is renamed into place only when the whole file was
+// written; and the laying out of HTML pieces on such pages. Needs a QGuiApplication.
+#pragma once
+
+#include <QRectF>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class QPainter;
+class QPdfWriter;
+class QTextDocument;
+
+namespace writer {
+
+// The device units of a page (the writer's resolution) and the area the caller draws in.
+struct PageFrame {
+    double perMm = 0;      // device units per millimetre
+    QRectF paper;          // the whole sheet, from its top left corner
+    QRectF content;        // within the margins
+};
+
+struct Margins {
+    double left = 0, top = 0, right = 0, bottom = 0;  // millimetres
+};
+
+// Opens the PDF on A4 with the margins and hands the painter and the page to `draw`, which
+// starts further pages itself. False with the reason (from `draw` or the file); no file is left
+// under the target's name then.
+bool WritePdfFile(const std::string& path, const Margins& margins, std::string& reason,
+                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw);
+
+// HTML laid out for the page: no margin of its own, `width` device units wide; with a page
+// height, cut into pages of that height.
+std::unique_ptr<QTextDocument> LayOutHtml(const std::string& html, QPdfWriter& pdf, double width, double pageHeight = 0);
+
+// Draws the document cut into pages (see LayOutHtml) into the content area, the first piece
+// on the current page; returns the number of pages it took.
+int DrawDocumentPages(QPdfWriter& pdf, QPainter& painter, QTextDocument& document, const QRectF& content);
+
+// Draws the whole document with its top left corner at the point, cut off outside `clip`.
+void DrawDocumentAt(QPainter& painter, QTextDocument& document, const QPointF& at, const QRectF& clip);
+
+}  // namespace writer
