@@ -35,6 +35,7 @@ int main(int argc, char** argv)
 {
     // The program shows no window: the rich-text engine needs a platform, not a screen.
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    writer::KeepFreedMemory();
     QGuiApplication application(argc, argv);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string reason;

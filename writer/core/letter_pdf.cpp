@@ -51,6 +51,42 @@ bool hasClass(const std::string& lowerTag, std::string_view className)
     return false;
 }
 
+// The address without the empty lines that empty fields leave (a company without a second
+// line): a line break right after the start or after another break goes.
+std::string withoutEmptyLines(std::string html)
+{
+    const auto blankFrom = [&](std::size_t at) {
+        while (at < html.size() && std::isspace(static_cast<unsigned char>(html[at])))
+            ++at;
+        return at;
+    };
+    const auto isBreak = [&](std::size_t at) {
+        return at + 3 < html.size() && html[at] == '<' && std::tolower(static_cast<unsigned char>(html[at + 1])) == 'b' &&
+               std::tolower(static_cast<unsigned char>(html[at + 2])) == 'r' &&
+               (html[at + 3] == '>' || html[at + 3] == ' ' || html[at + 3] == '/');
+    };
+    const std::size_t firstTagEnd = html.find('>');
+    if (firstTagEnd == std::string::npos)
+        return html;
+    std::size_t lineStart = firstTagEnd + 1;
+    for (;;) {
+        const std::size_t at = blankFrom(lineStart);
+        if (isBreak(at)) {
+            html.erase(lineStart, html.find('>', at) + 1 - lineStart);
+            continue;
+        }
+        const std::size_t next = html.find('<', at);
+        if (next == std::string::npos)
+            return html;
+        std::size_t breakAt = next;
+        while (breakAt != std::string::npos && !isBreak(breakAt))
+            breakAt = html.find('<', breakAt + 1);
+        if (breakAt == std::string::npos)
+            return html;
+        lineStart = html.find('>', breakAt) + 1;
+    }
+}
+
 }  // namespace
 
 std::string CutElementOfClass(std::string& body, std::string_view className)
@@ -110,7 +146,7 @@ bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path
                 pdf.newPage();
             std::string body = documents.bodies[i];
             const std::string sender = CutElementOfClass(body, "sender");
-            const std::string recipient = CutElementOfClass(body, "recipient");
+            const std::string recipient = withoutEmptyLines(CutElementOfClass(body, "recipient"));
             const auto text = LayOutHtml(documents.head + body + documents.tail, pdf, page.content.width(),
                                          page.content.height());
             if (!recipient.empty()) {

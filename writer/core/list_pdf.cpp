@@ -61,6 +61,25 @@ public:
     const QFont& font(const CellRun& run) const { return fonts_[index(run)]; }
     const QFontMetricsF& metrics(const CellRun& run) const { return *metrics_[index(run)]; }
 
+    // The width of a word as the sum of its characters' advances (kerning left out), kept per
+    // character: enough to know the narrowest a column may be.
+    double wordWidth(const CellRun& run, QStringView word) const
+    {
+        auto& cache = advances_[index(run)];
+        double width = 0;
+        for (const QChar c : word) {
+            const char16_t code = c.unicode();
+            if (code < cache.size()) {
+                if (cache[code] < 0)
+                    cache[code] = metrics(run).horizontalAdvance(c);
+                width += cache[code];
+            } else {
+                width += metrics(run).horizontalAdvance(c);
+            }
+        }
+        return width;
+    }
+
 private:
     static std::size_t index(const CellRun& run)
     {
@@ -69,6 +88,15 @@ private:
 
     std::array<QFont, 8> fonts_;
     std::array<std::optional<QFontMetricsF>, 8> metrics_;
+    mutable std::array<std::array<double, 256>, 8> advances_ = filled();
+
+    static std::array<std::array<double, 256>, 8> filled()
+    {
+        std::array<std::array<double, 256>, 8> all{};
+        for (auto& one : all)
+            one.fill(-1);
+        return all;
+    }
 };
 
 struct Line {
@@ -206,11 +234,21 @@ double leastWidth(const Line& line, const Fonts& fonts, bool nowrap)
         while (run + 1 < line.text.runs.size() && line.text.runs[run].start + line.text.runs[run].length <= start)
             ++run;
         if (end > start)
-            least = std::max(least, fonts.metrics(line.text.runs[run]).horizontalAdvance(text.mid(start, end - start)));
+            least = std::max(least, fonts.wordWidth(line.text.runs[run], QStringView(text).mid(start, end - start)));
         start = end + 1;
     }
-    return least;
+    // Kerning may make a word a little wider than its characters' sum.
+    return std::min(line.width, least * 1.02);
 }
+
+// A line that does not fit its cell laid out over several lines; one per line of a cell, none
+// where the line fits.
+using Wrapped = std::vector<std::vector<std::unique_ptr<QTextLayout>>>;
+
+struct RowLayout {
+    double height = 0;
+    Wrapped wrapped;  // per cell and line
+};
 
 // A list's table prepared for drawing: parsed cells, measured lines, column widths.
 class ListTable {
@@ -249,28 +287,35 @@ public:
 
     std::size_t rowCount() const { return rows_.size(); }
 
+    // Lays the heading rows out once: they open every page.
     double headingHeight()
     {
+        if (headingLayouts_.empty())
+            for (std::size_t r = 0; r < heading_.size(); ++r)
+                headingLayouts_.push_back(layOutRow(heading_[r], look_.heading[r], headingFonts_[r]));
         double height = 0;
-        for (std::size_t r = 0; r < heading_.size(); ++r)
-            height += rowHeight(heading_[r], look_.heading[r], headingFonts_[r]);
+        for (const RowLayout& layout : headingLayouts_)
+            height += layout.height;
         return height;
     }
 
-    double bodyRowHeight(std::size_t row) { return rowHeight(rows_[row], look_.body, bodyFonts_); }
+    RowLayout layOutBodyRow(std::size_t row) const { return layOutRow(rows_[row], look_.body, bodyFonts_); }
 
     // Draws the heading rows with their top at `top`; returns their height.
     double drawHeading(QPainter& painter, double left, double top)
     {
+        const double height = headingHeight();
         double y = top;
-        for (std::size_t r = 0; r < heading_.size(); ++r)
-            y += drawRow(painter, heading_[r], look_.heading[r], headingFonts_[r], left, y);
-        return y - top;
+        for (std::size_t r = 0; r < heading_.size(); ++r) {
+            drawRow(painter, heading_[r], look_.heading[r], headingFonts_[r], headingLayouts_[r], left, y);
+            y += headingLayouts_[r].height;
+        }
+        return height;
     }
 
-    double drawBodyRow(QPainter& painter, std::size_t row, double left, double top)
+    void drawBodyRow(QPainter& painter, std::size_t row, const RowLayout& layout, double left, double top) const
     {
-        return drawRow(painter, rows_[row], look_.body, bodyFonts_, left, top);
+        drawRow(painter, rows_[row], look_.body, bodyFonts_, layout, left, top);
     }
 
     const QFont& pageNumberFont() const { return bodyFonts_.front().font(CellRun{}); }
@@ -361,76 +406,85 @@ private:
         return height;
     }
 
-    double cellHeight(const Cell& cell, const CellStyle& style, const Fonts& fonts, std::size_t column) const
+    RowLayout layOutRow(const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) const
     {
-        const double width = innerWidth(column, style);
-        double height = style.padTop + style.padBottom + look_.border * 2;
-        for (const Line& line : cell)
-            height += line.width <= width || line.text.keepWhole || style.nowrap
-                          ? spacing(line.text, fonts)
-                          : wrapped(line, fonts, style, width)->boundingRect().height();
-        return height;
+        RowLayout layout;
+        layout.wrapped.resize(row.size());
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const CellStyle& style = styles[c];
+            const double width = innerWidth(c, style);
+            double height = style.padTop + style.padBottom + look_.border * 2;
+            for (const Line& line : row[c]) {
+                if (line.width <= width || line.text.keepWhole || style.nowrap) {
+                    layout.wrapped[c].push_back(nullptr);
+                    height += spacing(line.text, fonts[c]);
+                } else {
+                    layout.wrapped[c].push_back(wrapped(line, fonts[c], style, width));
+                    height += layout.wrapped[c].back()->boundingRect().height();
+                }
+            }
+            layout.height = std::max(layout.height, height);
+        }
+        return layout;
     }
 
-    double rowHeight(const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) const
+    void drawRow(QPainter& painter, const Row& row, const std::vector<CellStyle>& styles,
+                 const std::vector<Fonts>& fonts, const RowLayout& layout, double left, double top) const
     {
-        double height = 0;
-        for (std::size_t c = 0; c < row.size(); ++c)
-            height = std::max(height, cellHeight(row[c], styles[c], fonts[c], c));
-        return height;
-    }
-
-    double drawRow(QPainter& painter, const Row& row, const std::vector<CellStyle>& styles,
-                   const std::vector<Fonts>& fonts, double left, double top) const
-    {
-        const double height = rowHeight(row, styles, fonts);
+        const double height = layout.height;
         double x = left;
         for (std::size_t c = 0; c < row.size(); ++c) {
             const CellStyle& style = styles[c];
-            const QRectF box(x, top, widths_[c], height);
             if (style.background.style() != Qt::NoBrush)
-                painter.fillRect(box, style.background);
+                painter.fillRect(QRectF(x, top, widths_[c], height), style.background);
             const double width = innerWidth(c, style);
             const double textLeft = x + look_.border + style.padLeft;
             double y = top + look_.border + style.padTop;
             painter.setPen(style.color);
-            for (const Line& line : row[c]) {
-                if (line.width <= width || line.text.keepWhole || style.nowrap) {
-                    double at = textLeft;
-                    if (style.alignment & Qt::AlignRight)
-                        at += width - line.width;
-                    else if (style.alignment & Qt::AlignHCenter)
-                        at += (width - line.width) / 2;
-                    const double lineHeight = spacing(line.text, fonts[c]);
-                    double ascent = 0;
-                    for (const CellRun& run : line.text.runs)
-                        ascent = std::max(ascent, fonts[c].metrics(run).ascent());
-                    for (const CellRun& run : line.text.runs) {
-                        const QString piece = line.text.text.mid(run.start, run.length);
-                        painter.setFont(fonts[c].font(run));
-                        painter.drawText(QPointF(at, y + ascent), piece);
-                        at += fonts[c].metrics(run).horizontalAdvance(piece);
-                    }
-                    y += lineHeight;
-                } else {
-                    const auto layout = wrapped(line, fonts[c], style, width);
-                    layout->draw(&painter, QPointF(textLeft, y));
-                    y += layout->boundingRect().height();
+            for (std::size_t l = 0; l < row[c].size(); ++l) {
+                const Line& line = row[c][l];
+                if (const QTextLayout* lines = layout.wrapped[c][l].get()) {
+                    lines->draw(&painter, QPointF(textLeft, y));
+                    y += lines->boundingRect().height();
+                    continue;
                 }
+                double at = textLeft;
+                if (style.alignment & Qt::AlignRight)
+                    at += width - line.width;
+                else if (style.alignment & Qt::AlignHCenter)
+                    at += (width - line.width) / 2;
+                double ascent = 0;
+                for (const CellRun& run : line.text.runs)
+                    ascent = std::max(ascent, fonts[c].metrics(run).ascent());
+                for (std::size_t r = 0; r < line.text.runs.size(); ++r) {
+                    const CellRun& run = line.text.runs[r];
+                    const QString piece = line.text.text.mid(run.start, run.length);
+                    painter.setFont(fonts[c].font(run));
+                    painter.drawText(QPointF(at, y + ascent), piece);
+                    if (r + 1 < line.text.runs.size())
+                        at += fonts[c].metrics(run).horizontalAdvance(piece);
+                }
+                y += spacing(line.text, fonts[c]);
             }
             x += widths_[c];
         }
         if (look_.border > 0) {
+            // Each cell framed, as the rich-text engine frames the cells of a bordered table.
+            QRectF frames[64];
             painter.setPen(QPen(look_.borderColor, look_.border));
             painter.setBrush(Qt::NoBrush);
             double edge = left;
+            std::size_t count = 0;
             for (std::size_t c = 0; c < row.size(); ++c) {
-                painter.drawRect(QRectF(edge + look_.border / 2, top + look_.border / 2, widths_[c] - look_.border,
-                                        height - look_.border));
+                frames[count++] = QRectF(edge + look_.border / 2, top + look_.border / 2, widths_[c] - look_.border,
+                                         height - look_.border);
                 edge += widths_[c];
+                if (count == std::size(frames) || c + 1 == row.size()) {
+                    painter.drawRects(frames, static_cast<int>(count));
+                    count = 0;
+                }
             }
         }
-        return height;
     }
 
     TableLook look_;
@@ -439,6 +493,7 @@ private:
     std::vector<Row> rows_;
     std::vector<std::vector<Fonts>> headingFonts_;
     std::vector<Fonts> bodyFonts_;
+    std::vector<RowLayout> headingLayouts_;
     std::vector<double> widths_;
     double tableWidth_ = 0;
     bool anywhere_ = false;  // words may break: the type shrunk as far as it goes
@@ -533,15 +588,16 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
         const double headingHeight = table.headingHeight();
         y += table.drawHeading(painter, page.content.left(), y);
         for (std::size_t r = 0; r < table.rowCount(); ++r) {
-            const double height = table.bodyRowHeight(r);
+            const RowLayout row = table.layOutBodyRow(r);
             // A row taller than a page is drawn on a page of its own and cut off there.
-            if (y + height > page.content.bottom() && y > page.content.top() + headingHeight) {
+            if (y + row.height > page.content.bottom() && y > page.content.top() + headingHeight) {
                 drawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
                 pdf.newPage();
                 y = page.content.top();
                 y += table.drawHeading(painter, page.content.left(), y);
             }
-            y += table.drawBodyRow(painter, r, page.content.left(), y);
+            table.drawBodyRow(painter, r, row, page.content.left(), y);
+            y += row.height;
         }
         const auto after = LayOutHtml(head + list.after, pdf, page.content.width());
         if (showsSomething(*after)) {

@@ -10,6 +10,8 @@
 #include "writer/core/report_pdf.h"
 #include "writer/core/template_merge.h"
 
+#include <malloc.h>
+
 namespace writer {
 
 namespace {
@@ -70,6 +72,12 @@ bool WriteReport(const std::string& html, const PrintData& data, const std::stri
 }
 
 }  // namespace
+
+void KeepFreedMemory()
+{
+    ::mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+}
 
 HandOverAccess RegistryHandOver()
 {

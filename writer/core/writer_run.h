@@ -18,6 +18,11 @@ struct HandOverAccess {
 // The hand-over values in the registry store under the current user.
 HandOverAccess RegistryHandOver();
 
+// Lets the allocator keep freed memory for the next request instead of handing it back to the
+// system at once: the PDF output takes and frees large buffers for every page, and giving them
+// back each time costs more than the page's drawing. Called once at the start of the program.
+void KeepFreedMemory();
+
 // 0 when the report was written; otherwise 1 with a one-line reason.
 int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOver, std::string& reason);
 

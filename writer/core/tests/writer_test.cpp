@@ -214,13 +214,13 @@ namespace {
 // PNG for a look (the pictures' folder of tests/support/screenshot_folder.h), in German and English.
 TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
 {
-    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country\r\n"
+    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country;Printed\r\n"
                              "\"Müller & Söhne\";\"Müller\";\"Jürgen\";\"030 123\";\"\";\"0171 1\";\"030 124\";\"\";"
-                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\"\r\n"
+                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\";\"15.12.2026\"\r\n"
                              "\"Beta Ltd\";\"Brown\";\"Anne\";\"+44 20 1\";\"+44 20 2\";\"\";\"\";\"Sales\";"
-                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\"\r\n"
+                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\";\"15.12.2026\"\r\n"
                              "\"Gamma GmbH\";\"Gans\";\"Olga\";\"0662 9\";\"\";\"\";\"\";\"\";\"Sehr geehrte Frau Gans\";"
-                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\"\r\n";
+                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\";\"15.12.2026\"\r\n";
     testsupport::writeFile(values_["crptSourceFileName"], data);
     const std::string& screenshots = testsupport::screenshotFolder();
     const std::vector<std::pair<std::string, std::string>> templates = {
