@@ -218,24 +218,24 @@ double lineWidth(const CellLine& line, const Fonts& fonts)
 }
 
 // The widest piece of the line that is never broken: the line itself when it is kept whole,
-// else its longest word.
+// else its longest word (a hyphenated word may break after its hyphen).
 double leastWidth(const Line& line, const Fonts& fonts, bool nowrap)
 {
-    if (nowrap || line.text.keepWhole || !line.text.text.contains(u' '))
+    const QString& text = line.text.text;
+    if (nowrap || line.text.keepWhole || (!text.contains(u' ') && !text.contains(u'-')))
         return line.width;
     double least = 0;
-    const QString& text = line.text.text;
     qsizetype start = 0;
     std::size_t run = 0;
     while (start < text.size()) {
-        qsizetype end = text.indexOf(u' ', start);
-        if (end < 0)
-            end = text.size();
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u' ' && (end == start || text[end - 1] != u'-'))
+            ++end;
         while (run + 1 < line.text.runs.size() && line.text.runs[run].start + line.text.runs[run].length <= start)
             ++run;
         if (end > start)
             least = std::max(least, fonts.wordWidth(line.text.runs[run], QStringView(text).mid(start, end - start)));
-        start = end + 1;
+        start = end < text.size() && text[end] == u' ' ? end + 1 : end;
     }
     // Kerning may make a word a little wider than its characters' sum.
     return std::min(line.width, least * 1.02);
@@ -269,12 +269,22 @@ public:
         tableWidth_ = look_.width ? std::min(*look_.width, contentWidth)
                                   : contentWidth * look_.widthPercent.value_or(100) / 100.0;
         auto needs = columnNeeds();
+        double scale = 1.0;
         const double least = LeastTableWidth(needs, tableWidth_);
         if (least > tableWidth_) {
-            measure(std::max(kLeastTypeScale, tableWidth_ / least * 0.98));
+            scale = std::max(kLeastTypeScale, tableWidth_ / least * 0.98);
+            measure(scale);
             needs = columnNeeds();
-            anywhere_ = LeastTableWidth(needs, tableWidth_) > tableWidth_;
         }
+        // The columns that are never broken may leave the others so little that their values
+        // run over many lines: the type shrinks in steps then.
+        while (scale > kLeastTypeScale + 0.01 && LeastTableWidth(needs, tableWidth_) <= tableWidth_ &&
+               crowded(needs, ColumnWidths(needs, tableWidth_))) {
+            scale = std::max(kLeastTypeScale, scale - 0.1);
+            measure(scale);
+            needs = columnNeeds();
+        }
+        anywhere_ = LeastTableWidth(needs, tableWidth_) > tableWidth_;
         if (!look_.width && !look_.widthPercent) {
             // A table without a width of its own is as wide as its content, up to the page.
             double widest = 0;
@@ -340,6 +350,15 @@ private:
             for (std::size_t c = 0; c < row.size(); ++c)
                 for (Line& line : row[c])
                     line.width = lineWidth(line.text, bodyFonts_[c]);
+    }
+
+    // Whether a column's widest value takes more than three lines at these widths.
+    static bool crowded(const std::vector<ColumnNeed>& needs, const std::vector<double>& widths)
+    {
+        for (std::size_t c = 0; c < needs.size(); ++c)
+            if (needs[c].percent <= 0 && needs[c].widest > 3 * widths[c])
+                return true;
+        return false;
     }
 
     std::vector<ColumnNeed> columnNeeds() const

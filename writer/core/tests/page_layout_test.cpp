@@ -221,7 +221,7 @@ TEST_F(PageLayout, APhoneListKeepsEveryNumberOnOneLineWithItsHeadingOnEveryPage)
     for (int i = 0; i < kRecords; ++i) {
         const std::string n = std::to_string(1000 + i);
         data += "\"Company " + std::to_string(i) + " of Müller & Söhne Heizung und Sanitär\";\"Schneider-Wagenknecht\";"
-                "\"Hans-Peter\";\"+49 (0)30 12" + n + "-0\";\"+49 (0)30 13" + n + "-12\";\"+49 (0)171 14" + n +
+                "\"Maximilian\";\"+49 (0)30 12" + n + "-0\";\"+49 (0)30 13" + n + "-12\";\"+49 (0)171 14" + n +
                 "\";\"+49 (0)30 15" + n + "-99\"\r\n";
     }
     for (const auto& [name, heading] : std::vector<std::pair<std::string, std::vector<std::string>>>{
@@ -233,7 +233,7 @@ TEST_F(PageLayout, APhoneListKeepsEveryNumberOnOneLineWithItsHeadingOnEveryPage)
         ASSERT_GE(pages.size(), 3u);
         for (std::size_t p = 0; p < pages.size(); ++p) {
             expectMargins(pages[p], p);
-            expectHeading(pages[p], p, heading, "Hans-Peter");
+            expectHeading(pages[p], p, heading, "Maximilian");
         }
         for (int i = 0; i < kRecords; ++i) {
             const std::string n = std::to_string(1000 + i);
