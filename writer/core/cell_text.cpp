@@ -1,6 +1,8 @@
 // Table rows and cell markup read for the list layout.
 #include "writer/core/cell_text.h"
 
+#include "writer/core/template_merge.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -8,20 +10,13 @@ namespace writer {
 
 namespace {
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
-
 // The name of the tag that starts at `at` (after '<' and an optional '/'), lower case.
 std::string tagName(std::string_view html, std::size_t at)
 {
     std::size_t end = at;
     while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end])))
         ++end;
-    return lowered(html.substr(at, end - at));
+    return LowerAscii(html.substr(at, end - at));
 }
 
 // The character that a reference such as "&amp;" or "&#252;" stands for; empty when unknown.
@@ -109,7 +104,7 @@ private:
 
 std::vector<std::vector<RowCell>> SplitRows(std::string_view html)
 {
-    const std::string lower = lowered(html);
+    const std::string lower = LowerAscii(html);
     std::vector<std::vector<RowCell>> rows;
     for (std::size_t at = 0; at < lower.size();) {
         const std::size_t open = lower.find('<', at);

@@ -27,13 +27,6 @@ constexpr double kTextTop = 97;          // the letter goes on below the field
 // Letter pages keep the margins of a business letter: 25 mm on the left, 20 mm on the right.
 constexpr Margins kLetterMargins{25, 18, 20, 18};
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
-
 bool hasClass(const std::string& lowerTag, std::string_view className)
 {
     for (const char* quote : {"\"", "'"}) {
@@ -91,7 +84,7 @@ std::string withoutEmptyLines(std::string html)
 
 std::string CutElementOfClass(std::string& body, std::string_view className)
 {
-    const std::string lower = lowered(body);
+    const std::string lower = LowerAscii(body);
     for (std::size_t open = lower.find('<'); open != std::string::npos; open = lower.find('<', open + 1)) {
         const std::size_t close = lower.find('>', open);
         if (close == std::string::npos)

@@ -10,7 +10,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -18,7 +17,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <memory>
 #include <optional>
 
@@ -531,18 +529,6 @@ Row parsedRow(const std::vector<RowCell>& cells)
     return row;
 }
 
-// What stands before the body's content: the head with the style and the body tag.
-std::string headOf(const std::string& before)
-{
-    std::string lower(before);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    const std::size_t body = lower.find("<body");
-    if (body == std::string::npos)
-        return {};
-    const std::size_t end = lower.find('>', body);
-    return end == std::string::npos ? std::string() : before.substr(0, end + 1);
-}
-
 bool showsSomething(const QTextDocument& document)
 {
     return !document.toPlainText().trimmed().isEmpty();
@@ -581,7 +567,6 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
             notAList = true;
             return false;
         }
-        const std::string head = headOf(list.before);
         const auto before = LayOutHtml(list.before + "</body></html>", pdf, page.content.width());
         const double beforeHeight = showsSomething(*before) ? before->size().height() : 0;
         if (beforeHeight > page.content.height() / 2) {
@@ -618,7 +603,7 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
             table.drawBodyRow(painter, r, row, page.content.left(), y);
             y += row.height;
         }
-        const auto after = LayOutHtml(head + list.after, pdf, page.content.width());
+        const auto after = LayOutHtml(list.head + list.after, pdf, page.content.width());
         if (showsSomething(*after)) {
             const double afterHeight = after->size().height();
             if (y + afterHeight > page.content.bottom()) {
@@ -629,7 +614,7 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
             if (afterHeight <= page.content.height()) {
                 DrawDocumentAt(painter, *after, QPointF(page.content.left(), y), page.content);
             } else {
-                const auto pages = LayOutHtml(head + list.after, pdf, page.content.width(), page.content.height());
+                const auto pages = LayOutHtml(list.head + list.after, pdf, page.content.width(), page.content.height());
                 pageNumber += DrawDocumentPages(pdf, painter, *pages, page.content) - 1;
             }
         }

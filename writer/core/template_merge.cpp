@@ -15,13 +15,6 @@ struct Piece {
     int column = -1;  // -1: plain text
 };
 
-std::string lowered(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    return lower;
-}
-
 bool splitFields(std::string_view html, const PrintData& data, std::vector<Piece>& pieces, std::string& reason)
 {
     std::size_t at = 0;
@@ -64,7 +57,7 @@ std::string fill(const std::vector<Piece>& pieces, const std::vector<std::string
 // The table rows (start and end offsets) that hold a merge field.
 std::vector<std::pair<std::size_t, std::size_t>> repeatedRows(std::string_view html)
 {
-    const std::string lower = lowered(html);
+    const std::string lower = LowerAscii(html);
     std::vector<std::pair<std::size_t, std::size_t>> rows;
     std::size_t at = 0;
     for (;;) {
@@ -84,13 +77,27 @@ std::vector<std::pair<std::size_t, std::size_t>> repeatedRows(std::string_view h
     }
 }
 
+// Where the body's content starts and ends; the whole text when it has no body tags.
+std::pair<std::size_t, std::size_t> bodyRange(std::string_view html)
+{
+    const std::string lower = LowerAscii(html);
+    const std::size_t bodyTag = lower.find("<body");
+    if (bodyTag != std::string::npos) {
+        const std::size_t tagEnd = lower.find('>', bodyTag);
+        const std::size_t closeTag = lower.rfind("</body>");
+        if (tagEnd != std::string::npos && closeTag != std::string::npos && closeTag > tagEnd)
+            return {tagEnd + 1, closeTag};
+    }
+    return {0, html.size()};
+}
+
 constexpr std::size_t kRowsPerTable = 100;
 
 // The table tag that holds the row at `row` and what stands between it and the row (the
 // heading rows), with their fields left as they are; empty when the row stands in no table.
 std::string tableOpening(std::string_view html, std::size_t row)
 {
-    const std::string lower = lowered(html.substr(0, row));
+    const std::string lower = LowerAscii(html.substr(0, row));
     const std::size_t open = lower.rfind("<table");
     if (open == std::string::npos || lower.find("</table", open) != std::string::npos)
         return {};
@@ -102,6 +109,13 @@ std::string tableOpening(std::string_view html, std::size_t row)
 }
 
 }  // namespace
+
+std::string LowerAscii(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    return lower;
+}
 
 std::string EscapeHtml(std::string_view value)
 {
@@ -194,17 +208,7 @@ bool MergeDocuments(std::string_view html, const PrintData& data, MergedDocument
         return false;
     }
     // The body is repeated; what stands before and after it stays once.
-    const std::string lower = lowered(html);
-    std::size_t bodyStart = 0, bodyEnd = html.size();
-    const std::size_t bodyTag = lower.find("<body");
-    if (bodyTag != std::string::npos) {
-        const std::size_t tagEnd = lower.find('>', bodyTag);
-        const std::size_t closeTag = lower.rfind("</body>");
-        if (tagEnd != std::string::npos && closeTag != std::string::npos && closeTag > tagEnd) {
-            bodyStart = tagEnd + 1;
-            bodyEnd = closeTag;
-        }
-    }
+    const auto [bodyStart, bodyEnd] = bodyRange(html);
     std::vector<Piece> head, body, tail;
     if (!splitFields(html.substr(0, bodyStart), data, head, reason) ||
         !splitFields(html.substr(bodyStart, bodyEnd - bodyStart), data, body, reason) ||
@@ -230,7 +234,7 @@ bool MergeList(std::string_view html, const PrintData& data, MergedList& out, st
     if (rows.size() != 1)
         return false;
     const auto [start, end] = rows.front();
-    const std::string lower = lowered(html);
+    const std::string lower = LowerAscii(html);
     const std::size_t tableTag = lower.rfind("<table", start);
     if (tableTag == std::string::npos || lower.find("</table", tableTag) < start)
         return false;
@@ -249,12 +253,16 @@ bool MergeList(std::string_view html, const PrintData& data, MergedList& out, st
         reason = "the print data holds no record";
         return false;
     }
-    std::vector<Piece> before, row, after;
-    if (!splitFields(html.substr(0, tableTag), data, before, reason) ||
+    // The head (with the body tag) apart from the rest before the table.
+    const std::size_t bodyStart = std::min(bodyRange(html).first, tableTag);
+    std::vector<Piece> head, before, row, after;
+    if (!splitFields(html.substr(0, bodyStart), data, head, reason) ||
+        !splitFields(html.substr(bodyStart, tableTag - bodyStart), data, before, reason) ||
         !splitFields(html.substr(start, end - start), data, row, reason) ||
         !splitFields(html.substr(tableEnd + 8), data, after, reason))
         return false;
-    out.before = fill(before, data.records.front());
+    out.head = fill(head, data.records.front());
+    out.before = out.head + fill(before, data.records.front());
     out.table = std::string(html.substr(tableTag, tableTagEnd - tableTag));
     out.headingRows = std::string(headingRows);
     out.rows.reserve(data.records.size());

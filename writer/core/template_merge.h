@@ -16,6 +16,9 @@ namespace writer {
 // The value as HTML text.
 std::string EscapeHtml(std::string_view value);
 
+// The text with its ASCII letters in lower case (for finding tags and attributes).
+std::string LowerAscii(std::string_view text);
+
 // The merged HTML; false with the reason when a field is not closed, empty or names no column.
 // `merged` is told the number of each record once it is merged (from 1).
 bool MergeTemplate(std::string_view html, const PrintData& data, std::string& out, std::string& reason,
@@ -24,6 +27,7 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
 // A list template merged in parts, for a layout that fills each page row by row: a template
 // whose one row with fields is the last row of its table, the rows before it holding none.
 struct MergedList {
+    std::string head;                  // up to and with the body tag (the style); empty without one
     std::string before;                // from the start up to the table tag (the first record's fields)
     std::string table;                 // the table tag
     std::string headingRows;           // the rows before the repeated one
