@@ -266,22 +266,19 @@ public:
         measure(1.0);
         tableWidth_ = look_.width ? std::min(*look_.width, contentWidth)
                                   : contentWidth * look_.widthPercent.value_or(100) / 100.0;
-        auto needs = columnNeeds();
+        // The type's size is chosen on the widths measured at full size (they scale with it),
+        // then everything is measured again at that size.
         double scale = 1.0;
-        const double least = LeastTableWidth(needs, tableWidth_);
-        if (least > tableWidth_) {
-            scale = std::max(kLeastTypeScale, tableWidth_ / least * 0.98);
-            measure(scale);
-            needs = columnNeeds();
-        }
+        const auto fits = [&](double at) { return LeastTableWidth(needsAt(at), tableWidth_) <= tableWidth_; };
+        while (scale > kLeastTypeScale + 0.001 && !fits(scale))
+            scale = std::max(kLeastTypeScale, scale - 0.02);
         // The columns that are never broken may leave the others so little that their values
         // run over many lines: the type shrinks in steps then.
-        while (scale > kLeastTypeScale + 0.01 && LeastTableWidth(needs, tableWidth_) <= tableWidth_ &&
-               crowded(needs, ColumnWidths(needs, tableWidth_))) {
+        while (scale > kLeastTypeScale + 0.001 && fits(scale) && crowded(needsAt(scale), tableWidth_))
             scale = std::max(kLeastTypeScale, scale - 0.1);
+        if (scale != 1.0)
             measure(scale);
-            needs = columnNeeds();
-        }
+        const auto needs = needsAt(scale);
         anywhere_ = LeastTableWidth(needs, tableWidth_) > tableWidth_;
         if (!look_.width && !look_.widthPercent) {
             // A table without a width of its own is as wide as its content, up to the page.
@@ -348,27 +345,17 @@ private:
             for (std::size_t c = 0; c < row.size(); ++c)
                 for (Line& line : row[c])
                     line.width = lineWidth(line.text, bodyFonts_[c]);
-    }
-
-    // Whether a column's widest value takes more than three lines at these widths.
-    static bool crowded(const std::vector<ColumnNeed>& needs, const std::vector<double>& widths)
-    {
-        for (std::size_t c = 0; c < needs.size(); ++c)
-            if (needs[c].percent <= 0 && needs[c].widest > 3 * widths[c])
-                return true;
-        return false;
-    }
-
-    std::vector<ColumnNeed> columnNeeds() const
-    {
-        std::vector<ColumnNeed> needs(static_cast<std::size_t>(look_.columns));
+        measuredScale_ = scale;
+        // What each column's text needs: its widest line, its longest unbreakable piece.
+        textNeeds_.assign(static_cast<std::size_t>(look_.columns), ColumnNeed{});
+        frames_.assign(static_cast<std::size_t>(look_.columns), 0);
         const auto take = [&](const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) {
             for (std::size_t c = 0; c < row.size(); ++c) {
                 const CellStyle& style = styles[c];
-                const double frame = style.padLeft + style.padRight + look_.border * 2;
+                frames_[c] = std::max(frames_[c], style.padLeft + style.padRight + look_.border * 2);
                 for (const Line& line : row[c]) {
-                    needs[c].widest = std::max(needs[c].widest, line.width + frame);
-                    needs[c].least = std::max(needs[c].least, leastWidth(line, fonts[c], style.nowrap) + frame);
+                    textNeeds_[c].widest = std::max(textNeeds_[c].widest, line.width);
+                    textNeeds_[c].least = std::max(textNeeds_[c].least, leastWidth(line, fonts[c], style.nowrap));
                 }
             }
         };
@@ -376,8 +363,29 @@ private:
             take(heading_[r], look_.heading[r], headingFonts_[r]);
         for (const Row& row : rows_)
             take(row, look_.body, bodyFonts_);
+        for (std::size_t c = 0; c < textNeeds_.size(); ++c)
+            textNeeds_[c].percent = look_.percent[c];
+    }
+
+    // Whether a column's widest value takes more than three lines at these widths.
+    static bool crowded(const std::vector<ColumnNeed>& needs, double tableWidth)
+    {
+        const std::vector<double> widths = ColumnWidths(needs, tableWidth);
         for (std::size_t c = 0; c < needs.size(); ++c)
-            needs[c].percent = look_.percent[c];
+            if (needs[c].percent <= 0 && needs[c].widest > 3 * widths[c])
+                return true;
+        return false;
+    }
+
+    // The columns' needs at a size of the type, from the text's widths as measured.
+    std::vector<ColumnNeed> needsAt(double scale) const
+    {
+        std::vector<ColumnNeed> needs = textNeeds_;
+        const double factor = scale / measuredScale_;
+        for (std::size_t c = 0; c < needs.size(); ++c) {
+            needs[c].least = needs[c].least * factor + frames_[c];
+            needs[c].widest = needs[c].widest * factor + frames_[c];
+        }
         return needs;
     }
 
@@ -511,6 +519,9 @@ private:
     std::vector<std::vector<Fonts>> headingFonts_;
     std::vector<Fonts> bodyFonts_;
     std::vector<RowLayout> headingLayouts_;
+    std::vector<ColumnNeed> textNeeds_;  // per column, at measuredScale_, without padding and border
+    std::vector<double> frames_;         // per column: padding and border
+    double measuredScale_ = 1.0;
     std::vector<double> widths_;
     double tableWidth_ = 0;
     bool anywhere_ = false;  // words may break: the type shrunk as far as it goes
