@@ -59,8 +59,19 @@ public:
     const QFont& font(const CellRun& run) const { return fonts_[index(run)]; }
     const QFontMetricsF& metrics(const CellRun& run) const { return *metrics_[index(run)]; }
 
-    // The width of a word as the sum of its characters' advances (kerning left out), kept per
-    // character: enough to know the narrowest a column may be.
+    // The width of a text of Latin letters as the sum of its characters' advances, kept per
+    // character: shaping every value costs more than the rest of the measuring. Kerning, left
+    // out, mostly draws pairs closer, so the text on the page is a hair narrower; where it
+    // would be a hair wider, the cell's padding takes it. Other scripts are shaped.
+    double textWidth(const CellRun& run, QStringView text) const
+    {
+        for (const QChar c : text)
+            if (c.unicode() >= kCachedCharacters)
+                return metrics(run).horizontalAdvance(text.toString());
+        return wordWidth(run, text);
+    }
+
+    // The same, any character taken alone: enough to know the narrowest a column may be.
     double wordWidth(const CellRun& run, QStringView word) const
     {
         auto& cache = advances_[index(run)];
@@ -86,11 +97,13 @@ private:
 
     std::array<QFont, 8> fonts_;
     std::array<std::optional<QFontMetricsF>, 8> metrics_;
-    mutable std::array<std::array<double, 256>, 8> advances_ = filled();
+    static constexpr char16_t kCachedCharacters = 0x250;  // Latin-1 and the Latin extensions A and B
+    using Advances = std::array<double, kCachedCharacters>;
+    mutable std::array<Advances, 8> advances_ = filled();
 
-    static std::array<std::array<double, 256>, 8> filled()
+    static std::array<Advances, 8> filled()
     {
-        std::array<std::array<double, 256>, 8> all{};
+        std::array<Advances, 8> all{};
         for (auto& one : all)
             one.fill(-1);
         return all;
@@ -211,7 +224,7 @@ double lineWidth(const CellLine& line, const Fonts& fonts)
 {
     double width = 0;
     for (const CellRun& run : line.runs)
-        width += fonts.metrics(run).horizontalAdvance(line.text.mid(run.start, run.length));
+        width += fonts.textWidth(run, QStringView(line.text).mid(run.start, run.length));
     return width;
 }
 
