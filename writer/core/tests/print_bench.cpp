@@ -63,6 +63,7 @@ void exec(sqlite3* db, const std::string& sql)
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    writer::KeepFreedMemory();  // as the program does
     QGuiApplication application(argc, argv);
     testsupport::TempDir dir;
     const std::string database = dir.file("bench.db");
@@ -127,8 +128,9 @@ int main(int argc, char** argv)
         QPdfWriter pdf(QString::fromStdString(dir.file("plain.pdf")));
         document.print(&pdf);
     });
-    // The merge's stages: reading the print data and merging (the program's own work), Qt's
-    // reading of the merged HTML, and its layout and PDF output.
+    // The stages of the whole merged document laid out by the rich-text engine (as templates
+    // other than lists and letters are): reading the print data and merging (the program's
+    // own work), Qt's reading of the merged HTML, and its layout and PDF output.
     writer::PrintData parsed;
     std::string merged;
     const std::string html = *win::readWholeFile(templates + "PhoneList.htm");
