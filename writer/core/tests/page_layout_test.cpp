@@ -113,6 +113,12 @@ protected:
     // Runs the writer on a shipped template; the report's path.
     std::string print(const std::string& templateName, const std::string& data)
     {
+        return printWith(templatePath(templateName), data);
+    }
+
+    // Runs the writer on the template file; the report's path.
+    std::string printWith(const std::string& templateFile, const std::string& data)
+    {
         testsupport::writeFile(dir_.file("PrintData.CSV"), data);
         const std::string report = dir_.file(std::to_string(++reports_) + ".pdf");
         std::map<std::string, std::string> values{{"crptTargetFileName", report},
@@ -121,9 +127,7 @@ protected:
         handOver.read = [&](const std::string& name) { return values[name]; };
         handOver.write = [&](const std::string& name, const std::string& value) { values[name] = value; };
         std::string reason;
-        EXPECT_EQ(writer::RunWriter({"/n", "/t" + dir_.file("rur.rorov.Normal.dot"), templatePath(templateName)},
-                                    handOver, reason),
-                  0)
+        EXPECT_EQ(writer::RunWriter({"/n", "/t" + dir_.file("rur.rorov.Normal.dot"), templateFile}, handOver, reason), 0)
             << reason;
         return report;
     }
@@ -325,15 +329,7 @@ TEST_F(PageLayout, ALetterOverTwoPagesStillStartsTheNextLetterWithItsAddressInTh
     testsupport::writeFile(dir_.file("Long.htm"),
                            "<html><body><p class=\"sender\">Our Office, 1 Road</p>"
                            "<div class=\"recipient\"><p>{{Company}}</p><p>{{City}}</p></div><p>{{Text}}</p></body></html>");
-    testsupport::writeFile(dir_.file("PrintData.CSV"), data);
-    std::map<std::string, std::string> values{{"crptTargetFileName", dir_.file("long.pdf")},
-                                              {"crptSourceFileName", dir_.file("PrintData.CSV")}};
-    writer::HandOverAccess handOver;
-    handOver.read = [&](const std::string& name) { return values[name]; };
-    handOver.write = [&](const std::string& name, const std::string& value) { values[name] = value; };
-    std::string reason;
-    ASSERT_EQ(writer::RunWriter({"/n", "/tx", dir_.file("Long.htm")}, handOver, reason), 0) << reason;
-    const auto pages = readPages(dir_.file("long.pdf"));
+    const auto pages = readPages(printWith(dir_.file("Long.htm"), data));
     ASSERT_EQ(pages.size(), 5u);
     const std::vector<std::string> starts = {"Alpha", "", "Beta", "", "Gamma"};
     std::optional<double> top;
