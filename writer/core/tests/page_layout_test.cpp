@@ -13,9 +13,13 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
+#include <sstream>
 
 namespace {
 
@@ -348,6 +352,58 @@ TEST_F(PageLayout, ALetterOverTwoPagesStillStartsTheNextLetterWithItsAddressInTh
         EXPECT_NEAR(company.front()->xMin, 25 * kPointsPerMm, 1 * kPointsPerMm);
         EXPECT_LT(pages[p].find("Our").front()->yMax, company.front()->yMin);
     }
+}
+
+// Every shipped template printed from a record set that fills all its fields, its pages
+// rendered for a look: each page carries text.
+TEST_F(PageLayout, EveryShippedTemplatePrintsInBothLanguages)
+{
+    const std::vector<std::pair<std::string, std::string>> columns = {
+        {"Company", "Müller & Söhne GmbH"}, {"Company2", "Vertrieb"}, {"Firma", "Müller & Söhne GmbH"},
+        {"Salutation", "Herr"}, {"Title", "Dr."}, {"First_Name", "Jürgen"}, {"Name", "Müller"},
+        {"Function", "Einkauf"}, {"Street", "Hauptstraße 1"}, {"ZIP", "10115"}, {"City", "Berlin"},
+        {"Country", "Deutschland"}, {"Postbox", "12 34"}, {"ZIP_Postbox", "10001"}, {"Phone", "+49 (0)30 123456-0"},
+        {"Phone2", "030 123456-12"}, {"Mobile", "0171 1234567"}, {"Fax", "030 123456-99"},
+        {"EMail", "juergen.mueller@mueller-soehne.de"}, {"Web", "www.mueller-soehne.de"}, {"Birthdate", "03.04.1961"},
+        {"Info", "Kunde seit 1998"}, {"Created", "14.12.2026 10:15"}, {"Day", "14.12.2026"}, {"Time", "10:15"},
+        {"Type", "Telefonat"}, {"Staff", "Berger"}, {"Text", "Angebot besprochen, Rückruf erbeten."},
+        {"Attachment", "Angebot.pdf"}, {"Next_Date", "21.12.2026"}, {"Next_Action", "Angebot nachfassen"},
+        {"Due", "21.12.2026"}, {"Task", "Angebot nachfassen"}, {"Importance", "hoch"}, {"Responsible_User", "Berger"},
+        {"Responsible_Group", "Vertrieb"}, {"Done", ""}, {"Printed", "15.12.2026"}, {"Date", "14.12.2026 09:30"},
+        {"FROM", "info@mueller-soehne.de"}, {"TO", "berger@example.org"}, {"CC", ""}, {"Subject", "Ihr Angebot"}};
+    // The lists and letters get enough records for a second page; a sheet of one person,
+    // history entry or mail is printed for one.
+    const auto dataOf = [&](int records) {
+        std::string data;
+        for (const auto& [column, value] : columns)
+            data += (data.empty() ? "" : ";") + column;
+        data += "\r\n";
+        for (int record = 0; record < records; ++record) {
+            std::string line;
+            for (const auto& [column, value] : columns)
+                line += (line.empty() ? "\"" : ";\"") + value + "\"";
+            data += line + "\r\n";
+        }
+        return data;
+    };
+    const std::vector<std::string> sheets = {"~Person", "~Kontaktbericht", "~EMail"};
+    for (const std::string language : {"german", "english"})
+        for (const auto& entry :
+             std::filesystem::directory_iterator(std::string(RUR_SOURCE_DIR) + "writer/templates/" + language)) {
+            if (entry.path().extension() != ".htm")
+                continue;
+            const std::string name = language + "/" + entry.path().stem().string();
+            SCOPED_TRACE(name);
+            const bool sheet = std::count(sheets.begin(), sheets.end(), entry.path().stem().string()) > 0;
+            const std::string pdf = print(name, dataOf(sheet ? 1 : 40));
+            const auto pages = readPages(pdf);
+            ASSERT_FALSE(pages.empty());
+            for (const Page& page : pages)
+                EXPECT_FALSE(page.words.empty());
+            std::string stem = entry.path().stem().string();
+            std::replace(stem.begin(), stem.end(), '~', '_');
+            picture(pdf, "print_all_" + languageOf(name) + "_" + stem, 1);
+        }
 }
 
 TEST(CellText, PhoneNumbersAndAddressesAreKeptWhole)
