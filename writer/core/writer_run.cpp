@@ -4,9 +4,9 @@
 #include "base/text/list_separator.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
-#include "writer/core/print_data_reader.h"
 #include "writer/core/letter_pdf.h"
 #include "writer/core/list_pdf.h"
+#include "writer/core/print_data_reader.h"
 #include "writer/core/report_pdf.h"
 #include "writer/core/template_merge.h"
 
@@ -27,16 +27,18 @@ std::string templateArgument(const std::vector<std::string>& args)
     return args.back();
 }
 
-constexpr const char* kMergeFault = "merge: ";
-
 // Merges the data into the template and writes the report: a list row by row, letters and
 // other documents repeated per record each from a new page, any other template as one merged
 // document. `laying` is called between the merge and the layout. A fault of the template
-// comes back with kMergeFault before its reason.
-bool WriteReport(const std::string& html, const PrintData& data, const std::string& path,
-                 const std::function<void(std::size_t)>& merged, const std::function<void()>& laying,
-                 std::string& reason)
+// comes back with the template's path before its reason.
+bool WriteReport(const std::string& templatePath, const std::string& html, const PrintData& data,
+                 const std::string& path, const std::function<void(std::size_t)>& merged,
+                 const std::function<void()>& laying, std::string& reason)
 {
+    const auto mergeFault = [&] {
+        reason = templatePath + ": " + reason;
+        return false;
+    };
     MergedList list;
     bool told = false;  // the records and the layout stage are told once
     if (MergeList(html, data, list, reason, merged)) {
@@ -48,8 +50,7 @@ bool WriteReport(const std::string& html, const PrintData& data, const std::stri
         case ListOutcome::NotAList: break;
         }
     } else if (!reason.empty()) {
-        reason = kMergeFault + reason;
-        return false;
+        return mergeFault();
     } else {
         MergedDocuments documents;
         if (MergeDocuments(html, data, documents, reason, merged)) {
@@ -57,14 +58,12 @@ bool WriteReport(const std::string& html, const PrintData& data, const std::stri
             return WriteDocumentsPdf(documents, path, reason);
         }
         if (!reason.empty()) {
-            reason = kMergeFault + reason;
-            return false;
+            return mergeFault();
         }
     }
     std::string document;
     if (!MergeTemplate(html, data, document, reason, told ? std::function<void(std::size_t)>() : merged)) {
-        reason = kMergeFault + reason;
-        return false;
+        return mergeFault();
     }
     if (!told)
         laying();
@@ -132,11 +131,9 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         if (record % step == 0 || record == data.records.size())
             handOver.write("crptRecordNum", std::to_string(record));
     };
-    if (!WriteReport(*html, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); }, reason)) {
-        if (reason.rfind(kMergeFault, 0) == 0)
-            reason = templatePath + ": " + reason.substr(std::string_view(kMergeFault).size());
+    if (!WriteReport(templatePath, *html, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); },
+                     reason))
         return 1;
-    }
     handOver.write("crptProgress", "3");
     return 0;
 }
