@@ -558,17 +558,6 @@ bool showsSomething(const QTextDocument& document)
     return !document.toPlainText().trimmed().isEmpty();
 }
 
-void drawPageNumber(QPainter& painter, const QFont& font, const PageFrame& page, int number)
-{
-    painter.setFont(font);
-    painter.setPen(Qt::black);
-    const QFontMetricsF metrics(font, painter.device());
-    const QString text = QString::number(number);
-    painter.drawText(QPointF(page.content.right() - metrics.horizontalAdvance(text),
-                             page.content.bottom() + 5 * page.perMm + metrics.ascent()),
-                     text);
-}
-
 }  // namespace
 
 ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::string& reason)
@@ -619,7 +608,7 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
             const RowLayout row = table.layOutBodyRow(r);
             // A row taller than a page is drawn on a page of its own and cut off there.
             if (y + row.height > page.content.bottom() && y > page.content.top() + headingHeight) {
-                drawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
+                DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
                 pdf.newPage();
                 y = page.content.top();
                 y += table.drawHeading(painter, page.content.left(), y);
@@ -631,7 +620,7 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
         if (showsSomething(*after)) {
             const double afterHeight = after->size().height();
             if (y + afterHeight > page.content.bottom()) {
-                drawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
+                DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
                 pdf.newPage();
                 y = page.content.top();
             }
@@ -642,7 +631,7 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
                 pageNumber += DrawDocumentPages(pdf, painter, *pages, page.content) - 1;
             }
         }
-        drawPageNumber(painter, table.pageNumberFont(), page, pageNumber);
+        DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber);
         return true;
     });
     if (written)

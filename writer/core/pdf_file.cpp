@@ -5,6 +5,7 @@
 #include "platform/win/files.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
@@ -85,23 +86,39 @@ std::unique_ptr<QTextDocument> LayOutHtml(const std::string& html, QPdfWriter& p
     return document;
 }
 
-int DrawDocumentPages(QPdfWriter& pdf, QPainter& painter, QTextDocument& document, const QRectF& content)
+void DrawDocumentPage(QPainter& painter, QTextDocument& document, const QRectF& content, int page)
 {
     const double height = document.pageSize().height();
+    painter.save();
+    painter.translate(content.left(), content.top() - page * height);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = QRectF(0, page * height, content.width(), height);
+    context.palette.setColor(QPalette::Text, Qt::black);
+    painter.setClipRect(context.clip);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+int DrawDocumentPages(QPdfWriter& pdf, QPainter& painter, QTextDocument& document, const QRectF& content)
+{
     const int pages = std::max(1, document.pageCount());
     for (int page = 0; page < pages; ++page) {
         if (page > 0)
             pdf.newPage();
-        painter.save();
-        painter.translate(content.left(), content.top() - page * height);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, page * height, content.width(), height);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
+        DrawDocumentPage(painter, document, content, page);
     }
     return pages;
+}
+
+void DrawPageNumber(QPainter& painter, const QFont& font, const PageFrame& page, int number)
+{
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(font, painter.device());
+    const QString text = QString::number(number);
+    painter.drawText(QPointF(page.content.right() - metrics.horizontalAdvance(text),
+                             page.content.bottom() + 5 * page.perMm + metrics.ascent()),
+                     text);
 }
 
 void DrawDocumentAt(QPainter& painter, QTextDocument& document, const QPointF& at, const QRectF& clip)

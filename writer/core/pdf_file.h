@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+class QFont;
 class QPainter;
 class QPdfWriter;
 class QTextDocument;
@@ -36,9 +37,15 @@ bool WritePdfFile(const std::string& path, const Margins& margins, std::string& 
 // height, cut into pages of that height.
 std::unique_ptr<QTextDocument> LayOutHtml(const std::string& html, QPdfWriter& pdf, double width, double pageHeight = 0);
 
+// Draws one page (from 0) of the document cut into pages (see LayOutHtml) into the content area.
+void DrawDocumentPage(QPainter& painter, QTextDocument& document, const QRectF& content, int page);
+
 // Draws the document cut into pages (see LayOutHtml) into the content area, the first piece
 // on the current page; returns the number of pages it took.
 int DrawDocumentPages(QPdfWriter& pdf, QPainter& painter, QTextDocument& document, const QRectF& content);
+
+// Writes the page's number in the bottom margin, ending at the right margin.
+void DrawPageNumber(QPainter& painter, const QFont& font, const PageFrame& page, int number);
 
 // Draws the whole document with its top left corner at the point, cut off outside `clip`.
 void DrawDocumentAt(QPainter& painter, QTextDocument& document, const QPointF& at, const QRectF& clip);
