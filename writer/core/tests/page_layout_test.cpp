@@ -7,11 +7,10 @@
 #include "tests/support/screenshot_folder.h"
 #include "writer/core/cell_text.h"
 #include "writer/core/column_widths.h"
+#include "writer/core/tests/gui_application.h"
 #include "writer/core/writer_run.h"
 
 #include <gtest/gtest.h>
-
-#include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -105,14 +104,7 @@ std::string languageOf(const std::string& templateName)
 
 class PageLayout : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "page_layout_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { writertest::EnsureGuiApplication(); }
 
     // Runs the writer on a shipped template; the report's path.
     std::string print(const std::string& templateName, const std::string& data)

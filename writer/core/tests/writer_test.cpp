@@ -7,11 +7,10 @@
 #include "tests/support/screenshot_folder.h"
 #include "writer/core/print_data_reader.h"
 #include "writer/core/template_merge.h"
+#include "writer/core/tests/gui_application.h"
 #include "writer/core/writer_run.h"
 
 #include <gtest/gtest.h>
-
-#include <QGuiApplication>
 
 #include <map>
 
@@ -55,14 +54,7 @@ void expectInOrder(const std::string& text, const std::vector<std::string>& need
 
 class Writer : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "writer_test";
-        static char* argv[] = {name, nullptr};
-        if (!QGuiApplication::instance())
-            new QGuiApplication(argc, argv);
-    }
+    static void SetUpTestSuite() { writertest::EnsureGuiApplication(); }
 
     void SetUp() override
     {
