@@ -34,13 +34,15 @@ inline constexpr const char* kDayOfYearValue = "DayOfYear";
 // held the write lock toward `writeTime`: its statements and its commit with the flush to disk,
 // which grows with the pages the chunk changed (the person rows and the entries of the index on
 // the day), so a large chunk cannot keep a user's save waiting for its flush. A flush that alone
-// takes longer than `writeTime` shrinks the chunks to `fewest`. Without a `statementTime` both
-// sizes stay at `persons`. The pause after a chunk that wrote; the clock the chunks are timed
-// with (win::ProgramClock() unless set); and (for tests) a call after each written chunk is
-// committed, with the person id up to which every person has today's day.
+// takes longer than `writeTime` shrinks the chunks to `fewest`: up to some hundreds of persons a
+// commit costs about the same (its flushes to disk, not the pages), so fewer would only make more
+// commits, each as long. Without a `statementTime` both sizes stay at `persons`. The pause after
+// a chunk that wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and
+// (for tests) a call after each written chunk is committed, with the person id up to which every
+// person has today's day.
 struct BirthdayChunks {
     int persons = 5000;
-    int fewest = 50;
+    int fewest = 200;
     std::chrono::milliseconds statementTime{15};
     std::chrono::milliseconds writeTime{30};
     std::chrono::milliseconds pause{25};
