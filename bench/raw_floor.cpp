@@ -11,6 +11,8 @@ RawConnection::RawConnection(const std::string& file)
 {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail("raw open " + file);
+    // A page cache as large as the program's connections have.
+    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 }
 
 RawConnection::~RawConnection()

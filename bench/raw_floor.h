@@ -24,7 +24,8 @@ struct RawResult {
 
 class RawConnection {
 public:
-    // Opens the file read-only; ends the program when that fails.
+    // Opens the file read-only, with a page cache as large as the program's connections have;
+    // ends the program when that fails.
     explicit RawConnection(const std::string& file);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;

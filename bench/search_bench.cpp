@@ -293,13 +293,12 @@ Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
             fail("the search did not run: " + statement.sql);
         rows = query.GetRowCount();
     };
-    // Each plan on a plain connection of its own, with a page cache as large as the program's.
+    // Each plan on a plain connection of its own.
     const std::vector<std::string> plans = benchdata::FloorStatements(field, rights, searchSql());
     std::vector<std::unique_ptr<pagebench::RawConnection>> raws;
     std::vector<std::function<void()>> runs = {ours};
     for (const std::string& plan : plans) {
         auto& raw = *raws.emplace_back(std::make_unique<pagebench::RawConnection>(databaseFileOf(addresses)));
-        raw.Run("PRAGMA cache_size = -65536", {});
         runs.push_back([&raw, &plan, &rows] {
             const int found = raw.Run(plan, {}).rows;
             if (found != rows)
