@@ -2,8 +2,8 @@
 // 200,000 persons and 100,000 follow-up actions: opening the follow-up window on every action
 // (show-all, completed ones too) and on one user's due actions, and opening the birthday list
 // for the coming 30 days for an administrator and for a user who reads his own and his group's
-// addresses. Beside each, its floor: the statements the window ran, taken from its own queries,
-// through raw sqlite3 prepare and step.
+// addresses. Beside each, its floor: the statements the window runs, written by hand in SQLite's
+// dialect, each on a raw sqlite3 connection of its own.
 #include "base/rights/login_info.h"
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
@@ -17,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <ctime>
 
 namespace {
 
@@ -115,26 +117,54 @@ void FollowUpOpen(benchmark::State& state, int user, bool everything)
     state.counters["rows"] = rows;
 }
 
+// The list of follow-up actions with its lookups, in SQLite's dialect; `filter` narrows it.
+std::string FollowUpListSql(const std::string& filter)
+{
+    return "SELECT nextactions.actionid, nextactions.addressid, 1, 1, nextactionrythm.text_e Actiontype, "
+           "nextactionimport.text_e Importance, address.companyname Company, person.surname Name, "
+           "date(nextactions.dateaction) Action_Date, (select username from kontaktuser where userid = "
+           "nextactions.kontaktuser) User_Name, (select groupname from kontaktgroup where groupid = "
+           "nextactions.kontaktgroup) User_Group, date(nextactions.datecreated) created, date(nextactions.datedone) done "
+           "FROM nextactions LEFT JOIN nextactionrythm ON nextactionrythm.rythmid = nextactions.rythm LEFT JOIN "
+           "nextactionimport ON nextactionimport.importance = nextactions.importance LEFT JOIN address ON "
+           "address.addressid = nextactions.addressid LEFT JOIN person ON person.addressid = nextactions.addressid AND "
+           "person.defaultperson <> 0 WHERE 1 = 1" +
+           filter + " order by date(nextactions.dateaction) asc, nextactions.importance asc";
+}
+
+// The window's statements: its four lookup lists, the list of actions and the first one's fields.
 void FollowUpFloor(benchmark::State& state, int user, bool everything)
 {
-    Host host(user);
-    SetFollowUpFilters(host, everything);
-    NextAction window(host.host.services());
-    OpenOnce(window, &NextAction::grid_nextaction, host.host.form());
-    const std::string grid = pagebench::SqliteStatementOf("NextAction::query_nextaction_grid");
-    const std::string display = pagebench::SqliteStatementOf("NextAction::query_nextaction_display");
-    const std::string lists[] = {pagebench::SqliteStatementOf("NextAction::query_nextaction_rythm"),
-                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_importance"),
-                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktuser"),
-                                 pagebench::SqliteStatementOf("NextAction::query_nextaction_kontaktgroup")};
-    pagebench::RawConnection raw(Database(), true);
+    const std::string& file = Database();
+    const std::string usersDue = " AND ( (nextactions.kontaktuser = " + std::to_string(user) +
+                                 ") OR (nextactions.kontaktgroup = 4 and not nextactions.kontaktgroup is NULL) OR "
+                                 "(nextactions.kontaktgroup is NULL AND nextactions.kontaktuser is NULL) ) AND datedone "
+                                 "is NULL AND date(dateaction) <= date('now', 'localtime')";
+    pagebench::RawStatement grid(file, FollowUpListSql(everything ? "" : usersDue));
+    pagebench::RawStatement display(
+        file,
+        "SELECT NEXTACTIONS.actionid, NEXTACTIONS.rythm, NEXTACTIONS.kontaktuser, NEXTACTIONS.kontaktgroup, "
+        "Date(NEXTACTIONS.dateaction) DateDateAction, Date(NEXTACTIONS.datecreated) DateDateCreated, "
+        "Date(NEXTACTIONS.datedone) DateDateDone, (select username from kontaktuser where userid = "
+        "NEXTACTIONS.donebyuser) donebyusername, NEXTACTIONS.importance, NEXTACTIONS.actiontext, (select COMPANYNAME "
+        "from address where address.addressid = nextactions.addressid) companyname, (select FIRSTNAME from person "
+        "person1 where person1.addressid = nextactions.addressid and person1.defaultperson <> 0) firstname, (select "
+        "SURNAME from person person2 where person2.addressid = nextactions.addressid and person2.defaultperson <> 0) "
+        "surname, addressid, (select groupid from address where address.addressid = nextactions.addressid) groupid, "
+        "(select userid from address where address.addressid = nextactions.addressid) userid FROM NEXTACTIONS WHERE "
+        "NEXTACTIONS.actionid = ?");
+    pagebench::RawStatement lists[] = {
+        {file, "SELECT NEXTACTIONRYTHM.rythmid, NEXTACTIONRYTHM.text_d, NEXTACTIONRYTHM.text_e FROM NEXTACTIONRYTHM"},
+        {file, "SELECT NEXTACTIONIMPORT.importance, NEXTACTIONIMPORT.text_d, NEXTACTIONIMPORT.text_e FROM NEXTACTIONIMPORT"},
+        {file, "SELECT KONTAKTUSER.USERID, KONTAKTUSER.USERNAME FROM KONTAKTUSER"},
+        {file, "SELECT KONTAKTGROUP.GROUPID, KONTAKTGROUP.GROUPNAME FROM KONTAKTGROUP"}};
     int rows = 0;
     for (auto _ : state) {
-        for (const std::string& list : lists)
-            benchmark::DoNotOptimize(raw.Run(list, {}).textBytes);
-        const pagebench::RawResult listed = raw.Run(grid, {});
+        for (pagebench::RawStatement& list : lists)
+            benchmark::DoNotOptimize(list.Run().textBytes);
+        const pagebench::RawResult listed = grid.Run();
         rows = listed.rows;
-        benchmark::DoNotOptimize(raw.Run(display, {listed.firstId}).textBytes);
+        benchmark::DoNotOptimize(display.Run({listed.firstId}).textBytes);
     }
     state.counters["rows"] = rows;
 }
@@ -182,18 +212,23 @@ void BirthdayOpen(benchmark::State& state, int user)
     state.counters["rows"] = rows;
 }
 
+// The list's statement: the persons whose birthday comes within the next 30 days (the days counted
+// from today's day of the year, 0 on the first of January), read by the user's rights.
 void BirthdayFloor(benchmark::State& state, int user)
 {
-    Host host(user);
-    SetReminderDays(host);
-    Birthdate list(host.host.services());
-    list.StartPeriod = 0;
-    OpenOnce(list, &Birthdate::grid_birthdate, host.host.form());
-    const std::string statement = pagebench::SqliteStatementOf("Birthdate::query_birthdate_grid");
-    pagebench::RawConnection raw(Database(), true);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string rights = user == kAdministrator ? "" : " AND (USERID = 2 OR GROUPID = 4)";
+    pagebench::RawStatement grid(
+        Database(), "SELECT address.addressid, person.personid, address.groupid GROUPID, address.userid USERID, "
+                    "person.surname Surname, person.firstname Firstname, address.companyname Company, "
+                    "date(person.birthdate) Birthdate FROM person, address WHERE person.addressid = address.addressid "
+                    "and birthdate_day >= " + std::to_string(local.tm_yday) + " and birthdate_day <= " +
+                        std::to_string(local.tm_yday + 30) + rights + " order by person.birthdate_day");
     int rows = 0;
     for (auto _ : state)
-        rows = raw.Run(statement, {}).rows;
+        rows = grid.Run().rows;
     state.counters["rows"] = rows;
 }
 

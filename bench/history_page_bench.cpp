@@ -1,7 +1,7 @@
 // The history page on generated data of 100,000 addresses and about 500,000 history entries:
 // switching to the page on the address with 1,000 entries, which lists them, fills the person
-// list and shows the selected entry. Beside it, its floor: the statements the page ran, taken
-// from the page's own queries, through raw sqlite3 prepare and step. The delayed header line
+// list and shows the selected entry. Beside it, its floor: the statements the page runs, written
+// by hand in SQLite's dialect, each on a raw sqlite3 connection of its own. The delayed header line
 // (company or default person) counts as part of the page's work.
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
@@ -31,27 +31,39 @@ void historyPageLoad(benchmark::State& state)
     state.counters["entries"] = static_cast<double>(WQuery::Find("ReportForm::query_report_grid")->GetRowCount());
 }
 
+const char* const kGridSql =
+    "SELECT REPORT.REPORTID, 1, 1, 1, reporttype.typename Type, report.datecreated created, report.datechanged changed, "
+    "person.surname || ', ' || person.firstname Contact, kontaktuser.username Owner, report.nextactiontext Action, "
+    "report.nextactiondate ActionDate FROM REPORT REPORT, REPORTTYPE REPORTTYPE, PERSON PERSON, KONTAKTUSER "
+    "KONTAKTUSER WHERE REPORT.PERSONID = PERSON.PERSONID AND REPORT.USERID = KONTAKTUSER.USERID AND (REPORT.TYPEID = "
+    "REPORTTYPE.TYPEID or (report.typeid is NULL and reporttype.typeid = 0)) and report.addressid = ? order by "
+    "report.datechanged DESC";
+
+// The page's statements: the list, the person list, the first (newest) entry's fields and the
+// header line (the default person's name when the address has no company).
 void historyFloorLoad(benchmark::State& state)
 {
-    HostedReportPage hosted;
-    hosted.show(kCrowdedAddress);
-    // The entry the page selects on arrival is shown in its fields.
-    const std::int64_t shownEntry = hosted.page.GetCurrentReportId();
-    if (shownEntry == 0)
-        pagebench::Fail("the history page shows no entry");
-    const std::string grid = pagebench::SqliteStatementOf("ReportForm::query_report_grid");
-    const std::string persons = pagebench::SqliteStatementOf("ReportForm::query_report_person");
-    const std::string display = pagebench::SqliteStatementOf("ReportForm::query_report_display");
-    const std::string company = pagebench::SqliteStatementOf("ReportForm::query_report_company");
-    const std::string mainPerson = pagebench::SqliteStatementOf("ReportForm::query_report_mainperson");
-    pagebench::RawConnection raw(pagebench::DatabaseFile());
+    const std::string& file = pagebench::DatabaseFile();
+    pagebench::RawStatement grid(file, kGridSql);
+    pagebench::RawStatement persons(
+        file, "SELECT PERSON.PERSONID, PERSON.SURNAME||', '||PERSON.FIRSTNAME NAME FROM PERSON PERSON WHERE ADDRESSID = ?");
+    pagebench::RawStatement display(file,
+                                    "SELECT REPORT.REPORTID, REPORT.ADDRESSID, REPORT.PERSONID, REPORT.TYPEID, "
+                                    "REPORT.DATECREATED, REPORT.DATECHANGED, REPORT.REPORTTEXT, KONTAKTUSER.USERNAME, "
+                                    "REPORT.FILENAME FROM REPORT REPORT, KONTAKTUSER KONTAKTUSER WHERE reportid = ? AND "
+                                    "REPORT.USERID = KONTAKTUSER.USERID");
+    pagebench::RawStatement company(file, "SELECT '  '||ADDRESS.COMPANYNAME CNAME FROM ADDRESS ADDRESS WHERE addressid = ?");
+    pagebench::RawStatement mainPerson(file,
+                                       "SELECT '  ' || PERSON.SURNAME || ', ' || PERSON.FIRSTNAME FROM PERSON PERSON "
+                                       "WHERE defaultperson = 1 AND addressid = ?");
     int entries = 0;
     for (auto _ : state) {
-        entries = raw.Run(grid, {kCrowdedAddress}).rows;
-        benchmark::DoNotOptimize(raw.Run(persons, {kCrowdedAddress}).textBytes);
-        benchmark::DoNotOptimize(raw.Run(display, {shownEntry}).textBytes);
-        if (raw.Run(company, {kCrowdedAddress}).firstText.find_first_not_of(' ') == std::string::npos)
-            benchmark::DoNotOptimize(raw.Run(mainPerson, {kCrowdedAddress}).textBytes);
+        const pagebench::RawResult listed = grid.Run({kCrowdedAddress});
+        entries = listed.rows;
+        benchmark::DoNotOptimize(persons.Run({kCrowdedAddress}).textBytes);
+        benchmark::DoNotOptimize(display.Run({listed.firstId}).textBytes);
+        if (company.Run({kCrowdedAddress}).firstText.find_first_not_of(' ') == std::string::npos)
+            benchmark::DoNotOptimize(mainPerson.Run({kCrowdedAddress}).textBytes);
     }
     state.counters["entries"] = entries;
 }
@@ -59,13 +71,10 @@ void historyFloorLoad(benchmark::State& state)
 // The list alone: the one statement that grows with the history.
 void historyFloorGridOnly(benchmark::State& state)
 {
-    HostedReportPage hosted;
-    hosted.show(kCrowdedAddress);
-    const std::string grid = pagebench::SqliteStatementOf("ReportForm::query_report_grid");
-    pagebench::RawConnection raw(pagebench::DatabaseFile());
+    pagebench::RawStatement grid(pagebench::DatabaseFile(), kGridSql);
     int entries = 0;
     for (auto _ : state)
-        entries = raw.Run(grid, {kCrowdedAddress}).rows;
+        entries = grid.Run({kCrowdedAddress}).rows;
     state.counters["entries"] = entries;
 }
 

@@ -1,7 +1,8 @@
 // The person page on generated data of 100,000 addresses with three persons each and one
 // address with 50: switching to the page on that address, and the record cursor moving through
 // 1,000 addresses with the page reloading for each. Beside each, its floor: the statements the
-// page ran for it, taken from the page's own queries, through raw sqlite3 prepare and step.
+// page runs for an address, written by hand in SQLite's dialect, each on a raw sqlite3
+// connection of its own.
 // The delayed header line (company or default person) counts as part of the page's work.
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
@@ -25,31 +26,36 @@ public:
 
 using HostedPersonPage = pagebench::HostedPage<BenchPersonPage>;
 
-// The statements the page runs for an address, in SQLite's dialect, read from the page's
-// queries after it showed one.
+// The statements the page runs for an address: the list, the default person, the person's
+// fields and the header line (the default person's name when the address has no company).
 struct PersonStatements {
-    std::string grid, mainPersonId, display, company, mainPerson;
+    pagebench::RawStatement grid{pagebench::DatabaseFile(),
+                                 "SELECT PERSON.PERSONID, PERSON.ADDRESSID, PERSON.DEFAULTPERSON, PERSON.TITLEID, "
+                                 "PERSON.SURNAME Name, PERSON.FIRSTNAME First_Name, PERSON.PHONE1 Phone, PERSON.MOBILE "
+                                 "Mobile, PERSON.EMAIL EMail FROM PERSON PERSON WHERE PERSON.PERSONID > 0 and "
+                                 "person.addressid = ? order by person.addressid"};
+    pagebench::RawStatement mainPersonId{pagebench::DatabaseFile(),
+                                         "SELECT PERSON.PERSONID FROM PERSON PERSON WHERE defaultperson = 1 AND "
+                                         "PERSON.ADDRESSID = ?"};
+    pagebench::RawStatement display{pagebench::DatabaseFile(),
+                                    "SELECT PERSONID, RANGID, FUNCID, TITLEID, REFID, SURNAME, FIRSTNAME, DEFAULTPERSON, "
+                                    "PHONE1, PHONE2, FAX, MOBILE, EMAIL, SALUTTEXT, INFO, DATE(BIRTHDATE), "
+                                    "BIRTHDATE_REMIND, PERS_FREESELECTION1_ID, FREEFIELD1, ADDRESSLINE2 FROM PERSON "
+                                    "WHERE PERSONID = ?"};
+    pagebench::RawStatement company{pagebench::DatabaseFile(),
+                                    "SELECT '  ' || ADDRESS.COMPANYNAME CNAME FROM ADDRESS ADDRESS WHERE addressid = ?"};
+    pagebench::RawStatement mainPerson{pagebench::DatabaseFile(),
+                                       "SELECT '  ' || PERSON.SURNAME || ', ' || PERSON.FIRSTNAME FROM PERSON PERSON "
+                                       "WHERE defaultperson = 1 AND addressid = ?"};
 
-    explicit PersonStatements(HostedPersonPage& hosted)
+    int run(int addressId)
     {
-        hosted.show(kCrowdedAddress);
-        grid = pagebench::SqliteStatementOf("PersonForm::query_person_grid");
-        mainPersonId = pagebench::SqliteStatementOf("PersonForm::query_person_mainpersonid");
-        display = pagebench::SqliteStatementOf("PersonForm::query_person_display");
-        company = pagebench::SqliteStatementOf("PersonForm::query_person_company");
-        mainPerson = pagebench::SqliteStatementOf("PersonForm::query_person_mainperson");
-    }
-
-    // One address as the page loads it: the list, the default person, the person's fields and
-    // the header line (the default person's name when the address has no company).
-    int run(pagebench::RawConnection& raw, int addressId) const
-    {
-        const int rows = raw.Run(grid, {addressId}).rows;
-        const std::int64_t personId = raw.Run(mainPersonId, {addressId}).firstId;
-        benchmark::DoNotOptimize(raw.Run(display, {personId}).textBytes);
-        const std::string name = raw.Run(company, {addressId}).firstText;
+        const int rows = grid.Run({addressId}).rows;
+        const std::int64_t personId = mainPersonId.Run({addressId}).firstId;
+        benchmark::DoNotOptimize(display.Run({personId}).textBytes);
+        const std::string name = company.Run({addressId}).firstText;
         if (name.find_first_not_of(' ') == std::string::npos)
-            benchmark::DoNotOptimize(raw.Run(mainPerson, {addressId}).textBytes);
+            benchmark::DoNotOptimize(mainPerson.Run({addressId}).textBytes);
         return rows;
     }
 };
@@ -64,12 +70,10 @@ void personPageSwitch(benchmark::State& state)
 
 void personFloorSwitch(benchmark::State& state)
 {
-    HostedPersonPage hosted;
-    const PersonStatements statements(hosted);
-    pagebench::RawConnection raw(pagebench::DatabaseFile());
+    PersonStatements statements;
     int rows = 0;
     for (auto _ : state)
-        rows = statements.run(raw, kCrowdedAddress);
+        rows = statements.run(kCrowdedAddress);
     state.counters["persons"] = rows;
 }
 
@@ -87,12 +91,10 @@ void personPageCursor(benchmark::State& state)
 
 void personFloorCursor(benchmark::State& state)
 {
-    HostedPersonPage hosted;
-    const PersonStatements statements(hosted);
-    pagebench::RawConnection raw(pagebench::DatabaseFile());
+    PersonStatements statements;
     for (auto _ : state)
         for (int a = 1; a <= kCursorAddresses; ++a)
-            benchmark::DoNotOptimize(statements.run(raw, a));
+            benchmark::DoNotOptimize(statements.run(a));
     state.counters["addresses"] = kCursorAddresses;
     state.counters["per_address"] = benchmark::Counter(
         kCursorAddresses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);

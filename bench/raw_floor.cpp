@@ -1,20 +1,18 @@
-// The page benchmarks' floor: the pages' statements through raw sqlite3 prepare and step.
+// The page benchmarks' floor: statements through raw sqlite3 prepare and step.
 #include "bench/raw_floor.h"
 
 #include "bench/page_host.h"
-#include "platform/data/dialect.h"
-#include "platform/data/wquery.h"
 
 #include <sqlite3.h>
 
 namespace pagebench {
 
-RawConnection::RawConnection(const std::string& file, bool withDialect)
+RawConnection::RawConnection(const std::string& file)
 {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail("raw open " + file);
-    if (withDialect && !data::registerDialect(db_))
-        Fail("raw dialect " + file);
+    // A page cache as large as the program's connections have.
+    sqlite3_exec(db_, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
 }
 
 RawConnection::~RawConnection()
@@ -45,14 +43,6 @@ RawResult RawConnection::Run(const std::string& sql, std::initializer_list<std::
     }
     sqlite3_finalize(stmt);
     return result;
-}
-
-std::string SqliteStatementOf(const std::string& queryName)
-{
-    const WQuery* query = WQuery::Find(queryName);
-    if (!query || query->GetSQL().empty())
-        Fail("no statement of " + queryName);
-    return data::translateStatement(query->GetSQL());
 }
 
 }  // namespace pagebench

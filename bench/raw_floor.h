@@ -1,6 +1,8 @@
-// The floor of the page benchmarks: a page's own statements run on a raw SQLite connection
-// without the data layer — prepared, bound, every row stepped with every column read as text,
-// finalized — the least any page showing those rows could do.
+// The floor of the page benchmarks: a page's statements, written by hand in SQLite's own dialect,
+// run on raw SQLite connections without any layer of the program — prepared, bound, every row
+// stepped with every column read as text, finalized — the least any page showing those rows
+// could do. Each statement has a connection of its own, so the pages one statement reads stay
+// in its cache and are not pushed out by another's.
 #pragma once
 
 #include <cstddef>
@@ -22,24 +24,31 @@ struct RawResult {
 
 class RawConnection {
 public:
-    // Opens the file read-only; ends the program when that fails. With the dialect, the
-    // engine's functions the statements call (today(), month(), ...) are registered as the data
-    // layer registers them, for statements that cannot run without them.
-    explicit RawConnection(const std::string& file, bool withDialect = false);
+    // Opens the file read-only, with a page cache as large as the program's connections have;
+    // ends the program when that fails.
+    explicit RawConnection(const std::string& file);
     ~RawConnection();
     RawConnection(const RawConnection&) = delete;
     RawConnection& operator=(const RawConnection&) = delete;
 
-    // Runs a statement already in SQLite's dialect with its integer parameters; ends the
-    // program when it does not prepare.
+    // Runs a statement in SQLite's dialect with its integer parameters; ends the program when
+    // it does not prepare.
     RawResult Run(const std::string& sql, std::initializer_list<std::int64_t> parameters);
 
 private:
     sqlite3* db_ = nullptr;
 };
 
-// A page's statement in SQLite's dialect, as the data layer prepares it; the statement of the
-// named query as the page last set it. Ends the program when no such query exists.
-std::string SqliteStatementOf(const std::string& queryName);
+// One statement on a connection of its own.
+class RawStatement {
+public:
+    RawStatement(const std::string& file, std::string sql) : connection_(file), sql_(std::move(sql)) {}
+
+    RawResult Run(std::initializer_list<std::int64_t> parameters = {}) { return connection_.Run(sql_, parameters); }
+
+private:
+    RawConnection connection_;
+    std::string sql_;
+};
 
 }  // namespace pagebench

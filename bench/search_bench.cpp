@@ -293,17 +293,19 @@ Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
             fail("the search did not run: " + statement.sql);
         rows = query.GetRowCount();
     };
-    pagebench::RawConnection raw(databaseFileOf(addresses));
-    raw.Run("PRAGMA cache_size = -65536", {});
+    // Each plan on a plain connection of its own.
     const std::vector<std::string> plans = benchdata::FloorStatements(field, rights, searchSql());
+    std::vector<std::unique_ptr<pagebench::RawConnection>> raws;
     std::vector<std::function<void()>> runs = {ours};
-    for (const std::string& plan : plans)
+    for (const std::string& plan : plans) {
+        auto& raw = *raws.emplace_back(std::make_unique<pagebench::RawConnection>(databaseFileOf(addresses)));
         runs.push_back([&raw, &plan, &rows] {
             const int found = raw.Run(plan, {}).rows;
             if (found != rows)
                 fail("the plan found " + std::to_string(found) + " rows, the search " + std::to_string(rows) +
                      ":\n" + plan);
         });
+    }
     const std::vector<double> medians = pairedMedians(runs, 3000);
     const auto best = std::min_element(medians.begin() + 1, medians.end());
     return {addresses, caseName(field), ownAndGroup ? "own+group" : "all", rows, medians[0], *best,

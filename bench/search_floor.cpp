@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 
 namespace benchdata {
 namespace {
@@ -27,6 +28,20 @@ std::string conditionOf(SearchField field)
     return {};
 }
 
+// The reading filter written plainly: every address, or the user's own and his groups' ones.
+std::string readingFilterOf(const search::ReadingRights& rights)
+{
+    if (rights.allRead)
+        return {};
+    std::string filter = " AND (USERID = " + std::to_string(rights.userId);
+    for (const int group : rights.groupIds) {
+        if (group == 0)
+            break;
+        filter += " OR GROUPID = " + std::to_string(group);
+    }
+    return filter + ")";
+}
+
 }  // namespace
 
 std::vector<std::string> FloorStatements(SearchField field, const search::ReadingRights& rights,
@@ -40,7 +55,7 @@ std::vector<std::string> FloorStatements(SearchField field, const search::Readin
     const std::string select = searchSql.substr(0, from);
     const std::string lookups = searchSql.substr(joins, where - joins);
     const std::string rest = " WHERE ADDRESS.ADDRESSID = PERSON.ADDRESSID AND " + conditionOf(field) +
-                             search::ReadingFilter(rights) + " order by address.addressid";
+                             readingFilterOf(rights) + " order by address.addressid";
 
     // The addresses first (as the planner likes, in key order without an index, or through
     // the named index), their persons through the persons' address index.

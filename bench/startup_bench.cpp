@@ -12,12 +12,14 @@
 // once the window is shown), from its start to its exit; against a small program that shows the
 // bare window and ends. Both pay the loading of the libraries and the application's set-up.
 //
-// The lock figure: the birthday work of the start (the thread the window starts at its first
-// show) runs on the database while a writer on a second connection takes the write lock again
-// and again (BEGIN IMMEDIATE, COMMIT, through the program's own connection class and its wait
-// for a busy database); its longest wait is the longest time the database was held
-// from a change the user saves. Measured for a first run (every person's day written) and for the
-// next day (the days of the birthdays that passed).
+// The lock figure: the longest wait for the write lock after the window shows. From the moment
+// the main window is shown (its first show starts the birthday work) a second connection asks
+// for the write lock every millisecond, as a user's save would: plain SQLite without a busy
+// handler, BEGIN IMMEDIATE until it is granted, a one-row change, COMMIT. Its longest wait is
+// the longest time the database was held from a change the user saves. Measured on first starts
+// (the column cleared, as after an upgrade: every person's day written; several starts, the
+// worst of them), and for the next day (the days of the birthdays that passed, the birthday work
+// run alone on the same database with the same chunks).
 #include "app/application.h"
 #include "app/contact_base.h"
 #include "app/login.h"
@@ -31,6 +33,7 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
+#include "platform/win/oledate.h"
 #include "platform/win/registry.h"
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/database_location.h"
@@ -50,6 +53,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -131,8 +135,9 @@ void useAddressDatabase(int addresses)
         fail("set the administrator's password");
 }
 
-// One start of the program to its shown main window, logged in; the time it took.
-double startProgram()
+// One start of the program to its shown main window, logged in; the time it took. `whenShown`
+// runs once the window is shown, before the program ends.
+double startProgram(const std::function<void()>& whenShown = {})
 {
     TestDriver::Reset();
     win::RegistryKey(win::Hive::LocalMachine, kProductKey).setText("DefaultLogonName", "Administrator");
@@ -147,8 +152,11 @@ double startProgram()
     application.AddEventHandler(WEvent::AppRun, nullptr, [&](WObject*, WObject*, WEventData*) {
         QCoreApplication::processEvents();
         WForm* window = application.GetMainWindow();
-        if (window && window->IsVisible())
+        if (window && window->IsVisible()) {
             took = Millis(Clock::now() - started).count();
+            if (whenShown)
+                whenShown();
+        }
         return true;
     });
     char name[] = "rur.rorov";
@@ -242,8 +250,8 @@ double startFloorProcess()
     return took;
 }
 
-// The birthday work on the database with a writer taking the write lock beside it: the
-// longest wait of the writer, and how long the work took.
+// The saves beside the birthday work: the longest wait for the write lock, how long the work
+// took.
 struct LockFigure {
     double longestWait = 0;
     double workTook = 0;
@@ -254,60 +262,126 @@ struct LockFigure {
     int savesOver100 = 0;
 };
 
+// A user's save, again and again, on a connection of its own: plain SQLite without a busy
+// handler, asking every millisecond for the write lock (BEGIN IMMEDIATE) until it is granted, a
+// one-row change, COMMIT (asked again every millisecond while readers keep it waiting), then a
+// millisecond's pause before the next save.
+class SavesBeside {
+public:
+    explicit SavesBeside(const std::string& file) : thread_([this, file] { run(file); }) {}
+    ~SavesBeside() { stop(); }
+
+    LockFigure stop()
+    {
+        done_ = true;
+        if (thread_.joinable())
+            thread_.join();
+        return figure_;
+    }
+
+private:
+    static int untilGranted(sqlite3* db, const char* sql)
+    {
+        int rc;
+        while ((rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr)) == SQLITE_BUSY)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return rc;
+    }
+
+    void run(const std::string& file)
+    {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+            fail("open " + file);
+        sqlite3_busy_timeout(db, 0);
+        while (!done_.load()) {
+            const auto asked = Clock::now();
+            if (untilGranted(db, "BEGIN IMMEDIATE") != SQLITE_OK)
+                fail(std::string("the save did not get the database: ") + sqlite3_errmsg(db));
+            const double waited = Millis(Clock::now() - asked).count();
+            figure_.longestWait = std::max(figure_.longestWait, waited);
+            figure_.waitsOver100 += waited >= 100 ? 1 : 0;
+            if (sqlite3_exec(db, "update configinfo set numval = numval where tagname = 'DBVERSION'", nullptr, nullptr,
+                             nullptr) != SQLITE_OK ||
+                untilGranted(db, "COMMIT") != SQLITE_OK)
+                fail(std::string("the save failed: ") + sqlite3_errmsg(db));
+            const double saved = Millis(Clock::now() - asked).count();
+            figure_.longestSave = std::max(figure_.longestSave, saved);
+            figure_.savesOver100 += saved >= 100 ? 1 : 0;
+            ++figure_.writes;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        sqlite3_close(db);
+    }
+
+    std::atomic<bool> done_{false};
+    LockFigure figure_;
+    std::thread thread_;
+};
+
+// The program's settings (its product key), with a birthday reminder: the days are written.
+const win::RegistryKey& settingsKey()
+{
+    static const win::RegistryKey settings = [] {
+        win::RegistryKey key(win::Hive::LocalMachine, kProductKey);
+        key.create();
+        key.setText(addresscore::kBirthdateRemindDaysValue, "7");
+        return key;
+    }();
+    return settings;
+}
+
+// A first start after an upgrade: every person's day to write. The saves run from the window's
+// show until the birthday work has written the day of the year, its last step.
+constexpr auto kLongestBirthdayWork = std::chrono::minutes(60);
+
+LockFigure firstStartLock(const std::string& file)
+{
+    runSql(file, "UPDATE PERSON SET BIRTHDATE_DAY = NULL");
+    settingsKey().deleteValue(addresscore::kDayOfYearValue);
+    LockFigure figure;
+    startProgram([&] {
+        const auto shown = Clock::now();
+        SavesBeside saves(file);
+        while (!settingsKey().value(addresscore::kDayOfYearValue)) {
+            if (Clock::now() - shown > kLongestBirthdayWork)
+                fail("the birthday work did not end");
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        figure = saves.stop();
+        figure.workTook = Millis(Clock::now() - shown).count();
+    });
+    return figure;
+}
+
+// The birthday work alone, with the chunks the main window gives it, and the saves beside it.
 LockFigure birthdayLock(const std::string& file, const win::SystemTime& today)
 {
-    const win::RegistryKey settings(win::Hive::CurrentUser, kProductKey);
-    settings.create();
-    settings.setText(addresscore::kBirthdateRemindDaysValue, "7");
-    std::atomic<bool> done{false};
-    LockFigure figure;
-    // The writer saves as the program does: through its own connection class and busy wait.
-    std::thread writer([&] {
-        WTransaction connection;
-        connection.SetDatabaseFile(file);
-        connection.SetBusyTimeout(120000);
-        if (!connection.Connect())
-            fail("connect " + file);
-        WQuery change(&connection);
-        change.SetSQL("update configinfo set numval = numval where tagname = 'DBVERSION'");
-        while (!done.load()) {
-            const auto asked = Clock::now();
-            if (!connection.BeginImmediate())
-                fail("the writer did not get the database");
-            const double waited = Millis(Clock::now() - asked).count();
-            figure.longestWait = std::max(figure.longestWait, waited);
-            figure.waitsOver100 += waited >= 100 ? 1 : 0;
-            change.Execute();
-            if (!connection.Commit())
-                fail("the writer's commit failed");
-            const double saved = Millis(Clock::now() - asked).count();
-            figure.longestSave = std::max(figure.longestSave, saved);
-            figure.savesOver100 += saved >= 100 ? 1 : 0;
-            ++figure.writes;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    });
+    SavesBeside saves(file);
     const auto started = Clock::now();
     {
-        addresscore::BirthdayRecalculation work(addresscore::DatabaseLocation::OfFile(file), settings, [](bool) {}, {},
-                                                [today] { return today; });
+        addresscore::BirthdayRecalculation work(addresscore::DatabaseLocation::OfFile(file), settingsKey(), [](bool) {},
+                                                {}, [today] { return today; });
         work.Start();
         while (!work.WaitFinished(std::chrono::seconds(1))) {
         }
     }
-    figure.workTook = Millis(Clock::now() - started).count();
-    done = true;
-    writer.join();
+    const double took = Millis(Clock::now() - started).count();
+    LockFigure figure = saves.stop();
+    figure.workTook = took;
     return figure;
 }
 
 struct SizeFigures {
     std::vector<double> starts, floors;
     std::vector<double> processStarts, processFloors, processGuards;
-    LockFigure firstRun, nextDay;
+    std::vector<LockFigure> firstStarts;
+    LockFigure nextDay;
 };
 std::map<int, SizeFigures> figures;
 int rounds = 9;
+int lockRounds = 5;  // --lock-rounds: first starts measured for the lock
 bool withProcesses = true;  // --no-processes: only the pair in the process
 
 double median(std::vector<double> values)
@@ -346,51 +420,75 @@ void startupBenchmark(benchmark::State& state, int addresses)
     state.counters["floor_ms"] = median(size.floors);
     state.counters["start_ms"] = median(size.starts);
     state.counters["ratio"] = median(size.starts) / median(size.floors);
-    // The birthday work from a column never written, and on the next day.
+    // The lock after the window shows on first starts, then the birthday work of the next day.
     const std::string file = programFolder + "Database/qortarvo_database.DB";
-    runSql(file, "UPDATE PERSON SET BIRTHDATE_DAY = NULL");
-    win::SystemTime today;
-    today.year = 2026;
-    today.month = 12;
-    today.day = 14;
-    size.firstRun = birthdayLock(file, today);
-    today.day = 15;
-    size.nextDay = birthdayLock(file, today);
-    state.counters["lock_first_ms"] = size.firstRun.longestWait;
-    state.counters["lock_next_ms"] = size.nextDay.longestWait;
+    for (int round = 0; round < lockRounds; ++round)
+        size.firstStarts.push_back(firstStartLock(file));
+    double today = 0;
+    win::SystemTime tomorrow;
+    if (!win::SystemTimeToVariantTime(win::localTimeNow(), today) || !win::VariantTimeToSystemTime(today + 1, tomorrow))
+        fail("no date for tomorrow");
+    size.nextDay = birthdayLock(file, tomorrow);
+}
+
+// The first starts of a size taken together: the longest waits and saves, the counts summed,
+// the work's time the median; `startsOver100` the starts with a wait of 100 ms or more.
+struct FirstStarts {
+    LockFigure worst;
+    int startsOver100 = 0;
+};
+
+FirstStarts firstStartsOf(const SizeFigures& size)
+{
+    FirstStarts all;
+    std::vector<double> took;
+    for (const LockFigure& start : size.firstStarts) {
+        all.worst.longestWait = std::max(all.worst.longestWait, start.longestWait);
+        all.worst.longestSave = std::max(all.worst.longestSave, start.longestSave);
+        all.worst.writes += start.writes;
+        all.worst.waitsOver100 += start.waitsOver100;
+        all.worst.savesOver100 += start.savesOver100;
+        all.startsOver100 += start.longestWait >= 100 ? 1 : 0;
+        took.push_back(start.workTook);
+    }
+    all.worst.workTook = median(took);
+    return all;
 }
 
 void printTable(const std::vector<int>& sizes)
 {
     const double emptyStart = figures.count(0) ? median(figures[0].starts) : 0;
-    std::printf("\n| addresses | start ms | floor ms | ratio | vs empty | goal | longest lock ms (first run) | "
-                "writes (waits >= 100 ms) | birthday work s (first run) | longest lock ms (next day) | writes (waits >= 100 ms) | "
-                "birthday work s (next day) |\n");
-    std::printf("|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("\n| addresses | start ms | floor ms | ratio | vs empty | goal | longest wait ms (first starts) | "
+                "starts (with a wait >= 100 ms) | saves (waits >= 100 ms) | birthday work s (first start) | "
+                "longest wait ms (next day) | saves (waits >= 100 ms) | birthday work s (next day) |\n");
+    std::printf("|---:|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
         const SizeFigures& size = figures[addresses];
+        const FirstStarts first = firstStartsOf(size);
         const double start = median(size.starts), floor = median(size.floors);
         const double ratio = start / floor;
         const double growth = emptyStart > 0 ? start / emptyStart : 0;
         const bool within = ratio <= 1.5 && (addresses == 0 || emptyStart <= 0 || growth <= 1.1) &&
-                            size.firstRun.longestWait < 100 && size.nextDay.longestWait < 100;
-        std::printf("| %d | %.1f | %.1f | %.2f | %.2f | %s | %.1f | %d (%d) | %.1f | %.1f | %d (%d) | %.1f |\n", addresses,
-                    start, floor, ratio, growth, within ? "met" : "MISSED", size.firstRun.longestWait,
-                    size.firstRun.writes, size.firstRun.waitsOver100, size.firstRun.workTook / 1000,
-                    size.nextDay.longestWait, size.nextDay.writes, size.nextDay.waitsOver100,
-                    size.nextDay.workTook / 1000);
+                            first.worst.longestWait < 100 && size.nextDay.longestWait < 100;
+        std::printf("| %d | %.1f | %.1f | %.2f | %.2f | %s | %.1f | %zu (%d) | %d (%d) | %.1f | %.1f | %d (%d) | %.1f |\n",
+                    addresses, start, floor, ratio, growth, within ? "met" : "MISSED", first.worst.longestWait,
+                    size.firstStarts.size(), first.startsOver100, first.worst.writes, first.worst.waitsOver100,
+                    first.worst.workTook / 1000, size.nextDay.longestWait, size.nextDay.writes,
+                    size.nextDay.waitsOver100, size.nextDay.workTook / 1000);
     }
     std::printf("\n(start and floor: medians of %d paired runs; goal: start within 1.5x floor, within 10%% of the "
-                "empty database's start, longest lock under 100 ms)\n",
+                "empty database's start, longest wait for the write lock under 100 ms; the waits: a second "
+                "connection asking for the write lock every millisecond from the window's show)\n",
                 rounds);
-    std::printf("\n| addresses | longest save ms (first run) | saves >= 100 ms | longest save ms (next day) | saves >= 100 ms |\n");
+    std::printf("\n| addresses | longest save ms (first starts) | saves >= 100 ms | longest save ms (next day) | saves >= 100 ms |\n");
     std::printf("|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
         const SizeFigures& size = figures[addresses];
-        std::printf("| %d | %.1f | %d | %.1f | %d |\n", addresses, size.firstRun.longestSave, size.firstRun.savesOver100,
+        const FirstStarts first = firstStartsOf(size);
+        std::printf("| %d | %.1f | %d | %.1f | %d |\n", addresses, first.worst.longestSave, first.worst.savesOver100,
                     size.nextDay.longestSave, size.nextDay.savesOver100);
     }
-    std::printf("\n(a save: the writer's wait for the lock, its change and its commit, which waits for readers)\n");
+    std::printf("\n(a save: the wait for the lock, the change and the commit, which waits for readers)\n");
     if (!withProcesses)
         return;
     std::printf("\n| addresses | process start to exit ms | of it until the guard ms | bare window process ms | ratio |\n");
@@ -433,6 +531,8 @@ int main(int argc, char** argv)
             programFile = std::filesystem::absolute(arg.substr(10)).string();
         } else if (arg.rfind("--rounds=", 0) == 0) {
             rounds = std::max(1, std::stoi(arg.substr(9)));
+        } else if (arg.rfind("--lock-rounds=", 0) == 0) {
+            lockRounds = std::max(1, std::stoi(arg.substr(14)));
         } else if (arg == "--no-processes") {
             withProcesses = false;
         } else if (arg == "--generate-only") {

@@ -3,18 +3,17 @@
 // 2,000 of them, with the longest stretch the GUI thread was busy without returning to its
 // event loop, and the showing of the first mail (the longest GUI-thread stretch, and the time
 // until its addresses are resolved to persons). Beside them, the floor: the one mail statement
-// alone through the data layer.
+// alone, written by hand in SQLite's dialect, on a raw SQLite connection of its own.
 #include "bench/page_host.h"
 #include "email/email_form.h"
-#include "email/page/core/email_page_statements.h"
 #include "bench/mail_data.h"
-#include "platform/data/wquery.h"
-#include "platform/data/wtransaction.h"
+#include "bench/raw_floor.h"
 #include "platform/forms/wgrid.h"
 
 #include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <chrono>
 #include <functional>
@@ -101,39 +100,43 @@ void loadPage(benchmark::State& state, int addressId)
     state.counters["show_mail_resolved_ms"] = resolvedMs;
 }
 
-// The mail statement of the address alone, every row stepped and every column read, on a
-// connection of the data layer.
+// The mail statement of the address alone, every row stepped and every column read as text, on a
+// raw connection: the mails on which one of the address's persons is named (their mail
+// addresses looked up before), each with its sender, recipients and copy recipients joined into
+// one text.
 void floorStatement(benchmark::State& state, int addressId)
 {
-    WTransaction connection;
-    connection.SetDatabaseFile(pagebench::DatabaseFile());
-    connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-    if (!connection.Connect())
-        pagebench::Fail("connect for the floor");
-    std::vector<std::uint32_t> ids;
-    WQuery lookup(&connection);
-    if (!lookup.Open("SELECT EmailAdrID FROM EmailAdr WHERE Adresse IN (SELECT lower(EMAIL) FROM PERSON WHERE ADDRESSID = " +
-                     std::to_string(addressId) + ")"))
-        pagebench::Fail("the address lookup of the floor");
-    for (bool row = lookup.MoveFirst(); row && !lookup.IsEOF(); row = lookup.MoveNext())
-        ids.push_back(static_cast<std::uint32_t>(lookup.GetLong(1)));
-    lookup.Close();
-    const std::string sql = emailpage::MailListSql(benchdata::kFromField, benchdata::kToField, benchdata::kCcField, ids);
-    int rows = 0;
-    for (auto _ : state) {
-        WQuery mails(&connection);
-        if (!mails.Open(sql))
-            pagebench::Fail("the mail statement of the floor");
-        rows = 0;
-        std::size_t bytes = 0;
-        for (bool row = mails.MoveFirst(); row && !mails.IsEOF(); row = mails.MoveNext(), ++rows) {
-            benchmark::DoNotOptimize(mails.GetLong(1));
-            for (int column = 2; column <= 6; ++column)
-                bytes += mails.GetString(column).size();
-        }
-        benchmark::DoNotOptimize(bytes);
-        mails.Close();
+    std::string ids;
+    {
+        sqlite3* db = nullptr;
+        sqlite3_stmt* lookup = nullptr;
+        if (sqlite3_open_v2(pagebench::DatabaseFile().c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(db,
+                               "SELECT EmailAdrID FROM EmailAdr WHERE Adresse IN (SELECT lower(EMAIL) FROM PERSON "
+                               "WHERE ADDRESSID = ?)",
+                               -1, &lookup, nullptr) != SQLITE_OK)
+            pagebench::Fail("the address lookup of the floor");
+        sqlite3_bind_int(lookup, 1, addressId);
+        while (sqlite3_step(lookup) == SQLITE_ROW)
+            ids += (ids.empty() ? "" : ", ") + std::to_string(sqlite3_column_int64(lookup, 0));
+        sqlite3_finalize(lookup);
+        sqlite3_close(db);
     }
+    const auto addressesOf = [](int field, const char* alias) {
+        return "(select group_concat(adresse) from emailadr where emailadr.emailadrid in (select emailadrid from "
+               "emailadrrel where emailadrrel.emailid = email.emailid and emailadrrel.emailheaderfieldid = " +
+               std::to_string(field) + ")) " + alias;
+    };
+    pagebench::RawStatement mails(pagebench::DatabaseFile(),
+                                  "SELECT EmailID, CreateDate, Subject, " +
+                                      addressesOf(benchdata::kFromField, "FROM_Field") + ", " +
+                                      addressesOf(benchdata::kToField, "TO_Field") + ", " +
+                                      addressesOf(benchdata::kCcField, "CC_Field") +
+                                      " FROM Email WHERE emailid in (select emailadrrel.emailid from emailadrrel "
+                                      "where emailadrid in (" + ids + "))");
+    int rows = 0;
+    for (auto _ : state)
+        rows = mails.Run().rows;
     state.counters["mails"] = rows;
 }
 

@@ -1,9 +1,10 @@
 // The references wizard's address chooser on the generated database of 100,000 addresses:
 // the first visit positioned on the last address (grid set-up from the probe, the query opened,
 // the walk to its last row), the return visit's walk alone, and a type-ahead search that walks
-// to the last rows. Beside them, the floor: the chooser's query read once through the data
-// layer, every row's id taken.
+// to the last rows. Beside them, the floor: the chooser's statement, written by hand in SQLite's
+// dialect, read once on a raw SQLite connection, every column of every row read as text.
 #include "bench/page_host.h"
+#include "bench/raw_floor.h"
 #include "base/ui/ui_text.h"
 #include "email/references/references_chooser.h"
 #include "platform/data/wquery.h"
@@ -105,17 +106,18 @@ void referencesTypeAheadToTheEnd(benchmark::State& state)
 void referencesFloorReadOnce(benchmark::State& state)
 {
     const LastRow& last = lastRow();
-    pagebench::PageHost host;
-    for (auto _ : state) {
-        WQuery query(host.services().GetTransaction());
-        if (!query.Open(last.sql))
-            pagebench::Fail("the floor's query");
-        std::int64_t sum = 0;
-        for (bool row = query.MoveFirst(); row; row = query.MoveNext())
-            sum += query.GetLong(1);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["rows"] = static_cast<double>(last.rows);
+    pagebench::RawStatement chooser(
+        pagebench::DatabaseFile(),
+        "SELECT address.addressid, person.personid, 1, 1, address.companyname AS Firma, person.surname AS Nachname, "
+        "person.firstname AS Vorname, address.city AS Ort, address.street AS Strasse FROM address address JOIN person "
+        "person ON person.addressid = address.addressid WHERE person.defaultperson != 0 AND NOT person.defaultperson IS "
+        "NULL ORDER BY address.companyname, person.surname");
+    int rows = 0;
+    for (auto _ : state)
+        rows = chooser.Run().rows;
+    if (rows != last.rows)
+        pagebench::Fail("the floor read another number of rows than the chooser's query");
+    state.counters["rows"] = static_cast<double>(rows);
 }
 
 BENCHMARK(referencesFirstVisitOnLastAddress)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

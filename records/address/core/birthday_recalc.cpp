@@ -70,10 +70,12 @@ struct BirthdayRecalculation::State {
 };
 
 bool BirthdayRecalculation::State::writeDays(bool clear) {
-    const auto target = std::chrono::duration_cast<TimedChunkSize::Duration>(chunks.statementTime);
+    using Duration = TimedChunkSize::Duration;
+    const auto target = std::chrono::duration_cast<Duration>(chunks.statementTime);
     const int first = target.count() > 0 ? chunks.fewest : chunks.persons;
     TimedChunkSize readSize(first, chunks.fewest, chunks.persons, target);
-    TimedChunkSize writeSize(first, chunks.fewest, chunks.persons, target);
+    TimedChunkSize writeSize(first, chunks.fewest, chunks.persons,
+                             target.count() > 0 ? std::chrono::duration_cast<Duration>(chunks.writeTime) : target);
     WQuery read(&transaction);
     WQuery write(&transaction);
     read.SetSQL(clear ? kClearChunkSql : kChunkSql);
@@ -132,10 +134,11 @@ bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int
             return failed();
         changed += write.GetChangedRows();
     }
-    // The chunk is sized by its statements; the commit's flush comes on top.
-    size.Took(static_cast<int>(count), clock().Now() - started);
     if (!transaction.Commit())
         return failed();
+    // The chunk is sized by the time it held the write lock: the commit's flush writes every
+    // page the chunk changed.
+    size.Took(static_cast<int>(count), clock().Now() - started);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
     // Every person before the next one still to write has today's day.
     if (chunks.afterChunk)

@@ -7,9 +7,9 @@
 // and only the persons whose day changed (a day's start changes the few whose birthday passed)
 // are then written, a chunk of them at a time, each chunk its own short transaction that
 // computes the day anew from the birthdate it finds. Both chunk sizes follow the time the last
-// chunk took, so a change the user saves waits for one short chunk at most, however large the
-// database or slow the disk: after a chunk that wrote, the thread pauses longer than a waiting
-// writer sleeps.
+// chunk took (a written one until its commit has let the write lock go), so a change the user
+// saves waits for one short chunk at most, however large the database or slow the disk: after a
+// chunk that wrote, the thread pauses longer than a waiting writer sleeps.
 #pragma once
 
 #include "platform/win/clock.h"
@@ -29,17 +29,22 @@ inline constexpr const char* kBirthdateRemindDaysValue = "Birthdate_Remind_Days"
 inline constexpr const char* kDayOfYearValue = "DayOfYear";
 
 // How the column is written: at most `persons` persons per read and per written chunk. Both
-// sizes start at `fewest` and follow the time the last chunk's statements took toward
-// `statementTime` (a written chunk's commit comes on top: how long the disk takes to flush does
-// not depend on the number of rows, and a slow flush must not shrink the chunks to many more
-// commits); without a `statementTime` they stay at `persons`. The pause after a chunk that
-// wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and (for tests)
-// a call after each written chunk is committed, with the person id up to which every person
-// has today's day.
+// sizes start at `fewest`. A read follows the time its statement took toward `statementTime`
+// (a read takes no write lock, but a commit waits for it); a written chunk follows the time it
+// held the write lock toward `writeTime`: its statements and its commit with the flush to disk,
+// which grows with the pages the chunk changed (the person rows and the entries of the index on
+// the day), so a large chunk cannot keep a user's save waiting for its flush. A flush that alone
+// takes longer than `writeTime` shrinks the chunks to `fewest`: up to some hundreds of persons a
+// commit costs about the same (its flushes to disk, not the pages), so fewer would only make more
+// commits, each as long. Without a `statementTime` both sizes stay at `persons`. The pause after
+// a chunk that wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and
+// (for tests) a call after each written chunk is committed, with the person id up to which every
+// person has today's day.
 struct BirthdayChunks {
     int persons = 5000;
-    int fewest = 50;
+    int fewest = 200;
     std::chrono::milliseconds statementTime{15};
+    std::chrono::milliseconds writeTime{30};
     std::chrono::milliseconds pause{25};
     win::Clock* clock = nullptr;
     std::function<void(std::int64_t lastPersonId)> afterChunk;

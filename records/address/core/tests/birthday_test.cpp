@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -222,6 +223,7 @@ TEST_F(BirthdayThread, ChunksFollowTheTimeTheLastOneTook) {
     chunks.persons = 8;
     chunks.fewest = 2;
     chunks.statementTime = 10ms;
+    chunks.writeTime = 10ms;
     chunks.pause = 0ms;
     chunks.clock = &clock;
     chunks.afterChunk = [&](std::int64_t last) {
@@ -239,6 +241,49 @@ TEST_F(BirthdayThread, ChunksFollowTheTimeTheLastOneTook) {
     EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "40");
     EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person where personid < 10 order by personid"),
               (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+}
+
+// The commit flushes every page a chunk changed while the write lock is held: a written chunk
+// is timed until its commit has let the lock go, so a slow flush keeps the next chunk small.
+TEST_F(BirthdayThread, AWrittenChunkIsTimedUntilItsCommitLetTheWriteLockGo) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    ASSERT_EQ(addresstest::runScript(db, personsFrom10(20)), "");
+    // At each reading of the clock another connection that never waits asks for the write lock.
+    // Time passes only while nobody holds it: the statements take no time, the commit (and each
+    // read) 20 ms.
+    WTransaction other;
+    other.SetDatabaseFile(folder.path() + "address.db");
+    other.SetBusyTimeout(0);
+    ASSERT_TRUE(other.Connect());
+    SteppingClock clock;
+    std::vector<bool> lockHeld;
+    clock.atReading = [&](int) {
+        const bool got = other.BeginImmediate();
+        lockHeld.push_back(!got);
+        if (got)
+            other.Rollback();
+        clock.setStep(got ? 20ms : 0ms);
+    };
+    std::vector<std::int64_t> ends;
+    BirthdayChunks chunks;
+    chunks.persons = 10;
+    chunks.fewest = 1;
+    chunks.statementTime = 100ms;
+    chunks.writeTime = 10ms;
+    chunks.pause = 0ms;
+    chunks.clock = &clock;
+    chunks.afterChunk = [&](std::int64_t last) { ends.push_back(last); };
+    EXPECT_EQ(run(chunks), std::vector<bool>{true});
+
+    // Every chunk took twice the time aimed at: each of the 25 persons is written on its own
+    // (once person 5 is written, everybody up to person 9 has today's day).
+    std::vector<std::int64_t> each = {1, 2, 3, 4, 9};
+    for (std::int64_t id = 10; id < 30; ++id)
+        each.push_back(id);
+    EXPECT_EQ(ends, each);
+    // A written chunk read the clock twice: holding the lock, then with the lock let go.
+    EXPECT_EQ(static_cast<std::size_t>(std::count(lockHeld.begin(), lockHeld.end(), true)), ends.size());
+    EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
 }
 
 TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewBirthdate) {
