@@ -23,6 +23,10 @@ public:
 
     // Writes the data for `path`; an earlier pending write of the same path is replaced.
     bool add(const std::string& path, std::string_view data, int* error = nullptr);
+    // The same for a file whose mode the caller already knows, so that nothing is looked up for
+    // it: a writer of many new files into one folder decides newFileMode of the folder once
+    // (file_modes.h) instead of once per file.
+    bool addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error = nullptr);
     // Drops the pending write of `path`, if any (its file is then left as it is).
     void cancel(const std::string& path);
     // Makes every pending file durable and puts it in place; false with the first error (the

@@ -427,14 +427,18 @@ std::optional<std::string> readWholeFile(const std::string& path)
 
 namespace {
 
-// A new temporary file beside `path`, open for writing, and the mode the file at `path` is to
-// get: the mode it has now without others' access, or the mode of a new file in its folder.
-// -1 (and the error) when the file cannot be made.
-int openTempFor(const std::string& path, std::string& tempPath, unsigned& mode, int* error)
+// The mode the file at `path` is to get when it is replaced: the mode it has now without
+// others' access, or the mode of a new file in its folder.
+unsigned replacementMode(const std::string& path)
 {
     struct stat existing {};
-    mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
+    return ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
                                                 : newFileMode(parentDirectory(path));
+}
+
+// A new temporary file beside `path`, open for writing; -1 (and the error) when it cannot be made.
+int openTempFor(const std::string& path, std::string& tempPath, int* error)
+{
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0)
         setError(error, errno);
@@ -445,9 +449,9 @@ int openTempFor(const std::string& path, std::string& tempPath, unsigned& mode, 
 
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
 {
-    unsigned mode = 0;
+    const unsigned mode = replacementMode(path);
     std::string tempPath;
-    const int fd = openTempFor(path, tempPath, mode, error);
+    const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
     if (!writeAll(fd, data.data(), data.size())) {
@@ -471,9 +475,13 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
 {
-    unsigned mode = 0;
+    return addWithMode(path, data, replacementMode(path), error);
+}
+
+bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error)
+{
     std::string tempPath;
-    const int fd = openTempFor(path, tempPath, mode, error);
+    const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
     const bool ok = writeAll(fd, data.data(), data.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;

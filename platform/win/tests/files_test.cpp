@@ -387,6 +387,21 @@ TEST_F(FilesTest, BatchPutsFilesInPlaceOnlyAtCommit)
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"late.txt", "new.txt", "old.txt"}));
 }
 
+// A writer of many new files gives the mode it decided once; each file gets exactly that mode,
+// whatever the umask, and reaches its name only at the commit.
+TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)
+{
+    const mode_t previous = ::umask(077);
+    win::AtomicFileBatch batch;
+    const bool added = batch.addWithMode(path("shared.txt"), "shared", 0660);
+    ::umask(previous);
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(fs::exists(path("shared.txt")));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readFile(path("shared.txt")), "shared");
+    EXPECT_EQ(modeOf(path("shared.txt")), 0660);
+}
+
 TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
 {
     win::AtomicFileBatch batch;
