@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace win {
 
@@ -32,10 +33,18 @@ public:
     // Makes every pending file durable and puts it in place; false with the first error (the
     // files not renamed then are dropped).
     bool commit(int* error = nullptr);
+    // The same without the flush of the folders, for a writer that commits again soon: the
+    // files are on disk before they get their names, and the names become durable with the
+    // next commit(). A crash before that leaves a file's old content and a temporary file
+    // (removeLeftTemporaries, files.h), never a part.
+    bool commitLeavingFoldersUnflushed(int* error = nullptr);
     std::size_t pending() const { return pending_.size(); }
 
 private:
+    bool putInPlace(bool flushFolders, int* error);
+
     std::unordered_map<std::string, std::string> pending_;  // target -> its temporary file
+    std::vector<std::string> unflushedFolders_;              // renamed into, not flushed yet
 };
 
 }  // namespace win

@@ -506,18 +506,28 @@ void AtomicFileBatch::cancel(const std::string& path)
 
 bool AtomicFileBatch::commit(int* error)
 {
-    if (pending_.empty())
-        return true;
+    return putInPlace(true, error);
+}
+
+bool AtomicFileBatch::commitLeavingFoldersUnflushed(int* error)
+{
+    return putInPlace(false, error);
+}
+
+bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
+{
     std::unordered_map<std::string, std::string> batch;
     batch.swap(pending_);
     // One flush of the whole file system instead of one per file; where the system refuses it,
     // each file is flushed on its own.
-    const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = folder >= 0 && ::syncfs(folder) == 0;
-    if (folder >= 0)
-        ::close(folder);
+    bool flushed = false;
+    if (!batch.empty()) {
+        const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        flushed = folder >= 0 && ::syncfs(folder) == 0;
+        if (folder >= 0)
+            ::close(folder);
+    }
     int failure = 0;
-    std::vector<std::string> folders;
     for (const auto& [target, temp] : batch) {
         bool ok = failure == 0;
         if (ok && !flushed) {
@@ -534,11 +544,14 @@ bool AtomicFileBatch::commit(int* error)
             continue;
         }
         std::string dir = parentDirectory(target);
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
-            folders.push_back(std::move(dir));
+        if (std::find(unflushedFolders_.begin(), unflushedFolders_.end(), dir) == unflushedFolders_.end())
+            unflushedFolders_.push_back(std::move(dir));
     }
-    for (const std::string& dir : folders)
-        syncDirectory(dir);
+    if (flushFolders) {
+        for (const std::string& dir : unflushedFolders_)
+            syncDirectory(dir);
+        unflushedFolders_.clear();
+    }
     if (failure != 0) {
         setError(error, failure);
         return false;

@@ -166,13 +166,18 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
     int code = 0;
     const std::string path = folder_ + '/' + stored.fileName;
     const std::string data = vcard::writeCard(card);
-    // A new card's file gets the run's mode for new files: nothing is looked up for it.
+    // A new card's file gets the run's mode for new files: nothing is looked up for it. It goes
+    // through a temporary name like a rewritten one: a program reading the folder must never
+    // see a part of a card, and a file cut short by a crash under a card's name would be read
+    // as a broken entry that is not the mirror's, and kept for good.
     const bool written = !batch_ ? win::writeFileAtomically(path, data, &code)
                          : isNew ? batch_->addWithMode(path, data, newCardMode(), &code)
                                  : batch_->add(path, data, &code);
     if (!written)
         return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
-    if (batch_ && batch_->pending() >= kBatchFiles && !batch_->commit(&code))
+    // The names put in place here become durable with the next commit's flush; flush() ends
+    // the batch with a full commit.
+    if (batch_ && batch_->pending() >= kBatchFiles && !batch_->commitLeavingFoldersUnflushed(&code))
         return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
     stored.card = std::move(card);
     stored.entry = entryFromCard(stored.card, entry.entryId);

@@ -402,6 +402,19 @@ TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)
     EXPECT_EQ(modeOf(path("shared.txt")), 0660);
 }
 
+// A commit that leaves the folder's flush to the next one still puts every file in place whole.
+TEST_F(FilesTest, BatchCommitLeavingTheFolderUnflushedPutsFilesInPlace)
+{
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.add(path("a.txt"), "a"));
+    ASSERT_TRUE(batch.add(path("b.txt"), "b"));
+    ASSERT_TRUE(batch.commitLeavingFoldersUnflushed());
+    EXPECT_EQ(batch.pending(), 0u);
+    EXPECT_EQ(readFile(path("a.txt")), "a");
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file left";
+    EXPECT_TRUE(batch.commit()) << "the folder's flush, with nothing pending";
+}
+
 TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
 {
     win::AtomicFileBatch batch;
