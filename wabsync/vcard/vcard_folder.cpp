@@ -175,10 +175,10 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
                                  : batch_->add(path, data, &code);
     if (!written)
         return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
-    // The names put in place here become durable with the next commit's flush; flush() ends
-    // the batch with a full commit.
-    if (batch_ && batch_->pending() >= kBatchFiles && !batch_->commitLeavingFoldersUnflushed(&code))
-        return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
+    // The names put in place here become durable with the batch's next commit; flush() ends
+    // the batch with a full one.
+    if (batch_ && batch_->pending() >= kBatchFiles && !putInPlace(error))
+        return false;
     stored.card = std::move(card);
     stored.entry = entryFromCard(stored.card, entry.entryId);
     return true;
@@ -241,6 +241,13 @@ void VCardFolder::beginBatch()
 {
     if (!batch_)
         batch_ = std::make_unique<win::AtomicFileBatch>();
+}
+
+bool VCardFolder::putInPlace(std::string* error)
+{
+    int code = 0;
+    return !batch_ || batch_->commitLeavingFoldersUnflushed(&code)
+           || fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
 }
 
 bool VCardFolder::flush(std::string* error)

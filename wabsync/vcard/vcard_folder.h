@@ -33,6 +33,7 @@ public:
     // A batch puts its files in place every kBatchFiles files and at flush().
     void beginBatch() override;
     bool flush(std::string* error) override;
+    bool putInPlace(std::string* error) override;
     static constexpr std::size_t kBatchFiles = 1000;
 
     // The file that holds the entry, empty when it is not known.

@@ -207,8 +207,14 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     Entry anna = person(1, "Müller", "Anna", "anna@example.org");
     ASSERT_TRUE(book.create(anna, &error)) << error;
     EXPECT_FALSE(std::filesystem::exists(book.pathOf(anna.entryId))) << "held back until the flush";
-    ASSERT_TRUE(book.flush(&error)) << error;
+    // Put in place within the batch: what was written so far is there before what follows.
+    ASSERT_TRUE(book.putInPlace(&error)) << error;
     EXPECT_TRUE(std::filesystem::exists(book.pathOf(anna.entryId)));
+    Entry bert = person(2, "Schmidt", "Bert", "bert@example.org");
+    ASSERT_TRUE(book.create(bert, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(book.pathOf(bert.entryId)));
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(book.pathOf(bert.entryId)));
 
     // Removing an entry whose rewrite is still pending drops the rewrite too.
     book.beginBatch();
@@ -220,7 +226,7 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     EXPECT_FALSE(std::filesystem::exists(path));
     VCardFolder reread(folder);
     ASSERT_TRUE(reread.load(&error));
-    EXPECT_EQ(reread.entries().size(), 1u) << "only the foreign entry";
+    EXPECT_EQ(reread.entries().size(), 2u) << "the foreign entry and Bert";
 }
 
 TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
