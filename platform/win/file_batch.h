@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace win {
 
@@ -23,15 +24,27 @@ public:
 
     // Writes the data for `path`; an earlier pending write of the same path is replaced.
     bool add(const std::string& path, std::string_view data, int* error = nullptr);
+    // The same for a file whose mode the caller already knows, so that nothing is looked up for
+    // it: a writer of many new files into one folder decides newFileMode of the folder once
+    // (file_modes.h) instead of once per file.
+    bool addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error = nullptr);
     // Drops the pending write of `path`, if any (its file is then left as it is).
     void cancel(const std::string& path);
     // Makes every pending file durable and puts it in place; false with the first error (the
     // files not renamed then are dropped).
     bool commit(int* error = nullptr);
+    // The same without the flush of the folders, for a writer that commits again soon: the
+    // files are on disk before they get their names, and the names become durable with the
+    // next commit(). A crash before that leaves a file's old content and a temporary file
+    // (removeLeftTemporaries, files.h), never a part.
+    bool commitLeavingFoldersUnflushed(int* error = nullptr);
     std::size_t pending() const { return pending_.size(); }
 
 private:
+    bool putInPlace(bool flushFolders, int* error);
+
     std::unordered_map<std::string, std::string> pending_;  // target -> its temporary file
+    std::vector<std::string> unflushedFolders_;              // renamed into, not flushed yet
 };
 
 }  // namespace win

@@ -427,14 +427,18 @@ std::optional<std::string> readWholeFile(const std::string& path)
 
 namespace {
 
-// A new temporary file beside `path`, open for writing, and the mode the file at `path` is to
-// get: the mode it has now without others' access, or the mode of a new file in its folder.
-// -1 (and the error) when the file cannot be made.
-int openTempFor(const std::string& path, std::string& tempPath, unsigned& mode, int* error)
+// The mode the file at `path` is to get when it is replaced: the mode it has now without
+// others' access, or the mode of a new file in its folder.
+unsigned replacementMode(const std::string& path)
 {
     struct stat existing {};
-    mode = ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
+    return ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
                                                 : newFileMode(parentDirectory(path));
+}
+
+// A new temporary file beside `path`, open for writing; -1 (and the error) when it cannot be made.
+int openTempFor(const std::string& path, std::string& tempPath, int* error)
+{
     const int fd = createTempBeside(path, tempPath);
     if (fd < 0)
         setError(error, errno);
@@ -445,9 +449,9 @@ int openTempFor(const std::string& path, std::string& tempPath, unsigned& mode, 
 
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
 {
-    unsigned mode = 0;
+    const unsigned mode = replacementMode(path);
     std::string tempPath;
-    const int fd = openTempFor(path, tempPath, mode, error);
+    const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
     if (!writeAll(fd, data.data(), data.size())) {
@@ -471,9 +475,13 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
 {
-    unsigned mode = 0;
+    return addWithMode(path, data, replacementMode(path), error);
+}
+
+bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error)
+{
     std::string tempPath;
-    const int fd = openTempFor(path, tempPath, mode, error);
+    const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
     const bool ok = writeAll(fd, data.data(), data.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
@@ -498,18 +506,28 @@ void AtomicFileBatch::cancel(const std::string& path)
 
 bool AtomicFileBatch::commit(int* error)
 {
-    if (pending_.empty())
-        return true;
+    return putInPlace(true, error);
+}
+
+bool AtomicFileBatch::commitLeavingFoldersUnflushed(int* error)
+{
+    return putInPlace(false, error);
+}
+
+bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
+{
     std::unordered_map<std::string, std::string> batch;
     batch.swap(pending_);
     // One flush of the whole file system instead of one per file; where the system refuses it,
     // each file is flushed on its own.
-    const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool flushed = folder >= 0 && ::syncfs(folder) == 0;
-    if (folder >= 0)
-        ::close(folder);
+    bool flushed = false;
+    if (!batch.empty()) {
+        const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        flushed = folder >= 0 && ::syncfs(folder) == 0;
+        if (folder >= 0)
+            ::close(folder);
+    }
     int failure = 0;
-    std::vector<std::string> folders;
     for (const auto& [target, temp] : batch) {
         bool ok = failure == 0;
         if (ok && !flushed) {
@@ -526,11 +544,14 @@ bool AtomicFileBatch::commit(int* error)
             continue;
         }
         std::string dir = parentDirectory(target);
-        if (std::find(folders.begin(), folders.end(), dir) == folders.end())
-            folders.push_back(std::move(dir));
+        if (std::find(unflushedFolders_.begin(), unflushedFolders_.end(), dir) == unflushedFolders_.end())
+            unflushedFolders_.push_back(std::move(dir));
     }
-    for (const std::string& dir : folders)
-        syncDirectory(dir);
+    if (flushFolders) {
+        for (const std::string& dir : unflushedFolders_)
+            syncDirectory(dir);
+        unflushedFolders_.clear();
+    }
     if (failure != 0) {
         setError(error, failure);
         return false;

@@ -450,10 +450,10 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
         if (!contact->UpdateWAB(book, services_.log))
             log("SyncWAB::UpdateWAB - failed to update entry in WAB", 1);
     }
-    // Every contact is in place before a group names it.
-    flush();
-    book.beginBatch();
-    flushed = false;
+    // Every contact is in place before a group names it; the batch's flush at the end makes
+    // contacts and groups durable together.
+    if (std::string error; !book.putInPlace(&error))
+        log("SyncWAB::UpdateWAB - failed to put the written entries in place: " + error, 1);
     setStatus(WabSyncStatus::UpdatingGroups);
     setKey(lm::kWriteGroups);
     current_ = 0;

@@ -45,6 +45,9 @@ public:
     // disk. Without a batch each write is durable when it returns.
     virtual void beginBatch() {}
     virtual bool flush(std::string* /*error*/) { return true; }
+    // Puts every write of the batch so far in place, each entry whole, before any later write;
+    // the batch goes on, and its flush() makes them durable with the rest.
+    virtual bool putInPlace(std::string* /*error*/) { return true; }
 };
 
 }  // namespace wabsync

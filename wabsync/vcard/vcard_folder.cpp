@@ -2,13 +2,13 @@
 // program's own entries one file at a time.
 #include "wabsync/vcard/vcard_folder.h"
 
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "wabsync/vcard/vcard_mapping.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <random>
 
 namespace wabsync {
 
@@ -25,27 +25,6 @@ bool fail(std::string* error, std::string message)
 
 }  // namespace
 
-std::string randomUuid()
-{
-    std::random_device device;
-    unsigned char bytes[16];
-    for (std::size_t i = 0; i < sizeof bytes; i += 4) {
-        const unsigned value = device();
-        std::memcpy(bytes + i, &value, 4);
-    }
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += '-';
-        out += hex[bytes[i] >> 4];
-        out += hex[bytes[i] & 0xf];
-    }
-    return out;
-}
-
 bool isSafeFileStem(std::string_view id)
 {
     if (id.empty() || id.size() > 200 || id[0] == '.')
@@ -60,8 +39,24 @@ bool isSafeFileStem(std::string_view id)
 }
 
 VCardFolder::VCardFolder(std::string folder, std::function<std::string()> newId)
-    : folder_(std::move(folder)), newId_(newId ? std::move(newId) : std::function<std::string()>(randomUuid))
+    : folder_(std::move(folder)), newId_(std::move(newId))
 {
+}
+
+std::string VCardFolder::newEntryId()
+{
+    if (newId_)
+        return newId_();
+    if (!uuids_)
+        uuids_.emplace();
+    return uuids_->next();
+}
+
+unsigned VCardFolder::newCardMode()
+{
+    if (!newCardMode_)
+        newCardMode_ = win::newFileMode(folder_);
+    return *newCardMode_;
 }
 
 bool VCardFolder::load(std::string* error)
@@ -75,6 +70,9 @@ bool VCardFolder::load(std::string* error)
     // A run ended before its files were put in place (the main program ends a mirror that does
     // not stop in time) leaves their temporary files; they go before this run writes its own.
     win::removeLeftTemporaries(folder_);
+    newCardMode_ = win::newFileMode(folder_);
+    if (!newId_)
+        uuids_.emplace();
     const std::vector<std::string> names = win::listMatchingFiles(folder_, "*.vcf", win::ListKind::FilesOnly, &code);
     if (code != 0)
         return fail(error, "the address-book folder " + folder_ + " cannot be read: " + std::strerror(code));
@@ -158,7 +156,7 @@ VCardFolder::Stored* VCardFolder::ownStored(std::string_view entryId, std::strin
     return &it->second;
 }
 
-bool VCardFolder::write(Stored& stored, const Entry& entry, std::string* error)
+bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::string* error)
 {
     if (!isOwnEntry(entry))
         return fail(error, "the entry carries no mark of this program");
@@ -167,12 +165,20 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, std::string* error)
         return false;
     int code = 0;
     const std::string path = folder_ + '/' + stored.fileName;
-    const bool written = batch_ ? batch_->add(path, vcard::writeCard(card), &code)
-                                : win::writeFileAtomically(path, vcard::writeCard(card), &code);
+    const std::string data = vcard::writeCard(card);
+    // A new card's file gets the run's mode for new files: nothing is looked up for it. It goes
+    // through a temporary name like a rewritten one: a program reading the folder must never
+    // see a part of a card, and a file cut short by a crash under a card's name would be read
+    // as a broken entry that is not the mirror's, and kept for good.
+    const bool written = !batch_ ? win::writeFileAtomically(path, data, &code)
+                         : isNew ? batch_->addWithMode(path, data, newCardMode(), &code)
+                                 : batch_->add(path, data, &code);
     if (!written)
         return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
-    if (batch_ && batch_->pending() >= kBatchFiles && !batch_->commit(&code))
-        return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
+    // The names put in place here become durable with the batch's next commit; flush() ends
+    // the batch with a full one.
+    if (batch_ && batch_->pending() >= kBatchFiles && !putInPlace(error))
+        return false;
     stored.card = std::move(card);
     stored.entry = entryFromCard(stored.card, entry.entryId);
     return true;
@@ -180,13 +186,13 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, std::string* error)
 
 bool VCardFolder::create(Entry& entry, std::string* error)
 {
-    const std::string id = newId_();
+    const std::string id = newEntryId();
     if (!isSafeFileStem(id) || byId_.contains(id))
         return fail(error, "the new entry id \"" + id + "\" cannot be used");
     Entry created = entry;
     created.entryId = id;
     Stored stored{{}, {}, id + ".vcf"};
-    if (!write(stored, created, error))
+    if (!write(stored, created, true, error))
         return false;
     entry.entryId = id;
     byId_.emplace(id, std::move(stored));
@@ -196,7 +202,7 @@ bool VCardFolder::create(Entry& entry, std::string* error)
 bool VCardFolder::update(const Entry& entry, std::string* error)
 {
     Stored* stored = ownStored(entry.entryId, error);
-    return stored && write(*stored, entry, error);
+    return stored && write(*stored, entry, false, error);
 }
 
 bool VCardFolder::remove(std::string_view entryId, std::string* error)
@@ -228,13 +234,20 @@ bool VCardFolder::setMembers(std::string_view groupId, std::vector<std::string> 
         return fail(error, "the entry " + std::string(groupId) + " is no group");
     Entry changed = stored->entry;
     changed.members = std::move(memberIds);
-    return write(*stored, changed, error);
+    return write(*stored, changed, false, error);
 }
 
 void VCardFolder::beginBatch()
 {
     if (!batch_)
         batch_ = std::make_unique<win::AtomicFileBatch>();
+}
+
+bool VCardFolder::putInPlace(std::string* error)
+{
+    int code = 0;
+    return !batch_ || batch_->commitLeavingFoldersUnflushed(&code)
+           || fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
 }
 
 bool VCardFolder::flush(std::string* error)

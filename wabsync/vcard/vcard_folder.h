@@ -5,11 +5,13 @@
 
 #include "wabsync/vcard/address_book.h"
 #include "platform/win/file_batch.h"
+#include "wabsync/vcard/random_uuids.h"
 #include "wabsync/vcard/vcard.h"
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace wabsync {
 
@@ -31,6 +33,7 @@ public:
     // A batch puts its files in place every kBatchFiles files and at flush().
     void beginBatch() override;
     bool flush(std::string* error) override;
+    bool putInPlace(std::string* error) override;
     static constexpr std::size_t kBatchFiles = 1000;
 
     // The file that holds the entry, empty when it is not known.
@@ -43,17 +46,21 @@ private:
         std::string fileName;
     };
     Stored* ownStored(std::string_view entryId, std::string* error);
-    bool write(Stored& stored, const Entry& entry, std::string* error);
+    // Writes the entry's card; `isNew` when its file does not exist yet.
+    bool write(Stored& stored, const Entry& entry, bool isNew, std::string* error);
+    std::string newEntryId();
+    unsigned newCardMode();
 
     std::string folder_;
     std::function<std::string()> newId_;
+    // Both made anew by each load, that is once a run: the random ids of new entries when no
+    // newId is given, and the mode of a new card's file (from one look at the folder).
+    std::optional<RandomUuids> uuids_;
+    std::optional<unsigned> newCardMode_;
     std::map<std::string, Stored, std::less<>> byId_;
     std::vector<std::string> problems_;
     std::unique_ptr<win::AtomicFileBatch> batch_;
 };
-
-// A random (version 4) UUID in its usual text form.
-std::string randomUuid();
 
 // True when the entry id can be a file name as it is: letters, digits, '-', '_', '.' and '@',
 // not beginning with '.', at most 200 characters.

@@ -196,6 +196,9 @@ bool writeEntryToCard(const Entry& entry, Card& card, std::string* error)
             *error = "the birthday \"" + birthday + "\" is not a date YYYY-MM-DD";
         return false;
     }
+    // Room for every property written below, so the card's list grows once.
+    card.properties.reserve(card.properties.size() + valueSlots().size() + structuredSlots().size() + 4
+                            + (entry.kind == EntryKind::Group ? entry.members.size() : 0));
     if (!card.find("VERSION"))
         card.properties.insert(card.properties.begin(), Property{"", "VERSION", {}, "4.0"});
     if (!entry.entryId.empty())

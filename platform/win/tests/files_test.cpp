@@ -387,6 +387,34 @@ TEST_F(FilesTest, BatchPutsFilesInPlaceOnlyAtCommit)
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"late.txt", "new.txt", "old.txt"}));
 }
 
+// A writer of many new files gives the mode it decided once; each file gets exactly that mode,
+// whatever the umask, and reaches its name only at the commit.
+TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)
+{
+    const mode_t previous = ::umask(077);
+    win::AtomicFileBatch batch;
+    const bool added = batch.addWithMode(path("shared.txt"), "shared", 0660);
+    ::umask(previous);
+    ASSERT_TRUE(added);
+    EXPECT_FALSE(fs::exists(path("shared.txt")));
+    ASSERT_TRUE(batch.commit());
+    EXPECT_EQ(readFile(path("shared.txt")), "shared");
+    EXPECT_EQ(modeOf(path("shared.txt")), 0660);
+}
+
+// A commit that leaves the folder's flush to the next one still puts every file in place whole.
+TEST_F(FilesTest, BatchCommitLeavingTheFolderUnflushedPutsFilesInPlace)
+{
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.add(path("a.txt"), "a"));
+    ASSERT_TRUE(batch.add(path("b.txt"), "b"));
+    ASSERT_TRUE(batch.commitLeavingFoldersUnflushed());
+    EXPECT_EQ(batch.pending(), 0u);
+    EXPECT_EQ(readFile(path("a.txt")), "a");
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file left";
+    EXPECT_TRUE(batch.commit()) << "the folder's flush, with nothing pending";
+}
+
 TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
 {
     win::AtomicFileBatch batch;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -205,8 +207,14 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     Entry anna = person(1, "Müller", "Anna", "anna@example.org");
     ASSERT_TRUE(book.create(anna, &error)) << error;
     EXPECT_FALSE(std::filesystem::exists(book.pathOf(anna.entryId))) << "held back until the flush";
-    ASSERT_TRUE(book.flush(&error)) << error;
+    // Put in place within the batch: what was written so far is there before what follows.
+    ASSERT_TRUE(book.putInPlace(&error)) << error;
     EXPECT_TRUE(std::filesystem::exists(book.pathOf(anna.entryId)));
+    Entry bert = person(2, "Schmidt", "Bert", "bert@example.org");
+    ASSERT_TRUE(book.create(bert, &error)) << error;
+    EXPECT_FALSE(std::filesystem::exists(book.pathOf(bert.entryId)));
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_TRUE(std::filesystem::exists(book.pathOf(bert.entryId)));
 
     // Removing an entry whose rewrite is still pending drops the rewrite too.
     book.beginBatch();
@@ -218,7 +226,7 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     EXPECT_FALSE(std::filesystem::exists(path));
     VCardFolder reread(folder);
     ASSERT_TRUE(reread.load(&error));
-    EXPECT_EQ(reread.entries().size(), 1u) << "only the foreign entry";
+    EXPECT_EQ(reread.entries().size(), 2u) << "the foreign entry and Bert";
 }
 
 TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
@@ -236,6 +244,70 @@ TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
         EXPECT_FALSE(std::filesystem::exists(path)) << path;
     EXPECT_TRUE(std::filesystem::exists(folder + "/foreign.vcf"));
     EXPECT_TRUE(std::filesystem::exists(folder + "/notes.txt"));
+}
+
+// A card's file is made with the mode for new files that the folder had when the run began
+// (one look at the folder a run): 0660 in a folder its group shares, 0600 anywhere else. A
+// rewritten card keeps the mode its file has.
+TEST_F(VCardFolderTest, NewCardsGetTheModeTheFolderHadWhenTheRunBegan)
+{
+    const auto modeOf = [](const std::string& path) {
+        struct stat info {};
+        EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+        return info.st_mode & 07777;
+    };
+    ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);  // during the run: the next run sees it
+    book.beginBatch();
+    Entry anna = person(1, "Müller", "Anna", "anna@example.org");
+    ASSERT_TRUE(book.create(anna, &error)) << error;
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_EQ(modeOf(book.pathOf(anna.entryId)), 0660u);
+
+    ASSERT_TRUE(book.load(&error)) << error;
+    book.beginBatch();
+    Entry bert = person(2, "Schmidt", "Bert", "bert@example.org");
+    ASSERT_TRUE(book.create(bert, &error)) << error;
+    anna.setText(PropTag::PR_GIVEN_NAME, "Anne");
+    ASSERT_TRUE(book.update(anna, &error)) << error;
+    ASSERT_TRUE(book.flush(&error)) << error;
+    EXPECT_EQ(modeOf(book.pathOf(bert.entryId)), 0600u);
+    EXPECT_EQ(modeOf(book.pathOf(anna.entryId)), 0660u) << "a rewritten card keeps its mode";
+}
+
+// Without given ids every new entry gets a random version-4 UUID, none twice, also across runs.
+TEST_F(VCardFolderTest, NewEntriesGetDistinctVersionFourUuids)
+{
+    const auto isVersionFour = [](const std::string& id) {
+        if (id.size() != 36 || id[14] != '4' || std::string_view("89ab").find(id[19]) == std::string_view::npos)
+            return false;
+        for (std::size_t i = 0; i < id.size(); ++i) {
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash ? id[i] != '-' : std::string_view("0123456789abcdef").find(id[i]) == std::string_view::npos)
+                return false;
+        }
+        return true;
+    };
+    std::set<std::string> ids;
+    std::string error;
+    for (int run = 0; run < 2; ++run) {
+        VCardFolder book(folder);
+        ASSERT_TRUE(book.load(&error)) << error;
+        book.beginBatch();
+        for (std::uint32_t person = 1; person <= 500; ++person) {
+            Entry entry = ::person(person, "Name", "Vorname", "");
+            ASSERT_TRUE(book.create(entry, &error)) << error;
+            EXPECT_TRUE(isVersionFour(entry.entryId)) << entry.entryId;
+            EXPECT_TRUE(ids.insert(entry.entryId).second) << entry.entryId << " given twice";
+        }
+        ASSERT_TRUE(book.flush(&error)) << error;
+    }
+    VCardFolder reread(folder);
+    ASSERT_TRUE(reread.load(&error)) << error;
+    EXPECT_EQ(reread.entries().size(), 1001u) << "the foreign entry and every new one";
 }
 
 }  // namespace
