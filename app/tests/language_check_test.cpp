@@ -239,6 +239,7 @@ protected:
             if (seen.insert(where + text.text).second)
                 found.push_back(text.where + ": \"" + text.text + "\"");
         }
+        // Every text seen, for a person to read through for texts no table holds.
         if (const char* dump = std::getenv("LANGCHECK_DUMP")) {
             std::ofstream out(dump);
             for (const langcheck::ShownText& text : shown_)
