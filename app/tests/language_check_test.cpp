@@ -139,13 +139,7 @@ protected:
                 "(1, 1, 1, 'Alpha', 'Hauptstr. 1', '10115', 'Berlin');"
                 "insert into person (personid, addressid, defaultperson, surname, firstname) values "
                 "(11, 1, 1, 'Ant', 'Anna')");
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        ASSERT_TRUE(transaction.Connect());
-        WQuery update(&transaction);
-        update.SetSQL("update kontaktuser set password = ? where userid = 1");
-        update.SetParameter(1, WDataValue(secret::HashPassword(kPassword, 1000)));
-        ASSERT_TRUE(update.Execute());
+        setAdministratorPassword(kPassword);
         TestDriver::QueueDialogScript([this](WDialog* dialog) {
             look("login at start");
             auto* login = static_cast<Login*>(dialog);
