@@ -9,6 +9,7 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/files.h"
 #include "tools/print/core/print_templates.h"
 
@@ -61,6 +62,10 @@ void Contact::ApplyLanguage(WLanguageID language)
     language_ = language;
     const int primary = language.GetPrimaryLanguage();
     messages_.UpdateMessages(primary);
+    // Qt's own dialogs and standard buttons speak the same language.
+    if (!SetToolkitLanguage(primary))
+        WriteDebugLog("Contact::ApplyLanguage - Qt's translations are not installed; its own dialogs stay English",
+                      debuglog::kWarning);
 
     bool global = true;
     const win::RegistryKey product(registryRoot_, productKey_);
@@ -84,8 +89,8 @@ void Contact::ApplyLanguage(WLanguageID language)
         if (primary != kGerman)
             product.setText("AddressDefaultPrintTemplate", "Address");
         // Every print of the pages and lists works from the start: a print that names no
-        // template yet gets the shipped one, which each language's folder holds.
-        if (!printcore::WriteMissingDefaultTemplates(product))
+        // template yet, or the other language's shipped one, gets this language's shipped one.
+        if (!printcore::WriteMissingDefaultTemplates(product, primary))
             WriteDebugLog("Contact::ApplyLanguage - the default print templates could not be written", debuglog::kWarning);
     }
 

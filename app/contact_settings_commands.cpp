@@ -46,15 +46,18 @@ std::string fontTextWithSize(const WFont& font, int pointSize)
 }
 
 // Runs one grid dialog over the owner with the grid's statement, name and language.
+// The search grid's columns show under their headings.
 template <class Dialog>
-void runChooser(WForm* owner, ContactServices& services, const std::string& sql, const std::string& gridName,
+void runChooser(WForm* owner, ContactServices& services, const std::string& sql, const contactmenu::GridCommand& grid,
                 int language, bool writable)
 {
     Dialog dialog(services);
     dialog.SetSQL(sql);
-    dialog.SetGridName(gridName);
+    dialog.SetGridName(grid.gridName);
     dialog.SetLanguage(language);
     dialog.SetRegistryWritable(writable);
+    if (grid.grid == contactmenu::Grid::Search)
+        dialog.SetColumnCaption(SearchColumnHeading);
     dialog.Create(owner);
 }
 
@@ -215,9 +218,9 @@ void Contact::runGridDialog(MenuCommand command)
     }
     const int language = language_.GetPrimaryLanguage();
     if (command == grid->columnsCommand)
-        runChooser<SearchColumns>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
+        runChooser<SearchColumns>(this, *this, sql + grid->noRowClause, *grid, language, registryWritable_);
     else
-        runChooser<GridSorting>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
+        runChooser<GridSorting>(this, *this, sql + grid->noRowClause, *grid, language, registryWritable_);
 
     switch (grid->grid) {
     case contactmenu::Grid::Search:

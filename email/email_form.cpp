@@ -210,6 +210,7 @@ void EmailForm::UpdateGrid(int primaryLanguage)
         if (list)
             list->SetToolTip(GetUiText(tag));
     dateFormat_ = GetUiText("email_dateformat");
+    ShowCountText();
     for (std::size_t c = 0; c < columnTitles_.size(); ++c) {
         columnTitles_[c] = GetUiText("email_col" + std::to_string(c + 1));
         if (grid_email && static_cast<int>(c) < grid_email->GetColumnCount())
@@ -222,6 +223,23 @@ void EmailForm::UpdateGrid(int primaryLanguage)
             if (WMenuItem* item = menu_attachments->FindItem(id))
                 item->SetText(GetUiText(tag));
     }
+}
+
+void EmailForm::ShowCountText()
+{
+    if (!lbl_email_emailcount)
+        return;
+    if (!countShown_)
+        lbl_email_emailcount->SetText("");
+    else if (!countTag_.empty())
+        lbl_email_emailcount->SetText(GetUiText(countTag_));
+    else
+        lbl_email_emailcount->SetText(CountText(shown_.size()));
+}
+
+std::string EmailForm::CountText(std::size_t count)
+{
+    return win::formatMessage(GetUiText(count == 1 ? "email_count_one" : "email_count"), {count});
 }
 
 void EmailForm::EmptyLists()
@@ -423,8 +441,9 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
             AppendNewRows();
             const char* tags[] = {"email_loadingemailsinit", "email_loadingemails", "", "email_loadingemailsdone"};
             const std::intptr_t phase = event->value;
-            if (lbl_email_emailcount)
-                lbl_email_emailcount->SetText(phase >= 0 && phase <= 3 && phase != 2 ? GetUiText(tags[phase]) : "");
+            countTag_ = phase >= 0 && phase <= 3 && phase != 2 ? tags[phase] : "";
+            countShown_ = !countTag_.empty();
+            ShowCountText();
             return false;
         }
         loader_.Stop(true);
@@ -441,8 +460,9 @@ bool EmailForm::EmailForm_User(WObject*, WEventData* data)
             grid_email->SetCurrentRow(row);
         else
             Refresh();
-        if (lbl_email_emailcount)
-            lbl_email_emailcount->SetText(win::formatMessage("%1!u! emails", {shown_.size()}));
+        countTag_.clear();
+        countShown_ = true;
+        ShowCountText();
         return false;
     }
     default:

@@ -107,6 +107,8 @@ public:
     void UpdateLanguageText(int primaryLanguage) override { UpdateGrid(primaryLanguage); }
     void UpdateGrid(int primaryLanguage);
     bool ClearEmailList();
+    // The count label's text once a load has ended: "1 E-Mail", "3 E-Mails" in the language's words.
+    static std::string CountText(std::size_t count);
     bool CheckPriviledges(int operation, bool showMessage);
     bool ShowEmailList();
     void Refresh();
@@ -156,6 +158,7 @@ private:
     bool ReadHeaderFieldIds();
     void StartLoad(std::uint32_t reselectId);
     void EmptyLists();
+    void ShowCountText();
     // Empties the text, the address lists and the selection label; with toFirstRow the grid's
     // current row moves to its first row unnoticed (the grid is about to be refilled).
     void ClearMailDisplay(bool toFirstRow = true);
@@ -197,6 +200,10 @@ private:
     bool resolving_ = false;
     std::uint32_t reselectId_ = 0;
     int language_ = 9;
+    // What the count label says, so that a language switch says it again: the text of a
+    // loading phase, or (tag empty) the number of mails listed once the load has ended.
+    std::string countTag_;
+    bool countShown_ = false;
     int sortCode_ = emailpage::kDefaultSortCode;
     int shownAddress_ = 0;
     bool updating_ = false;

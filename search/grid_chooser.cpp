@@ -67,9 +67,28 @@ bool GridChooser::OfferColumns(const std::string& ownerFunction)
     auto offered = OfferedColumns(ownerFunction);
     if (!offered)
         return false;
-    for (const std::string& name : *offered)
-        lb_available->AddItem(name);
+    offered_.clear();
+    for (const std::string& name : *offered) {
+        offered_.emplace_back(name, caption_ ? caption_(name) : name);
+        lb_available->AddItem(offered_.back().second);
+    }
     return true;
+}
+
+std::string GridChooser::CaptionOf(const std::string& name) const
+{
+    for (const auto& [offeredName, caption] : offered_)
+        if (win::compareFolded(offeredName, name) == 0)
+            return caption;
+    return name;
+}
+
+std::string GridChooser::NameOf(const std::string& caption) const
+{
+    for (const auto& [name, offeredCaption] : offered_)
+        if (offeredCaption == caption)
+            return name;
+    return caption;
 }
 
 void GridChooser::SelectFirstEntries()

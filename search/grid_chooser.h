@@ -8,8 +8,10 @@
 #include "platform/forms/wform.h"
 #include "search/terms/grid_layout.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ContactServices;
@@ -28,6 +30,9 @@ public:
     bool SetLanguage(int primaryLanguage) { language_ = primaryLanguage == 7 ? 7 : 9; return true; }
     // Whether the settings key may be written (the program's registry access mask).
     void SetRegistryWritable(bool writable) { writable_ = writable; }
+    // How the lists show a result column: the heading its grid gives it in the program's
+    // language. Without one the lists show the column names; what is stored are always names.
+    void SetColumnCaption(std::function<std::string(const std::string& name)> caption) { caption_ = std::move(caption); }
 
     // Runs the dialog modally; the main window owns it when owner is null.
     int Create(WForm* owner);
@@ -71,6 +76,10 @@ protected:
     static std::optional<std::string> TakeSelected(WListBox* list);
     // The texts of the right list, top to bottom.
     std::vector<std::string> ChosenEntries() const;
+    // The text the lists show for an offered column, and the column of a text they show (the
+    // text itself when no offered column shows it).
+    std::string CaptionOf(const std::string& name) const;
+    std::string NameOf(const std::string& caption) const;
     // Inserts the text just behind the selected entry of the list, or at its end, and selects it.
     static void InsertBehindSelection(WListBox* list, const std::string& text);
     // Inserts the text where alphabetical order puts it (without regard to case) and selects it.
@@ -97,4 +106,6 @@ private:
     std::string gridName_;
     int language_ = 9;
     bool writable_ = true;
+    std::function<std::string(const std::string&)> caption_;
+    std::vector<std::pair<std::string, std::string>> offered_;  // name and caption of each offered column
 };

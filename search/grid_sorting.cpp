@@ -8,6 +8,25 @@
 #include "search/terms/search_term_texts.h"
 
 
+namespace {
+
+// A sort entry as the lists show it: the column's caption, then a blank and the direction
+// unless the entry was stored without one.
+struct ShownSortEntry {
+    std::string caption;
+    std::string direction;
+};
+
+ShownSortEntry splitShownEntry(const std::string& text)
+{
+    for (const std::string direction : {"ASC", "DESC"})
+        if (text.size() > direction.size() && text.ends_with(" " + direction))
+            return {text.substr(0, text.size() - direction.size() - 1), direction};
+    return {text, ""};
+}
+
+}  // namespace
+
 GridSorting::GridSorting(ContactServices& services) : GridChooser(services)
 {
     SetUpForm("GridSorting", "Sorting");
@@ -38,11 +57,12 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
         return false;
     if (auto settings = Settings()) {
         for (const std::string& entry : settings->ReadSortEntries()) {
-            const int index = lb_available->FindText(search::SortEntryColumn(entry));
+            const std::string column = search::SortEntryColumn(entry);
+            const int index = lb_available->FindText(CaptionOf(column));
             if (index < 0)
                 continue;  // a column the statement no longer has
+            lb_selected->AddItem(lb_available->GetItemText(index) + entry.substr(column.size()));
             lb_available->RemoveItem(index);
-            lb_selected->AddItem(entry);
         }
     }
     SelectFirstEntries();
@@ -58,7 +78,7 @@ void GridSorting::AddColumn()
 void GridSorting::RemoveColumn()
 {
     if (const auto entry = TakeSelected(lb_selected))
-        InsertSorted(lb_available, search::SortEntryColumn(*entry));
+        InsertSorted(lb_available, splitShownEntry(*entry).caption);
 }
 
 void GridSorting::SetDirection(const std::string& direction)
@@ -66,11 +86,11 @@ void GridSorting::SetDirection(const std::string& direction)
     const int selected = lb_selected->GetSelected();
     if (selected < 0)
         return;
-    const std::string entry = lb_selected->GetItemText(selected);
-    if (entry.find(" " + direction) != std::string::npos)
+    const ShownSortEntry entry = splitShownEntry(lb_selected->GetItemText(selected));
+    if (entry.direction == direction)
         return;
     lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(lb_selected->InsertItem(selected, search::SortEntryColumn(entry) + " " + direction));
+    lb_selected->SetSelected(lb_selected->InsertItem(selected, entry.caption + " " + direction));
 }
 
 void GridSorting::SetAscending()
@@ -91,7 +111,12 @@ bool GridSorting::Save()
                != IDYES)
         return false;
     if (auto settings = Settings()) {
-        if (!settings->SaveSortEntries(ChosenEntries(), Logger()))
+        std::vector<std::string> entries;
+        for (const std::string& text : ChosenEntries()) {
+            const ShownSortEntry entry = splitShownEntry(text);
+            entries.push_back(NameOf(entry.caption) + (entry.direction.empty() ? "" : " " + entry.direction));
+        }
+        if (!settings->SaveSortEntries(entries, Logger()))
             Log("GridSorting::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);

@@ -33,7 +33,7 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
         return false;
     if (auto settings = Settings()) {
         for (const std::string& name : settings->ReadShownColumnNames()) {
-            const int index = name.empty() ? -1 : lb_available->FindText(name);
+            const int index = name.empty() ? -1 : lb_available->FindText(CaptionOf(name));
             if (index < 0)
                 continue;  // a column the statement no longer has
             lb_selected->AddItem(lb_available->GetItemText(index));
@@ -64,7 +64,10 @@ bool SearchColumns::Save()
         return false;
     }
     if (auto settings = Settings()) {
-        if (!settings->SaveUserColumns(ChosenEntries(), Logger()))
+        std::vector<std::string> names;
+        for (const std::string& caption : ChosenEntries())
+            names.push_back(NameOf(caption));
+        if (!settings->SaveUserColumns(names, Logger()))
             Log("SearchColumns::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);

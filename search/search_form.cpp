@@ -48,9 +48,9 @@ std::optional<std::string> LoadedText(const std::string& tag)
     return text;
 }
 
-// The heading of a result column: its caption among the UI texts ("searchgrid_" and the
-// column name), else the name with blanks for its underscores.
-std::string ColumnHeading(const std::string& name)
+}  // namespace
+
+std::string SearchColumnHeading(const std::string& name)
 {
     if (name.empty())
         return name;
@@ -60,8 +60,6 @@ std::string ColumnHeading(const std::string& name)
     std::replace(heading.begin(), heading.end(), '_', ' ');
     return heading;
 }
-
-}  // namespace
 
 SearchReadGuard::SearchReadGuard(WQuery& query)
 {
@@ -408,7 +406,7 @@ void SearchForm::FillGrid()
         grid_search_address->Clear();
     // The binding titles each column with its result-column name; the user reads captions.
     for (int c = 0; c < grid_search_address->GetColumnCount(); ++c)
-        grid_search_address->SetColumnTitle(c, ColumnHeading(grid_search_address->GetColumnTitle(c)));
+        grid_search_address->SetColumnTitle(c, SearchColumnHeading(grid_search_address->GetColumnTitle(c)));
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_search_address->GetColumnCount(); ++c)
         grid_search_address->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
     bInSearch = wasInSearch;
@@ -630,6 +628,7 @@ void SearchForm::RunChooser()
     chooser.SetSQL(BaseGridStatement());
     chooser.SetGridName(kGridName);
     chooser.SetLanguage(language_);
+    chooser.SetColumnCaption(SearchColumnHeading);
     chooser.SetRegistryWritable(RegistryWritable());
     chooser.Create(this);
     UpdateGrid();

@@ -113,6 +113,10 @@ private:
     bool Destroyed(WObject* source, WEventData* data);
 };
 
+// The heading of a search result column in the program's language: its caption among the UI
+// texts ("searchgrid_" and the column name), else the name with blanks for its underscores.
+std::string SearchColumnHeading(const std::string& name);
+
 class SearchForm : public __SearchForm_Base, public ContactPage, private SearchTermHost {
 public:
     explicit SearchForm(ContactServices& services);

@@ -54,16 +54,22 @@ protected:
     // templates and manuals, before the main window is made.
     virtual void layOutProgramFolder() {}
 
-    // Creates the window with the administrator logging in at creation.
-    void createLoggedIn()
+    // Gives the administrator the password, as the administrator would set it.
+    void setAdministratorPassword(const std::string& password)
     {
         WTransaction transaction;
         transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
         ASSERT_TRUE(transaction.Connect());
         WQuery update(&transaction);
         update.SetSQL("update kontaktuser set password = ? where userid = 1");
-        update.SetParameter(1, WDataValue(secret::HashPassword("nav-pw", 1000)));
+        update.SetParameter(1, WDataValue(secret::HashPassword(password, 1000)));
         ASSERT_TRUE(update.Execute());
+    }
+
+    // Creates the window with the administrator logging in at creation.
+    void createLoggedIn()
+    {
+        setAdministratorPassword("nav-pw");
         win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", "Administrator");
         TestDriver::QueueDialogScript([](WDialog* dialog) {
             auto* login = static_cast<Login*>(dialog);

@@ -68,7 +68,7 @@ protected:
     // that does not happen in a generous time (a guard against a hanging test, not a measure).
     bool waitForLoad(std::size_t rows)
     {
-        const std::string count = std::to_string(rows) + " emails";
+        const std::string count = EmailForm::CountText(rows);
         QElapsedTimer timer;
         timer.start();
         while (page()->IsLoading() || page()->FindControl("lbl_email_emailcount")->GetText() != count ||

@@ -14,15 +14,15 @@
 #include "platform/win/case_fold.h"
 
 namespace {
-// The caption of the wizard and of each of its message boxes, the same in both languages.
-constexpr const char* kCaption = "rur.rorov - Configure Email archivation";
+// The caption of the wizard, of each of its pages and of each of its message boxes.
+std::string caption() { return GetUiText("emailarchive_caption"); }
 }  // namespace
 
 __EmailArchiveSettingsWizard_Base::__EmailArchiveSettingsWizard_Base()
 {
     SetName("EmailArchiveSettingsWizard");
     WFormResource resource;
-    resource.caption = kCaption;
+    resource.caption = caption();
     resource.font = "8.MS Sans Serif";  // no size of its own: the sheet takes its pages' size
     SetFormResource(resource);
     InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
@@ -55,7 +55,7 @@ EmailArchiveSettingsWizard::EmailArchiveSettingsWizard(ContactServices& services
 {
     EmailArchiveSettingsPageBase* const pages[] = {&page1, &page2, &page3, &page4, &page5, &page6, &page7, &page8};
     for (EmailArchiveSettingsPageBase* page : pages)
-        AddPage(page, kCaption);
+        AddPage(page, caption());
     InsertEventHandler(WEvent::Create, 1, this, &EmailArchiveSettingsWizard::Wizard_Create);
     AddEventHandler(WEvent::Destroy, this, &EmailArchiveSettingsWizard::Wizard_Destroy);
     AddEventHandler(WEvent::User, this, &EmailArchiveSettingsWizard::Wizard_User);
@@ -251,7 +251,7 @@ bool EmailArchiveSettingsWizard::leaveMailbox()
         leave = false;
     } else {
         if (port.askEncrypted &&
-            HMessageBox::Ask(this, MB_YESNO | MB_ICONQUESTION, kCaption, GetUiText("emailarchive_p3_sslport")) != IDYES)
+            HMessageBox::Ask(this, MB_YESNO | MB_ICONQUESTION, caption(), GetUiText("emailarchive_p3_sslport")) != IDYES)
             leave = false;
         values.pop3Port = port.stored;
     }
@@ -291,7 +291,7 @@ bool EmailArchiveSettingsWizard::refuse(const char* tag)
     return false;
 }
 
-void EmailArchiveSettingsWizard::message(const std::string& text) { HMessageBox::Message(this, kCaption, text); }
+void EmailArchiveSettingsWizard::message(const std::string& text) { HMessageBox::Message(this, caption(), text); }
 
 void EmailArchiveSettingsWizard::log(const std::string& text, int level) { services_.WriteDebugLog(text, level); }
 

@@ -24,7 +24,22 @@ TEST_F(EmailPageTest, ListsTheAddressMailsOnceNewestFirstWithoutTheLookAlike)
     EXPECT_EQ(grid()->GetCell(1, 3), "Rechnung");
     EXPECT_EQ(grid()->GetCell(2, 3), "Angebot");
     EXPECT_EQ(grid()->GetColumnTitle(0), "Datum <<");
+    EXPECT_EQ(text("lbl_email_emailcount"), "3 E-Mails");
+}
+
+// The count says its number in the page's language, one mail in the singular, and says it
+// again in the other language when the language switches.
+TEST_F(EmailPageTest, TheMailCountSpeaksThePageLanguageAlsoAfterASwitch)
+{
+    EXPECT_EQ(text("lbl_email_emailcount"), "3 E-Mails");
+    loadTexts(9);
+    page_->UpdateLanguageText(9);
     EXPECT_EQ(text("lbl_email_emailcount"), "3 emails");
+    selectAddress(101);
+    EXPECT_EQ(text("lbl_email_emailcount"), "1 email");
+    loadTexts(7);
+    page_->UpdateLanguageText(7);
+    EXPECT_EQ(text("lbl_email_emailcount"), "1 E-Mail");
 }
 
 TEST_F(EmailPageTest, TitleClicksChooseTheSortCode)

@@ -86,7 +86,7 @@ protected:
         services_->SetOwner(1, 1);
         page_->GotSelected();
         ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && grid()->GetRowCount() >= 0; }));
-        pumpUntil([this] { return text("lbl_email_emailcount").find("emails") != std::string::npos; }, 3000);
+        pumpUntil([this] { return text("lbl_email_emailcount") == EmailForm::CountText(static_cast<std::size_t>(grid()->GetRowCount())); }, 3000);
         ASSERT_TRUE(pumpUntil([this] { return !page_->IsResolving(); }));
         pump();
     }

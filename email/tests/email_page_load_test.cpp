@@ -148,7 +148,7 @@ TEST_F(EmailPageTest, LoadFindingNothingShowsTheCountZero)
          "(400, 102, 1, 'Stefan', 'Still', 'still@stille.de');");
     selectAddress(102);
     EXPECT_EQ(grid()->GetRowCount(), 0);
-    EXPECT_EQ(text("lbl_email_emailcount"), "0 emails");
+    EXPECT_EQ(text("lbl_email_emailcount"), "0 E-Mails");
     EXPECT_EQ(text("tb_email_textascii"), "");
 }
 
@@ -180,7 +180,7 @@ TEST_F(EmailPageTest, DoubleClickOnAPersonEntryMakesItsAddressCurrentAndReloads)
     ASSERT_EQ(items("lb_email_cc"), std::vector<std::string>{"Nachbar AG, Muster, Max"});
     list("lb_email_cc")->PickEntry(0);
     list("lb_email_cc")->FireEvent(WEvent::DoubleClick);
-    ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && text("lbl_email_emailcount") == "2 emails"; }));
+    ASSERT_TRUE(pumpUntil([this] { return !page_->IsLoading() && text("lbl_email_emailcount") == "2 E-Mails"; }));
     EXPECT_EQ(services_->GetAddressId(), 101);
     EXPECT_EQ(services_->GetPersonId(), 300);
     EXPECT_EQ(subjects(grid()), (std::vector<std::string>{"<b>Bestellung</b>", "Nachbar"}));

@@ -67,7 +67,8 @@ void loadPage(benchmark::State& state, int addressId)
         meter.turn([&] { hosted.page.GotSelected(); });
         auto* grid = dynamic_cast<WGrid*>(hosted.page.FindControl("grid_email"));
         while (hosted.page.IsLoading() ||
-               hosted.page.FindControl("lbl_email_emailcount")->GetText() != std::to_string(gridRows(hosted.page)) + " emails" ||
+               hosted.page.FindControl("lbl_email_emailcount")->GetText() !=
+                   EmailForm::CountText(static_cast<std::size_t>(gridRows(hosted.page))) ||
                grid->GetCurrentRow() != 0) {
             meter.turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
             std::this_thread::yield();

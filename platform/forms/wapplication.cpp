@@ -1,12 +1,17 @@
 // The application object, the quit message and the GUI application every form needs.
 #include "platform/forms/wapplication.h"
 
+#include "platform/forms/wlanguageid.h"
+#include "platform/forms/wtoolkitlanguage.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QPointer>
 #include <QThread>
+#include <QTranslator>
 
 #include <cstdlib>
 #include <optional>
@@ -45,6 +50,14 @@ public:
 
 QPointer<QuitReceiver> quitReceiver;
 
+// The translation of Qt's own texts that is installed (none while they show in English), and
+// the language they show in (0 before the first choice).
+QPointer<QTranslator> toolkitTranslator;
+int toolkitLanguage = 0;
+
+constexpr int kGerman = 7;
+constexpr int kEnglish = 9;
+
 }  // namespace
 
 void EnsureGuiApplication() {
@@ -54,6 +67,7 @@ void EnsureGuiApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);  // lives for the rest of the process
     }
+    if (toolkitLanguage == 0) SetToolkitLanguage(WLanguageID::SystemDefault().GetPrimaryLanguage());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);  // only the quit message ends the loop
     if (!quitReceiver) {
@@ -61,6 +75,34 @@ void EnsureGuiApplication() {
         quitReceiver->moveToThread(QCoreApplication::instance()->thread());
         quitReceiver->setParent(QCoreApplication::instance());
     }
+}
+
+bool SetToolkitLanguage(int primaryLanguage) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return false;
+    const int language = primaryLanguage == kGerman ? kGerman : kEnglish;
+    if (language == toolkitLanguage) return language == kEnglish || !toolkitTranslator.isNull();
+    toolkitLanguage = language;
+    if (toolkitTranslator) {
+        QCoreApplication::removeTranslator(toolkitTranslator);
+        delete toolkitTranslator;
+    }
+    // Qt's texts are written in English: English needs no translation.
+    bool loaded = language == kEnglish;
+    if (!loaded) {
+        auto* translator = new QTranslator(app);
+        loaded = translator->load(QStringLiteral("qtbase_de"), QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        if (loaded) {
+            QCoreApplication::installTranslator(translator);
+            toolkitTranslator = translator;
+        } else {
+            delete translator;
+        }
+    }
+    // A change of translations posts every window a language change; Qt's dialogs that are
+    // open retranslate themselves on it, here and now.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+    return loaded;
 }
 
 void PostQuitMessage(int exitCode) {

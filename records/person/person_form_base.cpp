@@ -316,7 +316,7 @@ void __PersonForm_Base::CreateControlTable()
         {.slot = W_MEMBER(lbl_person_company), .id = 158, .rect = {398, 30, 118, 8}, .style = kLabel, .font = kBold,
          .resize = kRight},
         {.slot = W_MEMBER(lbl_person_company_value), .id = 159, .rect = {398, 42, 118, 24},
-         .style = WStyle::MultiLineCaption, .text = "Company name will appear here", .resize = kRight},
+         .style = WStyle::MultiLineCaption, .resize = kRight},
         {.slot = W_MEMBER(btn_person_print), .id = 160, .rect = {446, 4, 22, 20},
          .picture = ButtonPicturePath("person_print"), .resize = kRight},
         {.slot = W_MEMBER(btn_person_delete), .id = 161, .rect = {422, 4, 22, 20},

@@ -129,8 +129,7 @@ PageLayout address()
             label(162, "lbl_searchext2addr_selfield3", rightLabel(198), "searchext2addr_selfield3"),
             list(163, "cb_searchext2addr_selfield3", rightList(198), sel3.c_str(),
                  "ADDR_FREESELECTION3_ID;ADDR_FREESELECTION3_NAME"),
-            // Keeps its resource text in both languages.
-            {.kind = K::Label, .id = 167, .name = "label_searchext2_city", .rect = {134, 58, 26, 9}, .prefix = "City"},
+            label(167, "label_searchext2_city", {134, 58, 26, 9}, "searchext2addr_city"),
             label(168, "lbl_searchext2addr_lkz", leftLabel(70), "searchext2addr_lkz"),
             label(169, "lbl_searchext2addr_county", leftLabel(84), "searchext2addr_county"),
             text(170, "tb_searchext2addr_county", {80, 84, 160, 12}, 64),
@@ -287,9 +286,12 @@ PageLayout nextAction()
     e.push_back(label(113, "lbl_searchext2next_group", leftLabel(108), "searchext2next_group"));
     e.push_back(list(114, "cb_searchext2next_group", {80, 108, 140, 120}, kGroups, "GROUPID;GROUPNAME"));
     e.push_back(label(115, "lbl_searchext2next_importance", leftLabel(124), "searchext2next_importance"));
+    // The importance levels and repetitions name themselves in both languages.
     e.push_back(list(116, "cb_searchext2next_importance", {80, 124, 140, 120}, importance.c_str(), "importance;text_d"));
+    e.back().englishListColumns = "importance;text_e";
     e.push_back(label(117, "lbl_searchext2next_nexttype", leftLabel(140), "searchext2next_nexttype"));
     e.push_back(list(118, "cb_searchext2next_nexttype", {80, 140, 140, 120}, types.c_str(), "rythmid;text_d"));
+    e.back().englishListColumns = "rythmid;text_e";
     e.push_back(title(119, "lbl_searchext2next_info", {250, 4, 200, 9}, "searchext2next_info"));
     e.push_back(label(120, "lbl_searchext2next_nextinfo", rightLabel(14), "searchext2next_nextinfo"));
     e.push_back(text(121, "tb_searchext2next_nextinfo", {330, 14, 160, 12}, 64));
@@ -299,10 +301,10 @@ PageLayout nextAction()
     e.push_back(label(129, "lbl_searchext2next_explanation", {250, 48, 240, 100}, "searchext2next_explanation"));
     e.push_back(title(130, "lbl_searchext2next_exptitle", {250, 34, 240, 9}, "searchext2next_exptitle"));
     page.queries = {
-        {types, "SELECT  NEXTACTIONRYTHM.rythmid, NEXTACTIONRYTHM.text_d\nFROM DBA.NEXTACTIONRYTHM NEXTACTIONRYTHM\n"
-                "ORDER BY NEXTACTIONRYTHM.rythmid\n"},
-        {importance, "SELECT  NEXTACTIONIMPORT.importance, NEXTACTIONIMPORT.text_d\nFROM DBA.NEXTACTIONIMPORT "
-                     "NEXTACTIONIMPORT\nORDER BY NEXTACTIONIMPORT.importance\n"},
+        {types, "SELECT  NEXTACTIONRYTHM.rythmid, NEXTACTIONRYTHM.text_d, NEXTACTIONRYTHM.text_e\n"
+                "FROM DBA.NEXTACTIONRYTHM NEXTACTIONRYTHM\nORDER BY NEXTACTIONRYTHM.rythmid\n"},
+        {importance, "SELECT  NEXTACTIONIMPORT.importance, NEXTACTIONIMPORT.text_d, NEXTACTIONIMPORT.text_e\n"
+                     "FROM DBA.NEXTACTIONIMPORT NEXTACTIONIMPORT\nORDER BY NEXTACTIONIMPORT.importance\n"},
     };
     return page;
 }

@@ -23,6 +23,7 @@ struct LayoutEntry {
     const char* suffix = "";        // put after it (":")
     const char* listQuery = nullptr;  // lists filled from a query, by the query's name
     const char* listColumns = nullptr;
+    const char* englishListColumns = nullptr;  // the list's columns in English; none: the same
     int textLimit = 0;
     const char* target = nullptr;  // buttons: the date box or list they serve
 };

@@ -3,6 +3,7 @@
 // buttons and the clear buttons.
 #include "search/extended/search_extended2_page.h"
 
+#include "base/core/contact_services.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
@@ -38,7 +39,8 @@ const std::map<std::string, std::string>& MainWindowLists()
     return lists;
 }
 
-WControlEntry TableEntry(const LayoutEntry& e)
+// The control of a table row; a list shows its entries in the program's language.
+WControlEntry TableEntry(const LayoutEntry& e, bool english)
 {
     WControlEntry entry{.slot = WControlSlot::Named<WLabel>(e.name), .id = e.id, .rect = e.rect};
     switch (e.kind) {
@@ -61,7 +63,7 @@ WControlEntry TableEntry(const LayoutEntry& e)
         entry.slot = WControlSlot::Named<WComboBox>(e.name);
         if (e.listQuery) {
             entry.listQuery = e.listQuery;
-            entry.listColumns = e.listColumns;
+            entry.listColumns = english && e.englishListColumns ? e.englishListColumns : e.listColumns;
         }
         break;
     case LayoutKind::Check:
@@ -117,9 +119,10 @@ const LayoutEntry* SearchExtended2Page::EntryOf(WObject* control) const
 bool SearchExtended2Page::LayOut(WObject*, WEventData*)
 {
     const extsearch::PageLayout& layout = extsearch::LayoutOf(page_);
+    const bool english = dialog_.GetServices().GetPrimaryLanguage() != 7;
     std::vector<WControlEntry> table;
     for (const LayoutEntry& entry : layout.entries)
-        table.push_back(TableEntry(entry));
+        table.push_back(TableEntry(entry, english));
     CreateControls(this, table);
 
     for (const LayoutEntry& entry : layout.entries) {

@@ -51,13 +51,11 @@ protected:
 TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
 {
     SearchForm& page = OpenPage();
-    const std::string shownByDefault = page.grid_search_address->GetColumnList();
+    const std::vector<std::string> shownByDefault = GridTitles(page);
     Choose<SearchColumns>(page, 10000, [&shownByDefault](SearchColumns& dialog) {
-        // With no user layout yet the chooser starts from what the grid shows: the default layout.
-        std::string shown;
-        for (const std::string& name : Items(dialog.lb_selected))
-            shown += (shown.empty() ? "" : ";") + name;
-        EXPECT_EQ(shown, shownByDefault);
+        // With no user layout yet the chooser starts from what the grid shows: the default
+        // layout, each column under the heading the grid gives it.
+        EXPECT_EQ(Items(dialog.lb_selected), shownByDefault);
         EXPECT_EQ(dialog.lb_selected->GetCount(), 15);
         EXPECT_EQ(dialog.lb_available->GetCount(), 0);
         while (dialog.lb_selected->GetCount() > 0) {
@@ -66,18 +64,18 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         }
         EXPECT_EQ(dialog.lb_available->GetCount(), 15);
         EXPECT_FALSE(dialog.Save()) << "an empty choice is refused";
-        for (const char* name : {"City", "Company", "Name"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(name));
+        for (const char* caption : {"City", "Company", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(caption));
             dialog.AddColumn();
         }
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
         // The third selected: a fourth entry goes behind it; moving down on the last changes nothing.
         dialog.lb_available->SetSelected(dialog.lb_available->FindText("Street"));
         dialog.AddColumn();
         dialog.MoveDown();
         dialog.MoveUp();
         dialog.MoveUp();
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Street", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Street", "Company", "Surname"}));
         dialog.lb_selected->SetSelected(1);
         dialog.RemoveColumn();
         // Given back in alphabetical place.
@@ -88,6 +86,7 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(GridTitles(page), (std::vector<std::string>{"City", "Company", "Surname"}));
+    // What is stored are the column names.
     EXPECT_EQ(page.grid_search_address->GetColumnList(), "City;Company;Name");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please select at least one column."});
 
@@ -103,7 +102,7 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(1), 140) << "the widths are stored when the page closes";
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(0), 100);
     Choose<SearchColumns>(again, 10000, [](SearchColumns& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
         EXPECT_EQ(dialog.lb_available->GetCount(), 12);
     });
 }
@@ -112,14 +111,14 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
 {
     SearchForm& page = OpenPage();
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-        for (const char* name : {"City", "Name"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(name));
+        for (const char* caption : {"City", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(caption));
             dialog.AddColumn();
         }
         dialog.lb_selected->SetSelected(0);
         dialog.SetDescending();
         dialog.SetDescending();
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Name ASC"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Surname ASC"}));
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(page.GetOrderByClause(), " ORDER BY City DESC, Name ASC");
@@ -142,7 +141,7 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
 
     // Three columns are asked about: No keeps the dialog and writes nothing, Yes stores all.
     Choose<GridSorting>(again, 10001, [](GridSorting& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Name ASC"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Surname ASC"}));
         dialog.lb_available->SetSelected(dialog.lb_available->FindText("Company"));
         dialog.AddColumn();
         TestDriver::QueueMessageBoxAnswer(IDNO);
@@ -174,7 +173,7 @@ TEST_F(GridChoosersTest, ASortEntryThatNamesNoResultColumnNeverReachesTheStateme
     SearchForm& page = OpenPage();
     EXPECT_EQ(page.GetOrderByClause(), " ORDER BY Name DESC");
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{"Name DESC"});
+        EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{"Surname DESC"});
         dialog.EndDialog(0);
     });
 }

@@ -43,7 +43,7 @@ protected:
     void saveScreenshot(const std::string& file)
     {
         page_->GotSelected();
-        addresstest::pumpUntil([this] { return control<WLabel>("lbl_person_company_value")->GetText() != "Company name will appear here"; });
+        addresstest::pumpUntil([this] { return !control<WLabel>("lbl_person_company_value")->GetText().empty(); });
         QWidget* widget = page_->GetWidget();
         ASSERT_NE(widget, nullptr);
         const QPixmap picture = widget->grab();

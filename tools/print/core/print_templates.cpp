@@ -67,12 +67,18 @@ std::string DefaultTemplateName(win::Hive root, const std::string& settingsKey, 
     return name;
 }
 
-bool WriteMissingDefaultTemplates(const win::RegistryKey& key)
+bool WriteMissingDefaultTemplates(const win::RegistryKey& key, int primaryLanguage)
 {
+    const bool german = primaryLanguage == 7;
     bool ok = true;
-    for (const DefaultTemplate& entry : kDefaultTemplates)
-        if (key.text(entry.valueName).value_or("").empty())
-            ok = key.setText(entry.valueName, entry.name) == win::RegStatus::Ok && ok;
+    for (const DefaultTemplate& entry : kDefaultTemplates) {
+        const char* germanName = entry.germanName ? entry.germanName : entry.name;
+        const std::string wanted = german ? germanName : entry.name;
+        const std::string other = german ? entry.name : germanName;
+        const std::string value = key.text(entry.valueName).value_or("");
+        if (value.empty() || (value == other && other != wanted))
+            ok = key.setText(entry.valueName, wanted) == win::RegStatus::Ok && ok;
+    }
     return ok;
 }
 

@@ -37,13 +37,15 @@ std::string DefaultTemplateName(win::Hive root, const std::string& settingsKey, 
                                 const std::string& valueName);
 
 // The templates an installation prints with until somebody names others: each print's registry
-// value and the shipped template it names. Every language's folder holds a template of that name.
+// value and the shipped template it names, in English and, where the name differs, in German.
+// Each language's folder holds the template of its name.
 struct DefaultTemplate {
     const char* valueName;
     const char* name;
+    const char* germanName = nullptr;  // none: the same as in English
 };
 inline constexpr DefaultTemplate kDefaultTemplates[] = {
-    {"AddressDefaultPrintTemplate", "Address"},
+    {"AddressDefaultPrintTemplate", "Address", "Adresse"},
     {"PersonDefaultPrintTemplate", "~Person"},
     {"ReportDefaultPrintTemplate", "~Kontaktbericht"},
     {"NextActionDefaultPrintTemplate", "~Wiedervorlagen"},
@@ -52,8 +54,9 @@ inline constexpr DefaultTemplate kDefaultTemplates[] = {
     {"EmailDefaultPrintTemplate", "~EMail"},
 };
 
-// Writes into the key each default template whose value is missing or empty; names already set
-// stay. False when a value could not be written.
-bool WriteMissingDefaultTemplates(const win::RegistryKey& key);
+// Writes into the key the shipped template of the language (7 German, otherwise English) for
+// each value that is missing, empty or names the other language's shipped template, which the
+// language's folder does not hold; other names stay. False when a value could not be written.
+bool WriteMissingDefaultTemplates(const win::RegistryKey& key, int primaryLanguage);
 
 }  // namespace printcore

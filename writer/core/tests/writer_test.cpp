@@ -217,7 +217,7 @@ TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
     const std::string& screenshots = testsupport::screenshotFolder();
     const std::vector<std::pair<std::string, std::string>> templates = {
         {"german/Telefonliste", "print_phonelist_de"}, {"english/PhoneList", "print_phonelist_en"},
-        {"german/Address", "print_letter_de"},         {"english/Address", "print_letter_en"}};
+        {"german/Adresse", "print_letter_de"},         {"english/Address", "print_letter_en"}};
     for (const auto& [name, picture] : templates) {
         SCOPED_TRACE(name);
         const std::string html = testsupport::readFile(std::string(RUR_SOURCE_DIR) + "writer/templates/" + name + ".htm");

@@ -40,11 +40,31 @@ TEST(PrintSetup, DefaultTemplatesFillOnlyWhatIsMissing)
     ASSERT_EQ(key.create(), win::RegStatus::Ok);
     key.setText("PersonDefaultPrintTemplate", "Visitenkarte");
     key.setText("EmailDefaultPrintTemplate", "");
-    ASSERT_TRUE(WriteMissingDefaultTemplates(key));
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key, 9));
     EXPECT_EQ(key.text("PersonDefaultPrintTemplate"), "Visitenkarte");
     EXPECT_EQ(key.text("EmailDefaultPrintTemplate"), "~EMail");
     EXPECT_EQ(key.text("BirthdateDefaultPrintTemplate"), "~Geburtstagsliste");
     EXPECT_EQ(key.text("ReportDailyDefaultPrintTemplate"), "~Tagesbericht");
+    EXPECT_EQ(key.text("AddressDefaultPrintTemplate"), "Address");
+}
+
+// Each language's folder holds the address letter under its own name: a switch of language
+// moves the shipped default along and keeps a name somebody chose.
+TEST(PrintSetup, TheAddressDefaultFollowsTheLanguageUnlessChosen)
+{
+    testsupport::TempDir dir;
+    testsupport::useSystemFolders(dir);
+    const win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+    ASSERT_EQ(key.create(), win::RegStatus::Ok);
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key, 7));
+    EXPECT_EQ(key.text("AddressDefaultPrintTemplate"), "Adresse");
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key, 9));
+    EXPECT_EQ(key.text("AddressDefaultPrintTemplate"), "Address");
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key, 7));
+    EXPECT_EQ(key.text("AddressDefaultPrintTemplate"), "Adresse");
+    key.setText("AddressDefaultPrintTemplate", "Serienbrief");
+    ASSERT_TRUE(WriteMissingDefaultTemplates(key, 9));
+    EXPECT_EQ(key.text("AddressDefaultPrintTemplate"), "Serienbrief");
 }
 
 TEST(PrintSetup, TheVersionAdjustmentRenamesAndDeletesAsTheVersionNeeds)
