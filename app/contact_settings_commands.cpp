@@ -81,7 +81,7 @@ void Contact::saveLanguage(int primaryLanguage, const char* function)
         WriteDebugLog(std::string(function) + " - no registry folder, creating new folder", debuglog::kImportant);
         if (!registryWritable_ || product.create() != win::RegStatus::Ok) {
             WriteDebugLog(std::string(function) + " - cannot create registry folder " + keyName, debuglog::kError);
-            HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_language_nokey"), {keyName}));
+            HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_language_nokey"), {keyName}));
             return;
         }
     }
@@ -90,7 +90,7 @@ void Contact::saveLanguage(int primaryLanguage, const char* function)
         return;
     }
     WriteDebugLog(std::string(function) + " - error writing Language to registry, cannot save setting", debuglog::kError);
-    HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_language_novalue"), {"Language"}));
+    HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_language_novalue"), {"Language"}));
 }
 
 void Contact::menu_eng_ViewGeneralPersonal_Click()
@@ -122,7 +122,7 @@ void Contact::saveSettingsChoice(bool global)
         WriteDebugLog(function + " - no registry folder, creating new folder", debuglog::kImportant);
         if (!registryWritable_ || product.create() != win::RegStatus::Ok) {
             WriteDebugLog(function + " - cannot create registry folder " + keyName, debuglog::kError);
-            HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_settings_nokey"), {keyName}));
+            HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_settings_nokey"), {keyName}));
             return;
         }
     }

@@ -52,6 +52,7 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_TRUE(HMessageBox::Message(nullptr, nullptr, "no caption: nothing shown"));
     HMessageBox::SetSystemModal(true);
     EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "during progress"));
+    EXPECT_TRUE(HMessageBox::Error(nullptr, "caption", "failed during progress"));
     EXPECT_FALSE(HMessageBox::Message(nullptr, "caption", nullptr));
     HMessageBox::SetSystemModal(false);
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO, nullptr, "no caption"), IDCANCEL);
@@ -59,12 +60,15 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, "caption", "question"), IDNO);
 
     const auto boxes = TestDriver::GetMessageBoxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].text, "plain");
-    EXPECT_EQ(boxes[0].flags, MB_OK);
+    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONINFORMATION);
+    // During a progress window a box stays system-modal, and its icon still tells its kind.
     EXPECT_EQ(boxes[1].text, "during progress");
-    EXPECT_EQ(boxes[1].flags, 0x1010u);
-    EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(boxes[1].flags, MB_SYSTEMMODAL | MB_ICONINFORMATION | MB_OK);
+    EXPECT_EQ(boxes[2].text, "failed during progress");
+    EXPECT_EQ(boxes[2].flags, 0x1010u);
+    EXPECT_EQ(boxes[3].flags, MB_YESNO | MB_ICONQUESTION);
     // The boxes counted in the main window, which made itself their host.
     EXPECT_EQ(GetModalHost(), contact_.get());
     EXPECT_EQ(contact_->GetModalCount(), 0);
