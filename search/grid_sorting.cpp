@@ -38,11 +38,14 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
         return false;
     if (auto settings = Settings()) {
         for (const std::string& entry : settings->ReadSortEntries()) {
-            const int index = lb_available->FindText(search::SortEntryColumn(entry));
+            const std::string name = search::SortEntryColumn(entry);
+            const int index = FindOffered(name);
             if (index < 0)
                 continue;  // a column the statement no longer has
+            // The heading stands for the column; the direction follows as stored.
+            lb_selected->AddItem(lb_available->GetItemText(index) + entry.substr(name.size()),
+                                 lb_available->GetItemData(index));
             lb_available->RemoveItem(index);
-            lb_selected->AddItem(entry);
         }
     }
     SelectFirstEntries();
@@ -51,14 +54,14 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
 
 void GridSorting::AddColumn()
 {
-    if (const auto name = TakeSelected(lb_available))
-        InsertBehindSelection(lb_selected, *name + " ASC");
+    if (const auto entry = TakeSelected(lb_available))
+        InsertBehindSelection(lb_selected, {entry->text + " ASC", entry->column});
 }
 
 void GridSorting::RemoveColumn()
 {
     if (const auto entry = TakeSelected(lb_selected))
-        InsertSorted(lb_available, search::SortEntryColumn(*entry));
+        InsertSorted(lb_available, entry->column);
 }
 
 void GridSorting::SetDirection(const std::string& direction)
@@ -67,10 +70,29 @@ void GridSorting::SetDirection(const std::string& direction)
     if (selected < 0)
         return;
     const std::string entry = lb_selected->GetItemText(selected);
-    if (entry.find(" " + direction) != std::string::npos)
+    if (EntryDirection(entry) == direction)
         return;
+    const auto column = static_cast<int>(lb_selected->GetItemData(selected));
     lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(lb_selected->InsertItem(selected, search::SortEntryColumn(entry) + " " + direction));
+    lb_selected->SetSelected(lb_selected->InsertItem(selected, Heading(column) + " " + direction, column));
+}
+
+std::string GridSorting::EntryDirection(const std::string& entry)
+{
+    for (const char* direction : {"ASC", "DESC"})
+        if (entry.ends_with(std::string(" ") + direction))
+            return direction;
+    return {};
+}
+
+std::vector<std::string> GridSorting::StoredEntries() const
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < lb_selected->GetCount(); ++i) {
+        const std::string direction = EntryDirection(lb_selected->GetItemText(i));
+        entries.push_back(ColumnName(lb_selected, i) + (direction.empty() ? "" : " " + direction));
+    }
+    return entries;
 }
 
 void GridSorting::SetAscending()
@@ -91,7 +113,7 @@ bool GridSorting::Save()
                != IDYES)
         return false;
     if (auto settings = Settings()) {
-        if (!settings->SaveSortEntries(ChosenEntries(), Logger()))
+        if (!settings->SaveSortEntries(StoredEntries(), Logger()))
             Log("GridSorting::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);

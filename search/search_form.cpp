@@ -2,6 +2,8 @@
 // cursor and the page's handlers.
 #include "search/search_form.h"
 
+#include "search/column_heading.h"
+
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
 #include "base/ui/hmessagebox.h"
@@ -48,19 +50,6 @@ std::optional<std::string> LoadedText(const std::string& tag)
     return text;
 }
 
-// The heading of a result column: its caption among the UI texts ("searchgrid_" and the
-// column name), else the name with blanks for its underscores.
-std::string ColumnHeading(const std::string& name)
-{
-    if (name.empty())
-        return name;
-    if (auto caption = LoadedText("searchgrid_" + name))
-        return *caption;
-    std::string heading = name;
-    std::replace(heading.begin(), heading.end(), '_', ' ');
-    return heading;
-}
-
 }  // namespace
 
 SearchReadGuard::SearchReadGuard(WQuery& query)
@@ -104,6 +93,11 @@ void SearchForm::ShowMessage(const std::string& caption, const std::string& text
 void SearchForm::ShowBox(const std::string& captionTag, const std::string& textTag)
 {
     ShowMessage(GetUiText(captionTag), GetUiText(textTag));
+}
+
+void SearchForm::ShowError(const std::string& captionTag, const std::string& textTag)
+{
+    HMessageBox::Error(nullptr, GetUiText(captionTag), GetUiText(textTag));
 }
 
 std::optional<win::RegistryKey> SearchForm::SettingsKey() const

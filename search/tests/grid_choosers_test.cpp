@@ -55,7 +55,7 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     Choose<SearchColumns>(page, 10000, [&shownByDefault](SearchColumns& dialog) {
         // With no user layout yet the chooser starts from what the grid shows: the default layout.
         std::string shown;
-        for (const std::string& name : Items(dialog.lb_selected))
+        for (const std::string& name : dialog.StoredEntries())
             shown += (shown.empty() ? "" : ";") + name;
         EXPECT_EQ(shown, shownByDefault);
         EXPECT_EQ(dialog.lb_selected->GetCount(), 15);
@@ -66,18 +66,18 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         }
         EXPECT_EQ(dialog.lb_available->GetCount(), 15);
         EXPECT_FALSE(dialog.Save()) << "an empty choice is refused";
-        for (const char* name : {"City", "Company", "Name"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(name));
+        for (const char* heading : {"City", "Company", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(heading));
             dialog.AddColumn();
         }
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
         // The third selected: a fourth entry goes behind it; moving down on the last changes nothing.
         dialog.lb_available->SetSelected(dialog.lb_available->FindText("Street"));
         dialog.AddColumn();
         dialog.MoveDown();
         dialog.MoveUp();
         dialog.MoveUp();
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Street", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Street", "Company", "Surname"}));
         dialog.lb_selected->SetSelected(1);
         dialog.RemoveColumn();
         // Given back in alphabetical place.
@@ -103,23 +103,58 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(1), 140) << "the widths are stored when the page closes";
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(0), 100);
     Choose<SearchColumns>(again, 10000, [](SearchColumns& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Name"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
         EXPECT_EQ(dialog.lb_available->GetCount(), 12);
     });
+}
+
+TEST_F(GridChoosersTest, ChoosersListTheGridsHeadingsInTheCurrentLanguageAndStoreTheColumnNames)
+{
+    struct Case {
+        bool german;
+        std::vector<std::string> headings;  // of the columns below, as the grid heads them
+    };
+    const std::vector<std::string> names = {"Name", "First_Name", "DEFAULTPERSON", "Address_Type"};
+    for (const Case& c : {Case{true, {"Nachname", "Vorname", "Hauptansprechpartner", "Adress-Art"}},
+                          Case{false, {"Surname", "First name", "Main contact", "Address type"}}}) {
+        SCOPED_TRACE(c.german ? "German" : "English");
+        german_ = c.german;
+        SearchForm& page = OpenPage();
+        Choose<SearchColumns>(page, 10000, [&](SearchColumns& dialog) {
+            const std::vector<std::string> shown = Items(dialog.lb_selected);
+            const std::vector<std::string> stored = dialog.StoredEntries();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const auto at = std::find(stored.begin(), stored.end(), names[i]);
+                ASSERT_NE(at, stored.end()) << names[i];
+                EXPECT_EQ(shown[static_cast<std::size_t>(at - stored.begin())], c.headings[i]) << names[i];
+            }
+            dialog.EndDialog(0);
+        });
+        Choose<GridSorting>(page, 10001, [&](GridSorting& dialog) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(c.headings[2]));
+            dialog.AddColumn();
+            dialog.SetDescending();
+            EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{c.headings[2] + " DESC"});
+            EXPECT_EQ(dialog.StoredEntries(), std::vector<std::string>{"DEFAULTPERSON DESC"});
+            dialog.EndDialog(0);
+        });
+        ClosePage();
+    }
 }
 
 TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
 {
     SearchForm& page = OpenPage();
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-        for (const char* name : {"City", "Name"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(name));
+        for (const char* heading : {"City", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(heading));
             dialog.AddColumn();
         }
         dialog.lb_selected->SetSelected(0);
         dialog.SetDescending();
         dialog.SetDescending();
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Name ASC"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Surname ASC"}));
+        EXPECT_EQ(dialog.StoredEntries(), (std::vector<std::string>{"City DESC", "Name ASC"}));
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(page.GetOrderByClause(), " ORDER BY City DESC, Name ASC");
@@ -142,7 +177,7 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
 
     // Three columns are asked about: No keeps the dialog and writes nothing, Yes stores all.
     Choose<GridSorting>(again, 10001, [](GridSorting& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Name ASC"}));
+        EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Surname ASC"}));
         dialog.lb_available->SetSelected(dialog.lb_available->FindText("Company"));
         dialog.AddColumn();
         TestDriver::QueueMessageBoxAnswer(IDNO);
@@ -174,7 +209,7 @@ TEST_F(GridChoosersTest, ASortEntryThatNamesNoResultColumnNeverReachesTheStateme
     SearchForm& page = OpenPage();
     EXPECT_EQ(page.GetOrderByClause(), " ORDER BY Name DESC");
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-        EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{"Name DESC"});
+        EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{"Surname DESC"});
         dialog.EndDialog(0);
     });
 }
