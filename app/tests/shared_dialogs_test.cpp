@@ -15,6 +15,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wclipboard.h"
 #include "platform/forms/wcontrol.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -72,6 +73,63 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     // The boxes counted in the main window, which made itself their host.
     EXPECT_EQ(GetModalHost(), contact_.get());
     EXPECT_EQ(contact_->GetModalCount(), 0);
+}
+
+TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWindow)
+{
+    WTransaction messages;
+    messages.SetDatabaseFile(program_ + "Database/Message.DB");
+    ASSERT_TRUE(messages.Connect());
+    // A real box, looked at and closed as a person would once it is open.
+    ::setenv("RUR_UNATTENDED", "0", 1);
+    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
+        const std::string suffix = language == apptext::DBMessage::kGerman ? "_de" : "_en";
+        apptext::DBMessage texts;
+        texts.SetTransaction(&messages);
+        texts.UpdateMessages(language);
+        ASSERT_TRUE(texts.IsLoaded());
+        SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+        struct Case {
+            const char* picture;
+            std::function<void()> show;
+            QMessageBox::Icon icon;
+        };
+        const std::string caption = GetUiText("contact_caption");
+        const Case cases[] = {
+            {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, GetUiText("import_resultsucc")); },
+             QMessageBox::Information},
+            {"msgbox_error", [&] { HMessageBox::Error(nullptr, caption, GetUiText("search_expol_filewriteerror")); },
+             QMessageBox::Critical},
+            {"msgbox_question", [&] { HMessageBox::Ask(nullptr, MB_YESNO, caption, GetUiText("wabsync_query_deleteall")); },
+             QMessageBox::Question},
+        };
+        // A progress window runs, as while an import or export ends.
+        HMessageBox::SetSystemModal(true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.picture + suffix);
+            QMessageBox::Icon shown = QMessageBox::NoIcon;
+            QObject answerer;
+            std::function<void()> answer = [&] {
+                QMessageBox* box = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible())
+                        box = candidate;
+                if (!box) {
+                    QTimer::singleShot(0, &answerer, answer);
+                    return;
+                }
+                shown = box->icon();
+                box->grab().save(QString::fromStdString(testsupport::screenshotFolder() + c.picture + suffix + ".png"));
+                box->buttons().front()->click();
+            };
+            QTimer::singleShot(0, &answerer, answer);
+            c.show();
+            EXPECT_EQ(shown, c.icon);
+        }
+        HMessageBox::SetSystemModal(false);
+    }
+    ::setenv("RUR_UNATTENDED", "1", 1);
+    SetUiTextLookup({});
 }
 
 TEST_F(SharedDialogsTest, MessageBoxButtonsSpeakTheProgramsLanguage)

@@ -8,6 +8,10 @@
 #include "platform/forms/wmessagebox.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
+#include "tests/support/screenshot_folder.h"
+
+#include <QPixmap>
+#include <QWidget>
 
 namespace searchtest {
 namespace {
@@ -112,14 +116,25 @@ TEST_F(GridChoosersTest, ChoosersListTheGridsHeadingsInTheCurrentLanguageAndStor
 {
     struct Case {
         bool german;
+        int pointSize;                      // 8 normal, 10 large: for the pictures
         std::vector<std::string> headings;  // of the columns below, as the grid heads them
     };
     const std::vector<std::string> names = {"Name", "First_Name", "DEFAULTPERSON", "Address_Type"};
-    for (const Case& c : {Case{true, {"Nachname", "Vorname", "Hauptansprechpartner", "Adress-Art"}},
-                          Case{false, {"Surname", "First name", "Main contact", "Address type"}}}) {
-        SCOPED_TRACE(c.german ? "German" : "English");
+    const std::vector<std::string> german = {"Nachname", "Vorname", "Hauptansprechpartner", "Adress-Art"};
+    const std::vector<std::string> english = {"Surname", "First name", "Main contact", "Address type"};
+    for (const Case& c : {Case{true, 8, german}, Case{false, 8, english}, Case{true, 10, german},
+                          Case{false, 10, english}}) {
+        const std::string suffix = std::string(c.german ? "_de" : "_en") + (c.pointSize == 10 ? "_large" : "");
+        SCOPED_TRACE(suffix);
         german_ = c.german;
         SearchForm& page = OpenPage();
+        const auto picture = [&](WDialog& dialog, const std::string& name) {
+            if (c.pointSize != 8)
+                dialog.SetFont(std::to_string(c.pointSize) + ".MS Sans Serif");
+            ProcessPendingEvents();
+            EXPECT_TRUE(dialog.GetWidget()->grab().save(
+                QString::fromStdString(testsupport::screenshotFolder() + name + suffix + ".png")));
+        };
         Choose<SearchColumns>(page, 10000, [&](SearchColumns& dialog) {
             const std::vector<std::string> shown = Items(dialog.lb_selected);
             const std::vector<std::string> stored = dialog.StoredEntries();
@@ -128,6 +143,7 @@ TEST_F(GridChoosersTest, ChoosersListTheGridsHeadingsInTheCurrentLanguageAndStor
                 ASSERT_NE(at, stored.end()) << names[i];
                 EXPECT_EQ(shown[static_cast<std::size_t>(at - stored.begin())], c.headings[i]) << names[i];
             }
+            picture(dialog, "grid_columns");
             dialog.EndDialog(0);
         });
         Choose<GridSorting>(page, 10001, [&](GridSorting& dialog) {
@@ -136,6 +152,7 @@ TEST_F(GridChoosersTest, ChoosersListTheGridsHeadingsInTheCurrentLanguageAndStor
             dialog.SetDescending();
             EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{c.headings[2] + " DESC"});
             EXPECT_EQ(dialog.StoredEntries(), std::vector<std::string>{"DEFAULTPERSON DESC"});
+            picture(dialog, "grid_sorting");
             dialog.EndDialog(0);
         });
         ClosePage();
