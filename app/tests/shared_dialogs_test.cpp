@@ -15,6 +15,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wclipboard.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/win/format_message.h"
 #include "tests/support/screenshot_folder.h"
 
 #include <QApplication>
@@ -96,7 +97,7 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
         };
         const std::string caption = GetUiText("contact_caption");
         const Case cases[] = {
-            {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, GetUiText("import_resultsucc")); },
+            {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, win::formatMessage(GetUiText("import_resultsucc"), {5})); },
              QMessageBox::Information},
             {"msgbox_error", [&] { HMessageBox::Error(nullptr, caption, GetUiText("search_expol_filewriteerror")); },
              QMessageBox::Critical},

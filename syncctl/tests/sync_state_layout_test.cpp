@@ -116,6 +116,13 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
             QCoreApplication::processEvents();
             const auto* table = rights.grid_rights->GetWidget()->findChild<QTableView*>();
             const QTableView* view = table ? table : qobject_cast<const QTableView*>(rights.grid_rights->GetWidget());
+            // ... inside the window, with the controls below it.
+            const WRect client = rights.GetClientRect();
+            for (WControl* control : rights.GetControls()) {
+                const WRect r = control->GetRect();
+                if (r.y + r.height > client.height)
+                    cutRights.push_back(control->GetName() + " lies below the window's edge");
+            }
             if (view) {
                 rows = view->model()->rowCount();
                 for (int row = 0; row < rows; ++row)
