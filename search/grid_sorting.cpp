@@ -7,6 +7,9 @@
 #include "platform/forms/wlists.h"
 #include "search/terms/search_term_texts.h"
 
+#include <algorithm>
+#include <cctype>
+
 
 GridSorting::GridSorting(ContactServices& services) : GridChooser(services)
 {
@@ -42,8 +45,9 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
             const int index = FindOffered(name);
             if (index < 0)
                 continue;  // a column the statement no longer has
-            // The heading stands for the column; the direction follows as stored.
-            lb_selected->AddItem(lb_available->GetItemText(index) + entry.substr(name.size()),
+            // The heading stands for the column; the stored direction follows it.
+            const std::string direction = EntryDirection(entry);
+            lb_selected->AddItem(lb_available->GetItemText(index) + (direction.empty() ? "" : " " + direction),
                                  lb_available->GetItemData(index));
             lb_available->RemoveItem(index);
         }
@@ -79,8 +83,10 @@ void GridSorting::SetDirection(const std::string& direction)
 
 std::string GridSorting::EntryDirection(const std::string& entry)
 {
+    std::string upper = entry;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
     for (const char* direction : {"ASC", "DESC"})
-        if (entry.ends_with(std::string(" ") + direction))
+        if (upper.ends_with(std::string(" ") + direction))
             return direction;
     return {};
 }

@@ -22,7 +22,7 @@ public:
     std::vector<std::string> StoredEntries() const override;
 
 private:
-    // "ASC" or "DESC" at the end of an entry, else nothing.
+    // "ASC" or "DESC" at the end of an entry (any case), else nothing.
     static std::string EntryDirection(const std::string& entry);
     bool GridSorting_Create(WObject* source, WEventData* data);
     bool btn_asc_Click(WObject* source, WEventData* data);
