@@ -84,7 +84,7 @@ Contact::~Contact()
         !ResetGridSettings(registryRoot_, productKey_, [this](std::string_view text, int level) {
             WriteDebugLog(text, level);
         }))
-        HMessageBox::Message(nullptr, GetUiText("contact_caption"), GetUiText("contact_dbrestore_regerror"));
+        HMessageBox::Error(nullptr, GetUiText("contact_caption"), GetUiText("contact_dbrestore_regerror"));
     // File attributes (archive, normal) have no meaning on this system: nothing to set.
     if (syncEnabled_.load())
         SyncStartUpload(false);
@@ -154,7 +154,7 @@ void Contact::checkRequiredFiles()
     const auto missing = startup::firstMissingFile(programDirectory_, startup::requiredFiles());
     if (!missing)
         return;
-    HMessageBox::Message(nullptr, startup::kCaption, startup::requiredFilesMissingText());
+    HMessageBox::Error(nullptr, startup::kCaption, startup::requiredFilesMissingText());
     WriteDebugLog(win::formatMessage("Contact::Contact - %1!s! is missing, terminating",
                                      {programDirectory_ + *missing}),
                   debuglog::kFatal);
@@ -260,13 +260,13 @@ void Contact::checkAddressDataSource()
                       debuglog::kError);
         endStart();
     case startup::DatabaseFileOutcome::Missing:
-        HMessageBox::Message(nullptr, startup::kCaption, startup::missingDatabaseText(check.path));
+        HMessageBox::Error(nullptr, startup::kCaption, startup::missingDatabaseText(check.path));
         WriteDebugLog(win::formatMessage("Contact::Contact - %1!s! is missing, terminating",
                                          {check.path}),
                       debuglog::kFatal);
         endStart();
     case startup::DatabaseFileOutcome::InUse:
-        HMessageBox::Message(nullptr, startup::kCaption, startup::databaseInUseText(check.path));
+        HMessageBox::Error(nullptr, startup::kCaption, startup::databaseInUseText(check.path));
         WriteDebugLog("Contact::Contact - database is in use, terminating", debuglog::kFatal);
         endStart();
     }

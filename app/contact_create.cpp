@@ -102,12 +102,12 @@ void Contact::probeRegistryAccess()
         WriteDebugLog("Contact::Contact_Create - no read access to the registry: " +
                           win::regLastError(),
                       debuglog::kFatal);
-        HMessageBox::Message(this, kProductCaption, kNoReadAccessText);
+        HMessageBox::Error(this, kProductCaption, kNoReadAccessText);
         endStart();
     }
     registryWritable_ = win::regHiveWritable(registryRoot_);
     if (!registryWritable_) {
-        HMessageBox::Message(this, kProductCaption, kNoWriteAccessText);
+        HMessageBox::Error(this, kProductCaption, kNoWriteAccessText);
         return;
     }
     // The set-up makes the product key; a store without it gets it here, as set-up would.
@@ -198,7 +198,7 @@ void Contact::readSyncClientId()
     if (syncEnabled_.load() && syncClientId_ == 0) {
         syncEnabled_ = false;
         WriteDebugLog("Contact::Contact_Create - sync error: client id invalid", debuglog::kError);
-        HMessageBox::Message(this, GetText(), GetUiText("contact_syncid_error"));
+        HMessageBox::Error(this, GetText(), GetUiText("contact_syncid_error"));
     }
     if (syncEnabled_.load())
         InitializeTempFileName(journalDirectory_, "SQL");

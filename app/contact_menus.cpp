@@ -8,6 +8,7 @@ namespace {
 
 constexpr unsigned kChecked = WMenuState::Checked;
 constexpr unsigned kDisabled = WMenuState::Disabled;
+constexpr unsigned kCheckable = WMenuState::Checkable;
 
 // Shorthands for the table below: a popup, a separator and an item.
 ContactMenuLine popup(int level, const char* german, const char* english)
@@ -71,11 +72,13 @@ std::vector<ContactMenuLine> makeLines()
 
         popup(1, "&Anzeige", "&View"),
         popup(2, "&Allgemein", "Gener&al"),
-        item(3, UsePersonalSettings, "&Pers\u00f6nliche Einstellungen benutzen", "Use &Personal Settings"),
+        {3, UsePersonalSettings, "&Pers\u00f6nliche Einstellungen benutzen", "Use &Personal Settings", kCheckable,
+         kCheckable},
         {3, UseGlobalSettings, "&Globale Einstellungen benutzen", "Use &Global Settings", kChecked, kChecked},
-        item(3, LargeFont, "g&ro\u00dfe Schrift", "&Large Font"),
-        item(3, NormalFont, "&normale Schrift", "&Normal Font"),
-        item(3, ShowFollowUpAtStart, "&Wiedervorlage beim Programstart anzeigen", "Show &Followup on program start"),
+        {3, LargeFont, "g&ro\u00dfe Schrift", "&Large Font", kCheckable, kCheckable},
+        {3, NormalFont, "&normale Schrift", "&Normal Font", kCheckable, kCheckable},
+        {3, ShowFollowUpAtStart, "&Wiedervorlage beim Programstart anzeigen", "Show &Followup on program start",
+         kCheckable, kCheckable},
         popup(2, "&Suchen", "&Search"),
         item(3, SearchColumns, "&Spalten w\u00e4hlen", "&Select Columns"),
         item(3, SearchSorting, "S&ortierung", "S&orting"),
@@ -87,8 +90,8 @@ std::vector<ContactMenuLine> makeLines()
         item(3, ReportColumns, "&Spalten w\u00e4hlen", "&Select Columns"),
         item(3, ReportSorting, "S&ortierung", "S&orting"),
         popup(2, "Spr&ache", "&Language"),
-        {3, English, "&Englisch", "&English", 0, kChecked},
-        {3, German, "&Deutsch", "&German", kChecked, 0},
+        {3, English, "&Englisch", "&English", kCheckable, kChecked},
+        {3, German, "&Deutsch", "&German", kChecked, kCheckable},
 
         popup(1, "&Einstellungen", "&Settings"),
         popup(2, "&Benutzer", "&User"),

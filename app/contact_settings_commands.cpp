@@ -46,18 +46,15 @@ std::string fontTextWithSize(const WFont& font, int pointSize)
 }
 
 // Runs one grid dialog over the owner with the grid's statement, name and language.
-// The search grid's columns show under their headings.
 template <class Dialog>
-void runChooser(WForm* owner, ContactServices& services, const std::string& sql, const contactmenu::GridCommand& grid,
+void runChooser(WForm* owner, ContactServices& services, const std::string& sql, const std::string& gridName,
                 int language, bool writable)
 {
     Dialog dialog(services);
     dialog.SetSQL(sql);
-    dialog.SetGridName(grid.gridName);
+    dialog.SetGridName(gridName);
     dialog.SetLanguage(language);
     dialog.SetRegistryWritable(writable);
-    if (grid.grid == contactmenu::Grid::Search)
-        dialog.SetColumnCaption(SearchColumnHeading);
     dialog.Create(owner);
 }
 
@@ -84,7 +81,7 @@ void Contact::saveLanguage(int primaryLanguage, const char* function)
         WriteDebugLog(std::string(function) + " - no registry folder, creating new folder", debuglog::kImportant);
         if (!registryWritable_ || product.create() != win::RegStatus::Ok) {
             WriteDebugLog(std::string(function) + " - cannot create registry folder " + keyName, debuglog::kError);
-            HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_language_nokey"), {keyName}));
+            HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_language_nokey"), {keyName}));
             return;
         }
     }
@@ -93,7 +90,7 @@ void Contact::saveLanguage(int primaryLanguage, const char* function)
         return;
     }
     WriteDebugLog(std::string(function) + " - error writing Language to registry, cannot save setting", debuglog::kError);
-    HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_language_novalue"), {"Language"}));
+    HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_language_novalue"), {"Language"}));
 }
 
 void Contact::menu_eng_ViewGeneralPersonal_Click()
@@ -125,7 +122,7 @@ void Contact::saveSettingsChoice(bool global)
         WriteDebugLog(function + " - no registry folder, creating new folder", debuglog::kImportant);
         if (!registryWritable_ || product.create() != win::RegStatus::Ok) {
             WriteDebugLog(function + " - cannot create registry folder " + keyName, debuglog::kError);
-            HMessageBox::Message(this, caption, win::formatMessage(GetUiText("contact_settings_nokey"), {keyName}));
+            HMessageBox::Error(this, caption, win::formatMessage(GetUiText("contact_settings_nokey"), {keyName}));
             return;
         }
     }
@@ -218,9 +215,9 @@ void Contact::runGridDialog(MenuCommand command)
     }
     const int language = language_.GetPrimaryLanguage();
     if (command == grid->columnsCommand)
-        runChooser<SearchColumns>(this, *this, sql + grid->noRowClause, *grid, language, registryWritable_);
+        runChooser<SearchColumns>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
     else
-        runChooser<GridSorting>(this, *this, sql + grid->noRowClause, *grid, language, registryWritable_);
+        runChooser<GridSorting>(this, *this, sql + grid->noRowClause, grid->gridName, language, registryWritable_);
 
     switch (grid->grid) {
     case contactmenu::Grid::Search:

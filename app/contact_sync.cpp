@@ -252,7 +252,7 @@ bool Contact::SyncStartUpload(bool atStartUp)
         return true;
     WriteDebugLog("Contact::SyncStartUpload - failed to start process for synchronization upload started: " + error,
                   debuglog::kError);
-    HMessageBox::Message(this, GetText(), "Could not start program 'rur.sync.exe'.\nReinstall rur.rorov");
+    HMessageBox::Error(this, GetText(), "Could not start program 'rur.sync.exe'.\nReinstall rur.rorov");
     switchSyncOff();
     return false;
 }

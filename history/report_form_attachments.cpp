@@ -60,11 +60,17 @@ std::string ReportForm::SelectAttachFile()
     dialog.SetTitle(GetUiText("report_file_button"));
     if (!folder.empty())
         dialog.SetInitialDirectory(folder);
+    // Any file can be attached: the dialog starts with every file in view, or with the kind
+    // attached last; Word documents stay one choice among the others.
+    const std::pair<std::string, std::string> word(GetUiText("report_wordfiles"), "*.doc");
+    const std::pair<std::string, std::string> all(GetUiText("report_allfiles"), "*.*");
     std::vector<std::pair<std::string, std::string>> filters;
-    if (!extension.empty() && "*" + extension != "*.doc" && "*" + extension != "*.DOC")
-        filters.emplace_back(extension + GetUiText("report_files"), "*" + extension);
-    filters.emplace_back("MS-WORD Documents", "*.doc");
-    filters.emplace_back(GetUiText("report_allfiles"), "*.*");
+    if (extension == ".doc" || extension == ".DOC")
+        filters = {word, all};
+    else if (!extension.empty())
+        filters = {{extension + GetUiText("report_files"), "*" + extension}, all, word};
+    else
+        filters = {all, word};
     dialog.SetFilters(filters);
     return dialog.OpenFile() ? dialog.GetFileName() : std::string();
 }

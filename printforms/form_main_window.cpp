@@ -8,6 +8,7 @@
 #include "printforms/core/form_ini_write.h"
 #include "printforms/form_about_window.h"
 #include "printforms/form_printing.h"
+#include "printforms/form_screen_fit.h"
 #include "printforms/form_settings_window.h"
 #include "printforms/form_view.h"
 
@@ -20,6 +21,8 @@
 #include <QMenuBar>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QToolBar>
 
@@ -60,6 +63,14 @@ void ShowErrorBox(const std::string& text)
     WMessageBox::Message(nullptr, "Fehler", text, MB_OK | MB_ICONERROR);
 }
 
+// The room of the form below the menu and tools: as large as the form, scrolling only where
+// the screen leaves the window smaller.
+class FormMainWindow::FormArea : public QScrollArea {
+public:
+    explicit FormArea(QWidget* parent) : QScrollArea(parent) { setFrameShape(QFrame::NoFrame); }
+    QSize sizeHint() const override { return widget() ? widget()->size() : QScrollArea::sizeHint(); }
+};
+
 FormMainWindow::FormMainWindow(const formcore::FormLog& log, const formcore::FormFolders& folders,
                                FormPrinters printers, const formcore::FormStart& start, FormMainHooks hooks)
     : QMainWindow(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -75,6 +86,8 @@ FormMainWindow::FormMainWindow(const formcore::FormLog& log, const formcore::For
     setWindowIcon(QIcon(ProgramPicture(32)));
     setFont(QFont(QStringLiteral("Arial"), QApplication::font().pointSize()));
     buildMenusAndTools();
+    formArea_ = new FormArea(this);
+    setCentralWidget(formArea_);
 
     log_.Log(formcore::kLogTrace, "TFormMain.FormCreate", "");
     log_.Log(formcore::kLogTrace, start.standardForm ? "Loading standardform"
@@ -146,9 +159,9 @@ QAction* FormMainWindow::action(const QString& text) const
 void FormMainWindow::LoadForm(const std::string& dataPath, const std::string& templatePath)
 {
     log_.Log(formcore::kLogTrace, "TFormMain.LoadForm", dataPath + ", " + templatePath);
-    // The window deletes the form it replaces.
+    // The form area deletes the form it replaces.
     view_ = new FormView(log_, folders_, this);
-    setCentralWidget(view_);
+    formArea_->setWidget(view_);
     view_->LoadFromFile(templatePath, dataPath);
     setWindowTitle(QString::fromStdString("rur.form - " + view_->form().formName()));
     updateRecordLabel();
@@ -161,7 +174,29 @@ void FormMainWindow::fitToForm()
     setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     adjustSize();
-    setFixedSize(sizeHint());
+    formSize_ = sizeHint();
+    placeOnScreen();
+}
+
+void FormMainWindow::placeOnScreen()
+{
+    // The whole form where the screen has room for it; else the window takes what the screen
+    // offers and the form scrolls inside it. The frame counts once the window has one.
+    QSize size = formSize_;
+    if (const QScreen* shownOn = screen() ? screen() : QGuiApplication::primaryScreen()) {
+        const QSize frameExtra = frameGeometry().size() - geometry().size();
+        const QRect placed =
+            FitOnScreen(QRect(frameGeometry().topLeft(), size + frameExtra), shownOn->availableGeometry());
+        size = placed.size() - frameExtra;
+        move(placed.topLeft());
+    }
+    setFixedSize(size);
+}
+
+void FormMainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    placeOnScreen();
 }
 
 void FormMainWindow::restorePrinter()

@@ -67,12 +67,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildMenusAndTools();
     void restorePrinter();
     void updateRecordLabel();
+    // The window as large as the form with menu and tools, but whole on its screen.
     void fitToForm();
+    void placeOnScreen();
     void chooseForm();
     void chooseData();
     // Runs a command: a fatal error shows its box and ends the program, any other error is
@@ -86,6 +89,9 @@ private:
     FormPrinters printers_;
     FormMainHooks hooks_;
     std::unique_ptr<QPrinter> printer_;
+    class FormArea;
+    FormArea* formArea_ = nullptr;
+    QSize formSize_;  // the window's size with the whole form
     FormView* view_ = nullptr;
     QLabel* recordLabel_ = nullptr;
     FormSettingsWindow* settings_ = nullptr;

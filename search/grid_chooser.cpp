@@ -5,6 +5,7 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "platform/win/case_fold.h"
+#include "search/column_heading.h"
 #include "search/search_form.h"
 #include "search/terms/search_term_texts.h"
 
@@ -67,28 +68,33 @@ bool GridChooser::OfferColumns(const std::string& ownerFunction)
     auto offered = OfferedColumns(ownerFunction);
     if (!offered)
         return false;
-    offered_.clear();
-    for (const std::string& name : *offered) {
-        offered_.emplace_back(name, caption_ ? caption_(name) : name);
-        lb_available->AddItem(offered_.back().second);
-    }
+    columns_ = std::move(*offered);
+    for (std::size_t c = 0; c < columns_.size(); ++c)
+        lb_available->AddItem(Heading(static_cast<int>(c)), static_cast<std::int64_t>(c));
     return true;
 }
 
-std::string GridChooser::CaptionOf(const std::string& name) const
+std::string GridChooser::Heading(int column) const
 {
-    for (const auto& [offeredName, caption] : offered_)
-        if (win::compareFolded(offeredName, name) == 0)
-            return caption;
-    return name;
+    return column >= 0 && column < static_cast<int>(columns_.size())
+               ? ColumnHeading(columns_[static_cast<std::size_t>(column)])
+               : std::string();
 }
 
-std::string GridChooser::NameOf(const std::string& caption) const
+std::string GridChooser::ColumnName(const WListBox* list, int index) const
 {
-    for (const auto& [name, offeredCaption] : offered_)
-        if (offeredCaption == caption)
-            return name;
-    return caption;
+    const std::int64_t column = index >= 0 && index < list->GetCount() ? list->GetItemData(index) : -1;
+    return column >= 0 && column < static_cast<std::int64_t>(columns_.size())
+               ? columns_[static_cast<std::size_t>(column)]
+               : std::string();
+}
+
+int GridChooser::FindOffered(const std::string& name) const
+{
+    for (int i = 0; i < lb_available->GetCount(); ++i)
+        if (!name.empty() && win::compareFolded(ColumnName(lb_available, i), name) == 0)
+            return i;
+    return -1;
 }
 
 void GridChooser::SelectFirstEntries()
@@ -97,23 +103,15 @@ void GridChooser::SelectFirstEntries()
     lb_selected->SetSelected(lb_selected->GetCount() > 0 ? 0 : -1);
 }
 
-std::optional<std::string> GridChooser::TakeSelected(WListBox* list)
+std::optional<GridChooser::Entry> GridChooser::TakeSelected(WListBox* list)
 {
     const int selected = list->GetSelected();
     if (selected < 0)
         return std::nullopt;
-    std::string text = list->GetItemText(selected);
+    Entry entry{list->GetItemText(selected), static_cast<int>(list->GetItemData(selected))};
     list->RemoveItem(selected);
     list->SetSelected(std::min(selected, list->GetCount() - 1));
-    return text;
-}
-
-std::vector<std::string> GridChooser::ChosenEntries() const
-{
-    std::vector<std::string> entries;
-    for (int i = 0; i < lb_selected->GetCount(); ++i)
-        entries.push_back(lb_selected->GetItemText(i));
-    return entries;
+    return entry;
 }
 
 std::optional<search::GridLayoutSettings> GridChooser::Settings() const
@@ -124,39 +122,42 @@ std::optional<search::GridLayoutSettings> GridChooser::Settings() const
                                       gridName_, language_, writable_);
 }
 
-void GridChooser::InsertBehindSelection(WListBox* list, const std::string& text)
+void GridChooser::InsertBehindSelection(WListBox* list, const Entry& entry)
 {
     const int selected = list->GetSelected();
-    const int index = list->InsertItem(selected < 0 ? list->GetCount() : selected + 1, text);
+    const int index = list->InsertItem(selected < 0 ? list->GetCount() : selected + 1, entry.text, entry.column);
     list->SetSelected(index);
 }
 
-void GridChooser::InsertSorted(WListBox* list, const std::string& text)
+void GridChooser::InsertSorted(WListBox* list, int column)
 {
+    const std::string text = Heading(column);
     int index = 0;
     while (index < list->GetCount() && win::compareFolded(list->GetItemText(index), text) <= 0)
         ++index;
-    list->SetSelected(list->InsertItem(index, text));
+    list->SetSelected(list->InsertItem(index, text, column));
 }
 
 void GridChooser::MoveUp()
 {
-    const int selected = lb_selected->GetSelected();
-    if (selected <= 0)
-        return;
-    const std::string text = lb_selected->GetItemText(selected);
-    lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(lb_selected->InsertItem(selected - 1, text));
+    MoveSelected(-1);
 }
 
 void GridChooser::MoveDown()
 {
+    MoveSelected(1);
+}
+
+void GridChooser::MoveSelected(int step)
+{
     const int selected = lb_selected->GetSelected();
-    if (selected < 0 || selected + 1 >= lb_selected->GetCount())
+    const int target = selected + step;
+    if (selected < 0 || target < 0 || target >= lb_selected->GetCount())
         return;
     const std::string text = lb_selected->GetItemText(selected);
+    const std::int64_t column = lb_selected->GetItemData(selected);
     lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(lb_selected->InsertItem(selected + 1, text));
+    lb_selected->SetSelected(lb_selected->InsertItem(target, text, column));
 }
 
 void GridChooser::SetTextFromTag(WWindow* window, const std::string& tag)

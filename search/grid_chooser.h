@@ -2,16 +2,16 @@
 // passes its base statement (which finds no row) and its language; the dialog offers the
 // statement's result columns from the fifth on, edits two lists, and writes the grid's user
 // layout in the registry. The caller lays its grid out again afterwards, whatever was chosen.
+// The lists show each column by the heading the grid shows over it; every entry keeps the
+// number of its result column as its data, and what is stored names the columns themselves.
 #pragma once
 
 #include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
 #include "search/terms/grid_layout.h"
 
-#include <functional>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 class ContactServices;
@@ -30,9 +30,6 @@ public:
     bool SetLanguage(int primaryLanguage) { language_ = primaryLanguage == 7 ? 7 : 9; return true; }
     // Whether the settings key may be written (the program's registry access mask).
     void SetRegistryWritable(bool writable) { writable_ = writable; }
-    // How the lists show a result column: the heading its grid gives it in the program's
-    // language. Without one the lists show the column names; what is stored are always names.
-    void SetColumnCaption(std::function<std::string(const std::string& name)> caption) { caption_ = std::move(caption); }
 
     // Runs the dialog modally; the main window owns it when owner is null.
     int Create(WForm* owner);
@@ -57,6 +54,12 @@ public:
     virtual void RemoveColumn() = 0;
     virtual bool Save() = 0;
 
+    // The entries of the right list as they are stored: column names ("Name"), for the sort
+    // chooser with their direction ("Name DESC").
+    virtual std::vector<std::string> StoredEntries() const = 0;
+    // The result-column name of an entry of either list.
+    std::string ColumnName(const WListBox* list, int index) const;
+
 protected:
     // Names the dialog and its query and gives it the fixed size both choosers have.
     void SetUpForm(const std::string& name, const std::string& caption);
@@ -69,21 +72,25 @@ protected:
     search::LogWriter Logger() const;
     // Fills the left list with the offered columns; false when the statement does not open.
     bool OfferColumns(const std::string& ownerFunction);
+    // The entry of the left list that offers the named column (any case), or -1.
+    int FindOffered(const std::string& name) const;
+    // The heading of the offered column with that number.
+    std::string Heading(int column) const;
     // Selects the first entry of each list, or none in an empty one.
     void SelectFirstEntries();
+    // An entry of a list: its text and the number of its column.
+    struct Entry {
+        std::string text;
+        int column = -1;
+    };
     // Removes the selected entry of the list, selects the entry now in its place (or the last
-    // one) and returns the removed text; nothing without a selection.
-    static std::optional<std::string> TakeSelected(WListBox* list);
-    // The texts of the right list, top to bottom.
-    std::vector<std::string> ChosenEntries() const;
-    // The text the lists show for an offered column, and the column of a text they show (the
-    // text itself when no offered column shows it).
-    std::string CaptionOf(const std::string& name) const;
-    std::string NameOf(const std::string& caption) const;
-    // Inserts the text just behind the selected entry of the list, or at its end, and selects it.
-    static void InsertBehindSelection(WListBox* list, const std::string& text);
-    // Inserts the text where alphabetical order puts it (without regard to case) and selects it.
-    static void InsertSorted(WListBox* list, const std::string& text);
+    // one) and returns the removed entry; nothing without a selection.
+    static std::optional<Entry> TakeSelected(WListBox* list);
+    // Inserts the entry just behind the selected entry of the list, or at its end, and selects it.
+    static void InsertBehindSelection(WListBox* list, const Entry& entry);
+    // Inserts the column under its heading where alphabetical order puts it (without regard to
+    // case) and selects it.
+    void InsertSorted(WListBox* list, int column);
     // Registers with the main window and connects the shared buttons and double clicks; the
     // texts come from the tags tagPrefix + "_caption", "_available", "_selected", "_add", "_del",
     // "_up", "_down" and "_save".
@@ -94,6 +101,8 @@ protected:
     WQuery query_search;
 
 private:
+    // Moves the selected entry of the right list by step places, when there is room.
+    void MoveSelected(int step);
     bool Unregister(WObject* source, WEventData* data);
     bool btn_up_Click(WObject* source, WEventData* data);
     bool btn_down_Click(WObject* source, WEventData* data);
@@ -102,10 +111,9 @@ private:
     bool btn_save_Click(WObject* source, WEventData* data);
 
     ContactServices& services_;
+    std::vector<std::string> columns_;  // the offered result columns, by number
     std::string sql_;
     std::string gridName_;
     int language_ = 9;
     bool writable_ = true;
-    std::function<std::string(const std::string&)> caption_;
-    std::vector<std::pair<std::string, std::string>> offered_;  // name and caption of each offered column
 };

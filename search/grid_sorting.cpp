@@ -7,25 +7,9 @@
 #include "platform/forms/wlists.h"
 #include "search/terms/search_term_texts.h"
 
+#include <algorithm>
+#include <cctype>
 
-namespace {
-
-// A sort entry as the lists show it: the column's caption, then a blank and the direction
-// unless the entry was stored without one.
-struct ShownSortEntry {
-    std::string caption;
-    std::string direction;
-};
-
-ShownSortEntry splitShownEntry(const std::string& text)
-{
-    for (const std::string direction : {"ASC", "DESC"})
-        if (text.size() > direction.size() && text.ends_with(" " + direction))
-            return {text.substr(0, text.size() - direction.size() - 1), direction};
-    return {text, ""};
-}
-
-}  // namespace
 
 GridSorting::GridSorting(ContactServices& services) : GridChooser(services)
 {
@@ -57,11 +41,14 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
         return false;
     if (auto settings = Settings()) {
         for (const std::string& entry : settings->ReadSortEntries()) {
-            const std::string column = search::SortEntryColumn(entry);
-            const int index = lb_available->FindText(CaptionOf(column));
+            const std::string name = search::SortEntryColumn(entry);
+            const int index = FindOffered(name);
             if (index < 0)
                 continue;  // a column the statement no longer has
-            lb_selected->AddItem(lb_available->GetItemText(index) + entry.substr(column.size()));
+            // The heading stands for the column; the stored direction follows it.
+            const std::string direction = EntryDirection(entry);
+            lb_selected->AddItem(lb_available->GetItemText(index) + (direction.empty() ? "" : " " + direction),
+                                 lb_available->GetItemData(index));
             lb_available->RemoveItem(index);
         }
     }
@@ -71,14 +58,14 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
 
 void GridSorting::AddColumn()
 {
-    if (const auto name = TakeSelected(lb_available))
-        InsertBehindSelection(lb_selected, *name + " ASC");
+    if (const auto entry = TakeSelected(lb_available))
+        InsertBehindSelection(lb_selected, {entry->text + " ASC", entry->column});
 }
 
 void GridSorting::RemoveColumn()
 {
     if (const auto entry = TakeSelected(lb_selected))
-        InsertSorted(lb_available, splitShownEntry(*entry).caption);
+        InsertSorted(lb_available, entry->column);
 }
 
 void GridSorting::SetDirection(const std::string& direction)
@@ -86,11 +73,32 @@ void GridSorting::SetDirection(const std::string& direction)
     const int selected = lb_selected->GetSelected();
     if (selected < 0)
         return;
-    const ShownSortEntry entry = splitShownEntry(lb_selected->GetItemText(selected));
-    if (entry.direction == direction)
+    const std::string entry = lb_selected->GetItemText(selected);
+    if (EntryDirection(entry) == direction)
         return;
+    const auto column = static_cast<int>(lb_selected->GetItemData(selected));
     lb_selected->RemoveItem(selected);
-    lb_selected->SetSelected(lb_selected->InsertItem(selected, entry.caption + " " + direction));
+    lb_selected->SetSelected(lb_selected->InsertItem(selected, Heading(column) + " " + direction, column));
+}
+
+std::string GridSorting::EntryDirection(const std::string& entry)
+{
+    std::string upper = entry;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    for (const char* direction : {"ASC", "DESC"})
+        if (upper.ends_with(std::string(" ") + direction))
+            return direction;
+    return {};
+}
+
+std::vector<std::string> GridSorting::StoredEntries() const
+{
+    std::vector<std::string> entries;
+    for (int i = 0; i < lb_selected->GetCount(); ++i) {
+        const std::string direction = EntryDirection(lb_selected->GetItemText(i));
+        entries.push_back(ColumnName(lb_selected, i) + (direction.empty() ? "" : " " + direction));
+    }
+    return entries;
 }
 
 void GridSorting::SetAscending()
@@ -111,12 +119,7 @@ bool GridSorting::Save()
                != IDYES)
         return false;
     if (auto settings = Settings()) {
-        std::vector<std::string> entries;
-        for (const std::string& text : ChosenEntries()) {
-            const ShownSortEntry entry = splitShownEntry(text);
-            entries.push_back(NameOf(entry.caption) + (entry.direction.empty() ? "" : " " + entry.direction));
-        }
-        if (!settings->SaveSortEntries(entries, Logger()))
+        if (!settings->SaveSortEntries(StoredEntries(), Logger()))
             Log("GridSorting::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);

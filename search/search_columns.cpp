@@ -33,10 +33,10 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
         return false;
     if (auto settings = Settings()) {
         for (const std::string& name : settings->ReadShownColumnNames()) {
-            const int index = name.empty() ? -1 : lb_available->FindText(CaptionOf(name));
+            const int index = FindOffered(name);
             if (index < 0)
                 continue;  // a column the statement no longer has
-            lb_selected->AddItem(lb_available->GetItemText(index));
+            lb_selected->AddItem(lb_available->GetItemText(index), lb_available->GetItemData(index));
             lb_available->RemoveItem(index);
         }
     }
@@ -46,14 +46,14 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
 
 void SearchColumns::AddColumn()
 {
-    if (const auto name = TakeSelected(lb_available))
-        InsertBehindSelection(lb_selected, *name);
+    if (const auto entry = TakeSelected(lb_available))
+        InsertBehindSelection(lb_selected, *entry);
 }
 
 void SearchColumns::RemoveColumn()
 {
-    if (const auto name = TakeSelected(lb_selected))
-        InsertSorted(lb_available, *name);
+    if (const auto entry = TakeSelected(lb_selected))
+        InsertSorted(lb_available, entry->column);
 }
 
 bool SearchColumns::Save()
@@ -64,12 +64,17 @@ bool SearchColumns::Save()
         return false;
     }
     if (auto settings = Settings()) {
-        std::vector<std::string> names;
-        for (const std::string& caption : ChosenEntries())
-            names.push_back(NameOf(caption));
-        if (!settings->SaveUserColumns(names, Logger()))
+        if (!settings->SaveUserColumns(StoredEntries(), Logger()))
             Log("SearchColumns::btn_save_Click - Writing to registry failed", 1);
     }
     EndDialog(1);
     return true;
+}
+
+std::vector<std::string> SearchColumns::StoredEntries() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < lb_selected->GetCount(); ++i)
+        names.push_back(ColumnName(lb_selected, i));
+    return names;
 }

@@ -13,6 +13,7 @@ public:
     void RemoveColumn() override;
     // False (and the dialog stays open) when no column is chosen.
     bool Save() override;
+    std::vector<std::string> StoredEntries() const override;
 
 private:
     bool SearchColumns_Create(WObject* source, WEventData* data);

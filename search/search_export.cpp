@@ -53,7 +53,7 @@ private:
 
 }  // namespace
 
-std::optional<std::string> SearchForm::ChooseExportFile(bool saveKind)
+std::optional<std::string> SearchForm::ChooseExportFile()
 {
     HFileDialog dialog;
     dialog.SetOwner(this);
@@ -61,7 +61,9 @@ std::optional<std::string> SearchForm::ChooseExportFile(bool saveKind)
                        {GetUiText("search_expol_title2"), "*.txt"},
                        {GetUiText("search_expol_title3"), "*.*"}});
     dialog.SetFlags(OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER);
-    if (!(saveKind ? dialog.SaveFile() : dialog.OpenFile()))
+    // Both exports write the file: the save kind, with its Save button and the question
+    // before an existing file is replaced.
+    if (!dialog.SaveFile())
         return std::nullopt;
     std::optional<std::string> path = searchexport::ExportTargetPath(dialog.GetFileName(), dialog.GetFilterIndex());
     if (!path)
@@ -71,7 +73,7 @@ std::optional<std::string> SearchForm::ChooseExportFile(bool saveKind)
 
 bool SearchForm::ExportOutlook(ContactServices& services)
 {
-    const std::optional<std::string> path = ChooseExportFile(false);
+    const std::optional<std::string> path = ChooseExportFile();
     if (!path)
         return false;
     const std::string separator = apptext::GetListSeparator();
@@ -83,7 +85,7 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     // Every outcome leaves the file; until the rows are read it holds the header line only.
     const auto headerOnly = [&] { return searchexport::WriteExportFile(*path, header + "\r\n"); };
     if (!headerOnly()) {
-        ShowBox("search_caption", "search_expol_fileopenerror");
+        ShowError("search_caption", "search_expol_fileopenerror");
         return false;
     }
     const std::optional<std::string> statement = searchexport::OutlookExportStatement(query_search.GetSQL());
@@ -121,7 +123,7 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     progress.Finish();
     if (!written) {
         headerOnly();
-        ShowBox("search_caption", "search_expol_filewriteerror");
+        ShowError("search_caption", "search_expol_filewriteerror");
         return false;
     }
     ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {body.rows}));
@@ -155,7 +157,7 @@ bool SearchForm::ExportText(ContactServices& services)
     if (!opened) {
         progress.Finish();
         services.WriteDebugLog(std::string(kName) + " - failed to open query object, SQL = " + *statement, 1);
-        ShowBox("search_caption", "search_exp_queryfail");
+        ShowError("search_caption", "search_exp_queryfail");
         return false;
     }
     const std::int64_t rows = query_print.GetRowCount();
@@ -166,7 +168,7 @@ bool SearchForm::ExportText(ContactServices& services)
         ShowBox("search_caption", "search_nothingtoexport");
         return false;
     }
-    const std::optional<std::string> path = ChooseExportFile(true);
+    const std::optional<std::string> path = ChooseExportFile();
     if (!path) {
         query_print.Close();
         return false;
@@ -187,7 +189,7 @@ bool SearchForm::ExportText(ContactServices& services)
     const bool written = searchexport::WriteExportFile(*path, body.text);
     writing.Finish();
     if (!written) {
-        ShowBox("search_caption", "search_expol_filewriteerror");
+        ShowError("search_caption", "search_expol_filewriteerror");
         services.WriteDebugLog(std::string(kName) + " - WriteFile failed", 1);
         return false;
     }

@@ -2,6 +2,8 @@
 // cursor and the page's handlers.
 #include "search/search_form.h"
 
+#include "search/column_heading.h"
+
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
 #include "base/ui/hmessagebox.h"
@@ -50,17 +52,6 @@ std::optional<std::string> LoadedText(const std::string& tag)
 
 }  // namespace
 
-std::string SearchColumnHeading(const std::string& name)
-{
-    if (name.empty())
-        return name;
-    if (auto caption = LoadedText("searchgrid_" + name))
-        return *caption;
-    std::string heading = name;
-    std::replace(heading.begin(), heading.end(), '_', ' ');
-    return heading;
-}
-
 SearchReadGuard::SearchReadGuard(WQuery& query)
 {
     WTransaction* transaction = query.GetTransaction();
@@ -102,6 +93,11 @@ void SearchForm::ShowMessage(const std::string& caption, const std::string& text
 void SearchForm::ShowBox(const std::string& captionTag, const std::string& textTag)
 {
     ShowMessage(GetUiText(captionTag), GetUiText(textTag));
+}
+
+void SearchForm::ShowError(const std::string& captionTag, const std::string& textTag)
+{
+    HMessageBox::Error(nullptr, GetUiText(captionTag), GetUiText(textTag));
 }
 
 std::optional<win::RegistryKey> SearchForm::SettingsKey() const
@@ -406,7 +402,7 @@ void SearchForm::FillGrid()
         grid_search_address->Clear();
     // The binding titles each column with its result-column name; the user reads captions.
     for (int c = 0; c < grid_search_address->GetColumnCount(); ++c)
-        grid_search_address->SetColumnTitle(c, SearchColumnHeading(grid_search_address->GetColumnTitle(c)));
+        grid_search_address->SetColumnTitle(c, ColumnHeading(grid_search_address->GetColumnTitle(c)));
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_search_address->GetColumnCount(); ++c)
         grid_search_address->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
     bInSearch = wasInSearch;
@@ -628,7 +624,6 @@ void SearchForm::RunChooser()
     chooser.SetSQL(BaseGridStatement());
     chooser.SetGridName(kGridName);
     chooser.SetLanguage(language_);
-    chooser.SetColumnCaption(SearchColumnHeading);
     chooser.SetRegistryWritable(RegistryWritable());
     chooser.Create(this);
     UpdateGrid();

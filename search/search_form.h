@@ -113,10 +113,6 @@ private:
     bool Destroyed(WObject* source, WEventData* data);
 };
 
-// The heading of a search result column in the program's language: its caption among the UI
-// texts ("searchgrid_" and the column name), else the name with blanks for its underscores.
-std::string SearchColumnHeading(const std::string& name);
-
 class SearchForm : public __SearchForm_Base, public ContactPage, private SearchTermHost {
 public:
     explicit SearchForm(ContactServices& services);
@@ -226,8 +222,10 @@ private:
     std::string BaseGridStatement() const;
     // Shows a box with an OK button over the page while the main window counts it as modal.
     void ShowBox(const std::string& captionTag, const std::string& textTag);
+    // The same for a failure: the box shows the error icon.
+    void ShowError(const std::string& captionTag, const std::string& textTag);
     // The export file the user names; nothing when the dialog was cancelled or the name refused.
-    std::optional<std::string> ChooseExportFile(bool saveKind);
+    std::optional<std::string> ChooseExportFile();
     // Runs a column or sort chooser for the search grid, then lays the grid out again.
     template <class Chooser>
     void RunChooser();

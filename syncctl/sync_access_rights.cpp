@@ -8,6 +8,9 @@
 #include "platform/forms/wlayout.h"
 #include "syncctl/file_access_rights.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 __SyncAccessRights_Base::__SyncAccessRights_Base()
 {
     SetName("SyncAccessRights");
@@ -130,4 +133,25 @@ void SyncAccessRights::showTable(const std::vector<tagHAccessRight>& table)
     grid_rights->Invalidate();
     lbl_filename->SetText(file_name);
     lbl_missing->Show(missing);
+    fitGridToRows();
+}
+
+void SyncAccessRights::fitGridToRows()
+{
+    const WRect grid = grid_rights->GetRect();
+    int grow = grid_rights->GetHeightForRows(grid_rights->GetRowCount()) - grid.height;
+    const WRect client = GetClientRect();
+    // The window stays on its screen: its title bar and frame take room there too.
+    constexpr int kFrameRoom = 40;
+    if (const WRect screen = GetScreenWorkArea(); screen.height > 0)
+        grow = std::min(grow, screen.height - kFrameRoom - client.height);
+    if (grow <= 0)
+        return;
+    grid_rights->SetRect({grid.x, grid.y, grid.width, grid.height + grow});
+    for (WControl* below : std::initializer_list<WControl*>{lbl_explanation, lbl_missing, btn_refresh, btn_close}) {
+        WRect place = below->GetRect();
+        place.y += grow;
+        below->SetRect(place);
+    }
+    SetClientSize(client.width, client.height + grow);
 }

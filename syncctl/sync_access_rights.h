@@ -60,6 +60,9 @@ private:
     bool btn_close_Click(WObject* source, WEventData* data);
     // Fills the grid from the table, with the file name and whether a needed right is missing.
     void showTable(const std::vector<tagHAccessRight>& table);
+    // Makes the grid and the window tall enough to show every row, as far as the screen has
+    // room; the controls below the grid move down with it.
+    void fitGridToRows();
 
     ContactServices& services_;
     bool registered_ = false;

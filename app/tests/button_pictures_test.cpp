@@ -1,7 +1,8 @@
 // The pictures the pages name are shipped: on an installation with the built images folder,
 // every picture button of the search, address, person, history and e-mail pages shows the
 // picture file its page names, and that file is in images/; buttons of one page whose pictures
-// look alike do the same thing (the three dial buttons, the two mail buttons of a person). The
+// look alike do the same thing (the three dial buttons, the two mail buttons of a person), and
+// each says what it does by its text or its tip in the page's language. The
 // file-type pictures of attachments and the pictures of the window and its menu are shipped too.
 // With an address shown, a picture of each page in German and English is written to
 // build/screenshots/ for a person to look at.
@@ -78,6 +79,9 @@ TEST_P(ButtonPicturesTest, EveryPictureAPageNamesIsShippedAndTellsItsButtonsApar
             EXPECT_EQ(file.rfind(images, 0), 0u) << name << ": " << file;
             ASSERT_TRUE(std::filesystem::exists(file)) << name << ": " << file << " is not shipped";
             EXPECT_FALSE(static_cast<QPushButton*>(control->GetWidget())->icon().isNull()) << name;
+            // A picture alone does not say what the button does: its text or its tip does.
+            const std::string says = control->GetText().empty() ? control->GetToolTip() : control->GetText();
+            EXPECT_FALSE(says.empty() || says.starts_with("???")) << name << " says nothing of what it does";
             const std::string content = testsupport::readFile(file);
             buttonsOfPicture[content].insert(name);
             filesOfPicture[content].insert(std::filesystem::path(file).filename().string());

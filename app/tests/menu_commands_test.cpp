@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
+
 
 #include <set>
 
@@ -284,6 +286,23 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     EXPECT_EQ(productKey().number("Language"), 7u);
     EXPECT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
     EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Suche");
+}
+
+TEST_F(MenuCommandsTest, OnlyTheOptionsOfBothMenusCarryACheckBox)
+{
+    create(false);
+    using enum MenuCommand;
+    const std::set<MenuCommand> options = {UsePersonalSettings, UseGlobalSettings, LargeFont, NormalFont,
+                                           ShowFollowUpAtStart, English, German};
+    for (WMenu* menu : {contact_->GetGermanMenu(), contact_->GetEnglishMenu()}) {
+        for (MenuCommand command : {LogOff, LogOn, Import, ExportSerialLetterText, Exit, SearchColumns, Users,
+                                    UsePersonalSettings, UseGlobalSettings, LargeFont, NormalFont,
+                                    ShowFollowUpAtStart, English, German}) {
+            WMenuItem* item = menu->FindItem(MenuId(command));
+            ASSERT_NE(item, nullptr) << MenuId(command);
+            EXPECT_EQ(item->GetAction()->isCheckable(), options.contains(command)) << MenuId(command);
+        }
+    }
 }
 
 TEST_F(MenuCommandsTest, FontCommandsResizeThePagesAndStoreTheSizeInTheSettingsKey)

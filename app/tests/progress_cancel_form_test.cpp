@@ -158,8 +158,8 @@ TEST_F(ProgressCancelFormTest, MessagesAreSystemModalOnlyWhileItRuns)
     HMessageBox::Message(nullptr, "Export", "after");
     const auto boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].flags, 0x1010u);
-    EXPECT_EQ(boxes[1].flags, MB_OK);
+    EXPECT_EQ(boxes[0].flags, MB_SYSTEMMODAL | MB_ICONINFORMATION | MB_OK);
+    EXPECT_EQ(boxes[1].flags, MB_ICONINFORMATION | MB_OK);
 }
 
 TEST_F(ProgressCancelFormTest, ClosedByTheIdleRestartItStillServesTheCallerUntilEnd)

@@ -15,6 +15,8 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wclipboard.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/win/format_message.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -52,6 +54,7 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_TRUE(HMessageBox::Message(nullptr, nullptr, "no caption: nothing shown"));
     HMessageBox::SetSystemModal(true);
     EXPECT_TRUE(HMessageBox::Message(nullptr, "caption", "during progress"));
+    EXPECT_TRUE(HMessageBox::Error(nullptr, "caption", "failed during progress"));
     EXPECT_FALSE(HMessageBox::Message(nullptr, "caption", nullptr));
     HMessageBox::SetSystemModal(false);
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO, nullptr, "no caption"), IDCANCEL);
@@ -59,15 +62,75 @@ TEST_F(SharedDialogsTest, MessageBoxStylesFollowTheSystemModalMode)
     EXPECT_EQ(HMessageBox::Ask(nullptr, MB_YESNO | MB_ICONQUESTION, "caption", "question"), IDNO);
 
     const auto boxes = TestDriver::GetMessageBoxes();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 4u);
     EXPECT_EQ(boxes[0].text, "plain");
-    EXPECT_EQ(boxes[0].flags, MB_OK);
+    EXPECT_EQ(boxes[0].flags, MB_OK | MB_ICONINFORMATION);
+    // During a progress window a box stays system-modal, and its icon still tells its kind.
     EXPECT_EQ(boxes[1].text, "during progress");
-    EXPECT_EQ(boxes[1].flags, 0x1010u);
-    EXPECT_EQ(boxes[2].flags, MB_YESNO | MB_ICONQUESTION);
+    EXPECT_EQ(boxes[1].flags, MB_SYSTEMMODAL | MB_ICONINFORMATION | MB_OK);
+    EXPECT_EQ(boxes[2].text, "failed during progress");
+    EXPECT_EQ(boxes[2].flags, 0x1010u);
+    EXPECT_EQ(boxes[3].flags, MB_YESNO | MB_ICONQUESTION);
     // The boxes counted in the main window, which made itself their host.
     EXPECT_EQ(GetModalHost(), contact_.get());
     EXPECT_EQ(contact_->GetModalCount(), 0);
+}
+
+TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWindow)
+{
+    WTransaction messages;
+    messages.SetDatabaseFile(program_ + "Database/Message.DB");
+    ASSERT_TRUE(messages.Connect());
+    // A real box, looked at and closed as a person would once it is open.
+    ::setenv("RUR_UNATTENDED", "0", 1);
+    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
+        const std::string suffix = language == apptext::DBMessage::kGerman ? "_de" : "_en";
+        apptext::DBMessage texts;
+        texts.SetTransaction(&messages);
+        texts.UpdateMessages(language);
+        ASSERT_TRUE(texts.IsLoaded());
+        SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+        struct Case {
+            const char* picture;
+            std::function<void()> show;
+            QMessageBox::Icon icon;
+        };
+        const std::string caption = GetUiText("contact_caption");
+        const Case cases[] = {
+            {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, win::formatMessage(GetUiText("import_resultsucc"), {5})); },
+             QMessageBox::Information},
+            {"msgbox_error", [&] { HMessageBox::Error(nullptr, caption, GetUiText("search_expol_filewriteerror")); },
+             QMessageBox::Critical},
+            {"msgbox_question", [&] { HMessageBox::Ask(nullptr, MB_YESNO, caption, GetUiText("wabsync_query_deleteall")); },
+             QMessageBox::Question},
+        };
+        // A progress window runs, as while an import or export ends.
+        HMessageBox::SetSystemModal(true);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.picture + suffix);
+            QMessageBox::Icon shown = QMessageBox::NoIcon;
+            QObject answerer;
+            std::function<void()> answer = [&] {
+                QMessageBox* box = nullptr;
+                for (QWidget* window : QApplication::topLevelWidgets())
+                    if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible())
+                        box = candidate;
+                if (!box) {
+                    QTimer::singleShot(0, &answerer, answer);
+                    return;
+                }
+                shown = box->icon();
+                box->grab().save(QString::fromStdString(testsupport::screenshotFolder() + c.picture + suffix + ".png"));
+                box->buttons().front()->click();
+            };
+            QTimer::singleShot(0, &answerer, answer);
+            c.show();
+            EXPECT_EQ(shown, c.icon);
+        }
+        HMessageBox::SetSystemModal(false);
+    }
+    ::setenv("RUR_UNATTENDED", "1", 1);
+    SetUiTextLookup({});
 }
 
 TEST_F(SharedDialogsTest, MessageBoxButtonsSpeakTheProgramsLanguage)

@@ -63,13 +63,16 @@ WForm* mainWindow()
 
 }  // namespace
 
-bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
+bool HMessageBox::Message(WForm* owner, const char* caption, const char* text, unsigned icon)
 {
+    icon &= MB_ICONMASK;
     if (systemModal_.load()) {
         if (!caption || !text)
             return false;
         ModalScope box;
-        showBox(owner, caption, text, MB_SYSTEMMODAL | MB_ICONHAND | MB_OK);
+        // System-modal so that it stays above the progress window; the icon still says what
+        // kind of message it is (a success is no error).
+        showBox(owner, caption, text, MB_SYSTEMMODAL | icon | MB_OK);
         return true;
     }
     ModalScope operation;
@@ -77,14 +80,14 @@ bool HMessageBox::Message(WForm* owner, const char* caption, const char* text)
         owner = mainWindow();
     if (caption && text) {
         ModalScope box;
-        showBox(owner, caption, text, MB_OK);
+        showBox(owner, caption, text, icon | MB_OK);
     }
     return true;
 }
 
-bool HMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text)
+bool HMessageBox::Message(WForm* owner, const std::string& caption, const std::string& text, unsigned icon)
 {
-    return Message(owner, caption.c_str(), text.c_str());
+    return Message(owner, caption.c_str(), text.c_str(), icon);
 }
 
 int HMessageBox::Ask(WForm* owner, unsigned style, const char* caption, const char* text)

@@ -15,10 +15,18 @@ class __HMessageBox_Base : public WMessageBox {};
 
 class HMessageBox : public __HMessageBox_Base {
 public:
-    // Shows caption and text with an OK button. A null caption or text shows nothing; a null
-    // owner means the main window. False only when the system-modal mode refused a null text.
-    static bool Message(WForm* owner, const char* caption, const char* text);
-    static bool Message(WForm* owner, const std::string& caption, const std::string& text);
+    // Shows caption and text with an OK button and the icon of the message's kind
+    // (MB_ICONINFORMATION, MB_ICONWARNING or MB_ICONERROR; information when not given). A null
+    // caption or text shows nothing; a null owner means the main window. False only when the
+    // system-modal mode refused a null text.
+    static bool Message(WForm* owner, const char* caption, const char* text, unsigned icon = MB_ICONINFORMATION);
+    static bool Message(WForm* owner, const std::string& caption, const std::string& text,
+                        unsigned icon = MB_ICONINFORMATION);
+    // The same for a message that tells of a failure: the error icon.
+    static bool Error(WForm* owner, const std::string& caption, const std::string& text)
+    {
+        return Message(owner, caption, text, MB_ICONERROR);
+    }
 
     // Asks with the message-box style (buttons, icon, modality) and returns the button pressed
     // (IDOK .. IDHELP, IDFAILED for a box that could not be shown); Cancel (2) without showing

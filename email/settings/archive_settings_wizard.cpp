@@ -50,7 +50,7 @@ EmailArchiveSettingsWizard::EmailArchiveSettingsWizard(ContactServices& services
       page5(hooks_.dialUp != nullptr ? *hooks_.dialUp : *platformDialUp_,
             [this](std::string_view text, int level) { log(std::string(text), level); },
             [this](const std::string&) {
-                HMessageBox::Message(this, GetUiText("hras_caption"), GetUiText("hras_hangupfailed"));
+                HMessageBox::Error(this, GetUiText("hras_caption"), GetUiText("hras_hangupfailed"));
             })
 {
     EmailArchiveSettingsPageBase* const pages[] = {&page1, &page2, &page3, &page4, &page5, &page6, &page7, &page8};

@@ -180,7 +180,7 @@ bool EmailArchiveStatus::btn_emailstate_start_Click(WObject*, WEventData*)
         return false;
     }
     if (!download_.Start(false))
-        HMessageBox::Message(this, GetText(), GetUiText("emailstate_startfailed"));
+        HMessageBox::Error(this, GetText(), GetUiText("emailstate_startfailed"));
     return false;
 }
 
@@ -202,7 +202,7 @@ bool EmailArchiveStatus::btn_emailstate_settings_Click(WObject*, WEventData*)
     }
     WForm* owner = services_.GetMainWindow();
     if (hooks_.runSettings(owner ? owner : this) && !download_.Start(false))
-        HMessageBox::Message(this, GetText(), GetUiText("emailstate_startfailed"));
+        HMessageBox::Error(this, GetText(), GetUiText("emailstate_startfailed"));
     return false;
 }
 

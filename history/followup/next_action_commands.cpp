@@ -115,13 +115,13 @@ void NextAction::ToggleShowAllLock()
     const win::RegistryKey key(services_.GetRegistryRoot(), services_.GetSettingsKey());
     if (!services_.IsRegistryWritable() || key.create() != win::RegStatus::Ok) {
         Log("NextAction::btn_nextaction_lock_Click - creating registry folder failed", 1);
-        HMessageBox::Message(this, GetText(), GetUiText("nextaction_failopenregistry"));
+        HMessageBox::Error(this, GetText(), GetUiText("nextaction_failopenregistry"));
         return;
     }
     if (answer == IDYES || answer == IDNO) {
         if (key.setText("NextActionShowAllEnabled", answer == IDYES ? "1" : "0") != win::RegStatus::Ok) {
             Log("NextAction::btn_nextaction_lock_Click - writing value NextActionShowAllEnabled failed", 1);
-            HMessageBox::Message(this, GetText(), GetUiText("nextaction_failwriteregistry"));
+            HMessageBox::Error(this, GetText(), GetUiText("nextaction_failwriteregistry"));
         } else {
             Log(answer == IDYES ? "NextAction::btn_nextaction_lock_Click - ShowAll fuer alle Benutzer freigegeben"
                                 : "NextAction::btn_nextaction_lock_Click - ShowAll fuer normale Benutzer gesperrt",

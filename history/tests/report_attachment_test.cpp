@@ -95,6 +95,30 @@ TEST_F(ReportAttachmentTest, EmptyFilesAdminModeAndSizeLimitsStopTheAttach)
     EXPECT_EQ(services_->written.size(), 1u);
 }
 
+TEST_F(ReportAttachmentTest, AttachDialogShowsEveryFileAndThenTheKindAttachedLast)
+{
+    const auto filtersShown = [] {
+        std::vector<std::string> shown;
+        for (const auto& dialog : TestDriver::GetFileDialogs())
+            for (const auto& [description, pattern] : dialog.filters)
+                shown.push_back(description + " " + pattern);
+        return shown;
+    };
+    // Nothing attached yet: every file is in view, Word documents are one more choice.
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({{makeFile("Angebot.pdf", "%PDF")}, 1});
+    page_->RunAttachCommand(historycore::kModeEmbed);
+    EXPECT_EQ(filtersShown(), (std::vector<std::string>{text("report_allfiles") + " *.*",
+                                                         text("report_wordfiles") + " *.doc"}));
+    // After the attach the kind chosen last comes first, every file right after it.
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({});
+    page_->RunAttachCommand(historycore::kModeEmbed);
+    EXPECT_EQ(filtersShown(), (std::vector<std::string>{".pdf" + text("report_files") + " *.pdf",
+                                                         text("report_allfiles") + " *.*",
+                                                         text("report_wordfiles") + " *.doc"}));
+}
+
 TEST_F(ReportAttachmentTest, DamagedDataAndUnsafeNamesKeepTheRowAndWriteNothingOutsideFiles)
 {
     const std::string good = historycore::CompressBytesToHex("geheim");

@@ -33,6 +33,7 @@ std::mutex queueMutex;
 std::deque<int> boxAnswers;
 std::vector<MessageBoxRecord> boxRecords;
 std::deque<FileDialogAnswer> fileAnswers;
+std::vector<FileDialogRecord> fileRecords;
 std::deque<std::function<void(WDialog*)>> dialogScripts;
 std::function<void(WDialog*)> dialogContinuation;
 
@@ -78,6 +79,11 @@ void QueueFileDialogAnswer(FileDialogAnswer answer) {
     fileAnswers.push_back(std::move(answer));
 }
 
+std::vector<FileDialogRecord> GetFileDialogs() {
+    std::lock_guard lock(queueMutex);
+    return fileRecords;
+}
+
 void QueueDialogScript(std::function<void(WDialog*)> script) {
     std::lock_guard lock(queueMutex);
     dialogScripts.push_back(std::move(script));
@@ -94,6 +100,7 @@ void Reset() {
     boxAnswers.clear();
     boxRecords.clear();
     fileAnswers.clear();
+    fileRecords.clear();
     dialogScripts.clear();
     focused = nullptr;
     focusedControl = nullptr;
@@ -238,6 +245,11 @@ std::optional<int> takeMessageBoxAnswer() {
 void recordMessageBox(MessageBoxRecord record) {
     std::lock_guard lock(queueMutex);
     boxRecords.push_back(std::move(record));
+}
+
+void recordFileDialog(FileDialogRecord record) {
+    std::lock_guard lock(queueMutex);
+    fileRecords.push_back(std::move(record));
 }
 
 std::optional<FileDialogAnswer> takeFileDialogAnswer() {

@@ -34,12 +34,22 @@ struct FileDialogAnswer {
     int filterIndex = 1;             // 1-based
 };
 
+// A file dialog as it was opened (shown or answered).
+struct FileDialogRecord {
+    bool save = false;  // the save kind: "Save" button and the overwrite question
+    std::string title;
+    std::vector<std::pair<std::string, std::string>> filters;
+    unsigned flags = 0;
+};
+
 // The next message box returns `button` (IDOK, IDYES, ...) without being shown.
 void QueueMessageBoxAnswer(int button);
 // The boxes shown (or answered) since the last Reset, oldest first.
 std::vector<MessageBoxRecord> GetMessageBoxes();
 // The next file dialog returns these files and filter index without being shown.
 void QueueFileDialogAnswer(FileDialogAnswer answer);
+// The file dialogs opened since the last Reset, oldest first.
+std::vector<FileDialogRecord> GetFileDialogs();
 // The next modal WDialog runs `script` once it is shown; the script drives the dialog and
 // ends it with EndDialog. When the script returns without ending an unattended dialog, the
 // dialog ends with 0.
@@ -81,6 +91,7 @@ namespace internal {
 std::optional<int> takeMessageBoxAnswer();
 void recordMessageBox(MessageBoxRecord record);
 std::optional<FileDialogAnswer> takeFileDialogAnswer();
+void recordFileDialog(FileDialogRecord record);
 std::function<void(WDialog*)> takeDialogScript();
 std::function<void(WDialog*)> takeDialogContinuation();
 }  // namespace internal

@@ -41,6 +41,7 @@ bool WFileDialog::run(bool save) {
         FireEvent(WEvent::FileTypeChange, &data);
     };
 
+    TestDriver::internal::recordFileDialog({save, title_, filters_, flags_});
     if (auto answer = TestDriver::internal::takeFileDialogAnswer()) {
         if (answer->filterIndex != startIndex) reportType(answer->filterIndex);
         for (auto& file : answer->files) files_.push_back(withDefaultExtension(file));

@@ -548,7 +548,11 @@ WRect WForm::DialogToPixels(const WRect& dialogUnits) const {
 
 void WForm::SetClientSize(int width, int height) {
     if (!IsCreated()) return;
-    GetWidget()->resize(width, height + menuHeightOf(GetWidget()));
+    QWidget* window = GetWidget();
+    const QSize size(width, height + menuHeightOf(window));
+    // A window of fixed size keeps a fixed size, the new one.
+    if (window->isWindow() && window->minimumSize() == window->maximumSize()) window->setFixedSize(size);
+    else window->resize(size);
 }
 
 WRect WForm::GetClientRect() const {

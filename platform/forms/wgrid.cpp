@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QTableView>
 
+#include <algorithm>
+
 QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(GetWidget()) : nullptr; }
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
@@ -153,4 +155,16 @@ void WGrid::SetSortIndicator(int column, bool ascending) {
     sortColumn_ = column;
     t->horizontalHeader()->setSortIndicatorShown(column >= 0);
     if (column >= 0) t->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+int WGrid::GetHeightForRows(int rows) const {
+    const QTableView* t = table();
+    if (!t) return 0;
+    int height = 2 * t->frameWidth();
+    if (!t->horizontalHeader()->isHidden())
+        height += std::max(t->horizontalHeader()->height(), t->horizontalHeader()->sizeHint().height());
+    const QHeaderView* lines = t->verticalHeader();
+    for (int row = 0; row < rows; ++row)
+        height += row < lines->count() ? lines->sectionSize(row) : lines->defaultSectionSize();
+    return height;
 }

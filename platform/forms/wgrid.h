@@ -62,6 +62,10 @@ public:
     void SetColumnList(const std::string& columns) { columnList_ = columns; }
     const std::string& GetColumnList() const { return columnList_; }
 
+    // The height in pixels the grid needs to show that many rows whole, with its title row and
+    // frame; for a window that sizes itself to its rows.
+    int GetHeightForRows(int rows) const;
+
     // Called before the Select handlers whenever the current row changes (the binding moves
     // its query there first, so that the handlers read the new row).
     void SetRowFollower(std::function<void(int row)> follower) { follower_ = std::move(follower); }

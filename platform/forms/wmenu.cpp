@@ -69,7 +69,7 @@ WMenuItem* WMenuItem::InsertItem(int position, const WMenuEntry& entry) {
             action->setSeparator(true);
             item->separator_ = true;
         } else {
-            action->setCheckable(true);
+            action->setCheckable(entry.state & (WMenuState::Checked | WMenuState::Checkable));
             action->setChecked(entry.state & WMenuState::Checked);
             action->setEnabled(!(entry.state & WMenuState::Disabled));
             action->setStatusTip(toQ(entry.hint));
@@ -112,7 +112,9 @@ void WMenuItem::triggered() {
 }
 
 void WMenuItem::SetChecked(bool on) {
-    if (qt_->action && !IsPopup()) qt_->action->setChecked(on);
+    if (!qt_->action || IsPopup() || separator_) return;
+    qt_->action->setCheckable(true);
+    qt_->action->setChecked(on);
 }
 
 bool WMenuItem::GetChecked() const { return qt_->action && qt_->action->isChecked(); }

@@ -21,6 +21,9 @@ class WMenu;
 namespace WMenuState {
 inline constexpr unsigned Checked = 1;
 inline constexpr unsigned Disabled = 2;
+// An item that can carry a check mark although it starts without one. Items without it and
+// without Checked are plain commands and show no check box until the program checks them.
+inline constexpr unsigned Checkable = 4;
 }  // namespace WMenuState
 
 // One line of a menu table. Level 1 lines are the menu's own entries, level n+1 lines belong
@@ -49,6 +52,7 @@ public:
     bool IsPopup() const;
     bool IsSeparator() const { return separator_; }
 
+    // Checking (or unchecking) an item makes it a check item from then on.
     void SetChecked(bool on);
     bool GetChecked() const;
     void Enable(bool on = true);

@@ -23,6 +23,11 @@ std::vector<int> MessageBoxButtons(unsigned flags) {
     }
 }
 
+unsigned MessageBoxIcon(unsigned flags) {
+    if (flags & MB_ICONMASK) return flags & MB_ICONMASK;
+    return (flags & 0xF) == MB_OK ? MB_ICONINFORMATION : MB_ICONQUESTION;
+}
+
 int MessageBoxDefaultButton(unsigned flags) {
     auto buttons = MessageBoxButtons(flags);
     std::size_t index = (flags & 0xF00) >> 8;
@@ -62,7 +67,7 @@ QMessageBox::StandardButton standardButton(int id) {
 }
 
 QMessageBox::Icon iconOf(unsigned flags) {
-    switch (flags & 0xF0) {
+    switch (MessageBoxIcon(flags)) {
     case MB_ICONHAND: return QMessageBox::Critical;
     case MB_ICONQUESTION: return QMessageBox::Question;
     case MB_ICONEXCLAMATION: return QMessageBox::Warning;

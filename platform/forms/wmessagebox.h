@@ -42,6 +42,12 @@ inline constexpr int IDCLOSE = 8;
 inline constexpr int IDHELP = 9;
 inline constexpr int IDFAILED = 10;  // a box that could not be shown, or an answer out of range
 
+inline constexpr unsigned MB_ICONMASK = 0xF0;
+
+// The icon a box of the style shows: the style's own icon; without one, a box that only tells
+// (OK alone) shows the information icon and a box that offers a choice the question icon.
+unsigned MessageBoxIcon(unsigned flags);
+
 // The buttons of a style, in the order they are shown.
 std::vector<int> MessageBoxButtons(unsigned flags);
 // The button a box of the style takes when Enter is pressed (or nobody is there to press).

@@ -7,6 +7,7 @@
 #include "printforms/form_about_window.h"
 #include "printforms/form_settings_window.h"
 #include "tests/support/screenshot_folder.h"
+#include "printforms/form_screen_fit.h"
 #include "printforms/form_view.h"
 
 #include <QAbstractButton>
@@ -14,7 +15,11 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QImage>
 #include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -77,7 +82,7 @@ TEST_P(FormWindowLayoutTest, MainWindowShowsTheWholeFormBelowMenuAndTools)
     window.MoveRecord(formprint::FormMainWindow::Move::Next);
     window.show();
     QApplication::processEvents();
-    const QRect form = window.view().geometry();
+    const QRect form(window.view().mapTo(&window, QPoint(0, 0)), window.view().size());
     EXPECT_EQ(form.size(), QSize(560, 330));
     EXPECT_TRUE(window.rect().contains(form)) << "the form is cut off";
     EXPECT_EQ(window.size(), window.minimumSize()) << "the window has a fixed size";
@@ -118,3 +123,52 @@ TEST_P(FormWindowLayoutTest, SettingsAndAboutWindowsShowTheirWholeTexts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, FormWindowLayoutTest, ::testing::Values(8, 10));
+
+TEST(FormScreenFit, AWindowLiesWholeOnTheAvailableAreaOfASmallScreen)
+{
+    // A screen of 640 x 450 with a panel of 30 pixels at its top.
+    const QRect available(0, 30, 640, 420);
+    struct Case {
+        const char* name;
+        QRect frame, placed;
+    } cases[] = {
+        {"fits as it is", {10, 40, 300, 200}, {10, 40, 300, 200}},
+        {"below the bottom edge: moved up", {10, 300, 300, 200}, {10, 250, 300, 200}},
+        {"right of the edge and under the panel: moved in", {500, 0, 300, 200}, {340, 30, 300, 200}},
+        {"taller than the screen: as tall as it", {0, 30, 600, 900}, {0, 30, 600, 420}},
+        {"larger both ways, off to the left", {-50, 100, 1000, 800}, {0, 30, 640, 420}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect placed = formprint::FitOnScreen(c.frame, available);
+        EXPECT_EQ(placed, c.placed);
+        EXPECT_TRUE(available.contains(placed));
+    }
+}
+
+TEST_F(FormWindowTest, AFormLargerThanTheScreenOpensInAWindowWholeOnItAndScrolls)
+{
+    QImage large(1600, 1200, QImage::Format_RGB32);
+    large.fill(Qt::white);
+    ASSERT_TRUE(large.save(QString::fromStdString(program_ + "images/gross.bmp"), "BMP"));
+    std::string ini = testsupport::readFile(program_ + "templates/standard.ini");
+    const std::size_t background = ini.find("Background=standard.bmp");
+    ASSERT_NE(background, std::string::npos);
+    ini.replace(background, std::string("Background=standard.bmp").size(), "Background=gross.bmp");
+    testsupport::writeFile(program_ + "templates/gross.ini", ini);
+
+    formprint::FormMainWindow& window = open({"three.csv", "gross.ini"});
+    window.show();
+    QApplication::processEvents();
+    const QRect available = window.screen()->availableGeometry();
+    ASSERT_LT(available.width(), 1600) << "the test needs a screen smaller than the form";
+    EXPECT_TRUE(available.contains(window.frameGeometry()))
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height() << " on "
+        << available.width() << "x" << available.height();
+    EXPECT_EQ(window.view().size(), QSize(1600, 1200)) << "the form keeps its size";
+    auto* area = qobject_cast<QScrollArea*>(window.centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_GT(area->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(area->verticalScrollBar()->maximum(), 0);
+    window.close();
+}

@@ -200,6 +200,11 @@ void AddressForm::SetLanguageTexts()
         {btn_address_newnextaction, "address_newnextaction_tip"},
         {btn_address_setowner, "address_ownership_tip"},
         {btn_address_www, "address_www_tip"},
+        {btn_address_print, "address_print_tip"},
+        {btn_address_printform, "address_printform_tip"},
+        {btn_address_phone1, "address_dial_tip"},
+        {btn_address_phone2, "address_dial_tip"},
+        {btn_address_mobile, "address_dial_tip"},
         {ch_address_private, "address_private_tip"},
         {tb_address_vatno, "address_vatno_tip"},
     };

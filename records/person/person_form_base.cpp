@@ -51,7 +51,8 @@ std::vector<WMenuEntry> editRangMenu(bool german)
     table.push_back(WMenuEntry::Separator(1));
     table.push_back(WMenuEntry::Item(1, 10003, german ? "&numerisch sortieren" : "Sort by &Number",
                                      WMenuState::Checked));
-    table.push_back(WMenuEntry::Item(1, 10004, german ? "&alphabetisch sortieren" : "Sort &alphabetically"));
+    table.push_back(WMenuEntry::Item(1, 10004, german ? "&alphabetisch sortieren" : "Sort &alphabetically",
+                                     WMenuState::Checkable));
     return table;
 }
 

@@ -8,6 +8,10 @@
 #include "platform/forms/wmessagebox.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
+#include "tests/support/screenshot_folder.h"
+
+#include <QPixmap>
+#include <QWidget>
 
 namespace searchtest {
 namespace {
@@ -51,11 +55,13 @@ protected:
 TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
 {
     SearchForm& page = OpenPage();
-    const std::vector<std::string> shownByDefault = GridTitles(page);
+    const std::string shownByDefault = page.grid_search_address->GetColumnList();
     Choose<SearchColumns>(page, 10000, [&shownByDefault](SearchColumns& dialog) {
-        // With no user layout yet the chooser starts from what the grid shows: the default
-        // layout, each column under the heading the grid gives it.
-        EXPECT_EQ(Items(dialog.lb_selected), shownByDefault);
+        // With no user layout yet the chooser starts from what the grid shows: the default layout.
+        std::string shown;
+        for (const std::string& name : dialog.StoredEntries())
+            shown += (shown.empty() ? "" : ";") + name;
+        EXPECT_EQ(shown, shownByDefault);
         EXPECT_EQ(dialog.lb_selected->GetCount(), 15);
         EXPECT_EQ(dialog.lb_available->GetCount(), 0);
         while (dialog.lb_selected->GetCount() > 0) {
@@ -64,8 +70,8 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         }
         EXPECT_EQ(dialog.lb_available->GetCount(), 15);
         EXPECT_FALSE(dialog.Save()) << "an empty choice is refused";
-        for (const char* caption : {"City", "Company", "Surname"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(caption));
+        for (const char* heading : {"City", "Company", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(heading));
             dialog.AddColumn();
         }
         EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
@@ -86,7 +92,6 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(GridTitles(page), (std::vector<std::string>{"City", "Company", "Surname"}));
-    // What is stored are the column names.
     EXPECT_EQ(page.grid_search_address->GetColumnList(), "City;Company;Name");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{"Please select at least one column."});
 
@@ -107,18 +112,66 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     });
 }
 
+TEST_F(GridChoosersTest, ChoosersListTheGridsHeadingsInTheCurrentLanguageAndStoreTheColumnNames)
+{
+    struct Case {
+        bool german;
+        int pointSize;                      // 8 normal, 10 large: for the pictures
+        std::vector<std::string> headings;  // of the columns below, as the grid heads them
+    };
+    const std::vector<std::string> names = {"Name", "First_Name", "DEFAULTPERSON", "Address_Type"};
+    const std::vector<std::string> german = {"Nachname", "Vorname", "Hauptansprechpartner", "Adress-Art"};
+    const std::vector<std::string> english = {"Surname", "First name", "Main contact", "Address type"};
+    for (const Case& c : {Case{true, 8, german}, Case{false, 8, english}, Case{true, 10, german},
+                          Case{false, 10, english}}) {
+        const std::string suffix = std::string(c.german ? "_de" : "_en") + (c.pointSize == 10 ? "_large" : "");
+        SCOPED_TRACE(suffix);
+        german_ = c.german;
+        SearchForm& page = OpenPage();
+        const auto picture = [&](WDialog& dialog, const std::string& name) {
+            if (c.pointSize != 8)
+                dialog.SetFont(std::to_string(c.pointSize) + ".MS Sans Serif");
+            ProcessPendingEvents();
+            EXPECT_TRUE(dialog.GetWidget()->grab().save(
+                QString::fromStdString(testsupport::screenshotFolder() + name + suffix + ".png")));
+        };
+        Choose<SearchColumns>(page, 10000, [&](SearchColumns& dialog) {
+            const std::vector<std::string> shown = Items(dialog.lb_selected);
+            const std::vector<std::string> stored = dialog.StoredEntries();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const auto at = std::find(stored.begin(), stored.end(), names[i]);
+                ASSERT_NE(at, stored.end()) << names[i];
+                EXPECT_EQ(shown[static_cast<std::size_t>(at - stored.begin())], c.headings[i]) << names[i];
+            }
+            picture(dialog, "grid_columns");
+            dialog.EndDialog(0);
+        });
+        Choose<GridSorting>(page, 10001, [&](GridSorting& dialog) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(c.headings[2]));
+            dialog.AddColumn();
+            dialog.SetDescending();
+            EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{c.headings[2] + " DESC"});
+            EXPECT_EQ(dialog.StoredEntries(), std::vector<std::string>{"DEFAULTPERSON DESC"});
+            picture(dialog, "grid_sorting");
+            dialog.EndDialog(0);
+        });
+        ClosePage();
+    }
+}
+
 TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
 {
     SearchForm& page = OpenPage();
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-        for (const char* caption : {"City", "Surname"}) {
-            dialog.lb_available->SetSelected(dialog.lb_available->FindText(caption));
+        for (const char* heading : {"City", "Surname"}) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText(heading));
             dialog.AddColumn();
         }
         dialog.lb_selected->SetSelected(0);
         dialog.SetDescending();
         dialog.SetDescending();
         EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City DESC", "Surname ASC"}));
+        EXPECT_EQ(dialog.StoredEntries(), (std::vector<std::string>{"City DESC", "Name ASC"}));
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(page.GetOrderByClause(), " ORDER BY City DESC, Name ASC");

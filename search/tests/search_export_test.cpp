@@ -7,7 +7,9 @@
 #include "base/text/list_separator.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wfiledialog.h"
 #include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "search/export/outlook_export.h"
@@ -91,6 +93,44 @@ TEST_F(SearchExportTest, OutlookExportWritesTheHeaderAndOneLinePerFoundPerson)
     EXPECT_NE(text.find("erste\r\nzweite\"\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.size() - 3), "\"\r\n");
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(GetUiText("search_expol_ok"), {persons})});
+}
+
+TEST_F(SearchExportTest, BothExportsChooseTheirFileWithASaveDialogAndTellTheOutcomeByItsIcon)
+{
+    struct Case {
+        const char* name;
+        bool outlook;
+        std::string file;      // the chosen file, below the test folder
+        std::string expected;  // the message
+        unsigned icon;
+    };
+    SearchForm& page = OpenWithResult();
+    const std::int64_t persons = Rows(*searchexport::OutlookExportStatement(page.query_search.GetSQL()));
+    const Case cases[] = {
+        {"address export", true, "kontakte.csv", win::formatMessage(GetUiText("search_expol_ok"), {persons}),
+         MB_ICONINFORMATION},
+        {"address export into no folder", true, "fehlt/kontakte.csv", GetUiText("search_expol_fileopenerror"),
+         MB_ICONERROR},
+        {"serial letter into no folder", false, "fehlt/brief.csv", GetUiText("search_expol_filewriteerror"),
+         MB_ICONERROR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{(dir_ / c.file).string()}, 1});
+        if (c.outlook)
+            page.ExportOutlook(*services_);
+        else
+            page.ExportText(*services_);
+        const auto dialogs = TestDriver::GetFileDialogs();
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs[0].save);
+        EXPECT_TRUE(dialogs[0].flags & OFN_OVERWRITEPROMPT);
+        const auto boxes = TestDriver::GetMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.expected);
+        EXPECT_EQ(MessageBoxIcon(boxes[0].flags), c.icon);
+    }
 }
 
 TEST_F(SearchExportTest, SerialLetterExportRecordsTheChosenHistoryEntry)

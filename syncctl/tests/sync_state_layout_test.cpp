@@ -14,12 +14,14 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QPixmap>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -100,6 +102,7 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
     std::vector<std::string> cutState, cutRights;
     bool stateSaved = false, rightsSaved = false, missingShown = false;
+    int rows = 0, rowsShown = 0;
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         auto& state = *static_cast<SyncState*>(dialog);
         cutState = cutCaptions(state, {"lbl_syncstate_serverdb_data"});
@@ -109,6 +112,23 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
             cutRights = cutCaptions(rights, {"lbl_explanation", "lbl_filename"});
             missingShown = rights.lbl_missing->IsVisible() &&
                            rights.lbl_missing->GetWidget()->sizeHint().height() <= rights.lbl_missing->GetWidget()->height();
+            // Every row of the grid shows whole, below its title row.
+            QCoreApplication::processEvents();
+            const auto* table = rights.grid_rights->GetWidget()->findChild<QTableView*>();
+            const QTableView* view = table ? table : qobject_cast<const QTableView*>(rights.grid_rights->GetWidget());
+            // ... inside the window, with the controls below it.
+            const WRect client = rights.GetClientRect();
+            for (WControl* control : rights.GetControls()) {
+                const WRect r = control->GetRect();
+                if (r.y + r.height > client.height)
+                    cutRights.push_back(control->GetName() + " lies below the window's edge");
+            }
+            if (view) {
+                rows = view->model()->rowCount();
+                for (int row = 0; row < rows; ++row)
+                    if (view->rowViewportPosition(row) + view->rowHeight(row) <= view->viewport()->height())
+                        ++rowsShown;
+            }
             rightsSaved = save(rights.GetWidget(), "syncaccessrights_" + language + ".png");
             rights.EndDialog(0);
         });
@@ -122,6 +142,8 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     EXPECT_TRUE(stateSaved);
     EXPECT_TRUE(rightsSaved);
     EXPECT_TRUE(missingShown) << "the red line is shown whole";
+    EXPECT_GE(rows, 19);
+    EXPECT_EQ(rowsShown, rows) << "rows of the rights grid are hidden";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncStateLayout,

@@ -117,9 +117,9 @@ bool ImportCSV::btn_import_cancel_Click(WObject*, WEventData*)
     return false;
 }
 
-void ImportCSV::Tell(const std::string& text)
+void ImportCSV::Tell(const std::string& text, unsigned icon)
 {
-    HMessageBox::Message(this, GetUiText("contact_caption"), text);
+    HMessageBox::Message(this, GetUiText("contact_caption"), text, icon);
 }
 
 void ImportCSV::SetListSeparator(const std::string& separator)
@@ -154,11 +154,11 @@ bool ImportCSV::ParseCSV(const std::string& path)
         return false;
     const csvimport::HeaderRead header = csvimport::ReadHeader(path, separator_);
     if (header.status == csvimport::HeaderRead::Status::OpenError) {
-        Tell(GetUiText("import_csvopenerror"));
+        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
         return false;
     }
     if (header.status != csvimport::HeaderRead::Status::Ok) {
-        Tell(GetUiText("import_csvemptyerror"));
+        Tell(GetUiText("import_csvemptyerror"), MB_ICONERROR);
         return false;
     }
     if (header.separatorChanged)
@@ -173,7 +173,8 @@ bool ImportCSV::ParseCSV(const std::string& path)
     for (const std::string& field : header.fields)
         lb_import_csvfields->AddItem(field);
     if (header.emptyNames > 0)
-        Tell(win::formatMessage(GetUiText("import_noname"), {static_cast<std::int64_t>(header.emptyNames)}));
+        Tell(win::formatMessage(GetUiText("import_noname"), {static_cast<std::int64_t>(header.emptyNames)}),
+             MB_ICONWARNING);
     return true;
 }
 
@@ -184,7 +185,7 @@ bool ImportCSV::ApplySettings()
     const csvimport::ApplyResult result = csvimport::ApplySettings(settingsPath_, mapping_);
     if (result == csvimport::ApplyResult::Applied)
         return true;
-    Tell(GetUiText("import_notaconfig"));
+    Tell(GetUiText("import_notaconfig"), MB_ICONERROR);
     services_.WriteDebugLog(std::string("ImportCSV::ApplySettings - not a rur.rorov import settings file") +
                                 (result == csvimport::ApplyResult::NoFields ? "(2): " : "(1): ") + settingsPath_,
                             kLevelWarning);
@@ -300,7 +301,7 @@ bool ImportCSV::btn_import_save_Click(WObject*, WEventData*)
         return false;
     settingsPath_ = dialog.GetFileName();
     if (!csvimport::SaveSettings(settingsPath_, mapping_)) {
-        Tell(GetUiText("import_writeconfigfail"));
+        Tell(GetUiText("import_writeconfigfail"), MB_ICONERROR);
         services_.WriteDebugLog("ImportCSV::btn_import_save_Click - writing INI-file failed: " + settingsPath_,
                                 kLevelWarning);
         settingsPath_.clear();

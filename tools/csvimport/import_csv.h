@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/forms/wform.h"
+#include "platform/forms/wmessagebox.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/import_dialog_hooks.h"
 
@@ -83,7 +84,8 @@ private:
     bool btn_import_cancel_Click(WObject* source, WEventData* data);
 
     // A message box over the dialog with the program's caption.
-    void Tell(const std::string& text);
+    // A message over the dialog; the icon tells its kind (information, warning or error).
+    void Tell(const std::string& text, unsigned icon = MB_ICONINFORMATION);
     void SetListSeparator(const std::string& separator);
     // The restart hint when the run added lookup values, unless the program restarts or closes.
     void RestartHint();

@@ -71,7 +71,7 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
         return false;
     }
     if (!std::ifstream(path, std::ios::binary)) {
-        Tell(GetUiText("import_csvopenerror"));
+        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
         return false;
     }
     // Without these five fields duplicates are not fully recognised; the user decides.
@@ -88,7 +88,7 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
         return HMessageBox::Ask(this, MB_YESNO | MB_ICONQUESTION, GetUiText("contact_caption"),
                                 win::formatMessage(GetUiText("import_askdetail"), {column, value})) == IDYES;
     };
-    hooks.needAdmin = [this] { Tell(GetUiText("contact_needadmin")); };
+    hooks.needAdmin = [this] { Tell(GetUiText("contact_needadmin"), MB_ICONWARNING); };
     hooks.started = [&progress](std::int64_t records) { progress.Started(records); };
     hooks.progress = [&progress](std::int64_t done) { progress.Position(done); };
     hooks.cancelled = [&progress] { return progress.Cancelled(); };
@@ -99,11 +99,11 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     using Status = csvimport::ImportResult::Status;
     switch (result.status) {
     case Status::OpenError:
-        Tell(GetUiText("import_csvopenerror"));
+        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
         return false;
     case Status::NoCreateRight:
     case Status::NoLogin:
-        Tell(GetUiText("import_nocreate"));
+        Tell(GetUiText("import_nocreate"), MB_ICONERROR);
         return false;
     case Status::Cancelled:
         Tell(GetUiText("import_abort"));
@@ -117,6 +117,6 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
                               : win::formatMessage(GetUiText("import_resultsucc"), {result.records});
     if (result.wasWindows1252)
         outcome += "\r\n" + GetUiText("import_cp1252");
-    Tell(outcome);
+    Tell(outcome, result.rejected > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
     return false;
 }

@@ -118,7 +118,7 @@ bool ReportConfigFile::cb_reportconf_ok_Click(WObject*, WEventData*)
         HMessageBox::Message(this, GetText(), GetUiText("reportconf_needadmin"));
         return false;
     case toolsettings::AttachSave::WriteFailed:
-        HMessageBox::Message(this, GetText(), GetUiText("reportconf_failregistry"));
+        HMessageBox::Error(this, GetText(), GetUiText("reportconf_failregistry"));
         return false;
     case toolsettings::AttachSave::Saved:
         break;

@@ -16,6 +16,8 @@ int barPosition(double value)
     return static_cast<int>(std::clamp(value, 0.0, 1000.0));
 }
 
+constexpr int kStatusCompleted = 11;
+
 }  // namespace
 
 SyncStatusView SyncStatusViewOf(int status)
@@ -33,9 +35,9 @@ SyncStatusView SyncStatusViewOf(int status)
     case 8: view.weights = SyncProgressWeights{32, 38}; break;
     case 9: view.weights = SyncProgressWeights{70, 15}; break;
     case 10: view.weights = SyncProgressWeights{85, 15}; break;
-    case 11:
-        view.weights = SyncProgressWeights{0, 0};
-        view.resetProgress = true;
+    case kStatusCompleted:
+        // A completed run is the whole run done.
+        view.weights = SyncProgressWeights{100, 0};
         view.showLastSyncTime = true;
         break;
     case 12: view.showLastSyncTime = true; break;
@@ -59,7 +61,12 @@ SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncPro
     std::snprintf(buffer, sizeof buffer, "%4d / %d", stepDone, stepTotal);
     view.detailText = buffer;
     int totalValue = weights.base * 10;
-    if (stepTotal > 0) {
+    if (status == kStatusCompleted) {
+        // Whatever the last step counted, the run is over: both bars full.
+        totalValue = 1000;
+        view.detailBar = 1000;
+        view.totalBar = 1000;
+    } else if (stepTotal > 0) {
         const double share = static_cast<double>(stepDone) / stepTotal;
         view.detailBar = barPosition(share * 1000.0 + 0.5);
         totalValue += static_cast<int>(share * weights.weight * 10.0 + 0.5);

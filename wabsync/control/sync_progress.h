@@ -16,7 +16,6 @@ struct SyncProgressWeights {
 struct SyncStatusView {
     std::string tag;  // UI-text tag of the status text
     std::optional<SyncProgressWeights> weights;  // none: the weights stay as they were
-    bool resetProgress = false;     // both bars to 0 and both progress texts emptied first
     bool showLastSyncTime = false;  // the last sync time is shown again
 };
 

@@ -9,6 +9,7 @@
 #include "platform/forms/wevent.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ __WabSyncForm_Base::__WabSyncForm_Base()
     SetName("WabSyncForm");
     WFormResource resource;
     resource.caption = "WabSyncForm";
-    resource.dialogRect = {0, 0, 413, 220};
+    resource.dialogRect = {0, 0, 413, 240};
     resource.font = "8.MS Sans Serif";
     SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__WabSyncForm_Base::CreateChildren);
@@ -53,6 +54,8 @@ bool __WabSyncForm_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(btn_stop), .id = 116, .rect = {280, 181, 115, 16}, .text = "Synchronisation abbrechen"},
         {.slot = W_MEMBER(btn_deleteall), .id = 117, .rect = {160, 200, 235, 16},
          .text = "rur.rorov Kontakte in WAB l\xc3\xb6schen"},
+        {.slot = W_MEMBER(lbl_start_off), .id = 118, .rect = {5, 181, 150, 35}},
+        {.slot = W_MEMBER(btn_close), .id = 119, .rect = {300, 220, 95, 16}, .text = "Schlie\xc3\x9f" "en"},
     });
     return false;
 }
@@ -97,6 +100,7 @@ bool WabSyncForm::WabSyncForm_Create(WObject*, WEventData*)
         {btn_start, "wabsync_start"},
         {btn_stop, "wabsync_stop"},
         {btn_deleteall, "wabsync_deleteall"},
+        {btn_close, "wabsync_close"},
     };
     for (const auto& [control, tag] : texts)
         control->SetText(GetUiText(tag));
@@ -112,6 +116,8 @@ bool WabSyncForm::WabSyncForm_Create(WObject*, WEventData*)
     btn_start->AddEventHandler(WEvent::Click, this, &WabSyncForm::btn_start_Click);
     btn_stop->AddEventHandler(WEvent::Click, this, &WabSyncForm::btn_stop_Click);
     btn_deleteall->AddEventHandler(WEvent::Click, this, &WabSyncForm::btn_deleteall_Click);
+    btn_close->AddEventHandler(WEvent::Click, this, &WabSyncForm::btn_close_Click);
+    ShowStartAvailable();
     return false;
 }
 
@@ -148,6 +154,7 @@ void WabSyncForm::refresh(bool withLastSyncTime)
     ShowProgress();
     lbl_lastmessage->SetText(sync_.GetLastMessage());
     btn_stop->Enable(sync_.GetIsSynchronizing());
+    ShowStartAvailable();
     if (withLastSyncTime)
         ShowLastSyncTime();
 }
@@ -158,12 +165,6 @@ void WabSyncForm::ShowSyncStatus()
     lbl_syncstatus_data->SetText(GetUiText(view.tag));
     if (view.weights)
         weights_ = *view.weights;
-    if (view.resetProgress) {
-        pb_progress_total->SetPosition(0);
-        pb_progress_detail->SetPosition(0);
-        lbl_progress_detail_data->SetText("");
-        lbl_progress_total_data->SetText("");
-    }
     if (view.showLastSyncTime)
         ShowLastSyncTime();
 }
@@ -180,6 +181,15 @@ void WabSyncForm::ShowProgress()
         pb_progress_total->SetPosition(*view.totalBar);
 }
 
+void WabSyncForm::ShowStartAvailable()
+{
+    const bool on = sync_.GetMode() != kWabSyncDeactivated;
+    btn_start->Enable(on);
+    const std::string reason = on ? std::string() : GetUiText("wabsync_start_off");
+    btn_start->SetToolTip(reason);
+    lbl_start_off->SetText(reason);
+}
+
 void WabSyncForm::ShowLastSyncTime() { lbl_lastupload_data->SetText(FormatLastSyncTime(sync_.GetLastSyncTime())); }
 
 bool WabSyncForm::cb_startart_Select(WObject*, WEventData*)
@@ -187,6 +197,7 @@ bool WabSyncForm::cb_startart_Select(WObject*, WEventData*)
     sync_.SetMode(cb_startart->GetSelected());
     // A write that failed shows the stored mode again.
     cb_startart->SetSelected(sync_.GetMode());
+    ShowStartAvailable();
     return false;
 }
 
@@ -209,6 +220,13 @@ bool WabSyncForm::btn_deleteall_Click(WObject*, WEventData*)
     if (HMessageBox::Ask(this, MB_ICONQUESTION | MB_YESNO, GetUiText("wabsync_caption"),
                          GetUiText("wabsync_query_deleteall")) == IDYES)
         sync_.DeleteAll();
+    return false;
+}
+
+bool WabSyncForm::btn_close_Click(WObject*, WEventData*)
+{
+    // As the window's close box: nothing is pending, the caller reads no result.
+    EndDialog(IDCANCEL);
     return false;
 }
 

@@ -36,6 +36,8 @@ public:
     WCommandButton* btn_start = nullptr;
     WCommandButton* btn_stop = nullptr;
     WCommandButton* btn_deleteall = nullptr;
+    WLabel* lbl_start_off = nullptr;  // why "Mirror now" is unavailable, while it is; else empty
+    WCommandButton* btn_close = nullptr;
 
 protected:
     bool CreateChildren(WObject* source, WEventData* data);
@@ -65,12 +67,16 @@ private:
     bool btn_start_Click(WObject* source, WEventData* data);
     bool btn_stop_Click(WObject* source, WEventData* data);
     bool btn_deleteall_Click(WObject* source, WEventData* data);
+    bool btn_close_Click(WObject* source, WEventData* data);
 
     // What the Show event and event 114 bring up to date (the last sync time only on Show).
     void refresh(bool withLastSyncTime);
     void ShowSyncStatus();
     void ShowProgress();
     void ShowLastSyncTime();
+    // "Mirror now" only while the mirror is switched on; otherwise the reason shows beside it
+    // and as its tool tip.
+    void ShowStartAvailable();
 
     WabSync& sync_;
     ContactServices& services_;

@@ -283,6 +283,19 @@ TEST_F(FormsDialog, MessageBoxTakesTheScriptedAnswerAndIsRecorded) {
     EXPECT_EQ(boxes[2].answer, IDFAILED);
 }
 
+TEST_F(FormsDialog, MessageBoxIconFollowsTheStyleAndItsButtons) {
+    struct Case {
+        unsigned flags;
+        unsigned icon;
+    };
+    for (const Case& c : {Case{MB_OK, MB_ICONINFORMATION}, Case{MB_OK | MB_SYSTEMMODAL, MB_ICONINFORMATION},
+                          Case{MB_OK | MB_ICONERROR, MB_ICONERROR}, Case{MB_OK | MB_ICONWARNING, MB_ICONWARNING},
+                          Case{MB_YESNO, MB_ICONQUESTION}, Case{MB_YESNOCANCEL | MB_TASKMODAL, MB_ICONQUESTION},
+                          Case{MB_OKCANCEL, MB_ICONQUESTION}, Case{MB_YESNO | MB_ICONWARNING, MB_ICONWARNING},
+                          Case{MB_OK | MB_ICONINFORMATION, MB_ICONINFORMATION}})
+        EXPECT_EQ(MessageBoxIcon(c.flags), c.icon) << c.flags;
+}
+
 TEST_F(FormsDialog, MessageBoxButtonsTakeTheGivenCaptionsAndKeepTheirOwnOtherwise) {
     const WMessageBoxButtonTexts german = [](int id) -> std::string {
         if (id == IDYES) return "&Ja";

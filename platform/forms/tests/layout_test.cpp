@@ -142,6 +142,16 @@ TEST_F(FormsLayout, ResizingTheFormAppliesTheRulesWithoutDrift) {
     EXPECT_EQ(form.btn_ok->GetRect(), ok);
 }
 
+TEST_F(FormsLayout, AFormOfFixedSizeTakesTheClientSizeItIsGivenAndKeepsItFixed) {
+    WForm form;
+    form.SetFormResource({"Fixed", {0, 0, 120, 80}, "8.MS Sans Serif", false, false});
+    ASSERT_TRUE(form.Create());
+    const WRect client = form.GetClientRect();
+    form.SetClientSize(client.width, client.height + 60);
+    EXPECT_EQ(form.GetClientRect().height, client.height + 60);
+    EXPECT_EQ(form.GetWidget()->minimumSize(), form.GetWidget()->maximumSize()) << "the user still cannot size it";
+}
+
 TEST(FormsDialogUnits, ConvertWithTheFontsAverageCharacterSize) {
     const WDialogBaseUnits units{6, 13};
     struct Case {

@@ -60,6 +60,37 @@ TEST_F(FormsMenu, TableBuildsNestedPopupsWithTheirStates) {
     EXPECT_EQ(broken.GetItemCount(), 0);
 }
 
+TEST_F(FormsMenu, OnlyItemsThatCanBeCheckedShowACheckBox) {
+    WMenu menu;
+    ASSERT_TRUE(menu.Create({
+        WMenuEntry::Popup(1, "&File"),
+        WMenuEntry::Item(2, 1, "Logo&ff"),
+        WMenuEntry::Item(2, 2, "&Import", WMenuState::Disabled),
+        WMenuEntry::Item(2, 3, "&English", WMenuState::Checked),
+        WMenuEntry::Item(2, 4, "&German", WMenuState::Checkable),
+        WMenuEntry::Item(2, 5, "&Large Font"),
+    }));
+    struct Case {
+        int id;
+        bool checkable;
+        bool checked;
+    };
+    for (const Case& c : {Case{1, false, false}, Case{2, false, false}, Case{3, true, true}, Case{4, true, false},
+                          Case{5, false, false}}) {
+        QAction* action = menu.FindItem(c.id)->GetAction();
+        EXPECT_EQ(action->isCheckable(), c.checkable) << c.id;
+        EXPECT_EQ(action->isChecked(), c.checked) << c.id;
+    }
+    // A command the program checks becomes a check item, and stays one when unchecked.
+    menu.FindItem(5)->SetChecked(true);
+    EXPECT_TRUE(menu.FindItem(5)->GetAction()->isCheckable());
+    EXPECT_TRUE(menu.FindItem(5)->GetChecked());
+    menu.FindItem(5)->SetChecked(false);
+    EXPECT_TRUE(menu.FindItem(5)->GetAction()->isCheckable());
+    EXPECT_FALSE(menu.FindItem(5)->GetChecked());
+    EXPECT_FALSE(menu.FindItem(1)->GetAction()->isCheckable());
+}
+
 TEST_F(FormsMenu, SwappedBarsKeepCommandIdsAndTheirOwnCheckMarks) {
     DemoForm form;
     ASSERT_TRUE(form.Create());

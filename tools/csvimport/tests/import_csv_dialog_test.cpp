@@ -128,6 +128,15 @@ protected:
         return texts;
     }
 
+    // The icons the boxes showed, in the same order.
+    std::vector<unsigned> Icons() const
+    {
+        std::vector<unsigned> icons;
+        for (const auto& box : TestDriver::GetMessageBoxes())
+            icons.push_back(MessageBoxIcon(box.flags));
+        return icons;
+    }
+
     std::string Registry(const std::string& name)
     {
         return win::RegistryKey(services_->GetRegistryRoot(), services_->GetSettingsKey()).text(name).value_or("");
@@ -196,6 +205,7 @@ TEST_F(ImportDialogTest, ChosenFileIsAssignedSavedLoadedAndImported)
     EXPECT_EQ(Registry("ImportFilePath"), csv);
     EXPECT_EQ(Registry("ImportConfigPath"), settings);
     EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultsucc"), {2})});
+    EXPECT_EQ(Icons(), std::vector<unsigned>{MB_ICONINFORMATION});  // a success is no error
     EXPECT_EQ(Count("select count(*) from address where companyname in ('Alpha', 'Beta')"), 2);
     EXPECT_EQ(Count("select count(*) from person p join address a on a.addressid = p.addressid "
                     "join interestgroup g on g.interestgroupid = a.interestgroupid1 "
@@ -256,6 +266,7 @@ TEST_F(ImportDialogTest, UnreadableOrEmptyFileKeepsThePreviousOne)
     EXPECT_EQ(fileAfter, csv);
     EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_csvopenerror"), Ui("import_csvemptyerror"),
                                                     win::formatMessage(Ui("import_noname"), {2})}));
+    EXPECT_EQ(Icons(), (std::vector<unsigned>{MB_ICONERROR, MB_ICONERROR, MB_ICONWARNING}));
 }
 
 TEST_F(ImportDialogTest, RejectedRecordsAndCancelAreReported)
@@ -274,6 +285,7 @@ TEST_F(ImportDialogTest, RejectedRecordsAndCancelAreReported)
     const std::string errorPath = (dir_ / "error.csv").string();
     EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_abort"),
                                                     win::formatMessage(Ui("import_resultwarn"), {6, 1, errorPath})}));
+    EXPECT_EQ(Icons(), (std::vector<unsigned>{MB_ICONINFORMATION, MB_ICONWARNING}));
     EXPECT_EQ(ReadFile(errorPath), kHeader + "broken;line\r\n");
     EXPECT_EQ(Count("select count(*) from address where companyname like 'Firma %'"), 5);
     EXPECT_EQ(progress_.rangeEnd, 10);

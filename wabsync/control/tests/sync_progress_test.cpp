@@ -14,24 +14,24 @@ TEST(SyncStatusView, TagsSharesAndAftereffectsByStatus)
         int status;
         const char* tag;
         int base, weight;  // -1: unchanged
-        bool reset, lastSync;
+        bool lastSync;
     } cases[] = {
-        {1, "wabsync_sta_idle", 0, 0, false, true},
-        {2, "wabsync_sta_initializing", 0, 0, false, false},
-        {3, "wabsync_sta_initialized", 2, 0, false, false},
-        {4, "wabsync_sta_reading_wab", 2, 28, false, false},
-        {5, "wabsync_sta_reading_groups", 30, 0, false, false},
-        {6, "wabsync_sta_purging", 30, 1, false, false},
-        {7, "wabsync_sta_setdelete", 31, 1, false, false},
-        {8, "wabsync_sta_reading_qortarvo", 32, 38, false, false},
-        {9, "wabsync_sta_updating_wab_con", 70, 15, false, false},
-        {10, "wabsync_sta_updating_wab_grp", 85, 15, false, false},
-        {11, "wabsync_sta_sync_completed", 0, 0, true, true},
-        {12, "wabsync_sta_failed", -1, -1, false, true},
-        {13, "wabsync_notrunning", 0, 0, false, true},
-        {0, "wabsync_sta_invalid", -1, -1, false, false},
-        {14, "wabsync_sta_invalid", -1, -1, false, false},
-        {-7, "wabsync_sta_invalid", -1, -1, false, false},
+        {1, "wabsync_sta_idle", 0, 0, true},
+        {2, "wabsync_sta_initializing", 0, 0, false},
+        {3, "wabsync_sta_initialized", 2, 0, false},
+        {4, "wabsync_sta_reading_wab", 2, 28, false},
+        {5, "wabsync_sta_reading_groups", 30, 0, false},
+        {6, "wabsync_sta_purging", 30, 1, false},
+        {7, "wabsync_sta_setdelete", 31, 1, false},
+        {8, "wabsync_sta_reading_qortarvo", 32, 38, false},
+        {9, "wabsync_sta_updating_wab_con", 70, 15, false},
+        {10, "wabsync_sta_updating_wab_grp", 85, 15, false},
+        {11, "wabsync_sta_sync_completed", 100, 0, true},
+        {12, "wabsync_sta_failed", -1, -1, true},
+        {13, "wabsync_notrunning", 0, 0, true},
+        {0, "wabsync_sta_invalid", -1, -1, false},
+        {14, "wabsync_sta_invalid", -1, -1, false},
+        {-7, "wabsync_sta_invalid", -1, -1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
@@ -44,7 +44,6 @@ TEST(SyncStatusView, TagsSharesAndAftereffectsByStatus)
             EXPECT_EQ(view.weights->base, c.base);
             EXPECT_EQ(view.weights->weight, c.weight);
         }
-        EXPECT_EQ(view.resetProgress, c.reset);
         EXPECT_EQ(view.showLastSyncTime, c.lastSync);
     }
 }
@@ -62,7 +61,8 @@ TEST(SyncProgress, BarsAndTextsOfAStep)
         {"no process", 13, 200, 50, 32, 38, " 0.0 %", "0 / 0", 0, 0},
         {"a step without items shows the base only", 5, 0, 0, 30, 0, "30.0 %", "   0 / 0", -1, -1},
         {"last step done", 10, 7, 7, 85, 15, "100.0 %", "   7 / 7", 1000, 1000},
-        {"after completion", 11, 12, 12, 0, 0, " 0.0 %", "  12 / 12", 0, 1000},
+        {"after completion", 11, 12, 12, 100, 0, "100.0 %", "  12 / 12", 1000, 1000},
+        {"completed after a step without items", 11, 0, 0, 100, 0, "100.0 %", "   0 / 0", 1000, 1000},
         {"more done than to do stays inside the bar", 9, 10, 30, 70, 15, "115.0 %", "  30 / 10", 1000, 1000},
         {"negative counts stay inside the bar", 9, 10, -5, 70, 15, "62.6 %", "  -5 / 10", 626, 0},
         {"rounding of the share", 4, 3, 1, 2, 28, "11.3 %", "   1 / 3", 113, 333},

@@ -103,8 +103,10 @@ TEST_F(WabSyncFormTest, ShowsARunFromStartToItsEnd)
         settings().setText("WabSync_LastUpload", "46001.25");
         program->Publish(11, 12, 12);
         ASSERT_TRUE(shows(w, "wabsync_sta_sync_completed"));
-        EXPECT_EQ(w->pb_progress_total->GetPosition(), 0);
-        EXPECT_EQ(w->lbl_progress_total_data->GetText(), " 0.0 %");
+        // A completed run shows the whole run done.
+        EXPECT_EQ(w->pb_progress_total->GetPosition(), 1000);
+        EXPECT_EQ(w->pb_progress_detail->GetPosition(), 1000);
+        EXPECT_EQ(w->lbl_progress_total_data->GetText(), "100.0 %");
         EXPECT_EQ(w->lbl_progress_detail_data->GetText(), "  12 / 12");
         EXPECT_EQ(w->lbl_lastupload_data->GetText(), "10.12.2025 06:00:00");
         EXPECT_FALSE(w->btn_stop->IsEnabled());
@@ -179,17 +181,36 @@ TEST_F(WabSyncFormTest, OnlyAnAdministratorChangesTheStartMode)
     }
 }
 
-TEST_F(WabSyncFormTest, StartInDeactivatedModeIsRefused)
+TEST_F(WabSyncFormTest, MirrorNowIsUnavailableWhileTheMirrorIsDeactivatedAndSaysWhy)
 {
     SetMode(kWabSyncDeactivated);
     MakeWithTexts();
     EXPECT_TRUE(run([&](WabSyncForm* w) {
-        TestDriver::Click(w->btn_start);
+        EXPECT_FALSE(w->btn_start->IsEnabled());
+        EXPECT_EQ(w->btn_start->GetToolTip(), GetUiText("wabsync_start_off"));
+        EXPECT_EQ(w->lbl_start_off->GetText(), GetUiText("wabsync_start_off"));
+        EXPECT_TRUE(w->lbl_start_off->IsVisible());
+        EXPECT_FALSE(TestDriver::Click(w->btn_start) && launcher_.Started() > 0);
+        // The administrator switches the mirror on: the button is there, the reason gone.
+        TestDriver::PickComboEntry(w->cb_startart, kWabSyncManual);
+        EXPECT_TRUE(w->btn_start->IsEnabled());
+        EXPECT_EQ(w->btn_start->GetToolTip(), "");
+        EXPECT_EQ(w->lbl_start_off->GetText(), "");
         w->EndDialog(0);
     }));
-    ASSERT_EQ(Posted().size(), 1u);
-    EXPECT_EQ(Posted()[0].text, GetUiText("wabsync_nosync"));
+    EXPECT_TRUE(Posted().empty());
     EXPECT_EQ(launcher_.Started(), 0u);
+}
+
+TEST_F(WabSyncFormTest, CloseButtonEndsTheWindow)
+{
+    MakeWithTexts();
+    EXPECT_TRUE(run([&](WabSyncForm* w) {
+        EXPECT_EQ(w->btn_close->GetText(), GetUiText("wabsync_close"));
+        EXPECT_TRUE(TestDriver::Click(w->btn_close));
+        EXPECT_EQ(w->GetEndValue(), 2) << "ended by the button, not by the end of the script";
+    }));
+    EXPECT_EQ(services_.popups, 0);
 }
 
 TEST_F(WabSyncFormTest, WithoutAProcessAndWithAnUnknownKeyOrEvent)
@@ -222,6 +243,7 @@ TEST_F(WabSyncFormTest, EveryTextOfTheWindowAndTheControlIsInBothLanguages)
         "wabsync_caption", "wabsync_explanation", "wabsync_startart", "wabsync_startart_deactivated",
         "wabsync_startart_manual", "wabsync_startart_auto", "wabsync_lastupload", "wabsync_syncstatus",
         "wabsync_progress_total", "wabsync_progress_detail", "wabsync_start", "wabsync_stop", "wabsync_deleteall",
+        "wabsync_start_off", "wabsync_close",
         "wabsync_query_deleteall", "wabsync_queryrestart", "wabsync_queryclose", "wabsync_nosync",
         "wabsync_failstartprocess", "wabsync_synccomplete_ok", "wabsync_synccomplete_failed",
         "wabsync_syncdelete_ok", "wabsync_syncdelete_failed"};
@@ -236,18 +258,32 @@ TEST_F(WabSyncFormTest, EveryTextOfTheWindowAndTheControlIsInBothLanguages)
     }
 }
 
-TEST_F(WabSyncFormTest, PicturesDuringARunInBothLanguages)
+TEST_F(WabSyncFormTest, PicturesDuringARunAndSwitchedOffInBothLanguagesAndFontSizes)
 {
-    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
-        texts_.Load(language);
+    struct Case {
+        int language;
+        int pointSize;  // 8 normal, 10 large
+        bool switchedOff;
+    };
+    const int de = apptext::DBMessage::kGerman, en = apptext::DBMessage::kEnglish;
+    for (const Case& c : {Case{de, 8, false}, Case{en, 8, false}, Case{de, 10, false}, Case{en, 10, false},
+                          Case{de, 8, true}, Case{en, 10, true}}) {
+        const std::string file = std::string("wabsync_form_") + (c.language == de ? "de" : "en") +
+                                 (c.pointSize == 10 ? "_large" : "") + (c.switchedOff ? "_off" : "") + ".png";
+        SCOPED_TRACE(file);
+        texts_.Load(c.language);
         settings().setText("WabSync_LastUpload", "46000.5");
+        SetMode(c.switchedOff ? kWabSyncDeactivated : kWabSyncManual);
         MakeWithTexts();
         const std::size_t index = launcher_.Started();
-        const std::string file = language == apptext::DBMessage::kGerman ? "wabsync_form_de.png" : "wabsync_form_en.png";
         EXPECT_TRUE(run([&](WabSyncForm* w) {
-            std::shared_ptr<FakeProgram> program = start(w, index);
-            program->Publish(9, 340, 122, "wabsync_lm_writechanges");
-            ASSERT_TRUE(shows(w, "wabsync_sta_updating_wab_con"));
+            if (c.pointSize != 8)
+                w->SetFont(std::to_string(c.pointSize) + ".MS Sans Serif");
+            if (!c.switchedOff) {
+                std::shared_ptr<FakeProgram> program = start(w, index);
+                program->Publish(9, 340, 122, "wabsync_lm_writechanges");
+                ASSERT_TRUE(shows(w, "wabsync_sta_updating_wab_con"));
+            }
             EXPECT_EQ(w->btn_deleteall->GetText(), texts_.Get("wabsync_deleteall"));
             emailtest::CheckControlsAndSavePicture(w, file);
             w->EndDialog(0);
