@@ -6,7 +6,10 @@
 // the statement with the reading filter and sort clause, and reads the whole result through
 // WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
 // giving the same rows. Then the search page filled offscreen with a 20,000-row result, beside
-// the same statement through WQuery alone. Prints a table of medians of paired runs.
+// the same statement through WQuery alone; and the address picker's whole list in company
+// order beside the same statement in the column's own order. With --sort=ENTRY the search cases
+// are sorted as the sort chooser's entry says ("Company", "Name DESC"), each also beside the
+// same sort in the columns' own order. Prints a table of medians of paired runs.
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -73,6 +76,16 @@ std::string& sortEntry()
 {
     static std::string entry;
     return entry;
+}
+
+// The statement with the language's collation taken out of its ORDER BY: the same sort in the
+// columns' own order (NOCASE), as texts sorted before they followed the language.
+std::string withoutCollation(std::string sql)
+{
+    const std::string collate = " COLLATE LOCALE";
+    for (std::size_t at = sql.find(collate); at != std::string::npos; at = sql.find(collate, at))
+        sql.erase(at, collate.size());
+    return sql;
 }
 
 std::string searchOrder()
@@ -302,28 +315,34 @@ std::string caseTitle(benchdata::SearchField field)
 // A search case as the page runs it: the condition from the page's term, the statement with the
 // reading filter and sort clause, the whole result read through WQuery under the read-only
 // guard; beside it the hand-written plans on a plain SQLite connection to the same file.
-Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
+std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
 {
     WTransaction& connection = databaseOf(addresses);
     const search::ReadingRights rights = benchdata::SearchRights(ownAndGroup);
     PlainTextControl box;
     SearchTermCollection collection;
     collection.AddTerm(benchdata::SearchTermFor(field, box));
-    const std::string order = searchOrder();
     std::int64_t rows = 0;
-    auto ours = [&] {
-        const search::SearchStatement statement =
-            search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, order);
-        ReadOnlyStatementGuard guard(connection);
-        WQuery query(&connection);
-        if (!query.Open(statement.sql))
-            fail("the search did not run: " + statement.sql);
-        rows = query.GetRowCount();
+    auto search = [&](const std::string& order) {
+        return [&, order] {
+            const search::SearchStatement statement =
+                search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, order);
+            ReadOnlyStatementGuard guard(connection);
+            WQuery query(&connection);
+            if (!query.Open(statement.sql))
+                fail("the search did not run: " + statement.sql);
+            rows = query.GetRowCount();
+        };
     };
+    std::vector<std::function<void()>> runs = {search(searchOrder())};
+    // A sorted search runs beside it in the columns' own order, as it sorted before.
+    const bool sorted = !sortEntry().empty();
+    if (sorted)
+        runs.push_back(search(withoutCollation(searchOrder())));
+    const std::size_t firstPlan = runs.size();
     pagebench::RawConnection raw(databaseFileOf(addresses));
     raw.Run("PRAGMA cache_size = -65536", {});
     const std::vector<std::string> plans = benchdata::FloorStatements(field, rights, searchSql());
-    std::vector<std::function<void()>> runs = {ours};
     for (const std::string& plan : plans)
         runs.push_back([&raw, &plan, &rows] {
             const int found = raw.Run(plan, {}).rows;
@@ -332,9 +351,15 @@ Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
                      ":\n" + plan);
         });
     const std::vector<double> medians = pairedMedians(runs, 3000);
-    const auto best = std::min_element(medians.begin() + 1, medians.end());
-    return {addresses, caseTitle(field), ownAndGroup ? "own+group" : "all", rows, medians[0], *best,
-            "plan " + std::to_string(best - medians.begin()), 2};
+    const auto plansBegin = medians.begin() + static_cast<std::ptrdiff_t>(firstPlan);
+    const auto best = std::min_element(plansBegin, medians.end());
+    const std::string rightsName = ownAndGroup ? "own+group" : "all";
+    std::vector<Line> lines = {{addresses, caseTitle(field), rightsName, rows, medians[0], *best,
+                                "plan " + std::to_string(best - plansBegin + 1), 2}};
+    if (sorted)
+        lines.push_back({addresses, caseTitle(field) + " in the language's order", rightsName, rows, medians[0],
+                         medians[1], "column's order", 2});
+    return lines;
 }
 
 // The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
@@ -381,9 +406,7 @@ Line pickerCase(int addresses)
             fail("the picker's statement did not run: " + statement);
         rows = query.GetRowCount();
     };
-    std::string plain = statement;
-    if (const std::size_t collate = plain.find(" COLLATE "); collate != std::string::npos)
-        plain.erase(collate);
+    const std::string plain = withoutCollation(statement);
     pagebench::RawConnection raw(databaseFileOf(addresses));
     raw.Run("PRAGMA cache_size = -65536", {});
     const std::vector<double> medians = pairedMedians({ours, [&] { raw.Run(plain, {}); }}, 3000);
@@ -471,7 +494,8 @@ int main(int argc, char** argv)
         for (benchdata::SearchField field : benchdata::kSearchFields)
             for (bool ownAndGroup : {false, true})
                 if (caseTitle(field).find(only) != std::string::npos)
-                    lines.push_back(searchCase(addresses, field, ownAndGroup));
+                    for (Line& line : searchCase(addresses, field, ownAndGroup))
+                        lines.push_back(std::move(line));
         if (std::string("address picker, all in company order").find(only) != std::string::npos)
             lines.push_back(pickerCase(addresses));
         if (withPage && std::string("search page filled").find(only) != std::string::npos)

@@ -7,6 +7,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
