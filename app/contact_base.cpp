@@ -272,10 +272,10 @@ void __Contact_Base::configureQueries()
          "nextactions.kontaktuser is NULL) ) AND Date(dateaction) <= Today(*) \n\n"},
         {&query_types, "Contact::query_types", &transaction_1, Cursor::Dynamic,
          "SELECT ADDRESSTYPE.TYPEID, ADDRESSTYPE.TYPENAME FROM DBA.ADDRESSTYPE ADDRESSTYPE "
-         "ORDER BY ADDRESSTYPE.TYPENAME"},
+         "ORDER BY ADDRESSTYPE.TYPENAME COLLATE LOCALE"},
         {&query_countrycode, "Contact::query_countrycode", &transaction_1, Cursor::Dynamic,
          "SELECT  COUNTRYCODE.CCODEID, COUNTRYCODE.CODE\nFROM DBA.COUNTRYCODE COUNTRYCODE\n"
-         "ORDER BY CODE"},
+         "ORDER BY CODE COLLATE LOCALE"},
         {&query_exportprintdata, "Contact::query_exportprintdata", &transaction_1,
          Cursor::Static, ""},
     };

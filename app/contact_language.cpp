@@ -1,12 +1,13 @@
 // Applying a language to the main window: the UI texts, the menu bar of that language with its
 // check marks and the captions of the items that name database fields, the tab captions, the
-// help file and the texts of every page.
+// help file, the texts of every page and the order texts sort in.
 #include "app/contact.h"
 
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/data/text_collation.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtoolkitlanguage.h"
@@ -61,6 +62,8 @@ void Contact::ApplyLanguage(WLanguageID language)
 {
     language_ = language;
     const int primary = language.GetPrimaryLanguage();
+    // Every later sort of texts, in the database and in the grids, follows the language.
+    data::SetTextCollationLanguage(primary);
     messages_.UpdateMessages(primary);
     // Qt's own dialogs and standard buttons speak the same language.
     if (!SetToolkitLanguage(primary))

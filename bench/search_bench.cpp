@@ -6,7 +6,10 @@
 // the statement with the reading filter and sort clause, and reads the whole result through
 // WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
 // giving the same rows. Then the search page filled offscreen with a 20,000-row result, beside
-// the same statement through WQuery alone. Prints a table of medians of paired runs.
+// the same statement through WQuery alone; and the address picker's whole list in company
+// order beside the same statement in the column's own order. With --sort=ENTRY the search cases
+// are sorted as the sort chooser's entry says ("Company", "Name DESC"), each also beside the
+// same sort in the columns' own order. Prints a table of medians of paired runs.
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -18,6 +21,7 @@
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
 #include "search/search_form.h"
+#include "search/terms/grid_layout.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_statement.h"
 #include "search/terms/search_term_collection.h"
@@ -49,18 +53,49 @@ namespace {
     std::exit(1);
 }
 
+// The English text of a tag in one of the UI-text sources ("search.txt").
+std::string messageText(const std::string& file, const std::string& tag)
+{
+    dbsource::SourceErrors errors;
+    for (const auto& text : dbsource::parseMessageSource(benchdata::ReadSource("data/messages/" + file), file, errors)) {
+        if (text.tag == tag)
+            return text.english;
+    }
+    fail(tag + " not found in data/messages/" + file);
+}
+
 std::string searchSql()
 {
-    static const std::string sql = [] {
-        dbsource::SourceErrors errors;
-        for (const auto& text :
-             dbsource::parseMessageSource(benchdata::ReadSource("data/messages/search.txt"), "search.txt", errors)) {
-            if (text.tag == "search_sql")
-                return text.english;
-        }
-        fail("search_sql not found in data/messages/search.txt");
-    }();
+    static const std::string sql = messageText("search.txt", "search_sql");
     return sql;
+}
+
+// The sort of the search cases: the key order, or the clause the page builds from a sort entry
+// chosen with --sort= ("Company", "Name DESC").
+std::string& sortEntry()
+{
+    static std::string entry;
+    return entry;
+}
+
+// The statement with the language's collation taken out of its ORDER BY: the same sort in the
+// columns' own order (NOCASE), as texts sorted before they followed the language.
+std::string withoutCollation(std::string sql)
+{
+    const std::string collate = " COLLATE LOCALE";
+    for (std::size_t at = sql.find(collate); at != std::string::npos; at = sql.find(collate, at))
+        sql.erase(at, collate.size());
+    return sql;
+}
+
+std::string searchOrder()
+{
+    if (sortEntry().empty())
+        return " order by address.addressid";
+    const std::string clause = search::SortClause({sortEntry()}, {search::SortEntryColumn(sortEntry())}, "bench", {});
+    if (clause.empty())
+        fail("the sort entry names no column: " + sortEntry());
+    return clause;
 }
 
 // The folder of the generated databases: a temporary one removed when the program ends, or the
@@ -272,31 +307,42 @@ const char* caseName(benchdata::SearchField field)
     return "";
 }
 
+std::string caseTitle(benchdata::SearchField field)
+{
+    return caseName(field) + (sortEntry().empty() ? std::string() : ", sorted by " + sortEntry());
+}
+
 // A search case as the page runs it: the condition from the page's term, the statement with the
 // reading filter and sort clause, the whole result read through WQuery under the read-only
 // guard; beside it the hand-written plans on a plain SQLite connection to the same file.
-Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
+std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
 {
     WTransaction& connection = databaseOf(addresses);
     const search::ReadingRights rights = benchdata::SearchRights(ownAndGroup);
     PlainTextControl box;
     SearchTermCollection collection;
     collection.AddTerm(benchdata::SearchTermFor(field, box));
-    const std::string order = " order by address.addressid";
     std::int64_t rows = 0;
-    auto ours = [&] {
-        const search::SearchStatement statement =
-            search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, order);
-        ReadOnlyStatementGuard guard(connection);
-        WQuery query(&connection);
-        if (!query.Open(statement.sql))
-            fail("the search did not run: " + statement.sql);
-        rows = query.GetRowCount();
+    auto search = [&](const std::string& order) {
+        return [&, order] {
+            const search::SearchStatement statement =
+                search::BuildSearchStatement(searchSql(), collection.GetSQL(), rights, order);
+            ReadOnlyStatementGuard guard(connection);
+            WQuery query(&connection);
+            if (!query.Open(statement.sql))
+                fail("the search did not run: " + statement.sql);
+            rows = query.GetRowCount();
+        };
     };
+    std::vector<std::function<void()>> runs = {search(searchOrder())};
+    // A sorted search runs beside it in the columns' own order, as it sorted before.
+    const bool sorted = !sortEntry().empty();
+    if (sorted)
+        runs.push_back(search(withoutCollation(searchOrder())));
+    const std::size_t firstPlan = runs.size();
     // Each plan on a plain connection of its own.
     const std::vector<std::string> plans = benchdata::FloorStatements(field, rights, searchSql());
     std::vector<std::unique_ptr<pagebench::RawConnection>> raws;
-    std::vector<std::function<void()>> runs = {ours};
     for (const std::string& plan : plans) {
         auto& raw = *raws.emplace_back(std::make_unique<pagebench::RawConnection>(databaseFileOf(addresses)));
         runs.push_back([&raw, &plan, &rows] {
@@ -307,9 +353,15 @@ Line searchCase(int addresses, benchdata::SearchField field, bool ownAndGroup)
         });
     }
     const std::vector<double> medians = pairedMedians(runs, 3000);
-    const auto best = std::min_element(medians.begin() + 1, medians.end());
-    return {addresses, caseName(field), ownAndGroup ? "own+group" : "all", rows, medians[0], *best,
-            "plan " + std::to_string(best - medians.begin()), 2};
+    const auto plansBegin = medians.begin() + static_cast<std::ptrdiff_t>(firstPlan);
+    const auto best = std::min_element(plansBegin, medians.end());
+    const std::string rightsName = ownAndGroup ? "own+group" : "all";
+    std::vector<Line> lines = {{addresses, caseTitle(field), rightsName, rows, medians[0], *best,
+                                "plan " + std::to_string(best - plansBegin + 1), 2}};
+    if (sorted)
+        lines.push_back({addresses, caseTitle(field) + " in the language's order", rightsName, rows, medians[0],
+                         medians[1], "column's order", 2});
+    return lines;
 }
 
 // The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
@@ -342,6 +394,28 @@ Line pageCase(int addresses)
     return {addresses, "search page filled", "all", rows, medians[0], medians[1], "query alone", 1.5};
 }
 
+// The address picker's whole list, every address in company order, through WQuery; its floor
+// is the same statement on a plain connection, where the company index gives the order of the
+// column's own collation without a sort.
+Line pickerCase(int addresses)
+{
+    WTransaction& connection = databaseOf(addresses);
+    const std::string statement = messageText("admin.txt", "seladr_sql");
+    std::int64_t rows = 0;
+    auto ours = [&] {
+        WQuery query(&connection);
+        if (!query.Open(statement))
+            fail("the picker's statement did not run: " + statement);
+        rows = query.GetRowCount();
+    };
+    const std::string plain = withoutCollation(statement);
+    pagebench::RawConnection raw(databaseFileOf(addresses));
+    raw.Run("PRAGMA cache_size = -65536", {});
+    const std::vector<double> medians = pairedMedians({ours, [&] { raw.Run(plain, {}); }}, 3000);
+    return {addresses, "address picker, all in company order", "all", rows, medians[0], medians[1],
+            "column's order", 2};
+}
+
 // The statement of each case and the plan SQLite makes for it on the database of that size.
 void printPlans(int addresses)
 {
@@ -352,8 +426,8 @@ void printPlans(int addresses)
             SearchTermCollection collection;
             collection.AddTerm(benchdata::SearchTermFor(field, box));
             const search::SearchStatement statement = search::BuildSearchStatement(
-                searchSql(), collection.GetSQL(), benchdata::SearchRights(ownAndGroup), " order by address.addressid");
-            std::printf("%d addresses, %s, %s:\n%s\n", addresses, caseName(field), ownAndGroup ? "own+group" : "all",
+                searchSql(), collection.GetSQL(), benchdata::SearchRights(ownAndGroup), searchOrder());
+            std::printf("%d addresses, %s, %s:\n%s\n", addresses, caseTitle(field).c_str(), ownAndGroup ? "own+group" : "all",
                         statement.sql.c_str());
             WQuery plan(&connection);
             if (!plan.Open("EXPLAIN QUERY PLAN " + statement.sql))
@@ -376,7 +450,7 @@ void printTable(const std::vector<Line>& lines)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--plans] [--only=WORD]\n");
+    std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--plans] [--only=WORD] [--sort=ENTRY]\n");
     std::exit(2);
 }
 
@@ -403,6 +477,8 @@ int main(int argc, char** argv)
             withPage = false;
         } else if (arg.rfind("--only=", 0) == 0) {
             only = arg.substr(7);
+        } else if (arg.rfind("--sort=", 0) == 0) {
+            sortEntry() = arg.substr(7);
         } else if (arg == "--plans") {
             plansOnly = true;
         } else {
@@ -419,8 +495,11 @@ int main(int argc, char** argv)
         }
         for (benchdata::SearchField field : benchdata::kSearchFields)
             for (bool ownAndGroup : {false, true})
-                if (std::string(caseName(field)).find(only) != std::string::npos)
-                    lines.push_back(searchCase(addresses, field, ownAndGroup));
+                if (caseTitle(field).find(only) != std::string::npos)
+                    for (Line& line : searchCase(addresses, field, ownAndGroup))
+                        lines.push_back(std::move(line));
+        if (std::string("address picker, all in company order").find(only) != std::string::npos)
+            lines.push_back(pickerCase(addresses));
         if (withPage && std::string("search page filled").find(only) != std::string::npos)
             lines.push_back(pageCase(addresses));
         std::fprintf(stderr, "%d addresses done\n", addresses);

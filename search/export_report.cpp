@@ -34,7 +34,7 @@ __ExportReport_Base::__ExportReport_Base()
     SetFormResource(resource);
     query_exportreport_type.SetName("ExportReport::query_exportreport_type");
     query_exportreport_type.SetSQL("SELECT  REPORTTYPE.TYPEID, REPORTTYPE.TYPENAME\n"
-                                   "FROM DBA.REPORTTYPE REPORTTYPE ORDER BY REPORTTYPE.TYPENAME ASC\n");
+                                   "FROM DBA.REPORTTYPE REPORTTYPE ORDER BY REPORTTYPE.TYPENAME COLLATE LOCALE ASC\n");
     AddEventHandler(WEvent::Create, this, &__ExportReport_Base::CreateChildren);
 }
 

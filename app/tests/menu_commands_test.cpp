@@ -10,6 +10,7 @@
 #include "app/login.h"
 #include "base/ui/ui_text.h"
 #include "app/tests/contact_fixture.h"
+#include "platform/data/text_collation.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
@@ -258,6 +259,7 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     productKey().setNumber("Language", 7);
     create(true);
     ASSERT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
+    EXPECT_EQ(data::GetTextCollationLanguage(), 7);  // texts sort as German
     auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
     ASSERT_NE(search, nullptr);
     EXPECT_EQ(search->lbl_search_company->GetText(), "Firma:");
@@ -269,6 +271,7 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     EXPECT_EQ(stored->number, 9u);
     EXPECT_EQ(contact_->GetMenu(), contact_->GetEnglishMenu());
     EXPECT_EQ(contact_->GetLanguage().GetPrimaryLanguage(), 9);
+    EXPECT_EQ(data::GetTextCollationLanguage(), 9);
     WTabControl* tabs = contact_->GetTabControl();
     const std::vector<std::string> english = {"Search", "Address", "Person", "History", "Email"};
     for (int i = 0; i < 5; ++i)
@@ -286,6 +289,7 @@ TEST_F(MenuCommandsTest, SwitchingToEnglishAppliesAtOnceAndIsKeptForTheNextStart
     EXPECT_EQ(productKey().number("Language"), 7u);
     EXPECT_EQ(contact_->GetMenu(), contact_->GetGermanMenu());
     EXPECT_EQ(contact_->GetTabControl()->GetTabText(0), "Suche");
+    EXPECT_EQ(data::GetTextCollationLanguage(), 7);
 }
 
 TEST_F(MenuCommandsTest, OnlyTheOptionsOfBothMenusCarryACheckBox)

@@ -293,5 +293,6 @@ void Birthdate::PrintList(bool calendar)
         return;
     }
     hooks_.printList(followup::OwnerCondition(services_.GetCurrentLogin(), false) +
-                     (calendar ? " order by month(person.birthdate), day(person.birthdate) " : " order by person.surname "));
+                     (calendar ? " order by month(person.birthdate), day(person.birthdate) "
+                               : " order by person.surname COLLATE LOCALE "));
 }

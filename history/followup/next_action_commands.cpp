@@ -211,7 +211,8 @@ bool NextAction::PrintMenu_Click(WObject* source, WEventData*)
     // The button and item 10000 print alphabetically, item 10001 by date.
     auto* item = dynamic_cast<WMenuItem*>(source);
     const bool byDate = item && item->GetId() == 10001;
-    hooks_.printList(GetFilter() + (byDate ? " ORDER BY nextactions.dateaction, Firma " : " ORDER BY Firma, nextactions.dateaction "),
+    hooks_.printList(GetFilter() + (byDate ? " ORDER BY nextactions.dateaction, Firma COLLATE LOCALE "
+                                           : " ORDER BY Firma COLLATE LOCALE, nextactions.dateaction "),
                      ActionId != 0);
     return false;
 }

@@ -14,7 +14,7 @@ namespace data {
 
 // Registers on a connection like() (2 and 3 arguments, so also LIKE ... ESCAPE) and the
 // engine's functions the statements call: now(), today(), day(), month(), year(), repeat()
-// and the aggregate list(). now() and today() read the clock once per run of a statement, so
+// and the aggregate list(), and the collation LOCALE (text_collation.h). now() and today() read the clock once per run of a statement, so
 // every call in one statement (and in the triggers it fires) gives the same time; for that the
 // adapter keeps the connection's statement trace (sqlite3_trace_v2) for itself. False when
 // SQLite refused one of them.

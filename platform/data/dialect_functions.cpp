@@ -1,10 +1,11 @@
 // The functions of the original engine that the programs' statements call, registered on a
 // SQLite connection: like() with the original meaning, now(), today(), day(), month(), year(),
-// repeat() and the aggregate list(). SQLite's own date(), length(), count() and max() already
+// repeat() and the aggregate list(); beside them the language order of texts (LOCALE). SQLite's own date(), length(), count() and max() already
 // behave as the statements expect on the stored texts, so they are not replaced.
 #include "platform/data/dialect.h"
 #include "platform/data/dialect_clock.h"
 #include "platform/data/dialect_like.h"
+#include "platform/data/text_collation.h"
 
 #include <sqlite3.h>
 
@@ -162,7 +163,7 @@ bool registerDialect(sqlite3* db) {
         if (sqlite3_create_function_v2(db, "list", args, SQLITE_UTF8, nullptr, nullptr, listStep, listFinal,
                                        nullptr) != SQLITE_OK)
             return false;
-    return registerClockFunctions(db);
+    return registerTextCollation(db) && registerClockFunctions(db);
 }
 
 }  // namespace data

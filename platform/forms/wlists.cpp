@@ -3,6 +3,8 @@
 
 #include "platform/forms/wgraphics.h"
 
+#include "platform/data/text_collation.h"
+
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListWidget>
@@ -15,6 +17,16 @@ namespace {
 QString toQ(const std::string& s) { return QString::fromStdString(s); }
 
 std::int64_t numberOf(const QString& text) { return std::strtoll(text.toStdString().c_str(), nullptr, 10); }
+
+// Sorted lists and combo boxes keep their entries in the language's order of texts, as the
+// lists read from the database sort.
+int compareEntries(const QString& a, const QString& b) { return data::CompareTexts(a.toStdString(), b.toStdString()); }
+
+class CollatedListItem : public QListWidgetItem {
+public:
+    using QListWidgetItem::QListWidgetItem;
+    bool operator<(const QListWidgetItem& other) const override { return compareEntries(text(), other.text()) < 0; }
+};
 
 }  // namespace
 
@@ -45,7 +57,7 @@ int WComboBox::AddItem(const std::string& text, const std::string& value) {
     if (GetStyle() & WStyle::Sorted) {
         QString t = toQ(text);
         index = 0;
-        while (index < box->count() && QString::compare(box->itemText(index), t, Qt::CaseInsensitive) <= 0) ++index;
+        while (index < box->count() && compareEntries(box->itemText(index), t) <= 0) ++index;
     }
     return InsertItem(index, text, value);
 }
@@ -158,7 +170,7 @@ int WListBox::InsertItem(int index, const std::string& text, std::int64_t data) 
     auto* l = list();
     if (!l) return -1;
     if (index < 0 || index > l->count()) index = l->count();
-    auto* item = new QListWidgetItem(toQ(text));
+    auto* item = new CollatedListItem(toQ(text));
     item->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(data));
     QSignalBlocker block(l);
     l->insertItem(index, item);

@@ -18,7 +18,7 @@
 const char* const __AddressForm_Base::kHeadOfficeListSql =
     "SELECT  ADDRHEADQUARTERREL.ADDRESSID, ADDRESS.COMPANYNAME\nFROM DBA.ADDR_HEADQUARTER_REL "
     "ADDRHEADQUARTERREL CROSS JOIN DBA.ADDRESS ADDRESS\nWHERE ADDRHEADQUARTERREL.ADDRESSID  = ADDRESS.ADDRESSID\n"
-    "ORDER BY ADDRESS.COMPANYNAME\n";
+    "ORDER BY ADDRESS.COMPANYNAME COLLATE LOCALE\n";
 
 namespace {
 
@@ -75,7 +75,7 @@ void __AddressForm_Base::SetUpQueries()
          "SELECT  PERSONID\nFROM PERSON PERSON\nWHERE ADDRESSID  = ? AND DEFAULTPERSON  = 1\n", C::Static},
         {&query_address_category, "AddressForm::query_address_category", kMainConnection,
          "SELECT  ADDRESSCATEGORY.CATEGORYID, ADDRESSCATEGORY.CATEGORYNAME\nFROM DBA.ADDRESSCATEGORY "
-         "ADDRESSCATEGORY\nORDER BY ADDRESSCATEGORY.CATEGORYNAME\n",
+         "ADDRESSCATEGORY\nORDER BY ADDRESSCATEGORY.CATEGORYNAME COLLATE LOCALE\n",
          C::Dynamic},
         {&query_address_headquarter, "AddressForm::query_address_headquarter", kMainConnection, kHeadOfficeListSql,
          C::Static},
@@ -88,13 +88,13 @@ void __AddressForm_Base::SetUpQueries()
          C::Static},
         {&query_address_interest, "AddressForm::query_address_interest", kMainConnection,
          "SELECT  INTERESTGROUP.INTERESTGROUPID, INTERESTGROUP.INTERESTNAME\nFROM DBA.INTERESTGROUP "
-         "INTERESTGROUP\nORDER BY INTERESTGROUP.INTERESTNAME\n",
+         "INTERESTGROUP\nORDER BY INTERESTGROUP.INTERESTNAME COLLATE LOCALE\n",
          C::Static},
         {&query_address_abc, "AddressForm::query_address_abc", kMainConnection,
-         "SELECT  ABCGROUP.ABC_ID, ABCGROUP.ABC_NAME\nFROM DBA.ABC_GROUP ABCGROUP\nORDER BY ABCGROUP.ABC_NAME\n",
+         "SELECT  ABCGROUP.ABC_ID, ABCGROUP.ABC_NAME\nFROM DBA.ABC_GROUP ABCGROUP\nORDER BY ABCGROUP.ABC_NAME COLLATE LOCALE\n",
          C::Static},
         {&query_address_area, "AddressForm::query_address_area", kMainConnection,
-         "SELECT  AREA.AREAID, AREA.AREANAME\nFROM DBA.AREA AREA\nORDER BY AREA.AREANAME\n", C::Static},
+         "SELECT  AREA.AREAID, AREA.AREANAME\nFROM DBA.AREA AREA\nORDER BY AREA.AREANAME COLLATE LOCALE\n", C::Static},
         {&query_address_zipcity, "AddressForm::query_address_zipcity", "Contact::transaction_zipcity",
          "SELECT  ort\nFROM orte orte\nWHERE plz   = ? and staat   like ?\n", C::Static},
         {&query_address_nextaction, "AddressForm::query_address_nextaction",
@@ -118,19 +118,19 @@ void __AddressForm_Base::SetUpQueries()
          C::Static},
         {&query_address_ccard_institut, "AddressForm::query_address_ccard_institut", kMainConnection,
          "SELECT  CCARDINSTITUT.CCARD_INSTITUT_ID, CCARDINSTITUT.CCARD_INSTITUT_NAME\nFROM DBA.CCARD_INSTITUT "
-         "CCARDINSTITUT\nORDER BY CCARDINSTITUT.CCARD_INSTITUT_NAME\n",
+         "CCARDINSTITUT\nORDER BY CCARDINSTITUT.CCARD_INSTITUT_NAME COLLATE LOCALE\n",
          C::Static},
         {&query_address_selfield1, "AddressForm::query_address_selfield1", kMainConnection,
          "SELECT  ADDRFREESELECTION1.ADDR_FREESELECTION1_ID, ADDRFREESELECTION1.ADDR_FREESELECTION1_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION1 ADDRFREESELECTION1\nORDER BY ADDRFREESELECTION1.ADDR_FREESELECTION1_NAME\n",
+         "FROM DBA.ADDR_FREESELECTION1 ADDRFREESELECTION1\nORDER BY ADDRFREESELECTION1.ADDR_FREESELECTION1_NAME COLLATE LOCALE\n",
          C::Static},
         {&query_address_selfield2, "AddressForm::query_address_selfield2", kMainConnection,
          "SELECT  ADDRFREESELECTION2.ADDR_FREESELECTION2_ID, ADDRFREESELECTION2.ADDR_FREESELECTION2_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION2 ADDRFREESELECTION2\nORDER BY ADDRFREESELECTION2.ADDR_FREESELECTION2_NAME\n",
+         "FROM DBA.ADDR_FREESELECTION2 ADDRFREESELECTION2\nORDER BY ADDRFREESELECTION2.ADDR_FREESELECTION2_NAME COLLATE LOCALE\n",
          C::Static},
         {&query_address_selfield3, "AddressForm::query_address_selfield3", kMainConnection,
          "SELECT  ADDRFREESELECTION3.ADDR_FREESELECTION3_ID, ADDRFREESELECTION3.ADDR_FREESELECTION3_NAME\n"
-         "FROM DBA.ADDR_FREESELECTION3 ADDRFREESELECTION3\nORDER BY ADDRFREESELECTION3.ADDR_FREESELECTION3_NAME\n",
+         "FROM DBA.ADDR_FREESELECTION3 ADDRFREESELECTION3\nORDER BY ADDRFREESELECTION3.ADDR_FREESELECTION3_NAME COLLATE LOCALE\n",
          C::Static},
     };
     for (const QuerySetup& setup : setups) {

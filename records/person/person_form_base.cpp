@@ -101,14 +101,14 @@ void __PersonForm_Base::SetUpQueries()
          "SELECT  RANG.RANGID, RANG.RANGTEXT\nFROM DBA.RANG RANG\nORDER BY RANG.RANGVALUE\n"},
         {&query_person_func, "PersonForm::query_person_func",
          "SELECT  FUNCTIONEXTERNAL.FUNCID, FUNCTIONEXTERNAL.FUNCNAME\nFROM DBA.FUNCTIONEXTERNAL FUNCTIONEXTERNAL\n"
-         "ORDER BY FUNCTIONEXTERNAL.FUNCNAME\n"},
+         "ORDER BY FUNCTIONEXTERNAL.FUNCNAME COLLATE LOCALE\n"},
         // The title and salutation lists are the page's own: it may be shown before the address
         // page was ever created.
         {&query_person_title, "PersonForm::query_person_title", addresscore::kTitleListSql},
         {&query_person_salutation, "PersonForm::query_person_salutation", addresscore::kSalutationListSql},
         {&query_person_freeselection, "PersonForm::query_person_freeselection",
          "SELECT  PERSFREESELECTION1.PERS_FREESELECTION1_ID, PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"
-         "FROM DBA.PERS_FREESELECTION1 PERSFREESELECTION1\nORDER BY PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"},
+         "FROM DBA.PERS_FREESELECTION1 PERSFREESELECTION1\nORDER BY PERSFREESELECTION1.PERS_FREESELECTION1_NAME COLLATE LOCALE\n"},
         {&query_person_mainpersonid, "PersonForm::query_person_mainpersonid",
          "SELECT  PERSON.PERSONID\nFROM DBA.PERSON PERSON\nWHERE defaultperson  = 1 AND PERSON.ADDRESSID  = ?\n"},
         // Texts are joined with the engine's concatenation operator.

@@ -2,6 +2,8 @@
 // left half holds the text boxes and date ranges, the right half the lookup lists and notes.
 #include "search/extended/extended_page_layout.h"
 
+#include <string_view>
+
 namespace extsearch {
 
 namespace {
@@ -61,9 +63,11 @@ PageLayout address()
     static const std::string category = own("category"), size = own("companysize"), branch = own("branch"),
                              interest = own("interest"), abc = own("abc"), area = own("area"), sel1 = own("selfield1"),
                              sel2 = own("selfield2"), sel3 = own("selfield3");
+    // A list in the order of its shown texts sorts them in the language's order.
     auto lookup = [](const char* table, const char* alias, const char* key, const char* shown, const char* order) {
+        const bool byText = std::string_view(order) == shown;
         return std::string("SELECT  ") + alias + "." + key + ", " + alias + "." + shown + "\nFROM DBA." + table + " "
-               + alias + "\nORDER BY " + alias + "." + order + "\n";
+               + alias + "\nORDER BY " + alias + "." + order + (byText ? " COLLATE LOCALE" : "") + "\n";
     };
     return {
         "SearchExtended2Address",
@@ -205,12 +209,12 @@ PageLayout person()
         },
         {
             {function, "SELECT  FUNCTIONEXTERNAL.FUNCID, FUNCTIONEXTERNAL.FUNCNAME\nFROM DBA.FUNCTIONEXTERNAL "
-                       "FUNCTIONEXTERNAL\nORDER BY FUNCTIONEXTERNAL.FUNCNAME\n"},
-            {titles, "SELECT  TITLE.TITLEID, TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\nORDER BY TITLE.TITLETEXT\n"},
+                       "FUNCTIONEXTERNAL\nORDER BY FUNCTIONEXTERNAL.FUNCNAME COLLATE LOCALE\n"},
+            {titles, "SELECT  TITLE.TITLEID, TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\nORDER BY TITLE.TITLETEXT COLLATE LOCALE\n"},
             {rank, "SELECT  RANG.RANGID, RANG.RANGTEXT\nFROM DBA.RANG RANG\nORDER BY RANG.RANGVALUE\n"},
             {sel4, "SELECT  PERSFREESELECTION1.PERS_FREESELECTION1_ID, PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"
                    "FROM DBA.PERS_FREESELECTION1 PERSFREESELECTION1\nORDER BY "
-                   "PERSFREESELECTION1.PERS_FREESELECTION1_NAME\n"},
+                   "PERSFREESELECTION1.PERS_FREESELECTION1_NAME COLLATE LOCALE\n"},
         },
     };
 }
@@ -263,7 +267,7 @@ PageLayout report()
     e.push_back(label(137, "lbl_searchext2rep_explanation", {250, 120, 240, 100}, "searchext2rep_explanation"));
     e.push_back(title(138, "lbl_searchext2rep_exptitle", {250, 106, 240, 9}, "searchext2rep_exptitle"));
     page.queries = {{types, "SELECT  REPORTTYPE.TYPEID, REPORTTYPE.TYPENAME\nFROM DBA.REPORTTYPE REPORTTYPE\n"
-                            "ORDER BY REPORTTYPE.TYPENAME\n"}};
+                            "ORDER BY REPORTTYPE.TYPENAME COLLATE LOCALE\n"}};
     return page;
 }
 

@@ -96,9 +96,9 @@ void SearchExtended2::ConnectReadOnly()
     query_searchext2_group.SetTransaction(&transaction_searchext2);
     query_searchext2_user.SetTransaction(&transaction_searchext2);
     query_searchext2_group.Open("SELECT  KONTAKTGROUP.GROUPID, KONTAKTGROUP.GROUPNAME\nFROM DBA.KONTAKTGROUP "
-                                "KONTAKTGROUP\nORDER BY KONTAKTGROUP.GROUPNAME\n");
+                                "KONTAKTGROUP\nORDER BY KONTAKTGROUP.GROUPNAME COLLATE LOCALE\n");
     query_searchext2_user.Open("SELECT  KONTAKTUSER.USERID, KONTAKTUSER.USERNAME\nFROM DBA.KONTAKTUSER "
-                               "KONTAKTUSER\nORDER BY KONTAKTUSER.USERNAME\n");
+                               "KONTAKTUSER\nORDER BY KONTAKTUSER.USERNAME COLLATE LOCALE\n");
 }
 
 void SearchExtended2::CreatePages()

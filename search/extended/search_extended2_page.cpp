@@ -32,9 +32,9 @@ const std::map<std::string, std::string>& MainWindowLists()
 {
     static const std::map<std::string, std::string> lists = {
         {"Contact::query_countrycode", "SELECT  COUNTRYCODE.CCODEID, COUNTRYCODE.CODE\nFROM DBA.COUNTRYCODE COUNTRYCODE\n"
-                                       "ORDER BY CODE"},
+                                       "ORDER BY CODE COLLATE LOCALE"},
         {"Contact::query_types", "SELECT ADDRESSTYPE.TYPEID, ADDRESSTYPE.TYPENAME FROM DBA.ADDRESSTYPE ADDRESSTYPE "
-                                 "ORDER BY ADDRESSTYPE.TYPENAME"},
+                                 "ORDER BY ADDRESSTYPE.TYPENAME COLLATE LOCALE"},
     };
     return lists;
 }

@@ -330,6 +330,8 @@ std::string SortClause(const std::vector<std::string>& entries, const std::vecto
                 quoted += (c == '"') ? std::string("\"\"") : std::string(1, c);
             name = quoted + "\"";
         }
+        // Texts sort in the language's order; numbers and NULLs keep theirs under any collation.
+        name += " COLLATE LOCALE";
         if (words.size() == 2)
             name += equalsIgnoringCase(words[1], "ASC") ? " ASC" : " DESC";
         accepted.push_back(std::move(name));

@@ -95,9 +95,10 @@ private:
     bool writable_;
 };
 
-// The sort clause " ORDER BY a DESC, b ASC" of stored sort entries. An entry counts only when
-// it names a result column (any case) followed by nothing, "ASC" or "DESC"; others are left
-// out and logged. Empty when no entry counts.
+// The sort clause " ORDER BY a COLLATE LOCALE DESC, b COLLATE LOCALE ASC" of stored sort
+// entries: texts in the language's order. An entry counts only when it names a result column
+// (any case) followed by nothing, "ASC" or "DESC"; others are left out and logged. Empty when
+// no entry counts.
 std::string SortClause(const std::vector<std::string>& entries, const std::vector<std::string>& resultColumns,
                        std::string_view ownerClass, const LogWriter& log);
 

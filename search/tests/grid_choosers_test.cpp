@@ -2,10 +2,12 @@
 // offer, how their lists are edited, what they store, and that the grid follows after a restart.
 #include "search/tests/search_page_fixture.h"
 
+#include "platform/data/text_collation.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtextbox.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 #include "tests/support/screenshot_folder.h"
@@ -174,7 +176,7 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
         EXPECT_EQ(dialog.StoredEntries(), (std::vector<std::string>{"City DESC", "Name ASC"}));
         EXPECT_TRUE(dialog.Save());
     });
-    EXPECT_EQ(page.GetOrderByClause(), " ORDER BY City DESC, Name ASC");
+    EXPECT_EQ(page.GetOrderByClause(), " ORDER BY City COLLATE LOCALE DESC, Name COLLATE LOCALE ASC");
 
     auto citiesAreDescending = [this](SearchForm& shown) {
         LogIn(3, false, false, true);
@@ -189,7 +191,7 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
     ClosePage();
 
     SearchForm& again = OpenPage();
-    EXPECT_EQ(again.GetOrderByClause(), " ORDER BY City DESC, Name ASC");
+    EXPECT_EQ(again.GetOrderByClause(), " ORDER BY City COLLATE LOCALE DESC, Name COLLATE LOCALE ASC");
     EXPECT_TRUE(citiesAreDescending(again));
 
     // Three columns are asked about: No keeps the dialog and writes nothing, Yes stores all.
@@ -203,7 +205,8 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
         EXPECT_TRUE(dialog.Save());
     });
     // Added behind the selected first entry.
-    EXPECT_EQ(again.GetOrderByClause(), " ORDER BY City DESC, Company ASC, Name ASC");
+    EXPECT_EQ(again.GetOrderByClause(),
+              " ORDER BY City COLLATE LOCALE DESC, Company COLLATE LOCALE ASC, Name COLLATE LOCALE ASC");
 
     // An empty sorting returns the grid to its default order.
     Choose<GridSorting>(again, 10001, [](GridSorting& dialog) {
@@ -216,6 +219,49 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
     EXPECT_EQ(again.GetOrderByClause(), " order by address.addressid");
 }
 
+// A user sorts the search grid by surname with the sort chooser and searches: the names come out
+// as a reader of the program's language expects, in German and in English.
+TEST_F(GridChoosersTest, SortedByNameTheGridShowsNamesInTheLanguagesOrder)
+{
+    const std::vector<std::string> stored = {"Zoë",    "Ärzte",   "Weiss", "Zahn",  "Özkan",  "Muller",
+                                             "Éclair", "Mueller", "Weiß",  "Eder",  "Müller", "Ångström"};
+    const std::vector<std::string> expected = {"Ångström", "Ärzte", "Éclair", "Eder", "Mueller", "Muller",
+                                               "Müller",   "Özkan", "Weiss",  "Weiß", "Zahn",    "Zoë"};
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        const std::string id = std::to_string(i + 1);
+        ASSERT_TRUE(connection_.ExecuteDirect("update address set companyname = 'Sortierprobe' where addressid = " + id));
+        ASSERT_TRUE(connection_.ExecuteDirect("update person set surname = '" + stored[i] + "' where addressid = " + id));
+    }
+    LogIn(3, false, false, true);
+    for (int language : {7, 9}) {
+        data::SetTextCollationLanguage(language);
+        SearchForm& page = OpenPage();
+        if (language == 7) {  // the first run chooses the sort; the second finds it stored
+            Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
+                dialog.lb_available->SetSelected(dialog.lb_available->FindText("Name"));
+                dialog.AddColumn();
+                EXPECT_TRUE(dialog.Save());
+            });
+        }
+        TestDriver::SetText(page.tb_search_company, "Sortierprobe");
+        TestDriver::Click(page.btn_search_search);
+        WGrid* grid = page.grid_search_address;
+        int nameColumn = -1;
+        for (int c = 0; c < grid->GetColumnCount(); ++c)
+            if (grid->GetColumnTitle(c) == "Surname")
+                nameColumn = c;
+        ASSERT_GE(nameColumn, 0);
+        ASSERT_GE(grid->GetRowCount(), static_cast<int>(expected.size()));
+        // Each address has two persons, so each name comes twice in a row.
+        std::vector<std::string> shown;
+        for (int row = 0; row < grid->GetRowCount(); ++row)
+            if (shown.empty() || shown.back() != grid->GetCell(row, nameColumn))
+                shown.push_back(grid->GetCell(row, nameColumn));
+        EXPECT_EQ(shown, expected) << language;
+        ClosePage();
+    }
+}
+
 TEST_F(GridChoosersTest, ASortEntryThatNamesNoResultColumnNeverReachesTheStatement)
 {
     win::RegistryKey sorting(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov\\SearchGrid9\\sorting");
@@ -224,7 +270,7 @@ TEST_F(GridChoosersTest, ASortEntryThatNamesNoResultColumnNeverReachesTheStateme
     sorting.setText("ColumnName0", "City; delete from address");
     sorting.setText("ColumnName1", "Name DESC");
     SearchForm& page = OpenPage();
-    EXPECT_EQ(page.GetOrderByClause(), " ORDER BY Name DESC");
+    EXPECT_EQ(page.GetOrderByClause(), " ORDER BY Name COLLATE LOCALE DESC");
     Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
         EXPECT_EQ(Items(dialog.lb_selected), std::vector<std::string>{"Surname DESC"});
         dialog.EndDialog(0);

@@ -232,7 +232,7 @@ void InstallPalmSync::loadUsers()
     WQuery users(services_.GetTransaction());
     users.SetName("SyncPalmP2::query_syncpalm_p2_user");
     if (!users.Open("SELECT  KONTAKTUSER.USERID, KONTAKTUSER.USERNAME\nFROM DBA.KONTAKTUSER KONTAKTUSER\n"
-                    "ORDER BY KONTAKTUSER.USERNAME\n"))
+                    "ORDER BY KONTAKTUSER.USERNAME COLLATE LOCALE\n"))
         return;
     for (bool on = users.MoveFirst(); on; on = users.MoveNext())
         page2.cb_syncpalm_p2_user->AddItem(users.GetString(2), std::to_string(users.GetLong(1)));

@@ -1,6 +1,7 @@
 // The mail list's rows, their date text and the ten sort orders.
 #include "email/page/core/email_sortable.h"
 
+#include "platform/data/text_collation.h"
 #include "platform/win/format_message.h"
 
 #include <algorithm>
@@ -18,13 +19,6 @@ unsigned piece(std::string_view text, std::size_t at, std::size_t length)
     const char* first = text.data() + at;
     const auto [end, error] = std::from_chars(first, first + length, value);
     return error == std::errc() && end == first + length ? value : 0;
-}
-
-int compareBytes(const std::string& a, const std::string& b)
-{
-    // std::string compares char_traits<char>, which compares as unsigned char.
-    const int result = a.compare(b);
-    return result < 0 ? -1 : result > 0 ? 1 : 0;
 }
 
 }  // namespace
@@ -59,13 +53,13 @@ int Compare(const EmailSortable& a, const EmailSortable& b, int sortCode)
         result = a.date < b.date ? -1 : a.date > b.date ? 1 : 0;
         break;
     case 2:
-        result = compareBytes(a.from, b.from);
+        result = data::CompareTexts(a.from, b.from);
         break;
     case 3:
-        result = compareBytes(a.to, b.to);
+        result = data::CompareTexts(a.to, b.to);
         break;
     case 4:
-        result = compareBytes(a.subject, b.subject);
+        result = data::CompareTexts(a.subject, b.subject);
         break;
     default:
         return 0;

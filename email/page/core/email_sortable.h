@@ -33,7 +33,8 @@ inline constexpr int kDefaultSortCode = 3;
 int CheckedSortCode(long long code);
 
 // Negative, 0 or positive: 0/1 id, 2/3 date, 4/5 sender, 6/7 recipients, 8/9 subject, even
-// codes ascending; texts compare byte by byte as unsigned characters. Other codes: all equal.
+// codes ascending; texts compare in the language's order (data::CompareTexts), as the lists
+// read from the database sort. Other codes: all equal.
 int Compare(const EmailSortable& a, const EmailSortable& b, int sortCode);
 void SortMails(std::vector<EmailSortable>& mails, int sortCode);
 

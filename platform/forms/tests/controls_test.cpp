@@ -156,6 +156,30 @@ TEST_F(FormsControls, ComboRaisesSelectionChangedOnlyForTheUsersPick) {
     EXPECT_EQ(combo->GetText(), "CH");  // the selection stays on its entry
 }
 
+// Sorted list and combo boxes keep their entries in the language's order of texts: Ä with A,
+// ß as ss, an accented letter right after its base letter.
+TEST_F(FormsControls, SortedListsKeepTheLanguagesOrder) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WListBox list;
+    ASSERT_TRUE(list.Create(&form, 130, {0, 0, 100, 100}, WStyle::Sorted));
+    WComboBox combo;
+    ASSERT_TRUE(combo.Create(&form, 131, {0, 0, 100, 20}, WStyle::Sorted));
+    const std::vector<std::string> added = {"Zoë", "Ärzte", "Weiß", "Zahn", "Özkan", "Müller", "Weiss", "Muller"};
+    const std::vector<std::string> expected = {"Ärzte", "Muller", "Müller", "Özkan", "Weiss", "Weiß", "Zahn", "Zoë"};
+    for (const std::string& text : added) {
+        list.AddItem(text);
+        combo.AddItem(text);
+    }
+    std::vector<std::string> listed, offered;
+    for (int i = 0; i < list.GetCount(); ++i)
+        listed.push_back(list.GetItemText(i));
+    for (int i = 0; i < combo.GetCount(); ++i)
+        offered.push_back(combo.GetItemText(i));
+    EXPECT_EQ(listed, expected);
+    EXPECT_EQ(offered, expected);
+}
+
 TEST_F(FormsControls, CheckBoxClickTogglesAndRaisesClickButSetCheckedDoesNot) {
     DemoForm form;
     ASSERT_TRUE(form.Create());

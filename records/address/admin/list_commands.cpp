@@ -62,7 +62,7 @@ std::string BranchListStatement(std::string_view sql, bool byName)
 {
     const std::size_t orderBy = FindOrderBy(sql, "ORDER BY ");
     std::string cut(orderBy == std::string_view::npos ? sql : sql.substr(0, orderBy));
-    return cut + (byName ? "ORDER BY BRANCHE.BRANCHNAME" : "ORDER BY BRANCHE.BRANCHID");
+    return cut + (byName ? "ORDER BY BRANCHE.BRANCHNAME COLLATE LOCALE" : "ORDER BY BRANCHE.BRANCHID");
 }
 
 }  // namespace addressadmin

@@ -432,7 +432,7 @@ TEST_F(AddressPageTest, BranchSortOrdersTheListStoresTheChoiceAndMovesTheCheckMa
         SCOPED_TRACE(byName ? "by name" : "by number");
         page_.SortBranch(byName);
         const std::string sql = page_.BranchQuery().GetSQL();
-        const std::string expected = byName ? "ORDER BY BRANCHE.BRANCHNAME" : "ORDER BY BRANCHE.BRANCHID";
+        const std::string expected = byName ? "ORDER BY BRANCHE.BRANCHNAME COLLATE LOCALE" : "ORDER BY BRANCHE.BRANCHID";
         EXPECT_EQ(sql.substr(sql.size() - expected.size()), expected);
         // Sorting again never leaves two ORDER BY clauses.
         EXPECT_EQ(sql.find("ORDER BY"), sql.rfind("ORDER BY"));

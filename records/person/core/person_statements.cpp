@@ -152,7 +152,7 @@ std::string RankListStatement(std::string_view statement, bool byText)
     std::string result(statement);
     if (const std::size_t at = upper.find("ORDER BY "); at != std::string::npos)
         result.erase(at);
-    return result + (byText ? "ORDER BY RANG.RANGTEXT" : "ORDER BY RANG.RANGVALUE");
+    return result + (byText ? "ORDER BY RANG.RANGTEXT COLLATE LOCALE" : "ORDER BY RANG.RANGVALUE");
 }
 
 FreeFieldButtons FreeFieldLinkButtons(std::string_view text)

@@ -157,7 +157,7 @@ TEST_F(GridLayout, SortEntriesBecomeTheOrderByClauseInTheirOrder)
     apply(settings());
     settings().SaveSortEntries({"City DESC", "Name ASC"}, {});
     const AppliedGridLayout applied = apply(settings());
-    EXPECT_EQ(applied.orderBy, " ORDER BY City DESC, Name ASC");
+    EXPECT_EQ(applied.orderBy, " ORDER BY City COLLATE LOCALE DESC, Name COLLATE LOCALE ASC");
     EXPECT_TRUE(applied.orderFromSorting);
 }
 
@@ -168,17 +168,17 @@ TEST_F(GridLayout, OnlyResultColumnsWithOptionalDirectionReachOrderBy)
         std::string clause;
     };
     const std::vector<Case> cases = {
-        {{"City DESC"}, " ORDER BY City DESC"},
-        {{"city desc", "NAME"}, " ORDER BY City DESC, Name"},
-        {{"  Name   ASC "}, " ORDER BY Name ASC"},
-        {{"ADDRESSID"}, " ORDER BY ADDRESSID"},
+        {{"City DESC"}, " ORDER BY City COLLATE LOCALE DESC"},
+        {{"city desc", "NAME"}, " ORDER BY City COLLATE LOCALE DESC, Name COLLATE LOCALE"},
+        {{"  Name   ASC "}, " ORDER BY Name COLLATE LOCALE ASC"},
+        {{"ADDRESSID"}, " ORDER BY ADDRESSID COLLATE LOCALE"},
         {{"Town DESC"}, ""},
         {{"City DESC, (select password from kontaktuser)"}, ""},
         {{"City; drop table address"}, ""},
         {{"City DESC LIMIT 1"}, ""},
         {{"City UP"}, ""},
         {{"1"}, ""},
-        {{"", "Name DESC", "Company) --"}, " ORDER BY Name DESC"},
+        {{"", "Name DESC", "Company) --"}, " ORDER BY Name COLLATE LOCALE DESC"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> refused;
@@ -187,7 +187,7 @@ TEST_F(GridLayout, OnlyResultColumnsWithOptionalDirectionReachOrderBy)
         EXPECT_EQ(clause, c.clause) << c.entries.back();
     }
     EXPECT_EQ(search::SortClause({"Odd Name DESC"}, {"Odd Name"}, "SearchForm", {}), "");
-    EXPECT_EQ(search::SortClause({"Größe DESC"}, {"Größe"}, "SearchForm", {}), " ORDER BY \"Größe\" DESC");
+    EXPECT_EQ(search::SortClause({"Größe DESC"}, {"Größe"}, "SearchForm", {}), " ORDER BY \"Größe\" COLLATE LOCALE DESC");
     EXPECT_EQ(search::SortEntryColumn("City DESC"), "City");
 }
 

@@ -49,7 +49,7 @@ bool LoadDefaultTemplate(const PrintServices& services, win::Hive root, const st
 std::string SearchResultRestriction(const std::string& searchSql)
 {
     return " and person.personid in ( SELECT PERSONID FROM ( " + searchSql +
-           " ) ) ORDER BY address.companyname, person.surname";
+           " ) ) ORDER BY address.companyname COLLATE LOCALE, person.surname COLLATE LOCALE";
 }
 
 std::string IdRestriction(const std::string& column, std::uint32_t id)

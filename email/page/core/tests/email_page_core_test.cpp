@@ -6,6 +6,7 @@
 #include "email/page/core/email_sortable.h"
 #include "email/page/core/person_lookup.h"
 #include "email/page/core/print_data.h"
+#include "platform/data/text_collation.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,35 @@ TEST(EmailPageCore, ShortDateSortsFirstAscendingAndLastDescending)
     EXPECT_EQ(rows[0].date, MailDate{});
     SortMails(rows, 3);
     EXPECT_EQ(rows[1].date, MailDate{});
+}
+
+// A click on the sender's title sorts the list by sender in the language's order, as the
+// database's lists sort: Ä with A, ß as ss, an accented letter after its base letter.
+TEST(EmailPageCore, TitleClickSortsSendersAsAReaderOfTheLanguageExpects)
+{
+    const std::vector<std::string> stored = {"Zoë",    "Ärzte",   "Weiss", "Zahn",  "Özkan",  "Muller",
+                                             "Éclair", "Mueller", "Weiß",  "Eder",  "Müller", "Ångström"};
+    const std::vector<std::string> expected = {"Ångström", "Ärzte", "Éclair", "Eder", "Mueller", "Muller",
+                                               "Müller",   "Özkan", "Weiss",  "Weiß", "Zahn",    "Zoë"};
+    for (int language : {7, 9}) {
+        data::SetTextCollationLanguage(language);
+        std::vector<EmailSortable> rows;
+        for (const std::string& name : stored) {
+            EmailSortable row;
+            row.id = static_cast<std::uint32_t>(rows.size() + 1);
+            row.from = name;
+            rows.push_back(row);
+        }
+        const int ascending = SortCodeAfterTitleClick(kDefaultSortCode, 1);
+        SortMails(rows, ascending);
+        std::vector<std::string> senders;
+        for (const EmailSortable& row : rows)
+            senders.push_back(row.from);
+        EXPECT_EQ(senders, expected) << language;
+        SortMails(rows, SortCodeAfterTitleClick(ascending, 1));
+        EXPECT_EQ(rows.front().from, "Zoë");
+        EXPECT_EQ(rows.back().from, "Ångström");
+    }
 }
 
 TEST(EmailPageCore, AddressPatternsMatchTheirWildcardsLiterally)

@@ -30,11 +30,11 @@ TEST(BranchOrder, ReplacesTheOrderClauseAndNeverStacksTwo)
 {
     const std::string generated = "SELECT  BRANCHE.BRANCHID, BRANCHE.BRANCHNAME\nFROM DBA.BRANCHE BRANCHE\nORDER BY BRANCHE.BRANCHID\n";
     const std::string byName = BranchListStatement(generated, true);
-    EXPECT_EQ(byName, "SELECT  BRANCHE.BRANCHID, BRANCHE.BRANCHNAME\nFROM DBA.BRANCHE BRANCHE\nORDER BY BRANCHE.BRANCHNAME");
+    EXPECT_EQ(byName, "SELECT  BRANCHE.BRANCHID, BRANCHE.BRANCHNAME\nFROM DBA.BRANCHE BRANCHE\nORDER BY BRANCHE.BRANCHNAME COLLATE LOCALE");
     const std::string twice = BranchListStatement(BranchListStatement(byName, true), false);
     EXPECT_EQ(twice, "SELECT  BRANCHE.BRANCHID, BRANCHE.BRANCHNAME\nFROM DBA.BRANCHE BRANCHE\nORDER BY BRANCHE.BRANCHID");
     // Lower case counts too; a statement without the clause gets it appended.
-    EXPECT_EQ(BranchListStatement("select * from branche order by 2", true), "select * from branche ORDER BY BRANCHE.BRANCHNAME");
+    EXPECT_EQ(BranchListStatement("select * from branche order by 2", true), "select * from branche ORDER BY BRANCHE.BRANCHNAME COLLATE LOCALE");
     EXPECT_EQ(BranchListStatement("select * from branche ", false), "select * from branche ORDER BY BRANCHE.BRANCHID");
     EXPECT_STREQ(SortBranchValue(true), "1");
     EXPECT_STREQ(SortBranchValue(false), "0");

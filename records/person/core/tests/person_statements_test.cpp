@@ -41,7 +41,7 @@ TEST(PersonStatements, ListRankAndLinkRules)
     EXPECT_EQ(PersonProbeStatement("SELECT a FROM person WHERE 1 = 1 "),
               "SELECT a FROM person WHERE 1 = 1  and person.addressid = 0");
     EXPECT_EQ(RankListStatement("SELECT r FROM RANG RANG\norder by RANG.RANGVALUE\n", true),
-              "SELECT r FROM RANG RANG\nORDER BY RANG.RANGTEXT");
+              "SELECT r FROM RANG RANG\nORDER BY RANG.RANGTEXT COLLATE LOCALE");
     EXPECT_EQ(RankListStatement("SELECT r FROM RANG RANG\n", false), "SELECT r FROM RANG RANG\nORDER BY RANG.RANGVALUE");
     struct Case {
         const char* text;

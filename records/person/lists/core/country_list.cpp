@@ -15,7 +15,7 @@ namespace listscore {
 namespace {
 
 constexpr const char* kCountryStatement =
-    "SELECT  CCODEID, CODE, COUNTRY\nFROM DBA.COUNTRYCODE COUNTRYCODE\nWHERE CODE != ' '\nORDER BY CODE, COUNTRY\n";
+    "SELECT  CCODEID, CODE, COUNTRY\nFROM DBA.COUNTRYCODE COUNTRYCODE\nWHERE CODE != ' '\nORDER BY CODE COLLATE LOCALE, COUNTRY COLLATE LOCALE\n";
 constexpr const char* kFunction = "AddressCountryCode";
 
 win::RegistryKey settingsKey(ContactServices& services)
