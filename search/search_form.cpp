@@ -266,7 +266,7 @@ bool SearchForm::SearchForm_Destroy(WObject*, WEventData*)
     }
     std::vector<int> widths;
     for (int c = 0; c < columns; ++c)
-        widths.push_back(grid_search_address->GetColumnWidth(c));
+        widths.push_back(grid_search_address->GetChosenColumnWidth(c));
     search::GridLayoutSettings settings(*key, kGridName, language_, true);
     settings.StoreWidths(widths, kName, [this](const std::string& text, int level) { Log(text, level); });
     return false;

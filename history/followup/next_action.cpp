@@ -136,7 +136,7 @@ void NextAction::WriteSettings()
     key.setText("NextActionShowAll", ch_nextaction_showall->GetChecked() ? "1" : "0");
     std::vector<int> widths;
     for (int column = 0; column < grid_nextaction->GetColumnCount(); ++column)
-        widths.push_back(grid_nextaction->GetColumnWidth(column));
+        widths.push_back(grid_nextaction->GetChosenColumnWidth(column));
     if (widths.empty()) {
         Log("NextAction::NextAction_Destroy - the grid has no columns, nothing to write to registry", 4);
         return;

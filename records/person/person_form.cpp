@@ -95,7 +95,7 @@ void PersonForm::PersonForm_Destroy()
     }
     std::vector<int> widths;
     for (int c = 0; c < grid_person->GetColumnCount(); ++c)
-        widths.push_back(grid_person->GetColumnWidth(c));
+        widths.push_back(grid_person->GetChosenColumnWidth(c));
     search::GridLayoutSettings settings(*key, kGridName, language_, services_.IsRegistryWritable());
     settings.StoreWidths(widths, "PersonForm::PersonForm_Destroy",
                          [this](const std::string& text, int level) { WriteLog(text, level); });

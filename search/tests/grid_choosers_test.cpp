@@ -101,7 +101,7 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     SearchForm& again = OpenPage();
     EXPECT_EQ(GridTitles(again), (std::vector<std::string>{"City", "Company", "Surname"}));
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(1), 140) << "the widths are stored when the page closes";
-    EXPECT_EQ(again.grid_search_address->GetColumnWidth(0), 100);
+    EXPECT_EQ(again.grid_search_address->GetChosenColumnWidth(0), 0) << "a column never sized shares the grid's width";
     Choose<SearchColumns>(again, 10000, [](SearchColumns& dialog) {
         EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Name"}));
         EXPECT_EQ(dialog.lb_available->GetCount(), 12);
