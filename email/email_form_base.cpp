@@ -17,10 +17,16 @@ namespace {
 constexpr const char* kBold = "8.MS Sans Serif.Bold";
 const WResizeRule kGrowWidth{0, 0, 100, 0};
 const WResizeRule kRight{100, 0, 0, 0};
-const WResizeRule kThirdWidth{0, 0, 33, 0};
+const WResizeRule kThirdMove{33, 0, 0, 0};
 const WResizeRule kThirdMoveGrow{33, 0, 33, 0};
 const WResizeRule kThirdMoveGrowDown{33, 0, 33, 100};
 const WResizeRule kTwoThirdsMoveGrowDown{67, 0, 33, 100};
+// The three address lists share the page's growth in height, one third each, top to bottom.
+const WResizeRule kFirstList{0, 0, 33, 33};
+const WResizeRule kSecondLabel{0, 33, 0, 0};
+const WResizeRule kSecondList{0, 33, 33, 33};
+const WResizeRule kThirdLabel{0, 67, 0, 0};
+const WResizeRule kThirdList{0, 67, 33, 33};
 
 }  // namespace
 
@@ -68,17 +74,24 @@ void __EmailForm_Base::CreateControlTable()
         {.slot = W_MEMBER(grid_email), .id = 107, .rect = {5, 25, 505, 120}, .style = WStyle::Border,
          .resize = kGrowWidth},
         {.slot = W_MEMBER(lb_email_from), .id = 113, .rect = {5, 170, 109, 28}, .style = kList,
-         .resize = kThirdWidth},
+         .resize = kFirstList},
         {.slot = W_MEMBER(lbl_email_from), .id = 114, .rect = {5, 160, 100, 9}, .font = kBold},
-        {.slot = W_MEMBER(tb_email_textascii), .id = 112, .rect = {115, 160, 325, 125},
+        // The shown mail's subject above its text, on two lines when it needs them.
+        {.slot = W_MEMBER(lbl_email_subject), .id = 110, .rect = {115, 161, 40, 9}, .font = kBold,
+         .resize = kThirdMove},
+        {.slot = W_MEMBER(tb_email_subject), .id = 111, .rect = {155, 159, 285, 24},
+         .style = WStyle::Border | WStyle::MultiLine | WStyle::ReadOnly, .resize = kThirdMoveGrow},
+        {.slot = W_MEMBER(tb_email_textascii), .id = 112, .rect = {115, 186, 325, 99},
          .style = WStyle::Border | WStyle::MultiLine | WStyle::ReadOnly | WStyle::VScroll, .textLimit = 32000,
          .resize = kThirdMoveGrowDown},
         {.slot = W_MEMBER(lb_email_to), .id = 115, .rect = {5, 213, 109, 28}, .style = kList,
-         .resize = kThirdWidth},
-        {.slot = W_MEMBER(lbl_email_to), .id = 116, .rect = {5, 203, 100, 9}, .font = kBold},
+         .resize = kSecondList},
+        {.slot = W_MEMBER(lbl_email_to), .id = 116, .rect = {5, 203, 100, 9}, .font = kBold,
+         .resize = kSecondLabel},
         {.slot = W_MEMBER(lb_email_cc), .id = 117, .rect = {5, 257, 109, 29}, .style = kList,
-         .resize = kThirdWidth},
-        {.slot = W_MEMBER(lbl_email_cc), .id = 118, .rect = {5, 247, 100, 9}, .font = kBold},
+         .resize = kThirdList},
+        {.slot = W_MEMBER(lbl_email_cc), .id = 118, .rect = {5, 247, 100, 9}, .font = kBold,
+         .resize = kThirdLabel},
         {.slot = W_MEMBER(lbl_email_emailadr), .id = 120, .rect = {115, 148, 330, 10},
          .resize = kThirdMoveGrow},
         {.slot = W_MEMBER(btn_email_delete), .id = 122, .rect = {450, 160, 26, 26},
