@@ -17,6 +17,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "conduit/hotsync/registrations.h"
+#include "platform/forms/wprogramfont.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wclipboard.h"
 #include "platform/win/file_modes.h"
@@ -89,6 +90,8 @@ Contact::~Contact()
     if (syncEnabled_.load())
         SyncStartUpload(false);
     WriteDebugLog("Contact::~Contact - shutting down", debuglog::kTrace);
+    // The windows of whatever runs after this one start from the normal size again.
+    SetProgramFontSize(8);
     FreeResourcesOnExit();
     if (singleInstance_.isOpen()) {
         singleInstance_.reset();

@@ -11,6 +11,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "history/report_form.h"
+#include "platform/forms/wprogramfont.h"
 #include "platform/forms/wfont.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
@@ -157,6 +158,7 @@ bool Contact::eng_ViewGeneralFontLarge_Click(int pointSize, bool save)
     SetFont(fontTextWithSize(GetFont(), pointSize));
     Invalidate();
     fontSize_ = pointSize;
+    SetProgramFontSize(pointSize);
     if (!save)
         return true;
 
