@@ -543,7 +543,10 @@ void WForm::fontChanged(const WFont& previous) {
         originalClientHeight_ = design.height;
     }
     arrangeFrame(window);
-    if (window->isWindow() && design.width > 0 && design.height > 0) {
+    // A maximised or full-screen window keeps the screen's size; the resize rules fit its
+    // controls into it.
+    const bool screenSized = window->isMaximized() || window->isFullScreen();
+    if (window->isWindow() && !screenSized && design.width > 0 && design.height > 0) {
         const QSize size(originalClientWidth_ + extraWidth,
                          originalClientHeight_ + extraHeight + menuHeightOf(window));
         if (resource_.sizable) window->resize(size);
