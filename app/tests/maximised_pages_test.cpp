@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -259,6 +261,10 @@ TEST_P(MaximisedPagesTest, EveryPageShowsTheLongRecordWhole)
     EXPECT_GE(window.width(), 1900);
     EXPECT_GE(window.height(), 1000);
     EXPECT_TRUE(screen.contains(window)) << window.width() << " x " << window.height();
+    // The tab captions follow the chosen font with the pages.
+    auto* tabs = qobject_cast<QTabWidget*>(contact_->GetTabControl()->GetWidget());
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(tabs->tabBar()->font().pointSize(), GetParam().font == MenuCommand::LargeFont ? 10 : 8);
 
     showPage(PAGE_SEARCH);
     auto* search = control<WControl>(PAGE_SEARCH, "btn_search_search");
