@@ -273,6 +273,14 @@ TEST_P(MaximisedPagesTest, EveryPageShowsTheLongRecordWhole)
     auto* results = control<WGrid>(PAGE_SEARCH, "grid_search_address");
     ASSERT_NE(results, nullptr);
     ASSERT_TRUE(waitFor([&] { return results->GetRowCount() >= 1; }));
+    pump();
+    // Where the grid is short of room only the widest column, the company, gives way; phone
+    // numbers, post codes and names stay whole.
+    for (int c = 0; c < results->GetColumnCount(); ++c) {
+        if (results->GetCell(0, c) != kCompany) {
+            EXPECT_FALSE(results->IsCellCut(0, c)) << results->GetCell(0, c);
+        }
+    }
     lookAt(PAGE_SEARCH, "search_page");
 
     contact_->SetAddressId(1, 11, 1, 1);
@@ -318,6 +326,8 @@ TEST_P(MaximisedPagesTest, EveryPageShowsTheLongRecordWhole)
     // The address lists grow with the page: the Cc list shows several of its twelve lines.
     EXPECT_GE(cc->GetRect().height, 6 * QFontMetrics(cc->GetWidget()->font()).height());
     waitForCompany(PAGE_EMAIL, "lbl_email_company_value");
+    for (int r = 0; r < mails->GetRowCount(); ++r)
+        EXPECT_FALSE(mails->IsCellCut(r, 0)) << "the date and time " << mails->GetCell(r, 0) << " are cut";
     lookAt(PAGE_EMAIL, "email_page");
 }
 

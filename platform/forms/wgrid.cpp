@@ -56,9 +56,39 @@ public:
     }
 };
 
+// Rows as high as a line of the grid's font needs, with the room the style keeps around it.
+void fitRowsToFont(QTableView* t)
+{
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, t) + 1);
+    const int height = QFontMetrics(t->font()).height() + margin + (t->showGrid() ? 1 : 0);
+    t->verticalHeader()->setMinimumSectionSize(height);
+    t->verticalHeader()->setDefaultSectionSize(height);
+}
+
+// The timer that fits the columns once the events waiting are handled.
+QTimer* fitTimer(const QTableView* t)
+{
+    return t->findChild<QTimer*>(QStringLiteral("fit"), Qt::FindDirectChildrenOnly);
+}
+
 }  // namespace
 
 QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(GetWidget()) : nullptr; }
+
+// The view outlives this object's members while the control goes: what it reports then (its
+// header's last sizes, the model's end) must reach nothing here.
+WGrid::~WGrid() {
+    if (auto* t = table()) {
+        if (QTimer* timer = fitTimer(t)) {
+            timer->stop();
+            timer->disconnect();
+        }
+        QObject::disconnect(t->horizontalHeader(), nullptr, t, nullptr);
+        QObject::disconnect(t->selectionModel(), nullptr, t, nullptr);
+        QObject::disconnect(model_, nullptr, t, nullptr);
+        QObject::disconnect(t, nullptr, t, nullptr);
+    }
+}
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     auto* t = new QTableView(parent);
@@ -92,7 +122,12 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     QObject::connect(model_, &QAbstractItemModel::columnsInserted, t, [this] { scheduleFit(); });
     QObject::connect(model_, &QAbstractItemModel::dataChanged, t, [this] { scheduleFit(); });
     QObject::connect(model_, &QAbstractItemModel::headerDataChanged, t, [this] { scheduleFit(); });
-    fitRowHeight();
+    fitRowsToFont(t);
+    auto* timer = new QTimer(t);
+    timer->setObjectName(QStringLiteral("fit"));
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, t, [this] { fitColumns(); });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int column) {
         WMouseEventData data;
         data.row = -1;
@@ -185,12 +220,8 @@ bool WGrid::IsCellCut(int row, int column) const {
 
 void WGrid::scheduleFit() {
     auto* t = table();
-    if (!t || fitPending_) return;
-    fitPending_ = true;
-    QTimer::singleShot(0, t, [this] {
-        fitPending_ = false;
-        fitColumns();
-    });
+    QTimer* timer = t ? fitTimer(t) : nullptr;
+    if (timer && !timer->isActive()) timer->start();
 }
 
 void WGrid::fitColumns() {
@@ -220,14 +251,8 @@ void WGrid::fitColumns() {
     fitting_ = false;
 }
 
-// Rows as high as a line of the grid's font needs, with the room the style keeps around it.
 void WGrid::fitRowHeight() {
-    auto* t = table();
-    if (!t) return;
-    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, t) + 1);
-    const int height = QFontMetrics(t->font()).height() + margin + (t->showGrid() ? 1 : 0);
-    t->verticalHeader()->setMinimumSectionSize(height);
-    t->verticalHeader()->setDefaultSectionSize(height);
+    if (auto* t = table()) fitRowsToFont(t);
 }
 
 void WGrid::SetRowCount(int count) {

@@ -17,6 +17,8 @@ class WGridModel;
 
 class WGrid : public WControl {
 public:
+    ~WGrid() override;
+
     void SetColumnCount(int count);
     int GetColumnCount() const;
     void SetColumnTitle(int column, const std::string& title);
@@ -98,5 +100,4 @@ private:
     int lastRow_ = -1;
     std::vector<int> chosenWidths_;  // by column; 0: the column shares the grid's width
     bool fitting_ = false;           // the grid itself is setting widths
-    bool fitPending_ = false;
 };

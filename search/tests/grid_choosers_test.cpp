@@ -9,6 +9,9 @@
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 
+#include <QHeaderView>
+#include <QTableView>
+
 namespace searchtest {
 namespace {
 
@@ -95,7 +98,10 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     TestDriver::Click(page.btn_search_search);
     page.query_search.MoveFirst();
     EXPECT_EQ(page.grid_search_address->GetCell(0, 0), page.query_search.GetString("City"));
-    page.grid_search_address->SetColumnWidth(1, 140);
+    // The user drags the second column wider; a new search keeps it, and so does the next start.
+    qobject_cast<QTableView*>(page.grid_search_address->GetWidget())->horizontalHeader()->resizeSection(1, 140);
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(page.grid_search_address->GetChosenColumnWidth(1), 140) << "a new search keeps the width the user gave";
     ClosePage();
 
     SearchForm& again = OpenPage();

@@ -134,6 +134,9 @@ TEST_F(GridFitForm, ACutValueShowsWholeAsATip) {
 }
 
 TEST_F(GridFitForm, RowsAndColumnsFollowTheFont) {
+    // One line of the grid's font per row, not the style's fixed height.
+    EXPECT_LE(table()->rowHeight(0), 2 * table()->fontMetrics().height());
+    EXPECT_GE(table()->rowHeight(0), table()->fontMetrics().height());
     const int rowBefore = table()->rowHeight(0);
     const int dateBefore = grid.GetColumnWidth(2);
     grid.SetRect({0, 0, 300, 300});  // too narrow: the widest column gives way

@@ -60,7 +60,7 @@ TEST_F(GridLayout, AFirstApplyMakesTheDefaultLayoutFromTheFifthColumnOn)
     ASSERT_EQ(applied.outcome, AppliedGridLayout::Columns);
     EXPECT_EQ(names(applied.columns), (std::vector<std::string>{"Company", "Name", "City"}));
     for (const auto& column : applied.columns)
-        EXPECT_EQ(column.width, 100);
+        EXPECT_EQ(column.width, 0) << "a new layout's columns share the grid's width";
     EXPECT_EQ(applied.orderBy, kDefaultOrder);
     EXPECT_FALSE(applied.orderFromSorting);
     const win::RegistryKey key = settings().DefaultLayoutKey();
