@@ -19,6 +19,7 @@
 #include "conduit/hotsync/registrations.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wclipboard.h"
+#include "platform/forms/wprogramfont.h"
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
@@ -89,6 +90,8 @@ Contact::~Contact()
     if (syncEnabled_.load())
         SyncStartUpload(false);
     WriteDebugLog("Contact::~Contact - shutting down", debuglog::kTrace);
+    // The windows of whatever runs after this one start from the normal size again.
+    SetProgramFontSize(8);
     FreeResourcesOnExit();
     if (singleInstance_.isOpen()) {
         singleInstance_.reset();

@@ -10,6 +10,7 @@
 #include "app/login.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wprogramfont.h"
 #include "records/address/core/default_country.h"
 
 #include <charconv>
@@ -187,6 +188,8 @@ void Contact::chooseSettingsKey()
         }
         SetFont(font);
     }
+    // Dialogs and message boxes opened from now on show the same font size.
+    SetProgramFontSize(fontSize_);
 }
 
 void Contact::readSyncClientId()

@@ -13,6 +13,7 @@
 #include "history/report_form.h"
 #include "platform/forms/wfont.h"
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wprogramfont.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "records/person/person_form.h"
@@ -157,6 +158,7 @@ bool Contact::eng_ViewGeneralFontLarge_Click(int pointSize, bool save)
     SetFont(fontTextWithSize(GetFont(), pointSize));
     Invalidate();
     fontSize_ = pointSize;
+    SetProgramFontSize(pointSize);
     if (!save)
         return true;
 

@@ -89,7 +89,7 @@ void EmailForm::EmailForm_Destroy()
     std::vector<int> widths;
     if (grid_email)
         for (int column = 0; column < grid_email->GetColumnCount(); ++column)
-            widths.push_back(grid_email->GetColumnWidth(column));
+            widths.push_back(grid_email->GetChosenColumnWidth(column));
     emailpage::SaveGridLayout(services_.GetRegistryRoot(), services_.GetSettingsKey(), language_, widths, sortCode_,
                               [this](std::string_view text, int level) { WriteLog(std::string(text), level); });
 }
@@ -200,7 +200,8 @@ void EmailForm::UpdateGrid(int primaryLanguage)
     const std::pair<WLabel*, const char*> labels[] = {{lbl_email_cc, "email_cc"},
                                                       {lbl_email_company, "email_company"},
                                                       {lbl_email_from, "email_from"},
-                                                      {lbl_email_to, "email_to"}};
+                                                      {lbl_email_to, "email_to"},
+                                                      {lbl_email_subject, "email_subject"}};
     for (const auto& [label, tag] : labels)
         if (label)
             label->SetText(GetUiText(tag));
@@ -256,8 +257,11 @@ void EmailForm::EmptyLists()
 void EmailForm::ClearMailDisplay(bool toFirstRow)
 {
     updating_ = true;
-    if (tb_email_textascii)
-        tb_email_textascii->SetText("");
+    for (WTextBox* box : {tb_email_subject, tb_email_textascii})
+        if (box)
+            box->SetText("");
+    if (tb_email_subject)
+        tb_email_subject->SetToolTip("");
     for (WListBox* list : {lb_email_from, lb_email_to, lb_email_cc})
         if (list)
             list->Clear();

@@ -66,6 +66,8 @@ protected:
     WGrid* grid_email = nullptr;
     WLabel* lbl_email_emailcount = nullptr;
     WLabel* lbl_email_emailadr = nullptr;
+    WLabel* lbl_email_subject = nullptr;
+    WTextBox* tb_email_subject = nullptr;
     WTextBox* tb_email_textascii = nullptr;
     WLabel* lbl_email_from = nullptr;
     WLabel* lbl_email_to = nullptr;

@@ -16,11 +16,20 @@ namespace {
 
 constexpr const char* kBold = "8.MS Sans Serif.Bold";
 const WResizeRule kGrowWidth{0, 0, 100, 0};
-const WResizeRule kRight{100, 0, 0, 0};
-const WResizeRule kThirdWidth{0, 0, 33, 0};
-const WResizeRule kThirdMoveGrow{33, 0, 33, 0};
-const WResizeRule kThirdMoveGrowDown{33, 0, 33, 100};
-const WResizeRule kTwoThirdsMoveGrowDown{67, 0, 33, 100};
+// The page's growth in height: two fifths to the mail list, the rest to the shown mail below
+// it, where the three address lists share it, one third each, top to bottom.
+const WResizeRule kGrid{0, 0, 100, 40};
+const WResizeRule kBelowGrid{0, 40, 0, 0};
+const WResizeRule kRightBelowGrid{100, 40, 0, 0};
+const WResizeRule kThirdMoveBelowGrid{33, 40, 0, 0};
+const WResizeRule kThirdMoveGrowBelowGrid{33, 40, 33, 0};
+const WResizeRule kText{33, 40, 33, 60};
+const WResizeRule kAttachments{67, 40, 33, 60};
+const WResizeRule kFirstList{0, 40, 33, 20};
+const WResizeRule kSecondLabel{0, 60, 0, 0};
+const WResizeRule kSecondList{0, 60, 33, 20};
+const WResizeRule kThirdLabel{0, 80, 0, 0};
+const WResizeRule kThirdList{0, 80, 33, 20};
 
 }  // namespace
 
@@ -66,28 +75,36 @@ void __EmailForm_Base::CreateControlTable()
         {.slot = W_MEMBER(lbl_email_company_value), .id = 103, .rect = {60, 8, 450, 12}, .font = kBold,
          .resize = kGrowWidth},
         {.slot = W_MEMBER(grid_email), .id = 107, .rect = {5, 25, 505, 120}, .style = WStyle::Border,
-         .resize = kGrowWidth},
+         .resize = kGrid},
         {.slot = W_MEMBER(lb_email_from), .id = 113, .rect = {5, 170, 109, 28}, .style = kList,
-         .resize = kThirdWidth},
-        {.slot = W_MEMBER(lbl_email_from), .id = 114, .rect = {5, 160, 100, 9}, .font = kBold},
-        {.slot = W_MEMBER(tb_email_textascii), .id = 112, .rect = {115, 160, 325, 125},
+         .resize = kFirstList},
+        {.slot = W_MEMBER(lbl_email_from), .id = 114, .rect = {5, 160, 100, 9}, .font = kBold,
+         .resize = kBelowGrid},
+        // The shown mail's subject above its text, on two lines when it needs them.
+        {.slot = W_MEMBER(lbl_email_subject), .id = 110, .rect = {115, 161, 40, 9}, .font = kBold,
+         .resize = kThirdMoveBelowGrid},
+        {.slot = W_MEMBER(tb_email_subject), .id = 111, .rect = {155, 159, 285, 24},
+         .style = WStyle::Border | WStyle::MultiLine | WStyle::ReadOnly, .resize = kThirdMoveGrowBelowGrid},
+        {.slot = W_MEMBER(tb_email_textascii), .id = 112, .rect = {115, 186, 325, 99},
          .style = WStyle::Border | WStyle::MultiLine | WStyle::ReadOnly | WStyle::VScroll, .textLimit = 32000,
-         .resize = kThirdMoveGrowDown},
+         .resize = kText},
         {.slot = W_MEMBER(lb_email_to), .id = 115, .rect = {5, 213, 109, 28}, .style = kList,
-         .resize = kThirdWidth},
-        {.slot = W_MEMBER(lbl_email_to), .id = 116, .rect = {5, 203, 100, 9}, .font = kBold},
+         .resize = kSecondList},
+        {.slot = W_MEMBER(lbl_email_to), .id = 116, .rect = {5, 203, 100, 9}, .font = kBold,
+         .resize = kSecondLabel},
         {.slot = W_MEMBER(lb_email_cc), .id = 117, .rect = {5, 257, 109, 29}, .style = kList,
-         .resize = kThirdWidth},
-        {.slot = W_MEMBER(lbl_email_cc), .id = 118, .rect = {5, 247, 100, 9}, .font = kBold},
+         .resize = kThirdList},
+        {.slot = W_MEMBER(lbl_email_cc), .id = 118, .rect = {5, 247, 100, 9}, .font = kBold,
+         .resize = kThirdLabel},
         {.slot = W_MEMBER(lbl_email_emailadr), .id = 120, .rect = {115, 148, 330, 10},
-         .resize = kThirdMoveGrow},
+         .resize = kThirdMoveGrowBelowGrid},
         {.slot = W_MEMBER(btn_email_delete), .id = 122, .rect = {450, 160, 26, 26},
-         .picture = ButtonPicturePath("email_delete"), .resize = kRight},
+         .picture = ButtonPicturePath("email_delete"), .resize = kRightBelowGrid},
         {.slot = W_MEMBER(btn_email_print), .id = 123, .rect = {484, 160, 26, 26},
-         .picture = ButtonPicturePath("email_print"), .resize = kRight},
-        {.slot = W_MEMBER(lbl_email_emailcount), .id = 125, .rect = {5, 147, 105, 9}},
+         .picture = ButtonPicturePath("email_print"), .resize = kRightBelowGrid},
+        {.slot = W_MEMBER(lbl_email_emailcount), .id = 125, .rect = {5, 147, 105, 9}, .resize = kBelowGrid},
         {.slot = W_MEMBER(lv_attachments), .id = 126, .rect = {450, 195, 60, 90},
-         .style = WStyle::Border | WStyle::IconView | WStyle::SingleSelection, .resize = kTwoThirdsMoveGrowDown},
+         .style = WStyle::Border | WStyle::IconView | WStyle::SingleSelection, .resize = kAttachments},
     });
 }
 

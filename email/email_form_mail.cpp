@@ -47,6 +47,10 @@ void EmailForm::Refresh()
     FillAddressLists(mail);
     if (lbl_email_emailadr)
         lbl_email_emailadr->SetText("");
+    if (tb_email_subject) {
+        tb_email_subject->SetText(mail.subject);
+        tb_email_subject->SetToolTip(mail.subject);  // the whole subject, however narrow the page
+    }
     query_email_text.SetParameter(1, mail.id);
     if (query_email_text.Open() && !query_email_text.IsEOF() && tb_email_textascii)
         tb_email_textascii->SetText(query_email_text.GetString(1));

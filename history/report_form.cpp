@@ -82,7 +82,7 @@ void ReportForm::ReportForm_Destroy()
         return;
     std::vector<int> widths;
     for (int column = 0; column < grid_report->GetColumnCount(); ++column)
-        widths.push_back(grid_report->GetColumnWidth(column));
+        widths.push_back(grid_report->GetChosenColumnWidth(column));
     if (widths.empty()) {
         WriteLog("ReportForm::ReportForm_Destroy - the grid has no columns, nothing to write to registry", kLevelTrace);
         return;

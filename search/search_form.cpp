@@ -260,7 +260,7 @@ bool SearchForm::SearchForm_Destroy(WObject*, WEventData*)
     }
     std::vector<int> widths;
     for (int c = 0; c < columns; ++c)
-        widths.push_back(grid_search_address->GetColumnWidth(c));
+        widths.push_back(grid_search_address->GetChosenColumnWidth(c));
     search::GridLayoutSettings settings(*key, kGridName, language_, true);
     settings.StoreWidths(widths, kName, [this](const std::string& text, int level) { Log(text, level); });
     return false;
@@ -364,8 +364,10 @@ void SearchForm::UpdateGrid()
     search::AppliedGridLayout layout = settings.Apply(base, resultColumns, kDefaultOrder, "SearchForm", log);
     if (layout.outcome == search::AppliedGridLayout::RestartNeeded)
         ShowBox("contact_caption", "searchform_restart");
-    if (layout.outcome == search::AppliedGridLayout::Columns)
+    if (layout.outcome == search::AppliedGridLayout::Columns) {
         gridColumns_ = layout.columns;
+        layoutWidthsPending_ = true;
+    }
     order_by_clause = layout.orderBy;
 
     std::string columnList;
@@ -403,8 +405,12 @@ void SearchForm::FillGrid()
     // The binding titles each column with its result-column name; the user reads captions.
     for (int c = 0; c < grid_search_address->GetColumnCount(); ++c)
         grid_search_address->SetColumnTitle(c, ColumnHeading(grid_search_address->GetColumnTitle(c)));
-    for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_search_address->GetColumnCount(); ++c)
+    for (std::size_t c = 0; layoutWidthsPending_ && c < gridColumns_.size() &&
+                            static_cast<int>(c) < grid_search_address->GetColumnCount();
+         ++c)
         grid_search_address->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
+    if (grid_search_address->GetColumnCount() > 0)
+        layoutWidthsPending_ = false;
     bInSearch = wasInSearch;
 }
 

@@ -240,4 +240,6 @@ private:
     std::int32_t popup_caller = 0;
     std::string order_by_clause;
     std::vector<search::GridColumn> gridColumns_;
+    // The layout's widths wait for the next fill; the fills after it keep what the user dragged.
+    bool layoutWidthsPending_ = false;
 };

@@ -11,6 +11,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
@@ -285,13 +286,19 @@ TEST_F(MainWindowTest, AWindowDeletedWithoutACloseSavesThePagesUnderItsSettingsK
 {
     createLoggedIn();
     const std::string settingsKey = contact_->GetSettingsKey();
+    // The user drags the first column of the search grid to a width of its own.
+    WForm* search = contact_->GetPageForm(PAGE_SEARCH);
+    ASSERT_NE(search, nullptr);
+    auto* grid = dynamic_cast<WGrid*>(search->FindControl("grid_search_address"));
+    ASSERT_NE(grid, nullptr);
+    grid->SetColumnWidth(0, 150);
     contact_.reset();
 
     EXPECT_EQ(win::regSubKeys(win::Hive::LocalMachine, ""), std::vector<std::string>{"Software"});
     bool widthsSaved = false;
     const win::RegistryKey settings(win::Hive::LocalMachine, settingsKey);
     for (const std::string& name : settings.subKeyNames()) {
-        if (name.rfind("SearchGrid", 0) == 0 && settings.subKey(name).text("ColumnWidth0"))
+        if (name.rfind("SearchGrid", 0) == 0 && settings.subKey(name).text("ColumnWidth0") == "150")
             widthsSaved = true;
     }
     EXPECT_TRUE(widthsSaved);

@@ -55,7 +55,8 @@ TEST_P(EmailPageLayoutTest, SampleMailShowsEveryControlApartAndWhole)
     for (WControl* control : page_->GetControls())
         if (control->IsVisible())
             shown.push_back(control);
-    EXPECT_EQ(shown.size(), 15u);
+    EXPECT_EQ(shown.size(), 17u);
+    EXPECT_FALSE(text("tb_email_subject").empty()) << "the shown mail's subject is shown above its text";
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const WRect a = shown[i]->GetRect();
         const std::string name = shown[i]->GetName();

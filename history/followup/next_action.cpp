@@ -136,7 +136,7 @@ void NextAction::WriteSettings()
     key.setText("NextActionShowAll", ch_nextaction_showall->GetChecked() ? "1" : "0");
     std::vector<int> widths;
     for (int column = 0; column < grid_nextaction->GetColumnCount(); ++column)
-        widths.push_back(grid_nextaction->GetColumnWidth(column));
+        widths.push_back(grid_nextaction->GetChosenColumnWidth(column));
     if (widths.empty()) {
         Log("NextAction::NextAction_Destroy - the grid has no columns, nothing to write to registry", 4);
         return;
@@ -281,8 +281,10 @@ void NextAction::UpdateGrid()
     if (auto settings = GridSettings()) {
         const auto layout = settings->Apply(probe, resultColumns, "", "NextAction",
                                             [this](const std::string& text, int level) { Log(text, level); });
-        if (layout.outcome == search::AppliedGridLayout::Columns)
+        if (layout.outcome == search::AppliedGridLayout::Columns) {
             gridColumns_ = layout.columns;
+            layoutWidthsPending_ = true;
+        }
     }
     std::string columnList;
     for (const search::GridColumn& column : gridColumns_)
@@ -310,8 +312,12 @@ void NextAction::Reload()
         if (found < 0 && query_nextaction_grid.GetLong(1) == remembered)
             found = row;
     FillGridFromQuery(grid_nextaction, query_nextaction_grid);
-    for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_nextaction->GetColumnCount(); ++c)
+    for (std::size_t c = 0; layoutWidthsPending_ && c < gridColumns_.size() &&
+                            static_cast<int>(c) < grid_nextaction->GetColumnCount();
+         ++c)
         grid_nextaction->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
+    if (grid_nextaction->GetColumnCount() > 0)
+        layoutWidthsPending_ = false;
     inRefresh_ = false;
     const int count = grid_nextaction->GetRowCount();
     if (count > 0)

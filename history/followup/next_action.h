@@ -192,6 +192,8 @@ private:
     NextActionHooks hooks_;
     std::string baseSql_;
     std::vector<search::GridColumn> gridColumns_;
+    // The layout's widths wait for the next fill; the fills after it keep what the user dragged.
+    bool layoutWidthsPending_ = false;
     std::vector<FocusEntry> entries_;
     WControl* focused_ = nullptr;
     int language_ = 9;

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QVBoxLayout>
 
 #include <map>
 #include <string>
@@ -189,19 +190,43 @@ std::string WLabel::GetText() const {
 
 void WLabel::SetTextColor(int r, int g, int b) { setTextColor(GetWidget(), r, g, b); }
 
+namespace {
+
+// The caption of a button whose caption breaks into lines (QPushButton shows one line only).
+QLabel* captionLabel(QWidget* button) {
+    return button ? button->findChild<QLabel*>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+}  // namespace
+
 QWidget* WCommandButton::createWidget(QWidget* parent, unsigned style) {
     auto* button = new QPushButton(parent);
     button->setFlat(style & WStyle::Flat);
     button->setAutoDefault(false);
+    if (style & WStyle::MultiLineCaption) {
+        // A caption wider than the button breaks between words, centred, as it does on a
+        // multi-line button; clicks go through to the button.
+        auto* caption = new QLabel(button);
+        caption->setObjectName(QStringLiteral("caption"));
+        caption->setTextFormat(Qt::PlainText);
+        caption->setWordWrap(true);
+        caption->setAlignment(Qt::AlignCenter);
+        caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto* layout = new QVBoxLayout(button);
+        layout->setContentsMargins(2, 1, 2, 1);
+        layout->addWidget(caption);
+    }
     QObject::connect(button, &QPushButton::clicked, button, [this] { FireEvent(WEvent::Click); });
     return button;
 }
 
 void WCommandButton::SetText(const std::string& text) {
-    if (auto* button = qobject_cast<QPushButton*>(GetWidget())) button->setText(toQ(text));
+    if (QLabel* caption = captionLabel(GetWidget())) caption->setText(toQ(text));
+    else if (auto* button = qobject_cast<QPushButton*>(GetWidget())) button->setText(toQ(text));
 }
 
 std::string WCommandButton::GetText() const {
+    if (const QLabel* caption = captionLabel(GetWidget())) return caption->text().toStdString();
     auto* button = qobject_cast<QPushButton*>(GetWidget());
     return button ? button->text().toStdString() : std::string();
 }

@@ -7,7 +7,9 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wprogramfont.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
@@ -201,6 +203,16 @@ std::string withPointSize(const WFont& font, int pointSize) {
     return std::to_string(pointSize) + "." + d.face + (d.bold ? ".Bold" : "") + (d.italic ? ".Italic" : "");
 }
 
+// The program's font size and the application font it started with (for message boxes and
+// file dialogs, which have no resource font of their own).
+constexpr int kResourcePointSize = 8;
+int programFontSize = kResourcePointSize;
+
+const QFont& startFont() {
+    static const QFont font = QApplication::font();
+    return font;
+}
+
 // Pixels back to dialog units, rounded to the nearest unit (the inverse of the conversion).
 int pixelsToDialog(int pixels, int base, int unitsPerBase) {
     if (base <= 0) return pixels;
@@ -323,6 +335,13 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     closing_ = false;
     windowCreated();
     FireEvent(WEvent::Create);
+    // A window of its own takes the program's font size once its controls exist, so that they
+    // and their own fonts move as they do when a page's font changes; a Create handler that
+    // chose another size keeps it.
+    const int step = programFontSize - kResourcePointSize;
+    if (!parentWidget && IsCreated() && step != 0 && GetFont().IsValid() &&
+        GetFont().GetDescription().pointSize == font.GetDescription().pointSize)
+        SetFont(withPointSize(font, std::max(1, font.GetDescription().pointSize + step)));
     if (show && IsCreated()) {
         placeWindow();
         window->show();
@@ -524,7 +543,10 @@ void WForm::fontChanged(const WFont& previous) {
         originalClientHeight_ = design.height;
     }
     arrangeFrame(window);
-    if (window->isWindow() && design.width > 0 && design.height > 0) {
+    // A maximised or full-screen window keeps the screen's size; the resize rules fit its
+    // controls into it.
+    const bool screenSized = window->isMaximized() || window->isFullScreen();
+    if (window->isWindow() && !screenSized && design.width > 0 && design.height > 0) {
         const QSize size(originalClientWidth_ + extraWidth,
                          originalClientHeight_ + extraHeight + menuHeightOf(window));
         if (resource_.sizable) window->resize(size);
@@ -533,6 +555,18 @@ void WForm::fontChanged(const WFont& previous) {
     }
     clientResized(qt_->client->width(), qt_->client->height());
 }
+
+void SetProgramFontSize(int pointSize) {
+    if (pointSize <= 0) return;
+    EnsureGuiApplication();
+    QFont font = startFont();
+    if (pointSize != kResourcePointSize && font.pointSize() > 0)
+        font.setPointSize(font.pointSize() + pointSize - kResourcePointSize);
+    programFontSize = pointSize;
+    QApplication::setFont(font);
+}
+
+int GetProgramFontSize() { return programFontSize; }
 
 QWidget* WForm::GetClientWidget() const { return qt_->client; }
 

@@ -1,21 +1,103 @@
 // Grid over a QTableView and its own table model.
 #include "platform/forms/wgrid.h"
 
+#include "platform/forms/wcolumnfit.h"
 #include "platform/forms/wgrid_model.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+
+// Rows the width a column needs is measured on: those shown and, beyond them, this many.
+constexpr int kMeasuredRows = 200;
+// The narrowest a sharing column is made, in average character widths.
+constexpr int kLeastColumnCharacters = 4;
+
+// Whether the view draws the cell's text cut off: its text is wider than the room the style
+// gives the text inside the cell.
+bool cellCut(const QTableView* view, const QModelIndex& index)
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return false;
+    QStyleOptionViewItem option;
+    option.initFrom(view->viewport());
+    option.font = view->font();
+    option.rect = view->visualRect(index);
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = text;
+    const QStyle* style = view->style();
+    const QRect room = style->subElementRect(QStyle::SE_ItemViewItemText, &option, view);
+    return QFontMetrics(option.font).horizontalAdvance(text) > room.width();
+}
+
+// Draws the cells as usual; a pointer resting on a cut value shows the whole value as a tip.
+class CellDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return QStyledItemDelegate::helpEvent(event, view, option, index);
+        auto* table = qobject_cast<QTableView*>(view);
+        if (table && index.isValid() && cellCut(table, index))
+            QToolTip::showText(event->globalPos(), index.data(Qt::DisplayRole).toString(), view->viewport(),
+                               view->visualRect(index));
+        else
+            QToolTip::hideText();
+        return true;
+    }
+};
+
+// Rows as high as a line of the grid's font needs, with the room the style keeps around it.
+void fitRowsToFont(QTableView* t)
+{
+    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, t) + 1);
+    const int height = QFontMetrics(t->font()).height() + margin + (t->showGrid() ? 1 : 0);
+    t->verticalHeader()->setMinimumSectionSize(height);
+    t->verticalHeader()->setDefaultSectionSize(height);
+}
+
+// The timer that fits the columns once the events waiting are handled.
+QTimer* fitTimer(const QTableView* t)
+{
+    return t->findChild<QTimer*>(QStringLiteral("fit"), Qt::FindDirectChildrenOnly);
+}
+
+}  // namespace
 
 #include <algorithm>
 
 QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(GetWidget()) : nullptr; }
+
+// The view outlives this object's members while the control goes: what it reports then (its
+// header's last sizes, the model's end) must reach nothing here.
+WGrid::~WGrid() {
+    if (auto* t = table()) {
+        if (QTimer* timer = fitTimer(t)) {
+            timer->stop();
+            timer->disconnect();
+        }
+        QObject::disconnect(t->horizontalHeader(), nullptr, t, nullptr);
+        QObject::disconnect(t->selectionModel(), nullptr, t, nullptr);
+        QObject::disconnect(model_, nullptr, t, nullptr);
+        QObject::disconnect(t, nullptr, t, nullptr);
+    }
+}
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     auto* t = new QTableView(parent);
     model_ = new WGridModel;
     model_->setParent(t);
     t->setModel(model_);
+    t->setItemDelegate(new CellDelegate(t));
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -26,6 +108,28 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
                      [this](const QModelIndex& current, const QModelIndex& previous) {
                          if (!muted_ && current.row() != previous.row()) currentRowChanged(current.row());
                      });
+    // A column the user drags keeps its width; the sharing columns take what is left.
+    QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [this](int column, int, int width) {
+        if (fitting_ || column < 0)
+            return;
+        if (static_cast<std::size_t>(column) >= chosenWidths_.size())
+            chosenWidths_.resize(static_cast<std::size_t>(column) + 1, 0);
+        chosenWidths_[static_cast<std::size_t>(column)] = std::max(1, width);
+        scheduleFit();
+    });
+    // New rows, columns or texts may need other widths.
+    QObject::connect(model_, &QAbstractItemModel::modelReset, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::columnsInserted, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::dataChanged, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::headerDataChanged, t, [this] { scheduleFit(); });
+    fitRowsToFont(t);
+    auto* timer = new QTimer(t);
+    timer->setObjectName(QStringLiteral("fit"));
+    timer->setSingleShot(true);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, t, [this] { fitColumns(); });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int column) {
         WMouseEventData data;
         data.row = -1;
@@ -44,6 +148,12 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
 QWidget* WGrid::mouseWidget() const { return table() ? table()->viewport() : nullptr; }
 
 bool WGrid::widgetEvent(QWidget* target, QEvent* event) {
+    if (table() && target == table()->viewport() && event->type() == QEvent::Resize)
+        scheduleFit();
+    if (table() && target == table() && event->type() == QEvent::FontChange) {
+        fitRowHeight();
+        scheduleFit();
+    }
     if (event->type() == QEvent::MouseButtonDblClick && table() && target == table()->viewport()) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         QPoint p = mouse->position().toPoint();
@@ -68,7 +178,9 @@ void WGrid::currentRowChanged(int row) {
 }
 
 void WGrid::SetColumnCount(int count) {
-    if (table()) model_->setColumns(count);
+    if (!table()) return;
+    model_->setColumns(count);
+    chosenWidths_.resize(static_cast<std::size_t>(std::max(0, count)), 0);
 }
 
 int WGrid::GetColumnCount() const { return table() ? model_->columnCount() : 0; }
@@ -82,10 +194,68 @@ std::string WGrid::GetColumnTitle(int column) const {
 }
 
 void WGrid::SetColumnWidth(int column, int pixels) {
-    if (auto* t = table()) t->setColumnWidth(column, pixels);
+    auto* t = table();
+    if (!t || column < 0 || column >= model_->columnCount()) return;
+    if (static_cast<std::size_t>(column) >= chosenWidths_.size())
+        chosenWidths_.resize(static_cast<std::size_t>(column) + 1, 0);
+    chosenWidths_[static_cast<std::size_t>(column)] = std::max(0, pixels);
+    if (pixels > 0) {
+        fitting_ = true;
+        t->setColumnWidth(column, pixels);
+        fitting_ = false;
+    }
+    scheduleFit();
 }
 
 int WGrid::GetColumnWidth(int column) const { return table() ? table()->columnWidth(column) : 0; }
+
+int WGrid::GetChosenColumnWidth(int column) const {
+    if (!table() || column < 0 || static_cast<std::size_t>(column) >= chosenWidths_.size()) return 0;
+    return chosenWidths_[static_cast<std::size_t>(column)];
+}
+
+bool WGrid::IsCellCut(int row, int column) const {
+    const auto* t = table();
+    return t && row >= 0 && column >= 0 && row < model_->rowCount() && column < model_->columnCount() &&
+           cellCut(t, model_->index(row, column));
+}
+
+void WGrid::scheduleFit() {
+    auto* t = table();
+    QTimer* timer = t ? fitTimer(t) : nullptr;
+    if (timer && !timer->isActive()) timer->start();
+}
+
+void WGrid::fitColumns() {
+    auto* t = table();
+    if (!t) return;
+    const int columns = model_->columnCount();
+    chosenWidths_.resize(static_cast<std::size_t>(columns), 0);
+    std::vector<int> sharing;
+    std::vector<int> needed;
+    int fixed = 0;
+    QHeaderView* header = t->horizontalHeader();
+    header->setResizeContentsPrecision(kMeasuredRows);
+    const QAbstractItemView* view = t;
+    for (int c = 0; c < columns; ++c) {
+        if (chosenWidths_[static_cast<std::size_t>(c)] > 0) {
+            fixed += t->columnWidth(c);
+            continue;
+        }
+        sharing.push_back(c);
+        needed.push_back(std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c)));
+    }
+    if (sharing.empty()) return;
+    const int least = QFontMetrics(t->font()).averageCharWidth() * kLeastColumnCharacters;
+    const std::vector<int> widths = FitColumnWidths(needed, t->viewport()->width() - fixed, least);
+    fitting_ = true;
+    for (std::size_t i = 0; i < sharing.size(); ++i) t->setColumnWidth(sharing[i], widths[i]);
+    fitting_ = false;
+}
+
+void WGrid::fitRowHeight() {
+    if (auto* t = table()) fitRowsToFont(t);
+}
 
 void WGrid::SetRowCount(int count) {
     if (table()) model_->setRows(count);

@@ -2,25 +2,38 @@
 // indicator, filled by code or from a query through the data binding, or, for large unbound
 // lists, backed by a source of cell texts that it asks only for the cells it shows. A row
 // becoming current, by the user or by code, raises Select; clicks carry the cell (row -1 is the
-// title row).
+// title row). Columns without a width of their own share the grid's width (see SetColumnWidth);
+// rows are as high as the grid's font needs, and a value its column cuts shows whole as a tip.
 #pragma once
 
 #include "platform/forms/wcontrol.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QTableView;
 class WGridModel;
 
 class WGrid : public WControl {
 public:
+    ~WGrid() override;
+
     void SetColumnCount(int count);
     int GetColumnCount() const;
     void SetColumnTitle(int column, const std::string& title);
     std::string GetColumnTitle(int column) const;
+    // A width above 0 is the column's own (stored, or dragged by the user) and is kept; 0 makes
+    // the column share the grid's width with the other such columns: each gets what its title
+    // and values need, and the room left over is shared (wcolumnfit.h). New columns share.
     void SetColumnWidth(int column, int pixels);
+    // The width the column has on the screen.
     int GetColumnWidth(int column) const;
+    // The width the column was given or the user dragged it to; 0 while it shares the grid's
+    // width. What a page stores, so that the next start shares the width anew.
+    int GetChosenColumnWidth(int column) const;
+    // Whether the grid shows the cell's text cut off (ending in an ellipsis).
+    bool IsCellCut(int row, int column) const;
     void SetRowCount(int count);
     int GetRowCount() const;
     void SetCell(int row, int column, const std::string& text);
@@ -78,10 +91,17 @@ protected:
 
 private:
     void currentRowChanged(int row);
+    // Shares the width among the sharing columns now; scheduleFit does so once the events
+    // waiting are handled, so a fill of many cells fits once.
+    void fitColumns();
+    void scheduleFit();
+    void fitRowHeight();
     WGridModel* model_ = nullptr;  // owned by the widget
     bool muted_ = false;           // Clear reports no change of row
     std::string columnList_;
     std::function<void(int)> follower_;
     int sortColumn_ = -1;
     int lastRow_ = -1;
+    std::vector<int> chosenWidths_;  // by column; 0: the column shares the grid's width
+    bool fitting_ = false;           // the grid itself is setting widths
 };

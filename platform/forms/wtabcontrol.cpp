@@ -8,10 +8,30 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+namespace {
+
+// The tab widget does not take a new font of the window it lies in by itself (its tab bar is
+// styled); this hands the window's font to it, and so to the tab captions, at each change.
+class ParentFontFollower : public QObject {
+public:
+    explicit ParentFontFollower(QTabWidget* tabs) : QObject(tabs), tabs_(tabs) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FontChange && watched == tabs_->parentWidget())
+            tabs_->setFont(tabs_->parentWidget()->font());
+        return false;
+    }
+
+private:
+    QTabWidget* tabs_;
+};
+
+}  // namespace
+
 QTabWidget* WTabControl::tabs() const { return qobject_cast<QTabWidget*>(GetWidget()); }
 
 QWidget* WTabControl::createWidget(QWidget* parent, unsigned) {
     auto* tabs = new QTabWidget(parent);
+    if (parent) parent->installEventFilter(new ParentFontFollower(tabs));
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, [this] { FireEvent(WEvent::SelectionChanged); });
     return tabs;
 }

@@ -56,8 +56,11 @@ bool WTextBox::widgetEvent(QWidget* target, QEvent* event) {
 
 void WTextBox::SetText(const std::string& text) {
     QString value = QString::fromStdString(text);
-    if (auto* edit = lineEdit()) edit->setText(value);
-    else if (auto* edit = textEdit()) {
+    if (auto* edit = lineEdit()) {
+        edit->setText(value);
+        // A value shown for reading starts at its beginning, as text set by code does.
+        if (edit->isReadOnly()) edit->setCursorPosition(0);
+    } else if (auto* edit = textEdit()) {
         // Wrap marks that an old edit box wrote into a saved text are no line breaks.
         value.replace(QStringLiteral("\r\r\n"), QString());
         value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));

@@ -346,7 +346,7 @@ void __AddressForm_Base::CreateControlTable()
          .picture = ButtonPicturePath("address_delete"), .helpContext = 1018, .resize = kRight},
         {.slot = W_MEMBER(btn_address_print), .id = 200, .rect = {446, 39, 22, 20},
          .picture = ButtonPicturePath("address_print"), .helpContext = 1018, .resize = kRight},
-        {.slot = W_MEMBER(btn_address_nextaction), .id = 201, .rect = {422, 63, 96, 24},
+        {.slot = W_MEMBER(btn_address_nextaction), .id = 201, .rect = {422, 63, 96, 32},
          .style = WStyle::Flat | WStyle::MultiLineCaption, .resize = kRight},
         {.slot = W_MEMBER(btn_address_newnextaction), .id = 202, .rect = {398, 63, 22, 20},
          .picture = ButtonPicturePath("address_newnextaction"), .helpContext = 1018, .resize = kRight},

@@ -95,7 +95,7 @@ void PersonForm::PersonForm_Destroy()
     }
     std::vector<int> widths;
     for (int c = 0; c < grid_person->GetColumnCount(); ++c)
-        widths.push_back(grid_person->GetColumnWidth(c));
+        widths.push_back(grid_person->GetChosenColumnWidth(c));
     search::GridLayoutSettings settings(*key, kGridName, language_, services_.IsRegistryWritable());
     settings.StoreWidths(widths, "PersonForm::PersonForm_Destroy",
                          [this](const std::string& text, int level) { WriteLog(text, level); });
@@ -119,8 +119,11 @@ void PersonForm::FillGrid()
         FillGridFromQuery(grid_person, query_person_grid);
     else
         grid_person->Clear();
-    for (std::size_t c = 0; c < gridWidths_.size() && static_cast<int>(c) < grid_person->GetColumnCount(); ++c)
+    for (std::size_t c = 0; layoutWidthsPending_ && c < gridWidths_.size() && static_cast<int>(c) < grid_person->GetColumnCount();
+         ++c)
         grid_person->SetColumnWidth(static_cast<int>(c), gridWidths_[c]);
+    if (grid_person->GetColumnCount() > 0)
+        layoutWidthsPending_ = false;
 }
 
 void PersonForm::Reload()
@@ -321,6 +324,7 @@ void PersonForm::UpdateGrid()
             columnList += (columnList.empty() ? "" : ";") + column.name;
             gridWidths_.push_back(column.width);
         }
+        layoutWidthsPending_ = true;
         grid_person->SetColumnList(columnList);
     }
     query_person_grid.Open(layout.orderFromSorting ? probe + layout.orderBy : probe);

@@ -306,4 +306,6 @@ private:
     int current_person_id = 0;
     std::string printFormTemplate_;
     std::vector<int> gridWidths_;
+    // The layout's widths wait for the next fill; the fills after it keep what the user dragged.
+    bool layoutWidthsPending_ = false;
 };

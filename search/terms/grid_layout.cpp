@@ -120,7 +120,7 @@ std::vector<GridColumn> GridLayoutSettings::ReadColumns(const win::RegistryKey& 
     const std::vector<std::string> names = ReadNames(key);
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::int32_t width = ReadNumber(key, columnWidth(i));
-        columns.push_back({names[i], width <= 2 ? 100 : width});
+        columns.push_back({names[i], width <= 2 ? 0 : width});
     }
     return columns;
 }
@@ -286,6 +286,11 @@ bool GridLayoutSettings::StoreWidths(const std::vector<int>& widths, std::string
         }
     }
     for (std::size_t i = 0; i < widths.size(); ++i) {
+        if (widths[i] <= 0) {
+            if (key.value(columnWidth(i)))
+                key.deleteValue(columnWidth(i));
+            continue;
+        }
         if (key.setText(columnWidth(i), std::to_string(std::max(widths[i], 5))) != win::RegStatus::Ok) {
             writeLog(log, prefix + "write to registry failed: " + win::regLastError(), 1);
             if (win::regDeleteKey(key.hive(), key.path()) != win::RegStatus::Ok)

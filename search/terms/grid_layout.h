@@ -20,7 +20,7 @@ using LogWriter = std::function<void(const std::string& text, int level)>;
 
 struct GridColumn {
     std::string name;
-    int width = 100;
+    int width = 0;  // pixels; 0: the column shares the grid's width with the others without one
 };
 
 // What applying a layout (the owner's UpdateGrid) gives the owner.
@@ -55,7 +55,8 @@ public:
     static std::int32_t ReadNumber(const win::RegistryKey& key, const std::string& name);
     // ColumnName0 .. ColumnName(k-1) of a layout key, k its ColumnNumber; empty names kept.
     static std::vector<std::string> ReadNames(const win::RegistryKey& key);
-    // The columns with their widths (a width of 2 or less, or none, reads as 100).
+    // The columns with their widths (a width of 2 or less, or none, reads as 0: the column
+    // shares the grid's width).
     static std::vector<GridColumn> ReadColumns(const win::RegistryKey& key);
 
     // The owner's layout step: chooses or makes the layout and computes the sort clause.
@@ -82,7 +83,9 @@ public:
     // grid's default order applies).
     bool SaveSortEntries(const std::vector<std::string>& entries, const LogWriter& log) const;
     // Stores the widths (each at least 5) into the user layout, else the default layout, which
-    // is made when missing; after a failed write the key written is deleted again. Log lines
+    // is made when missing; a width of 0 (a column sharing the grid's width) removes the
+    // column's value, so it shares the width again at the next start. After a failed write
+    // the key written is deleted again. Log lines
     // are those of ownerFunction ("SearchForm::SearchForm_Destroy").
     bool StoreWidths(const std::vector<int>& widths, std::string_view ownerFunction, const LogWriter& log) const;
 

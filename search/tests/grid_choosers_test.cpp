@@ -15,6 +15,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <QHeaderView>
+#include <QTableView>
+
 namespace searchtest {
 namespace {
 
@@ -101,13 +104,16 @@ TEST_F(GridChoosersTest, ChosenColumnsBecomeTheGridAndSurviveARestart)
     TestDriver::Click(page.btn_search_search);
     page.query_search.MoveFirst();
     EXPECT_EQ(page.grid_search_address->GetCell(0, 0), page.query_search.GetString("City"));
-    page.grid_search_address->SetColumnWidth(1, 140);
+    // The user drags the second column wider; a new search keeps it, and so does the next start.
+    qobject_cast<QTableView*>(page.grid_search_address->GetWidget())->horizontalHeader()->resizeSection(1, 140);
+    TestDriver::Click(page.btn_search_search);
+    EXPECT_EQ(page.grid_search_address->GetChosenColumnWidth(1), 140) << "a new search keeps the width the user gave";
     ClosePage();
 
     SearchForm& again = OpenPage();
     EXPECT_EQ(GridTitles(again), (std::vector<std::string>{"City", "Company", "Surname"}));
     EXPECT_EQ(again.grid_search_address->GetColumnWidth(1), 140) << "the widths are stored when the page closes";
-    EXPECT_EQ(again.grid_search_address->GetColumnWidth(0), 100);
+    EXPECT_EQ(again.grid_search_address->GetChosenColumnWidth(0), 0) << "a column never sized shares the grid's width";
     Choose<SearchColumns>(again, 10000, [](SearchColumns& dialog) {
         EXPECT_EQ(Items(dialog.lb_selected), (std::vector<std::string>{"City", "Company", "Surname"}));
         EXPECT_EQ(dialog.lb_available->GetCount(), 12);

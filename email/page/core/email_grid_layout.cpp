@@ -45,10 +45,8 @@ std::optional<EmailGridLayout> ReadGridLayout(win::Hive root, const std::string&
     EmailGridLayout layout;
     layout.columns = columns >= 1 && columns <= kGridColumns ? static_cast<int>(columns) : kGridColumns;
     for (int i = 0; i < layout.columns; ++i) {
-        long long width = numberOf(key, "ColumnWidth" + std::to_string(i), 0);
-        if (width < 3)
-            width = 100;
-        layout.widths.push_back(static_cast<int>(std::min<long long>(width, std::max(maxWidth, 5))));
+        const long long width = numberOf(key, "ColumnWidth" + std::to_string(i), 0);
+        layout.widths.push_back(width < 3 ? 0 : static_cast<int>(std::min<long long>(width, std::max(maxWidth, 5))));
     }
     if (key.text("SortType"))
         layout.sortCode = CheckedSortCode(numberOf(key, "SortType", kDefaultSortCode));
@@ -74,7 +72,13 @@ void SaveGridLayout(win::Hive root, const std::string& settingsKey, int language
         apptext::writeLog(log, "EmailForm::EmailForm_Destroy - the grid has no columns, nothing to write to registry",
                           4);
     for (std::size_t i = 0; i < widths.size(); ++i) {
-        if (key.setText("ColumnWidth" + std::to_string(i), std::to_string(std::max(widths[i], 5))) !=
+        const std::string name = "ColumnWidth" + std::to_string(i);
+        if (widths[i] <= 0) {
+            if (key.value(name))
+                key.deleteValue(name);
+            continue;
+        }
+        if (key.setText(name, std::to_string(std::max(widths[i], 5))) !=
             win::RegStatus::Ok) {
             apptext::writeLog(log, "EmailForm::EmailForm_Destroy - write to registry failed", 1);
             break;

@@ -60,7 +60,7 @@ TEST_F(GridLayout, AFirstApplyMakesTheDefaultLayoutFromTheFifthColumnOn)
     ASSERT_EQ(applied.outcome, AppliedGridLayout::Columns);
     EXPECT_EQ(names(applied.columns), (std::vector<std::string>{"Company", "Name", "City"}));
     for (const auto& column : applied.columns)
-        EXPECT_EQ(column.width, 100);
+        EXPECT_EQ(column.width, 0) << "a new layout's columns share the grid's width";
     EXPECT_EQ(applied.orderBy, kDefaultOrder);
     EXPECT_FALSE(applied.orderFromSorting);
     const win::RegistryKey key = settings().DefaultLayoutKey();
@@ -106,9 +106,9 @@ TEST_F(GridLayout, TheUserLayoutCountsOnlyWithColumnsAndItsWidthsReadAsStored)
     const AppliedGridLayout applied = apply(settings());
     ASSERT_EQ(applied.columns.size(), 3u);
     EXPECT_EQ(names(applied.columns), (std::vector<std::string>{"Name", "Company", "City"}));
-    EXPECT_EQ(applied.columns[0].width, 100);
+    EXPECT_EQ(applied.columns[0].width, 0) << "a column without a width shares the grid's width";
     EXPECT_EQ(applied.columns[1].width, 3);
-    EXPECT_EQ(applied.columns[2].width, 100);
+    EXPECT_EQ(applied.columns[2].width, 0);
 
     user.setText("ColumnNumber", "999999999");  // damage: read up to the cap, never hang
     EXPECT_EQ(GridLayoutSettings::ReadNames(user).size(), 1000u);
@@ -132,6 +132,10 @@ TEST_F(GridLayout, WidthsAreStoredAtLeastFiveIntoTheLayoutInUse)
     EXPECT_FALSE(store({}));
     EXPECT_FALSE(settings(9, false).StoreWidths({50}, "SearchForm::SearchForm_Destroy", {}));
     EXPECT_EQ(settings().UserLayoutKey().text("ColumnWidth0"), "80");
+
+    // A column sharing the grid's width keeps no width, so it shares again at the next start.
+    ASSERT_TRUE(store({0}));
+    EXPECT_FALSE(settings().UserLayoutKey().text("ColumnWidth0").has_value());
 }
 
 TEST_F(GridLayout, ChoosersReplaceTheUserLayoutAndTheSortSubkey)

@@ -1,6 +1,6 @@
 // The stored layout of the e-mail grid read back with every value range-checked: a column
-// count outside 1 to 4, widths beyond the page or too small, sort codes outside 0 to 9; and
-// the missing key that is made as the default.
+// count outside 1 to 4, widths beyond the page or too small (a column without a width shares
+// the grid's width), sort codes outside 0 to 9; and the missing key that is made as the default.
 #include "email/page/core/email_grid_layout.h"
 #include "email/page/core/email_sortable.h"
 #include "records/address/core/tests/address_test_support.h"
@@ -23,8 +23,8 @@ TEST(EmailGridLayout, StoredValuesAreRangeChecked)
         std::optional<int> expectedSort;
     } cases[] = {
         {"2", {"50", "9000"}, "5", 2, {50, 600}, 5},
-        {"7", {"80", "2", "-4", "120"}, "12", 4, {80, 100, 100, 120}, emailpage::kDefaultSortCode},
-        {"-1", {"1", "abc", "", "600"}, "-1", 4, {100, 100, 100, 600}, emailpage::kDefaultSortCode},
+        {"7", {"80", "2", "-4", "120"}, "12", 4, {80, 0, 0, 120}, emailpage::kDefaultSortCode},
+        {"-1", {"1", "abc", "", "600"}, "-1", 4, {0, 0, 0, 600}, emailpage::kDefaultSortCode},
         {"1", {"601"}, "0", 1, {600}, 0},
         {"4", {"10", "20", "30", "40"}, nullptr, 4, {10, 20, 30, 40}, std::nullopt},
     };
@@ -54,7 +54,7 @@ TEST(EmailGridLayout, MissingKeyIsMadeAsTheDefaultAndSavedWidthsComeBack)
     const auto layout = emailpage::ReadGridLayout(win::Hive::CurrentUser, kSettings, 7, 800, sink);
     ASSERT_TRUE(layout);
     EXPECT_EQ(layout->columns, 4);
-    EXPECT_EQ(layout->widths, (std::vector<int>{100, 100, 100, 100}));
+    EXPECT_EQ(layout->widths, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_TRUE(win::RegistryKey(win::Hive::CurrentUser, kSettings + "\\EmailGridDefault7").exists());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "EmailForm::UpdateGrid - no default folder, creating new default folder");
@@ -64,6 +64,12 @@ TEST(EmailGridLayout, MissingKeyIsMadeAsTheDefaultAndSavedWidthsComeBack)
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->widths, (std::vector<int>{120, 5, 250, 90}));
     EXPECT_EQ(saved->sortCode, 8);
+
+    // A column that shares the grid's width keeps no width: it shares again at the next start.
+    emailpage::SaveGridLayout(win::Hive::CurrentUser, kSettings, 7, {0, 3, 0, 90}, 8, sink);
+    const auto shared = emailpage::ReadGridLayout(win::Hive::CurrentUser, kSettings, 7, 800, sink);
+    ASSERT_TRUE(shared);
+    EXPECT_EQ(shared->widths, (std::vector<int>{0, 5, 0, 90}));
 }
 
 }  // namespace

@@ -1,0 +1,163 @@
+// Grids share their width among the columns that have no width of their own: each gets what its
+// values and title need, the rest of the room is shared; a column given a width or dragged by
+// the user keeps it; a value still cut shows whole as a tip; rows follow the grid's font; and
+// windows made after the program's font size changed show it, their own fonts moved alike.
+#include "demo_form.h"
+#include "forms_fixture.h"
+
+#include "platform/forms/wcolumnfit.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wprogramfont.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QTableView>
+#include <QToolTip>
+
+#include <numeric>
+
+namespace {
+
+using FormsGridFit = FormsTest;
+
+void pump() {
+    for (int round = 0; round < 5; ++round) QCoreApplication::processEvents();
+}
+
+int sum(const std::vector<int>& widths) { return std::accumulate(widths.begin(), widths.end(), 0); }
+
+TEST(FormsColumnFit, SharesSpareRoomAndCutsOnlyTheWidestColumns) {
+    const struct Case {
+        std::vector<int> needed;
+        int available;
+        std::vector<int> expected;
+    } cases[] = {
+        {{100, 100}, 400, {200, 200}},             // room to spare: shared by need
+        {{50, 150}, 400, {100, 300}},
+        {{80, 60, 500}, 400, {80, 60, 260}},       // short room: the narrow ones stay whole
+        {{300, 60, 500}, 400, {170, 60, 170}},     // two wide ones cut to one width
+        {{10, 10}, 100, {50, 50}},
+        {{100, 100, 100}, 60, {30, 30, 30}},       // less than the least: each the least
+        {{}, 500, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> widths = FitColumnWidths(c.needed, c.available, 30);
+        EXPECT_EQ(widths, c.expected) << c.available;
+        if (!c.needed.empty() && c.available >= 30 * static_cast<int>(c.needed.size())) {
+            EXPECT_EQ(sum(widths), c.available);
+        }
+    }
+}
+
+class GridFitForm : public FormsGridFit {
+protected:
+    void SetUp() override {
+        FormsGridFit::SetUp();
+        ASSERT_TRUE(form.Create());
+        form.GetWidget()->resize(900, 400);
+        ASSERT_TRUE(grid.Create(&form, 300, {0, 0, 880, 300}));
+        grid.SetColumnCount(3);
+        const char* titles[] = {"Company", "Phone", "Date"};
+        for (int c = 0; c < 3; ++c) grid.SetColumnTitle(c, titles[c]);
+        grid.SetRowCount(2);
+        grid.SetCell(0, 0, "Holzbau Fink");
+        grid.SetCell(0, 1, "+49 89 123456-7890");
+        grid.SetCell(0, 2, "16.12.2026 10:45");
+        grid.SetCell(1, 0, "A");
+        form.Show();
+        pump();
+    }
+    QTableView* table() { return qobject_cast<QTableView*>(grid.GetWidget()); }
+    int used() {
+        int total = 0;
+        for (int c = 0; c < grid.GetColumnCount(); ++c) total += grid.GetColumnWidth(c);
+        return total;
+    }
+    bool anyCut() {
+        for (int r = 0; r < grid.GetRowCount(); ++r)
+            for (int c = 0; c < grid.GetColumnCount(); ++c)
+                if (grid.IsCellCut(r, c)) return true;
+        return false;
+    }
+    DemoForm form;
+    WGrid grid;
+};
+
+TEST_F(GridFitForm, ColumnsWithoutAWidthFillTheGridAndShowTheirValues) {
+    EXPECT_EQ(used(), table()->viewport()->width());
+    EXPECT_FALSE(anyCut());
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(grid.GetChosenColumnWidth(c), 0);
+
+    // A wider grid shares the new room.
+    grid.SetRect({0, 0, 1200, 300});
+    pump();
+    EXPECT_EQ(used(), table()->viewport()->width());
+}
+
+TEST_F(GridFitForm, AGivenOrDraggedWidthIsKeptAndTheOthersShareTheRest) {
+    grid.SetColumnWidth(1, 60);  // a stored width: the phone number no longer fits
+    pump();
+    EXPECT_EQ(grid.GetColumnWidth(1), 60);
+    EXPECT_EQ(grid.GetChosenColumnWidth(1), 60);
+    EXPECT_EQ(used(), table()->viewport()->width());
+    EXPECT_TRUE(grid.IsCellCut(0, 1));
+
+    // The user drags the date column; it keeps that width, the company column takes the rest.
+    table()->horizontalHeader()->resizeSection(2, 150);
+    pump();
+    EXPECT_EQ(grid.GetChosenColumnWidth(2), 150);
+    EXPECT_EQ(grid.GetColumnWidth(2), 150);
+    EXPECT_EQ(grid.GetChosenColumnWidth(0), 0);
+    EXPECT_EQ(used(), table()->viewport()->width());
+
+    // Width 0 gives the column back to the sharing.
+    grid.SetColumnWidth(1, 0);
+    pump();
+    EXPECT_EQ(grid.GetChosenColumnWidth(1), 0);
+    EXPECT_FALSE(grid.IsCellCut(0, 1));
+}
+
+TEST_F(GridFitForm, ACutValueShowsWholeAsATip) {
+    grid.SetColumnWidth(1, 40);
+    pump();
+    ASSERT_TRUE(grid.IsCellCut(0, 1));
+    const auto tipAt = [this](int row, int column) {
+        const QRect cell = table()->visualRect(table()->model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), table()->viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(table()->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text().toStdString() : std::string();
+    };
+    EXPECT_EQ(tipAt(0, 0), "") << "a value shown whole needs no tip";
+    EXPECT_EQ(tipAt(0, 1), "+49 89 123456-7890");
+}
+
+TEST_F(GridFitForm, RowsAndColumnsFollowTheFont) {
+    // One line of the grid's font per row, not the style's fixed height.
+    EXPECT_LE(table()->rowHeight(0), 2 * table()->fontMetrics().height());
+    EXPECT_GE(table()->rowHeight(0), table()->fontMetrics().height());
+    const int rowBefore = table()->rowHeight(0);
+    const int dateBefore = grid.GetColumnWidth(2);
+    grid.SetRect({0, 0, 300, 300});  // too narrow: the widest column gives way
+    form.SetFont("16.MS Sans Serif");
+    pump();
+    EXPECT_GT(table()->rowHeight(0), rowBefore);
+    EXPECT_GE(table()->rowHeight(0), table()->fontMetrics().height());
+    EXPECT_FALSE(grid.IsCellCut(0, 2)) << "the date stays whole, the widest column is cut";
+    EXPECT_GT(grid.GetColumnWidth(2), dateBefore / 2);
+}
+
+TEST_F(FormsGridFit, WindowsMadeAfterAFontSizeChoiceShowIt) {
+    SetProgramFontSize(10);
+    DemoForm large;
+    ASSERT_TRUE(large.Create());
+    EXPECT_EQ(large.GetFont().GetDescription().pointSize, 10);
+    SetProgramFontSize(8);
+    DemoForm normal;
+    ASSERT_TRUE(normal.Create());
+    EXPECT_EQ(normal.GetFont().GetDescription().pointSize, 8);
+    EXPECT_GT(large.GetWidget()->width(), normal.GetWidget()->width()) << "dialog units follow the font";
+}
+
+}  // namespace
