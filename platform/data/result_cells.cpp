@@ -261,18 +261,27 @@ void ResultCells::set(std::size_t row, int column, const WDataValue& value)
     replaced_[row] = std::move(encoded);
 }
 
-void ResultCells::append(ResultCells& other)
+void ResultCells::append(ResultCells& other, bool keepLast)
 {
-    for (Block& block : other.blocks_) {
-        block.firstRow += rows_;
-        blocks_.push_back(std::move(block));
+    const std::size_t moved = keepLast && !other.blocks_.empty() ? other.blocks_.size() - 1 : other.blocks_.size();
+    const std::size_t movedRows = moved < other.blocks_.size() ? other.blocks_[moved].firstRow : other.rows_;
+    for (std::size_t k = 0; k < moved; ++k) {
+        other.blocks_[k].firstRow += rows_;
+        blocks_.push_back(std::move(other.blocks_[k]));
     }
-    for (auto& [row, bytes] : other.replaced_)
-        replaced_[row + rows_] = std::move(bytes);
-    rows_ += other.rows_;
-    other.blocks_.clear();
-    other.replaced_.clear();
-    other.rows_ = 0;
+    other.blocks_.erase(other.blocks_.begin(), other.blocks_.begin() + static_cast<std::ptrdiff_t>(moved));
+    for (Block& kept : other.blocks_)
+        kept.firstRow -= movedRows;
+    std::unordered_map<std::size_t, std::string> keptReplaced;
+    for (auto& [row, bytes] : other.replaced_) {
+        if (row < movedRows)
+            replaced_[row + rows_] = std::move(bytes);
+        else
+            keptReplaced[row - movedRows] = std::move(bytes);
+    }
+    other.replaced_ = std::move(keptReplaced);
+    rows_ += movedRows;
+    other.rows_ -= movedRows;
 }
 
 std::size_t ResultCells::storedBytes() const

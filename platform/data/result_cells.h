@@ -56,9 +56,11 @@ public:
     WDataValue value(std::size_t row, int column) const;
     // Replaces a held value; the row is stored again beside the blocks.
     void set(std::size_t row, int column, const WDataValue& value);
-    // Moves every row of the other result behind these rows, block by block without copying;
-    // the other result is empty afterwards.
-    void append(ResultCells& other);
+    // Moves the rows of the other result behind these rows, block by block without copying:
+    // all of them, or with keepLast those of every block but its last, which stays there (so
+    // that a result handed over in parts fills every block but its very last one).
+    void append(ResultCells& other, bool keepLast = false);
+    std::size_t blockCount() const { return blocks_.size(); }
 
     // The bytes the held rows take: every block (whole) and the bookkeeping of the blocks.
     std::size_t storedBytes() const;

@@ -194,7 +194,8 @@ struct BackgroundRead {
         thread.join();
     }
     // Runs the statement through `run` (which gives each row to the sink), handing the rows
-    // over in parts: the first of firstRows rows, then of partRows rows each.
+    // over in parts of whole blocks: the first of at least firstRows rows, then of at least
+    // partRows rows each, and the rest at the end.
     using Runner = std::function<bool(const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome)>;
     void read(const Runner& run, std::shared_ptr<data::BlockPool> pool, std::size_t firstRows, std::size_t partRows,
               const std::function<void()>& arrived);
@@ -205,16 +206,18 @@ void BackgroundRead::read(const Runner& run, std::shared_ptr<data::BlockPool> po
     auto part = std::make_unique<data::ResultCells>();
     part->usePool(pool);
     std::size_t limit = std::max<std::size_t>(firstRows, 1);
+    // Hands over every block but the one the last row opened, which goes on being filled.
     auto handOver = [&] {
+        auto full = std::make_unique<data::ResultCells>();
+        full->usePool(pool);
+        full->append(*part, true);
         {
             std::lock_guard lock(mutex);
-            parts.push_back(std::move(part));
+            parts.push_back(std::move(full));
         }
         changed.notify_all();
         if (arrived)
             arrived();
-        part = std::make_unique<data::ResultCells>();
-        part->usePool(pool);
     };
     WDataErrorList failures;
     RunOutcome outcome;
@@ -234,8 +237,10 @@ void BackgroundRead::read(const Runner& run, std::shared_ptr<data::BlockPool> po
                 columns = std::move(names);
                 named = true;
             }
+            const std::size_t blocks = part->blockCount();
             part->appendRow(stmt, width);
-            if (part->rows() >= limit) {
+            // A part ends where a block ends, once it holds its rows.
+            if (part->blockCount() > blocks && part->rows() - 1 >= limit) {
                 handOver();
                 limit = std::max<std::size_t>(partRows, 1);
             }

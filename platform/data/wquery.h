@@ -64,7 +64,8 @@ public:
 
     // Reads the result in the background instead: a thread of its own runs the statement on a
     // read-only connection of its own to the same database file and hands the rows over in
-    // parts, the first of firstRows rows, each later one of partRows rows. `arrived` is called
+    // parts of whole storage blocks, the first of at least firstRows rows, each later one of at
+    // least partRows rows, the rest at the end. `arrived` is called
     // on that thread after each part and at the end (the owner wakes its own thread there);
     // `prepare` is called with the reading connection before the statement runs (an
     // authorizer, say). The query holds only the rows it took (TakeArrivedRows); its columns

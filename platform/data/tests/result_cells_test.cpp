@@ -192,24 +192,32 @@ TEST(ResultCells, ABackgroundReadHandsTheFirstPartOverBeforeTheRest) {
     EXPECT_TRUE(query.IsOpen());
     EXPECT_TRUE(query.IsLoading());
 
-    // The reader waits behind its first part: exactly that part is there to take.
-    EXPECT_EQ(query.TakeArrivedRows(true), 100);
+    // The reader waits behind its first part (whole blocks of at least 100 rows): exactly that
+    // part is there to take.
+    const std::int64_t first = query.TakeArrivedRows(true);
+    EXPECT_GE(first, 100);
+    EXPECT_LT(first, kRows / 2);
+    EXPECT_EQ(query.TakeArrivedRows(false), 0);
     EXPECT_TRUE(query.IsLoading());
-    EXPECT_EQ(query.GetRowCount(), 100);
+    EXPECT_EQ(query.GetRowCount(), first);
     EXPECT_EQ(query.GetColumnCount(), 19);
     EXPECT_EQ(query.GetRowNumber(), 1);
     EXPECT_EQ(query.GetLong("a"), 1);
-    EXPECT_EQ(query.GetValueAt(100, 1).GetLong(), 100);
-    EXPECT_TRUE(query.GetValueAt(101, 1).IsNull());
+    EXPECT_EQ(query.GetValueAt(first, 1).GetLong(), first);
+    EXPECT_TRUE(query.GetValueAt(first + 1, 1).IsNull());
 
     gate.let();
     EXPECT_TRUE(query.FinishLoading());
     EXPECT_FALSE(query.IsLoading());
     ASSERT_EQ(query.GetRowCount(), kRows);
-    for (int row : {1, 100, 101, 800, 801, kRows})
+    for (std::int64_t row : {std::int64_t{1}, first, first + 1, first + 701, std::int64_t{kRows}})
         EXPECT_EQ(query.GetValueAt(row, 1).GetLong(), row) << row;
     EXPECT_EQ(query.GetRowNumber(), 1);
     EXPECT_GT(gate.parts, 2);
+    // Parts end with whole blocks: the result takes no more room than when it is read at once.
+    WQuery atOnce(&connection);
+    ASSERT_TRUE(atOnce.Open(query.GetSQL()));
+    EXPECT_LE(query.GetStoredBytes(), atOnce.GetStoredBytes() + data::BlockPool::kBlockBytes / 8);
 }
 
 TEST(ResultCells, ClosingAQueryStopsItsBackgroundRead) {
@@ -223,7 +231,7 @@ TEST(ResultCells, ClosingAQueryStopsItsBackgroundRead) {
     query.SetSQL("select * from r, (select 1 from r limit 100)");  // 300,000 rows
     Gate gate;
     ASSERT_TRUE(query.OpenInBackground(10, 10, [&gate] { gate.arrived(); }));
-    EXPECT_EQ(query.TakeArrivedRows(true), 10);
+    EXPECT_GE(query.TakeArrivedRows(true), 10);
     gate.let();
     query.Close();
     EXPECT_FALSE(query.IsLoading());
