@@ -433,6 +433,9 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
     background->connection.SetBusyTimeout(owner->GetBusyTimeout());
     if (!background->connection.Connect())
         return Open();  // the result is still there, read at once
+    // The reader passes over the result once: a large page cache would only hold pages it
+    // never reads again, and the memory would stay with the process after the read.
+    background->connection.ExecuteDirect("PRAGMA cache_size = -2048");
     if (prepare)
         prepare(background->connection);
     WTransaction::Impl& reading = *background->connection.impl_;
