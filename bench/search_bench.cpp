@@ -337,6 +337,8 @@ void waitForWholeResult(SearchForm& page, double* longest = nullptr)
         const double ms = millisecondsOf([] { QCoreApplication::processEvents(); });
         if (longest)
             *longest = std::max(*longest, ms);
+        if (ms > 30 && getenv("DEBUGPASS"))
+            std::fprintf(stderr, "DEBUG pass %.1f ms at %d rows\n", ms, page.GetResultCount());
     }
     QCoreApplication::processEvents();
 }
@@ -428,12 +430,26 @@ Line wholeResultCase(int addresses)
         plain.Clear();
         return ms;
     };
+    // The same statement read whole at once on the main connection, as the page read it before
+    // it read in the background: the time its window was blocked then (without the painting).
+    WTransaction& connection = databaseOf(addresses);
+    const std::string pageStatement = hosted->page->query_search.GetSQL();
+    auto atOnce = [&] {
+        ReadOnlyStatementGuard guard(connection);
+        WQuery query(&connection);
+        return millisecondsOf([&] {
+            if (!query.Open(pageStatement))
+                fail("the page's statement did not run: " + pageStatement);
+        });
+    };
     longest = 0;
-    const std::vector<double> medians = pairedTimedMedians({page, floor}, addresses >= 1000000 ? 1 : 3000);
+    const std::vector<double> medians =
+        pairedTimedMedians({page, floor, atOnce}, addresses >= 1000000 ? 1 : 3000);
     if (plainRows != rows)
         fail("the plain grid holds another result than the page");
-    char note[96];
-    std::snprintf(note, sizeof note, "event loop blocked at most %.0f ms", longest);
+    char note[160];
+    std::snprintf(note, sizeof note, "event loop blocked at most %.0f ms; read whole at once: %.0f ms", longest,
+                  medians[2]);
     return {addresses, "empty search, whole result held", "all", rows, medians[0], medians[1], "plain grid", 1.5, note};
 }
 
