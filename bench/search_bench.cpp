@@ -337,8 +337,6 @@ void waitForWholeResult(SearchForm& page, double* longest = nullptr)
         const double ms = millisecondsOf([] { QCoreApplication::processEvents(); });
         if (longest)
             *longest = std::max(*longest, ms);
-        if (ms > 30 && getenv("DEBUGPASS"))
-            std::fprintf(stderr, "DEBUG pass %.1f ms at %d rows\n", ms, page.GetResultCount());
     }
     QCoreApplication::processEvents();
 }
