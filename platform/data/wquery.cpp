@@ -216,6 +216,7 @@ void BackgroundRead::read(const Runner& run, std::shared_ptr<data::BlockPool> po
             parts.push_back(std::move(full));
         }
         changed.notify_all();
+        win::BusyWait::NoteReadProgress();  // a writer of this process waits for the read
         if (arrived)
             arrived();
     };
