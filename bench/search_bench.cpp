@@ -371,33 +371,51 @@ Line pageCase(int addresses)
     return {addresses, "search page filled", "all", rows, medians[0], medians[1], "plain grid", 1.5, ""};
 }
 
+// The empty search on a shown page, beside the plain grid reading the same statement. A run
+// of the page times the search until `shown` returns and then stops the read; a run of the
+// plain grid times reading maxRows rows (0: all) and then drops them.
+struct EmptySearch {
+    std::unique_ptr<HostedPage> hosted;
+    std::unique_ptr<pagebench::PlainGrid> plain;
+    std::string statement;  // in SQLite's dialect
+    std::int64_t rows = 0;
+    std::int64_t plainRows = 0;
+
+    EmptySearch(int addresses, const std::function<void(SearchForm&)>& shown) : hosted(shownPage(addresses))
+    {
+        hosted->page->tb_search_city->SetText("");
+        page = [this, shown] {
+            const double ms = millisecondsOf([&] {
+                hosted->page->ExecuteSearch();
+                shown(*hosted->page);
+            });
+            rows = hosted->page->GetResultCount();
+            hosted->page->query_search.Close();
+            return ms;
+        };
+        page();
+        statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+        plain = std::make_unique<pagebench::PlainGrid>(databaseFileOf(addresses), 1200, 800);
+    }
+    std::function<double()> page;
+    std::function<double()> plainRun(std::int64_t maxRows)
+    {
+        return [this, maxRows] {
+            const double ms = millisecondsOf([&] { plainRows = plain->Fill(statement, maxRows); });
+            plain->Clear();
+            return ms;
+        };
+    }
+};
+
 // The empty search: the time until its first rows are painted (the page goes on reading the
 // rest, which is stopped before the next round), against the plain grid painting the first
 // 500 rows of the same statement.
 Line firstRowsCase(int addresses)
 {
-    auto hosted = shownPage(addresses);
-    hosted->page->tb_search_city->SetText("");
-    std::int64_t rows = 0;
-    auto page = [&] {
-        const double ms = millisecondsOf([&] {
-            hosted->page->ExecuteSearch();
-            QCoreApplication::processEvents();
-        });
-        rows = hosted->page->GetResultCount();
-        hosted->page->query_search.Close();
-        return ms;
-    };
-    page();
-    const std::string statement = pagebench::SqliteStatementOf("SearchForm::query_search");
-    pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
-    auto floor = [&] {
-        const double ms = millisecondsOf([&] { plain.Fill(statement, 500); });
-        plain.Clear();
-        return ms;
-    };
-    const std::vector<double> medians = pairedTimedMedians({page, floor}, 3000);
-    return {addresses, "empty search, first rows painted", "all", rows, medians[0], medians[1],
+    EmptySearch search(addresses, [](SearchForm&) { QCoreApplication::processEvents(); });
+    const std::vector<double> medians = pairedTimedMedians({search.page, search.plainRun(500)}, 3000);
+    return {addresses, "empty search, first rows painted", "all", search.rows, medians[0], medians[1],
             "plain grid, 500 rows", 2, ""};
 }
 
@@ -406,32 +424,12 @@ Line firstRowsCase(int addresses)
 // window the whole time).
 Line wholeResultCase(int addresses)
 {
-    auto hosted = shownPage(addresses);
-    hosted->page->tb_search_city->SetText("");
     double longest = 0;
-    std::int64_t rows = 0;
-    auto page = [&] {
-        const double ms = millisecondsOf([&] {
-            hosted->page->ExecuteSearch();
-            waitForWholeResult(*hosted->page, &longest);
-        });
-        rows = hosted->page->GetResultCount();
-        hosted->page->query_search.Close();
-        return ms;
-    };
-    page();
-    const std::string statement = pagebench::SqliteStatementOf("SearchForm::query_search");
-    pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
-    std::int64_t plainRows = 0;
-    auto floor = [&] {
-        const double ms = millisecondsOf([&] { plainRows = plain.Fill(statement); });
-        plain.Clear();
-        return ms;
-    };
+    EmptySearch search(addresses, [&longest](SearchForm& page) { waitForWholeResult(page, &longest); });
     // The same statement read whole at once on the main connection, as the page read it before
     // it read in the background: the time its window was blocked then (without the painting).
     WTransaction& connection = databaseOf(addresses);
-    const std::string pageStatement = hosted->page->query_search.GetSQL();
+    const std::string pageStatement = search.hosted->page->query_search.GetSQL();
     auto atOnce = [&] {
         ReadOnlyStatementGuard guard(connection);
         WQuery query(&connection);
@@ -442,13 +440,14 @@ Line wholeResultCase(int addresses)
     };
     longest = 0;
     const std::vector<double> medians =
-        pairedTimedMedians({page, floor, atOnce}, addresses >= 1000000 ? 1 : 3000);
-    if (plainRows != rows)
+        pairedTimedMedians({search.page, search.plainRun(0), atOnce}, addresses >= 1000000 ? 1 : 3000);
+    if (search.plainRows != search.rows)
         fail("the plain grid holds another result than the page");
     char note[160];
     std::snprintf(note, sizeof note, "event loop blocked at most %.0f ms; read whole at once: %.0f ms", longest,
                   medians[2]);
-    return {addresses, "empty search, whole result held", "all", rows, medians[0], medians[1], "plain grid", 1.5, note};
+    return {addresses, "empty search, whole result held", "all", search.rows, medians[0], medians[1], "plain grid",
+            1.5, note};
 }
 
 // Memory of the empty search, each measured in a process of its own: the growth of the
@@ -462,6 +461,13 @@ struct MemoryLine {
     double pageStored = 0;
     double plainResident = 0;
 };
+
+// The statement of the empty search as the page runs it, in SQLite's dialect.
+std::string emptySearchStatement(int addresses)
+{
+    EmptySearch search(addresses, [](SearchForm&) {});
+    return search.statement;
+}
 
 // In the measuring process: prints "rows residentGrowth storedBytes".
 int measureMemory(const std::string& what, int addresses)
@@ -480,11 +486,7 @@ int measureMemory(const std::string& what, int addresses)
         std::printf("%lld %zu %zu\n", static_cast<long long>(rows), pagebench::ResidentBytes() - before, stored);
         return 0;
     }
-    auto hosted = shownPage(addresses);  // the same surroundings, for the statement
-    hosted->page->tb_search_city->SetText("");
-    hosted->page->ExecuteSearch();
-    hosted->page->query_search.Close();
-    const std::string statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+    const std::string statement = emptySearchStatement(addresses);
     pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
     QCoreApplication::processEvents();
     before = pagebench::ResidentBytes();
@@ -531,14 +533,7 @@ std::vector<double> memoryOf(const std::string& what, int addresses)
 MemoryLine memoryCase(int addresses)
 {
     // The bytes of the shown texts, read on a raw connection.
-    std::string statement;
-    {
-        auto hosted = shownPage(addresses);
-        hosted->page->tb_search_city->SetText("");
-        hosted->page->ExecuteSearch();
-        hosted->page->query_search.Close();
-        statement = pagebench::SqliteStatementOf("SearchForm::query_search");
-    }
+    const std::string statement = emptySearchStatement(addresses);
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(databaseFileOf(addresses).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         fail("open for the text bytes");

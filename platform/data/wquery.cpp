@@ -436,7 +436,7 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
         return Open();  // the result is still there, read at once
     // The reader passes over the result once: a large page cache would only hold pages it
     // never reads again, and the memory would stay with the process after the read.
-    background->connection.ExecuteDirect("PRAGMA cache_size = -2048");
+    background->connection.ExecuteDirect("PRAGMA cache_size = -512");
     if (prepare)
         prepare(background->connection);
     WTransaction::Impl& reading = *background->connection.impl_;
