@@ -5,11 +5,16 @@
 // for one who reads his own and his group's. A case builds the condition from the page's term,
 // the statement with the reading filter and sort clause, and reads the whole result through
 // WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
-// giving the same rows. Then the search page filled offscreen with a 20,000-row result, beside
-// the same statement through WQuery alone; and the address picker's whole list in company
-// order beside the same statement in the column's own order. With --sort=ENTRY the search cases
-// are sorted as the sort chooser's entry says ("Company", "Name DESC"), each also beside the
-// same sort in the columns' own order. Prints a table of medians of paired runs.
+// giving the same rows. Then the search page filled offscreen with a 20,000-row result, and the
+// empty search (every address with its persons): the time until its first rows are painted, the
+// time until the whole result is held with the longest stretch the event loop was blocked, and
+// (each in a process of its own) the resident memory a row costs beside the bytes of its shown
+// texts. The floor of the page figures is the page's statement on a raw SQLite connection of its
+// own filling a minimal table model of QStrings in a plain QTableView. Prints tables of medians
+// of paired runs, alternated round by round. With --sort=ENTRY the search cases are sorted as the
+// sort chooser's entry says ("Company", "Name DESC"), each also beside the same sort in the
+// columns' own order; the address picker's whole list in company order stands beside the same
+// statement in the column's own order.
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -29,9 +34,13 @@
 #include "search/terms/search_term_texts.h"
 #include "bench/raw_floor.h"
 #include "bench/search_floor.h"
+#include "bench/plain_grid.h"
 
 #include <QCoreApplication>
 #include <sqlite3.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -267,8 +276,9 @@ double median(std::vector<double> values)
 }
 
 // Runs the figure and each floor in turn, round after round (at least five, then until about
-// the time budget is spent), and gives the median of each.
-std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs, double budgetMs)
+// the time budget is spent), and gives the median of each. Each run says what it measured (in
+// ms), so that it can leave out its own tidying up.
+std::vector<double> pairedTimedMedians(const std::vector<std::function<double()>>& runs, double budgetMs)
 {
     std::vector<std::vector<double>> times(runs.size());
     for (const auto& run : runs)
@@ -276,7 +286,7 @@ std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs
     double spent = 0;
     for (int round = 0; round < 5 || (spent < budgetMs && round < 41); ++round)
         for (std::size_t k = 0; k < runs.size(); ++k) {
-            const double ms = millisecondsOf(runs[k]);
+            const double ms = runs[k]();
             times[k].push_back(ms);
             spent += ms;
         }
@@ -284,6 +294,14 @@ std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs
     for (auto& t : times)
         medians.push_back(median(std::move(t)));
     return medians;
+}
+
+std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs, double budgetMs)
+{
+    std::vector<std::function<double()>> timed;
+    for (const auto& run : runs)
+        timed.push_back([&run] { return millisecondsOf(run); });
+    return pairedTimedMedians(timed, budgetMs);
 }
 
 struct Line {
@@ -295,6 +313,7 @@ struct Line {
     double floorMs = 0;
     std::string floorName;
     double limit = 2;
+    std::string note;
 };
 
 const char* caseName(benchdata::SearchField field)
@@ -364,34 +383,248 @@ std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool o
     return lines;
 }
 
-// The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
-// painted offscreen, against the same statement through WQuery alone.
-Line pageCase(int addresses)
+// Handles the page's events until it holds its whole result; the longest single pass of the
+// event loop (ms) goes to *longest.
+void waitForWholeResult(SearchForm& page, double* longest = nullptr)
+{
+    while (page.IsLoadingResult()) {
+        const double ms = millisecondsOf([] { QCoreApplication::processEvents(); });
+        if (longest)
+            *longest = std::max(*longest, ms);
+    }
+    QCoreApplication::processEvents();
+}
+
+std::unique_ptr<HostedPage> shownPage(int addresses)
 {
     auto hosted = hostPage(addresses);
     hosted->host->SetRect({0, 0, 1200, 800});
     hosted->page->SetRect(hosted->host->GetClientRect());
     hosted->host->Show();
+    return hosted;
+}
+
+// The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
+// painted offscreen, against the same statement filling the plain grid.
+Line pageCase(int addresses)
+{
+    auto hosted = shownPage(addresses);
     const std::string condition = "address.addressid <= 10000";
     auto page = [&] {
         hosted->page->ExecuteSearch(condition);
-        QCoreApplication::processEvents();
+        waitForWholeResult(*hosted->page);
     };
     page();
-    const std::string statement = hosted->page->query_search.GetSQL();
-    WTransaction& connection = databaseOf(addresses);
+    const std::string statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+    pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
     std::int64_t rows = 0;
-    auto alone = [&] {
-        ReadOnlyStatementGuard guard(connection);
-        WQuery query(&connection);
-        if (!query.Open(statement))
-            fail("the page's statement did not run: " + statement);
-        rows = query.GetRowCount();
-    };
-    const std::vector<double> medians = pairedMedians({page, alone}, 3000);
+    auto floor = [&] { rows = plain.Fill(statement); };
+    const std::vector<double> medians = pairedMedians({page, floor}, 3000);
     if (hosted->page->GetResultCount() != rows)
         fail("the page shows another result than its statement");
-    return {addresses, "search page filled", "all", rows, medians[0], medians[1], "query alone", 1.5};
+    return {addresses, "search page filled", "all", rows, medians[0], medians[1], "plain grid", 1.5, ""};
+}
+
+// The empty search on a shown page, beside the plain grid reading the same statement. A run
+// of the page times the search until `shown` returns and then stops the read; a run of the
+// plain grid times reading maxRows rows (0: all) and then drops them.
+struct EmptySearch {
+    std::unique_ptr<HostedPage> hosted;
+    std::unique_ptr<pagebench::PlainGrid> plain;
+    std::string statement;  // in SQLite's dialect
+    std::int64_t rows = 0;
+    std::int64_t plainRows = 0;
+
+    EmptySearch(int addresses, const std::function<void(SearchForm&)>& shown) : hosted(shownPage(addresses))
+    {
+        hosted->page->tb_search_city->SetText("");
+        page = [this, shown] {
+            const double ms = millisecondsOf([&] {
+                hosted->page->ExecuteSearch();
+                shown(*hosted->page);
+            });
+            rows = hosted->page->GetResultCount();
+            hosted->page->query_search.Close();
+            return ms;
+        };
+        page();
+        statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+        plain = std::make_unique<pagebench::PlainGrid>(databaseFileOf(addresses), 1200, 800);
+    }
+    std::function<double()> page;
+    std::function<double()> plainRun(std::int64_t maxRows)
+    {
+        return [this, maxRows] {
+            const double ms = millisecondsOf([&] { plainRows = plain->Fill(statement, maxRows); });
+            plain->Clear();
+            return ms;
+        };
+    }
+};
+
+// The empty search: the time until its first rows are painted (the page goes on reading the
+// rest, which is stopped before the next round), against the plain grid painting the first
+// 500 rows of the same statement.
+Line firstRowsCase(int addresses)
+{
+    EmptySearch search(addresses, [](SearchForm&) { QCoreApplication::processEvents(); });
+    const std::vector<double> medians = pairedTimedMedians({search.page, search.plainRun(500)}, 3000);
+    return {addresses, "empty search, first rows painted", "all", search.rows, medians[0], medians[1],
+            "plain grid, 500 rows", 2, ""};
+}
+
+// The empty search until the whole result is held and painted, with the longest pass of the
+// event loop meanwhile, against the plain grid reading every row at once (which blocks its
+// window the whole time).
+Line wholeResultCase(int addresses)
+{
+    double longest = 0;
+    EmptySearch search(addresses, [&longest](SearchForm& page) { waitForWholeResult(page, &longest); });
+    // The same statement read whole at once on the main connection, as the page read it before
+    // it read in the background: the time its window was blocked then (without the painting).
+    WTransaction& connection = databaseOf(addresses);
+    const std::string pageStatement = search.hosted->page->query_search.GetSQL();
+    auto atOnce = [&] {
+        ReadOnlyStatementGuard guard(connection);
+        WQuery query(&connection);
+        return millisecondsOf([&] {
+            if (!query.Open(pageStatement))
+                fail("the page's statement did not run: " + pageStatement);
+        });
+    };
+    longest = 0;
+    const std::vector<double> medians =
+        pairedTimedMedians({search.page, search.plainRun(0), atOnce}, addresses >= 1000000 ? 1 : 3000);
+    if (search.plainRows != search.rows)
+        fail("the plain grid holds another result than the page");
+    char note[160];
+    std::snprintf(note, sizeof note, "event loop blocked at most %.0f ms; read whole at once: %.0f ms", longest,
+                  medians[2]);
+    return {addresses, "empty search, whole result held", "all", search.rows, medians[0], medians[1], "plain grid",
+            1.5, note};
+}
+
+// Memory of the empty search, each measured in a process of its own: the growth of the
+// resident memory per row, the page's own count of the bytes it stores per row, and the bytes
+// of the texts a row shows (its fifth and later columns as text).
+struct MemoryLine {
+    int addresses = 0;
+    std::int64_t rows = 0;
+    double textBytes = 0;
+    double pageResident = 0;
+    double pageStored = 0;
+    double plainResident = 0;
+};
+
+// The statement of the empty search as the page runs it, in SQLite's dialect.
+std::string emptySearchStatement(int addresses)
+{
+    EmptySearch search(addresses, [](SearchForm&) {});
+    return search.statement;
+}
+
+// In the measuring process: prints "rows residentGrowth storedBytes".
+int measureMemory(const std::string& what, int addresses)
+{
+    std::size_t before = 0, stored = 0;
+    std::int64_t rows = 0;
+    if (what == "page") {
+        auto hosted = shownPage(addresses);
+        hosted->page->tb_search_city->SetText("");
+        QCoreApplication::processEvents();
+        before = pagebench::ResidentBytes();
+        hosted->page->ExecuteSearch();
+        waitForWholeResult(*hosted->page);
+        rows = hosted->page->GetResultCount();
+        stored = hosted->page->query_search.GetStoredBytes();
+        std::printf("%lld %zu %zu\n", static_cast<long long>(rows), pagebench::ResidentBytes() - before, stored);
+        return 0;
+    }
+    const std::string statement = emptySearchStatement(addresses);
+    pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
+    QCoreApplication::processEvents();
+    before = pagebench::ResidentBytes();
+    rows = plain.Fill(statement);
+    std::printf("%lld %zu 0\n", static_cast<long long>(rows), pagebench::ResidentBytes() - before);
+    return 0;
+}
+
+// Runs this program again to measure one memory figure; gives its rows, growth and stored bytes.
+std::vector<double> memoryOf(const std::string& what, int addresses)
+{
+    int out[2];
+    if (pipe(out) != 0)
+        fail("pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    std::vector<std::string> args = {"/proc/self/exe", "--memory-of=" + what, "--sizes=" + std::to_string(addresses),
+                                     "--data=" + dataFolder()->path};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0)
+        fail("spawn");
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::istringstream fields(text);
+    double rows = 0, growth = 0, stored = 0;
+    if (!(fields >> rows >> growth >> stored) || rows <= 0)
+        fail("no memory figure of " + what + ": " + text);
+    return {rows, growth, stored};
+}
+
+MemoryLine memoryCase(int addresses)
+{
+    // The bytes of the shown texts, read on a raw connection.
+    const std::string statement = emptySearchStatement(addresses);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(databaseFileOf(addresses).c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        fail("open for the text bytes");
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, statement.c_str(), -1, &stmt, nullptr) != SQLITE_OK)
+        fail("prepare for the text bytes");
+    double textBytes = 0;
+    std::int64_t rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 4; c < sqlite3_column_count(stmt); ++c) {
+            sqlite3_column_text(stmt, c);
+            textBytes += sqlite3_column_bytes(stmt, c);
+        }
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close(db);
+    const std::vector<double> page = memoryOf("page", addresses);
+    const std::vector<double> plain = memoryOf("plain", addresses);
+    if (static_cast<std::int64_t>(page[0]) != rows || static_cast<std::int64_t>(plain[0]) != rows)
+        fail("the memory runs held other results");
+    return {addresses, rows, textBytes / rows, page[1] / rows, page[2] / rows, plain[1] / rows};
+}
+
+void printMemoryTable(const std::vector<MemoryLine>& lines)
+{
+    if (lines.empty())
+        return;
+    std::printf("\n| addresses | rows | shown text B/row (floor) | page resident B/row | page stored B/row | ratio "
+                "resident/text | goal | plain grid resident B/row |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const MemoryLine& l : lines)
+        std::printf("| %d | %lld | %.1f | %.1f | %.1f | %.2f | %s 2.0 | %.1f |\n", l.addresses,
+                    static_cast<long long>(l.rows), l.textBytes, l.pageResident, l.pageStored,
+                    l.pageResident / l.textBytes, l.pageResident <= 2 * l.textBytes ? "within" : "OVER",
+                    l.plainResident);
+    std::fflush(stdout);
 }
 
 // The address picker's whole list, every address in company order, through WQuery; its floor
@@ -439,18 +672,19 @@ void printPlans(int addresses)
 
 void printTable(const std::vector<Line>& lines)
 {
-    std::printf("| addresses | case | rights | rows | ms | floor ms | floor | ratio | goal |\n");
-    std::printf("|---:|---|---|---:|---:|---:|---|---:|---:|\n");
+    std::printf("| addresses | case | rights | rows | ms | floor ms | floor | ratio | goal | note |\n");
+    std::printf("|---:|---|---|---:|---:|---:|---|---:|---:|---|\n");
     for (const Line& l : lines)
-        std::printf("| %d | %s | %s | %lld | %.2f | %.2f | %s | %.2f | %s %.1f |\n", l.addresses, l.what.c_str(),
+        std::printf("| %d | %s | %s | %lld | %.2f | %.2f | %s | %.2f | %s %.1f | %s |\n", l.addresses, l.what.c_str(),
                     l.rights.c_str(), static_cast<long long>(l.rows), l.ms, l.floorMs, l.floorName.c_str(),
-                    l.ms / l.floorMs, l.ms <= l.limit * l.floorMs ? "within" : "OVER", l.limit);
+                    l.ms / l.floorMs, l.ms <= l.limit * l.floorMs ? "within" : "OVER", l.limit, l.note.c_str());
     std::fflush(stdout);
 }
 
 void usage()
 {
-    std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--plans] [--only=WORD] [--sort=ENTRY]\n");
+    std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--no-memory] "
+                         "[--plans] [--only=WORD] [--sort=ENTRY]\n");
     std::exit(2);
 }
 
@@ -461,6 +695,8 @@ int main(int argc, char** argv)
     std::vector<int> sizes = {10000, 100000};
     bool withPage = true;
     bool plansOnly = false;
+    bool withMemory = true;
+    std::string measured;  // in a measuring process: what it measures
     std::string only;  // a word of the cases to run
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -481,11 +717,19 @@ int main(int argc, char** argv)
             sortEntry() = arg.substr(7);
         } else if (arg == "--plans") {
             plansOnly = true;
+        } else if (arg == "--no-memory") {
+            withMemory = false;
+        } else if (arg.rfind("--memory-of=", 0) == 0) {
+            measured = arg.substr(12);
         } else {
             usage();
         }
     }
+    if (!measured.empty())
+        return sizes.size() == 1 ? measureMemory(measured, sizes.front()) : 2;
     std::vector<Line> lines;
+    std::vector<MemoryLine> memory;
+    auto wanted = [&only](const std::string& what) { return what.find(only) != std::string::npos; };
     for (int addresses : sizes) {
         if (addresses < 10000)
             usage();
@@ -495,15 +739,22 @@ int main(int argc, char** argv)
         }
         for (benchdata::SearchField field : benchdata::kSearchFields)
             for (bool ownAndGroup : {false, true})
-                if (caseTitle(field).find(only) != std::string::npos)
+                if (wanted(caseTitle(field)))
                     for (Line& line : searchCase(addresses, field, ownAndGroup))
                         lines.push_back(std::move(line));
-        if (std::string("address picker, all in company order").find(only) != std::string::npos)
+        if (wanted("address picker, all in company order"))
             lines.push_back(pickerCase(addresses));
-        if (withPage && std::string("search page filled").find(only) != std::string::npos)
+        if (withPage && wanted("search page filled"))
             lines.push_back(pageCase(addresses));
+        if (withPage && wanted("empty search, first rows painted"))
+            lines.push_back(firstRowsCase(addresses));
+        if (withPage && wanted("empty search, whole result held"))
+            lines.push_back(wholeResultCase(addresses));
+        if (withMemory && wanted("memory"))
+            memory.push_back(memoryCase(addresses));
         std::fprintf(stderr, "%d addresses done\n", addresses);
     }
     printTable(lines);
+    printMemoryTable(memory);
     return 0;
 }

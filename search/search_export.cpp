@@ -146,6 +146,7 @@ bool SearchForm::ExportText(ContactServices& services)
         return false;
     }
     services.WriteDebugLog(std::string(kName) + " - sql " + *statement, 4);
+    FinishResult();  // the progress counts the whole result
     // The rows are read before a file is chosen: without any, no file is asked for or touched.
     ExportProgress progress(hooks_);
     progress.Start("search_progress_info", "search_progress_export_open", query_search.GetRowCount());

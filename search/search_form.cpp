@@ -8,6 +8,7 @@
 #include "base/rights/login_info.h"
 #include "base/ui/hmessagebox.h"
 #include "platform/data/wtransaction.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wcursor.h"
@@ -40,6 +41,9 @@ constexpr const char* kDefaultOrder = " order by address.addressid";
 constexpr int kKeyTab = 9;
 constexpr int kKeyEnter = 13;
 constexpr int kLevelWarning = 2;
+// A large result is read in parts: the first fills the window at once, the others follow.
+constexpr std::size_t kFirstRows = 500;
+constexpr std::size_t kPartRows = 20000;
 
 // A text of the UI-text table, or nothing while the table lacks it.
 std::optional<std::string> LoadedText(const std::string& tag)
@@ -61,10 +65,15 @@ SearchReadGuard::SearchReadGuard(WQuery& query)
         guard_.emplace(*transaction);
 }
 
-SearchForm::SearchForm(ContactServices& services) : services_(services) {}
+SearchForm::SearchForm(ContactServices& services) : services_(services)
+{
+    wake_->page = this;
+}
 
 SearchForm::~SearchForm()
 {
+    wake_->page = nullptr;
+    query_search.Close();  // stops a reading thread before the page goes
     // The destroy handlers are this class's; they must run while it still exists.
     if (IsCreated())
         Destroy();
@@ -383,7 +392,7 @@ void SearchForm::UpdateGrid()
     FillGrid();
 }
 
-void SearchForm::FillGrid()
+void SearchForm::ShowResultCount()
 {
     // The result count is that of the rows shown: a new layout or language empties the result.
     const std::int64_t rows = query_search.IsOpen() ? query_search.GetRowCount() : 0;
@@ -393,6 +402,11 @@ void SearchForm::FillGrid()
             win::formatMessage(GetUiText("search_rowcount"), {static_cast<long long>(resultCount_)}));
         lbl_search_rowcount->Show(rows >= 1);
     }
+}
+
+void SearchForm::FillGrid()
+{
+    ShowResultCount();
     if (!grid_search_address)
         return;
     const bool wasInSearch = bInSearch;
@@ -432,12 +446,8 @@ void SearchForm::ExecuteSearch(const std::string& condition)
     }
 
     bInSearch = true;
-    {
-        SearchReadGuard guard(query_search);
-        query_search.Close();
-        if (!query_search.Open(statement.sql))
-            Log("SearchForm::ExecuteSearch - open query failed, sql = " + statement.sql, 1);
-    }
+    if (!StartResult(statement.sql))
+        Log("SearchForm::ExecuteSearch - open query failed, sql = " + statement.sql, 1);
     query_search.MoveFirst();
     FillGrid();
     if (resultCount_ >= 1) {
@@ -445,6 +455,45 @@ void SearchForm::ExecuteSearch(const std::string& condition)
         SelectCurrentRowInGrid();
     }
     bInSearch = false;
+}
+
+bool SearchForm::StartResult(const std::string& sql)
+{
+    SearchReadGuard guard(query_search);  // a result read at once runs on the main connection
+    query_search.Close();
+    query_search.SetSQL(sql);
+    auto wake = [wake = wake_] {
+        if (wake->posted.exchange(true))
+            return;  // the page has not yet taken the parts of the last call
+        PostToGuiThread([wake] {
+            wake->posted = false;
+            if (wake->page)
+                wake->page->AddArrivedRows(false);
+        });
+    };
+    if (!query_search.OpenInBackground(kFirstRows, kPartRows, wake, GuardReadOnlyForGood))
+        return false;
+    query_search.TakeArrivedRows(true, 1);
+    // A statement that fails at once has ended the read already, with its error.
+    return query_search.IsLoading() || query_search.GetErrors().empty();
+}
+
+void SearchForm::AddArrivedRows(bool wait)
+{
+    if (!query_search.IsLoading())
+        return;
+    query_search.TakeArrivedRows(wait);
+    if (!query_search.IsLoading() && !query_search.GetErrors().empty())
+        Log("SearchForm::AddArrivedRows - reading the result failed: " + query_search.GetErrors().front().Message, 1);
+    if (grid_search_address)
+        grid_search_address->SetRowCount(static_cast<int>(std::min<std::int64_t>(query_search.GetRowCount(), INT32_MAX)));
+    ShowResultCount();
+}
+
+void SearchForm::FinishResult()
+{
+    while (query_search.IsLoading())
+        AddArrivedRows(true);
 }
 
 void SearchForm::SelectCurrentRowInGrid()
@@ -504,6 +553,11 @@ bool SearchForm::MoveNext()
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
         return false;
     bool moved = query_search.MoveNext();
+    while (!moved && query_search.IsLoading()) {
+        // The last row held so far: the next one is still to come.
+        AddArrivedRows(true);
+        moved = !query_search.IsEOF();  // the cursor behind the old last row stands on a new one
+    }
     if (!moved)
         query_search.MoveLast();
     SelectCurrentRowInGrid();
@@ -515,6 +569,7 @@ bool SearchForm::MoveLast()
     Log("SearchForm::MoveLast", 4);
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
         return false;
+    FinishResult();
     query_search.MoveLast();
     SelectCurrentRowInGrid();
     return true;

@@ -16,6 +16,7 @@
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_host.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -134,6 +135,11 @@ public:
     // (and that choice kept), then the search runs and the grid takes the focus.
     void ExecuteHandedOverSearch(const std::string& condition);
     std::int32_t GetResultCount() const { return resultCount_; }
+    // While a large result is still being read: its first rows are shown at once, the rest
+    // is added from the event loop as it arrives.
+    bool IsLoadingResult() const { return query_search.IsLoading(); }
+    // Waits for the rest of the result and shows it (before walks over the whole result).
+    void FinishResult();
 
     // The record cursor. Each sets the main window's current record from the row it reaches;
     // false on an empty result, and for MovePrevious/MoveNext when the move ran off the result.
@@ -213,6 +219,14 @@ private:
     void SelectCurrentRowInGrid();
     // Fills the grid from the result query and puts the grid's current row on the query's.
     void FillGrid();
+    // The result count and its label from the rows the query holds.
+    void ShowResultCount();
+    // Starts reading the search statement (in the background where the connection allows) and
+    // takes its first part. False when the statement could not run.
+    bool StartResult(const std::string& sql);
+    // Adds the rows read since to the query and the grid; with wait, waits for the next part
+    // (or the end) first. Logs a read that ended in failure.
+    void AddArrivedRows(bool wait);
     void CreateTerms();
 
     // The settings key of the logged-in user, or nothing when there is none.
@@ -242,4 +256,11 @@ private:
     std::vector<search::GridColumn> gridColumns_;
     // The layout's widths wait for the next fill; the fills after it keep what the user dragged.
     bool layoutWidthsPending_ = false;
+    // Wakes the page from the reading thread: one call at a time is posted to the GUI thread,
+    // and none reaches the page after it is gone.
+    struct ResultWake {
+        std::atomic<bool> posted{false};
+        SearchForm* page = nullptr;  // read and cleared on the GUI thread only
+    };
+    std::shared_ptr<ResultWake> wake_ = std::make_shared<ResultWake>();
 };

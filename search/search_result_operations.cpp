@@ -29,6 +29,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     if (addressId != 0)
         return services_.UpdateDB(search::GrantOneAddressStatement(userId, addressId));
 
+    FinishResult();  // the progress counts the whole result
     std::unique_ptr<SearchProgress> progress = hooks_.startProgress ? hooks_.startProgress() : nullptr;
     auto finish = [&progress] {
         if (progress)

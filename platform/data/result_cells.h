@@ -1,7 +1,9 @@
-// The held result of a query in block storage: values in fixed-size blocks of cells, texts in
-// blocks of bytes, both taken from a pool of the connection and given back when the result is
-// dropped, so a connection's queries reuse the same memory instead of growing fresh vectors
-// (copying, faulting in new pages) for every result.
+// The held result of a query in block storage: rows packed one after the other into blocks of
+// bytes (a small header per value, a text's bytes as they are, integers as variable-length
+// numbers), each block with a slot per row telling where the row starts. Blocks are taken from
+// a pool of the connection and given back when the result is dropped, so a connection's
+// queries reuse the same memory, and a result costs little more than its texts' bytes: no
+// object, pointer or fixed-size cell per value.
 #pragma once
 
 #include "platform/data/wdatavalue.h"
@@ -10,7 +12,9 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct sqlite3_stmt;
@@ -42,42 +46,49 @@ public:
 
     // The pool the next blocks come from and the dropped ones go to (none: the heap).
     void usePool(std::shared_ptr<BlockPool> pool);
-    // Drops every value; the blocks go back to the pool.
+    // Drops every row; the blocks go back to the pool.
     void clear();
-    std::size_t size() const { return count_; }
+    std::size_t rows() const { return rows_; }
 
-    // Appends the value of the statement's column k of its current row.
-    void appendColumn(sqlite3_stmt* stmt, int k);
-    WDataValue value(std::size_t index) const;
-    // Replaces a held value; a new text is added to the storage, the old bytes stay unused.
-    void set(std::size_t index, const WDataValue& value);
+    // Appends the statement's current row, its first `width` columns.
+    void appendRow(sqlite3_stmt* stmt, int width);
+    // Column `column` (from 0) of row `row` (from 0); NULL past the row's end.
+    WDataValue value(std::size_t row, int column) const;
+    // Replaces a held value; the row is stored again beside the blocks.
+    void set(std::size_t row, int column, const WDataValue& value);
+    // Moves the rows of the other result behind these rows, block by block without copying:
+    // all of them, or with keepLast those of every block but its last, which stays there (so
+    // that a result handed over in parts fills every block but its very last one).
+    void append(ResultCells& other, bool keepLast = false);
+    std::size_t blockCount() const { return blocks_.size(); }
+
+    // The bytes the held rows take: every block (whole) and the bookkeeping of the blocks.
+    std::size_t storedBytes() const;
 
 private:
-    struct Cell {
-        std::int64_t data = 0;   // the integer, the real's bits, or the text's block and offset
-        std::uint32_t size = 0;  // the text's length in bytes
-        WDataValue::Type type = WDataValue::Type::Null;
-    };
-    static constexpr std::size_t kCellsPerBlock = BlockPool::kBlockBytes / sizeof(Cell);
-
-    struct TextBlock {
+    // Rows are laid out from the start of a block, their 16-bit start offsets from its end
+    // backwards. A row longer than a standard block gets a block of its own (one row, start 0).
+    struct Block {
         std::unique_ptr<char[]> bytes;
-        bool pooled = true;  // a standard block; an oversized text has a block of its own
+        std::size_t firstRow = 0;
+        std::uint32_t rows = 0;
+        std::uint32_t used = 0;  // bytes of rows from the start
+        std::uint32_t size = 0;  // the block's size; a standard block is kBlockBytes
+        bool pooled = true;
     };
 
-    Cell& cell(std::size_t index) const;
-    Cell& newCell();
-    // Copies the bytes into the text storage; the cell's data and size say where.
-    void storeText(std::string_view bytes, Cell& cell);
-    std::unique_ptr<char[]> block();
-    void drop(std::unique_ptr<char[]> block);
+    const Block& blockOf(std::size_t row) const;
+    std::string_view rowBytes(std::size_t row) const;
+    // Stores the encoded row held in scratch_.
+    void storeRow();
+    std::unique_ptr<char[]> newBlock();
+    void drop(Block& block);
 
     std::shared_ptr<BlockPool> pool_;
-    std::vector<std::unique_ptr<char[]>> cellBlocks_;
-    std::vector<TextBlock> textBlocks_;
-    std::size_t count_ = 0;
-    std::size_t currentText_ = SIZE_MAX;  // the standard text block being filled
-    std::size_t textUsed_ = 0;            // bytes used in it
+    std::vector<Block> blocks_;
+    std::size_t rows_ = 0;
+    std::string scratch_;                                     // the row being encoded
+    std::unordered_map<std::size_t, std::string> replaced_;  // rows changed after they were read
 };
 
 }  // namespace data

@@ -7,7 +7,14 @@
 #include "platform/data/wtransaction.h"
 #include "platform/data/wtransaction_impl.h"
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -95,6 +102,167 @@ const std::vector<std::string>& noColumns() {
     return none;
 }
 
+// Runs text with the given values on the connection; every row of the result goes to the sink
+// (when given) with the statement and its column count, until the sink says stop. On success
+// the result's column names go to *columns (when given).
+using RowSink = std::function<bool(sqlite3_stmt* stmt, int width)>;
+
+struct RunOutcome {
+    std::int64_t changedRows = 0;
+    std::int64_t lastInsertId = 0;
+    std::shared_ptr<const std::vector<std::string>> columns;
+};
+
+// (A template so that it names the connection's inner state only where the query may.)
+template <class Connection>
+bool runStatement(Connection& conn, const std::string& text, const std::vector<WDataValue>& values,
+                  bool singleUse, const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
+    if (!conn.prepareToRun(errors))
+        return false;
+    PreparedStatement* entry = conn.acquire(text, errors, singleUse);
+    if (!entry)
+        return false;
+    sqlite3_stmt* stmt = entry->stmt;
+    const int declared = sqlite3_bind_parameter_count(stmt);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const int index = static_cast<int>(k) + 1;
+        if (index > declared) {
+            errors.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
+                                           "parameter " + std::to_string(index) + " is not in the statement"));
+            conn.release(entry);
+            return false;
+        }
+        if (bindValue(stmt, index, values[k]) != SQLITE_OK) {
+            conn.appendError(errors, WDataFunction::BindParameter);
+            conn.release(entry);
+            return false;
+        }
+    }
+    int rc;
+    bool first = true;
+    int width = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first)
+            width = sqlite3_column_count(stmt);  // after the step: it may have been prepared anew
+        first = false;
+        if (sink && !sink(stmt, width)) {
+            rc = SQLITE_INTERRUPT;
+            break;
+        }
+    }
+    bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        const WDataFunction function = first ? WDataFunction::Execute : WDataFunction::Fetch;
+        if ((rc & 0xFF) == SQLITE_BUSY && conn.interruptPending.exchange(false))
+            errors.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
+        else
+            conn.appendError(errors, function);
+        if ((rc & 0xFF) == SQLITE_INTERRUPT)
+            conn.interruptPending = false;  // this statement took the interrupt
+    } else {
+        const bool wrote = !sqlite3_stmt_readonly(stmt);
+        outcome.changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
+        outcome.lastInsertId = sqlite3_last_insert_rowid(conn.db);
+        if (sink)
+            outcome.columns = currentColumns(*entry);
+    }
+    conn.release(entry);
+    return ok;
+}
+
+// A result read in a thread of its own, on a read-only connection of its own to the same file,
+// and handed over to the query in parts.
+struct BackgroundRead {
+    WTransaction connection;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<data::ResultCells>> parts;  // handed over, not yet taken
+    std::shared_ptr<const std::vector<std::string>> columns;
+    bool done = false;
+    bool ok = false;
+    WDataErrorList errors;
+
+    ~BackgroundRead() { cancel(); }
+    void cancel() {
+        if (!thread.joinable())
+            return;
+        stop = true;
+        connection.Interrupt();
+        thread.join();
+    }
+    // Runs the statement through `run` (which gives each row to the sink), handing the rows
+    // over in parts of whole blocks: the first of at least firstRows rows, then of at least
+    // partRows rows each, and the rest at the end.
+    using Runner = std::function<bool(const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome)>;
+    void read(const Runner& run, std::shared_ptr<data::BlockPool> pool, std::size_t firstRows, std::size_t partRows,
+              const std::function<void()>& arrived);
+};
+
+void BackgroundRead::read(const Runner& run, std::shared_ptr<data::BlockPool> pool, std::size_t firstRows,
+                          std::size_t partRows, const std::function<void()>& arrived) {
+    auto part = std::make_unique<data::ResultCells>();
+    part->usePool(pool);
+    std::size_t limit = std::max<std::size_t>(firstRows, 1);
+    // Hands over every block but the one the last row opened, which goes on being filled.
+    auto handOver = [&] {
+        auto full = std::make_unique<data::ResultCells>();
+        full->usePool(pool);
+        full->append(*part, true);
+        {
+            std::lock_guard lock(mutex);
+            parts.push_back(std::move(full));
+        }
+        changed.notify_all();
+        win::BusyWait::NoteReadProgress();  // a writer of this process waits for the read
+        if (arrived)
+            arrived();
+    };
+    WDataErrorList failures;
+    RunOutcome outcome;
+    bool named = false;
+    const bool read = run(
+        [&](sqlite3_stmt* stmt, int width) {
+            if (stop)
+                return false;
+            if (!named) {
+                // The columns go with the first part, so the rows can be shown at once.
+                auto names = std::make_shared<std::vector<std::string>>();
+                for (int k = 0; k < width; ++k) {
+                    const char* name = sqlite3_column_name(stmt, k);
+                    names->push_back(name ? name : "");
+                }
+                std::lock_guard lock(mutex);
+                columns = std::move(names);
+                named = true;
+            }
+            const std::size_t blocks = part->blockCount();
+            part->appendRow(stmt, width);
+            // A part ends where a block ends, once it holds its rows.
+            if (part->blockCount() > blocks && part->rows() - 1 >= limit) {
+                handOver();
+                limit = std::max<std::size_t>(partRows, 1);
+            }
+            return true;
+        },
+        failures, outcome);
+    {
+        std::lock_guard lock(mutex);
+        if (part->rows() > 0)
+            parts.push_back(std::move(part));
+        if (outcome.columns)
+            columns = outcome.columns;
+        ok = read;
+        errors = std::move(failures);
+        done = true;
+    }
+    changed.notify_all();
+    if (arrived)
+        arrived();
+}
+
 }  // namespace
 
 struct WQuery::Impl {
@@ -110,6 +278,7 @@ struct WQuery::Impl {
     bool open = false;
     std::shared_ptr<const std::vector<std::string>> columns;
     data::ResultCells cells;  // row after row, in blocks of the connection's pool
+    std::unique_ptr<BackgroundRead> background;  // while a result is read in the background
     std::int64_t rowCount = 0;
     std::int64_t position = 0;  // 1-based row; 0 before the first, rowCount + 1 after the last
     std::int64_t changedRows = 0;
@@ -133,6 +302,7 @@ WTransaction* WQuery::Impl::connection() {
 }
 
 void WQuery::Impl::dropResult() {
+    background.reset();  // stops the reader first: it hands over into this result
     open = false;
     columns.reset();
     cells.clear();
@@ -148,71 +318,39 @@ bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& v
         return false;
     }
     WTransaction::Impl& conn = *owner->impl_;
-    if (!conn.prepareToRun(errors))
-        return false;
-    PreparedStatement* entry = conn.acquire(text, errors, singleUse);
-    if (!entry)
-        return false;
-    sqlite3_stmt* stmt = entry->stmt;
-    if (keepRows)
+    RowSink sink;
+    if (keepRows) {
         cells.usePool(conn.blocks);
-    const int declared = sqlite3_bind_parameter_count(stmt);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        const int index = static_cast<int>(k) + 1;
-        if (index > declared) {
-            errors.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
-                                           "parameter " + std::to_string(index) + " is not in the statement"));
-            conn.release(entry);
-            return false;
-        }
-        if (bindValue(stmt, index, values[k]) != SQLITE_OK) {
-            conn.appendError(errors, WDataFunction::BindParameter);
-            conn.release(entry);
-            return false;
-        }
+        sink = [this](sqlite3_stmt* stmt, int width) {
+            cells.appendRow(stmt, width);
+            ++rowCount;
+            return true;
+        };
     }
-    int rc;
-    bool first = true;
-    int width = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (first)
-            width = sqlite3_column_count(stmt);  // after the step: it may have been prepared anew
-        first = false;
-        if (!keepRows)
-            continue;
-        for (int k = 0; k < width; ++k)
-            cells.appendColumn(stmt, k);
-        ++rowCount;
-    }
-    bool ok = rc == SQLITE_DONE;
+    RunOutcome outcome;
+    const bool ok = runStatement(conn, text, values, singleUse, sink, errors, outcome);
     if (!ok) {
-        const WDataFunction function = first ? WDataFunction::Execute : WDataFunction::Fetch;
-        if ((rc & 0xFF) == SQLITE_BUSY && conn.interruptPending.exchange(false))
-            errors.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
-        else
-            conn.appendError(errors, function);
-        if ((rc & 0xFF) == SQLITE_INTERRUPT)
-            conn.interruptPending = false;  // this statement took the interrupt
         if (keepRows) {
             cells.clear();
             rowCount = 0;
         }
-    } else {
-        const bool wrote = !sqlite3_stmt_readonly(stmt);
-        changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
-        lastInsertId = sqlite3_last_insert_rowid(conn.db);
-        if (keepRows)
-            columns = currentColumns(*entry);
+        return false;
     }
-    conn.release(entry);
-    return ok;
+    changedRows = outcome.changedRows;
+    lastInsertId = outcome.lastInsertId;
+    if (keepRows)
+        columns = outcome.columns;
+    return true;
 }
 
 WQuery::WQuery() : impl_(std::make_unique<Impl>()) {}
 
 WQuery::WQuery(WTransaction* transaction) : WQuery() { SetTransaction(transaction); }
 
-WQuery::~WQuery() { registry().remove(this, impl_->name); }
+WQuery::~WQuery() {
+    impl_->dropResult();
+    registry().remove(this, impl_->name);
+}
 
 void WQuery::SetName(std::string name) {
     registry().rename(this, impl_->name, name);
@@ -282,6 +420,83 @@ void WQuery::Close() { impl_->dropResult(); }
 
 bool WQuery::IsOpen() const { return impl_->open; }
 
+bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::function<void()> arrived,
+                              std::function<void(WTransaction&)> prepare) {
+    Close();
+    impl_->errors.clear();
+    WTransaction* owner = impl_->connection();
+    const std::string file = owner ? owner->ResolveDatabaseFile().value_or(std::string()) : std::string();
+    if (!owner || !owner->IsConnected() || file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
+        return Open();
+    auto background = std::make_unique<BackgroundRead>();
+    background->connection.SetDatabaseFile(file);
+    background->connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+    background->connection.SetBusyTimeout(owner->GetBusyTimeout());
+    if (!background->connection.Connect())
+        return Open();  // the result is still there, read at once
+    // The reader passes over the result once: a large page cache would only hold pages it
+    // never reads again, and the memory would stay with the process after the read.
+    background->connection.ExecuteDirect("PRAGMA cache_size = -512");
+    if (prepare)
+        prepare(background->connection);
+    WTransaction::Impl& reading = *background->connection.impl_;
+    BackgroundRead::Runner run = [&reading, sql = impl_->sql, values = impl_->parameters](
+                                     const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
+        return runStatement(reading, sql, values, true, sink, errors, outcome);
+    };
+    BackgroundRead* read = background.get();
+    read->thread = std::thread([read, run = std::move(run), pool = owner->impl_->blocks, firstRows, partRows,
+                                arrived = std::move(arrived)] { read->read(run, pool, firstRows, partRows, arrived); });
+    impl_->background = std::move(background);
+    impl_->open = true;
+    return true;
+}
+
+std::int64_t WQuery::TakeArrivedRows(bool wait, std::size_t maxParts) {
+    BackgroundRead* read = impl_->background.get();
+    if (!read)
+        return 0;
+    std::deque<std::unique_ptr<data::ResultCells>> taken;
+    bool done = false;
+    {
+        std::unique_lock lock(read->mutex);
+        if (wait)
+            read->changed.wait(lock, [read] { return read->done || !read->parts.empty(); });
+        while (!read->parts.empty() && taken.size() < maxParts) {
+            taken.push_back(std::move(read->parts.front()));
+            read->parts.pop_front();
+        }
+        done = read->done && read->parts.empty();
+        if (!impl_->columns && (read->done || !taken.empty()))
+            impl_->columns = read->columns;
+    }
+    const std::int64_t before = impl_->rowCount;
+    for (auto& part : taken) {
+        impl_->cells.append(*part);
+        impl_->rowCount = static_cast<std::int64_t>(impl_->cells.rows());
+    }
+    if (impl_->position == 0 && impl_->rowCount > 0 && before == 0)
+        impl_->position = 1;
+    if (done) {
+        read->thread.join();
+        impl_->columns = read->columns;
+        if (!read->ok)
+            impl_->errors = read->errors;
+        impl_->background.reset();
+    }
+    return impl_->rowCount - before;
+}
+
+bool WQuery::IsLoading() const { return impl_->background != nullptr; }
+
+bool WQuery::FinishLoading() {
+    while (IsLoading())
+        TakeArrivedRows(true);
+    return impl_->errors.empty();
+}
+
+std::size_t WQuery::GetStoredBytes() const { return impl_->cells.storedBytes(); }
+
 bool WQuery::Requery() { return Open(); }
 
 std::int64_t WQuery::GetChangedRows() const { return impl_->changedRows; }
@@ -340,8 +555,7 @@ int WQuery::GetColumnIndex(std::string_view name) const {
 WDataValue WQuery::GetValue(int column) const {
     if (!impl_->onRow() || column < 1 || column > impl_->columnCount())
         return {};
-    auto row = static_cast<std::size_t>(impl_->position - 1);
-    return impl_->cells.value(row * static_cast<std::size_t>(impl_->columnCount()) + static_cast<std::size_t>(column) - 1);
+    return impl_->cells.value(static_cast<std::size_t>(impl_->position - 1), column - 1);
 }
 
 WDataValue WQuery::GetValue(std::string_view name) const { return GetValue(GetColumnIndex(name)); }
@@ -349,8 +563,7 @@ WDataValue WQuery::GetValue(std::string_view name) const { return GetValue(GetCo
 WDataValue WQuery::GetValueAt(std::int64_t row, int column) const {
     if (row < 1 || row > impl_->rowCount || column < 1 || column > impl_->columnCount())
         return {};
-    return impl_->cells.value(static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(impl_->columnCount()) +
-                              static_cast<std::size_t>(column) - 1);
+    return impl_->cells.value(static_cast<std::size_t>(row - 1), column - 1);
 }
 
 bool WQuery::UpdateCurrentRow(std::string_view table, std::string_view keyColumn,
@@ -391,11 +604,10 @@ bool WQuery::UpdateCurrentRow(std::string_view table, std::string_view keyColumn
         return false;
     if (impl_->changedRows == 0)
         return refuse("HY000", "the current row no longer exists in " + std::string(table));
-    const auto width = static_cast<std::size_t>(impl_->columnCount());
     const auto row = static_cast<std::size_t>(impl_->position - 1);
     for (const auto& [column, value] : values)
         if (int index = GetColumnIndex(column); index != 0)
-            impl_->cells.set(row * width + static_cast<std::size_t>(index) - 1, value);
+            impl_->cells.set(row, index - 1, value);
     return true;
 }
 

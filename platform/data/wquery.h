@@ -6,7 +6,9 @@
 
 #include "platform/data/wdatavalue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,6 +61,28 @@ public:
     bool Execute(std::string sql) { SetSQL(std::move(sql)); return Execute(); }
     void Close();
     bool IsOpen() const;
+
+    // Reads the result in the background instead: a thread of its own runs the statement on a
+    // read-only connection of its own to the same database file and hands the rows over in
+    // parts of whole storage blocks, the first of at least firstRows rows, each later one of at
+    // least partRows rows, the rest at the end. `arrived` is called
+    // on that thread after each part and at the end (the owner wakes its own thread there);
+    // `prepare` is called with the reading connection before the statement runs (an
+    // authorizer, say). The query holds only the rows it took (TakeArrivedRows); its columns
+    // are known with the first part. A connection without a file of its own (a memory
+    // database) reads the whole result at once as Open does. False when nothing could start.
+    bool OpenInBackground(std::size_t firstRows, std::size_t partRows, std::function<void()> arrived,
+                          std::function<void(WTransaction&)> prepare = {});
+    // Adds the parts handed over since to the held rows (at most maxParts of them); with wait,
+    // first waits until a part or the end arrives. Returns how many rows were added.
+    std::int64_t TakeArrivedRows(bool wait, std::size_t maxParts = SIZE_MAX);
+    // True while rows may still come from a background read.
+    bool IsLoading() const;
+    // Waits for the end of a background read and takes every row. False when it failed, with
+    // its errors in GetErrors (the rows read before the failure stay held).
+    bool FinishLoading();
+    // The bytes the held rows take in memory.
+    std::size_t GetStoredBytes() const;
     bool Requery();  // Close and Open again with the same text and parameters
     std::int64_t GetChangedRows() const;
     std::int64_t GetLastInsertId() const;

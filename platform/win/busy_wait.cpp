@@ -3,6 +3,7 @@
 #include "platform/win/busy_wait.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include <sys/stat.h>
@@ -14,16 +15,20 @@ constexpr std::chrono::milliseconds kLongestSleep(20);
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+std::atomic<std::uint64_t> readProgress{0};
+
 }  // namespace
 
 bool BusyWait::FileState::operator==(const FileState& other) const {
     return sameTime(modified, other.modified) && size == other.size &&
-           sameTime(journalModified, other.journalModified) && journalSize == other.journalSize;
+           sameTime(journalModified, other.journalModified) && journalSize == other.journalSize &&
+           reads == other.reads;
 }
 
 // Only stat(): opening and closing the file here would drop SQLite's POSIX locks on it.
 BusyWait::FileState BusyWait::state() const {
     FileState state;
+    state.reads = readProgress.load();
     if (file_.empty())
         return state;
     struct stat st {};
@@ -37,6 +42,8 @@ BusyWait::FileState BusyWait::state() const {
     }
     return state;
 }
+
+void BusyWait::NoteReadProgress() { ++readProgress; }
 
 Clock::TimePoint BusyWait::now() const { return (clock_ ? *clock_ : ProgramClock()).Now(); }
 

@@ -8,6 +8,7 @@
 #include "platform/win/clock.h"
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 
 #include <sys/types.h>
@@ -27,6 +28,11 @@ public:
     // give up, which fails the statement as busy.
     static int onBusy(void* self, int attempt);
 
+    // A reader of this process that holds a file while it reads a long result in parts says so
+    // after each part: waits count that as progress too, so that a writer of the same process
+    // waits for the read to end instead of giving up while it still moves.
+    static void NoteReadProgress();
+
 private:
     // What a commit or a writing transaction changes on disk: the file and its journal.
     struct FileState {
@@ -34,6 +40,7 @@ private:
         off_t size = -1;
         timespec journalModified{};
         off_t journalSize = -1;
+        std::uint64_t reads = 0;  // parts read by this process's readers
         bool operator==(const FileState& other) const;
     };
     FileState state() const;

@@ -57,3 +57,8 @@ ReadOnlyStatementGuard::~ReadOnlyStatementGuard()
         transaction_->SetAuthorizer(nullptr);
     }
 }
+
+void GuardReadOnlyForGood(WTransaction& transaction)
+{
+    transaction.SetAuthorizer(allowsReading);
+}

@@ -19,3 +19,7 @@ public:
 private:
     WTransaction* transaction_ = nullptr;
 };
+
+// The same rule for good, on a connection that serves read-only searches alone (a reader of
+// its own for a large result): it lasts as long as the connection.
+void GuardReadOnlyForGood(WTransaction& transaction);

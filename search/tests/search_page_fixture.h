@@ -120,7 +120,7 @@ protected:
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
         benchdata::GeneratorOptions options;
-        options.addresses = kAddresses;
+        options.addresses = addresses_;
         const bool generated = benchdata::GenerateAddressData(db, options, error);
         sqlite3_close(db);
         ASSERT_TRUE(generated) << error;
@@ -210,6 +210,7 @@ protected:
         return texts;
     }
 
+    int addresses_ = kAddresses;  // generated for the test; a fixture of its own may set more
     bool german_ = false;  // the texts' language
     testsupport::TempDir temp_;
     std::filesystem::path dir_;

@@ -1,0 +1,121 @@
+// A result larger than the part the search page shows at once: the first rows are there when
+// the search returns, the rest arrives from the event loop, the record cursor reaches rows that
+// have not arrived yet, and a held row costs at most twice the bytes of the texts it shows.
+#include "search/tests/search_page_fixture.h"
+
+#include "platform/forms/wgrid.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+namespace searchtest {
+namespace {
+
+constexpr const char* kPairs = "select count(*) from address a join person p on p.addressid = a.addressid";
+
+class SearchLargeResultTest : public SearchPageTest {
+protected:
+    SearchLargeResultTest() { addresses_ = 2000; }
+
+    // Handles events until the page has read its whole result; false when that did not happen
+    // within a minute (a stuck read, never a slow machine).
+    static bool WaitForWholeResult(SearchForm& page)
+    {
+        bool late = false;
+        QTimer limit;
+        limit.setSingleShot(true);
+        QObject::connect(&limit, &QTimer::timeout, [&late] { late = true; });
+        limit.start(60000);
+        while (page.IsLoadingResult() && !late)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        return !page.IsLoadingResult();
+    }
+};
+
+TEST_F(SearchLargeResultTest, TheFirstRowsAreShownAtOnceAndTheRestArrivesFromTheEventLoop)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    const std::int64_t total = Count(kPairs);
+    ASSERT_GT(total, 2000);
+
+    page.ExecuteSearch();
+    // No event was handled yet: the first part is shown, its first row is the current record.
+    const int shown = page.grid_search_address->GetRowCount();
+    EXPECT_TRUE(page.IsLoadingResult());
+    EXPECT_GT(shown, 0);
+    EXPECT_LT(shown, total);
+    EXPECT_EQ(shown, page.query_search.GetRowCount());
+    EXPECT_EQ(page.GetResultCount(), shown);
+    EXPECT_EQ(page.lbl_search_rowcount->GetText(), std::to_string(shown) + " found");
+    EXPECT_EQ(page.grid_search_address->GetCurrentRow(), 0);
+    EXPECT_EQ(services_->GetAddressId(), page.query_search.GetValueAt(1, 1).GetLong());
+
+    ASSERT_TRUE(WaitForWholeResult(page));
+    EXPECT_EQ(page.grid_search_address->GetRowCount(), total);
+    EXPECT_EQ(page.GetResultCount(), total);
+    EXPECT_EQ(page.lbl_search_rowcount->GetText(), std::to_string(total) + " found");
+    // The rows came in order, and the current record stayed on the first.
+    for (std::int64_t row = 2; row <= total; ++row)
+        ASSERT_LE(page.query_search.GetValueAt(row - 1, 1).GetLong(), page.query_search.GetValueAt(row, 1).GetLong());
+    EXPECT_EQ(page.grid_search_address->GetCurrentRow(), 0);
+    EXPECT_EQ(services_->GetAddressId(), page.query_search.GetValueAt(1, 1).GetLong());
+}
+
+TEST_F(SearchLargeResultTest, TheRecordCursorReachesRowsThatHaveNotArrivedYet)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    const std::int64_t total = Count(kPairs);
+
+    // The next row after the last one held: the cursor waits for it.
+    page.ExecuteSearch();
+    const int shown = page.grid_search_address->GetRowCount();
+    ASSERT_LT(shown, total);
+    for (int row = 1; row < shown; ++row)
+        ASSERT_TRUE(page.MoveNext());
+    EXPECT_TRUE(page.MoveNext());
+    EXPECT_EQ(page.grid_search_address->GetCurrentRow(), shown);
+    EXPECT_EQ(services_->GetPersonId(), page.query_search.GetValueAt(shown + 1, 2).GetLong());
+
+    // The last row: the cursor waits for the whole result.
+    page.ExecuteSearch();
+    ASSERT_TRUE(page.IsLoadingResult());
+    EXPECT_TRUE(page.MoveLast());
+    EXPECT_FALSE(page.IsLoadingResult());
+    EXPECT_EQ(page.grid_search_address->GetRowCount(), total);
+    EXPECT_EQ(page.grid_search_address->GetCurrentRow(), total - 1);
+    EXPECT_EQ(services_->GetPersonId(), page.query_search.GetValueAt(total, 2).GetLong());
+    EXPECT_FALSE(page.MoveNext());
+
+    // A new search while one is still read starts over; a closed page stops its read.
+    page.ExecuteSearch();
+    page.ExecuteSearch();
+    ASSERT_TRUE(WaitForWholeResult(page));
+    EXPECT_EQ(page.GetResultCount(), total);
+    page.ExecuteSearch();
+    ClosePage();
+}
+
+TEST_F(SearchLargeResultTest, AHeldRowCostsAtMostTwiceTheBytesOfTheTextsItShows)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    page.ExecuteSearch();
+    ASSERT_TRUE(WaitForWholeResult(page));
+    WGrid& grid = *page.grid_search_address;
+    const int rows = grid.GetRowCount();
+    ASSERT_GT(rows, 2000);
+    ASSERT_GT(grid.GetColumnCount(), 10);
+    std::size_t textBytes = 0;
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < grid.GetColumnCount(); ++column)
+            textBytes += grid.GetCell(row, column).size();
+    const std::size_t stored = page.query_search.GetStoredBytes();
+    EXPECT_LE(stored, 2 * textBytes) << stored / rows << " bytes stored a row for " << textBytes / rows
+                                     << " bytes of shown text";
+}
+
+}  // namespace
+}  // namespace searchtest
