@@ -18,6 +18,7 @@
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
+#include "platform/data/dialect.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wapplication.h"
@@ -95,6 +96,17 @@ std::string withoutCollation(std::string sql)
     for (std::size_t at = sql.find(collate); at != std::string::npos; at = sql.find(collate, at))
         sql.erase(at, collate.size());
     return sql;
+}
+
+// The page's statement as SQLite runs it, for the plain grid to read on its own connection:
+// the named query's text in SQLite's dialect, with a sort in the language's order turned into
+// the same sort in the columns' own order (the plain connection has no such collation).
+std::string sqliteStatementOf(const std::string& queryName)
+{
+    const WQuery* query = WQuery::Find(queryName);
+    if (!query || query->GetSQL().empty())
+        fail("no statement of " + queryName);
+    return withoutCollation(data::translateStatement(query->GetSQL()));
 }
 
 std::string searchOrder()
@@ -376,10 +388,10 @@ std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool o
     const auto best = std::min_element(plansBegin, medians.end());
     const std::string rightsName = ownAndGroup ? "own+group" : "all";
     std::vector<Line> lines = {{addresses, caseTitle(field), rightsName, rows, medians[0], *best,
-                                "plan " + std::to_string(best - plansBegin + 1), 2}};
+                                "plan " + std::to_string(best - plansBegin + 1), 2, ""}};
     if (sorted)
         lines.push_back({addresses, caseTitle(field) + " in the language's order", rightsName, rows, medians[0],
-                         medians[1], "column's order", 2});
+                         medians[1], "column's order", 2, ""});
     return lines;
 }
 
@@ -415,7 +427,7 @@ Line pageCase(int addresses)
         waitForWholeResult(*hosted->page);
     };
     page();
-    const std::string statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+    const std::string statement = sqliteStatementOf("SearchForm::query_search");
     pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
     std::int64_t rows = 0;
     auto floor = [&] { rows = plain.Fill(statement); };
@@ -448,7 +460,7 @@ struct EmptySearch {
             return ms;
         };
         page();
-        statement = pagebench::SqliteStatementOf("SearchForm::query_search");
+        statement = sqliteStatementOf("SearchForm::query_search");
         plain = std::make_unique<pagebench::PlainGrid>(databaseFileOf(addresses), 1200, 800);
     }
     std::function<double()> page;
@@ -646,7 +658,7 @@ Line pickerCase(int addresses)
     raw.Run("PRAGMA cache_size = -65536", {});
     const std::vector<double> medians = pairedMedians({ours, [&] { raw.Run(plain, {}); }}, 3000);
     return {addresses, "address picker, all in company order", "all", rows, medians[0], medians[1],
-            "column's order", 2};
+            "column's order", 2, ""};
 }
 
 // The statement of each case and the plan SQLite makes for it on the database of that size.
