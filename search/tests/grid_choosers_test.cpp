@@ -244,7 +244,7 @@ TEST_F(GridChoosersTest, SortedByNameTheGridShowsNamesInTheLanguagesOrder)
         SearchForm& page = OpenPage();
         if (language == 7) {  // the first run chooses the sort; the second finds it stored
             Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
-                dialog.lb_available->SetSelected(dialog.lb_available->FindText("Name"));
+                dialog.lb_available->SetSelected(dialog.lb_available->FindText("Surname"));  // the "Name" column
                 dialog.AddColumn();
                 EXPECT_TRUE(dialog.Save());
             });

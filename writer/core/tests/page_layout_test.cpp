@@ -266,7 +266,7 @@ TEST_F(PageLayout, EveryLetterHasItsAddressInTheWindowOfAFormBEnvelope)
         "\"Gamma GmbH\";\"Vertrieb Süd\";\"Olga\";\"Gans\";\"Sehr geehrte Frau Gans\";\"Getreidegasse 9\";\"5020\";"
         "\"Salzburg\";\"Österreich\";\"15.12.2026\"\r\n";
     const std::vector<std::string> companies = {"Müller", "Beta", "Gamma"};
-    for (const std::string name : {"german/Address", "english/Address"}) {
+    for (const std::string name : {"german/Adresse", "english/Address"}) {
         SCOPED_TRACE(name);
         const std::string pdf = print(name, data);
         const auto pages = readPages(pdf);
