@@ -160,7 +160,11 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
 {
     if (!isOwnEntry(entry))
         return fail(error, "the entry carries no mark of this program");
-    vcard::Card card = stored.card;
+    vcard::Card card;
+    if (stored.card)
+        card = *stored.card;
+    else if (!stored.entry.entryId.empty() && !writeEntryToCard(stored.entry, card, error))
+        return false;
     if (!writeEntryToCard(entry, card, error))
         return false;
     int code = 0;
@@ -179,8 +183,11 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
     // the batch with a full one.
     if (batch_ && batch_->pending() >= kBatchFiles && !putInPlace(error))
         return false;
-    stored.card = std::move(card);
-    stored.entry = entryFromCard(stored.card, entry.entryId);
+    stored.entry = entryFromCard(card, entry.entryId);
+    // A card made from an entry alone is made again from it when needed; one with more in it
+    // than the mapping covers is kept.
+    if (stored.card)
+        stored.card = std::move(card);
     return true;
 }
 

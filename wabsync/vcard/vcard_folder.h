@@ -42,7 +42,10 @@ public:
 private:
     struct Stored {
         Entry entry;
-        vcard::Card card;  // as read or last written, with everything the mapping leaves alone
+        // The card as read or last written, with everything the mapping leaves alone; none for a
+        // card this run made from an entry alone, which the mapping makes again from `entry`
+        // when it is rewritten (a first run makes every card, and keeps no second copy of each).
+        std::optional<vcard::Card> card;
         std::string fileName;
     };
     Stored* ownStored(std::string_view entryId, std::string* error);
