@@ -365,6 +365,9 @@ bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
         return false;
     }
     total_ = clampCount(static_cast<std::size_t>(std::llabs(query.GetRowCount())));
+    // Room for every row as a new contact, so the list and its index grow once.
+    contacts_.reserve(contacts_.size() + static_cast<std::size_t>(total_.load()));
+    byPersonId_.reserve(contacts_.size() + static_cast<std::size_t>(total_.load()));
     current_ = 0;
     setKey(lm::kReadingDatabase);
     std::int64_t rows = 0;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace wabsync {
 
@@ -196,12 +197,14 @@ bool VCardFolder::create(Entry& entry, std::string* error)
     const std::string id = newEntryId();
     if (!isSafeFileStem(id) || byId_.contains(id))
         return fail(error, "the new entry id \"" + id + "\" cannot be used");
-    Entry created = entry;
-    created.entryId = id;
+    // The entry is written under its new id as it is, without a copy of its texts; it keeps
+    // its former id when it cannot be written.
+    std::string formerId = std::exchange(entry.entryId, id);
     Stored stored{{}, {}, id + ".vcf"};
-    if (!write(stored, created, true, error))
+    if (!write(stored, entry, true, error)) {
+        entry.entryId = std::move(formerId);
         return false;
-    entry.entryId = id;
+    }
     byId_.emplace(id, std::move(stored));
     return true;
 }
