@@ -311,3 +311,68 @@ TEST_F(VCardFolderTest, NewEntriesGetDistinctVersionFourUuids)
 }
 
 }  // namespace
+
+namespace {
+
+// A card made in this run and rewritten in it is written as a later run, which reads the card
+// back from its file, rewrites it: the folder keeps no card of its own making, only its entry.
+TEST_F(VCardFolderTest, ACardRewrittenInTheRunThatMadeItMatchesOneRewrittenLater)
+{
+    std::string error;
+    Entry anna = person(1, "Müller", "Anna", "anna@example.org");
+    anna.setText(PropTag::PR_STREET_ADDRESS, "Hauptstr. 1");
+    anna.setText(PropTag::PR_POSTAL_ADDRESS, "Hauptstr. 1\n12345 Berlin");
+    anna.setText(PropTag::PR_BIRTHDAY, "1970-02-03");
+    Entry group;
+    group.kind = EntryKind::Group;
+    group.setText(PropTag::PR_DISPLAY_NAME, "Aktiv");
+    group.setText(PropTag::PR_COMMENT, "statusactive");
+    const auto rewrite = [&](VCardFolder& book, const std::string& annaId, const std::string& groupId) {
+        Entry changed = *book.findByEntryId(annaId);
+        changed.setText(PropTag::PR_EMAIL_ADDRESS, "");
+        changed.setText(PropTag::PR_MOBILE_TELEPHONE_NUMBER, "0171 1");
+        changed.setText(PropTag::PR_LOCALITY, "Berlin");
+        ASSERT_TRUE(book.update(changed, &error)) << error;
+        ASSERT_TRUE(book.setMembers(groupId, {annaId}, &error)) << error;
+    };
+
+    VCardFolder sameRun(folder, countingIds());
+    ASSERT_TRUE(sameRun.load(&error)) << error;
+    Entry failed = person(2, "Ohne", "Datum", "");
+    failed.entryId = "former";
+    failed.setText(PropTag::PR_BIRTHDAY, "kein Datum");
+    EXPECT_FALSE(sameRun.create(failed, &error));
+    EXPECT_EQ(failed.entryId, "former");
+    ASSERT_TRUE(sameRun.create(anna, &error)) << error;
+    ASSERT_TRUE(sameRun.create(group, &error)) << error;
+    rewrite(sameRun, anna.entryId, group.entryId);
+    const auto rewrittenInRun = snapshot(folder);
+
+    testsupport::TempDir otherTemp;
+    const std::string other = otherTemp.path() + "book";
+    ASSERT_TRUE(win::createDirectories(other));
+    Entry annaLater = person(1, "Müller", "Anna", "anna@example.org");
+    annaLater.setText(PropTag::PR_STREET_ADDRESS, "Hauptstr. 1");
+    annaLater.setText(PropTag::PR_POSTAL_ADDRESS, "Hauptstr. 1\n12345 Berlin");
+    annaLater.setText(PropTag::PR_BIRTHDAY, "1970-02-03");
+    Entry groupLater = group;
+    groupLater.entryId.clear();
+    {
+        VCardFolder firstRun(other, countingIds());
+        ASSERT_TRUE(firstRun.load(&error)) << error;
+        // The same ids as above: the refused entry took the first.
+        ASSERT_FALSE(firstRun.create(failed, &error));
+        ASSERT_TRUE(firstRun.create(annaLater, &error)) << error;
+        ASSERT_TRUE(firstRun.create(groupLater, &error)) << error;
+    }
+    VCardFolder laterRun(other, countingIds());
+    ASSERT_TRUE(laterRun.load(&error)) << error;
+    rewrite(laterRun, annaLater.entryId, groupLater.entryId);
+    const auto rewrittenLater = snapshot(other);
+    for (const std::string name : {"entry-2.vcf", "entry-3.vcf"}) {
+        ASSERT_TRUE(rewrittenInRun.contains(name) && rewrittenLater.contains(name)) << name;
+        EXPECT_EQ(rewrittenInRun.at(name).first, rewrittenLater.at(name).first) << name;
+    }
+}
+
+}  // namespace
