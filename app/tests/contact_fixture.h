@@ -87,6 +87,19 @@ protected:
         return readFile(program_ + "logs/DEBUG.LOG");
     }
 
+    // The first column of the statement's first row on the program's address database:
+    // "<none>" without a row, "<null>" for NULL.
+    std::string value(const std::string& sql)
+    {
+        WTransaction transaction;
+        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
+        EXPECT_TRUE(transaction.Connect());
+        WQuery query(&transaction);
+        if (!query.Open(sql) || !query.MoveFirst())
+            return "<none>";
+        return query.IsNull(1) ? "<null>" : query.GetString(1);
+    }
+
     // Runs the statements, separated by ";", on the program's address database.
     void execute(const std::string& statements)
     {

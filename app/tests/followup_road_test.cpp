@@ -39,16 +39,6 @@ protected:
         search->MoveFirst();
     }
 
-    std::string value(const std::string& sql)
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        EXPECT_TRUE(transaction.Connect());
-        WQuery query(&transaction);
-        if (!query.Open(sql) || !query.MoveFirst())
-            return "<none>";
-        return query.IsNull(1) ? "<null>" : query.GetString(1);
-    }
 
     // Runs `script` in the next modal window once its posted events are handled, then closes it.
     static void onNextWindow(std::function<void(NextAction&)> script)

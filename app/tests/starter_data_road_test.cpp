@@ -17,19 +17,7 @@ using testsupport::ContactTest;
 
 namespace {
 
-class StarterDataRoadTest : public ContactTest {
-protected:
-    std::string value(const std::string& sql)
-    {
-        WTransaction transaction;
-        transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
-        EXPECT_TRUE(transaction.Connect());
-        WQuery query(&transaction);
-        if (!query.Open(sql) || !query.MoveFirst())
-            return "<no row>";
-        return query.GetString(1);
-    }
-};
+class StarterDataRoadTest : public ContactTest {};
 
 TEST_F(StarterDataRoadTest, ANewAddressGetsTheShippedDefaultCountryAndTheShippedLists)
 {
