@@ -42,8 +42,6 @@ public:
         for (const char* sub : {"run", "state", "home/archiv/Maildir/new", "home/archiv/Maildir/cur",
                                 "home/archiv/Maildir/tmp"})
             fs::create_directories(folder_ + sub);
-        plainPort_ = freePort();
-        tlsPort_ = freePort();
         write("server.pem", certificate, 0600);
         write("server.key", key, 0600);
         write("passwd", "archiv:{PLAIN}" + password + "\n", 0600);
@@ -63,14 +61,24 @@ public:
         }
         uid_ = uid;
         gid_ = gid;
-        write("dovecot.conf", configuration(user, group), 0600);
         if (::geteuid() == 0) {
-            ownTree();
             // Every folder above the server's own must let it through.
             for (fs::path up = fs::path(folder_).parent_path().parent_path(); up.has_relative_path(); up = up.parent_path())
                 ::chmod(up.c_str(), statMode(up) | S_IXOTH);
         }
-        start();
+        // A port found free may be taken by another program before the server listens on it: the
+        // server then ends, and is started again on other ports.
+        for (int attempt = 0; attempt < 5 && pid_ <= 0; ++attempt) {
+            plainPort_ = freePort();
+            do
+                tlsPort_ = freePort();
+            while (tlsPort_ == plainPort_);
+            write("dovecot.conf", configuration(user, group), 0600);
+            write("dovecot.log", "", 0600);
+            if (::geteuid() == 0)
+                ownTree();
+            start();
+        }
     }
     ~DovecotServer() { stop(); }
     DovecotServer(const DovecotServer&) = delete;
@@ -81,11 +89,14 @@ public:
     int PlainPort() const { return plainPort_; }
     int TlsPort() const { return tlsPort_; }
 
-    // Delivers one mail into the mailbox as the server's user.
+    // Delivers one mail into the mailbox as the server's user. The server lists new mails in the
+    // order of their names (the time they arrived first); the names begin with a number of fixed
+    // width that grows with each delivery, so the mailbox holds the mails in delivery order.
     void Deliver(const std::string& mail)
     {
         static std::atomic<int> counter{0};
-        const std::string name = std::to_string(::getpid()) + "." + std::to_string(++counter) + ".test";
+        const std::string name =
+            std::to_string(1000000000 + ++counter) + "." + std::to_string(::getpid()) + ".test";
         const std::string temporary = folder_ + "home/archiv/Maildir/tmp/" + name;
         {
             std::ofstream out(temporary, std::ios::binary);
@@ -196,16 +207,18 @@ private:
         pid_t pid = 0;
         if (::posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
             return;
-        pid_ = pid;
-        // Ready once both listeners take connections; a server that ended is not waited for.
-        for (int attempt = 0; attempt < 1500 && !(accepts(plainPort_) && accepts(tlsPort_)); ++attempt) {
+        // Ready once the server has logged its start, which it does only after both listeners are
+        // bound, and they take connections (a listener of another program on a port does not
+        // count); a server that ended is not waited for.
+        for (int attempt = 0; attempt < 1500; ++attempt) {
             int status = 0;
-            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-                pid_ = -1;
+            if (::waitpid(pid, &status, WNOHANG) == pid)
                 return;
-            }
+            if (Log().find("starting up") != std::string::npos && accepts(plainPort_) && accepts(tlsPort_))
+                break;
             ::poll(nullptr, 0, 20);
         }
+        pid_ = pid;
     }
     static bool accepts(int port)
     {
