@@ -2,9 +2,10 @@
 // of three terms from three pages (city prefix, a person with an e-mail address, a history entry
 // written by one user, the last as the has-report sub-select) built by the pages' terms, run with
 // the search page's statement under the read-only guard and read whole. Beside it the floor: the
-// same question as the shortest hand-written statement in its best plan (the addresses of the
-// city by its index, their persons by address, each looked up in the set of the writer's persons
-// made once), stepped through SQLite directly on a connection of its own. Run with
+// same question as the shortest hand-written statement in its best plan (the numbers of the
+// city's addresses from its index, the addresses read in number order, their persons by address,
+// each looked up in the set of the writer's persons made once), stepped through SQLite directly on
+// a connection of its own. Run with
 // --benchmark_min_warmup_time=2 for warm caches; --data=DIR keeps the generated databases in DIR
 // for the next run (files named as the search benchmark names its own, so its folder serves both).
 #include "bench/search_data.h"
@@ -62,6 +63,7 @@ struct Database {
     std::string folder;
     std::string file;
     WTransaction connection;
+    sqlite3* raw = nullptr;
     explicit Database(int addresses)
     {
         if (keptFolder().empty()) {
@@ -80,6 +82,11 @@ struct Database {
             if (!benchdata::MakeAddressDatabaseFile(file, options, error))
                 fail(error);
         }
+        // The floor's connection, open as long as the program's, so both keep their page caches
+        // from one run of a case to the next; with the page cache the program's connections have.
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
+            fail("open " + file);
+        sqlite3_exec(raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
         connection.SetDatabaseFile(file);
         connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
         if (!connection.Connect())
@@ -88,6 +95,7 @@ struct Database {
     ~Database()
     {
         connection.Disconnect();
+        sqlite3_close(raw);
         std::error_code ignored;
         if (!folder.empty())
             std::filesystem::remove_all(folder, ignored);
@@ -158,31 +166,26 @@ void extendedSearch(benchmark::State& state)
 
 void rawFloor(benchmark::State& state)
 {
-    const std::string file = databaseOf(static_cast<int>(state.range(0))).file;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("open " + file);
-    // The page cache the program's connections have.
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3* db = databaseOf(static_cast<int>(state.range(0))).raw;
     const char* question =
-        "select a.addressid, p.personid, a.companyname, p.surname from address a join person p on p.addressid = "
-        "a.addressid where a.city >= 'berlin' and a.city < 'berlio' and a.city like 'Berlin%' and p.email <> '' and "
-        "p.personid in (select personid from report where userid = 3) order by a.addressid";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, question, -1, &statement, nullptr) != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
+        "select a.addressid, p.personid, a.companyname, p.surname from address a cross join person p on "
+        "p.addressid = a.addressid where a.addressid in (select addressid from address where city >= 'berlin' and "
+        "city < 'berlio') and p.email <> '' and +p.personid in (select personid from report where userid = 3) "
+        "order by a.addressid";
     std::int64_t rows = 0;
     for (auto _ : state) {
+        // Prepared for each search, as a search's statement is made from its terms each time.
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, question, -1, &statement, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(statement, 2));
             ++rows;
         }
-        sqlite3_reset(statement);
+        sqlite3_finalize(statement);
     }
     state.counters["rows"] = static_cast<double>(rows);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
 }
 
 void sizes(benchmark::internal::Benchmark* b)

@@ -316,11 +316,13 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const std::string& street = Value("street");
     const std::string& city = Value("city");
     if (Assigned("companyname") && Assigned("street") && Assigned("city") && !company.empty()) {
+        // Found by the company's index: "+" keeps SQLite from walking the index of a city or street
+        // that many records share (every record of a file in one city made the import quadratic).
         std::string sql = "select addressid, userid, groupid from address where companyname = " + Quoted(company);
         if (!street.empty())
-            sql += " and street = " + Quoted(street);
+            sql += " and +street = " + Quoted(street);
         if (!city.empty())
-            sql += " and city = " + Quoted(city);
+            sql += " and +city = " + Quoted(city);
         sql += " order by addressid";
         const std::optional<bool> row = FirstRow(sql);
         if (!row) {

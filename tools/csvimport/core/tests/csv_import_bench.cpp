@@ -1,4 +1,4 @@
-// The CSV import of 10,000, 100,000 and 1,000,000 new records on a copy of the built address
+// The CSV import of 1,000, 10,000 and 100,000 new records on a copy of the built address
 // database, with the synchronisation journal off and on, against its floor: the same rows
 // inserted straight into SQLite in one transaction. Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
@@ -150,7 +150,7 @@ void Floor(benchmark::State& state)
 // One run per size: records imported.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("records")->Arg(10000)->Arg(100000)->Arg(1000000);
+    b->ArgName("records")->Arg(1000)->Arg(10000)->Arg(100000);
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
