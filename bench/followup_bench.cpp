@@ -1,10 +1,11 @@
-// The follow-up window and the birthday list on generated data of 100,000 addresses with
-// 200,000 persons and 100,000 follow-up actions: opening the follow-up window on every action
+// The follow-up window and the birthday list on generated data of 10,000, 100,000 and 1,000,000
+// addresses with two persons and one follow-up action each: opening the follow-up window on every action
 // (show-all, completed ones too) and on one user's due actions, and opening the birthday list
 // for the coming 30 days for an administrator and for a user who reads his own and his group's
 // addresses. Beside each, its floor: the statements the window runs, written by hand in SQLite's
 // dialect, each on a raw sqlite3 connection of its own.
 #include "base/rights/login_info.h"
+#include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
 #include "history/birthday/birthdate_list.h"
@@ -19,19 +20,22 @@
 #include <sqlite3.h>
 
 #include <ctime>
+#include <map>
 
 namespace {
 
 constexpr int kAdministrator = 1;
 constexpr int kUser = 2;  // owns an eighth of the addresses, in group 4
 
-// The database of this benchmark: two persons and one follow-up action per address, the
-// persons' relative birthdays computed for today as the main window does at start.
-const std::string& Database()
+// The database of this benchmark at that size: two persons and one follow-up action per address,
+// the persons' relative birthdays computed for today as the main window does at start.
+const std::string& Database(int addresses)
 {
-    static const std::string file = [] {
+    static std::map<int, std::string> files;
+    std::string& file = files[addresses];
+    if (file.empty()) {
         benchdata::GeneratorOptions options;
-        options.addresses = pagebench::kAddresses;
+        options.addresses = addresses;
         options.personsPerAddress = 2;
         options.historyPerAddress = 0;
         options.followUpsPerAddress = 1;
@@ -63,18 +67,20 @@ const std::string& Database()
         sqlite3_finalize(read);
         sqlite3_finalize(write);
         sqlite3_close(db);
-        return path;
-    }();
+        file = path;
+    }
     return file;
 }
+
+int addressesOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 // The host with a logged-in user: the administrator (group 1) or user 2 (group 4) with the
 // rights to read and edit his own and his group's addresses.
 struct Host {
-    pagebench::PageHost host{Database()};
+    pagebench::PageHost host;
     apprights::LoginInfo login;
 
-    explicit Host(int user)
+    Host(const benchmark::State& state, int user) : host(Database(addressesOf(state)))
     {
         login.UserId = user;
         login.UserName = user == kAdministrator ? "Administrator" : "Berger";
@@ -107,7 +113,7 @@ void SetFollowUpFilters(Host& host, bool everything)
 
 void FollowUpOpen(benchmark::State& state, int user, bool everything)
 {
-    Host host(user);
+    Host host(state, user);
     SetFollowUpFilters(host, everything);
     int rows = 0;
     for (auto _ : state) {
@@ -135,7 +141,7 @@ std::string FollowUpListSql(const std::string& filter)
 // The window's statements: its four lookup lists, the list of actions and the first one's fields.
 void FollowUpFloor(benchmark::State& state, int user, bool everything)
 {
-    const std::string& file = Database();
+    const std::string& file = Database(addressesOf(state));
     const std::string usersDue = " AND ( (nextactions.kontaktuser = " + std::to_string(user) +
                                  ") OR (nextactions.kontaktgroup = 4 and not nextactions.kontaktgroup is NULL) OR "
                                  "(nextactions.kontaktgroup is NULL AND nextactions.kontaktuser is NULL) ) AND datedone "
@@ -173,7 +179,7 @@ void FollowUpFloor(benchmark::State& state, int user, bool everything)
 // row read as text, without the grid.
 void FollowUpDataLayer(benchmark::State& state, int user, bool everything)
 {
-    Host host(user);
+    Host host(state, user);
     SetFollowUpFilters(host, everything);
     NextAction window(host.host.services());
     OpenOnce(window, &NextAction::grid_nextaction, host.host.form());
@@ -201,7 +207,7 @@ void SetReminderDays(Host& host)
 
 void BirthdayOpen(benchmark::State& state, int user)
 {
-    Host host(user);
+    Host host(state, user);
     SetReminderDays(host);
     int rows = 0;
     for (auto _ : state) {
@@ -221,7 +227,7 @@ void BirthdayFloor(benchmark::State& state, int user)
     localtime_r(&now, &local);
     const std::string rights = user == kAdministrator ? "" : " AND (USERID = 2 OR GROUPID = 4)";
     pagebench::RawStatement grid(
-        Database(), "SELECT address.addressid, person.personid, address.groupid GROUPID, address.userid USERID, "
+        Database(addressesOf(state)), "SELECT address.addressid, person.personid, address.groupid GROUPID, address.userid USERID, "
                     "person.surname Surname, person.firstname Firstname, address.companyname Company, "
                     "date(person.birthdate) Birthdate FROM person, address WHERE person.addressid = address.addressid "
                     "and birthdate_day >= " + std::to_string(local.tm_yday) + " and birthdate_day <= " +
@@ -232,16 +238,16 @@ void BirthdayFloor(benchmark::State& state, int user)
     state.counters["rows"] = rows;
 }
 
-BENCHMARK_CAPTURE(FollowUpOpen, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FollowUpFloor, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FollowUpDataLayer, everything, kAdministrator, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FollowUpOpen, users_due, kUser, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(FollowUpFloor, users_due, kUser, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BirthdayOpen, administrator_30_days, kAdministrator)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BirthdayFloor, administrator_30_days, kAdministrator)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BirthdayOpen, user_30_days, kUser)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BirthdayFloor, user_30_days, kUser)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FollowUpOpen, everything, kAdministrator, true)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(FollowUpFloor, everything, kAdministrator, true)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(FollowUpDataLayer, everything, kAdministrator, true)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(FollowUpOpen, users_due, kUser, false)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(FollowUpFloor, users_due, kUser, false)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(BirthdayOpen, administrator_30_days, kAdministrator)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(BirthdayFloor, administrator_30_days, kAdministrator)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(BirthdayOpen, user_30_days, kUser)->Apply(pagebench::AtEverySize);
+BENCHMARK_CAPTURE(BirthdayFloor, user_30_days, kUser)->Apply(pagebench::AtEverySize);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pagebench::RunPageBenchmarks(argc, argv); }

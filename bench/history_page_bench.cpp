@@ -1,8 +1,9 @@
-// The history page on generated data of 100,000 addresses and about 500,000 history entries:
-// switching to the page on the address with 1,000 entries, which lists them, fills the person
+// The history page on generated data of 10,000, 100,000 and 1,000,000 addresses with five history
+// entries each: switching to the page on the address with 1,000 entries (the one in the middle), which lists them, fills the person
 // list and shows the selected entry. Beside it, its floor: the statements the page runs, written
 // by hand in SQLite's dialect, each on a raw sqlite3 connection of its own. The delayed header line
 // (company or default person) counts as part of the page's work.
+#include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
 #include "history/report_form.h"
@@ -11,8 +12,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using pagebench::kCrowdedAddress;
 
 // The page with its delayed header line callable at once.
 class BenchReportPage : public ReportForm {
@@ -23,11 +22,14 @@ public:
 
 using HostedReportPage = pagebench::HostedPage<BenchReportPage>;
 
+int addressesOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void historyPageLoad(benchmark::State& state)
 {
-    HostedReportPage hosted;
+    HostedReportPage hosted(pagebench::DatabaseFile(addressesOf(state)));
+    const int crowded = pagebench::CrowdedAddress(addressesOf(state));
     for (auto _ : state)
-        hosted.show(kCrowdedAddress);
+        hosted.show(crowded);
     state.counters["entries"] = static_cast<double>(WQuery::Find("ReportForm::query_report_grid")->GetRowCount());
 }
 
@@ -43,7 +45,8 @@ const char* const kGridSql =
 // header line (the default person's name when the address has no company).
 void historyFloorLoad(benchmark::State& state)
 {
-    const std::string& file = pagebench::DatabaseFile();
+    const std::string& file = pagebench::DatabaseFile(addressesOf(state));
+    const int crowded = pagebench::CrowdedAddress(addressesOf(state));
     pagebench::RawStatement grid(file, kGridSql);
     pagebench::RawStatement persons(
         file, "SELECT PERSON.PERSONID, PERSON.SURNAME||', '||PERSON.FIRSTNAME NAME FROM PERSON PERSON WHERE ADDRESSID = ?");
@@ -58,12 +61,12 @@ void historyFloorLoad(benchmark::State& state)
                                        "WHERE defaultperson = 1 AND addressid = ?");
     int entries = 0;
     for (auto _ : state) {
-        const pagebench::RawResult listed = grid.Run({kCrowdedAddress});
+        const pagebench::RawResult listed = grid.Run({crowded});
         entries = listed.rows;
-        benchmark::DoNotOptimize(persons.Run({kCrowdedAddress}).textBytes);
+        benchmark::DoNotOptimize(persons.Run({crowded}).textBytes);
         benchmark::DoNotOptimize(display.Run({listed.firstId}).textBytes);
-        if (company.Run({kCrowdedAddress}).firstText.find_first_not_of(' ') == std::string::npos)
-            benchmark::DoNotOptimize(mainPerson.Run({kCrowdedAddress}).textBytes);
+        if (company.Run({crowded}).firstText.find_first_not_of(' ') == std::string::npos)
+            benchmark::DoNotOptimize(mainPerson.Run({crowded}).textBytes);
     }
     state.counters["entries"] = entries;
 }
@@ -71,17 +74,18 @@ void historyFloorLoad(benchmark::State& state)
 // The list alone: the one statement that grows with the history.
 void historyFloorGridOnly(benchmark::State& state)
 {
-    pagebench::RawStatement grid(pagebench::DatabaseFile(), kGridSql);
+    pagebench::RawStatement grid(pagebench::DatabaseFile(addressesOf(state)), kGridSql);
+    const int crowded = pagebench::CrowdedAddress(addressesOf(state));
     int entries = 0;
     for (auto _ : state)
-        entries = grid.Run({kCrowdedAddress}).rows;
+        entries = grid.Run({crowded}).rows;
     state.counters["entries"] = entries;
 }
 
-BENCHMARK(historyPageLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(historyFloorLoad)->Unit(benchmark::kMillisecond);
-BENCHMARK(historyFloorGridOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(historyPageLoad)->Apply(pagebench::AtEverySize);
+BENCHMARK(historyFloorLoad)->Apply(pagebench::AtEverySize);
+BENCHMARK(historyFloorGridOnly)->Apply(pagebench::AtEverySize);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pagebench::RunPageBenchmarks(argc, argv); }

@@ -10,11 +10,13 @@
 
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 
 namespace pagebench {
@@ -23,9 +25,10 @@ namespace {
 
 constexpr const char* kMainConnection = "Contact::transaction_1";
 
-// A temporary folder, removed when the program ends.
+// A temporary folder removed when the program ends, or a given one that stays.
 struct TempFolder {
     std::string path;
+    bool kept = false;
     explicit TempFolder(const char* name)
     {
         std::string pattern = (std::filesystem::temp_directory_path() / name).string() + "-XXXXXX";
@@ -33,12 +36,25 @@ struct TempFolder {
             Fail("mkdtemp");
         path = pattern + "/";
     }
+    explicit TempFolder(const std::string& given) : path(given + "/"), kept(true)
+    {
+        std::filesystem::create_directories(given);
+    }
     ~TempFolder()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
+        if (!kept)
+            std::filesystem::remove_all(path, ignored);
     }
 };
+
+std::unique_ptr<TempFolder>& dataFolder()
+{
+    static std::unique_ptr<TempFolder> folder;
+    if (!folder)
+        folder = std::make_unique<TempFolder>("rur-page-bench");
+    return folder;
+}
 
 // The English texts of every source in data/messages, by tag.
 const std::map<std::string, std::string>& englishTexts()
@@ -69,48 +85,59 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
+void TakeDataOption(int& argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--data=", 0) == 0)
+            dataFolder() = std::make_unique<TempFolder>(arg.substr(7));
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+}
+
 std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options, const benchdata::MailArchiveOptions* mails)
 {
-    static TempFolder folder("rur-page-bench");
-    const std::string path = folder.path + "addresses-" + std::to_string(options.addresses) + "-" +
+    const std::string path = dataFolder()->path + "addresses-" + std::to_string(options.addresses) + "-" +
                              std::to_string(options.personsPerAddress) + "-" + std::to_string(options.historyPerAddress) +
                              "-" + std::to_string(options.followUpsPerAddress) + "-" +
                              std::to_string(options.crowdedAddress) + "-" + std::to_string(mails ? mails->mails : 0) +
                              ".DB";
     if (std::filesystem::exists(path))
         return path;
+    const auto started = std::chrono::steady_clock::now();
     std::string error;
-    if (!benchdata::CreateAddressDatabase(path, benchdata::ReadSource("data/schema/address.sql"),
-                                          benchdata::ReadSource("data/schema/seed.sql"), error))
+    const auto archive = [mails](sqlite3* db, std::string& why) {
+        return !mails || benchdata::GenerateMailArchive(db, *mails, why);
+    };
+    if (!benchdata::MakeAddressDatabaseFile(path, options, error, archive))
         Fail(error);
-    sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        Fail("open " + path);
-    const bool generated = benchdata::GenerateAddressData(db, options, error) &&
-                           (!mails || benchdata::GenerateMailArchive(db, *mails, error));
-    sqlite3_close(db);
-    if (!generated)
-        Fail(error);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+    std::fprintf(stderr, "generated %d addresses in %.1f s\n", options.addresses, took.count());
     return path;
 }
 
-const std::string& DatabaseFile()
+const std::string& DatabaseFile(int addresses)
 {
-    static const std::string file = [] {
+    static std::map<int, std::string> files;
+    std::string& file = files[addresses];
+    if (file.empty()) {
         benchdata::GeneratorOptions options;
-        options.addresses = kAddresses;
+        options.addresses = addresses;
         options.personsPerAddress = kPersonsPerAddress;
         options.historyPerAddress = kHistoryPerAddress;
-        options.crowdedAddress = kCrowdedAddress;
+        options.crowdedAddress = CrowdedAddress(addresses);
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
         benchdata::MailArchiveOptions mails;
         mails.mails = kMails;
-        mails.busyAddress = kCrowdedAddress;
+        mails.busyAddress = options.crowdedAddress;
         mails.sharedAddress = kSharedMailAddress;
         mails.sharedMails = kSharedMails;
-        return GeneratedDatabaseFile(options, &mails);
-    }();
+        file = GeneratedDatabaseFile(options, &mails);
+    }
     return file;
 }
 
@@ -118,7 +145,7 @@ PageHost::PageHost() : PageHost(DatabaseFile()) {}
 
 PageHost::PageHost(const std::string& databaseFile)
 {
-    static TempFolder registry("rur-page-bench-registry");
+    static const TempFolder registry("rur-page-bench-registry");
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("RUR_UNATTENDED", "1", 1);
     setenv("RUR_REGISTRY_DIR", registry.path.c_str(), 1);

@@ -1,7 +1,7 @@
-// The surroundings of a page in the page benchmarks: the generated database of 100,000
-// addresses (one of them crowded) and 100,000 archived mails on the main connection's name, the English UI texts read from
-// data/messages, an offscreen application with its registry in a temporary folder, the small
-// stand-in of the services and a plain host form.
+// The surroundings of a page in the page benchmarks: a generated database of 10,000, 100,000 or
+// 1,000,000 addresses (the one in the middle crowded) and 100,000 archived mails on the main
+// connection's name, the English UI texts read from data/messages, an offscreen application with
+// its registry in a temporary folder, the small stand-in of the services and a plain host form.
 #pragma once
 
 #include "base/testsupport/services_stand_in.h"
@@ -16,9 +16,11 @@
 namespace pagebench {
 
 inline constexpr int kAddresses = 100000;
+// The sizes the page benchmarks run at, the argument of each case.
+inline constexpr int kSizes[] = {10000, 100000, 1000000};
 inline constexpr int kPersonsPerAddress = 3;
 inline constexpr int kHistoryPerAddress = 5;
-inline constexpr int kCrowdedAddress = 50000;
+inline constexpr int kCrowdedAddress = kAddresses / 2;
 inline constexpr int kCrowdedPersons = 50;
 inline constexpr int kCrowdedHistory = 1000;
 // The mail archive: the crowded address's persons are on every mail, one person of the shared
@@ -30,12 +32,19 @@ inline constexpr int kSharedMails = 2000;
 // Ends the benchmark program with the reason.
 [[noreturn]] void Fail(const std::string& what);
 
-// The generated database file, made at the first call in a temporary folder that is removed
-// when the program ends.
-const std::string& DatabaseFile();
-// A database generated with other options, made in its own temporary folder that is removed
-// when the program ends, with a mail archive when one is asked for; the same options give the
-// same file name.
+// The folder of the generated databases: by default a temporary one removed when the program
+// ends; with `--data=DIR` among the arguments (taken out of them) that folder, where databases
+// stay for the next run. Call before any database is asked for.
+void TakeDataOption(int& argc, char** argv);
+
+// The crowded address of the database of that size: the one in the middle.
+constexpr int CrowdedAddress(int addresses) { return addresses / 2; }
+
+// The generated database file of that many addresses, made at its first use (or found from an
+// earlier run in the kept folder).
+const std::string& DatabaseFile(int addresses = kAddresses);
+// A database generated with other options, with a mail archive when one is asked for; the same
+// options give the same file name.
 std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options,
                                   const benchdata::MailArchiveOptions* mails = nullptr);
 
@@ -65,7 +74,7 @@ struct HostedPage {
     PageHost host;
     Page page{host.services()};
 
-    HostedPage()
+    explicit HostedPage(const std::string& databaseFile = DatabaseFile()) : host(databaseFile)
     {
         if (!page.Create(&host.form()))
             Fail("the page was not created");

@@ -1,9 +1,10 @@
-// The person page on generated data of 100,000 addresses with three persons each and one
-// address with 50: switching to the page on that address, and the record cursor moving through
+// The person page on generated data of 10,000, 100,000 and 1,000,000 addresses with three persons
+// each and one address (the one in the middle) with 50: switching to the page on that address, and the record cursor moving through
 // 1,000 addresses with the page reloading for each. Beside each, its floor: the statements the
 // page runs for an address, written by hand in SQLite's dialect, each on a raw sqlite3
 // connection of its own.
 // The delayed header line (company or default person) counts as part of the page's work.
+#include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
 #include "platform/data/wquery.h"
@@ -12,8 +13,6 @@
 #include <benchmark/benchmark.h>
 
 namespace {
-
-using pagebench::kCrowdedAddress;
 
 constexpr int kCursorAddresses = 1000;
 
@@ -29,22 +28,24 @@ using HostedPersonPage = pagebench::HostedPage<BenchPersonPage>;
 // The statements the page runs for an address: the list, the default person, the person's
 // fields and the header line (the default person's name when the address has no company).
 struct PersonStatements {
-    pagebench::RawStatement grid{pagebench::DatabaseFile(),
+    explicit PersonStatements(const std::string& databaseFile) : file(databaseFile) {}
+    const std::string& file;
+    pagebench::RawStatement grid{file,
                                  "SELECT PERSON.PERSONID, PERSON.ADDRESSID, PERSON.DEFAULTPERSON, PERSON.TITLEID, "
                                  "PERSON.SURNAME Name, PERSON.FIRSTNAME First_Name, PERSON.PHONE1 Phone, PERSON.MOBILE "
                                  "Mobile, PERSON.EMAIL EMail FROM PERSON PERSON WHERE PERSON.PERSONID > 0 and "
                                  "person.addressid = ? order by person.addressid"};
-    pagebench::RawStatement mainPersonId{pagebench::DatabaseFile(),
+    pagebench::RawStatement mainPersonId{file,
                                          "SELECT PERSON.PERSONID FROM PERSON PERSON WHERE defaultperson = 1 AND "
                                          "PERSON.ADDRESSID = ?"};
-    pagebench::RawStatement display{pagebench::DatabaseFile(),
+    pagebench::RawStatement display{file,
                                     "SELECT PERSONID, RANGID, FUNCID, TITLEID, REFID, SURNAME, FIRSTNAME, DEFAULTPERSON, "
                                     "PHONE1, PHONE2, FAX, MOBILE, EMAIL, SALUTTEXT, INFO, DATE(BIRTHDATE), "
                                     "BIRTHDATE_REMIND, PERS_FREESELECTION1_ID, FREEFIELD1, ADDRESSLINE2 FROM PERSON "
                                     "WHERE PERSONID = ?"};
-    pagebench::RawStatement company{pagebench::DatabaseFile(),
+    pagebench::RawStatement company{file,
                                     "SELECT '  ' || ADDRESS.COMPANYNAME CNAME FROM ADDRESS ADDRESS WHERE addressid = ?"};
-    pagebench::RawStatement mainPerson{pagebench::DatabaseFile(),
+    pagebench::RawStatement mainPerson{file,
                                        "SELECT '  ' || PERSON.SURNAME || ', ' || PERSON.FIRSTNAME FROM PERSON PERSON "
                                        "WHERE defaultperson = 1 AND addressid = ?"};
 
@@ -60,27 +61,31 @@ struct PersonStatements {
     }
 };
 
+int addressesOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
 void personPageSwitch(benchmark::State& state)
 {
-    HostedPersonPage hosted;
+    HostedPersonPage hosted(pagebench::DatabaseFile(addressesOf(state)));
+    const int crowded = pagebench::CrowdedAddress(addressesOf(state));
     for (auto _ : state)
-        hosted.show(kCrowdedAddress);
+        hosted.show(crowded);
     state.counters["persons"] = static_cast<double>(WQuery::Find("PersonForm::query_person_grid")->GetRowCount());
 }
 
 void personFloorSwitch(benchmark::State& state)
 {
-    PersonStatements statements;
+    PersonStatements statements(pagebench::DatabaseFile(addressesOf(state)));
+    const int crowded = pagebench::CrowdedAddress(addressesOf(state));
     int rows = 0;
     for (auto _ : state)
-        rows = statements.run(kCrowdedAddress);
+        rows = statements.run(crowded);
     state.counters["persons"] = rows;
 }
 
 // Addresses 1 to 1,000, as the cursor steps through a search result sorted by number.
 void personPageCursor(benchmark::State& state)
 {
-    HostedPersonPage hosted;
+    HostedPersonPage hosted(pagebench::DatabaseFile(addressesOf(state)));
     for (auto _ : state)
         for (int a = 1; a <= kCursorAddresses; ++a)
             hosted.show(a);
@@ -91,7 +96,7 @@ void personPageCursor(benchmark::State& state)
 
 void personFloorCursor(benchmark::State& state)
 {
-    PersonStatements statements;
+    PersonStatements statements(pagebench::DatabaseFile(addressesOf(state)));
     for (auto _ : state)
         for (int a = 1; a <= kCursorAddresses; ++a)
             benchmark::DoNotOptimize(statements.run(a));
@@ -100,11 +105,11 @@ void personFloorCursor(benchmark::State& state)
         kCursorAddresses, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-BENCHMARK(personPageSwitch)->Unit(benchmark::kMillisecond);
-BENCHMARK(personFloorSwitch)->Unit(benchmark::kMillisecond);
-BENCHMARK(personPageCursor)->Unit(benchmark::kMillisecond);
-BENCHMARK(personFloorCursor)->Unit(benchmark::kMillisecond);
+BENCHMARK(personPageSwitch)->Apply(pagebench::AtEverySize);
+BENCHMARK(personFloorSwitch)->Apply(pagebench::AtEverySize);
+BENCHMARK(personPageCursor)->Apply(pagebench::AtEverySize);
+BENCHMARK(personFloorCursor)->Apply(pagebench::AtEverySize);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return pagebench::RunPageBenchmarks(argc, argv); }

@@ -1,7 +1,8 @@
 // Single-row updates per second through the write path, with synchronisation off (execute only)
 // and on (execute, journal file flushed to disk, commit), beside the write path's two floors
 // measured on the same kind of file: the same update committed by plain SQLite, and a journal
-// file of the same size written and flushed by plain code.
+// file of the same size written and flushed by plain code. Each case at three sizes of the
+// statement: a company name of 16, 1,000 and 100,000 bytes.
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "platform/data/wtransaction.h"
@@ -10,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -19,10 +22,18 @@
 
 namespace {
 
-std::string updateOf(long i)
+// A company name of that many bytes, different for each i.
+std::string nameOf(long i, std::int64_t bytes)
 {
-    return "update address set companyname = 'company " + std::to_string(i) +
-           "', datechanged = now() where addressid = " + std::to_string(i % 1000 + 1);
+    std::string name = "company " + std::to_string(i) + " ";
+    name.resize(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1)), 'x');
+    return name;
+}
+
+std::string updateOf(long i, std::int64_t bytes)
+{
+    return "update address set companyname = '" + nameOf(i, bytes) + "', datechanged = now() where addressid = " +
+           std::to_string(i % 1000 + 1);
 }
 
 // A database of 1,000 addresses in the folder, with its "Sync" folder beside it.
@@ -44,6 +55,7 @@ std::string makeDatabase(const std::string& folder)
 void BM_UpdateDB(benchmark::State& state)
 {
     const bool syncOn = state.range(0) != 0;
+    const std::int64_t bytes = state.range(1);
     const testsupport::TempDir temp;
     const std::string folder = temp.directory();
     const std::string database = makeDatabase(folder);
@@ -58,7 +70,7 @@ void BM_UpdateDB(benchmark::State& state)
         long i = 0;
         for (auto _ : state) {
             ++i;
-            if (!writer.UpdateDB(updateOf(i))) {
+            if (!writer.UpdateDB(updateOf(i, bytes))) {
                 state.SkipWithError("UpdateDB failed");
                 break;
             }
@@ -74,10 +86,11 @@ void BM_FloorCommit(benchmark::State& state)
     const std::string database = makeDatabase(temp.directory());
     sqlite3* db = nullptr;
     sqlite3_open(database.c_str(), &db);
+    const std::int64_t bytes = state.range(0);
     long i = 0;
     for (auto _ : state) {
         ++i;
-        const std::string statement = "update address set companyname = 'company " + std::to_string(i) +
+        const std::string statement = "update address set companyname = '" + nameOf(i, bytes) +
                                       "', datechanged = '2026-12-14 10:00:00' where addressid = " +
                                       std::to_string(i % 1000 + 1);
         if (sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
@@ -95,10 +108,11 @@ void BM_FloorFlushedFile(benchmark::State& state)
     const testsupport::TempDir temp;
     const std::string sync = temp.directory() + "/Sync/";
     std::filesystem::create_directories(sync);
+    const std::int64_t bytes = state.range(0);
     long i = 0;
     for (auto _ : state) {
         ++i;
-        const std::string statement = updateOf(i);
+        const std::string statement = updateOf(i, bytes);
         char name[32];
         std::snprintf(name, sizeof name, "SQL%05lX.TMP", i);
         const int fd = ::open((sync + name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -112,9 +126,26 @@ void BM_FloorFlushedFile(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_UpdateDB)->ArgName("sync")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FloorCommit)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(BM_FloorFlushedFile)->Unit(benchmark::kMicrosecond)->UseRealTime();
+constexpr std::int64_t kNameBytes[] = {16, 1000, 100000};
+
+void SyncAndSizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"sync", "bytes"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+    for (const std::int64_t sync : {0, 1})
+        for (const std::int64_t bytes : kNameBytes)
+            b->Args({sync, bytes});
+}
+
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("bytes")->Unit(benchmark::kMicrosecond)->UseRealTime();
+    for (const std::int64_t bytes : kNameBytes)
+        b->Arg(bytes);
+}
+
+BENCHMARK(BM_UpdateDB)->Apply(SyncAndSizes);
+BENCHMARK(BM_FloorCommit)->Apply(Sizes);
+BENCHMARK(BM_FloorFlushedFile)->Apply(Sizes);
 
 }  // namespace
 

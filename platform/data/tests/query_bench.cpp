@@ -1,7 +1,7 @@
-// Cost of the data layer over the raw SQLite API: 100,000 single-row INSERT and SELECT
-// statements each way, on the same file database under the same conditions (inserts inside
-// one transaction, selects in automatic commit). Prints the layer/raw time ratio per pair.
-#include "platform/data/dialect.h"
+// Cost of the data layer over the raw SQLite API: 10,000, 100,000 and 1,000,000 single-row INSERT
+// and SELECT statements each way, on the same file database under the same conditions (inserts
+// inside one transaction, selects in automatic commit, over a table of 1,000,000 rows). Prints the
+// layer/raw time ratio per pair and size.
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "tests/support/temp_dir.h"
@@ -12,12 +12,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kStatements = 100000;
+constexpr int kSizes[] = {10000, 100000, 1000000};
+constexpr int kLookupRows = 1000000;
 std::string gDatabaseFile;
 
 void check(bool ok, const char* what) {
@@ -27,14 +30,14 @@ void check(bool ok, const char* what) {
     }
 }
 
-// The raw connection opened as the layer opens its own, so both pay the same per statement.
+// The raw connection opened with the same flags and busy wait as the layer opens its own, so both
+// pay the same per statement; nothing of the layer is registered on it.
 sqlite3* openRaw() {
     sqlite3* db = nullptr;
     check(sqlite3_open_v2(gDatabaseFile.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
               SQLITE_OK,
           "open");
     sqlite3_busy_timeout(db, 5000);
-    check(data::registerDialect(db), "register");
     return db;
 }
 
@@ -129,7 +132,7 @@ void RawSelect(benchmark::State& state) {
     int id = 0;
     std::int64_t sum = 0;
     for (auto _ : state) {
-        id = id % kStatements + 1;
+        id = id % kLookupRows + 1;
         sqlite3_bind_int64(stmt, 1, id);
         check(sqlite3_step(stmt) == SQLITE_ROW, "select");
         const unsigned char* text = sqlite3_column_text(stmt, 0);
@@ -152,7 +155,7 @@ void LayerSelect(benchmark::State& state) {
     int id = 0;
     std::int64_t sum = 0;
     for (auto _ : state) {
-        id = id % kStatements + 1;
+        id = id % kLookupRows + 1;
         q.SetParameter(1, id);
         check(q.Open() && q.GetRowCount() == 1, "select");
         std::string name = q.GetString(1);
@@ -166,28 +169,36 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
-            seconds_[run.benchmark_name()] = run.real_accumulated_time;
+            if (run.run_type == Run::RT_Iteration)
+                seconds_[run.run_name.str()].push_back(run.real_accumulated_time);
         ConsoleReporter::ReportRuns(runs);
     }
     void printRatios() const {
         const std::pair<const char*, const char*> pairs[] = {
             {"LayerInsert", "RawInsert"}, {"LayerInsertLiteral", "RawInsertLiteral"}, {"LayerSelect", "RawSelect"}};
-        for (const auto& [layer, raw] : pairs) {
-            double l = find(layer), r = find(raw);
-            if (l > 0 && r > 0)
-                std::printf("%-20s layer/raw = %.2f  (%.3f s / %.3f s for %d statements)\n", layer, l / r, l, r,
-                            kStatements);
-        }
+        for (const int statements : kSizes)
+            for (const auto& [layer, raw] : pairs) {
+                const double l = find(layer, statements), r = find(raw, statements);
+                if (l > 0 && r > 0)
+                    std::printf("%-20s layer/raw = %.2f  (%.3f s / %.3f s for %d statements)\n", layer, l / r, l,
+                                r, statements);
+            }
     }
 
 private:
-    double find(const std::string& prefix) const {
-        for (const auto& [name, seconds] : seconds_)
-            if (name.rfind(prefix + "/", 0) == 0)
-                return seconds;
-        return 0;
+    // The median of the repetitions when there are several, else the one run.
+    double find(const std::string& name, int statements) const {
+        const std::string prefix = name + "/" + std::to_string(statements) + "/";
+        std::vector<double> found;
+        for (const auto& [run, seconds] : seconds_)
+            if (run.rfind(prefix, 0) == 0)
+                found.insert(found.end(), seconds.begin(), seconds.end());
+        if (found.empty())
+            return 0;
+        std::sort(found.begin(), found.end());
+        return found[found.size() / 2];
     }
-    std::map<std::string, double> seconds_;
+    std::map<std::string, std::vector<double>> seconds_;
 };
 
 void prepareDatabase(const std::string& folder) {
@@ -198,7 +209,7 @@ void prepareDatabase(const std::string& folder) {
                          "create table layer_rows (id integer primary key, name text, value integer);"
                          "create table lookup (id integer primary key, name text, value integer);"
                          "begin;"
-                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 100000) "
+                         "with recursive n(i) as (select 1 union all select i + 1 from n where i < 1000000) "
                          "insert into lookup select i, 'name ' || i, i * 7 from n;"
                          "commit;";
     check(sqlite3_exec(db, schema, nullptr, nullptr, nullptr) == SQLITE_OK, "schema");
@@ -216,7 +227,10 @@ int main(int argc, char** argv) {
                     std::make_pair("RawInsertLiteral", RawInsertLiteral),
                     std::make_pair("LayerInsertLiteral", LayerInsertLiteral),
                     std::make_pair("RawSelect", RawSelect), std::make_pair("LayerSelect", LayerSelect)})
-        benchmark::RegisterBenchmark(fn.first, fn.second)->Iterations(kStatements)->Unit(benchmark::kMicrosecond);
+        for (const int statements : kSizes)
+            benchmark::RegisterBenchmark((std::string(fn.first) + "/" + std::to_string(statements)).c_str(), fn.second)
+                ->Iterations(statements)
+                ->Unit(benchmark::kMicrosecond);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;

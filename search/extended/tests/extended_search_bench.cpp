@@ -1,10 +1,13 @@
-// The extended search at 10,000 and 100,000 addresses (two persons each): a condition of three
-// terms from three pages (city prefix, a person with an e-mail address, a history entry written
-// by one user, the last as the has-report sub-select) built by the pages' terms, run with the
-// search page's statement under the read-only guard and read whole. Beside it the floor: the
-// same question as the shortest hand-written statement in its best plan (the persons of the
-// writer's history entries first, found by key, then their addresses), stepped through SQLite
-// directly. Run with --benchmark_min_warmup_time=2 for warm caches.
+// The extended search at 10,000, 100,000 and 1,000,000 addresses (two persons each): a condition
+// of three terms from three pages (city prefix, a person with an e-mail address, a history entry
+// written by one user, the last as the has-report sub-select) built by the pages' terms, run with
+// the search page's statement under the read-only guard and read whole. Beside it the floor: the
+// same question as the shortest hand-written statement in its best plan (the numbers of the
+// city's addresses from its index, the addresses read in number order, their persons by address,
+// each looked up in the set of the writer's persons made once), stepped through SQLite directly on
+// a connection of its own. Run with
+// --benchmark_min_warmup_time=2 for warm caches; --data=DIR keeps the generated databases in DIR
+// for the next run (files named as the search benchmark names its own, so its folder serves both).
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
 #include "platform/data/wquery.h"
@@ -49,30 +52,41 @@ std::string searchSql()
     fail("search_sql not found");
 }
 
+// The folder given with --data, where generated databases stay; empty for a temporary one.
+std::string& keptFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
 struct Database {
     std::string folder;
     std::string file;
     WTransaction connection;
+    sqlite3* raw = nullptr;
     explicit Database(int addresses)
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rur-extsearch-bench-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            fail("mkdtemp");
-        folder = pattern;
-        file = folder + "/addresses.DB";
-        std::string error;
-        if (!benchdata::CreateAddressDatabase(file, readSource("data/schema/address.sql"),
-                                              readSource("data/schema/seed.sql"), error))
-            fail(error);
-        sqlite3* db = nullptr;
-        if (sqlite3_open(file.c_str(), &db) != SQLITE_OK)
+        if (keptFolder().empty()) {
+            std::string pattern = (std::filesystem::temp_directory_path() / "rur-extsearch-bench-XXXXXX").string();
+            if (!::mkdtemp(pattern.data()))
+                fail("mkdtemp");
+            folder = pattern;
+        } else {
+            std::filesystem::create_directories(keptFolder());
+        }
+        file = (folder.empty() ? keptFolder() : folder) + "/addresses-" + std::to_string(addresses) + ".DB";
+        if (!std::filesystem::exists(file)) {
+            std::string error;
+            benchdata::GeneratorOptions options;
+            options.addresses = addresses;
+            if (!benchdata::MakeAddressDatabaseFile(file, options, error))
+                fail(error);
+        }
+        // The floor's connection, open as long as the program's, so both keep their page caches
+        // from one run of a case to the next; with the page cache the program's connections have.
+        if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
             fail("open " + file);
-        benchdata::GeneratorOptions options;
-        options.addresses = addresses;
-        const bool generated = benchdata::GenerateAddressData(db, options, error);
-        sqlite3_close(db);
-        if (!generated)
-            fail(error);
+        sqlite3_exec(raw, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
         connection.SetDatabaseFile(file);
         connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
         if (!connection.Connect())
@@ -81,8 +95,10 @@ struct Database {
     ~Database()
     {
         connection.Disconnect();
+        sqlite3_close(raw);
         std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
 };
 
@@ -150,36 +166,31 @@ void extendedSearch(benchmark::State& state)
 
 void rawFloor(benchmark::State& state)
 {
-    const std::string file = databaseOf(static_cast<int>(state.range(0))).file;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-        fail("open " + file);
-    // The page cache the program's connections have.
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    sqlite3* db = databaseOf(static_cast<int>(state.range(0))).raw;
     const char* question =
-        "select a.addressid, p.personid, a.companyname, p.surname from person p cross join address a where "
-        "a.addressid = p.addressid and p.personid in (select personid from report where userid = 3) and "
-        "p.email <> '' and a.city like 'Berlin%' order by a.addressid";
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, question, -1, &statement, nullptr) != SQLITE_OK)
-        fail(sqlite3_errmsg(db));
+        "select a.addressid, p.personid, a.companyname, p.surname from address a cross join person p on "
+        "p.addressid = a.addressid where a.addressid in (select addressid from address where city >= 'berlin' and "
+        "city < 'berlio') and p.email <> '' and +p.personid in (select personid from report where userid = 3) "
+        "order by a.addressid";
     std::int64_t rows = 0;
     for (auto _ : state) {
+        // Prepared for each search, as a search's statement is made from its terms each time.
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(db, question, -1, &statement, nullptr) != SQLITE_OK)
+            fail(sqlite3_errmsg(db));
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
             benchmark::DoNotOptimize(sqlite3_column_text(statement, 2));
             ++rows;
         }
-        sqlite3_reset(statement);
+        sqlite3_finalize(statement);
     }
     state.counters["rows"] = static_cast<double>(rows);
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
 }
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->Arg(10000)->Arg(100000)->ArgName("addresses")->Unit(benchmark::kMillisecond);
+    b->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("addresses")->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
@@ -187,4 +198,21 @@ void sizes(benchmark::internal::Benchmark* b)
 BENCHMARK(extendedSearch)->Apply(sizes);
 BENCHMARK(rawFloor)->Apply(sizes);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--data=", 0) == 0)
+            keptFolder() = arg.substr(7);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

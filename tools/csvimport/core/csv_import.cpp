@@ -316,12 +316,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const std::string& street = Value("street");
     const std::string& city = Value("city");
     if (Assigned("companyname") && Assigned("street") && Assigned("city") && !company.empty()) {
-        std::string sql = "select addressid, userid, groupid from address where companyname = " + Quoted(company);
-        if (!street.empty())
-            sql += " and street = " + Quoted(street);
-        if (!city.empty())
-            sql += " and city = " + Quoted(city);
-        sql += " order by addressid";
+        const std::string sql = CompanyDuplicateSql(company, street, city);
         const std::optional<bool> row = FirstRow(sql);
         if (!row) {
             Log(std::string(kRun) + " - failed to open query(1), sql = " + sql, kLevelError);
@@ -528,6 +523,18 @@ ImportResult ImportRun::Run()
 }
 
 }  // namespace
+
+std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city)
+{
+    // "+" keeps SQLite from walking the index of a city or street that many records share: with
+    // every record of a file in one city, each check read all addresses imported before it.
+    std::string sql = "select addressid, userid, groupid from address where companyname = " + Quoted(company);
+    if (!street.empty())
+        sql += " and +street = " + Quoted(street);
+    if (!city.empty())
+        sql += " and +city = " + Quoted(city);
+    return sql + " order by addressid";
+}
 
 ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,
                        const ImportMapping& mapping, const ImportHooks& hooks)

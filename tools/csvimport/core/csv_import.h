@@ -48,4 +48,8 @@ struct ImportResult {
 ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,
                        const ImportMapping& mapping, const ImportHooks& hooks);
 
+// The statement that looks for an address of the company at the street and city (either may be
+// empty) before a record adds one: found by the company's index, whatever the city.
+std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city);
+
 }  // namespace csvimport

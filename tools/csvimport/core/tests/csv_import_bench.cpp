@@ -1,6 +1,6 @@
-// The CSV import of 100,000 new records on a copy of the built address database, with the
-// synchronisation journal off and on, against its floor: the same rows inserted straight into
-// SQLite in one transaction. Run: test-bin/tools_csvimport_core_csv_import_bench
+// The CSV import of 1,000, 10,000 and 100,000 new records on a copy of the built address
+// database, with the synchronisation journal off and on, against its floor: the same rows
+// inserted straight into SQLite in one transaction. Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/core/tests/import_services.h"
@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-
 struct Row {
     std::string company, street, city, surname, firstname, group, phone;
 };
@@ -31,10 +29,10 @@ Row MakeRow(int i)
             "Anna", "Gruppe " + std::to_string(i % 3), "0221 " + std::to_string(i)};
 }
 
-std::string CsvFile()
+std::string CsvFile(int rows)
 {
     std::string text = "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\n";
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         const Row r = MakeRow(i);
         text += r.company + ";" + r.street + ";" + r.city + ";" + r.surname + ";" + r.firstname + ";" + r.group + ";" +
                 r.phone + "\r\n";
@@ -72,7 +70,8 @@ struct Workspace {
 
 void ImportRun(benchmark::State& state, bool journal)
 {
-    const std::string content = CsvFile();
+    const int rows = static_cast<int>(state.range(0));
+    const std::string content = CsvFile(rows);
     const csvimport::ImportMapping mapping = Mapping();
     SetUiTextLookup([](const std::string& tag) { return tag; });
     for (auto _ : state) {
@@ -91,14 +90,14 @@ void ImportRun(benchmark::State& state, bool journal)
         state.ResumeTiming();
         const csvimport::ImportResult result = csvimport::RunImport(services, workspace->csv, ";", mapping, {});
         state.PauseTiming();
-        if (result.personsInserted != kRows)
+        if (result.personsInserted != rows)
             state.SkipWithError("not every record was imported");
         connection.Disconnect();
         workspace.reset();
         state.ResumeTiming();
     }
     SetUiTextLookup({});
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
 
 std::string Sql(const std::string& value)
@@ -113,6 +112,7 @@ std::string Sql(const std::string& value)
 // journal.
 void Floor(benchmark::State& state)
 {
+    const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
         auto workspace = std::make_unique<Workspace>(std::string());
@@ -123,7 +123,7 @@ void Floor(benchmark::State& state)
         }
         state.ResumeTiming();
         sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        for (int i = 0; i < kRows; ++i) {
+        for (int i = 0; i < rows; ++i) {
             const Row r = MakeRow(i);
             const std::string address = std::to_string(1000000 + i);
             const std::string sql =
@@ -144,13 +144,20 @@ void Floor(benchmark::State& state)
         workspace.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
+// One run per size: records imported.
+void Sizes(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("records")->Arg(1000)->Arg(10000)->Arg(100000);
+    b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ImportRun, journal_off, false)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK_CAPTURE(ImportRun, journal_on, true)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(Floor)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK_CAPTURE(ImportRun, journal_off, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, journal_on, true)->Apply(Sizes);
+BENCHMARK(Floor)->Apply(Sizes);
 
 BENCHMARK_MAIN();

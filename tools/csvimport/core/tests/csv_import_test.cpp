@@ -113,6 +113,22 @@ TEST_F(CsvImportTest, ImportsAThousandRowsThenOnlyUpdatesOnTheSecondRun)
     EXPECT_EQ(JournalFiles(), 2001u + 2 * 999u);
 }
 
+// A file whose records share one city: the check for an existing company must find it by the
+// company, not walk every address of the city imported before it.
+TEST_F(CsvImportTest, LooksForAnExistingCompanyByTheCompanyNotByItsCity)
+{
+    for (const auto& [street, city] : {std::pair<std::string, std::string>{"Weg 1", "K\xC3\xB6ln"}, {"", "K\xC3\xB6ln"},
+                                       {"Weg 1", ""}}) {
+        WQuery plan(&connection_);
+        ASSERT_TRUE(plan.Open("explain query plan " + CompanyDuplicateSql("Firma 1", street, city)));
+        std::string steps;
+        for (bool on = plan.MoveFirst(); on; on = plan.MoveNext())
+            steps += plan.GetString(4) + "\n";
+        EXPECT_NE(steps.find("USING INDEX ADDRESS_COMPANYNAME"), std::string::npos) << street << "|" << city << "\n"
+                                                                                   << steps;
+    }
+}
+
 TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
 {
     services_->SetJournal(true);
