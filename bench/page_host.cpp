@@ -61,7 +61,44 @@ const std::map<std::string, std::string>& englishTexts()
     return texts;
 }
 
+// What TakeDatabaseOptions read.
+struct DatabaseOptions {
+    std::string file;    // used as it is when set
+    std::string folder;  // where generated databases are kept; a temporary folder when empty
+    int mails = kMails;
+};
+
+DatabaseOptions& databaseOptions()
+{
+    static DatabaseOptions options;
+    return options;
+}
+
 }  // namespace
+
+void TakeDatabaseOptions(int& argc, char** argv)
+{
+    DatabaseOptions& options = databaseOptions();
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--database=", 0) == 0) {
+            options.file = arg.substr(11);
+            if (!std::filesystem::is_regular_file(options.file))
+                Fail("no database " + options.file);
+        } else if (arg.rfind("--mails=", 0) == 0) {
+            options.mails = std::atoi(arg.c_str() + 8);
+            if (options.mails <= 0)
+                Fail("--mails needs a number above 0");
+        } else if (arg.rfind("--data=", 0) == 0) {
+            options.folder = arg.substr(7) + "/";
+            std::filesystem::create_directories(options.folder);
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
 
 void Fail(const std::string& what)
 {
@@ -71,32 +108,39 @@ void Fail(const std::string& what)
 
 std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options, const benchdata::MailArchiveOptions* mails)
 {
-    static TempFolder folder("rur-page-bench");
-    const std::string path = folder.path + "addresses-" + std::to_string(options.addresses) + "-" +
+    static TempFolder temporary("rur-page-bench");
+    const std::string& folder = databaseOptions().folder.empty() ? temporary.path : databaseOptions().folder;
+    const std::string path = folder + "addresses-" + std::to_string(options.addresses) + "-" +
                              std::to_string(options.personsPerAddress) + "-" + std::to_string(options.historyPerAddress) +
                              "-" + std::to_string(options.followUpsPerAddress) + "-" +
                              std::to_string(options.crowdedAddress) + "-" + std::to_string(mails ? mails->mails : 0) +
                              ".DB";
     if (std::filesystem::exists(path))
         return path;
+    // Made under another name and renamed when complete: a kept folder never holds half a file.
+    const std::string making = path + ".making";
+    std::filesystem::remove(making);
     std::string error;
-    if (!benchdata::CreateAddressDatabase(path, benchdata::ReadSource("data/schema/address.sql"),
+    if (!benchdata::CreateAddressDatabase(making, benchdata::ReadSource("data/schema/address.sql"),
                                           benchdata::ReadSource("data/schema/seed.sql"), error))
         Fail(error);
     sqlite3* db = nullptr;
-    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK)
-        Fail("open " + path);
+    if (sqlite3_open(making.c_str(), &db) != SQLITE_OK)
+        Fail("open " + making);
     const bool generated = benchdata::GenerateAddressData(db, options, error) &&
                            (!mails || benchdata::GenerateMailArchive(db, *mails, error));
     sqlite3_close(db);
     if (!generated)
         Fail(error);
+    std::filesystem::rename(making, path);
     return path;
 }
 
 const std::string& DatabaseFile()
 {
     static const std::string file = [] {
+        if (!databaseOptions().file.empty())
+            return databaseOptions().file;
         benchdata::GeneratorOptions options;
         options.addresses = kAddresses;
         options.personsPerAddress = kPersonsPerAddress;
@@ -105,7 +149,7 @@ const std::string& DatabaseFile()
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
         benchdata::MailArchiveOptions mails;
-        mails.mails = kMails;
+        mails.mails = databaseOptions().mails;
         mails.busyAddress = kCrowdedAddress;
         mails.sharedAddress = kSharedMailAddress;
         mails.sharedMails = kSharedMails;

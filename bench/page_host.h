@@ -31,8 +31,15 @@ inline constexpr int kSharedMails = 2000;
 [[noreturn]] void Fail(const std::string& what);
 
 // The generated database file, made at the first call in a temporary folder that is removed
-// when the program ends.
+// when the program ends (or in the folder given with --data, where it stays for the next run),
+// or the file given with --database.
 const std::string& DatabaseFile();
+
+// Takes the options of the database out of a benchmark program's arguments before the benchmark
+// library reads the rest: --database=FILE (an existing database in place of the generated one),
+// --mails=N (the archive's size, kMails by default), --data=DIR. Ends the program when a value
+// is wrong.
+void TakeDatabaseOptions(int& argc, char** argv);
 // A database generated with other options, made in its own temporary folder that is removed
 // when the program ends, with a mail archive when one is asked for; the same options give the
 // same file name.
