@@ -3,7 +3,7 @@
 // synchronisation off, beside its floor: the same mails fetched from the same server by a
 // minimal POP3 client over a plain socket (USER, PASS, STAT, then RETR and DELE of each mail,
 // QUIT), each parsed by GMime alone and its rows written by hand on a raw SQLite connection,
-// one transaction per mail (email/tests/raw_mail_store.h, gmime_floor.h): what any program
+// one transaction per mail (email/tests/floor/raw_mail_store.h, gmime_floor.h): what any program
 // must do for the same result. Download and floor run in turn in one process, the order turned
 // each round; wall time, as the download runs on its own thread. Needs dovecot.
 #include "email/archive/email_download.h"
@@ -11,9 +11,9 @@
 #include "email/archive/tests/download_receiver.h"
 #include "email/pop3/tests/test_certificates.h"
 #include "email/store/tests/email_store_fixture.h"
-#include "email/tests/gmime_floor.h"
-#include "email/tests/paired_rounds.h"
-#include "email/tests/raw_mail_store.h"
+#include "email/tests/floor/gmime_floor.h"
+#include "email/tests/floor/paired_rounds.h"
+#include "email/tests/floor/raw_mail_store.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

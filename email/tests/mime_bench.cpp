@@ -12,14 +12,14 @@
 // addresses, a text and a 16 KiB attachment, into a new address database, with
 // synchronisation off and on; its floor writes the same rows by hand on a raw SQLite
 // connection, one transaction per mail, the attachment a plain file, and with synchronisation
-// on a plain file per mail made durable before its commit (email/tests/raw_mail_store.h).
+// on a plain file per mail made durable before its commit (email/tests/floor/raw_mail_store.h).
 #include "email/mime/hpop3.h"
 #include "email/mime/mime_library.h"
 #include "email/store/email.h"
 #include "email/store/tests/email_store_fixture.h"
-#include "email/tests/gmime_floor.h"
-#include "email/tests/paired_rounds.h"
-#include "email/tests/raw_mail_store.h"
+#include "email/tests/floor/gmime_floor.h"
+#include "email/tests/floor/paired_rounds.h"
+#include "email/tests/floor/raw_mail_store.h"
 #include "tests/support/temp_dir.h"
 
 #include <glib.h>

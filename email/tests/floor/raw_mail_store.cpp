@@ -1,5 +1,5 @@
 // The mail store's floor: prepared sqlite3 statements and POSIX file calls.
-#include "email/tests/raw_mail_store.h"
+#include "email/tests/floor/raw_mail_store.h"
 
 #include <sqlite3.h>
 

@@ -4,7 +4,7 @@
 // bytes, either in memory or written each to a plain file (open, write, close) of a folder.
 #pragma once
 
-#include "email/tests/raw_mail_store.h"
+#include "email/tests/floor/raw_mail_store.h"
 
 #include <string>
 

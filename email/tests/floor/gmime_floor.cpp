@@ -1,5 +1,5 @@
 // GMime parsing a mail into the row the floor stores.
-#include "email/tests/gmime_floor.h"
+#include "email/tests/floor/gmime_floor.h"
 
 #include <gmime/gmime.h>
 
