@@ -1,5 +1,6 @@
-// The main function of the page benchmarks: Google Benchmark's, with `--data=DIR` taken out of
-// the arguments first (the folder where the generated databases stay for the next run). Each case
+// The main function of the page benchmarks: Google Benchmark's, with the database options taken
+// out of the arguments first (`--data=DIR`, where the generated databases stay for the next run,
+// `--database=FILE`, `--mails=N`: see TakeDatabaseOptions). Each case
 // takes the number of addresses as its argument; choose sizes with --benchmark_filter.
 #pragma once
 
@@ -19,7 +20,7 @@ inline void AtEverySize(benchmark::internal::Benchmark* b)
 
 inline int RunPageBenchmarks(int argc, char** argv)
 {
-    TakeDataOption(argc, argv);
+    TakeDatabaseOptions(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

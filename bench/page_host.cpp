@@ -56,6 +56,18 @@ std::unique_ptr<TempFolder>& dataFolder()
     return folder;
 }
 
+// What TakeDatabaseOptions read besides the folder.
+struct DatabaseOptions {
+    std::string file;  // used as it is when set
+    int mails = kMails;
+};
+
+DatabaseOptions& databaseOptions()
+{
+    static DatabaseOptions options;
+    return options;
+}
+
 // The English texts of every source in data/messages, by tag.
 const std::map<std::string, std::string>& englishTexts()
 {
@@ -85,15 +97,25 @@ void Fail(const std::string& what)
     std::exit(1);
 }
 
-void TakeDataOption(int& argc, char** argv)
+void TakeDatabaseOptions(int& argc, char** argv)
 {
+    DatabaseOptions& options = databaseOptions();
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--data=", 0) == 0)
+        if (arg.rfind("--database=", 0) == 0) {
+            options.file = arg.substr(11);
+            if (!std::filesystem::is_regular_file(options.file))
+                Fail("no database " + options.file);
+        } else if (arg.rfind("--mails=", 0) == 0) {
+            options.mails = std::atoi(arg.c_str() + 8);
+            if (options.mails <= 0)
+                Fail("--mails needs a number above 0");
+        } else if (arg.rfind("--data=", 0) == 0) {
             dataFolder() = std::make_unique<TempFolder>(arg.substr(7));
-        else
+        } else {
             argv[kept++] = argv[i];
+        }
     }
     argc = kept;
 }
@@ -121,6 +143,8 @@ std::string GeneratedDatabaseFile(const benchdata::GeneratorOptions& options, co
 
 const std::string& DatabaseFile(int addresses)
 {
+    if (!databaseOptions().file.empty())
+        return databaseOptions().file;
     static std::map<int, std::string> files;
     std::string& file = files[addresses];
     if (file.empty()) {
@@ -132,7 +156,7 @@ const std::string& DatabaseFile(int addresses)
         options.crowdedPersons = kCrowdedPersons;
         options.crowdedHistory = kCrowdedHistory;
         benchdata::MailArchiveOptions mails;
-        mails.mails = kMails;
+        mails.mails = databaseOptions().mails;
         mails.busyAddress = options.crowdedAddress;
         mails.sharedAddress = kSharedMailAddress;
         mails.sharedMails = kSharedMails;

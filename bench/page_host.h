@@ -32,16 +32,18 @@ inline constexpr int kSharedMails = 2000;
 // Ends the benchmark program with the reason.
 [[noreturn]] void Fail(const std::string& what);
 
-// The folder of the generated databases: by default a temporary one removed when the program
-// ends; with `--data=DIR` among the arguments (taken out of them) that folder, where databases
-// stay for the next run. Call before any database is asked for.
-void TakeDataOption(int& argc, char** argv);
+// Takes the options of the database out of a benchmark program's arguments before the benchmark
+// library reads the rest; call before any database is asked for. `--data=DIR`: the folder where
+// generated databases stay for the next run (by default a temporary one removed when the program
+// ends); `--database=FILE`: an existing database in place of the generated ones; `--mails=N`: the
+// archive's size (kMails by default). Ends the program when a value is wrong.
+void TakeDatabaseOptions(int& argc, char** argv);
 
 // The crowded address of the database of that size: the one in the middle.
 constexpr int CrowdedAddress(int addresses) { return addresses / 2; }
 
 // The generated database file of that many addresses, made at its first use (or found from an
-// earlier run in the kept folder).
+// earlier run in the kept folder), or the file given with --database.
 const std::string& DatabaseFile(int addresses = kAddresses);
 // A database generated with other options, with a mail archive when one is asked for; the same
 // options give the same file name.

@@ -1,9 +1,11 @@
-// The e-mail page's list on a generated archive of 100,000 mails: from GotSelected to the filled
-// grid with its first row shown, for an address whose persons are on every mail and for one on
-// 2,000 of them, with the longest stretch the GUI thread was busy without returning to its
-// event loop, and the showing of the first mail (the longest GUI-thread stretch, and the time
-// until its addresses are resolved to persons). Beside them, the floor: the one mail statement
-// alone, written by hand in SQLite's dialect, on a raw SQLite connection of its own.
+// The e-mail page's list on a generated archive (100,000 addresses; by default 100,000 mails,
+// another number with --mails=N; kept for the next run in the folder given with --data=DIR):
+// from GotSelected to the filled grid with its first row shown, for an address whose persons
+// are on every mail and for one on 2,000 of them, with the longest stretch the GUI thread was
+// busy without returning to its event loop, and the showing of the first mail (the longest
+// GUI-thread stretch, and the time until its addresses are resolved to persons). Beside them,
+// the floor: the one mail statement alone, written by hand in SQLite's dialect, on a raw SQLite
+// connection of its own.
 #include "bench/page_host.h"
 #include "email/email_form.h"
 #include "bench/mail_data.h"
@@ -153,4 +155,15 @@ BENCHMARK(emailFloorSharedMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --database=FILE, --mails=N and --data=DIR choose the database (bench/page_host.h); the rest
+// goes to the benchmark library.
+int main(int argc, char** argv)
+{
+    pagebench::TakeDatabaseOptions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

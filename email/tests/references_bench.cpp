@@ -1,8 +1,9 @@
-// The references wizard's address chooser on the generated database of 100,000 addresses:
-// the first visit positioned on the last address (grid set-up from the probe, the query opened,
-// the walk to its last row), the return visit's walk alone, and a type-ahead search that walks
-// to the last rows. Beside them, the floor: the chooser's statement, written by hand in SQLite's
-// dialect, read once on a raw SQLite connection, every column of every row read as text.
+// The references wizard's address chooser on the generated database of 100,000 addresses (or
+// the database given with --database=FILE): the first visit positioned on the last address
+// (grid set-up from the probe, the query opened, the walk to its last row), the return visit's
+// walk alone, and a type-ahead search that walks to the last rows. Beside them, the floor: the
+// chooser's statement, written by hand in SQLite's dialect, read once on a raw SQLite
+// connection, every column of every row read as text.
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
 #include "base/ui/ui_text.h"
@@ -127,4 +128,15 @@ BENCHMARK(referencesFloorReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --database=FILE, --mails=N and --data=DIR choose the database (bench/page_host.h); the rest
+// goes to the benchmark library.
+int main(int argc, char** argv)
+{
+    pagebench::TakeDatabaseOptions(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
