@@ -7,7 +7,8 @@
 // WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
 // giving the same rows. Then the search page filled offscreen with a 20,000-row result, and the
 // empty search (every address with its persons): the time until its first rows are painted, the
-// time until the whole result is held with the longest stretch the event loop was blocked, and
+// time until the whole result is held with the longest stretch the event loop was blocked (and how
+// long it was busy in all), and
 // (each in a process of its own) the resident memory a row costs beside the bytes of its shown
 // texts. The floor of the page figures is the page's statement on a raw SQLite connection of its
 // own filling a minimal table model of QStrings in a plain QTableView. Prints tables of medians
@@ -395,14 +396,19 @@ std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool o
     return lines;
 }
 
+// Passes of the event loop at least this long (ms) did work; shorter ones found nothing to do.
+constexpr double kBusyPassMs = 1;
+
 // Handles the page's events until it holds its whole result; the longest single pass of the
-// event loop (ms) goes to *longest.
-void waitForWholeResult(SearchForm& page, double* longest = nullptr)
+// event loop (ms) goes to *longest, the time of the passes of kBusyPassMs or more to *busy.
+void waitForWholeResult(SearchForm& page, double* longest = nullptr, double* busy = nullptr)
 {
     while (page.IsLoadingResult()) {
         const double ms = millisecondsOf([] { QCoreApplication::processEvents(); });
         if (longest)
             *longest = std::max(*longest, ms);
+        if (busy && ms >= kBusyPassMs)
+            *busy += ms;
     }
     QCoreApplication::processEvents();
 }
@@ -491,7 +497,12 @@ Line firstRowsCase(int addresses)
 Line wholeResultCase(int addresses)
 {
     double longest = 0;
-    EmptySearch search(addresses, [&longest](SearchForm& page) { waitForWholeResult(page, &longest); });
+    std::vector<double> busyTimes;  // ms, one for each run
+    EmptySearch search(addresses, [&longest, &busyTimes](SearchForm& page) {
+        double busy = 0;
+        waitForWholeResult(page, &longest, &busy);
+        busyTimes.push_back(busy);
+    });
     // The same statement read whole at once on the main connection, as the page read it before
     // it read in the background: the time its window was blocked then (without the painting).
     WTransaction& connection = databaseOf(addresses);
@@ -505,13 +516,15 @@ Line wholeResultCase(int addresses)
         });
     };
     longest = 0;
+    busyTimes.clear();
     const std::vector<double> medians =
         pairedTimedMedians({search.page, search.plainRun(0), atOnce}, addresses >= 1000000 ? 1 : 3000);
     if (search.plainRows != search.rows)
         fail("the plain grid holds another result than the page");
-    char note[160];
-    std::snprintf(note, sizeof note, "event loop blocked at most %.0f ms; read whole at once: %.0f ms", longest,
-                  medians[2]);
+    char note[200];
+    std::snprintf(note, sizeof note,
+                  "event loop blocked at most %.0f ms, busy %.0f ms in all; read whole at once: %.0f ms", longest,
+                  median(busyTimes), medians[2]);
     return {addresses, "empty search, whole result held", "all", search.rows, medians[0], medians[1], "plain grid",
             1.5, note};
 }

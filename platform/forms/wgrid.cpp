@@ -12,6 +12,8 @@
 #include <QTimer>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace {
 
 // Rows the width a column needs is measured on: those shown and, beyond them, this many.
@@ -65,6 +67,64 @@ void fitRowsToFont(QTableView* t)
     t->verticalHeader()->setDefaultSectionSize(height);
 }
 
+// The rows the column fit measures lie within kMeasuredRows of the rows shown: rows from
+// this one on are never measured, so rows added there leave every width as it is.
+int firstUnmeasuredRow(const QTableView* t)
+{
+    const int top = std::max(0, t->rowAt(0));
+    const int bottom = t->isVisible() ? t->rowAt(t->viewport()->height()) : -1;
+    return std::max(top, bottom) + kMeasuredRows + 1;
+}
+
+// The view of a grid. Rows added at the end below the last row it shows leave every shown row
+// as it is: laying the view out for them only lengthens the scroll bar, without painting the
+// rows again, so a long result that arrives in parts does not repaint the grid for each part.
+class GridView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+    // Rows were added at the end, from row `first` on.
+    void noteAppended(int first) { appendedFrom_ = appendedFrom_ < 0 ? first : std::min(appendedFrom_, first); }
+    // Anything else changed the rows, columns or their sizes: the next layout is a whole one.
+    void noteChanged() { changed_ = true; }
+
+protected:
+    bool event(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
+            event->type() == QEvent::LayoutDirectionChange)
+            noteChanged();
+        return QTableView::event(event);
+    }
+    // The view lays itself out from a timer after rows were added; other layouts are whole.
+    void timerEvent(QTimerEvent* event) override
+    {
+        inTimer_ = true;
+        QTableView::timerEvent(event);
+        inTimer_ = false;
+    }
+    void doItemsLayout() override
+    {
+        const bool appendedOnly = inTimer_ && !changed_ && appendedFrom_ >= 0;
+        const int from = appendedFrom_;
+        appendedFrom_ = -1;
+        changed_ = false;
+        if (appendedOnly) {
+            const int lastShown = rowAt(viewport()->height() - 1);
+            if (lastShown >= 0 && lastShown < from) {
+                updateGeometries();
+                return;
+            }
+        }
+        QTableView::doItemsLayout();
+    }
+
+private:
+    int appendedFrom_ = -1;  // rows added at the end since the last layout, from this one on
+    bool changed_ = false;
+    bool inTimer_ = false;
+};
+
 // The timer that fits the columns once the events waiting are handled.
 QTimer* fitTimer(const QTableView* t)
 {
@@ -72,8 +132,6 @@ QTimer* fitTimer(const QTableView* t)
 }
 
 }  // namespace
-
-#include <algorithm>
 
 QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(GetWidget()) : nullptr; }
 
@@ -93,7 +151,7 @@ WGrid::~WGrid() {
 }
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
-    auto* t = new QTableView(parent);
+    auto* t = new GridView(parent);
     model_ = new WGridModel;
     model_->setParent(t);
     t->setModel(model_);
@@ -118,10 +176,29 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
         scheduleFit();
     });
     // New rows, columns or texts may need other widths.
-    QObject::connect(model_, &QAbstractItemModel::modelReset, t, [this] { scheduleFit(); });
-    QObject::connect(model_, &QAbstractItemModel::rowsInserted, t, [this] { scheduleFit(); });
-    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, t, [this] { scheduleFit(); });
-    QObject::connect(model_, &QAbstractItemModel::columnsInserted, t, [this] { scheduleFit(); });
+    QObject::connect(model_, &QAbstractItemModel::modelReset, t, [this, t] {
+        t->noteChanged();
+        scheduleFit();
+    });
+    QObject::connect(model_, &QAbstractItemModel::rowsInserted, t, [this, t](const QModelIndex&, int first, int last) {
+        if (last == model_->rowCount() - 1) {
+            t->noteAppended(first);
+            scheduleFit(first);
+        } else {
+            t->noteChanged();
+            scheduleFit();
+        }
+    });
+    QObject::connect(model_, &QAbstractItemModel::rowsRemoved, t, [this, t] {
+        t->noteChanged();
+        scheduleFit();
+    });
+    QObject::connect(model_, &QAbstractItemModel::columnsInserted, t, [this, t] {
+        t->noteChanged();
+        scheduleFit();
+    });
+    QObject::connect(model_, &QAbstractItemModel::columnsRemoved, t, [t] { t->noteChanged(); });
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, t, [t] { t->noteChanged(); });
     QObject::connect(model_, &QAbstractItemModel::dataChanged, t, [this] { scheduleFit(); });
     QObject::connect(model_, &QAbstractItemModel::headerDataChanged, t, [this] { scheduleFit(); });
     fitRowsToFont(t);
@@ -220,15 +297,25 @@ bool WGrid::IsCellCut(int row, int column) const {
            cellCut(t, model_->index(row, column));
 }
 
-void WGrid::scheduleFit() {
+void WGrid::scheduleFit(int appendedFrom) {
     auto* t = table();
     QTimer* timer = t ? fitTimer(t) : nullptr;
-    if (timer && !timer->isActive()) timer->start();
+    if (!timer) return;
+    if (appendedFrom < 0)
+        fitAll_ = true;
+    else
+        fitAppendedFrom_ = fitAppendedFrom_ < 0 ? appendedFrom : std::min(fitAppendedFrom_, appendedFrom);
+    if (!timer->isActive()) timer->start();
 }
 
 void WGrid::fitColumns() {
     auto* t = table();
     if (!t) return;
+    const bool appendedOnly = !fitAll_ && fitAppendedFrom_ >= 0;
+    const int appendedFrom = fitAppendedFrom_;
+    fitAll_ = false;
+    fitAppendedFrom_ = -1;
+    if (appendedOnly && appendedFrom >= firstUnmeasuredRow(t)) return;
     const int columns = model_->columnCount();
     chosenWidths_.resize(static_cast<std::size_t>(columns), 0);
     std::vector<int> sharing;

@@ -14,9 +14,13 @@
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QTableView>
+#include <QImage>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <numeric>
+#include <string>
 
 namespace {
 
@@ -146,6 +150,48 @@ TEST_F(GridFitForm, RowsAndColumnsFollowTheFont) {
     EXPECT_GE(table()->rowHeight(0), table()->fontMetrics().height());
     EXPECT_FALSE(grid.IsCellCut(0, 2)) << "the date stays whole, the widest column is cut";
     EXPECT_GT(grid.GetColumnWidth(2), dateBefore / 2);
+}
+
+// A long result arrives in parts: each part is added at the end while the grid is shown. The
+// grid then shows what it shows when the rows come at once: the same widths (a long value in a
+// part next to the shown rows widens its column; one far below them, never measured, does not),
+// the same scroll range and picture, the same current row.
+TEST_F(GridFitForm, RowsAddedInPartsShowAsRowsAddedAtOnce) {
+    form.GetWidget()->resize(1800, 400);
+    const auto source = [](int row, int column) -> std::string {
+        if (column == 0) return row == 30 ? "Holzbau Fink und Söhne, Zimmerei und Dachdeckerei" : "Firm " + std::to_string(row);
+        if (column == 1) return row == 5000 ? "+49 89 123456-7890 / +49 171 98765432 (mobile)" : "089 " + std::to_string(row);
+        return "16.12.2026";
+    };
+    WGrid parts, whole;
+    for (WGrid* g : {&parts, &whole}) {
+        ASSERT_TRUE(g->Create(&form, g == &parts ? 301 : 302, {g == &parts ? 0 : 900, 0, 880, 300}));
+        g->SetColumnCount(3);
+        g->SetCellSource(source);
+    }
+    whole.SetRowCount(6000);
+    parts.SetRowCount(10);
+    for (WGrid* g : {&parts, &whole}) g->SetCurrentRow(0);
+    pump();
+    const int firstWidth = parts.GetColumnWidth(0);
+    for (int rows : {40, 2000, 6000}) {
+        parts.SetRowCount(rows);
+        pump();
+    }
+    auto* partsView = qobject_cast<QTableView*>(parts.GetWidget());
+    auto* wholeView = qobject_cast<QTableView*>(whole.GetWidget());
+    EXPECT_GT(parts.GetColumnWidth(0), firstWidth) << "the long value of row 30 was measured";
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(parts.GetColumnWidth(c), whole.GetColumnWidth(c)) << c;
+    EXPECT_EQ(partsView->verticalScrollBar()->maximum(), wholeView->verticalScrollBar()->maximum());
+    EXPECT_EQ(partsView->grab().toImage(), wholeView->grab().toImage());
+    EXPECT_EQ(parts.GetCurrentRow(), 0);
+
+    // Scrolled down to rows of the last part, both show the same rows.
+    for (QTableView* view : {partsView, wholeView}) view->scrollTo(view->model()->index(5500, 0));
+    pump();
+    EXPECT_EQ(partsView->rowAt(0), wholeView->rowAt(0));
+    EXPECT_GT(partsView->rowAt(0), 5000);
+    EXPECT_EQ(partsView->grab().toImage(), wholeView->grab().toImage());
 }
 
 TEST_F(FormsGridFit, WindowsMadeAfterAFontSizeChoiceShowIt) {
