@@ -2,8 +2,8 @@
 #include "history/followup/core/birthday_periods.h"
 
 #include "base/rights/login_info.h"
-#include "records/address/core/birthday_index.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/birthday_index.h"
 
 #include <cctype>
 #include <climits>
