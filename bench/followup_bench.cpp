@@ -226,12 +226,30 @@ void BirthdayFloor(benchmark::State& state, int user)
     std::tm local{};
     localtime_r(&now, &local);
     const std::string rights = user == kAdministrator ? "" : " AND (USERID = 2 OR GROUPID = 4)";
+    // The birthdays from yesterday to 31 days ahead by month and day, which the index on them finds
+    // (a day more on each side than the 30 days, for a year with or without 29 February).
+    const auto monthDay = [&local](int days) {
+        std::tm shifted = local;
+        shifted.tm_mday += days;
+        shifted.tm_isdst = -1;
+        std::mktime(&shifted);
+        char text[16];
+        std::strftime(text, sizeof text, "%m-%d", &shifted);
+        return std::string(text);
+    };
+    const std::string from = monthDay(-1);
+    const std::string to = monthDay(31);
+    const std::string monthDays = from <= to ? " and substr(birthdate, 6, 5) >= '" + from +
+                                                   "' and substr(birthdate, 6, 5) <= '" + to + "'"
+                                             : " and (substr(birthdate, 6, 5) >= '" + from +
+                                                   "' or substr(birthdate, 6, 5) <= '" + to + "')";
     pagebench::RawStatement grid(
         Database(addressesOf(state)), "SELECT address.addressid, person.personid, address.groupid GROUPID, address.userid USERID, "
                     "person.surname Surname, person.firstname Firstname, address.companyname Company, "
                     "date(person.birthdate) Birthdate FROM person, address WHERE person.addressid = address.addressid "
                     "and birthdate_day >= " + std::to_string(local.tm_yday) + " and birthdate_day <= " +
-                        std::to_string(local.tm_yday + 30) + rights + " order by person.birthdate_day");
+                        std::to_string(local.tm_yday + 30) + monthDays + rights +
+                        " order by person.birthdate_day, person.personid");
     int rows = 0;
     for (auto _ : state)
         rows = grid.Run().rows;

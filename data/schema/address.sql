@@ -187,7 +187,9 @@ CREATE TABLE PERSON (
 -- that match.
 CREATE INDEX PERSON_ADDRESSID ON PERSON (ADDRESSID, DEFAULTPERSON, PERSONID, SURNAME);
 CREATE INDEX PERSON_SURNAME ON PERSON (SURNAME);
-CREATE INDEX PERSON_BIRTHDATE_DAY ON PERSON (BIRTHDATE_DAY);
+-- The birthday list's coming days seek by the birthday's month and day ('MM-DD'), which stay as
+-- they are when BIRTHDATE_DAY is rewritten at a day's start.
+CREATE INDEX PERSON_BIRTHDATE_MONTHDAY ON PERSON (substr(BIRTHDATE, 6, 5));
 
 -- The free-selection lookup list of persons.
 CREATE TABLE PERS_FREESELECTION1 (

@@ -3,6 +3,7 @@
 
 #include "base/rights/login_info.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/birthday_index.h"
 
 #include <cctype>
 #include <climits>
@@ -47,9 +48,12 @@ int DialogReminderDays(const std::optional<std::string>& stored)
 
 std::string PeriodFilter(int period, int dayOfYear, int reminderDays)
 {
+    // The month-day condition selects no other persons (it holds for every one the day condition
+    // selects); it lets the list seek through the month-day index.
     if (period == 0)
         return win::formatMessage(" and birthdate_day >= %1!d! and birthdate_day <= %2!d!",
-                                  {dayOfYear, dayOfYear + reminderDays});
+                                  {dayOfYear, dayOfYear + reminderDays}) +
+               addresscore::BirthdayMonthDayCondition(dayOfYear, reminderDays);
     if (period >= 1 && period <= 12)
         return win::formatMessage(" and month(birthdate) = %1!d!", {period});
     if (period == 13)

@@ -16,7 +16,8 @@ namespace followup {
 inline constexpr int kPeriodCount = 14;
 // The reminder value that switches the reminder off.
 inline constexpr int kNoReminder = 1000;
-inline constexpr const char* kBirthdayOrder = " order by person.birthdate_day";
+// Persons with the same day in the order of their ids, whichever index the list seeks through.
+inline constexpr const char* kBirthdayOrder = " order by person.birthdate_day, person.personid";
 inline constexpr const char* kNoPersons = " and person.addressid = 0";
 
 // A number read the way atoi reads it: leading blanks, one sign, digits up to the first other

@@ -6,6 +6,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "records/address/core/birthday_days.h"
+#include "records/address/core/birthday_index.h"
 #include "records/address/core/timed_chunk_size.h"
 
 #include <algorithm>
@@ -174,6 +175,11 @@ void BirthdayRecalculation::State::run() {
         signals->Log("Contact::CalcRelativeBirthdate - faile to open query", 1);
         return end(query);
     }
+    // An older database gets the month-day index instead of the one on the day first, so that the
+    // days are written into the table's pages alone.
+    std::string why;
+    if (EnsureBirthdayIndex(transaction, &why) == BirthdayIndexUpgrade::Failed && !signals->StopRequested())
+        signals->Log("Contact::CalcRelativeBirthdate - the birthday index could not be made: " + why, 1);
     if (!writeDays(!reminderDays))
         return end(query);
     if (settingsKey.exists())

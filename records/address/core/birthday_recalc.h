@@ -1,7 +1,8 @@
 // The main window's birthday thread: on a connection of its own it recomputes PERSON.
 // BIRTHDATE_DAY for every person with a birthdate, writes today's day of the year into the
 // setting "DayOfYear" and reports whether a birthday reminder is due. The column is local
-// data: the statements go to this database only and are never journalled.
+// data: the statements go to this database only and are never journalled. An older database
+// first gets the birthday list's month-day index in place of the index on the day.
 //
 // The persons are read in chunks (in key order), each a short read that takes no write lock,
 // and only the persons whose day changed (a day's start changes the few whose birthday passed)
@@ -32,8 +33,8 @@ inline constexpr const char* kDayOfYearValue = "DayOfYear";
 // sizes start at `fewest`. A read follows the time its statement took toward `statementTime`
 // (a read takes no write lock, but a commit waits for it); a written chunk follows the time it
 // held the write lock toward `writeTime`: its statements and its commit with the flush to disk,
-// which grows with the pages the chunk changed (the person rows and the entries of the index on
-// the day), so a large chunk cannot keep a user's save waiting for its flush. A flush that alone
+// which grows with the pages the chunk changed (the day has no index: the persons' table pages
+// alone), so a large chunk cannot keep a user's save waiting for its flush. A flush that alone
 // takes longer than `writeTime` shrinks the chunks to `fewest`: up to some hundreds of persons a
 // commit costs about the same (its flushes to disk, not the pages), so fewer would only make more
 // commits, each as long. Without a `statementTime` both sizes stay at `persons`. The pause after

@@ -1,6 +1,7 @@
 // Relative birthday days and the birthday thread on a real address database with a fixed
 // "today": the column it writes, the setting "DayOfYear" and the reminder it reports.
 #include "records/address/core/birthday_days.h"
+#include "records/address/core/birthday_index.h"
 #include "records/address/core/birthday_recalc.h"
 
 #include "address_test_support.h"
@@ -355,6 +356,28 @@ TEST_F(BirthdayThread, OnlyDaysThatChangeAreWritten) {
     // The same day again: nothing to write.
     EXPECT_EQ(run(), std::vector<bool>{true});
     EXPECT_EQ(addresstest::value(db, "select count(*) from written"), "0");
+}
+
+TEST_F(BirthdayThread, AnOlderDatabaseGetsTheMonthDayIndexInsteadOfTheDayIndexOnce) {
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    ASSERT_EQ(addresstest::runScript(db, R"(
+        DROP INDEX PERSON_BIRTHDATE_MONTHDAY;
+        CREATE INDEX PERSON_BIRTHDATE_DAY ON PERSON (BIRTHDATE_DAY);
+        ANALYZE;
+    )"), "");
+    const std::string indexes = "select name from sqlite_master where type = 'index' and name like 'PERSON_BIRTH%'";
+    EXPECT_EQ(run(), std::vector<bool>{true});
+    EXPECT_EQ(addresstest::rows(db, indexes), std::vector<std::string>{"PERSON_BIRTHDATE_MONTHDAY"});
+    // The file had statistics: the new index has its own.
+    EXPECT_EQ(addresstest::value(db, "select count(*) from sqlite_stat1 where idx = 'PERSON_BIRTHDATE_MONTHDAY'"), "1");
+    EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person order by personid"),
+              (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
+    // Later starts find it there and write nothing to the schema.
+    EXPECT_EQ(EnsureBirthdayIndex(db), BirthdayIndexUpgrade::Current);
+    db.Disconnect();
+    db.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+    ASSERT_TRUE(db.Connect());
+    EXPECT_EQ(EnsureBirthdayIndex(db), BirthdayIndexUpgrade::Skipped);
 }
 
 TEST_F(BirthdayThread, MissingDatabaseChangesNothingAndReportsNothing) {
