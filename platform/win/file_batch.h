@@ -15,9 +15,12 @@ namespace win {
 // into place and flushes each folder once. Readers see the old content or the new one, never a
 // part, also after a crash; a file whose commit has not run is not replaced yet. The destructor
 // commits what is still pending.
+// Where the file system allows, addWithMode writes a file that has no name at all yet (Linux's
+// O_TMPFILE) and keeps it open; the commit links it under its name after the flush, one change
+// of the folder instead of a temporary name and a rename, and a crash before leaves nothing.
 class AtomicFileBatch {
 public:
-    AtomicFileBatch() = default;
+    AtomicFileBatch();
     ~AtomicFileBatch();
     AtomicFileBatch(const AtomicFileBatch&) = delete;
     AtomicFileBatch& operator=(const AtomicFileBatch&) = delete;
@@ -26,7 +29,8 @@ public:
     bool add(const std::string& path, std::string_view data, int* error = nullptr);
     // The same for a file whose mode the caller already knows, so that nothing is looked up for
     // it: a writer of many new files into one folder decides newFileMode of the folder once
-    // (file_modes.h) instead of once per file.
+    // (file_modes.h) instead of once per file. The file is written unnamed where it can be (see
+    // above), else under its temporary name.
     bool addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error = nullptr);
     // Drops the pending write of `path`, if any (its file is then left as it is).
     void cancel(const std::string& path);
@@ -36,15 +40,24 @@ public:
     // The same without the flush of the folders, for a writer that commits again soon: the
     // files are on disk before they get their names, and the names become durable with the
     // next commit(). A crash before that leaves a file's old content and a temporary file
-    // (removeLeftTemporaries, files.h), never a part.
+    // (removeLeftTemporaries, files.h) or nothing, never a part.
     bool commitLeavingFoldersUnflushed(int* error = nullptr);
     std::size_t pending() const { return pending_.size(); }
 
 private:
+    // A written file waiting for its name: an unnamed one held open, or a temporary file.
+    struct Pending {
+        int fd = -1;
+        std::string temp;
+    };
+    bool addNamed(const std::string& path, std::string_view data, unsigned mode, int* error);
     bool putInPlace(bool flushFolders, int* error);
+    void drop(Pending& pending);
 
-    std::unordered_map<std::string, std::string> pending_;  // target -> its temporary file
-    std::vector<std::string> unflushedFolders_;              // renamed into, not flushed yet
+    std::unordered_map<std::string, Pending> pending_;  // target -> its written file
+    std::size_t held_ = 0;                               // unnamed files held open
+    std::size_t heldLimit_ = 0;                          // at most so many: the process's open files are limited
+    std::vector<std::string> unflushedFolders_;         // renamed into, not flushed yet
 };
 
 }  // namespace win

@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,24 +111,87 @@ void syncDirectory(const std::string& directory)
     }
 }
 
-// Creates a new, empty temporary file beside the target (same folder, so the final rename
-// stays on one file system). Its name starts with '.' so that listings of the folder's
-// patterns ("SQL*.tmp") never see it.
-int createTempBeside(const std::string& target, std::string& tempPath)
+// A name for a temporary file beside the target (same folder, so the final rename stays on one
+// file system). It starts with '.' so that listings of the folder's patterns ("SQL*.tmp") never
+// see it.
+std::string tempNameBeside(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
-    const std::string directory = parentDirectory(target);
-    const std::string base = baseName(target);
+    return joinPath(parentDirectory(target), "." + baseName(target) + "." + std::to_string(::getpid()) + "-"
+                                                 + std::to_string(seed ^ counter++) + ".tmp");
+}
+
+// Creates a new, empty temporary file beside the target.
+int createTempBeside(const std::string& target, std::string& tempPath)
+{
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = joinPath(directory, "." + base + "." + std::to_string(::getpid()) + "-"
-                                           + std::to_string(seed ^ counter++) + ".tmp");
+        tempPath = tempNameBeside(target);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// A new file without a name in the target's folder, open for writing; -1 with errno set when
+// the folder's file system cannot make one (EOPNOTSUPP, EISDIR or EINVAL by the kernel's age).
+int createUnnamedBeside(const std::string& target)
+{
+    return ::open(parentDirectory(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kPrivateFileMode);
+}
+
+// Gives the open file the name `path`, which must be free. Linking a descriptor directly is a
+// privilege on older kernels; the descriptor's entry in /proc does the same for everyone.
+bool linkDescriptor(int fd, const std::string& path)
+{
+    static std::atomic<bool> direct{true};
+    if (direct && ::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0)
+        return true;
+    if (direct && errno != ENOENT && errno != EPERM)
+        return false;
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return false;
+    direct = false;
+    return true;
+}
+
+// Puts an unnamed file in place under `target`; a file already there is replaced as a rename
+// replaces it, through a temporary name. errno is set on failure.
+bool linkInPlace(int fd, const std::string& target)
+{
+    if (linkDescriptor(fd, target))
+        return true;
+    if (errno != EEXIST)
+        return false;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string temp = tempNameBeside(target);
+        if (!linkDescriptor(fd, temp)) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        if (::rename(temp.c_str(), target.c_str()) == 0)
+            return true;
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        errno = saved;
+        return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// How many unnamed files a batch keeps open at most: a quarter of the files this process may
+// open, so that its other files (a database, its journal) always find room.
+std::size_t unnamedFilesLimit()
+{
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    return limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : static_cast<std::size_t>(limit.rlim_cur / 4);
 }
 
 // Whether the process still runs: signal 0 reaches it, or it exists but belongs to another user.
@@ -468,6 +532,10 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
     return true;
 }
 
+AtomicFileBatch::AtomicFileBatch() : heldLimit_(unnamedFilesLimit())
+{
+}
+
 AtomicFileBatch::~AtomicFileBatch()
 {
     commit();
@@ -475,10 +543,32 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
 {
-    return addWithMode(path, data, replacementMode(path), error);
+    return addNamed(path, data, replacementMode(path), error);
 }
 
 bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error)
+{
+    if (held_ >= heldLimit_)
+        return addNamed(path, data, mode, error);
+    const int fd = createUnnamedBeside(path);
+    if (fd < 0) {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL || errno == EMFILE || errno == ENFILE)
+            return addNamed(path, data, mode, error);
+        setError(error, errno);
+        return false;
+    }
+    if (!writeAll(fd, data.data(), data.size()) || ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+        setError(error, errno);
+        ::close(fd);
+        return false;
+    }
+    cancel(path);
+    pending_.emplace(path, Pending{fd, {}});
+    ++held_;
+    return true;
+}
+
+bool AtomicFileBatch::addNamed(const std::string& path, std::string_view data, unsigned mode, int* error)
 {
     std::string tempPath;
     const int fd = openTempFor(path, tempPath, error);
@@ -492,14 +582,25 @@ bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data
         return false;
     }
     cancel(path);
-    pending_.emplace(path, std::move(tempPath));
+    pending_.emplace(path, Pending{-1, std::move(tempPath)});
     return true;
+}
+
+void AtomicFileBatch::drop(Pending& pending)
+{
+    if (pending.fd >= 0) {
+        ::close(pending.fd);
+        pending.fd = -1;
+        --held_;
+    } else {
+        ::unlink(pending.temp.c_str());
+    }
 }
 
 void AtomicFileBatch::cancel(const std::string& path)
 {
     if (const auto it = pending_.find(path); it != pending_.end()) {
-        ::unlink(it->second.c_str());
+        drop(it->second);
         pending_.erase(it);
     }
 }
@@ -516,7 +617,7 @@ bool AtomicFileBatch::commitLeavingFoldersUnflushed(int* error)
 
 bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
 {
-    std::unordered_map<std::string, std::string> batch;
+    std::unordered_map<std::string, Pending> batch;
     batch.swap(pending_);
     // One flush of the whole file system instead of one per file; where the system refuses it,
     // each file is flushed on its own.
@@ -528,21 +629,21 @@ bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
             ::close(folder);
     }
     int failure = 0;
-    for (const auto& [target, temp] : batch) {
+    for (auto& [target, written] : batch) {
         bool ok = failure == 0;
         if (ok && !flushed) {
-            const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+            const int fd = written.fd >= 0 ? written.fd : ::open(written.temp.c_str(), O_RDONLY | O_CLOEXEC);
             ok = fd >= 0 && ::fsync(fd) == 0;
-            if (fd >= 0)
+            if (fd >= 0 && fd != written.fd)
                 ::close(fd);
         }
-        ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
-        if (!ok) {
-            if (failure == 0)
-                failure = errno;
-            ::unlink(temp.c_str());
+        ok = ok && (written.fd >= 0 ? linkInPlace(written.fd, target) : ::rename(written.temp.c_str(), target.c_str()) == 0);
+        if (!ok && failure == 0)
+            failure = errno;
+        if (!ok || written.fd >= 0)
+            drop(written);  // an unnamed file is closed once it has its name
+        if (!ok)
             continue;
-        }
         std::string dir = parentDirectory(target);
         if (std::find(unflushedFolders_.begin(), unflushedFolders_.end(), dir) == unflushedFolders_.end())
             unflushedFolders_.push_back(std::move(dir));

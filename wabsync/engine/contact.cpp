@@ -24,7 +24,7 @@ std::uint32_t Contact::GetPersonId() const
 
 bool Contact::SetPersonId(std::uint32_t personId)
 {
-    return SetText(PropTag::PR_KEYWORD, "P" + std::to_string(personId));
+    return TakeText(PropTag::PR_KEYWORD, "P" + std::to_string(personId));
 }
 
 void Contact::MarkChanged(PropTag tag)
@@ -38,9 +38,14 @@ void Contact::MarkChanged(PropTag tag)
 
 bool Contact::SetText(PropTag tag, std::string_view text)
 {
+    return entry_.text(tag) != text && TakeText(tag, std::string(text));
+}
+
+bool Contact::TakeText(PropTag tag, std::string text)
+{
     if (entry_.text(tag) == text)
         return false;
-    entry_.setText(tag, std::string(text));
+    entry_.setText(tag, std::move(text));
     MarkChanged(tag);
     if (tag == PropTag::PR_COMPANY_NAME || tag == PropTag::PR_SURNAME || tag == PropTag::PR_GIVEN_NAME)
         MarkChanged(PropTag::PR_DISPLAY_NAME);

@@ -36,6 +36,8 @@ public:
     // change is recorded. The company, surname and given-name setters record the display name
     // too, which is composed only when the entry is written.
     bool SetText(PropTag tag, std::string_view text);
+    // The same for a text the caller gives away: it is moved into the entry, not copied.
+    bool TakeText(PropTag tag, std::string text);
     // "YYYY-MM-DD" (a longer text with a time after a blank is taken by its date); empty clears
     // a stored birthday. A text that is no calendar date is left out of the entry, so it clears
     // too, and the warning goes to the log.

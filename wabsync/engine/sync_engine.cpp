@@ -386,24 +386,24 @@ bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
         if (!contact)
             continue;
         contact->SetDelete(false);
-        contact->SetText(PropTag::PR_CUSTOMER_ID, text(2));
-        contact->SetText(PropTag::PR_COMPANY_NAME, text(3));
-        contact->SetText(PropTag::PR_GIVEN_NAME, text(11));
-        contact->SetText(PropTag::PR_SURNAME, text(12));
-        contact->SetText(PropTag::PR_EMAIL_ADDRESS, text(13));
-        contact->SetText(PropTag::PR_COMMENT, text(4));
-        contact->SetText(PropTag::PR_ORGANIZATIONAL_ID_NUMBER, text(19));
-        contact->SetText(PropTag::PR_POSTAL_CODE, text(5));
-        contact->SetText(PropTag::PR_STATE_OR_PROVINCE, text(20));
-        contact->SetText(PropTag::PR_STREET_ADDRESS, text(21));
-        contact->SetText(PropTag::PR_LOCALITY, text(9));
-        contact->SetText(PropTag::PR_BUSINESS_TELEPHONE_NUMBER, text(14));
-        contact->SetText(PropTag::PR_HOME_TELEPHONE_NUMBER, text(15));
-        contact->SetText(PropTag::PR_BUSINESS_FAX_NUMBER, text(17));
-        contact->SetText(PropTag::PR_BUSINESS_HOME_PAGE, text(7));
-        contact->SetText(PropTag::PR_DEPARTMENT_NAME, text(8));
-        contact->SetText(PropTag::PR_MOBILE_TELEPHONE_NUMBER, text(16));
-        contact->SetText(PropTag::PR_COUNTRY, text(10));
+        contact->TakeText(PropTag::PR_CUSTOMER_ID, text(2));
+        contact->TakeText(PropTag::PR_COMPANY_NAME, text(3));
+        contact->TakeText(PropTag::PR_GIVEN_NAME, text(11));
+        contact->TakeText(PropTag::PR_SURNAME, text(12));
+        contact->TakeText(PropTag::PR_EMAIL_ADDRESS, text(13));
+        contact->TakeText(PropTag::PR_COMMENT, text(4));
+        contact->TakeText(PropTag::PR_ORGANIZATIONAL_ID_NUMBER, text(19));
+        contact->TakeText(PropTag::PR_POSTAL_CODE, text(5));
+        contact->TakeText(PropTag::PR_STATE_OR_PROVINCE, text(20));
+        contact->TakeText(PropTag::PR_STREET_ADDRESS, text(21));
+        contact->TakeText(PropTag::PR_LOCALITY, text(9));
+        contact->TakeText(PropTag::PR_BUSINESS_TELEPHONE_NUMBER, text(14));
+        contact->TakeText(PropTag::PR_HOME_TELEPHONE_NUMBER, text(15));
+        contact->TakeText(PropTag::PR_BUSINESS_FAX_NUMBER, text(17));
+        contact->TakeText(PropTag::PR_BUSINESS_HOME_PAGE, text(7));
+        contact->TakeText(PropTag::PR_DEPARTMENT_NAME, text(8));
+        contact->TakeText(PropTag::PR_MOBILE_TELEPHONE_NUMBER, text(16));
+        contact->TakeText(PropTag::PR_COUNTRY, text(10));
         contact->SetBirthday(text(18), services_.log);
         for (std::size_t i = 0; i < std::size(kStatusNames); ++i) {
             if (query.GetLong(static_cast<int>(23 + i)) != 0)

@@ -6,6 +6,7 @@
 #include "platform/win/files.h"
 #include "wabsync/vcard/vcard_mapping.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -114,9 +115,15 @@ bool VCardFolder::load(std::string* error)
 
 std::vector<const Entry*> VCardFolder::entries() const
 {
+    std::vector<const std::pair<const std::string, Stored>*> byOrder;
+    byOrder.reserve(byId_.size());
+    for (const auto& idAndStored : byId_)
+        byOrder.push_back(&idAndStored);
+    std::sort(byOrder.begin(), byOrder.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
     std::vector<const Entry*> out;
-    for (const auto& [id, stored] : byId_)
-        out.push_back(&stored.entry);
+    out.reserve(byOrder.size());
+    for (const auto* idAndStored : byOrder)
+        out.push_back(&idAndStored->second.entry);
     return out;
 }
 
@@ -130,11 +137,17 @@ const Entry* VCardFolder::findByPersonId(std::uint32_t personId) const
 {
     if (personId == 0)
         return nullptr;
+    // The first in the order of the ids, as entries() gives them.
+    const std::string* firstId = nullptr;
+    const Entry* first = nullptr;
     for (const auto& [id, stored] : byId_) {
-        if (stored.entry.kind == EntryKind::MailUser && personIdOfKeyword(stored.entry.text(PropTag::PR_KEYWORD)) == personId)
-            return &stored.entry;
+        if (stored.entry.kind == EntryKind::MailUser && personIdOfKeyword(stored.entry.text(PropTag::PR_KEYWORD)) == personId
+            && (!firstId || id < *firstId)) {
+            firstId = &id;
+            first = &stored.entry;
+        }
     }
-    return nullptr;
+    return first;
 }
 
 std::string VCardFolder::pathOf(std::string_view entryId) const
@@ -171,10 +184,11 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
     int code = 0;
     const std::string path = folder_ + '/' + stored.fileName;
     const std::string data = vcard::writeCard(card);
-    // A new card's file gets the run's mode for new files: nothing is looked up for it. It goes
-    // through a temporary name like a rewritten one: a program reading the folder must never
-    // see a part of a card, and a file cut short by a crash under a card's name would be read
-    // as a broken entry that is not the mirror's, and kept for good.
+    // A new card's file gets the run's mode for new files: nothing is looked up for it. It gets
+    // its name only when it is whole and on disk (written unnamed and linked, or through a
+    // temporary name like a rewritten one): a program reading the folder must never see a part
+    // of a card, and a file cut short by a crash under a card's name would be read as a broken
+    // entry that is not the mirror's, and kept for good.
     const bool written = !batch_ ? win::writeFileAtomically(path, data, &code)
                          : isNew ? batch_->addWithMode(path, data, newCardMode(), &code)
                                  : batch_->add(path, data, &code);
@@ -194,18 +208,21 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
 
 bool VCardFolder::create(Entry& entry, std::string* error)
 {
-    const std::string id = newEntryId();
-    if (!isSafeFileStem(id) || byId_.contains(id))
+    std::string id = newEntryId();
+    if (!isSafeFileStem(id))
+        return fail(error, "the new entry id \"" + id + "\" cannot be used");
+    // One look into the entries both finds an id in use and makes the new one's place.
+    const auto [it, inserted] = byId_.try_emplace(id, Stored{{}, {}, id + ".vcf"});
+    if (!inserted)
         return fail(error, "the new entry id \"" + id + "\" cannot be used");
     // The entry is written under its new id as it is, without a copy of its texts; it keeps
     // its former id when it cannot be written.
-    std::string formerId = std::exchange(entry.entryId, id);
-    Stored stored{{}, {}, id + ".vcf"};
-    if (!write(stored, entry, true, error)) {
+    std::string formerId = std::exchange(entry.entryId, std::move(id));
+    if (!write(it->second, entry, true, error)) {
         entry.entryId = std::move(formerId);
+        byId_.erase(it);
         return false;
     }
-    byId_.emplace(id, std::move(stored));
     return true;
 }
 

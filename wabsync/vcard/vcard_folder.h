@@ -9,9 +9,10 @@
 #include "wabsync/vcard/vcard.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace wabsync {
 
@@ -60,7 +61,12 @@ private:
     // newId is given, and the mode of a new card's file (from one look at the folder).
     std::optional<RandomUuids> uuids_;
     std::optional<unsigned> newCardMode_;
-    std::map<std::string, Stored, std::less<>> byId_;
+    // Looked up by id, also by a string_view; entries() gives them in the order of their ids.
+    struct IdHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
+    };
+    std::unordered_map<std::string, Stored, IdHash, std::equal_to<>> byId_;
     std::vector<std::string> problems_;
     std::unique_ptr<win::AtomicFileBatch> batch_;
 };

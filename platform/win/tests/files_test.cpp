@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -400,6 +401,66 @@ TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)
     ASSERT_TRUE(batch.commit());
     EXPECT_EQ(readFile(path("shared.txt")), "shared");
     EXPECT_EQ(modeOf(path("shared.txt")), 0660);
+}
+
+// Whether the folder's file system makes files without a name (O_TMPFILE).
+bool makesUnnamedFiles(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// A file of known mode is written without any name where the file system allows: before the
+// commit the folder shows nothing of it, afterwards it stands whole under its own name, also
+// over a file that was there, with no temporary name left.
+TEST_F(FilesTest, BatchShowsAFileOfKnownModeOnlyWholeUnderItsName)
+{
+    writeFile(path("old.txt"), "old");
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.addWithMode(path("new.txt"), "new", 0660));
+    ASSERT_TRUE(batch.addWithMode(path("old.txt"), "replaced", 0640));
+    ASSERT_TRUE(batch.addWithMode(path("dropped.txt"), "never", 0600));
+    batch.cancel(path("dropped.txt"));
+    EXPECT_EQ(readFile(path("old.txt")), "old");
+    if (makesUnnamedFiles(root))
+        EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"old.txt"})) << "no name of any kind before the commit";
+    else
+        EXPECT_EQ(entriesOf(root).size(), 3u) << "old.txt and two hidden temporaries";
+    ASSERT_TRUE(batch.commitLeavingFoldersUnflushed());
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"new.txt", "old.txt"}));
+    EXPECT_EQ(readFile(path("new.txt")), "new");
+    EXPECT_EQ(readFile(path("old.txt")), "replaced");
+    EXPECT_EQ(modeOf(path("new.txt")), 0660);
+    EXPECT_EQ(modeOf(path("old.txt")), 0640);
+    EXPECT_TRUE(batch.commit());
+}
+
+// A batch of more files than the process may hold open writes every one of them: past a share
+// of that limit the files go through temporary names.
+TEST_F(FilesTest, BatchOfMoreFilesThanMayBeOpenWritesThemAll)
+{
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit lowered = previous;
+    lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 64);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<std::string> expected;
+    bool added = true;
+    {
+        win::AtomicFileBatch batch;
+        for (int i = 0; i < 100 && added; ++i) {
+            expected.push_back("card-" + std::to_string(1000 + i) + ".vcf");
+            added = batch.addWithMode(path(expected.back()), "card " + std::to_string(i), 0600);
+        }
+        added = added && batch.commit();
+    }
+    ::setrlimit(RLIMIT_NOFILE, &previous);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(entriesOf(root), expected);
+    EXPECT_EQ(readFile(path("card-1099.vcf")), "card 99");
 }
 
 // A commit that leaves the folder's flush to the next one still puts every file in place whole.

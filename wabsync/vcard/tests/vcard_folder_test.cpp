@@ -10,10 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string_view>
+#include <vector>
 #include <sys/stat.h>
 
 namespace {
@@ -227,6 +229,39 @@ TEST_F(VCardFolderTest, BatchedWritesAppearAtFlush)
     VCardFolder reread(folder);
     ASSERT_TRUE(reread.load(&error));
     EXPECT_EQ(reread.entries().size(), 2u) << "the foreign entry and Bert";
+}
+
+// After a batch the folder holds every card whole under its own name and nothing else: no
+// temporary name, also for a new card rewritten before the batch put it in place; the entries
+// come in the order of their ids.
+TEST_F(VCardFolderTest, ABatchLeavesEveryCardWholeUnderItsNameAndNothingElse)
+{
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    book.beginBatch();
+    Entry anna = person(1, "Müller", "Anna", "anna@example.org");
+    Entry bert = person(2, "Schmidt", "Bert", "bert@example.org");
+    ASSERT_TRUE(book.create(anna, &error)) << error;
+    ASSERT_TRUE(book.create(bert, &error)) << error;
+    anna.setText(PropTag::PR_GIVEN_NAME, "Anne");
+    ASSERT_TRUE(book.update(anna, &error)) << error;
+    ASSERT_TRUE(book.flush(&error)) << error;
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{"broken.vcf", "entry-1.vcf", "entry-2.vcf", "foreign.vcf", "notes.txt"}));
+
+    VCardFolder reread(folder);
+    ASSERT_TRUE(reread.load(&error)) << error;
+    std::vector<std::string> ids;
+    for (const Entry* entry : reread.entries())
+        ids.push_back(entry->entryId);
+    EXPECT_EQ(ids, (std::vector<std::string>{"entry-1", "entry-2", "foreign-1"}));
+    ASSERT_NE(reread.findByEntryId("entry-1"), nullptr);
+    EXPECT_EQ(reread.findByEntryId("entry-1")->text(PropTag::PR_GIVEN_NAME), "Anne");
+    ASSERT_NE(reread.findByPersonId(2), nullptr);
+    EXPECT_EQ(reread.findByPersonId(2)->text(PropTag::PR_SURNAME), "Schmidt");
 }
 
 TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
