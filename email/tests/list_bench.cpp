@@ -6,6 +6,7 @@
 // GUI-thread stretch, and the time until its addresses are resolved to persons). Beside them,
 // the floor: the one mail statement alone, written by hand in SQLite's dialect, on a raw SQLite
 // connection of its own.
+#include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "email/email_form.h"
 #include "bench/mail_data.h"
@@ -159,11 +160,5 @@ BENCHMARK(emailFloorSharedMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 // goes to the benchmark library.
 int main(int argc, char** argv)
 {
-    pagebench::TakeDatabaseOptions(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pagebench::RunPageBenchmarks(argc, argv);
 }

@@ -4,6 +4,7 @@
 // walk alone, and a type-ahead search that walks to the last rows. Beside them, the floor: the
 // chooser's statement, written by hand in SQLite's dialect, read once on a raw SQLite
 // connection, every column of every row read as text.
+#include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "bench/raw_floor.h"
 #include "base/ui/ui_text.h"
@@ -132,11 +133,5 @@ BENCHMARK(referencesFloorReadOnce)->Unit(benchmark::kMillisecond)->UseRealTime()
 // goes to the benchmark library.
 int main(int argc, char** argv)
 {
-    pagebench::TakeDatabaseOptions(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return pagebench::RunPageBenchmarks(argc, argv);
 }
