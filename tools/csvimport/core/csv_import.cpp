@@ -56,12 +56,12 @@ std::string StoredText(const std::string& value)
 // record and the connection prepares it once.
 struct Check {
     std::string sql;
-    std::vector<std::string> values;
+    std::vector<WDataValue> values;  // texts as the record has them, ids
 
-    Check& Where(const std::string& condition, const std::string& value)
+    Check& Where(const std::string& condition, WDataValue value)
     {
         sql += condition + " ?";
-        values.push_back(value);
+        values.push_back(std::move(value));
         return *this;
     }
     // The statement with the values written in, for the log.
@@ -70,10 +70,12 @@ struct Check {
         std::string text;
         std::size_t next = 0;
         for (char c : sql) {
-            if (c == '?' && next < values.size())
-                text += Quoted(values[next++]);
-            else
+            if (c != '?' || next >= values.size())
                 text += c;
+            else if (const WDataValue& value = values[next++]; value.GetType() == WDataValue::Type::Text)
+                text += Quoted(value.GetString());
+            else
+                text += value.GetString();
         }
         return text;
     }
@@ -286,7 +288,9 @@ std::optional<bool> ImportRun::FirstRow(const Check& check)
     query_.ClearParameters();
     query_.SetSQL(check.sql);
     for (std::size_t i = 0; i < check.values.size(); ++i)
-        query_.SetParameter(static_cast<int>(i) + 1, WDataValue(StoredText(check.values[i])));
+        query_.SetParameter(static_cast<int>(i) + 1, check.values[i].GetType() == WDataValue::Type::Text
+                                                         ? WDataValue(StoredText(check.values[i].GetString()))
+                                                         : check.values[i]);
     if (!query_.Open())
         return std::nullopt;
     return query_.GetRowCount() > 0 && query_.MoveFirst();
@@ -396,7 +400,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     }
     if (addressId != 0 && Assigned("surname") && Assigned("firstname") && !surname.empty()) {
         Check check{"select personid from person", {}};
-        check.Where(" where surname =", surname).sql += " and addressid = " + std::to_string(addressId);
+        check.Where(" where surname =", surname).Where(" and addressid =", addressId);
         if (!firstname.empty())
             check.Where(" and firstname =", firstname);
         check.sql += " order by personid";
