@@ -33,6 +33,68 @@ constexpr std::size_t kRecordsPerCommit = 200;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
+// The text that Quoted(value) stores once the statement's literal is read: the same limit and
+// replacements, with the apostrophe and backslash escapes resolved. A check binds this, so it
+// compares with what an earlier import wrote.
+std::string StoredText(const std::string& value)
+{
+    const std::string escaped = apptext::EscapeSqlString(value, kEscapeLimit);
+    std::string text;
+    text.reserve(escaped.size());
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        if (escaped.compare(i, 4, "\\x27") == 0 || escaped.compare(i, 4, "\\x5C") == 0) {
+            text += escaped[i + 3] == '7' ? '\'' : '\\';
+            i += 3;
+        } else {
+            text += escaped[i];
+        }
+    }
+    return text;
+}
+
+// A check's statement with a question mark for each value, so its text is the same for every
+// record and the connection prepares it once.
+struct Check {
+    std::string sql;
+    std::vector<WDataValue> values;  // texts as the record has them, ids
+
+    Check& Where(const std::string& condition, WDataValue value)
+    {
+        sql += condition + " ?";
+        values.push_back(std::move(value));
+        return *this;
+    }
+    // The statement with the values written in, for the log.
+    std::string Literal() const
+    {
+        std::string text;
+        std::size_t next = 0;
+        for (char c : sql) {
+            if (c != '?' || next >= values.size())
+                text += c;
+            else if (const WDataValue& value = values[next++]; value.GetType() == WDataValue::Type::Text)
+                text += Quoted(value.GetString());
+            else
+                text += value.GetString();
+        }
+        return text;
+    }
+};
+
+Check CompanyCheck(const std::string& company, const std::string& street, const std::string& city)
+{
+    // "+" keeps SQLite from walking the index of a city or street that many records share: with
+    // every record of a file in one city, each check read all addresses imported before it.
+    Check check{"select addressid, userid, groupid from address", {}};
+    check.Where(" where companyname =", company);
+    if (!street.empty())
+        check.Where(" and +street =", street);
+    if (!city.empty())
+        check.Where(" and +city =", city);
+    check.sql += " order by addressid";
+    return check;
+}
+
 std::string LowerAscii(std::string text)
 {
     for (char& c : text)
@@ -93,7 +155,7 @@ private:
     // A new row got no id: the record is rejected, no stand-in id is used.
     void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
-    std::optional<bool> FirstRow(const std::string& sql);
+    std::optional<bool> FirstRow(const Check& check);
     // Finds or plans the lookup value's id; 0 leaves the column unwritten, nullopt rejects.
     std::optional<std::uint32_t> DetailId(const ImportField& column, const std::string& value, RecordPlan& plan);
     void ImportRecord(const CsvRecord& record, std::int64_t ordinal);
@@ -220,10 +282,16 @@ void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
     Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
 }
 
-std::optional<bool> ImportRun::FirstRow(const std::string& sql)
+std::optional<bool> ImportRun::FirstRow(const Check& check)
 {
     query_.Close();
-    if (!query_.Open(sql))
+    query_.ClearParameters();
+    query_.SetSQL(check.sql);
+    for (std::size_t i = 0; i < check.values.size(); ++i)
+        query_.SetParameter(static_cast<int>(i) + 1, check.values[i].GetType() == WDataValue::Type::Text
+                                                         ? WDataValue(StoredText(check.values[i].GetString()))
+                                                         : check.values[i]);
+    if (!query_.Open())
         return std::nullopt;
     return query_.GetRowCount() > 0 && query_.MoveFirst();
 }
@@ -236,11 +304,11 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
     if (auto pending = plan.pendingLookups.find(key); pending != plan.pendingLookups.end())
         return pending->second;
 
-    const std::string sql = "select " + column.DetailIdColumn + " from " + column.DetailTable + " where " +
-                            column.DetailNameColumn + " = " + Quoted(value) + " order by " + column.DetailIdColumn;
-    const std::optional<bool> row = FirstRow(sql);
+    Check lookup{"select " + column.DetailIdColumn + " from " + column.DetailTable, {}};
+    lookup.Where(" where " + column.DetailNameColumn + " =", value).sql += " order by " + column.DetailIdColumn;
+    const std::optional<bool> row = FirstRow(lookup);
     if (!row) {
-        Log("ImportCSV::GetRURDetailID - failed to open query, sql = " + sql, kLevelError);
+        Log("ImportCSV::GetRURDetailID - failed to open query, sql = " + lookup.Literal(), kLevelError);
         return 0u;
     }
     if (*row) {
@@ -316,10 +384,10 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const std::string& street = Value("street");
     const std::string& city = Value("city");
     if (Assigned("companyname") && Assigned("street") && Assigned("city") && !company.empty()) {
-        const std::string sql = CompanyDuplicateSql(company, street, city);
-        const std::optional<bool> row = FirstRow(sql);
+        const Check check = CompanyCheck(company, street, city);
+        const std::optional<bool> row = FirstRow(check);
         if (!row) {
-            Log(std::string(kRun) + " - failed to open query(1), sql = " + sql, kLevelError);
+            Log(std::string(kRun) + " - failed to open query(1), sql = " + check.Literal(), kLevelError);
             Reject(record, win::formatMessage(GetUiText("import_checkcomperror"), {lineNumber_}));
             return;
         }
@@ -331,14 +399,14 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         query_.Close();
     }
     if (addressId != 0 && Assigned("surname") && Assigned("firstname") && !surname.empty()) {
-        std::string sql = "select personid from person where surname = " + Quoted(surname) +
-                          " and addressid = " + std::to_string(addressId);
+        Check check{"select personid from person", {}};
+        check.Where(" where surname =", surname).Where(" and addressid =", addressId);
         if (!firstname.empty())
-            sql += " and firstname = " + Quoted(firstname);
-        sql += " order by personid";
-        const std::optional<bool> row = FirstRow(sql);
+            check.Where(" and firstname =", firstname);
+        check.sql += " order by personid";
+        const std::optional<bool> row = FirstRow(check);
         if (!row) {
-            Log(std::string(kRun) + " - failed to open query(2), sql = " + sql, kLevelError);
+            Log(std::string(kRun) + " - failed to open query(2), sql = " + check.Literal(), kLevelError);
             Reject(record, win::formatMessage(GetUiText("import_checkperserror2"), {lineNumber_}));
             return;
         }
@@ -347,19 +415,20 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         query_.Close();
     } else if (addressId == 0 && Assigned("surname") && Assigned("street") && Assigned("city") &&
                Assigned("firstname") && !surname.empty()) {
-        std::string sql = "select person.personid, person.addressid, address.userid, address.groupid from person "
-                          "join address on address.addressid = person.addressid where person.surname = " +
-                          Quoted(surname);
+        Check check{"select person.personid, person.addressid, address.userid, address.groupid from person "
+                    "join address on address.addressid = person.addressid",
+                    {}};
+        check.Where(" where person.surname =", surname);
         if (!street.empty())
-            sql += " and address.street = " + Quoted(street);
+            check.Where(" and address.street =", street);
         if (!city.empty())
-            sql += " and address.city = " + Quoted(city);
+            check.Where(" and address.city =", city);
         if (!firstname.empty())
-            sql += " and person.firstname = " + Quoted(firstname);
-        sql += " order by person.personid";
-        const std::optional<bool> row = FirstRow(sql);
+            check.Where(" and person.firstname =", firstname);
+        check.sql += " order by person.personid";
+        const std::optional<bool> row = FirstRow(check);
         if (!row) {
-            Log(std::string(kRun) + " - failed to open query(1), sql = " + sql, kLevelError);
+            Log(std::string(kRun) + " - failed to open query(1), sql = " + check.Literal(), kLevelError);
             Reject(record, win::formatMessage(GetUiText("import_checkperserror"), {lineNumber_}));
             return;
         }
@@ -526,14 +595,7 @@ ImportResult ImportRun::Run()
 
 std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city)
 {
-    // "+" keeps SQLite from walking the index of a city or street that many records share: with
-    // every record of a file in one city, each check read all addresses imported before it.
-    std::string sql = "select addressid, userid, groupid from address where companyname = " + Quoted(company);
-    if (!street.empty())
-        sql += " and +street = " + Quoted(street);
-    if (!city.empty())
-        sql += " and +city = " + Quoted(city);
-    return sql + " order by addressid";
+    return CompanyCheck(company, street, city).Literal();
 }
 
 ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,

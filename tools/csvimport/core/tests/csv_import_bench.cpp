@@ -1,6 +1,6 @@
 // The CSV import of 1,000, 10,000 and 100,000 new records on a copy of the built address
-// database, with the synchronisation journal off and on, against its floor: the same rows
-// inserted straight into SQLite in one transaction. Run: test-bin/tools_csvimport_core_csv_import_bench
+// database, with the synchronisation journal off and on, against its floor: the same checks,
+// lookups, ids and rows by hand on raw SQLite, committed as often (see Floor). Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/core/tests/import_services.h"
@@ -12,8 +12,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -100,16 +104,62 @@ void ImportRun(benchmark::State& state, bool journal)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
-std::string Sql(const std::string& value)
+// A prepared statement of the floor, reset after each run; values are bound, never spliced in.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    bool Ready() const { return stmt_ != nullptr; }
+    Statement& Text(int index, const std::string& value)
+    {
+        sqlite3_bind_text(stmt_, index, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Statement& Int(int index, sqlite3_int64 value)
+    {
+        sqlite3_bind_int64(stmt_, index, value);
+        return *this;
+    }
+    // Runs the statement: SQLITE_ROW with the first row's first column in `first`, or
+    // SQLITE_DONE; the statement is reset afterwards.
+    int Run(sqlite3_int64* first = nullptr)
+    {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW && first)
+            *first = sqlite3_column_int64(stmt_, 0);
+        sqlite3_reset(stmt_);
+        return rc;
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string LocalTime()
 {
-    std::string quoted = "'";
-    for (char c : value)
-        quoted += c == '\'' ? std::string("''") : std::string(1, c);
-    return quoted + "'";
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+    std::tm tm{};
+    localtime_r(&seconds, &tm);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int>(ms));
+    return text;
 }
 
-// The floor: the rows the import makes, inserted in one transaction with no check, lookup or
-// journal.
+// The floor: what any program must do for the same rows, written by hand on raw SQLite with
+// statements prepared once and reused with bound values. For every record: the company check
+// (company by its index, street and city compared on its rows) and the person check (surname by
+// its index, joined with its address's street and city, and first name) as SELECTs that find
+// nothing; the interest group looked up by name, once per distinct name, and inserted with the
+// next id when missing; the address and the person inserted with the next ids and the time of
+// the record. The rows go in transactions of 200 records (BEGIN IMMEDIATE ... COMMIT), and a new
+// interest group first commits the open one, as the import commits; the next address and
+// person ids are read (highest id + 1) once at the start of each transaction, which holds the
+// write lock. No journal.
 void Floor(benchmark::State& state)
 {
     const int rows = static_cast<int>(state.range(0));
@@ -122,23 +172,86 @@ void Floor(benchmark::State& state)
             return;
         }
         state.ResumeTiming();
-        sqlite3_exec(db, "begin", nullptr, nullptr, nullptr);
-        for (int i = 0; i < rows; ++i) {
-            const Row r = MakeRow(i);
-            const std::string address = std::to_string(1000000 + i);
-            const std::string sql =
-                "insert into address (addressid, userid, groupid, datecreated, datechanged, statusnew, companyname, "
-                "street, city, interestgroupid1) values (" + address + ", 1, 1, datetime('now'), datetime('now'), 1, " +
-                Sql(r.company) + ", " + Sql(r.street) + ", " + Sql(r.city) + ", " + std::to_string(1 + i % 3) +
-                "); insert into person (personid, addressid, defaultperson, surname, firstname, phone1) values (" +
-                std::to_string(1000000 + i) + ", " + address + ", 1, " + Sql(r.surname) + ", " + Sql(r.firstname) +
-                ", " + Sql(r.phone) + ")";
-            if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
-                state.SkipWithError(sqlite3_errmsg(db));
-                break;
+        {
+            Statement company(db, "select addressid, userid, groupid from address where companyname = ? and "
+                                  "+street = ? and +city = ? order by addressid");
+            Statement person(db, "select person.personid, person.addressid, address.userid, address.groupid from "
+                                 "person join address on address.addressid = person.addressid where person.surname = ? "
+                                 "and address.street = ? and address.city = ? and person.firstname = ? order by "
+                                 "person.personid");
+            Statement group(db, "select interestgroupid from interestgroup where interestname = ? order by "
+                                "interestgroupid");
+            Statement maxGroup(db, "select max(interestgroupid) from interestgroup where interestgroupid <= 16777215");
+            Statement maxAddress(db, "select max(addressid) from address where addressid <= 16777215");
+            Statement maxPerson(db, "select max(personid) from person where personid <= 16777215");
+            Statement newGroup(db, "insert into interestgroup (interestgroupid, interestname) values (?, ?)");
+            Statement newAddress(db, "insert into address (addressid, userid, groupid, datecreated, datechanged, "
+                                     "statusnew, companyname, street, city, interestgroupid1) values (?, 1, 1, ?, ?, "
+                                     "1, ?, ?, ?, ?)");
+            Statement newPerson(db, "insert into person (personid, addressid, defaultperson, surname, firstname, "
+                                    "phone1) values (?, ?, 1, ?, ?, ?)");
+            Statement begin(db, "begin immediate");
+            Statement commit(db, "commit");
+            for (const Statement* s : {&company, &person, &group, &maxGroup, &maxAddress, &maxPerson, &newGroup,
+                                       &newAddress, &newPerson, &begin, &commit})
+                if (!s->Ready()) {
+                    state.SkipWithError(sqlite3_errmsg(db));
+                    break;
+                }
+            std::map<std::string, sqlite3_int64> groups;
+            bool open = false;
+            int inGroup = 0;
+            sqlite3_int64 nextAddress = 0, nextPerson = 0;
+            auto next = [](Statement& highest) {
+                sqlite3_int64 id = 0;
+                highest.Run(&id);
+                return id + 1;
+            };
+            auto startGroup = [&] {
+                begin.Run();
+                open = true;
+                inGroup = 0;
+                nextAddress = next(maxAddress);
+                nextPerson = next(maxPerson);
+            };
+            bool ok = true;
+            for (int i = 0; i < rows && ok; ++i) {
+                const Row r = MakeRow(i);
+                ok = company.Text(1, r.company).Text(2, r.street).Text(3, r.city).Run() == SQLITE_DONE &&
+                     person.Text(1, r.surname).Text(2, r.street).Text(3, r.city).Text(4, r.firstname).Run() ==
+                         SQLITE_DONE;
+                auto known = groups.find(r.group);
+                if (ok && known == groups.end()) {
+                    sqlite3_int64 id = 0;
+                    if (group.Text(1, r.group).Run(&id) != SQLITE_ROW) {
+                        if (open)
+                            commit.Run();
+                        startGroup();
+                        id = next(maxGroup);
+                        ok = newGroup.Int(1, id).Text(2, r.group).Run() == SQLITE_DONE;
+                    }
+                    known = groups.emplace(r.group, id).first;
+                }
+                if (!open)
+                    startGroup();
+                const std::string now = LocalTime();
+                ok = ok &&
+                     newAddress.Int(1, nextAddress).Text(2, now).Text(3, now).Text(4, r.company).Text(5, r.street)
+                             .Text(6, r.city).Int(7, known->second).Run() == SQLITE_DONE &&
+                     newPerson.Int(1, nextPerson).Int(2, nextAddress).Text(3, r.surname).Text(4, r.firstname)
+                             .Text(5, r.phone).Run() == SQLITE_DONE;
+                ++nextAddress;
+                ++nextPerson;
+                if (++inGroup == 200) {
+                    commit.Run();
+                    open = false;
+                }
             }
+            if (open)
+                commit.Run();
+            if (!ok)
+                state.SkipWithError(sqlite3_errmsg(db));
         }
-        sqlite3_exec(db, "commit", nullptr, nullptr, nullptr);
         state.PauseTiming();
         sqlite3_close(db);
         workspace.reset();

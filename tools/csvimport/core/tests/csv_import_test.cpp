@@ -129,6 +129,34 @@ TEST_F(CsvImportTest, LooksForAnExistingCompanyByTheCompanyNotByItsCity)
     }
 }
 
+// The checks compare with what an earlier import stored: apostrophes, backslashes, the euro sign
+// and the typographic apostrophe are found again as written, so a second run only updates.
+TEST_F(CsvImportTest, FindsValuesWithQuotesAndBackslashesAgainOnTheSecondRun)
+{
+    const std::string path =
+        WriteFile("quotes.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\n"
+                                "O'Brien & Co;Weg 1\\2;K\xC3\xB6ln;D\xE2\x80\x99" "Angelo;Anna;Gruppe 'A';1\r\n"
+                                "Preis \xE2\x82\xAC 5;Weg \\x27;Bonn;Back\\slash;Bea;Gruppe \\;2\r\n"
+                                ";Ring 1;Bonn;Back\\slash;Carl;;3\r\n");
+    const ImportMapping mapping = StandardMapping();
+    const ImportResult first = RunImport(*services_, path, ";", mapping, {});
+    EXPECT_EQ(first.rejected, 0);
+    EXPECT_EQ(first.addressesInserted, 3);
+    EXPECT_EQ(first.personsInserted, 3);
+    EXPECT_EQ(first.lookupValuesInserted, 2);
+    EXPECT_EQ(Text("select companyname || '|' || street || '|' || surname from address join person using (addressid) "
+                   "where firstname = 'Bea'"),
+              "Preis EUR 5|Weg \\x27|Back\\slash");
+    EXPECT_EQ(Text("select surname from person where firstname = 'Anna'"), "D'Angelo");
+
+    const ImportResult second = RunImport(*services_, path, ";", mapping, {});
+    EXPECT_EQ(second.rejected, 0);
+    EXPECT_EQ(second.addressesInserted, 0);
+    EXPECT_EQ(second.personsInserted, 0);
+    EXPECT_EQ(second.recordsUpdatingOnly, 3);
+    EXPECT_EQ(second.lookupValuesInserted, 0);
+}
+
 TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
 {
     services_->SetJournal(true);
