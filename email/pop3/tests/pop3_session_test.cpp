@@ -97,6 +97,17 @@ protected:
         std::lock_guard lock(boxLock_);
         return box_.mails;
     }
+    // Stops the server, waiting for its sessions, when the returned guard goes: a test whose
+    // server script uses the test's own locals declares the guard after them, so that no session
+    // still runs when they are gone (also when an assertion ends the test early).
+    auto serverStoppedFirst()
+    {
+        struct Stopper {
+            std::unique_ptr<FakePop3Server>& server;
+            ~Stopper() { server.reset(); }
+        };
+        return Stopper{server_};
+    }
 
     testsupport::TempDir dir_;
     LogLines log_;
@@ -180,6 +191,7 @@ TEST_F(FakePop3Session, DataTricklingInNeverTimesOut)
 {
     wintest::ManualClock clock;
     const std::string text = mail("langsam", std::string(2000, 'x'));
+    const auto stopper = serverStoppedFirst();
     server_ = std::make_unique<FakePop3Server>([&](Session& s, int) {
         s.send("+OK ready\r\n");
         while (auto line = s.readLine()) {
