@@ -112,9 +112,9 @@ std::string decodeCaret(std::string_view raw)
     return out;
 }
 
-std::string encodeCaret(std::string_view value)
+// Appends the parameter value with the caret escapes (^^, ^', ^n) and no other control.
+void appendCaretEncoded(std::string& out, std::string_view value)
 {
-    std::string out;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const char c = value[i];
         if (c == '^') {
@@ -129,7 +129,6 @@ std::string encodeCaret(std::string_view value)
             out += c;
         }
     }
-    return out;
 }
 
 // Reads one parameter value starting at pos (quoted or not); pos ends on the character after it.
@@ -266,8 +265,12 @@ std::vector<std::string> Property::parameterValues(std::string_view parameterNam
 
 bool Property::hasParameterValue(std::string_view parameterName, std::string_view wanted) const
 {
-    const std::vector<std::string> values = parameterValues(parameterName);
-    return std::any_of(values.begin(), values.end(), [&](const std::string& v) { return sameName(v, wanted); });
+    // Asked for every slot of every card: looks through the values where they are, no copy.
+    return std::any_of(parameters.begin(), parameters.end(), [&](const Parameter& parameter) {
+        return sameName(parameter.name, parameterName)
+               && std::any_of(parameter.values.begin(), parameter.values.end(),
+                              [&](const std::string& v) { return sameName(v, wanted); });
+    });
 }
 
 void Property::setParameter(std::string_view parameterName, std::vector<std::string> values)
@@ -356,10 +359,11 @@ bool parseCards(std::string_view text, std::vector<Card>& cards, ParseError* err
     return true;
 }
 
-std::string foldLine(std::string_view line)
+namespace {
+
+// Appends the line folded at 75 octets.
+void appendFolded(std::string& out, std::string_view line)
 {
-    std::string out;
-    out.reserve(line.size() + line.size() / 24 + 4);
     std::size_t pos = 0;
     std::size_t room = kMaxLineOctets;
     do {
@@ -370,16 +374,32 @@ std::string foldLine(std::string_view line)
         pos += length;
         room = kMaxLineOctets - 1;
     } while (pos < line.size());
+}
+
+}  // namespace
+
+std::string foldLine(std::string_view line)
+{
+    std::string out;
+    out.reserve(line.size() + line.size() / 24 + 4);
+    appendFolded(out, line);
     return out;
 }
 
 std::string writeCard(const Card& card)
 {
-    std::string out = "BEGIN:VCARD\r\n";
+    std::string out;
+    out.reserve(512);
+    out += "BEGIN:VCARD\r\n";
+    // One line buffer for every property: a card is written without a string per line.
+    std::string line;
+    std::string value;
     for (const Property& property : card.properties) {
-        std::string line;
-        if (!property.group.empty())
-            line = property.group + '.';
+        line.clear();
+        if (!property.group.empty()) {
+            line += property.group;
+            line += '.';
+        }
         line += property.name;
         for (const Parameter& parameter : property.parameters) {
             line += ';';
@@ -388,14 +408,20 @@ std::string writeCard(const Card& card)
             for (std::size_t i = 0; i < parameter.values.size(); ++i) {
                 if (i > 0)
                     line += ',';
-                const std::string value = encodeCaret(parameter.values[i]);
-                line += needsQuotes(value) ? '"' + value + '"' : value;
+                value.clear();
+                appendCaretEncoded(value, parameter.values[i]);
+                const bool quoted = needsQuotes(value);
+                if (quoted)
+                    line += '"';
+                line += value;
+                if (quoted)
+                    line += '"';
             }
         }
         line += ':';
         for (const char c : property.value)
             line += isControl(c) ? ' ' : c;
-        out += foldLine(line);
+        appendFolded(out, line);
         out += "\r\n";
     }
     out += "END:VCARD\r\n";

@@ -174,7 +174,10 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
 {
     if (!isOwnEntry(entry))
         return fail(error, "the entry carries no mark of this program");
-    vcard::Card card;
+    // The run's one card buffer: its property list keeps its room from card to card, so a card
+    // made from an entry alone does not ask the allocator for a list of its own.
+    vcard::Card& card = cardBuffer_;
+    card.properties.clear();
     if (stored.card)
         card = *stored.card;
     else if (!stored.entry.entryId.empty() && !writeEntryToCard(stored.entry, card, error))

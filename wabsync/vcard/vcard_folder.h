@@ -67,6 +67,7 @@ private:
         std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
     };
     std::unordered_map<std::string, Stored, IdHash, std::equal_to<>> byId_;
+    vcard::Card cardBuffer_;  // the card being written, reused by every write
     std::vector<std::string> problems_;
     std::unique_ptr<win::AtomicFileBatch> batch_;
 };

@@ -410,4 +410,102 @@ TEST_F(VCardFolderTest, ACardRewrittenInTheRunThatMadeItMatchesOneRewrittenLater
     }
 }
 
+
+// The exact text of the cards a first run writes: the order of the lines, escapes, folding,
+// parameters, an empty text left out, a multi-line comment and address label, umlauts.
+TEST_F(VCardFolderTest, AFirstRunWritesEachCardExactly)
+{
+    std::string error;
+    Entry full = person(7, "Müller-Lüdenscheidt", "Jörg", "joerg@example.org");
+    full.setText(PropTag::PR_DISPLAY_NAME, "Weiß & Söhne GmbH, Müller-Lüdenscheidt, Jörg");
+    full.setText(PropTag::PR_COMPANY_NAME, "Weiß & Söhne GmbH");
+    full.setText(PropTag::PR_DEPARTMENT_NAME, "Einkauf; Süd");
+    full.setText(PropTag::PR_COMMENT, "Erste Zeile\r\nzweite, mit \\ und ;\nletzte Zeile mit einem sehr langen Text über "
+                                      "fünfundsiebzig Oktette hinaus");
+    full.setText(PropTag::PR_CUSTOMER_ID, "K-1");
+    full.setText(PropTag::PR_BUSINESS_TELEPHONE_NUMBER, "030 1234");
+    full.setText(PropTag::PR_HOME_TELEPHONE_NUMBER, "030 5678");
+    full.setText(PropTag::PR_MOBILE_TELEPHONE_NUMBER, "0171 9");
+    full.setText(PropTag::PR_BUSINESS_FAX_NUMBER, "030 1235");
+    full.setText(PropTag::PR_BUSINESS_HOME_PAGE, "https://example.org/a b");
+    full.setText(PropTag::PR_STREET_ADDRESS, "Königsallee 1");
+    full.setText(PropTag::PR_LOCALITY, "Düsseldorf");
+    full.setText(PropTag::PR_POSTAL_CODE, "40212");
+    full.setText(PropTag::PR_COUNTRY, "D");
+    full.setText(PropTag::PR_POSTAL_ADDRESS, "Königsallee 1\n40212 Düsseldorf: \"Mitte\"");
+    full.setText(PropTag::PR_BIRTHDAY, "1961-12-24");
+    full.setText(PropTag::PR_ADDRTYPE, "SMTP");
+    Entry sparse = person(8, "", "", "");
+    sparse.setText(PropTag::PR_DISPLAY_NAME, "");
+    Entry group;
+    group.kind = EntryKind::Group;
+    group.setText(PropTag::PR_DISPLAY_NAME, "Neue Adresse");
+    group.setText(PropTag::PR_COMMENT, "statusnew");
+
+    VCardFolder book(folder, countingIds());
+    ASSERT_TRUE(book.load(&error)) << error;
+    book.beginBatch();
+    ASSERT_TRUE(book.create(full, &error)) << error;
+    ASSERT_TRUE(book.create(sparse, &error)) << error;
+    group.members = {full.entryId, sparse.entryId, "urn:uuid:x"};
+    ASSERT_TRUE(book.create(group, &error)) << error;
+    ASSERT_TRUE(book.flush(&error)) << error;
+
+    const std::map<std::string, std::string> expected = {
+        {"entry-1.vcf",
+         "BEGIN:VCARD\r\n"
+         "VERSION:4.0\r\n"
+         "UID:entry-1\r\n"
+         "FN:Weiß & Söhne GmbH\\, Müller-Lüdenscheidt\\, Jörg\r\n"
+         "NOTE:Erste Zeile\\nzweite\\, mit \\\\ und \\;\\nletzte Zeile mit einem sehr lange\r\n"
+         " n Text über fünfundsiebzig Oktette hinaus\r\n"
+         "EMAIL:joerg@example.org\r\n"
+         "TEL;TYPE=work,voice:030 1234\r\n"
+         "TEL;TYPE=home,voice:030 5678\r\n"
+         "TEL;TYPE=cell:0171 9\r\n"
+         "TEL;TYPE=work,fax:030 1235\r\n"
+         "URL;TYPE=work:https://example.org/a b\r\n"
+         "X-RUR-KEYWORD:P7\r\n"
+         "X-RUR-ADDRTYPE:SMTP\r\n"
+         "X-RUR-CUSTOMER-ID:K-1\r\n"
+         "N:Müller-Lüdenscheidt;Jörg;;;\r\n"
+         "ORG:Weiß & Söhne GmbH;Einkauf\\; Süd\r\n"
+         "ADR;TYPE=work;LABEL=\"Königsallee 1^n40212 Düsseldorf: ^'Mitte^'\":;;König\r\n"
+         " sallee 1;Düsseldorf;;40212;D\r\n"
+         "BDAY:19611224\r\n"
+         "END:VCARD\r\n"},
+        {"entry-2.vcf",
+         "BEGIN:VCARD\r\n"
+         "VERSION:4.0\r\n"
+         "UID:entry-2\r\n"
+         "FN:\r\n"
+         "X-RUR-KEYWORD:P8\r\n"
+         "END:VCARD\r\n"},
+        {"entry-3.vcf",
+         "BEGIN:VCARD\r\n"
+         "VERSION:4.0\r\n"
+         "UID:entry-3\r\n"
+         "KIND:group\r\n"
+         "FN:Neue Adresse\r\n"
+         "NOTE:statusnew\r\n"
+         "MEMBER:urn:uuid:entry-1\r\n"
+         "MEMBER:urn:uuid:entry-2\r\n"
+         "MEMBER:urn:uuid:x\r\n"
+         "END:VCARD\r\n"},
+    };
+    for (const auto& [name, text] : expected)
+        EXPECT_EQ(win::readWholeFile(folder + "/" + name).value_or(""), text) << name;
+    // What the run keeps of each entry is what a later run reads back.
+    VCardFolder later(folder, countingIds());
+    ASSERT_TRUE(later.load(&error)) << error;
+    for (const std::string id : {"entry-1", "entry-2", "entry-3"}) {
+        const Entry* kept = book.findByEntryId(id);
+        const Entry* read = later.findByEntryId(id);
+        ASSERT_TRUE(kept && read) << id;
+        EXPECT_EQ(kept->texts, read->texts) << id;
+        EXPECT_EQ(kept->members, read->members) << id;
+        EXPECT_EQ(kept->kind, read->kind) << id;
+    }
+}
+
 }  // namespace
