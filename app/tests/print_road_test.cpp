@@ -102,12 +102,14 @@ private:
 
 class PrintRoadTest : public ContactTest {
 protected:
+    // The installation ships rur.writer beside the program, which registers it at its start.
+    void layOutProgramFolder() override
+    {
+        std::filesystem::create_symlink(RUR_PROGRAM_DIR_BUILT "rur.writer", program_ + "rur.writer");
+    }
     void openWithBerlinFound()
     {
         std::filesystem::create_directories(program_ + "Files");
-        const win::RegistryKey command(win::Hive::LocalMachine, printcore::kProgramCommandKey);
-        ASSERT_EQ(command.create(), win::RegStatus::Ok);
-        command.setText("", std::string("\"") + RUR_PROGRAM_DIR_BUILT + "rur.writer\" /n");
         execute(kData);
         createLoggedIn();
         contact_->Show();
@@ -189,16 +191,7 @@ TEST_F(PrintRoadTest, TheAddressPagePrintsItsAddressWithTheDefaultTemplate)
     contact_->GetTabControl()->SetSelected(PAGE_ADDRESS);
     ProcessPendingEvents();
 
-    // No default template set anywhere: the page says so and prints nothing.
-    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").deleteValue("AddressDefaultPrintTemplate");
-    const std::size_t boxes = TestDriver::GetMessageBoxes().size();
-    ASSERT_TRUE(TestDriver::Click(address->FindControl("btn_address_print")));
-    settle();
-    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), boxes + 1);
-    EXPECT_TRUE(opened_.empty());
-    EXPECT_EQ(runner_->starts, 0);
-
-    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("AddressDefaultPrintTemplate", "Address");
+    // The default template the installation's first start wrote.
     ASSERT_TRUE(TestDriver::Click(address->FindControl("btn_address_print")));
     settle();
     ASSERT_EQ(opened_.size(), 1u);
@@ -206,6 +199,16 @@ TEST_F(PrintRoadTest, TheAddressPagePrintsItsAddressWithTheDefaultTemplate)
     const std::string company = addressId == 3 ? "Gamma GmbH" : addressId == 2 ? "Beta & Sons" : "Alpha Ltd";
     EXPECT_NE(text.find(company), std::string::npos) << text;
     EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one letter, one page";
+
+    // No default template set anywhere: the page says so and prints nothing.
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").deleteValue("AddressDefaultPrintTemplate");
+    const std::size_t boxes = TestDriver::GetMessageBoxes().size();
+    const int starts = runner_->starts;
+    ASSERT_TRUE(TestDriver::Click(address->FindControl("btn_address_print")));
+    settle();
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(opened_.size(), 1u);
+    EXPECT_EQ(runner_->starts, starts);
 }
 
 // The e-mail page's print: the mail as the one record of the print data, the main window's

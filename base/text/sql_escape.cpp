@@ -89,6 +89,27 @@ std::string escape(std::string_view source, std::size_t size, Target target, Cou
     return out;
 }
 
+}  // namespace
+
+std::string StoredSqlString(std::string_view source, std::size_t size)
+{
+    const std::string escaped = escape(source, size, Target::Literal, Count::Characters);
+    std::string text;
+    text.reserve(escaped.size());
+    for (std::size_t i = 0; i < escaped.size(); ++i) {
+        const std::string_view rest = std::string_view(escaped).substr(i);
+        if (rest.starts_with(kApostropheEscape) || rest.starts_with(kBackslashEscape)) {
+            text += rest.starts_with(kApostropheEscape) ? '\'' : '\\';
+            i += kApostropheEscape.size() - 1;
+        } else {
+            text += escaped[i];
+        }
+    }
+    return text;
+}
+
+namespace {
+
 char* escapeInto(char* destination, const char* source, std::size_t size, Target target)
 {
     if (!destination || !source || size == 0)

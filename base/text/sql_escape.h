@@ -20,6 +20,11 @@ inline constexpr std::size_t kEscapeBufferSize = 32000;
 // give an empty text.
 std::string EscapeSqlString(std::string_view source, std::size_t size = kEscapeBufferSize);
 
+// The text a statement stores from the literal '<EscapeSqlString(source, size)>': the same limit
+// and replacements, the escapes read back. A value bound to a statement in this form compares
+// equal to what such a literal wrote.
+std::string StoredSqlString(std::string_view source, std::size_t size = kEscapeBufferSize);
+
 // The value ready to stand inside a LIKE pattern between single quotes: "%", "_" and "[" are
 // enclosed in square brackets, the apostrophe becomes "\x27", the backslash "\x5C" and the euro
 // sign "EUR"; U+2019 and the user's wildcards "*" and "?" pass unchanged. Same size rule.

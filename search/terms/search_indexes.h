@@ -2,18 +2,14 @@
 // before they existed: created where missing and, with them, the planner's first statistics.
 #pragma once
 
-#include <string>
+#include "platform/data/schema_upgrade.h"
 
-class WTransaction;
+#include <string>
 
 namespace search {
 
-enum class IndexUpgrade {
-    Current,   // every index and the statistics were there; nothing was written
-    Upgraded,  // the missing ones were made
-    Skipped,   // not connected, opened read-only, or in (or always opening) a transaction
-    Failed,    // the database refused (busy, read-only file); it stays as it was
-};
+// Current: every index and the statistics were there; Upgraded: the missing ones were made.
+using IndexUpgrade = SchemaUpgrade;
 
 // Checks the connection's schema (a look at the schema table, no data read) and, on a
 // connection opened for writing where an index or the statistics are missing, creates the

@@ -61,6 +61,21 @@ TEST(EscapeSqlString, ReplacesQuotesBackslashAndEuroAndKeepsOtherCharactersWhole
         EXPECT_EQ(EscapeSqlString(c.source), c.expected) << c.source;
 }
 
+TEST(StoredSqlString, IsTheEscapedLiteralReadBack)
+{
+    const EscapeCase cases[] = {
+        {"O'Brien", "O'Brien"},
+        {"C:\\temp\\new", "C:\\temp\\new"},
+        {"\\x27", "\\x27"},                                  // a written escape stays text
+        {"Preis 5 \xE2\x82\xAC", "Preis 5 EUR"},
+        {"It\xE2\x80\x99s", "It's"},
+        {"M\xC3\xBCller", "M\xC3\xBCller"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(apptext::StoredSqlString(c.source), c.expected) << c.source;
+    EXPECT_EQ(apptext::StoredSqlString("'''", 7), "'") << "the literal's limit counts the escapes";
+}
+
 TEST(EscapeLikePattern, BracketsLikeCharactersAndEscapesQuoteBackslashAndEuro)
 {
     const EscapeCase cases[] = {

@@ -2,8 +2,6 @@
 // older address database.
 #include "records/address/core/birthday_index.h"
 
-#include "platform/data/wquery.h"
-#include "platform/data/wtransaction.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -67,48 +65,24 @@ std::string BirthdayMonthDayCondition(int dayOfYear, int reminderDays)
 
 BirthdayIndexUpgrade EnsureBirthdayIndex(WTransaction& connection, std::string* why)
 {
-    auto failed = [&](std::string text) {
-        if (why)
-            *why = std::move(text);
-        return BirthdayIndexUpgrade::Failed;
-    };
-    // A connection inside a transaction, or one that opens a transaction with every statement,
-    // is busy with the work of its owner: the index waits for the next start.
-    if (!connection.IsConnected() || connection.GetAccessMode() == WTransaction::AccessMode::ReadOnly ||
-        connection.InTransaction() || !connection.GetAutoCommit())
-        return BirthdayIndexUpgrade::Skipped;
-    bool monthDayIndex = false;
-    bool dayIndex = false;
-    bool statistics = false;
-    {
-        WQuery present(&connection);
-        if (!present.Open(std::string("SELECT name FROM sqlite_master WHERE name IN ('sqlite_stat1', '") +
-                          kMonthDayIndex + "', '" + kDayIndex + "')"))
-            return failed(present.GetErrors().empty() ? "the schema could not be read"
-                                                      : present.GetErrors().front().Message);
-        for (; !present.IsEOF(); present.MoveNext()) {
-            const std::string name = present.GetString(1);
-            monthDayIndex = monthDayIndex || name == kMonthDayIndex;
-            dayIndex = dayIndex || name == kDayIndex;
-            statistics = statistics || name == "sqlite_stat1";
-        }
-    }
-    if (monthDayIndex && !dayIndex)
-        return BirthdayIndexUpgrade::Current;
-    auto errorOf = [&connection] {
-        const WDataErrorList& errors = connection.GetErrors();
-        return errors.empty() ? std::string("the database refused the change") : errors.front().Message;
-    };
-    if (!connection.ExecuteDirect("BEGIN IMMEDIATE"))
-        return failed(errorOf());
-    bool ok = connection.ExecuteDirect(kDropDayIndex) && connection.ExecuteDirect(kCreateMonthDayIndex);
-    ok = ok && (!statistics || monthDayIndex || connection.ExecuteDirect(kStatistics));
-    if (!ok || !connection.ExecuteDirect("COMMIT")) {
-        const std::string reason = errorOf();
-        connection.ExecuteDirect("ROLLBACK");
-        return failed(reason);
-    }
-    return BirthdayIndexUpgrade::Upgraded;
+    return UpgradeSchema(
+        connection,
+        [](WTransaction& c, std::string& reason) -> std::optional<std::vector<std::string>> {
+            const auto present = PresentSchemaNames(c, {"sqlite_stat1", kMonthDayIndex, kDayIndex}, reason);
+            if (!present)
+                return std::nullopt;
+            const auto has = [&](const char* name) {
+                return std::find(present->begin(), present->end(), name) != present->end();
+            };
+            std::vector<std::string> statements;
+            if (has(kMonthDayIndex) && !has(kDayIndex))
+                return statements;
+            statements = {kDropDayIndex, kCreateMonthDayIndex};
+            if (has("sqlite_stat1") && !has(kMonthDayIndex))
+                statements.emplace_back(kStatistics);
+            return statements;
+        },
+        why);
 }
 
 }  // namespace addresscore

@@ -6,9 +6,9 @@
 // this index while its result and order stay those of the day condition.
 #pragma once
 
-#include <string>
+#include "platform/data/schema_upgrade.h"
 
-class WTransaction;
+#include <string>
 
 namespace addresscore {
 
@@ -21,12 +21,9 @@ inline constexpr const char* kBirthdayMonthDay = "substr(birthdate, 6, 5)";
 // range is empty or reaches every day of the year.
 std::string BirthdayMonthDayCondition(int dayOfYear, int reminderDays);
 
-enum class BirthdayIndexUpgrade {
-    Current,   // the month-day index was there and the day index was not; nothing was written
-    Upgraded,  // the month-day index was made and the day index dropped
-    Skipped,   // not connected, opened read-only, or in (or always opening) a transaction
-    Failed,    // the database refused (busy, read-only file, interrupted); it stays as it was
-};
+// Current: the month-day index was there and the day index was not; Upgraded: the month-day index
+// was made and the day index dropped.
+using BirthdayIndexUpgrade = SchemaUpgrade;
 
 // Brings an address database made with the index on BIRTHDATE_DAY to the month-day index: a look
 // at the schema table (no data read) and, where needed, in one transaction the month-day index

@@ -33,25 +33,6 @@ constexpr std::size_t kRecordsPerCommit = 200;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
-// The text that Quoted(value) stores once the statement's literal is read: the same limit and
-// replacements, with the apostrophe and backslash escapes resolved. A check binds this, so it
-// compares with what an earlier import wrote.
-std::string StoredText(const std::string& value)
-{
-    const std::string escaped = apptext::EscapeSqlString(value, kEscapeLimit);
-    std::string text;
-    text.reserve(escaped.size());
-    for (std::size_t i = 0; i < escaped.size(); ++i) {
-        if (escaped.compare(i, 4, "\\x27") == 0 || escaped.compare(i, 4, "\\x5C") == 0) {
-            text += escaped[i + 3] == '7' ? '\'' : '\\';
-            i += 3;
-        } else {
-            text += escaped[i];
-        }
-    }
-    return text;
-}
-
 // A check's statement with a question mark for each value, so its text is the same for every
 // record and the connection prepares it once.
 struct Check {
@@ -289,7 +270,7 @@ std::optional<bool> ImportRun::FirstRow(const Check& check)
     query_.SetSQL(check.sql);
     for (std::size_t i = 0; i < check.values.size(); ++i)
         query_.SetParameter(static_cast<int>(i) + 1, check.values[i].GetType() == WDataValue::Type::Text
-                                                         ? WDataValue(StoredText(check.values[i].GetString()))
+                                                         ? WDataValue(apptext::StoredSqlString(check.values[i].GetString(), kEscapeLimit))
                                                          : check.values[i]);
     if (!query_.Open())
         return std::nullopt;
