@@ -19,7 +19,8 @@
 // the longest time the database was held from a change the user saves. Measured on first starts
 // (the column cleared, as after an upgrade: every person's day written; several starts, the
 // worst of them), and for the next day (the days of the birthdays that passed, the birthday work
-// run alone on the same database with the same chunks).
+// run alone on the same database with the same chunks). With --changing-saves each save changes a
+// row, as a user's does, so its commit deletes the journal in the default mode.
 #include "app/application.h"
 #include "app/contact_base.h"
 #include "app/login.h"
@@ -262,6 +263,15 @@ struct LockFigure {
     int savesOver100 = 0;
 };
 
+// --changing-saves: each save changes a row (a counter the benchmark adds to the settings table
+// and removes again), so its commit writes a page and, in the default journal mode, creates and
+// deletes the journal; otherwise the save writes a value over itself, which changes no page.
+bool changingSaves = false;
+constexpr const char* kAddCounter = "insert or replace into configinfo (tagname, numval) values ('BENCH_SAVES', 0)";
+constexpr const char* kRemoveCounter = "delete from configinfo where tagname = 'BENCH_SAVES'";
+constexpr const char* kChangingSave = "update configinfo set numval = numval + 1 where tagname = 'BENCH_SAVES'";
+constexpr const char* kUnchangingSave = "update configinfo set numval = numval where tagname = 'DBVERSION'";
+
 // A user's save, again and again, on a connection of its own: plain SQLite without a busy
 // handler, asking every millisecond for the write lock (BEGIN IMMEDIATE) until it is granted, a
 // one-row change, COMMIT (asked again every millisecond while readers keep it waiting), then a
@@ -301,8 +311,7 @@ private:
             const double waited = Millis(Clock::now() - asked).count();
             figure_.longestWait = std::max(figure_.longestWait, waited);
             figure_.waitsOver100 += waited >= 100 ? 1 : 0;
-            if (sqlite3_exec(db, "update configinfo set numval = numval where tagname = 'DBVERSION'", nullptr, nullptr,
-                             nullptr) != SQLITE_OK ||
+            if (sqlite3_exec(db, changingSaves ? kChangingSave : kUnchangingSave, nullptr, nullptr, nullptr) != SQLITE_OK ||
                 untilGranted(db, "COMMIT") != SQLITE_OK)
                 fail(std::string("the save failed: ") + sqlite3_errmsg(db));
             const double saved = Millis(Clock::now() - asked).count();
@@ -422,6 +431,8 @@ void startupBenchmark(benchmark::State& state, int addresses)
     state.counters["ratio"] = median(size.starts) / median(size.floors);
     // The lock after the window shows on first starts, then the birthday work of the next day.
     const std::string file = programFolder + "Database/qortarvo_database.DB";
+    if (changingSaves)
+        runSql(file, kAddCounter);
     for (int round = 0; round < lockRounds; ++round)
         size.firstStarts.push_back(firstStartLock(file));
     double today = 0;
@@ -429,6 +440,8 @@ void startupBenchmark(benchmark::State& state, int addresses)
     if (!win::SystemTimeToVariantTime(win::localTimeNow(), today) || !win::VariantTimeToSystemTime(today + 1, tomorrow))
         fail("no date for tomorrow");
     size.nextDay = birthdayLock(file, tomorrow);
+    if (changingSaves)
+        runSql(file, kRemoveCounter);
 }
 
 // The first starts of a size taken together: the longest waits and saves, the counts summed,
@@ -533,6 +546,8 @@ int main(int argc, char** argv)
             rounds = std::max(1, std::stoi(arg.substr(9)));
         } else if (arg.rfind("--lock-rounds=", 0) == 0) {
             lockRounds = std::max(1, std::stoi(arg.substr(14)));
+        } else if (arg == "--changing-saves") {
+            changingSaves = true;
         } else if (arg == "--no-processes") {
             withProcesses = false;
         } else if (arg == "--generate-only") {
