@@ -123,20 +123,9 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
     if (!entry)
         return false;
     sqlite3_stmt* stmt = entry->stmt;
-    const int declared = sqlite3_bind_parameter_count(stmt);
-    for (std::size_t k = 0; k < values.size(); ++k) {
-        const int index = static_cast<int>(k) + 1;
-        if (index > declared) {
-            errors.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
-                                           "parameter " + std::to_string(index) + " is not in the statement"));
-            conn.release(entry);
-            return false;
-        }
-        if (bindValue(stmt, index, values[k]) != SQLITE_OK) {
-            conn.appendError(errors, WDataFunction::BindParameter);
-            conn.release(entry);
-            return false;
-        }
+    if (!conn.bindValues(stmt, values, errors)) {
+        conn.release(entry);
+        return false;
     }
     int rc;
     bool first = true;
@@ -152,13 +141,7 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
     }
     bool ok = rc == SQLITE_DONE;
     if (!ok) {
-        const WDataFunction function = first ? WDataFunction::Execute : WDataFunction::Fetch;
-        if ((rc & 0xFF) == SQLITE_BUSY && conn.interruptPending.exchange(false))
-            errors.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
-        else
-            conn.appendError(errors, function);
-        if ((rc & 0xFF) == SQLITE_INTERRUPT)
-            conn.interruptPending = false;  // this statement took the interrupt
+        conn.noteStepFailure(rc, first, errors);
     } else {
         const bool wrote = !sqlite3_stmt_readonly(stmt);
         outcome.changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
@@ -264,6 +247,34 @@ void BackgroundRead::read(const Runner& run, std::shared_ptr<data::BlockPool> po
 }
 
 }  // namespace
+
+bool WTransaction::Impl::bindValues(sqlite3_stmt* stmt, const std::vector<WDataValue>& values,
+                                    WDataErrorList& out) {
+    const int declared = sqlite3_bind_parameter_count(stmt);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const int index = static_cast<int>(k) + 1;
+        if (index > declared) {
+            out.push_back(MakeDataError(SQLITE_RANGE, WDataFunction::BindParameter,
+                                        "parameter " + std::to_string(index) + " is not in the statement"));
+            return false;
+        }
+        if (bindValue(stmt, index, values[k]) != SQLITE_OK) {
+            appendError(out, WDataFunction::BindParameter);
+            return false;
+        }
+    }
+    return true;
+}
+
+void WTransaction::Impl::noteStepFailure(int rc, bool beforeFirstRow, WDataErrorList& out) {
+    const WDataFunction function = beforeFirstRow ? WDataFunction::Execute : WDataFunction::Fetch;
+    if ((rc & 0xFF) == SQLITE_BUSY && interruptPending.exchange(false))
+        out.push_back(MakeDataError(SQLITE_INTERRUPT, function, "interrupted while waiting for a lock"));
+    else
+        appendError(out, function);
+    if ((rc & 0xFF) == SQLITE_INTERRUPT)
+        interruptPending = false;  // this statement took the interrupt
+}
 
 struct WQuery::Impl {
     std::string name;

@@ -127,6 +127,7 @@ public:
 
 private:
     friend class WQuery;
+    friend class WForwardQuery;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -82,6 +82,11 @@ struct WTransaction::Impl {
     // single-use one is prepared for this run alone and leaves the cache as it is.
     PreparedStatement* acquire(const std::string& sql, WDataErrorList& out, bool singleUse = false);
     void release(PreparedStatement* entry);
+    // Binds the values to the statement's parameters 1, 2, ... False with errors set.
+    bool bindValues(sqlite3_stmt* stmt, const std::vector<WDataValue>& values, WDataErrorList& out);
+    // Records why a step of a statement ended with `rc` instead of a row or its end: before its
+    // first row the run failed, after it a fetch; a pending interrupt is taken by it.
+    void noteStepFailure(int rc, bool beforeFirstRow, WDataErrorList& out);
     // COMMIT or ROLLBACK when a transaction is open; errors go to the connection's list.
     bool endTransaction(const char* statement);
     // Records the connection's current error as an entry of out.

@@ -15,6 +15,8 @@ Contact::Contact(Entry entry) : entry_(std::move(entry))
 
 Contact::Contact() : new_(true)
 {
+    // A new contact gets most of its texts at once: its list of changes grows once.
+    changed_.reserve(kPropTagCount);
 }
 
 std::uint32_t Contact::GetPersonId() const

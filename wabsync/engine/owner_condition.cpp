@@ -25,6 +25,13 @@ std::optional<std::string> ownerCondition(const ReadRights& rights, std::uint32_
     return " and (" + conditions + ") ";
 }
 
+namespace {
+
+// The rows both statements go over: every person with its address, the owner condition after.
+constexpr std::string_view kPersonsOfAddresses = " from address, person where (address.addressid = person.addressid)";
+
+}  // namespace
+
 std::string addressStatement(const std::string& ownerCondition)
 {
     return "SELECT Person.PersonId, Address.Addressid, address.customerno, address.companyname, address.info, "
@@ -32,9 +39,13 @@ std::string addressStatement(const std::string& ownerCondition)
            "(select country from countrycode where countrycode.ccodeid = address.ccodeid) addr_country, "
            "person.firstname, person.surname, person.email, person.phone1, person.phone2, person.mobile, "
            "person.fax, person.birthdate, address.vatno, address.county, address.street, address.statusnew, "
-           "address.statusmailing, address.statusmailingonce, address.statusactive from address, person "
-           "where (address.addressid = person.addressid)" +
-           ownerCondition;
+           "address.statusmailing, address.statusmailingonce, address.statusactive" +
+           std::string(kPersonsOfAddresses) + ownerCondition;
+}
+
+std::string addressCountStatement(const std::string& ownerCondition)
+{
+    return "SELECT COUNT(*)" + std::string(kPersonsOfAddresses) + ownerCondition;
 }
 
 }  // namespace wabsync

@@ -24,5 +24,7 @@ std::optional<std::string> ownerCondition(const ReadRights& rights, std::uint32_
 
 // The statement over the join of addresses and persons, with the owner condition.
 std::string addressStatement(const std::string& ownerCondition);
+// The number of rows that statement gives.
+std::string addressCountStatement(const std::string& ownerCondition);
 
 }  // namespace wabsync

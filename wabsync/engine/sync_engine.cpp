@@ -1,12 +1,13 @@
 // The steps of one run of the address-book mirror.
 #include "wabsync/engine/sync_engine.h"
 
+#include "platform/data/wforward_query.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/case_fold.h"
 #include "wabsync/protocol/message_keys.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <exception>
 
 namespace wabsync {
@@ -357,22 +358,29 @@ bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
         return false;
     if (stop)
         return false;
-    WQuery query(connection.get());
-    query.SetCursorType(WQuery::CursorType::Static);
+    // The rows are read one at a time, none held: their count first, for the progress and so
+    // that the list of contacts and its index grow once.
+    WQuery count(connection.get());
+    if (!count.Open(addressCountStatement(*condition))) {
+        log("SyncWAB::LoadQortarvoData - open database query failed: " + errorsOf(count.GetErrors()), 1);
+        setKey(lm::kDatabaseError);
+        return false;
+    }
+    total_ = clampCount(static_cast<std::size_t>(std::max<std::int64_t>(count.GetLong(1), 0)));
+    count.Close();
+    WForwardQuery query(connection.get());
     if (!query.Open(addressStatement(*condition))) {
         log("SyncWAB::LoadQortarvoData - open database query failed: " + errorsOf(query.GetErrors()), 1);
         setKey(lm::kDatabaseError);
         return false;
     }
-    total_ = clampCount(static_cast<std::size_t>(std::llabs(query.GetRowCount())));
-    // Room for every row as a new contact, so the list and its index grow once.
     contacts_.reserve(contacts_.size() + static_cast<std::size_t>(total_.load()));
     byPersonId_.reserve(contacts_.size() + static_cast<std::size_t>(total_.load()));
     current_ = 0;
     setKey(lm::kReadingDatabase);
     std::int64_t rows = 0;
     const auto text = [&](int column) { return query.GetString(column + 1); };
-    for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+    while (query.Next()) {
         if (stop)
             return false;
         ++current_;
@@ -409,6 +417,11 @@ bool SyncWAB::LoadQortarvoData(const std::atomic<bool>& stop)
             if (query.GetLong(static_cast<int>(23 + i)) != 0)
                 statusGroups[i]->AddMember(contact);
         }
+    }
+    if (!query.GetErrors().empty()) {
+        log("SyncWAB::LoadQortarvoData - reading the database failed: " + errorsOf(query.GetErrors()), 1);
+        setKey(lm::kDatabaseError);
+        return false;
     }
     query.Close();
     connection.reset();

@@ -386,45 +386,58 @@ std::string foldLine(std::string_view line)
     return out;
 }
 
+CardTextWriter::CardTextWriter(std::string& out) : out_(out)
+{
+    out_ += "BEGIN:VCARD\r\n";
+}
+
+void CardTextWriter::property(std::string_view group, std::string_view name, const std::vector<Parameter>& parameters,
+                              std::string_view value)
+{
+    line_.clear();
+    if (!group.empty()) {
+        line_ += group;
+        line_ += '.';
+    }
+    line_ += name;
+    for (const Parameter& parameter : parameters) {
+        line_ += ';';
+        line_ += parameter.name;
+        line_ += '=';
+        for (std::size_t i = 0; i < parameter.values.size(); ++i) {
+            if (i > 0)
+                line_ += ',';
+            value_.clear();
+            appendCaretEncoded(value_, parameter.values[i]);
+            const bool quoted = needsQuotes(value_);
+            if (quoted)
+                line_ += '"';
+            line_ += value_;
+            if (quoted)
+                line_ += '"';
+        }
+    }
+    line_ += ':';
+    for (const char c : value)
+        line_ += isControl(c) ? ' ' : c;
+    appendFolded(out_, line_);
+    out_ += "\r\n";
+}
+
+void CardTextWriter::end()
+{
+    out_ += "END:VCARD\r\n";
+}
+
 std::string writeCard(const Card& card)
 {
     std::string out;
     out.reserve(512);
-    out += "BEGIN:VCARD\r\n";
     // One line buffer for every property: a card is written without a string per line.
-    std::string line;
-    std::string value;
-    for (const Property& property : card.properties) {
-        line.clear();
-        if (!property.group.empty()) {
-            line += property.group;
-            line += '.';
-        }
-        line += property.name;
-        for (const Parameter& parameter : property.parameters) {
-            line += ';';
-            line += parameter.name;
-            line += '=';
-            for (std::size_t i = 0; i < parameter.values.size(); ++i) {
-                if (i > 0)
-                    line += ',';
-                value.clear();
-                appendCaretEncoded(value, parameter.values[i]);
-                const bool quoted = needsQuotes(value);
-                if (quoted)
-                    line += '"';
-                line += value;
-                if (quoted)
-                    line += '"';
-            }
-        }
-        line += ':';
-        for (const char c : property.value)
-            line += isControl(c) ? ' ' : c;
-        appendFolded(out, line);
-        out += "\r\n";
-    }
-    out += "END:VCARD\r\n";
+    CardTextWriter writer(out);
+    for (const Property& property : card.properties)
+        writer.property(property.group, property.name, property.parameters, property.value);
+    writer.end();
     return out;
 }
 

@@ -60,6 +60,25 @@ bool parseCards(std::string_view text, std::vector<Card>& cards, ParseError* err
 // folded so no line exceeds 75 octets.
 std::string writeCard(const Card& card);
 
+// Writes a card's text line by line, for a writer that holds no Card (a new card made straight
+// from its values): the same text writeCard gives for a card of those properties.
+class CardTextWriter {
+public:
+    // Appends BEGIN:VCARD to `out`, which receives every later line.
+    explicit CardTextWriter(std::string& out);
+    // One property as writeCard writes it: parameter values caret-escaped and quoted where
+    // needed, controls in the value written as blanks, the line folded, ended by CRLF.
+    void property(std::string_view group, std::string_view name, const std::vector<Parameter>& parameters,
+                  std::string_view value);
+    // Appends END:VCARD.
+    void end();
+
+private:
+    std::string& out_;
+    std::string line_;   // reused for every line
+    std::string value_;  // reused for every parameter value
+};
+
 // One content line (without its line break) folded at 75 octets: CRLF followed by one space
 // before each continuation, never inside a UTF-8 character or between a backslash and the
 // character it escapes.

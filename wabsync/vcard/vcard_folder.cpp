@@ -108,7 +108,7 @@ bool VCardFolder::load(std::string* error)
             continue;
         }
         const std::string id = entry.entryId;
-        byId_.emplace(id, Stored{std::move(entry), std::move(cards.front()), name});
+        byId_.emplace(id, Stored{std::make_unique<Entry>(std::move(entry)), std::move(cards.front()), name, {}});
     }
     return true;
 }
@@ -123,14 +123,32 @@ std::vector<const Entry*> VCardFolder::entries() const
     std::vector<const Entry*> out;
     out.reserve(byOrder.size());
     for (const auto* idAndStored : byOrder)
-        out.push_back(&idAndStored->second.entry);
+        out.push_back(&entryOf(idAndStored->second));
     return out;
+}
+
+const Entry& VCardFolder::entryOf(const Stored& stored) const
+{
+    if (!stored.entry) {
+        // The folder wrote this text itself, so it reads; should it not, the entry keeps its id
+        // alone rather than anything made up.
+        auto entry = std::make_unique<Entry>();
+        std::vector<vcard::Card> cards;
+        const std::string_view stem = std::string_view(stored.fileName).substr(0, stored.fileName.size() - 4);
+        if (!stored.written.empty() && vcard::parseCards(stored.written, cards) && cards.size() == 1)
+            *entry = entryFromCard(cards.front(), stem);
+        else if (!stored.written.empty())
+            entry->entryId = stem;
+        stored.entry = std::move(entry);
+        std::string().swap(stored.written);
+    }
+    return *stored.entry;
 }
 
 const Entry* VCardFolder::findByEntryId(std::string_view entryId) const
 {
     const auto it = byId_.find(entryId);
-    return it == byId_.end() ? nullptr : &it->second.entry;
+    return it == byId_.end() ? nullptr : &entryOf(it->second);
 }
 
 const Entry* VCardFolder::findByPersonId(std::uint32_t personId) const
@@ -141,10 +159,11 @@ const Entry* VCardFolder::findByPersonId(std::uint32_t personId) const
     const std::string* firstId = nullptr;
     const Entry* first = nullptr;
     for (const auto& [id, stored] : byId_) {
-        if (stored.entry.kind == EntryKind::MailUser && personIdOfKeyword(stored.entry.text(PropTag::PR_KEYWORD)) == personId
+        const Entry& entry = entryOf(stored);
+        if (entry.kind == EntryKind::MailUser && personIdOfKeyword(entry.text(PropTag::PR_KEYWORD)) == personId
             && (!firstId || id < *firstId)) {
             firstId = &id;
-            first = &stored.entry;
+            first = &entry;
         }
     }
     return first;
@@ -163,7 +182,7 @@ VCardFolder::Stored* VCardFolder::ownStored(std::string_view entryId, std::strin
         fail(error, "no entry has the id " + std::string(entryId));
         return nullptr;
     }
-    if (!isOwnEntry(it->second.entry)) {
+    if (!isOwnEntry(entryOf(it->second))) {
         fail(error, "the entry " + std::string(entryId) + " was not made by this program and is left unchanged");
         return nullptr;
     }
@@ -174,19 +193,28 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
 {
     if (!isOwnEntry(entry))
         return fail(error, "the entry carries no mark of this program");
-    // The run's one card buffer: its property list keeps its room from card to card, so a card
-    // made from an entry alone does not ask the allocator for a list of its own.
+    // A new card is written straight from the entry's texts. A rewrite goes through the run's
+    // one card buffer, whose property list keeps its room from card to card: the card as read,
+    // or made again from the entry it was made from, with the new values put in their places.
+    const bool made = stored.card || stored.entry || !stored.written.empty();
     vcard::Card& card = cardBuffer_;
-    card.properties.clear();
-    if (stored.card)
-        card = *stored.card;
-    else if (!stored.entry.entryId.empty() && !writeEntryToCard(stored.entry, card, error))
-        return false;
-    if (!writeEntryToCard(entry, card, error))
-        return false;
+    std::string data;
+    if (!made) {
+        data.reserve(512);
+        if (!writeNewCardText(entry, data, error))
+            return false;
+    } else {
+        card.properties.clear();
+        if (stored.card)
+            card = *stored.card;
+        else if (!writeEntryToCard(entryOf(stored), card, error))
+            return false;
+        if (!writeEntryToCard(entry, card, error))
+            return false;
+        data = vcard::writeCard(card);
+    }
     int code = 0;
     const std::string path = folder_ + '/' + stored.fileName;
-    const std::string data = vcard::writeCard(card);
     // A new card's file gets the run's mode for new files: nothing is looked up for it. It gets
     // its name only when it is whole and on disk (written unnamed and linked, or through a
     // temporary name like a rewritten one): a program reading the folder must never see a part
@@ -201,11 +229,15 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
     // the batch with a full one.
     if (batch_ && batch_->pending() >= kBatchFiles && !putInPlace(error))
         return false;
-    stored.entry = entryFromCard(card, entry.entryId);
-    // A card made from an entry alone is made again from it when needed; one with more in it
-    // than the mapping covers is kept.
-    if (stored.card)
+    // A card made from an entry alone is made again from it when needed, and its entry read
+    // from its text; one with more in it than the mapping covers is kept with its entry.
+    if (stored.card) {
+        stored.entry = std::make_unique<Entry>(entryFromCard(card, entry.entryId));
         stored.card = std::move(card);
+    } else {
+        stored.entry.reset();
+        stored.written = std::move(data);
+    }
     return true;
 }
 
@@ -215,7 +247,7 @@ bool VCardFolder::create(Entry& entry, std::string* error)
     if (!isSafeFileStem(id))
         return fail(error, "the new entry id \"" + id + "\" cannot be used");
     // One look into the entries both finds an id in use and makes the new one's place.
-    const auto [it, inserted] = byId_.try_emplace(id, Stored{{}, {}, id + ".vcf"});
+    const auto [it, inserted] = byId_.try_emplace(id, Stored{{}, {}, id + ".vcf", {}});
     if (!inserted)
         return fail(error, "the new entry id \"" + id + "\" cannot be used");
     // The entry is written under its new id as it is, without a copy of its texts; it keeps
@@ -260,9 +292,9 @@ bool VCardFolder::setMembers(std::string_view groupId, std::vector<std::string> 
     Stored* stored = ownStored(groupId, error);
     if (!stored)
         return false;
-    if (stored->entry.kind != EntryKind::Group)
+    Entry changed = entryOf(*stored);
+    if (changed.kind != EntryKind::Group)
         return fail(error, "the entry " + std::string(groupId) + " is no group");
-    Entry changed = stored->entry;
     changed.members = std::move(memberIds);
     return write(*stored, changed, false, error);
 }

@@ -42,13 +42,20 @@ public:
 
 private:
     struct Stored {
-        Entry entry;
+        // The entry as read. For a card this run made from an entry alone it is read from
+        // `written` only when it is first asked for: a first run makes every card and asks for
+        // none of them, so it keeps the text it wrote and no entry beside the engine's own.
+        mutable std::unique_ptr<Entry> entry;
         // The card as read or last written, with everything the mapping leaves alone; none for a
-        // card this run made from an entry alone, which the mapping makes again from `entry`
-        // when it is rewritten (a first run makes every card, and keeps no second copy of each).
+        // card this run made from an entry alone, which the mapping makes again from its entry
+        // when it is rewritten.
         std::optional<vcard::Card> card;
         std::string fileName;
+        mutable std::string written;  // the text of such a card until its entry is read from it
     };
+    // The stored entry, read from the written text at its first use; an empty entry for a
+    // place that is being made.
+    const Entry& entryOf(const Stored& stored) const;
     Stored* ownStored(std::string_view entryId, std::string* error);
     // Writes the entry's card; `isNew` when its file does not exist yet.
     bool write(Stored& stored, const Entry& entry, bool isNew, std::string* error);
@@ -67,7 +74,7 @@ private:
         std::size_t operator()(std::string_view id) const { return std::hash<std::string_view>{}(id); }
     };
     std::unordered_map<std::string, Stored, IdHash, std::equal_to<>> byId_;
-    vcard::Card cardBuffer_;  // the card being written, reused by every write
+    vcard::Card cardBuffer_;  // the card being rewritten, reused by every rewrite
     std::vector<std::string> problems_;
     std::unique_ptr<win::AtomicFileBatch> batch_;
 };

@@ -127,6 +127,48 @@ std::string memberValue(const std::string& id)
     return id.find(':') == std::string::npos ? std::string(kMemberPrefix) + vcard::uriValue(id) : vcard::uriValue(id);
 }
 
+// The parameters a slot's property is made with: TYPE with its new types, or none.
+std::vector<vcard::Parameter> newParameters(const std::vector<std::string>& newTypes)
+{
+    return newTypes.empty() ? std::vector<vcard::Parameter>{} : std::vector<vcard::Parameter>{{"TYPE", newTypes}};
+}
+
+const std::vector<std::vector<vcard::Parameter>>& newValueSlotParameters()
+{
+    static const std::vector<std::vector<vcard::Parameter>> parameters = [] {
+        std::vector<std::vector<vcard::Parameter>> all;
+        for (const ValueSlot& slot : valueSlots())
+            all.push_back(newParameters(slot.newTypes));
+        return all;
+    }();
+    return parameters;
+}
+
+const std::vector<std::vector<vcard::Parameter>>& newStructuredSlotParameters()
+{
+    static const std::vector<std::vector<vcard::Parameter>> parameters = [] {
+        std::vector<std::vector<vcard::Parameter>> all;
+        for (const StructuredSlot& slot : structuredSlots())
+            all.push_back(newParameters(slot.newTypes));
+        return all;
+    }();
+    return parameters;
+}
+
+bool checkBirthday(const std::string& birthday, std::string* error)
+{
+    if (birthday.empty() || isValidBirthday(birthday))
+        return true;
+    if (error)
+        *error = "the birthday \"" + birthday + "\" is not a date YYYY-MM-DD";
+    return false;
+}
+
+std::string birthdayValue(const std::string& birthday)
+{
+    return birthday.substr(0, 4) + birthday.substr(5, 2) + birthday.substr(8, 2);
+}
+
 }  // namespace
 
 bool isValidBirthday(std::string_view text)
@@ -191,11 +233,8 @@ Entry entryFromCard(const Card& card, std::string_view fallbackId)
 bool writeEntryToCard(const Entry& entry, Card& card, std::string* error)
 {
     const std::string& birthday = entry.text(PropTag::PR_BIRTHDAY);
-    if (!birthday.empty() && !isValidBirthday(birthday)) {
-        if (error)
-            *error = "the birthday \"" + birthday + "\" is not a date YYYY-MM-DD";
+    if (!checkBirthday(birthday, error))
         return false;
-    }
     // Room for every property written below, so the card's list grows once.
     card.properties.reserve(card.properties.size() + valueSlots().size() + structuredSlots().size() + 4
                             + (entry.kind == EntryKind::Group ? entry.members.size() : 0));
@@ -240,12 +279,82 @@ bool writeEntryToCard(const Entry& entry, Card& card, std::string* error)
     if (birthday.empty())
         card.removeAll("BDAY");
     else
-        findOrAdd(card, "BDAY", anyProperty, {}).value = birthday.substr(0, 4) + birthday.substr(5, 2) + birthday.substr(8, 2);
+        findOrAdd(card, "BDAY", anyProperty, {}).value = birthdayValue(birthday);
     if (entry.kind == EntryKind::Group) {
         card.removeAll("MEMBER");
         for (const std::string& member : entry.members)
             card.properties.push_back(Property{"", "MEMBER", {}, memberValue(member)});
     }
+    return true;
+}
+
+bool writeNewCardText(const Entry& entry, std::string& out, std::string* error)
+{
+    const std::string& birthday = entry.text(PropTag::PR_BIRTHDAY);
+    if (!checkBirthday(birthday, error))
+        return false;
+    // The properties in the order writeEntryToCard adds them to an empty card. There no slot
+    // finds the property of another (each slot of a name selects other types than the ones
+    // before it made), so each slot with a text adds its own line and an empty one adds none.
+    static const std::vector<vcard::Parameter> none;
+    vcard::CardTextWriter writer(out);
+    writer.property({}, "VERSION", none, "4.0");
+    std::string value;
+    if (!entry.entryId.empty()) {
+        vcard::appendUriValue(value, entry.entryId);
+        writer.property({}, "UID", none, value);
+    }
+    if (entry.kind == EntryKind::Group)
+        writer.property({}, "KIND", none, "group");
+    const std::vector<ValueSlot>& slots = valueSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+        const ValueSlot& slot = slots[i];
+        const std::string& text = entry.text(slot.tag);
+        if (text.empty() && slot.name != "FN")  // a card always has a formatted name
+            continue;
+        value.clear();
+        if (slot.kind == ValueKind::Uri)
+            vcard::appendUriValue(value, text);
+        else
+            vcard::appendEscapedText(value, text);
+        writer.property({}, slot.name, newValueSlotParameters()[i], value);
+    }
+    const std::vector<StructuredSlot>& structured = structuredSlots();
+    for (std::size_t i = 0; i < structured.size(); ++i) {
+        const StructuredSlot& slot = structured[i];
+        const bool isAddress = vcard::sameName(slot.name, "ADR");
+        const std::string& label = entry.text(PropTag::PR_POSTAL_ADDRESS);
+        // The components in their order, each escaped, joined by ';'.
+        value.clear();
+        bool empty = !isAddress || label.empty();
+        for (std::size_t index = 0; index < slot.components; ++index) {
+            if (index > 0)
+                value += ';';
+            for (const auto& [tag, at] : slot.tags) {
+                if (at == index) {
+                    const std::size_t before = value.size();
+                    vcard::appendEscapedText(value, entry.text(tag));
+                    empty = empty && value.size() == before;
+                }
+            }
+        }
+        if (empty)
+            continue;
+        if (isAddress && !label.empty()) {
+            std::vector<vcard::Parameter> parameters = newStructuredSlotParameters()[i];
+            parameters.push_back(vcard::Parameter{"LABEL", {label}});
+            writer.property({}, slot.name, parameters, value);
+        } else {
+            writer.property({}, slot.name, newStructuredSlotParameters()[i], value);
+        }
+    }
+    if (!birthday.empty())
+        writer.property({}, "BDAY", none, birthdayValue(birthday));
+    if (entry.kind == EntryKind::Group) {
+        for (const std::string& member : entry.members)
+            writer.property({}, "MEMBER", none, memberValue(member));
+    }
+    writer.end();
     return true;
 }
 

@@ -19,6 +19,11 @@ Entry entryFromCard(const vcard::Card& card, std::string_view fallbackId);
 // birthday that is not a date "YYYY-MM-DD".
 bool writeEntryToCard(const Entry& entry, vcard::Card& card, std::string* error = nullptr);
 
+// The text of a new card made from the entry alone: the same bytes as writeCard gives for the
+// card writeEntryToCard fills from nothing, written without that card. False with the reason
+// for a birthday that is not a date "YYYY-MM-DD".
+bool writeNewCardText(const Entry& entry, std::string& out, std::string* error = nullptr);
+
 // True for "YYYY-MM-DD" with a month 1-12 and a day 1-31.
 bool isValidBirthday(std::string_view text);
 

@@ -16,6 +16,12 @@ std::string escapeText(std::string_view text)
 {
     std::string out;
     out.reserve(text.size() + 8);
+    appendEscapedText(out, text);
+    return out;
+}
+
+void appendEscapedText(std::string& out, std::string_view text)
+{
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         switch (c) {
@@ -33,7 +39,6 @@ std::string escapeText(std::string_view text)
                 out += c;
         }
     }
-    return out;
 }
 
 std::string unescapeText(std::string_view value)
@@ -97,8 +102,14 @@ std::vector<std::string> listTexts(std::string_view value)
 
 std::string uriValue(std::string_view text)
 {
-    static const char hex[] = "0123456789ABCDEF";
     std::string out;
+    appendUriValue(out, text);
+    return out;
+}
+
+void appendUriValue(std::string& out, std::string_view text)
+{
+    static const char hex[] = "0123456789ABCDEF";
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         if (byte < 0x20 || byte == 0x7f) {
@@ -109,7 +120,6 @@ std::string uriValue(std::string_view text)
             out += c;
         }
     }
-    return out;
 }
 
 }  // namespace vcard

@@ -13,6 +13,8 @@ namespace vcard {
 // LF) written as \n. Other control characters but TAB cannot stand in a content line and are
 // left out.
 std::string escapeText(std::string_view text);
+// The same, appended to `out`.
+void appendEscapedText(std::string& out, std::string_view text);
 
 // The text of an escaped value: \\ \, \; \n \N resolved; an unknown escape gives the character
 // itself and a lone backslash at the end stays.
@@ -33,5 +35,7 @@ std::vector<std::string> listTexts(std::string_view value);
 // A text as a URI value (URL, MEMBER, UID): URIs know no backslash escapes, so it is written as
 // it is, except that control characters, which no content line can hold, are percent-encoded.
 std::string uriValue(std::string_view text);
+// The same, appended to `out`.
+void appendUriValue(std::string& out, std::string_view text);
 
 }  // namespace vcard

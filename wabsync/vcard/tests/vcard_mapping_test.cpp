@@ -128,3 +128,51 @@ TEST(VCardMapping, ARewriteKeepsWhatTheMappingDoesNotCoverAndDropsEmptiedValues)
 }
 
 }  // namespace
+
+namespace {
+
+// A new card written straight from its entry is the card writeEntryToCard makes from nothing,
+// byte for byte: every tag alone, all of them, awkward texts, a label without an address, a
+// group with members, no id; a birthday that is no date is refused by both.
+TEST(VCardMapping, ANewCardWrittenFromItsTextsIsTheCardMadeFromNothing)
+{
+    std::vector<Entry> entries;
+    const std::vector<std::string> texts = {"x", "Jürgen; Grüße, \\ 😀\r\n\tzwei \"Zeilen\": ^", std::string(200, 'e') + "é",
+                                            std::string("\x01\x7f")};
+    for (const std::string& text : texts) {
+        Entry all;
+        all.entryId = "0b6e4f0a-1c1e-4c55-9a55-6f7f0d6c8e21";
+        for (const PropTag tag : kWritableTags) {
+            Entry alone;
+            alone.entryId = all.entryId;
+            alone.setText(tag, text);
+            entries.push_back(alone);
+            all.setText(tag, text);
+        }
+        all.setText(PropTag::PR_BIRTHDAY, "2000-02-29");
+        entries.push_back(all);
+    }
+    Entry group;
+    group.kind = EntryKind::Group;
+    group.entryId = "g:1";
+    group.setText(PropTag::PR_COMMENT, "statusnew");
+    group.members = {"a", "urn:uuid:b", "c\n"};
+    entries.push_back(group);
+    entries.push_back(Entry{});  // no id, no text
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        vcard::Card card;
+        std::string error;
+        ASSERT_TRUE(wabsync::writeEntryToCard(entries[i], card, &error)) << error;
+        std::string text;
+        ASSERT_TRUE(wabsync::writeNewCardText(entries[i], text, &error)) << error;
+        EXPECT_EQ(text, vcard::writeCard(card)) << "entry " << i;
+    }
+    Entry notADate;
+    notADate.setText(PropTag::PR_BIRTHDAY, "2000-13-01");
+    std::string text;
+    std::string error;
+    EXPECT_FALSE(wabsync::writeNewCardText(notADate, text, &error));
+    EXPECT_NE(error.find("2000-13-01"), std::string::npos);
+}
+
+}  // namespace
