@@ -304,6 +304,37 @@ TEST_F(WritePathTest, LogHidesSecretsWhileTheJournalKeepsThem)
     EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), 1u);
 }
 
+TEST_F(WritePathTest, ComposesOnlyTheLinesTheLogKeepsAndMasksThemAsBefore)
+{
+    const std::string saved = "update kontaktuser set username = 'admin', password = 'pbkdf2$Zx9secret' where userid = 1";
+    const std::string refused = "update kontaktuser set password = 'a' 'pbkdf2$Zx9other' where userid = 1";
+    const std::string savedLine = "Contact::UpdateDB - executing SQL statement: 'update kontaktuser set username = "
+                                  "'admin', password = '***' where userid = 1'";
+    struct Case {
+        const char* name;
+        bool filtered;
+        int highestKept;
+    };
+    const Case cases[] = {{"no filter", false, 99}, {"every level", true, 5}, {"errors only", true, 1}, {"none", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer_.setLogFilter(c.filtered ? WritePath::LogFilter([kept = c.highestKept](int level) { return level <= kept; })
+                                        : WritePath::LogFilter());
+        log_.clear();
+        ASSERT_TRUE(path(true).UpdateDB(saved));
+        EXPECT_EQ(readFile(journal::journalFilePath(sync_, "SQL", journal_.lastNumber())), saved);
+        EXPECT_FALSE(path(true).UpdateDB(refused));
+        for (const auto& [line, level] : log_.all()) {
+            EXPECT_LE(level, c.highestKept) << line;
+            EXPECT_EQ(line.find("Zx9"), std::string::npos) << line;
+        }
+        EXPECT_EQ(log_.containing(savedLine).size(), c.highestKept >= 4 ? 1u : 0u);
+        // Without the statement's line, its secrets are still scrubbed from the error texts.
+        EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), c.highestKept >= 1 ? 1u : 0u);
+    }
+    writer_.setLogFilter({});
+}
+
 TEST_F(WritePathTest, NumbersFollowTheCommitOrderAcrossThreads)
 {
     path(true);
