@@ -61,6 +61,10 @@ WritePath::WritePath(WTransaction& connection, SqlJournal& journal, LogSink log,
     : connection_(connection), journal_(journal), log_(std::move(log)), activity_(std::move(activity)),
       logName_(std::move(logName)), query_(&connection)
 {
+    // A change carries its values in its text, so its statement seldom runs twice: it is
+    // prepared for its run and never cached, where it would push the connection's repeated
+    // statements out of the cache.
+    query_.SetSingleUse(true);
 }
 
 bool WritePath::logs(int level) const

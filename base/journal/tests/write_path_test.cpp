@@ -4,6 +4,7 @@
 #include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
+#include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
 #include "journal_test_support.h"
@@ -333,6 +334,25 @@ TEST_F(WritePathTest, ComposesOnlyTheLinesTheLogKeepsAndMasksThemAsBefore)
         EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), c.highestKept >= 1 ? 1u : 0u);
     }
     writer_.setLogFilter({});
+}
+
+TEST_F(WritePathTest, ChangesLeaveTheConnectionsRepeatedStatementsPrepared)
+{
+    // An authorizer that decides by a flag only sees statements while they are prepared: a
+    // statement still in the connection's cache passes unseen, one prepared anew is refused.
+    bool refuse = false;
+    ASSERT_TRUE(connection_.SetAuthorizer([&refuse](const WDataAccess&) { return !refuse; }));
+    const std::string repeated = "select name from t where id = 1";
+    WQuery reader(&connection_);
+    ASSERT_TRUE(reader.Open(repeated));
+    reader.Close();
+    // More changes, each with its own values, than the connection keeps statements prepared.
+    for (int id = 2; id < 80; ++id)
+        ASSERT_TRUE(path(false).UpdateDB("insert into t values (" + std::to_string(id) + ", 'row')"));
+    refuse = true;
+    EXPECT_TRUE(reader.Open(repeated)) << "pushed out of the cache by the changes";
+    reader.Close();
+    connection_.SetAuthorizer(nullptr);
 }
 
 TEST_F(WritePathTest, NumbersFollowTheCommitOrderAcrossThreads)
