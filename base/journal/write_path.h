@@ -1,7 +1,8 @@
 // The central write path: every change of the address database is one SQL statement handed to
-// UpdateDB, which logs it (secrets masked, and only when the log takes the line), executes it and, while synchronisation is on, makes
-// it and its journal file one unit: the change is committed only once its journal file is on
-// disk under its final name, and a change that cannot be journalled is rolled back.
+// UpdateDB, which logs it (secrets masked) when the log keeps the line, executes it and, while
+// synchronisation is on, makes it and its journal file one unit: the change is committed only
+// once its journal file is on disk under its final name, and a change that cannot be
+// journalled is rolled back.
 #pragma once
 
 #include "base/journal/sql_journal.h"
@@ -74,7 +75,8 @@ public:
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {});
 
-    // The statement object of this path (the main window names it "Contact::query_update").
+    // The statement object of this path (the main window names it "Contact::query_update"). Its
+    // statements are prepared for each run and never cached.
     WQuery& query() { return query_; }
 
 private:
