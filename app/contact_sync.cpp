@@ -70,6 +70,7 @@ journal::WritePath& Contact::writePath()
                     ResetIdleTimer();
             });
         writePath_->setNoSync(noSync_);
+        writePath_->setLogFilter([this](int level) { return debugLog_.Admits(level); });
     }
     return *writePath_;
 }

@@ -70,6 +70,7 @@ struct DebugLog::State {
     }
 
     void disable() { threshold = -1; }
+    bool admits(int level) const { return level <= threshold.load() && !stopping.load(); }
 
     void write(std::string_view text, int level);
     bool open(const std::string& programDirectory);
@@ -78,7 +79,7 @@ struct DebugLog::State {
 
 void DebugLog::State::write(std::string_view text, int level)
 {
-    if (level > threshold.load() || text.empty() || stopping.load())
+    if (!admits(level) || text.empty())
         return;
     if (queue.append(level, text) == LogQueue::Append::OutOfMemory)
         message(kOutOfMemoryText);
@@ -165,6 +166,11 @@ bool DebugLog::Stop(std::chrono::milliseconds timeout)
     s.queue.wake();
     std::unique_lock lock(s.endMutex);
     return s.endChanged.wait_for(lock, timeout, [&] { return s.ended; });
+}
+
+bool DebugLog::Admits(int level) const
+{
+    return state_->admits(level);
 }
 
 int DebugLog::Threshold() const

@@ -41,6 +41,10 @@ public:
     // killed). Lines written from the moment Stop is called are dropped.
     bool Stop(std::chrono::milliseconds timeout = kStopTimeout);
 
+    // True when a line of this level would be kept now, so a caller can skip composing one
+    // that would be dropped.
+    bool Admits(int level) const;
+
     int Threshold() const;
     const std::string& FileName() const;
 

@@ -61,11 +61,20 @@ WritePath::WritePath(WTransaction& connection, SqlJournal& journal, LogSink log,
     : connection_(connection), journal_(journal), log_(std::move(log)), activity_(std::move(activity)),
       logName_(std::move(logName)), query_(&connection)
 {
+    // A change carries its values in its text, so its statement seldom runs twice: it is
+    // prepared for its run and never cached, where it would push the connection's repeated
+    // statements out of the cache.
+    query_.SetSingleUse(true);
+}
+
+bool WritePath::logs(int level) const
+{
+    return log_ && (!logAdmits_ || logAdmits_(level));
 }
 
 void WritePath::log(const std::string& text, int level) const
 {
-    if (log_)
+    if (logs(level))
         log_(text, level);
 }
 
@@ -89,7 +98,6 @@ bool WritePath::UpdateDB(const char* statement)
         log(win::formatPrintf(logName_ + " - called with invalid SQL command: %s", {statement}), 1);
         return false;
     }
-    std::vector<std::string> hidden;
     std::string timed;  // the statement with the time of this change written in
     try {
         // now() and today() become the time of this change, taken once here, so the local row,
@@ -99,12 +107,12 @@ bool WritePath::UpdateDB(const char* statement)
             statement = timed.c_str();
             length = timed.size();
         }
-        if (length >= kLongStatementLength) {
-            log(logName_ + " - executing SQL statement with more than 32900 chars", 4);
-        } else {
-            MaskedStatement masked = maskSecretValues(statement);
-            hidden = std::move(masked.hidden);
-            log(win::formatPrintf(logName_ + " - executing SQL statement: '%s'", {masked.text}), 4);
+        // Masking and formatting are work for the log line alone: done only when it is kept.
+        if (logs(4)) {
+            log(length >= kLongStatementLength
+                    ? logName_ + " - executing SQL statement with more than 32900 chars"
+                    : win::formatPrintf(logName_ + " - executing SQL statement: '%s'", {maskSecretValues(statement).text}),
+                4);
         }
     } catch (const std::bad_alloc&) {
         // Nothing has run yet, so the statement is refused whole rather than half-processed.
@@ -113,9 +121,9 @@ bool WritePath::UpdateDB(const char* statement)
     }
     bool ok = false;
     if (batch_)
-        ok = executeInBatch(statement, length, hidden);
+        ok = executeInBatch(statement, length);
     else
-        ok = journalled ? executeJournalled(statement, length, hidden) : executePlain(statement, hidden);
+        ok = journalled ? executeJournalled(statement, length) : executePlain(statement, length);
     activity(false);
     return ok;
 }
@@ -130,23 +138,23 @@ bool WritePath::runStatement(const char* statement, WDataErrorList& errors)
     return ok;
 }
 
-bool WritePath::executePlain(const char* statement, const std::vector<std::string>& hidden)
+bool WritePath::executePlain(const char* statement, std::size_t length)
 {
     WDataErrorList errors;
     if (runStatement(statement, errors))
         return true;
-    logExecutionErrors(errors, hidden);
+    logExecutionErrors(errors, {statement, length});
     return false;
 }
 
-bool WritePath::executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
+bool WritePath::executeJournalled(const char* statement, std::size_t length)
 {
     if (!connection_.IsConnected())
-        return executePlain(statement, hidden);  // fails with the layer's "not connected" error
+        return executePlain(statement, length);  // fails with the layer's "not connected" error
     const auto unit = journal_.lockUnit();
     auto fail = [&](WDataErrorList errors) {  // a copy: Rollback clears the connection's list
         connection_.Rollback();
-        logExecutionErrors(errors, hidden);
+        logExecutionErrors(errors, {statement, length});
         return false;
     };
     // The unit needs a transaction of its own; one left open on the connection (automatic
@@ -218,18 +226,18 @@ bool WritePath::startSeries()
         if (!connection_.GetErrors().empty())
             error = connection_.GetErrors().front();
         connection_.Rollback();
-        logExecutionErrors({error}, {});
+        logExecutionErrors({error});
         return false;
     }
     journal_.seriesStarted();
     return true;
 }
 
-bool WritePath::executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden)
+bool WritePath::executeInBatch(const char* statement, std::size_t length)
 {
     WDataErrorList errors;
     if (!runStatement(statement, errors)) {
-        logExecutionErrors(errors, hidden);
+        logExecutionErrors(errors, {statement, length});
         return false;
     }
     if (!connection_.InTransaction()) {
@@ -238,7 +246,7 @@ bool WritePath::executeInBatch(const char* statement, std::size_t length, const 
         WDataError error = MakeMisuseError(WDataFunction::ExecDirect,
                                          "the statement ended the transaction of the batch");
         error.SqlState = "25000";
-        logExecutionErrors({error}, hidden);
+        logExecutionErrors({error}, {statement, length});
         return false;
     }
     if (batch_->journalled)
@@ -258,7 +266,7 @@ bool WritePath::BeginBatch()
         batch.unit = journal_.lockUnit();
     // A transaction left open on the connection (automatic commit off) holds only reads.
     if (connection_.InTransaction() && !connection_.Commit()) {
-        logExecutionErrors(connection_.GetErrors(), {});
+        logExecutionErrors(connection_.GetErrors());
         connection_.Rollback();
         return false;
     }
@@ -267,7 +275,7 @@ bool WritePath::BeginBatch()
     if (!connection_.IsConnected() || !connection_.BeginImmediate()) {
         WDataError error = connection_.IsConnected() ? connection_.GetErrors().front()
                                                      : MakeMisuseError(WDataFunction::ExecDirect, "not connected");
-        logExecutionErrors({error}, {});
+        logExecutionErrors({error});
         return false;
     }
     batch_ = std::move(batch);
@@ -284,7 +292,7 @@ bool WritePath::CommitBatch()
     if (!batch_->journalled || batch_->statements.empty()) {
         ok = connection_.Commit();
         if (!ok) {
-            logExecutionErrors(connection_.GetErrors(), {});
+            logExecutionErrors(connection_.GetErrors());
             connection_.Rollback();
         }
     } else {
@@ -330,13 +338,13 @@ bool WritePath::commitJournalledBatch()
     WDataError error;
     if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error)) {
         undo();
-        logExecutionErrors({error}, {});
+        logExecutionErrors({error});
         return false;
     }
     if (!connection_.Commit()) {
         const WDataErrorList errors = connection_.GetErrors();
         undo();
-        logExecutionErrors(errors, {});
+        logExecutionErrors(errors);
         return false;
     }
     removeBatchRecord(directory);
@@ -408,9 +416,14 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
     return removeBatchRecord(directory);
 }
 
-void WritePath::logExecutionErrors(const WDataErrorList& errors, const std::vector<std::string>& hidden) const
+void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_view statement) const
 {
+    if (!logs(1))
+        return;
     log(logName_ + " - error executing SQL statement", 1);
+    // A statement logged by the fixed line was never masked, so its errors are not scrubbed.
+    const std::vector<std::string> hidden =
+        statement.size() < kLongStatementLength ? maskSecretValues(statement).hidden : std::vector<std::string>();
     int n = 0;
     for (const WDataError& error : errors) {
         ++n;

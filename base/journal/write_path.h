@@ -1,7 +1,8 @@
 // The central write path: every change of the address database is one SQL statement handed to
-// UpdateDB, which logs it (secrets masked), executes it and, while synchronisation is on, makes
-// it and its journal file one unit: the change is committed only once its journal file is on
-// disk under its final name, and a change that cannot be journalled is rolled back.
+// UpdateDB, which logs it (secrets masked) when the log keeps the line, executes it and, while
+// synchronisation is on, makes it and its journal file one unit: the change is committed only
+// once its journal file is on disk under its final name, and a change that cannot be
+// journalled is rolled back.
 #pragma once
 
 #include "base/journal/sql_journal.h"
@@ -25,6 +26,8 @@ public:
     // a statement while synchronisation is on and "/NOSYNC" was not given: the owner then
     // starts the idle watchdog if it has none; otherwise it only re-arms an existing one.
     using ActivityHook = std::function<void(bool mayStartWatchdog)>;
+    // Whether the log would keep a line of this level.
+    using LogFilter = std::function<bool(int level)>;
 
     // connection: the one this path writes on (the main window's transaction_1, or a worker's
     // own), used by one thread at a time. logName begins every log line ("Contact::UpdateDB").
@@ -35,6 +38,11 @@ public:
 
     // The "/NOSYNC" switch: statements are still journalled, but no watchdog is started.
     void setNoSync(bool on) { noSync_ = on; }
+
+    // The levels the log keeps (by default every level while a log is given). A line the log
+    // would drop is not composed at all, so a statement is masked and formatted for the log
+    // only when its line is written.
+    void setLogFilter(LogFilter admits) { logAdmits_ = std::move(admits); }
 
     // Executes one complete statement as written (values already escaped by the caller). True
     // when it was executed and, with synchronisation on, committed together with its journal
@@ -67,7 +75,8 @@ public:
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {});
 
-    // The statement object of this path (the main window names it "Contact::query_update").
+    // The statement object of this path (the main window names it "Contact::query_update"). Its
+    // statements are prepared for each run and never cached.
     WQuery& query() { return query_; }
 
 private:
@@ -80,19 +89,23 @@ private:
     // With the unit lock held and no transaction open: opens this run's commit-mark series
     // when it has not begun yet. False (logged) when it cannot be.
     bool startSeries();
-    bool executePlain(const char* statement, const std::vector<std::string>& hidden);
-    bool executeInBatch(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
+    bool executePlain(const char* statement, std::size_t length);
+    bool executeInBatch(const char* statement, std::size_t length);
     bool commitJournalledBatch();
-    bool executeJournalled(const char* statement, std::size_t length, const std::vector<std::string>& hidden);
+    bool executeJournalled(const char* statement, std::size_t length);
     // Runs the statement on the query, putting the query's own text back afterwards.
     bool runStatement(const char* statement, WDataErrorList& errors);
-    void logExecutionErrors(const WDataErrorList& errors, const std::vector<std::string>& hidden) const;
+    // Logs the errors of a failed statement, the statement's secret values scrubbed from their
+    // texts; statement is empty for errors of the path's own steps.
+    void logExecutionErrors(const WDataErrorList& errors, std::string_view statement = {}) const;
+    bool logs(int level) const;
     void log(const std::string& text, int level) const;
     void activity(bool mayStartWatchdog) const;
 
     WTransaction& connection_;
     SqlJournal& journal_;
     LogSink log_;
+    LogFilter logAdmits_;
     ActivityHook activity_;
     std::string logName_;
     WQuery query_;

@@ -81,11 +81,14 @@ TEST_F(DebugLogTest, KeepsLevelsUpToFiveAndDropsEmptyTexts)
 {
     DebugLog log(recordBoxes());
     ASSERT_TRUE(log.Start(programDir()));
-    for (int level = 0; level <= 7; ++level)
+    for (int level = 0; level <= 7; ++level) {
+        EXPECT_EQ(log.Admits(level), level <= 5) << level;
         log.Write("level " + std::to_string(level), level);
+    }
     log.Write("", 0);
     log.Write("two\r\nlines", 3);
     ASSERT_TRUE(log.Stop());
+    EXPECT_FALSE(log.Admits(0));  // lines after Stop are dropped
 
     const auto got = entries();
     ASSERT_EQ(got.size(), 7u);
@@ -163,6 +166,7 @@ TEST_F(DebugLogTest, FailedOpenShowsWhyAndDisablesLogging)
     DebugLog log(recordBoxes());
     EXPECT_FALSE(log.Start(programDir()));
     EXPECT_EQ(log.Threshold(), -1);
+    EXPECT_FALSE(log.Admits(0));
     log.Write("dropped", 0);
     EXPECT_TRUE(log.Stop());
 

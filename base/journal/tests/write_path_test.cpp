@@ -4,6 +4,7 @@
 #include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
+#include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
 #include "journal_test_support.h"
@@ -302,6 +303,56 @@ TEST_F(WritePathTest, LogHidesSecretsWhileTheJournalKeepsThem)
     for (const auto& [line, level] : log_.all())
         EXPECT_EQ(line.find("Zx9other"), std::string::npos) << line;
     EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), 1u);
+}
+
+TEST_F(WritePathTest, ComposesOnlyTheLinesTheLogKeepsAndMasksThemAsBefore)
+{
+    const std::string saved = "update kontaktuser set username = 'admin', password = 'pbkdf2$Zx9secret' where userid = 1";
+    const std::string refused = "update kontaktuser set password = 'a' 'pbkdf2$Zx9other' where userid = 1";
+    const std::string savedLine = "Contact::UpdateDB - executing SQL statement: 'update kontaktuser set username = "
+                                  "'admin', password = '***' where userid = 1'";
+    struct Case {
+        const char* name;
+        bool filtered;
+        int highestKept;
+    };
+    const Case cases[] = {{"no filter", false, 99}, {"every level", true, 5}, {"errors only", true, 1}, {"none", true, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writer_.setLogFilter(c.filtered ? WritePath::LogFilter([kept = c.highestKept](int level) { return level <= kept; })
+                                        : WritePath::LogFilter());
+        log_.clear();
+        ASSERT_TRUE(path(true).UpdateDB(saved));
+        EXPECT_EQ(readFile(journal::journalFilePath(sync_, "SQL", journal_.lastNumber())), saved);
+        EXPECT_FALSE(path(true).UpdateDB(refused));
+        for (const auto& [line, level] : log_.all()) {
+            EXPECT_LE(level, c.highestKept) << line;
+            EXPECT_EQ(line.find("Zx9"), std::string::npos) << line;
+        }
+        EXPECT_EQ(log_.containing(savedLine).size(), c.highestKept >= 4 ? 1u : 0u);
+        // Without the statement's line, its secrets are still scrubbed from the error texts.
+        EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), c.highestKept >= 1 ? 1u : 0u);
+    }
+    writer_.setLogFilter({});
+}
+
+TEST_F(WritePathTest, ChangesLeaveTheConnectionsRepeatedStatementsPrepared)
+{
+    // An authorizer that decides by a flag only sees statements while they are prepared: a
+    // statement still in the connection's cache passes unseen, one prepared anew is refused.
+    bool refuse = false;
+    ASSERT_TRUE(connection_.SetAuthorizer([&refuse](const WDataAccess&) { return !refuse; }));
+    const std::string repeated = "select name from t where id = 1";
+    WQuery reader(&connection_);
+    ASSERT_TRUE(reader.Open(repeated));
+    reader.Close();
+    // More changes, each with its own values, than the connection keeps statements prepared.
+    for (int id = 2; id < 80; ++id)
+        ASSERT_TRUE(path(false).UpdateDB("insert into t values (" + std::to_string(id) + ", 'row')"));
+    refuse = true;
+    EXPECT_TRUE(reader.Open(repeated)) << "pushed out of the cache by the changes";
+    reader.Close();
+    connection_.SetAuthorizer(nullptr);
 }
 
 TEST_F(WritePathTest, NumbersFollowTheCommitOrderAcrossThreads)
