@@ -7,7 +7,6 @@
 #include "platform/data/wtransaction.h"
 #include "records/address/core/birthday_days.h"
 #include "records/address/core/birthday_index.h"
-#include "records/address/core/disk_flush_probe.h"
 #include "records/address/core/timed_chunk_size.h"
 
 #include <algorithm>
@@ -64,60 +63,12 @@ struct BirthdayRecalculation::State {
     // the last person read. False as writeDays.
     bool writeChunk(WQuery& write, std::deque<std::int64_t>& pending, std::int64_t upTo, TimedChunkSize& size,
                     bool clear);
-    // Waits while the disk answers slowly (`busy`: it is known to be busy already), up to the
-    // limit; false when the thread was stopped.
-    bool waitForQuietDisk(bool busy);
-    // Sets askDisk to the flush of the database file unless a test set its own; none when the
-    // file cannot be opened.
-    void prepareDiskProbe();
     void end(WQuery& query) {
         query.Close();
         transaction.Disconnect();
     }
     win::Clock& clock() const { return chunks.clock ? *chunks.clock : win::ProgramClock(); }
-
-    std::unique_ptr<DiskFlushProbe> probe;
-    // Whether the last written chunk held the write lock so long that the disk must be busy.
-    bool slowHold = false;
 };
-
-void BirthdayRecalculation::State::prepareDiskProbe() {
-    if (chunks.askDisk || chunks.slowDisk.count() <= 0)
-        return;
-    const std::optional<std::string> file = transaction.ResolveDatabaseFile();
-    if (!file)
-        return;
-    probe = std::make_unique<DiskFlushProbe>(*file);
-    if (!probe->IsOpen()) {
-        probe.reset();
-        return;
-    }
-    chunks.askDisk = [this] { return probe->Ask(); };
-}
-
-bool BirthdayRecalculation::State::waitForQuietDisk(bool busy) {
-    if (!chunks.askDisk || chunks.slowDisk.count() <= 0)
-        return true;
-    std::chrono::milliseconds wait = chunks.diskWait;
-    std::chrono::milliseconds waited{0};
-    for (;;) {
-        if (!busy) {
-            const auto asked = clock().Now();
-            if (!chunks.askDisk()) {
-                chunks.askDisk = nullptr;  // not a disk that answers: write as it comes
-                return true;
-            }
-            busy = clock().Now() - asked > chunks.slowDisk;
-        }
-        if (!busy || waited >= chunks.diskWaitLimit)
-            return true;
-        if (!signals->SleepFor(wait))
-            return false;
-        waited += wait;
-        wait = std::min(wait * 2, chunks.longestDiskWait);
-        busy = false;
-    }
-}
 
 bool BirthdayRecalculation::State::writeDays(bool clear) {
     using Duration = TimedChunkSize::Duration;
@@ -174,7 +125,7 @@ bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int
         return false;
     };
     const std::size_t count = std::min(pending.size(), static_cast<std::size_t>(size.rows()));
-    if (!waitForQuietDisk(slowHold) || signals->StopRequested() || !transaction.BeginImmediate())
+    if (signals->StopRequested() || !transaction.BeginImmediate())
         return failed();
     const auto started = clock().Now();
     long long changed = 0;
@@ -188,9 +139,7 @@ bool BirthdayRecalculation::State::writeChunk(WQuery& write, std::deque<std::int
         return failed();
     // The chunk is sized by the time it held the write lock: the commit's flush writes every
     // page the chunk changed.
-    const auto held = clock().Now() - started;
-    size.Took(static_cast<int>(count), held);
-    slowHold = held > chunks.writeTime + chunks.slowDisk;
+    size.Took(static_cast<int>(count), clock().Now() - started);
     pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(count));
     // Every person before the next one still to write has today's day.
     if (chunks.afterChunk)
@@ -231,7 +180,6 @@ void BirthdayRecalculation::State::run() {
     std::string why;
     if (EnsureBirthdayIndex(transaction, &why) == BirthdayIndexUpgrade::Failed && !signals->StopRequested())
         signals->Log("Contact::CalcRelativeBirthdate - the birthday index could not be made: " + why, 1);
-    prepareDiskProbe();
     if (!writeDays(!reminderDays))
         return end(query);
     if (settingsKey.exists())

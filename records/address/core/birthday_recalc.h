@@ -41,16 +41,6 @@ inline constexpr const char* kDayOfYearValue = "DayOfYear";
 // a chunk that wrote; the clock the chunks are timed with (win::ProgramClock() unless set); and
 // (for tests) a call after each written chunk is committed, with the person id up to which every
 // person has today's day.
-//
-// Before a chunk takes the write lock the disk is asked, outside any lock, how quickly it answers
-// (`askDisk`: returns once the disk answered, false when it cannot be asked; unset, a flush of the
-// database file through a read-only descriptor of its own, see DiskFlushProbe). An answer slower
-// than `slowDisk`, or a chunk before that held the lock longer than `writeTime` and `slowDisk`
-// together, means the disk is busy with other writes, which a commit's flushes would wait for
-// while holding the lock: the thread waits `diskWait`, twice as long each time up to
-// `longestDiskWait`, and asks again; after waiting `diskWaitLimit` in all it writes the chunk
-// anyway. A disk that cannot be asked (no local file) is not asked again; a `slowDisk` of zero
-// asks nothing.
 struct BirthdayChunks {
     int persons = 5000;
     int fewest = 200;
@@ -59,11 +49,6 @@ struct BirthdayChunks {
     std::chrono::milliseconds pause{25};
     win::Clock* clock = nullptr;
     std::function<void(std::int64_t lastPersonId)> afterChunk;
-    std::function<bool()> askDisk;
-    std::chrono::milliseconds slowDisk{25};
-    std::chrono::milliseconds diskWait{200};
-    std::chrono::milliseconds longestDiskWait{800};
-    std::chrono::milliseconds diskWaitLimit{2000};
 };
 
 class BirthdayRecalculation {

@@ -3,7 +3,6 @@
 #include "records/address/core/birthday_days.h"
 #include "records/address/core/birthday_index.h"
 #include "records/address/core/birthday_recalc.h"
-#include "records/address/core/disk_flush_probe.h"
 
 #include "address_test_support.h"
 
@@ -11,9 +10,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 
 using namespace addresscore;
@@ -199,10 +195,6 @@ public:
         std::lock_guard lock(mutex);
         step = duration;
     }
-    void advance(Duration duration) {
-        std::lock_guard lock(mutex);
-        now += duration;
-    }
     std::function<void(int reading)> atReading;
 
 private:
@@ -293,113 +285,6 @@ TEST_F(BirthdayThread, AWrittenChunkIsTimedUntilItsCommitLetTheWriteLockGo) {
     // A written chunk read the clock twice: holding the lock, then with the lock let go.
     EXPECT_EQ(static_cast<std::size_t>(std::count(lockHeld.begin(), lockHeld.end(), true)), ends.size());
     EXPECT_EQ(addresstest::value(db, "select count(*) from person where birthdate_day = 357"), "20");
-}
-
-// Before a chunk takes the write lock the disk is asked how quickly it answers: a slow answer
-// delays the chunk until a quick one, or until the thread has waited its limit; a chunk that held
-// the lock long counts as a slow answer for the next one; a disk that cannot be asked is not asked
-// again. The answers and the hold take their time on the thread's clock.
-TEST_F(BirthdayThread, ASlowDiskDelaysTheNextChunkUpToALimit) {
-    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
-    struct Case {
-        const char* name;
-        std::vector<int> answersMs;  // one per question, the last one repeated; -1: cannot be asked
-        int firstHoldMs;             // how long the first chunk holds the write lock
-        int waitLimitMs;
-        std::vector<int> asksByChunk;  // questions asked when each chunk is committed
-    };
-    const Case cases[] = {
-        {"quick", {1}, 0, 5, {1, 2}},
-        {"slow, then quick", {50, 40, 1}, 0, 5, {3, 4}},
-        // Waits of 1, 2 and 2 ms reach the limit: the fourth slow answer writes anyway.
-        {"slow throughout", {50}, 0, 5, {4, 8}},
-        {"cannot be asked", {-1}, 0, 5, {1, 1}},
-        // After a long hold the next chunk waits before it asks; with no time to wait it asks nothing.
-        {"a long hold", {1}, 100, 5, {1, 2}},
-        {"a long hold, no time to wait", {1}, 100, 0, {1, 1}},
-        {"a short hold, no time to wait", {1}, 0, 0, {1, 2}},
-    };
-    WTransaction other;
-    other.SetDatabaseFile(folder.path() + "address.db");
-    other.SetBusyTimeout(0);
-    ASSERT_TRUE(other.Connect());
-    const auto lockFree = [&] { return other.BeginImmediate() && other.Rollback(); };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_EQ(addresstest::runScript(db, "UPDATE PERSON SET BIRTHDATE_DAY = 5;"), "");
-        SteppingClock clock;
-        std::size_t asks = 0;
-        bool askedWithoutLock = true;
-        std::vector<int> asksByChunk;
-        // The first reading after one taken inside the write lock ends the first chunk's hold.
-        bool inLock = false;
-        bool held = false;
-        clock.atReading = [&](int) {
-            const bool free = lockFree();
-            if (free && inLock && !held) {
-                clock.advance(std::chrono::milliseconds(c.firstHoldMs));
-                held = true;
-            }
-            inLock = !free;
-        };
-        BirthdayChunks chunks;
-        chunks.persons = 3;  // persons 1..3, then 4 and 5
-        chunks.statementTime = 0ms;
-        chunks.pause = 0ms;
-        chunks.clock = &clock;
-        chunks.diskWait = 1ms;
-        chunks.longestDiskWait = 2ms;
-        chunks.diskWaitLimit = std::chrono::milliseconds(c.waitLimitMs);
-        chunks.askDisk = [&] {
-            askedWithoutLock = askedWithoutLock && lockFree();
-            const int answer = c.answersMs[std::min(asks, c.answersMs.size() - 1)];
-            ++asks;
-            clock.advance(std::chrono::milliseconds(std::max(answer, 0)));
-            return answer >= 0;
-        };
-        chunks.afterChunk = [&](std::int64_t) { asksByChunk.push_back(static_cast<int>(asks)); };
-        EXPECT_EQ(run(chunks), std::vector<bool>{true});
-        EXPECT_EQ(asksByChunk, c.asksByChunk);
-        EXPECT_TRUE(askedWithoutLock);
-        EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person order by personid"),
-                  (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
-    }
-}
-
-// The disk is asked through a descriptor of the database file's own: the file stays as it was,
-// and nothing is left beside it. A file that is not there is never asked.
-TEST(DiskFlushProbe, AsksWithoutChangingTheFileOrLeavingAnything) {
-    addresstest::TempFolder folder;
-    const std::string file = folder.path() + "address.db";
-    addresstest::createAddressDatabase(file);
-    const auto listing = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-            names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    };
-    const auto contents = [&] {
-        std::ifstream in(file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    const std::vector<std::string> before = listing();
-    const std::string bytes = contents();
-    const auto changed = std::filesystem::last_write_time(file);
-    {
-        DiskFlushProbe probe(file);
-        EXPECT_TRUE(probe.IsOpen());
-        EXPECT_TRUE(probe.Ask());
-        EXPECT_TRUE(probe.Ask());
-    }
-    EXPECT_EQ(listing(), before);
-    EXPECT_EQ(contents(), bytes);
-    EXPECT_EQ(std::filesystem::last_write_time(file), changed);
-
-    DiskFlushProbe missing(folder.path() + "missing.db");
-    EXPECT_FALSE(missing.IsOpen());
-    EXPECT_FALSE(missing.Ask());
-    EXPECT_EQ(listing(), before);
 }
 
 TEST_F(BirthdayThread, APersonEditedBetweenTheReadAndTheWriteGetsTheDayOfItsNewBirthdate) {
