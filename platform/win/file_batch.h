@@ -51,6 +51,12 @@ private:
         std::string temp;
     };
     bool addNamed(const std::string& path, std::string_view data, unsigned mode, int* error);
+    // Gives a file just made beside `path` the mode `mode`. What a new file gets in a folder (the
+    // umask and the folder's default access list applied to the private mode it is made with) is
+    // looked at once per batch and folder, and the mode is changed only where it differs, so a
+    // writer of thousands of files pays no change of mode per file that would change nothing.
+    // The umask is the process's; nothing changes it while a batch is open.
+    bool giveMode(int fd, const std::string& path, unsigned mode);
     bool putInPlace(bool flushFolders, int* error);
     void drop(Pending& pending);
 
@@ -58,6 +64,9 @@ private:
     std::size_t held_ = 0;                               // unnamed files held open
     std::size_t heldLimit_ = 0;                          // at most so many: the process's open files are limited
     std::vector<std::string> unflushedFolders_;         // renamed into, not flushed yet
+    bool createdModeKnown_ = false;                      // createdMode_ was looked at
+    std::string createdModeFolder_;                      // the folder it was looked at in
+    unsigned createdMode_ = 0;                           // the mode a new file gets there
 };
 
 }  // namespace win

@@ -557,7 +557,7 @@ bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data
         setError(error, errno);
         return false;
     }
-    if (!writeAll(fd, data.data(), data.size()) || ::fchmod(fd, static_cast<mode_t>(mode)) != 0) {
+    if (!writeAll(fd, data.data(), data.size()) || !giveMode(fd, path, mode)) {
         setError(error, errno);
         ::close(fd);
         return false;
@@ -574,7 +574,7 @@ bool AtomicFileBatch::addNamed(const std::string& path, std::string_view data, u
     const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, data.data(), data.size()) && ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
+    const bool ok = writeAll(fd, data.data(), data.size()) && giveMode(fd, path, mode);
     const int saved = errno;
     if (::close(fd) != 0 || !ok) {
         ::unlink(tempPath.c_str());
@@ -584,6 +584,21 @@ bool AtomicFileBatch::addNamed(const std::string& path, std::string_view data, u
     cancel(path);
     pending_.emplace(path, Pending{-1, std::move(tempPath)});
     return true;
+}
+
+bool AtomicFileBatch::giveMode(int fd, const std::string& path, unsigned mode)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string_view folder = std::string_view(path).substr(0, slash == std::string::npos ? 0 : slash);
+    if (!createdModeKnown_ || folder != createdModeFolder_) {
+        struct stat made {};
+        if (::fstat(fd, &made) != 0)
+            return false;
+        createdModeFolder_.assign(folder);
+        createdMode_ = made.st_mode & 07777;
+        createdModeKnown_ = true;
+    }
+    return mode == createdMode_ || ::fchmod(fd, static_cast<mode_t>(mode)) == 0;
 }
 
 void AtomicFileBatch::drop(Pending& pending)

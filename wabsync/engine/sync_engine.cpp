@@ -437,6 +437,7 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
     log("SyncWAB::UpdateWAB - start", 4);
     AddressBook& book = *services_.book;
     // Entries are made durable in batches; whatever way the step ends, what it wrote is on disk.
+    book.expectEntries(contacts_.size() + groups_.size());
     book.beginBatch();
     bool flushed = false;
     const auto flush = [&] {

@@ -5,6 +5,7 @@
 
 #include "wabsync/vcard/entry.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -40,6 +41,10 @@ public:
     // Replaces the members of one of the program's groups.
     virtual bool setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error) = 0;
 
+    // About so many of the program's entries will be in the book after the writes that follow, so
+    // that a book can size its tables once instead of growing them entry by entry. Only a hint:
+    // any number of entries may still be written.
+    virtual void expectEntries(std::size_t /*count*/) {}
     // From here on writes may be held back and made durable together, which costs far less than
     // one flush to disk per entry; flush() ends the batch, and every write before it is then on
     // disk. Without a batch each write is durable when it returns.

@@ -61,6 +61,11 @@ unsigned VCardFolder::newCardMode()
     return *newCardMode_;
 }
 
+void VCardFolder::expectEntries(std::size_t count)
+{
+    byId_.reserve(count);
+}
+
 bool VCardFolder::load(std::string* error)
 {
     flush(nullptr);

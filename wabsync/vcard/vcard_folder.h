@@ -31,6 +31,7 @@ public:
     bool remove(std::string_view entryId, std::string* error) override;
     std::vector<std::string> members(std::string_view groupId) const override;
     bool setMembers(std::string_view groupId, std::vector<std::string> memberIds, std::string* error) override;
+    void expectEntries(std::size_t count) override;
     // A batch puts its files in place every kBatchFiles files and at flush().
     void beginBatch() override;
     bool flush(std::string* error) override;

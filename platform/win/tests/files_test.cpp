@@ -403,6 +403,28 @@ TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)
     EXPECT_EQ(modeOf(path("shared.txt")), 0660);
 }
 
+// Each file of a batch gets exactly the mode it is told of under any umask, also after the
+// batch has learnt what mode a new file comes out with: one the umask leaves as it is, one it
+// takes bits off (so the mode must still be set), in two folders.
+TEST_F(FilesTest, BatchGivesEveryFileItsModeWhateverTheUmask)
+{
+    fs::create_directory(path("sub"));
+    const std::vector<std::pair<std::string, unsigned>> files = {
+        {"a.txt", 0600}, {"b.txt", 0640}, {"c.txt", 0600}, {"sub/d.txt", 0600}, {"sub/e.txt", 0400}, {"f.txt", 0660}};
+    for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(0277)}) {
+        const mode_t previous = ::umask(mask);
+        bool added = true;
+        win::AtomicFileBatch batch;
+        for (const auto& [name, mode] : files)
+            added = added && batch.addWithMode(path(name), name, mode);
+        ::umask(previous);
+        ASSERT_TRUE(added) << "umask " << std::oct << mask;
+        ASSERT_TRUE(batch.commit());
+        for (const auto& [name, mode] : files)
+            EXPECT_EQ(modeOf(path(name)), static_cast<int>(mode)) << name << " under umask " << std::oct << mask;
+    }
+}
+
 // Whether the folder's file system makes files without a name (O_TMPFILE).
 bool makesUnnamedFiles(const std::string& folder)
 {

@@ -390,8 +390,14 @@ TEST_F(EngineRun, SecondRunWritesOnlyWhatChanged)
             ++writes;
             return inner.setMembers(id, std::move(m), err);
         }
+        void expectEntries(std::size_t n) override
+        {
+            expected = n;
+            inner.expectEntries(n);
+        }
         VCardFolder inner;
         int writes = 0;
+        std::size_t expected = 0;
     };
     Counting counting(folder_);
     SyncWAB::Services s = services();
@@ -402,6 +408,7 @@ TEST_F(EngineRun, SecondRunWritesOnlyWhatChanged)
         engine.Run("anna", stop);
         EXPECT_EQ(engine.GetSyncStatus(), 11);
         EXPECT_EQ(counting.writes, 0) << "nothing changed, nothing written";
+        EXPECT_EQ(counting.expected, counting.inner.entries().size()) << "the book is told how many entries it will hold";
     }
     run("UPDATE PERSON SET FIRSTNAME = 'Anna' WHERE PERSONID = 1003");
     {
