@@ -133,25 +133,26 @@ std::vector<vcard::Parameter> newParameters(const std::vector<std::string>& newT
     return newTypes.empty() ? std::vector<vcard::Parameter>{} : std::vector<vcard::Parameter>{{"TYPE", newTypes}};
 }
 
+// The parameters each slot's property is made with, in the slots' order.
+template <typename Slot>
+std::vector<std::vector<vcard::Parameter>> newSlotParameters(const std::vector<Slot>& slots)
+{
+    std::vector<std::vector<vcard::Parameter>> all;
+    all.reserve(slots.size());
+    for (const Slot& slot : slots)
+        all.push_back(newParameters(slot.newTypes));
+    return all;
+}
+
 const std::vector<std::vector<vcard::Parameter>>& newValueSlotParameters()
 {
-    static const std::vector<std::vector<vcard::Parameter>> parameters = [] {
-        std::vector<std::vector<vcard::Parameter>> all;
-        for (const ValueSlot& slot : valueSlots())
-            all.push_back(newParameters(slot.newTypes));
-        return all;
-    }();
+    static const auto parameters = newSlotParameters(valueSlots());
     return parameters;
 }
 
 const std::vector<std::vector<vcard::Parameter>>& newStructuredSlotParameters()
 {
-    static const std::vector<std::vector<vcard::Parameter>> parameters = [] {
-        std::vector<std::vector<vcard::Parameter>> all;
-        for (const StructuredSlot& slot : structuredSlots())
-            all.push_back(newParameters(slot.newTypes));
-        return all;
-    }();
+    static const auto parameters = newSlotParameters(structuredSlots());
     return parameters;
 }
 
