@@ -8,6 +8,7 @@
 // in one process, their order alternating from round to round; prints a table of medians.
 #include "bench/search_data.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/file_batch.h"
 #include "wabsync/engine/sync_engine.h"
 #include "wabsync/vcard/vcard_folder.h"
 
@@ -291,6 +292,7 @@ int main(int argc, char** argv)
     std::vector<int> sizes = {1000, 10000, 100000};
     int rounds = 0;  // by default 5 rounds below 100,000 addresses, 2 from there on
     bool onlyMirror = false;
+    win::allowManyOpenFiles();  // as rur.wabsync does at its start
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind("--sizes=", 0) == 0) {

@@ -13,6 +13,9 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -184,14 +187,21 @@ bool linkInPlace(int fd, const std::string& target)
     return false;
 }
 
-// How many unnamed files a batch keeps open at most: a quarter of the files this process may
-// open, so that its other files (a database, its journal) always find room.
-std::size_t unnamedFilesLimit()
+// How many files this process may open.
+std::size_t openFilesLimit()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
         return 0;
-    return limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 20 : static_cast<std::size_t>(limit.rlim_cur / 4);
+    return limit.rlim_cur == RLIM_INFINITY ? std::size_t{1} << 22 : static_cast<std::size_t>(limit.rlim_cur);
+}
+
+// How many unnamed files a batch keeps open at most, those it is putting in place included:
+// half of the files this process may open, so that its other files (a database, its journal,
+// a log) always find room.
+std::size_t unnamedFilesLimit()
+{
+    return openFilesLimit() / 2;
 }
 
 // Whether the process still runs: signal 0 reaches it, or it exists but belongs to another user.
@@ -532,6 +542,18 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
     return true;
 }
 
+std::size_t allowManyOpenFiles()
+{
+    constexpr rlim_t kWanted = 65536;
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < kWanted
+        && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? kWanted : std::min(limit.rlim_max, kWanted);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    return openFilesLimit();
+}
+
 AtomicFileBatch::AtomicFileBatch() : heldLimit_(unnamedFilesLimit())
 {
 }
@@ -548,7 +570,7 @@ bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* e
 
 bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error)
 {
-    if (held_ >= heldLimit_)
+    if (held_ + heldInBackground_ >= heldLimit_)
         return addNamed(path, data, mode, error);
     const int fd = createUnnamedBeside(path);
     if (fd < 0) {
@@ -562,9 +584,7 @@ bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data
         ::close(fd);
         return false;
     }
-    cancel(path);
-    pending_.emplace(path, Pending{fd, {}});
-    ++held_;
+    keep(path, Pending{fd, {}});
     return true;
 }
 
@@ -581,9 +601,22 @@ bool AtomicFileBatch::addNamed(const std::string& path, std::string_view data, u
         setError(error, ok ? errno : saved);
         return false;
     }
-    cancel(path);
-    pending_.emplace(path, Pending{-1, std::move(tempPath)});
+    keep(path, Pending{-1, std::move(tempPath)});
     return true;
+}
+
+void AtomicFileBatch::keep(const std::string& path, Pending written)
+{
+    const bool unnamed = written.fd >= 0;
+    const auto [it, inserted] = pending_.try_emplace(path, std::move(written));
+    if (!inserted) {
+        if (it->second.fd >= 0)
+            --held_;
+        drop(it->second);
+        it->second = std::move(written);
+    }
+    if (unnamed)
+        ++held_;
 }
 
 bool AtomicFileBatch::giveMode(int fd, const std::string& path, unsigned mode)
@@ -606,7 +639,6 @@ void AtomicFileBatch::drop(Pending& pending)
     if (pending.fd >= 0) {
         ::close(pending.fd);
         pending.fd = -1;
-        --held_;
     } else {
         ::unlink(pending.temp.c_str());
     }
@@ -614,7 +646,10 @@ void AtomicFileBatch::drop(Pending& pending)
 
 void AtomicFileBatch::cancel(const std::string& path)
 {
+    awaitBackground();
     if (const auto it = pending_.find(path); it != pending_.end()) {
+        if (it->second.fd >= 0)
+            --held_;
         drop(it->second);
         pending_.erase(it);
     }
@@ -630,22 +665,72 @@ bool AtomicFileBatch::commitLeavingFoldersUnflushed(int* error)
     return putInPlace(false, error);
 }
 
-bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
+void AtomicFileBatch::commitInBackground()
 {
-    std::unordered_map<std::string, Pending> batch;
-    batch.swap(pending_);
+    awaitBackground();
+    if (pending_.empty())
+        return;
+    inBackground_ = std::exchange(pending_, {});
+    heldInBackground_ = std::exchange(held_, 0);
+    try {
+        background_ = std::thread([this] { placed_ = place(std::move(inBackground_)); });
+    } catch (const std::system_error&) {
+        // No thread to be had: the files are put in place here.
+        placed_ = place(std::exchange(inBackground_, {}));
+        heldInBackground_ = 0;
+        keepPlaced();
+    }
+}
+
+void AtomicFileBatch::awaitBackground()
+{
+    if (!background_.joinable())
+        return;
+    background_.join();
+    inBackground_.clear();
+    heldInBackground_ = 0;
+    keepPlaced();
+}
+
+void AtomicFileBatch::keepPlaced()
+{
+    Placed placed = std::exchange(placed_, {});
+    if (unreported_ == 0)
+        unreported_ = placed.failure;
+    noteNamedInto(std::move(placed.folders));
+}
+
+void AtomicFileBatch::noteNamedInto(std::vector<std::string> folders)
+{
+    for (std::string& dir : folders) {
+        if (std::find(unflushedFolders_.begin(), unflushedFolders_.end(), dir) == unflushedFolders_.end())
+            unflushedFolders_.push_back(std::move(dir));
+    }
+}
+
+bool AtomicFileBatch::reportFailure(int failure, int* error)
+{
+    const int reported = unreported_ != 0 ? std::exchange(unreported_, 0) : failure;
+    if (reported == 0)
+        return true;
+    setError(error, reported);
+    return false;
+}
+
+AtomicFileBatch::Placed AtomicFileBatch::place(Files files)
+{
+    Placed placed;
     // One flush of the whole file system instead of one per file; where the system refuses it,
     // each file is flushed on its own.
     bool flushed = false;
-    if (!batch.empty()) {
-        const int folder = ::open(parentDirectory(batch.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (!files.empty()) {
+        const int folder = ::open(parentDirectory(files.begin()->first).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         flushed = folder >= 0 && ::syncfs(folder) == 0;
         if (folder >= 0)
             ::close(folder);
     }
-    int failure = 0;
-    for (auto& [target, written] : batch) {
-        bool ok = failure == 0;
+    for (auto& [target, written] : files) {
+        bool ok = placed.failure == 0;
         if (ok && !flushed) {
             const int fd = written.fd >= 0 ? written.fd : ::open(written.temp.c_str(), O_RDONLY | O_CLOEXEC);
             ok = fd >= 0 && ::fsync(fd) == 0;
@@ -653,26 +738,31 @@ bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
                 ::close(fd);
         }
         ok = ok && (written.fd >= 0 ? linkInPlace(written.fd, target) : ::rename(written.temp.c_str(), target.c_str()) == 0);
-        if (!ok && failure == 0)
-            failure = errno;
+        if (!ok && placed.failure == 0)
+            placed.failure = errno;
         if (!ok || written.fd >= 0)
             drop(written);  // an unnamed file is closed once it has its name
         if (!ok)
             continue;
         std::string dir = parentDirectory(target);
-        if (std::find(unflushedFolders_.begin(), unflushedFolders_.end(), dir) == unflushedFolders_.end())
-            unflushedFolders_.push_back(std::move(dir));
+        if (std::find(placed.folders.begin(), placed.folders.end(), dir) == placed.folders.end())
+            placed.folders.push_back(std::move(dir));
     }
+    return placed;
+}
+
+bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
+{
+    awaitBackground();
+    Placed placed = place(std::exchange(pending_, {}));
+    held_ = 0;
+    noteNamedInto(std::move(placed.folders));
     if (flushFolders) {
         for (const std::string& dir : unflushedFolders_)
             syncDirectory(dir);
         unflushedFolders_.clear();
     }
-    if (failure != 0) {
-        setError(error, failure);
-        return false;
-    }
-    return true;
+    return reportFailure(placed.failure, error);
 }
 
 std::optional<long> temporaryFileProcess(std::string_view name)

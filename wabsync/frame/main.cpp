@@ -3,6 +3,7 @@
 // when the shared objects cannot be opened.
 #include "consolelog/console_log.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/file_batch.h"
 #include "platform/win/oledate.h"
 #include "wabsync/engine/sync_settings.h"
 #include "wabsync/frame/sync_frame.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv)
     consolelog::LogMessage(std::string(83, '*') + "\r\n" + std::string(28, ' ') + "rur.wabsync starting\r\n", 3);
     const apptext::LogSink log = [](std::string_view text, int level) { consolelog::LogMessage(text, level); };
 
+    // The cards of a batch stay open until they are on disk and named.
+    win::allowManyOpenFiles();
     const std::string folder = wabsync::addressBookFolder();
     consolelog::LogMessage("rur.wabsync - address book folder: " + folder, 4);
     wabsync::VCardFolder book(folder);

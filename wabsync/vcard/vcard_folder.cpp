@@ -25,6 +25,11 @@ bool fail(std::string* error, std::string message)
     return false;
 }
 
+bool placingFailed(std::string* error, int code)
+{
+    return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
+}
+
 }  // namespace
 
 bool isSafeFileStem(std::string_view id)
@@ -230,10 +235,11 @@ bool VCardFolder::write(Stored& stored, const Entry& entry, bool isNew, std::str
                                  : batch_->add(path, data, &code);
     if (!written)
         return fail(error, "the file " + stored.fileName + " cannot be written: " + std::strerror(code));
-    // The names put in place here become durable with the batch's next commit; flush() ends
-    // the batch with a full one.
-    if (batch_ && batch_->pending() >= kBatchFiles && !putInPlace(error))
-        return false;
+    // A full batch is made durable and named by the batch's own thread while the next cards
+    // are written; putInPlace() waits for it and tells its error, and flush() ends the batch
+    // with a full commit that makes the names durable too.
+    if (batch_ && batch_->pending() >= kBatchFiles)
+        batch_->commitInBackground();
     // A card made from an entry alone is made again from it when needed, and its entry read
     // from its text; one with more in it than the mapping covers is kept with its entry.
     if (stored.card) {
@@ -314,7 +320,7 @@ bool VCardFolder::putInPlace(std::string* error)
 {
     int code = 0;
     return !batch_ || batch_->commitLeavingFoldersUnflushed(&code)
-           || fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
+           || placingFailed(error, code);
 }
 
 bool VCardFolder::flush(std::string* error)
@@ -324,7 +330,7 @@ bool VCardFolder::flush(std::string* error)
     int code = 0;
     const bool ok = batch_->commit(&code);
     batch_.reset();
-    return ok || fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
+    return ok || placingFailed(error, code);
 }
 
 }  // namespace wabsync

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -460,15 +461,33 @@ TEST_F(FilesTest, BatchShowsAFileOfKnownModeOnlyWholeUnderItsName)
     EXPECT_TRUE(batch.commit());
 }
 
+// The files this process may open lowered to 64 while it lives, the hard limit left alone.
+struct OpenFilesLowered {
+    rlimit previous{};
+    bool lowered = false;
+    OpenFilesLowered()
+    {
+        if (::getrlimit(RLIMIT_NOFILE, &previous) != 0)
+            return;
+        rlimit less = previous;
+        less.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 64);
+        lowered = ::setrlimit(RLIMIT_NOFILE, &less) == 0;
+    }
+    ~OpenFilesLowered()
+    {
+        if (lowered)
+            ::setrlimit(RLIMIT_NOFILE, &previous);
+    }
+    OpenFilesLowered(const OpenFilesLowered&) = delete;
+    OpenFilesLowered& operator=(const OpenFilesLowered&) = delete;
+};
+
 // A batch of more files than the process may hold open writes every one of them: past a share
 // of that limit the files go through temporary names.
 TEST_F(FilesTest, BatchOfMoreFilesThanMayBeOpenWritesThemAll)
 {
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &previous), 0);
-    rlimit lowered = previous;
-    lowered.rlim_cur = std::min<rlim_t>(previous.rlim_cur, 64);
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::optional<OpenFilesLowered> lowered(std::in_place);
+    ASSERT_TRUE(lowered->lowered);
     std::vector<std::string> expected;
     bool added = true;
     {
@@ -479,7 +498,7 @@ TEST_F(FilesTest, BatchOfMoreFilesThanMayBeOpenWritesThemAll)
         }
         added = added && batch.commit();
     }
-    ::setrlimit(RLIMIT_NOFILE, &previous);
+    lowered.reset();
     ASSERT_TRUE(added);
     EXPECT_EQ(entriesOf(root), expected);
     EXPECT_EQ(readFile(path("card-1099.vcf")), "card 99");
@@ -496,6 +515,81 @@ TEST_F(FilesTest, BatchCommitLeavingTheFolderUnflushedPutsFilesInPlace)
     EXPECT_EQ(readFile(path("a.txt")), "a");
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"a.txt", "b.txt"})) << "no temporary file left";
     EXPECT_TRUE(batch.commit()) << "the folder's flush, with nothing pending";
+}
+
+// Files handed to the background are put in place while the next ones are written; a later
+// write of a path handed over wins, and cancel() returns only once the handed files have their
+// names, so that a file removed next stays removed.
+TEST_F(FilesTest, BatchHandedToTheBackgroundReachesItsNamesInOrder)
+{
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.addWithMode(path("card-1000.vcf"), "first", 0600));
+    ASSERT_TRUE(batch.add(path("named.txt"), "named"));
+    batch.commitInBackground();
+    EXPECT_EQ(batch.pending(), 0u);
+    std::vector<std::string> expected = {"card-1000.vcf"};
+    ASSERT_TRUE(batch.addWithMode(path("card-1000.vcf"), "second", 0600));
+    ASSERT_TRUE(batch.add(path("named.txt"), "named again"));
+    for (int i = 1; i < 300; ++i) {
+        expected.push_back("card-" + std::to_string(1000 + i) + ".vcf");
+        ASSERT_TRUE(batch.addWithMode(path(expected.back()), "card " + std::to_string(i), 0600));
+    }
+    batch.commitInBackground();
+    ASSERT_TRUE(batch.addWithMode(path("late.vcf"), "late", 0600));
+    batch.cancel(path("card-1299.vcf"));  // handed over already: it is not pending any more
+    const std::vector<std::string> shown = entriesOf(root);
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& name) { return name[0] != '.'; }), 301)
+        << "every handed file in place once cancel() returned";
+    ASSERT_EQ(::unlink(path("card-1299.vcf").c_str()), 0);
+    ASSERT_TRUE(batch.commit());
+    expected.pop_back();
+    expected.push_back("late.vcf");
+    expected.push_back("named.txt");
+    EXPECT_EQ(entriesOf(root), expected) << "no temporary name left, the removed file not back";
+    EXPECT_EQ(readFile(path("card-1000.vcf")), "second");
+    EXPECT_EQ(readFile(path("card-1001.vcf")), "card 1");
+    EXPECT_EQ(readFile(path("named.txt")), "named again");
+}
+
+// A file the background cannot put in place is told by the next call that commits, once; the
+// batch goes on with the next files.
+TEST_F(FilesTest, AnErrorOfTheBackgroundIsToldByTheNextCommit)
+{
+    fs::create_directory(path("taken.txt"));  // a folder where a file is to go
+    win::AtomicFileBatch batch;
+    ASSERT_TRUE(batch.addWithMode(path("taken.txt"), "cannot go there", 0600));
+    batch.commitInBackground();
+    ASSERT_TRUE(batch.addWithMode(path("next.txt"), "next", 0600));
+    batch.commitInBackground();
+    int error = 0;
+    EXPECT_FALSE(batch.commit(&error));
+    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(readFile(path("next.txt")), "next");
+    EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"next.txt", "taken.txt"})) << "no temporary name left";
+    error = 0;
+    EXPECT_TRUE(batch.commit(&error)) << "told once";
+    EXPECT_EQ(error, 0);
+
+    ASSERT_TRUE(batch.add(path("taken.txt"), "cannot go there either"));
+    batch.commitInBackground();
+    EXPECT_FALSE(batch.commitLeavingFoldersUnflushed(&error));
+    EXPECT_EQ(error, EISDIR);
+}
+
+// A program's start lets it hold open as many files as the system allows it, up to 65,536.
+TEST_F(FilesTest, AProgramMayHoldOpenAsManyFilesAsItsHardLimitAllows)
+{
+    std::optional<OpenFilesLowered> lowered(std::in_place);
+    ASSERT_TRUE(lowered->lowered);
+    const rlimit previous = lowered->previous;
+    const std::size_t allowed = win::allowManyOpenFiles();
+    rlimit now{};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    lowered.reset();
+    const rlim_t expected = previous.rlim_max == RLIM_INFINITY ? 65536 : std::min<rlim_t>(previous.rlim_max, 65536);
+    EXPECT_EQ(now.rlim_cur, expected);
+    EXPECT_EQ(now.rlim_max, previous.rlim_max);
+    EXPECT_EQ(allowed, static_cast<std::size_t>(expected));
 }
 
 TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)

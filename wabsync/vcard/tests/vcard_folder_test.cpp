@@ -264,6 +264,43 @@ TEST_F(VCardFolderTest, ABatchLeavesEveryCardWholeUnderItsNameAndNothingElse)
     EXPECT_EQ(reread.findByPersonId(2)->text(PropTag::PR_SURNAME), "Schmidt");
 }
 
+// A run of more cards than a batch holds hands each full batch to the background and writes
+// on: a card rewritten or removed after its batch was handed over ends as the run left it, and
+// putInPlace() returns with every card written so far under its name.
+TEST_F(VCardFolderTest, CardsOfSeveralFullBatchesEndAsTheRunLeftThem)
+{
+    const std::uint32_t count = 2 * VCardFolder::kBatchFiles + 100;
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    book.beginBatch();
+    std::vector<Entry> made;
+    for (std::uint32_t id = 1; id <= count; ++id) {
+        made.push_back(person(id, "Name " + std::to_string(id), "Vorname", ""));
+        ASSERT_TRUE(book.create(made.back(), &error)) << error;
+        if (id == VCardFolder::kBatchFiles + 1) {  // the first thousand are handed over
+            made[4].setText(PropTag::PR_GIVEN_NAME, "Changed");
+            ASSERT_TRUE(book.update(made[4], &error)) << error;
+            ASSERT_TRUE(book.remove(made[6].entryId, &error)) << error;
+        }
+    }
+    ASSERT_TRUE(book.putInPlace(&error)) << error;
+    std::size_t shown = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        shown += entry.path().filename().string().starts_with("entry-");
+    EXPECT_EQ(shown, count - 1) << "every card but the removed one, once putInPlace() returned";
+    ASSERT_TRUE(book.flush(&error)) << error;
+
+    VCardFolder reread(folder);
+    ASSERT_TRUE(reread.load(&error)) << error;
+    EXPECT_EQ(reread.entries().size(), std::size_t{count}) << "the foreign entry and every card but the removed one";
+    EXPECT_EQ(reread.findByEntryId(made[6].entryId), nullptr);
+    ASSERT_NE(reread.findByEntryId(made[4].entryId), nullptr);
+    EXPECT_EQ(reread.findByEntryId(made[4].entryId)->text(PropTag::PR_GIVEN_NAME), "Changed");
+    ASSERT_NE(reread.findByPersonId(count), nullptr);
+    EXPECT_EQ(reread.findByPersonId(count)->text(PropTag::PR_SURNAME), "Name " + std::to_string(count));
+}
+
 TEST_F(VCardFolderTest, TemporaryFilesOfAnEndedRunGoWhenTheBookIsRead)
 {
     // Runs ended before they put their files in place left temporary files beside the cards.
