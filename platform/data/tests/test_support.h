@@ -1,10 +1,11 @@
-// Fixtures shared by the data layer's tests: a temporary folder removed afterwards, and a
-// database file made in it with a given schema through the raw SQLite API.
+// Fixtures shared by the data layer's tests: a temporary folder removed afterwards, a database
+// file made in it with a given schema through the raw SQLite API, and a connection to it.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include "platform/data/wtransaction.h"
 #include "tests/support/temp_dir.h"
 
 #include <cstdlib>
@@ -45,3 +46,18 @@ inline std::string rawScalar(const std::string& file, const std::string& sql) {
     sqlite3_close(db);
     return result;
 }
+
+// A test on a database file of its folder made from a schema, with a connection to it.
+class ConnectedDatabaseTest : public ::testing::Test {
+protected:
+    void connectTo(const std::string& name, const char* schema) {
+        file_ = dir_.file(name);
+        makeDatabase(file_, schema);
+        connection_.SetDatabaseFile(file_);
+        ASSERT_TRUE(connection_.Connect());
+    }
+
+    TempDir dir_;
+    std::string file_;
+    WTransaction connection_;
+};

@@ -29,16 +29,13 @@ const std::vector<std::string> kStored = {"Zoë",   "Ärzte",   "Weiss",  "Zahn"
 const std::vector<std::string> kExpected = {"Ångström", "Ärzte", "Éclair", "Eder",  "Mueller", "Muller",
                                             "Müller",   "Özkan", "Weiss",  "Weiß",  "Zahn",    "Zoë"};
 
-class TextCollation : public ::testing::Test {
+class TextCollation : public ConnectedDatabaseTest {
 protected:
     void SetUp() override {
-        file_ = dir_.file("names.db");
         std::string schema = "create table names (id integer primary key, name text collate nocase);";
         for (const std::string& name : kStored)
             schema += "insert into names (name) values ('" + name + "');";
-        makeDatabase(file_, schema.c_str());
-        connection_.SetDatabaseFile(file_);
-        ASSERT_TRUE(connection_.Connect());
+        connectTo("names.db", schema.c_str());
     }
     void TearDown() override { data::SetTextCollationLanguage(kGerman); }
 
@@ -50,10 +47,6 @@ protected:
             out.push_back(query.GetString(1));
         return out;
     }
-
-    TempDir dir_;
-    std::string file_;
-    WTransaction connection_;
 };
 
 TEST_F(TextCollation, OrderByLocaleSortsNamesAsAReaderOfTheLanguageExpects) {

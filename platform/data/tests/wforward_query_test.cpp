@@ -18,18 +18,9 @@ constexpr const char* kSchema =
     "insert into person values (2, NULL, NULL, NULL);"
     "insert into person values (3, 'Müller', 80, 'x');";
 
-class WForwardQueryTest : public ::testing::Test {
+class WForwardQueryTest : public ConnectedDatabaseTest {
 protected:
-    void SetUp() override {
-        file_ = dir_.file("address.db");
-        makeDatabase(file_, kSchema);
-        connection_.SetDatabaseFile(file_);
-        ASSERT_TRUE(connection_.Connect());
-    }
-
-    TempDir dir_;
-    std::string file_;
-    WTransaction connection_;
+    void SetUp() override { connectTo("address.db", kSchema); }
 };
 
 TEST_F(WForwardQueryTest, ReadsEveryRowWithTheValuesAHeldResultHas) {

@@ -17,18 +17,9 @@ constexpr const char* kSchema =
     "insert into person values (2, 'Müller', NULL, '1980-12-24', NULL, NULL);"
     "insert into person values (3, 'O''Brien', 'Sean', NULL, 7, 80);";
 
-class WQueryTest : public ::testing::Test {
+class WQueryTest : public ConnectedDatabaseTest {
 protected:
-    void SetUp() override {
-        file_ = dir_.file("address.db");
-        makeDatabase(file_, kSchema);
-        connection_.SetDatabaseFile(file_);
-        ASSERT_TRUE(connection_.Connect());
-    }
-
-    TempDir dir_;
-    std::string file_;
-    WTransaction connection_;
+    void SetUp() override { connectTo("address.db", kSchema); }
 };
 
 TEST_F(WQueryTest, EmptyResultStandsBeforeFirstAndAfterLastAtOnce) {

@@ -2,7 +2,6 @@
 // older address database.
 #include "records/address/core/birthday_index.h"
 
-
 #include <algorithm>
 #include <cstdio>
 
