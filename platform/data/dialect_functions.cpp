@@ -1,5 +1,5 @@
-// The functions of the original engine that the programs' statements call, registered on a
-// SQLite connection: like() with the original meaning, now(), today(), day(), month(), year(),
+// The functions of the SQL dialect that the programs' statements call, registered on a
+// SQLite connection: like() with the dialect's meaning, now(), today(), day(), month(), year(),
 // repeat() and the aggregate list(); beside them the language order of texts (LOCALE). SQLite's own date(), length(), count() and max() already
 // behave as the statements expect on the stored texts, so they are not replaced.
 #include "platform/data/dialect.h"

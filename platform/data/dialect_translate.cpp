@@ -1,5 +1,5 @@
-// Statement translation: the string-literal escapes and the owner prefix of the original
-// engine's dialect become standard SQL that SQLite prepares. Only those two things change;
+// Statement translation: the string-literal escapes and the owner prefix of the programs'
+// SQL dialect become standard SQL that SQLite prepares. Only those two things change;
 // the statement text the callers log and journal stays as they wrote it.
 #include "platform/data/dialect.h"
 
@@ -47,7 +47,7 @@ bool isValidUtf8(std::string_view bytes) {
 }
 
 // Appends bytes written as escapes to a literal. A run that is valid UTF-8 is kept as it is;
-// otherwise each byte is read as the code-page character it stood for in the original files.
+// otherwise each byte is read as the code-page character it stood for in code-page files.
 void appendEscapedBytes(std::string& out, const std::string& bytes) {
     if (isValidUtf8(bytes)) {
         out += bytes;

@@ -65,7 +65,7 @@ bool createDirectories(const std::string& path, int* error = nullptr);
 // own name; missing folders of the target are created. The copy keeps the source's mode less
 // any access of others.
 bool copyFile(const std::string& source, const std::string& target, int* error = nullptr);
-// The copy above with the original's contract: false when either path is empty.
+// The copy above for callers that only ask whether it worked: false when either path is empty.
 bool CopyFiles(const std::string& source, const std::string& target);
 
 // The whole content of a file; nothing when it cannot be opened or read.
@@ -97,7 +97,7 @@ std::size_t removeLeftTemporaries(const std::string& directory);
 // ~/.local/share/Trash) with its ".trashinfo" record, so a file manager can restore it. Fails
 // cleanly (nothing moved, no record left) when the trash is on another file system.
 bool moveToTrash(const std::string& path, int* error = nullptr);
-// The same with the original's contract: false for an empty path.
+// The same for callers that only ask whether it worked: false for an empty path.
 bool RecycleFiles(const std::string& path);
 
 // Last-write time: nanoseconds since the epoch, and as a local date number with its fraction

@@ -12,7 +12,7 @@
 
 namespace win {
 
-// A broken-down date and time, laid out like the original record. dayOfWeek counts from
+// A broken-down date and time, laid out like the system's date-time record. dayOfWeek counts from
 // Sunday = 0; dayOfYear from 1 January = 1. Both are filled by the conversions and ignored by
 // every function that reads a SystemTime.
 struct SystemTime {

@@ -1,4 +1,4 @@
-// The dialect adapter: statement translation, LIKE with the original meaning, the case fold
+// The dialect adapter: statement translation, LIKE with the dialect's meaning, the case fold
 // and the registered functions, on a raw SQLite connection as tools use it.
 #include "platform/data/dialect.h"
 #include "platform/win/clock.h"
