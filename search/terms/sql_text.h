@@ -9,7 +9,7 @@
 
 namespace search {
 
-// Buffer sizes the callers of the original rules passed; the output stops once it reaches the
+// Buffer sizes the callers of these rules pass; the output stops once it reaches the
 // size less 4 characters, so a long value is cut (never in the middle of an escape or a
 // character).
 inline constexpr std::size_t kSqlValueBuffer = 32000;
