@@ -103,6 +103,14 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
              QMessageBox::Critical},
             {"msgbox_question", [&] { HMessageBox::Ask(nullptr, MB_YESNO, caption, GetUiText("wabsync_query_deleteall")); },
              QMessageBox::Question},
+            {"msgbox_mailfile_refused",
+             [&] {
+                 HMessageBox::Message(nullptr, GetUiText("emaildownload_caption"),
+                                      win::formatMessage(GetUiText("emaildownload_filenotread"),
+                                                         {"/home/anna/Downloads/Angebot März.eml",
+                                                          win::formatMessage(GetUiText("file_toolarge"), {100})}));
+             },
+             QMessageBox::Information},
         };
         // A progress window runs, as while an import or export ends.
         HMessageBox::SetSystemModal(true);
