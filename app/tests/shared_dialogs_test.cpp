@@ -111,6 +111,14 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
                                                           win::formatMessage(GetUiText("file_toolarge"), {100})}));
              },
              QMessageBox::Information},
+            {"msgbox_csvfile_refused",
+             [&] {
+                 HMessageBox::Message(nullptr, caption,
+                                      GetUiText("import_csvopenerror") + "\r\n/home/anna/Adressen/Kunden 2026.csv\r\n\r\n" +
+                                          GetUiText("file_notafile"),
+                                      MB_ICONERROR);
+             },
+             QMessageBox::Critical},
         };
         // A progress window runs, as while an import or export ends.
         HMessageBox::SetSystemModal(true);
