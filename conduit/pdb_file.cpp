@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/win/file_read.h"
 #include "platform/win/files.h"
 
 namespace conduit {
@@ -186,12 +187,12 @@ bool serializePdb(const PdbDatabase& db, std::string& bytes, std::string& error)
 }
 
 bool loadPdbFile(const std::string& path, PdbDatabase& out, std::string& error) {
-    std::optional<std::string> bytes = win::readWholeFile(path);
-    if (!bytes) {
-        error = path + ": cannot be read";
+    const win::FileRead file = win::readRegularFile(path);
+    if (!file.ok()) {
+        error = path + ": " + win::readProblemText(file);
         return false;
     }
-    if (!parsePdb(*bytes, out, error)) {
+    if (!parsePdb(file.content, out, error)) {
         error = path + ": " + error;
         return false;
     }

@@ -21,6 +21,7 @@
 #include "platform/secret/password_hash.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
+#include "tests/support/named_pipe.h"
 
 #include <sys/stat.h>
 
@@ -154,6 +155,40 @@ TEST_F(MailDropTest, AnOldDatabaseImportsNothing)
     EXPECT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::ImportEmlFiles)));
     EXPECT_TRUE(subjects().empty());
     EXPECT_EQ(boxTexts(), std::vector<std::string>(2, GetUiText("emailarchive_needdbver7")));
+}
+
+// A mail file that cannot be imported is named with why: missing, a folder, a named pipe (never
+// waited on), over the size limit; one that was read but holds no mail says so.
+TEST_F(MailDropTest, AMailFileThatCannotBeImportedIsNamedWithItsCause)
+{
+    createLoggedIn();
+    const std::string missing = dir_.path() + "fehlt.eml";
+    const std::string folder = dir_.path() + "ordner.eml";
+    const std::string folderMsg = dir_.path() + "ordner.msg";
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(folderMsg);
+    const testsupport::NamedPipe pipe(dir_.path() + "pipe.eml");
+    const std::string large = dir_.path() + "gross.eml";
+    testsupport::writeFile(large, "From: a@b.de\r\n\r\nText\r\n");
+    std::filesystem::resize_file(large, 100 * 1024 * 1024 + 1);  // sparse: no disk space taken
+    const std::string noHeader = dir_.path() + "ohnekopf.eml";
+    testsupport::writeFile(noHeader, "Hallo,\r\nbitte anrufen.\r\n");
+
+    testsupport::NamedPipe::Watch watch(pipe);
+    ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"text/uri-list", uriList({missing, folder, pipe.path(), large,
+                                                                                  folderMsg, noHeader})}}));
+    ProcessPendingEvents();
+    EXPECT_FALSE(watch.stop()) << "the named pipe was waited on";
+    const auto notRead = [](const std::string& path, const std::string& cause) {
+        return win::formatMessage(GetUiText("emaildownload_filenotread"), {path, cause});
+    };
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{
+                              notRead(missing, GetUiText("file_missing")), notRead(folder, GetUiText("file_folder")),
+                              notRead(pipe.path(), GetUiText("file_notafile")),
+                              notRead(large, win::formatMessage(GetUiText("file_toolarge"), {100})),
+                              notRead(folderMsg, GetUiText("file_folder")),
+                              win::formatMessage(GetUiText("emaildownload_notamailfile"), {noHeader})}));
+    EXPECT_TRUE(subjects().empty());
 }
 
 TEST_F(MailDropTest, OutlookMessagesComeInThroughTheirMenuCommand)

@@ -103,6 +103,22 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
              QMessageBox::Critical},
             {"msgbox_question", [&] { HMessageBox::Ask(nullptr, MB_YESNO, caption, GetUiText("wabsync_query_deleteall")); },
              QMessageBox::Question},
+            {"msgbox_mailfile_refused",
+             [&] {
+                 HMessageBox::Message(nullptr, GetUiText("emaildownload_caption"),
+                                      win::formatMessage(GetUiText("emaildownload_filenotread"),
+                                                         {"/home/anna/Downloads/Angebot März.eml",
+                                                          win::formatMessage(GetUiText("file_toolarge"), {100})}));
+             },
+             QMessageBox::Information},
+            {"msgbox_csvfile_refused",
+             [&] {
+                 HMessageBox::Message(nullptr, caption,
+                                      GetUiText("import_csvopenerror") + "\r\n/home/anna/Adressen/Kunden 2026.csv\r\n\r\n" +
+                                          GetUiText("file_notafile"),
+                                      MB_ICONERROR);
+             },
+             QMessageBox::Critical},
         };
         // A progress window runs, as while an import or export ends.
         HMessageBox::SetSystemModal(true);

@@ -1,8 +1,9 @@
 // Reading of Windows profile files.
 #include "base/text/ini_file.h"
 
-#include <fstream>
-#include <sstream>
+#include "platform/win/files.h"
+
+#include <optional>
 
 namespace apptext {
 
@@ -50,14 +51,11 @@ std::string foldProfileName(std::string_view name)
 bool IniFile::Load(const std::string& path)
 {
     sections_.clear();
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only a regular file: a named pipe chosen as settings would hold the program.
+    const std::optional<std::string> content = win::readWholeFile(path);
+    if (!content)
         return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (in.bad())
-        return false;
-    Parse(content.str());
+    Parse(*content);
     return true;
 }
 

@@ -83,7 +83,7 @@ struct Handheld::Access {
         if (!isOpen(h, handle))
             return RUR_SYNC_FAILED;
         std::string error;
-        std::filesystem::create_directories(h->folder_);
+        win::createDirectories(h->folder_);  // private, as every folder the programs make
         if (!h->tidied_) {
             // Copies that a sync ended while saving left beside the databases.
             win::removeLeftTemporaries(h->folder_);

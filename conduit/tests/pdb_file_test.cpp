@@ -6,6 +6,7 @@
 #include "conduit/pdb_text.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/process.h"
+#include "tests/support/named_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,34 @@ TEST(PdbFileTest, ReaderProgramPrintsTheRecords)
     ASSERT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.output, "");
+}
+
+// What is not a regular file ends the reader program with its reason naming the path, never
+// with an abort, and a named pipe is not waited on.
+TEST(PdbFileTest, ReaderProgramRefusesWhatIsNotARegularFile)
+{
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir.file("some.pdb"));
+    const testsupport::NamedPipe pipe(dir.file("pipe.pdb"));
+    struct Case {
+        std::string path;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {dir.file("some.pdb"), "is a folder, not a file"},
+        {dir.file("some.pdb/"), "is a folder, not a file"},
+        {pipe.path(), "is not a regular file (a named pipe, a device or a socket)"},
+        {dir.file("missing.pdb"), "does not exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Standard error joins the collected output.
+        const win::RunResult run = win::runAndCollectOutput(
+            "/bin/sh", {"-c", "exec \"$0\" \"$1\" 2>&1", RUR_PROGRAM_DIR_BUILT "rur.pdbdump", c.path}, 60000);
+        ASSERT_TRUE(run.finished) << run.output;
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.output, "rur.pdbdump: " + c.path + ": " + c.reason + "\n");
+    }
 }
 
 // Sets a big-endian 32-bit value in file bytes.

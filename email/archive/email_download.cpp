@@ -2,6 +2,7 @@
 #include "email/archive/email_download.h"
 
 #include "base/core/contact_services.h"
+#include "base/text/file_problem_text.h"
 #include "email/mime/download_folder.h"
 #include "email/msgfile/msg_reader.h"
 #include "email/store/attachment_names.h"
@@ -12,6 +13,8 @@
 #include "platform/win/registry.h"
 
 #include <cstdlib>
+
+#include <unistd.h>
 
 namespace emailarchive {
 
@@ -87,9 +90,13 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
     return result;
 }
 
-void EmailDownload::reportUnreadableFile(const std::string& path)
+void EmailDownload::reportUnreadableFile(const std::string& path, const win::FileRead& problem)
 {
-    showMessage(text("emaildownload_caption"), win::formatMessage(text("emaildownload_notamailfile"), {path}));
+    const std::string cause = apptext::FileProblemText(problem.problem, problem.error, emailstore::kMaxMailBytes,
+                                                       [this](const std::string& tag) { return text(tag); });
+    showMessage(text("emaildownload_caption"),
+                cause.empty() ? win::formatMessage(text("emaildownload_notamailfile"), {path})
+                              : win::formatMessage(text("emaildownload_filenotread"), {path, cause}));
 }
 
 void EmailDownload::reportAttachmentsNotKept(const emailstore::Email& email)
@@ -116,7 +123,7 @@ bool EmailDownload::importMailFile(const std::string& path)
     log("EmailDownload::LoadFromFile - FileName = " + LogSafe(path), 4);
     if (!mail.LoadFromFile(path)) {
         log("EmailDownload::LoadFromFile - not an e-mail, not imported: " + LogSafe(path), 2);
-        reportUnreadableFile(path);
+        reportUnreadableFile(path, mail.FileProblem());
         return false;
     }
     std::string error;
@@ -126,11 +133,16 @@ bool EmailDownload::importMailFile(const std::string& path)
 bool EmailDownload::importMsgFile(const std::string& path)
 {
     const apptext::LogSink sink = [this](std::string_view t, int l) { log(std::string(t), l); };
+    // Only a regular file goes to the message reader; anything else is refused with its kind.
+    win::FileRead refused;
+    if (const int fd = win::openRegularFile(path, &refused.problem, &refused.error); fd >= 0)
+        ::close(fd);
     emailmsg::MsgMessage message;
-    const emailmsg::MsgReadResult result = emailmsg::ReadMsgFile(path, message, sink);
+    const emailmsg::MsgReadResult result =
+        refused.ok() ? emailmsg::ReadMsgFile(path, message, sink) : emailmsg::MsgReadResult::CannotOpen;
     if (result == emailmsg::MsgReadResult::CannotOpen) {
         log("EmailDownload::LoadFromFile - failed to open file: " + LogSafe(path), 2);
-        reportUnreadableFile(path);
+        reportUnreadableFile(path, refused);
         return false;
     }
     bool saved = false;

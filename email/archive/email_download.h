@@ -155,8 +155,9 @@ private:
     // The box on the GUI thread; from another thread posted to the main window.
     void showMessage(const std::string& caption, const std::string& message) const;
     void reportSaveFailure(const emailstore::Email& email, const std::string& errorText, const char* where);
-    // The box of a file that was not imported because it cannot be read as a mail.
-    void reportUnreadableFile(const std::string& path);
+    // The box of a file that was not imported: why it could not be read (missing, a folder, too
+    // large, ...), or, when it was read, that it cannot be read as a mail.
+    void reportUnreadableFile(const std::string& path, const win::FileRead& problem);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
 

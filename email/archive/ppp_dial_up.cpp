@@ -2,7 +2,6 @@
 #include "email/archive/ppp_dial_up.h"
 
 #include "platform/net/cancel_token.h"
-#include "platform/win/process.h"
 
 #include <algorithm>
 #include <chrono>
@@ -117,12 +116,12 @@ bool PppDialUp::Dial(const std::string& entry, const std::string& user, const st
         if (!drained)
             drained = pppd.readOutput(output, kPollMs);
         if (cancel && cancel->Cancelled()) {
-            pppd.terminate(1);
+            endDial(pppd);
             error = "The dial was cancelled";
             return false;
         }
         if (clock_.Now() >= deadline) {
-            pppd.terminate(1);
+            endDial(pppd);
             error = "pppd did not end within " + std::to_string(paths_.dialTimeoutMs / 1000) + " seconds";
             return false;
         }
@@ -139,6 +138,19 @@ bool PppDialUp::Dial(const std::string& entry, const std::string& user, const st
     }
     dialled_ = entry;
     return true;
+}
+
+void PppDialUp::endDial(win::Process& pppd)
+{
+    const auto deadline = clock_.Now() + std::chrono::milliseconds(paths_.endTimeoutMs);
+    if (!pppd.askToEnd())
+        return;
+    while (!pppd.wait(kPollMs)) {
+        if (clock_.Now() >= deadline) {
+            pppd.terminate(1);
+            return;
+        }
+    }
 }
 
 bool PppDialUp::HangUp(std::string& error)

@@ -263,49 +263,24 @@ std::string CPop3Message::GetReplyAddress() const
 bool CPop3Message::LoadFromFile(const std::string& path, const apptext::LogSink& log)
 {
     text_.clear();
+    fileProblem_ = {};
     if (path.empty()) {
         apptext::writeLog(log, "CPop3Message::LoadFromFile - file name missing", 2);
+        fileProblem_.problem = win::ReadProblem::Missing;
         return false;
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        apptext::writeLog(log, "CPop3Message::LoadFromFile - failed to open file: " + path +
-                                   ", message from system: " + std::strerror(errno), 2);
+    win::FileRead file = win::readRegularFile(path, emailstore::kMaxMailBytes);
+    if (!file.ok()) {
+        apptext::writeLog(log, "CPop3Message::LoadFromFile - the file " + win::readProblemText(file) + ": " + path, 2);
+        fileProblem_.problem = file.problem;
+        fileProblem_.error = file.error;
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        apptext::writeLog(log, "CPop3Message::LoadFromFile - failed to read file-size: " + path +
-                                   ", message from system: " + std::strerror(errno ? errno : EINVAL), 2);
-        ::close(fd);
-        return false;
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > emailstore::kMaxMailBytes) {
-        apptext::writeLog(log, "CPop3Message::LoadFromFile - file too large: " + path, 2);
-        ::close(fd);
-        return false;
-    }
-    if (info.st_size == 0) {
+    if (file.content.empty()) {
         apptext::writeLog(log, "CPop3Message::LoadFromFile - file empty: " + path, 2);
-        ::close(fd);
         return false;
     }
-    std::string text(static_cast<std::size_t>(info.st_size), '\0');
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            apptext::writeLog(log, "CPop3Message::LoadFromFile - failed to read file: " + path +
-                                       ", message from system: " + std::strerror(n < 0 ? errno : EIO), 2);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    text_ = std::move(text);
+    text_ = std::move(file.content);
     return true;
 }
 
@@ -337,8 +312,11 @@ void HPOP3::reset()
 bool HPOP3::LoadFromFile(const std::string& path)
 {
     reset();
-    if (!message_.LoadFromFile(path, log_))
+    fileProblem_ = {};
+    if (!message_.LoadFromFile(path, log_)) {
+        fileProblem_ = message_.FileProblem();
         return false;
+    }
     return ParseMessage();
 }
 

@@ -5,6 +5,7 @@
 
 #include "base/text/log_sink.h"
 #include "email/mime/download_folder.h"
+#include "platform/win/file_read.h"
 
 #include <set>
 #include <string>
@@ -22,11 +23,15 @@ public:
     std::string GetReplyAddress() const;
     // Reads the whole file (at most the size limit); false with a level-2 line when it cannot.
     bool LoadFromFile(const std::string& path, const apptext::LogSink& log);
+    // Why the last LoadFromFile could not read the file (problem None when it could, also for
+    // an empty file); no content.
+    const win::FileRead& FileProblem() const { return fileProblem_; }
     void SetText(std::string text) { text_ = std::move(text); }
     const std::string& Text() const { return text_; }
 
 private:
     std::string text_;
+    win::FileRead fileProblem_;
 };
 
 class HPOP3 {
@@ -42,6 +47,9 @@ public:
     void SetUserName(const std::string& name) { userName_ = name; }
 
     bool LoadFromFile(const std::string& path);
+    // Why the last LoadFromFile could not read its file; problem None when the file was read (a
+    // failure then lies in its content).
+    const win::FileRead& FileProblem() const { return fileProblem_; }
     // Takes the raw mail text (a retrieved mail) and decodes it.
     bool LoadFromText(std::string text);
     // Decodes the current mail; false when it holds nothing that could be decoded.
@@ -81,6 +89,7 @@ private:
     std::string downloadFolder_;
     PrivateFolder folder_;
     CPop3Message message_;
+    win::FileRead fileProblem_;
     std::string plain_, html_;
     std::string embeddedHeader_;
     std::size_t embeddedHeaderEnd_ = 0;

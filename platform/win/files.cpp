@@ -2,6 +2,7 @@
 // matcher, temp-file-and-rename for every whole-file write, and the freedesktop.org home trash.
 #include "platform/win/files.h"
 #include "platform/win/file_batch.h"
+#include "platform/win/file_read.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +11,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -490,13 +489,10 @@ bool CopyFiles(const std::string& source, const std::string& target)
 
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    FileRead read = readRegularFile(path);
+    if (!read.ok())
         return std::nullopt;
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return std::nullopt;
-    return content;
+    return std::move(read.content);
 }
 
 namespace {
@@ -763,6 +759,22 @@ bool AtomicFileBatch::putInPlace(bool flushFolders, int* error)
         unflushedFolders_.clear();
     }
     return reportFailure(placed.failure, error);
+}
+
+std::string createTemporaryFileBeside(const std::string& target, int* error)
+{
+    std::string tempPath;
+    const int fd = createTempBeside(target, tempPath);
+    if (fd < 0 || ::fchmod(fd, newFileMode(parentDirectory(target))) != 0) {
+        setError(error, errno);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(tempPath.c_str());
+        }
+        return {};
+    }
+    ::close(fd);
+    return tempPath;
 }
 
 std::optional<long> temporaryFileProcess(std::string_view name)

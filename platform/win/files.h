@@ -68,7 +68,8 @@ bool copyFile(const std::string& source, const std::string& target, int* error =
 // The copy above for callers that only ask whether it worked: false when either path is empty.
 bool CopyFiles(const std::string& source, const std::string& target);
 
-// The whole content of a file; nothing when it cannot be opened or read.
+// The whole content of a regular file; nothing when it is none (file_read.h tells why) or cannot
+// be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
@@ -80,6 +81,11 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
 // AtomicFileBatch of file_batch.h) lies beside its target as ".<name>.<pid>-<n>.tmp", <pid> being
 // the writing process. A process killed before its rename leaves it behind; each writer removes
 // the ones of its earlier runs once a run with the calls below.
+
+// A new, empty temporary file named so beside the target, with the mode of a new file of its
+// folder, for a writer that fills it by name and renames it over the target itself; its path,
+// or empty with the errno value in *error.
+std::string createTemporaryFileBeside(const std::string& target, int* error = nullptr);
 
 // The process id that the name of such a temporary file carries; nothing for any other name.
 std::optional<long> temporaryFileProcess(std::string_view name);

@@ -159,6 +159,16 @@ struct Process::Impl {
         return reap(false);
     }
 
+    // Sends the signal to the child; false when it had ended.
+    bool signal(int number)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (reap(false))
+            return false;
+        // Not yet reaped, so the pid still names our child even if it has just ended.
+        return ::kill(pid, number) == 0;
+    }
+
     bool start(const std::string& program, const std::vector<std::string>& args,
                const StartOptions& options, bool detached, std::string* error);
 };
@@ -307,18 +317,18 @@ bool Process::terminate(int exitCode)
     if (!impl_)
         return false;
     Impl& p = *impl_;
-    {
-        std::lock_guard<std::mutex> guard(p.lock);
-        if (p.reap(false))
-            return false;
-        // Not yet reaped, so the pid still names our child even if it has just ended.
-        ::kill(p.pid, SIGKILL);
-    }
+    if (!p.signal(SIGKILL) && p.ended())
+        return false;
     wait(kInfinite);
     std::lock_guard<std::mutex> guard(p.lock);
     if (p.endSignal == SIGKILL)
         p.code = exitCode & 0xFF;
     return true;
+}
+
+bool Process::askToEnd()
+{
+    return impl_ && impl_->signal(SIGTERM);
 }
 
 bool Process::readOutput(std::string& into, std::uint32_t timeoutMs)

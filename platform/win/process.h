@@ -51,6 +51,10 @@ public:
     // and waits for it; its exit code then reads `exitCode` (8 bits). False when it had ended.
     bool terminate(int exitCode);
 
+    // Asks the child to end (SIGTERM, as the kill command does), so it can finish its work
+    // first; does not wait. False when it had ended.
+    bool askToEnd();
+
     // Reads the captured standard output into `into` until the child closes it or ends, or for at
     // most `timeoutMs`. True when all of it was read (at once when output is not captured).
     bool readOutput(std::string& into, std::uint32_t timeoutMs);

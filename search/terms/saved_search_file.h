@@ -3,16 +3,21 @@
 // written atomically, so a failed save never leaves a half-written file.
 #pragma once
 
+#include "platform/win/file_read.h"
+
 #include <string>
 #include <string_view>
 
 namespace search {
 
+// Only a regular file is read: a folder or a named pipe under the name is refused (OpenFailed)
+// with its kind in `problem`, and never waited on.
 struct SavedSearchRead {
     enum Status { Ok, OpenFailed, ReadFailed, TooLarge };
     Status status = Ok;
     std::string data;  // the bytes of the file (status Ok)
     int error = 0;     // errno of a failed open or read
+    win::ReadProblem problem = win::ReadProblem::None;
 };
 
 SavedSearchRead ReadSavedSearchFile(const std::string& path);

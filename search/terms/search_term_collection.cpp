@@ -1,6 +1,7 @@
 // The term collection: its condition, its list lines and its saved-search files.
 #include "search/terms/search_term_collection.h"
 
+#include "base/text/file_problem_text.h"
 #include "platform/win/syserror.h"
 #include "search/terms/saved_search_file.h"
 #include "search/terms/search_term_checkbox.h"
@@ -209,7 +210,15 @@ bool SearchTermCollection::Load(const std::string& path)
     const std::string caption = GetUiText(search::kTagSavedSearchCaption);
     const search::SavedSearchRead file = search::ReadSavedSearchFile(path);
     switch (file.status) {
-    case search::SavedSearchRead::OpenFailed: ReportFileError("Load - file open failed ", file.error); return false;
+    case search::SavedSearchRead::OpenFailed:
+        if (file.problem == win::ReadProblem::Folder || file.problem == win::ReadProblem::NotAFile) {
+            WriteLog("SearchTermCollection::Load - the file " + win::readProblemText(file.problem) + ": " + path, 1);
+            ShowMessage(caption, GetUiText(search::kTagFileError) + "\r\n" + path + "\r\n\r\n" +
+                                     apptext::FileProblemText(file.problem, 0, 0, GetUiText));
+            return false;
+        }
+        ReportFileError("Load - file open failed ", file.error);
+        return false;
     case search::SavedSearchRead::ReadFailed: ReportFileError("Load - file read failed ", file.error); return false;
     case search::SavedSearchRead::TooLarge:
         WriteLog("SearchTermCollection::Load - file too large", 2);

@@ -4,6 +4,7 @@
 #include "tools/csvimport/import_csv.h"
 
 #include "base/core/contact_services.h"
+#include "base/text/file_problem_text.h"
 #include "base/text/list_separator.h"
 #include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
@@ -122,6 +123,14 @@ void ImportCSV::Tell(const std::string& text, unsigned icon)
     HMessageBox::Message(this, GetUiText("contact_caption"), text, icon);
 }
 
+void ImportCSV::TellOpenError(const std::string& path, const win::FileRead& problem)
+{
+    services_.WriteDebugLog("ImportCSV - the CSV file " + win::readProblemText(problem) + ": " + path, kLevelWarning);
+    Tell(GetUiText("import_csvopenerror") + "\r\n" + path + "\r\n\r\n" +
+             apptext::FileProblemText(problem.problem, problem.error, win::kNoSizeLimit, GetUiText),
+         MB_ICONERROR);
+}
+
 void ImportCSV::SetListSeparator(const std::string& separator)
 {
     separator_ = separator;
@@ -154,7 +163,7 @@ bool ImportCSV::ParseCSV(const std::string& path)
         return false;
     const csvimport::HeaderRead header = csvimport::ReadHeader(path, separator_);
     if (header.status == csvimport::HeaderRead::Status::OpenError) {
-        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
+        TellOpenError(path, header.fileProblem);
         return false;
     }
     if (header.status != csvimport::HeaderRead::Status::Ok) {

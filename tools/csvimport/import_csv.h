@@ -6,6 +6,7 @@
 
 #include "platform/forms/wform.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/win/file_read.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/import_dialog_hooks.h"
 
@@ -86,6 +87,8 @@ private:
     // A message box over the dialog with the program's caption.
     // A message over the dialog; the icon tells its kind (information, warning or error).
     void Tell(const std::string& text, unsigned icon = MB_ICONINFORMATION);
+    // The box of a CSV file that cannot be opened, naming it and why.
+    void TellOpenError(const std::string& path, const win::FileRead& problem);
     void SetListSeparator(const std::string& separator);
     // The restart hint when the run added lookup values, unless the program restarts or closes.
     void RestartHint();

@@ -11,8 +11,9 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
+
+#include <unistd.h>
 
 namespace {
 
@@ -70,10 +71,14 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
         Tell(GetUiText("import_noassign"));
         return false;
     }
-    if (!std::ifstream(path, std::ios::binary)) {
-        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
+    // Only a regular file is opened; a named pipe would hold the dialog for good.
+    win::FileRead refused;
+    const int fd = win::openRegularFile(path, &refused.problem, &refused.error);
+    if (fd < 0) {
+        TellOpenError(path, refused);
         return false;
     }
+    ::close(fd);
     // Without these five fields duplicates are not fully recognised; the user decides.
     constexpr const char* kMinimum[] = {"companyname", "surname", "firstname", "street", "city"};
     const bool minimum = std::all_of(std::begin(kMinimum), std::end(kMinimum),
@@ -99,7 +104,7 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     using Status = csvimport::ImportResult::Status;
     switch (result.status) {
     case Status::OpenError:
-        Tell(GetUiText("import_csvopenerror"), MB_ICONERROR);
+        TellOpenError(path, result.fileProblem);
         return false;
     case Status::NoCreateRight:
     case Status::NoLogin:

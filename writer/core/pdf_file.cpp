@@ -1,7 +1,6 @@
 // The PDF file of a report and the HTML pieces on its pages.
 #include "writer/core/pdf_file.h"
 
-#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -18,21 +17,20 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace writer {
 
 bool WritePdfFile(const std::string& path, const Margins& margins, std::string& reason,
                   const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw)
 {
-    const std::string folder = win::parentDirectory(path);
-    const std::string name = path.substr(path.find_last_of('/') + 1);
-    const std::string temporary = folder + "/." + name + "." + std::to_string(::getpid()) + ".tmp";
+    // A run that was ended before its rename (the print's Cancel ends it so) left its part.
+    win::removeLeftTemporaries(win::parentDirectory(path));
     // The PDF writer would create the file readable by everyone; made first, with the mode of
     // a file of this folder, it keeps that mode when the writer opens it.
     int code = 0;
-    if (!win::createPrivateFile(temporary, &code)) {
-        reason = "the PDF file " + temporary + " could not be written: " + std::strerror(code);
+    const std::string temporary = win::createTemporaryFileBeside(path, &code);
+    if (temporary.empty()) {
+        reason = "the PDF file " + path + " could not be written: " + std::strerror(code);
         return false;
     }
     bool drawn = false;

@@ -1,6 +1,8 @@
 // Writing a report's PDF file: A4 pages drawn by the caller onto a QPdfWriter, into a
 // temporary file beside the target that is renamed into place only when the whole file was
-// written; and the laying out of HTML pieces on such pages. Needs a QGuiApplication.
+// written (named as every whole-file write names its own, platform/win/files.h, so the part of
+// a run ended before its rename is removed by the next run); and the laying out of HTML pieces
+// on such pages. Needs a QGuiApplication.
 #pragma once
 
 #include <QRectF>

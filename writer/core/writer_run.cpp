@@ -2,7 +2,7 @@
 #include "writer/core/writer_run.h"
 
 #include "base/text/list_separator.h"
-#include "platform/win/files.h"
+#include "platform/win/file_read.h"
 #include "platform/win/registry.h"
 #include "writer/core/letter_pdf.h"
 #include "writer/core/list_pdf.h"
@@ -107,18 +107,22 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         reason = "the report or the print-data file is not named";
         return 1;
     }
-    const auto html = win::readWholeFile(templatePath);
-    if (!html || html->empty()) {
-        reason = "the document template " + templatePath + " cannot be read or is empty";
+    const win::FileRead html = win::readRegularFile(templatePath);
+    if (!html.ok()) {
+        reason = "the document template " + templatePath + " " + win::readProblemText(html);
         return 1;
     }
-    const auto text = win::readWholeFile(dataPath);
-    if (!text) {
-        reason = "the print data " + dataPath + " cannot be read";
+    if (html.content.empty()) {
+        reason = "the document template " + templatePath + " is empty";
+        return 1;
+    }
+    const win::FileRead text = win::readRegularFile(dataPath);
+    if (!text.ok()) {
+        reason = "the print data " + dataPath + " " + win::readProblemText(text);
         return 1;
     }
     PrintData data;
-    if (!ParsePrintData(*text, apptext::GetListSeparator(), data, reason)) {
+    if (!ParsePrintData(text.content, apptext::GetListSeparator(), data, reason)) {
         reason = dataPath + ": " + reason;
         return 1;
     }
@@ -131,7 +135,7 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         if (record % step == 0 || record == data.records.size())
             handOver.write("crptRecordNum", std::to_string(record));
     };
-    if (!WriteReport(templatePath, *html, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); },
+    if (!WriteReport(templatePath, html.content, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); },
                      reason))
         return 1;
     handOver.write("crptProgress", "3");

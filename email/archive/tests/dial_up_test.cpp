@@ -13,7 +13,15 @@
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "email/store/tests/email_store_fixture.h"
 
+#include "platform/win/tests/manual_clock.h"
+
+#include <chrono>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using emailtest::EmailStoreTest;
 using emailtest::ScriptedDialUp;
@@ -37,6 +45,14 @@ public:
         program("pppd", "printf '%s\\n' \"$@\" > \"$here/pppd.args\"\ncat > \"$here/pppd.stdin\"\n"
                         "if [ \"$2\" = besetzt ]; then echo 'Serial connection established.'; "
                         "echo 'Connect script failed'; exit 8; fi\n"
+                        // Peers that never connect: each tells the test on the pipe "events" that it
+                        // is ready and each signal it gets; "langsam" ends on SIGTERM, "stur" stays.
+                        "if [ \"$2\" = langsam ] || [ \"$2\" = stur ]; then exec 3> \"$here/events\"\n"
+                        "  if [ \"$2\" = langsam ]; then trap 'echo TERM >> \"$here/pppd.signals\"; echo TERM >&3; exit 5' TERM\n"
+                        "  else trap 'echo TERM >> \"$here/pppd.signals\"; echo TERM >&3' TERM; fi\n"
+                        "  echo ready >&3\n"
+                        "  while :; do sleep 1 & wait $!; done\n"
+                        "fi\n"
                         "mkdir -p \"$here/net/ppp0\" && echo 0x1091 > \"$here/net/ppp0/flags\"\n"
                         "echo 'local  IP address 10.64.64.64'\n");
         program("poff", "printf '%s\\n' \"$@\" > \"$here/poff.args\"\n"
@@ -134,6 +150,84 @@ TEST_F(DialUpTest, APppDialFailsWithPppdsWordsAndANameOutsideThePhoneBookIsNotDi
         EXPECT_FALSE(ras.SetConnected(true)) << name;
         EXPECT_NE(ras.ErrorText().find("No dial-up entry"), std::string::npos) << ras.ErrorText();
         EXPECT_FALSE(machine.exists("pppd.args")) << name << " reached pppd";
+    }
+}
+
+// The lines the stand-in pppd writes on its pipe, one at a time. The wait is bounded only against
+// a hang; an empty line means the writer went away without one.
+class EventPipe {
+public:
+    explicit EventPipe(const std::string& path)
+    {
+        ::mkfifo(path.c_str(), 0600);
+        fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~EventPipe() { ::close(fd_); }
+    std::string next()
+    {
+        const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (buffer_.find('\n') == std::string::npos && std::chrono::steady_clock::now() < bound) {
+            pollfd wait{fd_, POLLIN, 0};
+            ::poll(&wait, 1, 1000);
+            char bytes[64];
+            const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+            if (n > 0)
+                buffer_.append(bytes, static_cast<std::size_t>(n));
+            else if (n == 0 && (wait.revents & POLLHUP) != 0)
+                break;
+        }
+        const std::size_t end = buffer_.find('\n');
+        if (end == std::string::npos)
+            return {};
+        std::string line = buffer_.substr(0, end);
+        buffer_.erase(0, end + 1);
+        return line;
+    }
+
+private:
+    int fd_ = -1;
+    std::string buffer_;
+};
+
+// A dial that is cancelled or takes too long is ended as poff ends pppd: SIGTERM, so pppd can
+// hang up and remove its lock file; only a pppd that stays after the end time-out is killed.
+TEST_F(DialUpTest, AnEndedDialAsksPppdToEndAndForcesItOnlyWhenItStays)
+{
+    struct Case {
+        const char* peer;
+        bool cancelled;  // else the dial time-out runs out
+        bool stays;
+    };
+    const std::vector<Case> cases = {
+        {"langsam", true, false}, {"stur", true, true}, {"langsam", false, false}, {"stur", false, true}};
+    int run = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.peer) + (c.cancelled ? " cancelled" : " timed out"));
+        StandInPpp machine(dir_.sub("ppp" + std::to_string(++run)));
+        machine.make(std::string("peers/") + c.peer);
+        emailarchive::PppPaths paths = machine.paths();
+        paths.dialTimeoutMs = 60000;
+        paths.endTimeoutMs = 10000;
+        wintest::ManualClock clock;
+        emailarchive::PppDialUp ppp(paths, clock);
+        net::CancelToken cancel;
+        EventPipe events(dir_.sub("ppp" + std::to_string(run)) + "events");
+        std::string error;
+        bool dialled = true;
+        std::thread dialling([&] { dialled = ppp.Dial(c.peer, "anwahl", "geheim", &cancel, error); });
+        EXPECT_EQ(events.next(), "ready");
+        if (c.cancelled)
+            cancel.Cancel();
+        else
+            clock.Advance(std::chrono::milliseconds(paths.dialTimeoutMs));
+        EXPECT_EQ(events.next(), "TERM");
+        // A pppd that stays is killed once the end time-out has run out, not before.
+        if (c.stays)
+            clock.Advance(std::chrono::milliseconds(paths.endTimeoutMs));
+        dialling.join();
+        EXPECT_FALSE(dialled);
+        EXPECT_EQ(error.starts_with(c.cancelled ? "The dial was cancelled" : "pppd did not end within"), true) << error;
+        EXPECT_EQ(machine.read("pppd.signals"), "TERM\n");
     }
 }
 

@@ -43,7 +43,7 @@ TEST_F(EmailStoreTest, ImportsMailFilesAndShowsTheSaveFailureOfADuplicate)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].second, "kunde@x.de /  / Gr\xC3\xBC\xC3\x9F" "e und "
                                "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 / email_alreadysaved");
-    EXPECT_EQ(boxes[1].second, "emaildownload_notamailfile");
+    EXPECT_EQ(boxes[1].second, "emaildownload_filenotread");  // a missing file is named with why
     EXPECT_EQ(rows("select count(*) from email"), (std::vector<std::string>{"2"}));
     EXPECT_TRUE(std::filesystem::is_empty(download.DownloadFolder()));
 }

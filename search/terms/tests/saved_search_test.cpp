@@ -10,6 +10,7 @@
 #include "search/terms/search_term_radiobutton.h"
 #include "search/terms/search_term_textbox.h"
 #include "search/terms/tests/search_test_support.h"
+#include "tests/support/named_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,33 @@ TEST_F(SavedSearch, LoadingHandlesTheSpecialFilesAsTold)
     EXPECT_FALSE(page.collection.Load(dir.file("missing.stc")));
     ASSERT_EQ(page.host.boxes.size(), 1u);
     EXPECT_EQ(page.host.boxes[0].text.rfind("<searchcol_filewriteerror> ", 0), 0u);
+}
+
+// A folder or a named pipe under the name is refused with its kind, by the page and by a saved
+// search taken as a term, and the pipe is never waited on; the page stays as it was.
+TEST_F(SavedSearch, AFolderOrANamedPipeIsRefusedWithItsKind)
+{
+    std::filesystem::create_directory(dir.file("ordner.stc"));
+    const testsupport::NamedPipe pipe(dir.file("pipe.stc"));
+    const std::vector<std::pair<std::string, std::string>> cases = {{dir.file("ordner.stc"), "<file_folder>"},
+                                                                    {pipe.path(), "<file_notafile>"}};
+    for (const auto& [path, kind] : cases) {
+        SCOPED_TRACE(path);
+        PageFields page;
+        page.city.SetText("Wien");
+        SearchTermComplex term;
+        bool loaded = true;
+        bool termLoaded = true;
+        EXPECT_TRUE(pipe.endsUnaided([&] {
+            loaded = page.collection.Load(path);
+            termLoaded = term.LoadFromFile(path);
+        }));
+        EXPECT_FALSE(loaded);
+        EXPECT_FALSE(termLoaded);
+        EXPECT_EQ(page.city.GetText(), "Wien");
+        ASSERT_EQ(page.host.boxes.size(), 1u);
+        EXPECT_EQ(page.host.boxes[0].text, "<searchcol_filewriteerror>\r\n" + path + "\r\n\r\n" + kind);
+    }
 }
 
 TEST_F(SavedSearch, ComplexRecordsReplaceTheOldComplexTermsAndUnenclosableOnesAreLeftOut)

@@ -36,18 +36,7 @@ TEST_F(PalmSyncTest, InstallSyncChangeSyncAndRemove)
     ASSERT_EQ(hotsync::InstallConduit(otherRecord), hotsync::kInstalled);
     const std::vector<std::uint8_t> otherStored = *registered();
 
-    EXPECT_EQ(runWizard([&](InstallPalmSync& w) {
-                  ASSERT_TRUE(w.IsConduitManagerLoaded());
-                  toRights(w, conduittest::kAnna, "anna");
-                  ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRights);
-                  EXPECT_EQ(w.page3.lbl_syncpalm_p3_number->GetText(), "Number of addresses: 2");
-                  EXPECT_TRUE(w.page3.ch_syncpalm_p3_own->GetChecked());
-                  EXPECT_FALSE(w.page3.ch_syncpalm_p3_group->GetChecked());
-                  EXPECT_FALSE(w.page3.ch_syncpalm_p3_all->GetChecked());
-                  EXPECT_TRUE(press(w, WWizardButton::Finish));
-              }),
-              1);
-    EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_okinstconduit")});
+    installForAnna();
     EXPECT_EQ(productKey().text(conduit::kPalmSyncUserValue), "2");
     conduit::ConduitRecordFields ours;
     std::string error;
@@ -93,6 +82,30 @@ TEST_F(PalmSyncTest, InstallSyncChangeSyncAndRemove)
     EXPECT_EQ(*registered(), otherStored);
     EXPECT_FALSE(std::filesystem::exists(backup));
     EXPECT_EQ(productKey().text(conduit::kPalmSyncUserValue), "2") << "the removal leaves the user";
+}
+
+// The handheld folder a HotSync makes is private, and a database name that is a folder ends
+// the run with its reason naming it instead of an abort.
+TEST_F(PalmSyncTest, TheHandheldFolderIsPrivateAndAFolderUnderADatabaseNameIsRefused)
+{
+    installForAnna();
+    const mode_t oldUmask = ::umask(022);  // the usual default, under which the folder came out open to all
+    const std::string made = dir_.path() + "neu/Handheld";
+    win::RunResult run = win::runAndCollectOutput(RUR_PROGRAM_DIR_BUILT "rur.hotsync", {"--handheld", made}, 120000);
+    ::umask(oldUmask);
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const std::string& folder : {made, dir_.path() + "neu"}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << folder;
+        EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
+    }
+
+    std::filesystem::create_directories(handheld() + "AddressDB.pdb");
+    run = hotsyncRun();
+    ASSERT_TRUE(run.finished) << run.output;
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find(handheld() + "AddressDB.pdb: is a folder, not a file"), std::string::npos) << run.output;
 }
 
 }  // namespace

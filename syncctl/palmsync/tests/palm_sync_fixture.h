@@ -92,6 +92,22 @@ protected:
         TestDriver::SetText(w.page2.tb_syncpalm_p2_pwd, password);
         press(w, WWizardButton::Next);
     }
+    // The wizard installs the conduit for Anna, who may extract her own addresses (two of them).
+    void installForAnna()
+    {
+        EXPECT_EQ(runWizard([&](InstallPalmSync& w) {
+                      ASSERT_TRUE(w.IsConduitManagerLoaded());
+                      toRights(w, conduittest::kAnna, "anna");
+                      ASSERT_EQ(w.GetActivePage(), InstallPalmSync::kPageRights);
+                      EXPECT_EQ(w.page3.lbl_syncpalm_p3_number->GetText(), "Number of addresses: 2");
+                      EXPECT_TRUE(w.page3.ch_syncpalm_p3_own->GetChecked());
+                      EXPECT_FALSE(w.page3.ch_syncpalm_p3_group->GetChecked());
+                      EXPECT_FALSE(w.page3.ch_syncpalm_p3_all->GetChecked());
+                      EXPECT_TRUE(press(w, WWizardButton::Finish));
+                  }),
+                  1);
+        EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_okinstconduit")});
+    }
     // The message boxes' texts since the last call.
     std::vector<std::string> boxes()
     {

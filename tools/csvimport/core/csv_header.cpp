@@ -1,7 +1,7 @@
 // The header line of a CSV file and the separator fallback.
 #include "tools/csvimport/core/csv_header.h"
 
-#include "platform/win/files.h"
+#include "platform/win/file_read.h"
 #include "tools/csvimport/core/csv_reader.h"
 
 namespace csvimport {
@@ -41,12 +41,13 @@ HeaderRead ReadHeader(const std::string& path, const std::string& separator)
     result.separator = separator;
     if (path.empty())
         return result;
-    const std::optional<std::string> bytes = win::readWholeFile(path);
-    if (!bytes) {
+    win::FileRead file = win::readRegularFile(path);
+    if (!file.ok()) {
         result.status = HeaderRead::Status::OpenError;
+        result.fileProblem = std::move(file);
         return result;
     }
-    const CsvText text = DecodeCsvBytes(*bytes);
+    const CsvText text = DecodeCsvBytes(file.content);
     result = SplitHeader(text.text, separator);
     result.wasWindows1252 = text.wasWindows1252;
     return result;

@@ -2,6 +2,8 @@
 // fallback between ";" and "," when the current separator finds a single column.
 #pragma once
 
+#include "platform/win/file_read.h"
+
 #include <string>
 #include <vector>
 
@@ -15,13 +17,15 @@ struct HeaderRead {
     bool separatorChanged = false;
     bool wasWindows1252 = false;
     std::size_t emptyNames = 0;       // fields without a name once trimmed
+    win::FileRead fileProblem;        // why the file could not be read (OpenError); no content
 };
 
 // Splits the first line with the separator; when that gives one field, with the other of ";"
 // and ",", which is taken when it gives more.
 HeaderRead SplitHeader(const std::string& text, const std::string& separator);
 
-// Reads the file and splits its first line.
+// Reads the file (only a regular one: a folder or a named pipe is refused, not waited on) and
+// splits its first line.
 HeaderRead ReadHeader(const std::string& path, const std::string& separator);
 
 }  // namespace csvimport

@@ -520,12 +520,13 @@ ImportResult ImportRun::Run()
         result_.status = ImportResult::Status::NoCreateRight;
         return result_;
     }
-    const std::optional<std::string> bytes = win::readWholeFile(path_);
-    if (!bytes) {
+    win::FileRead file = win::readRegularFile(path_);
+    if (!file.ok()) {
         result_.status = ImportResult::Status::OpenError;
+        result_.fileProblem = std::move(file);
         return result_;
     }
-    const CsvText text = DecodeCsvBytes(*bytes);
+    const CsvText text = DecodeCsvBytes(file.content);
     result_.wasWindows1252 = text.wasWindows1252;
     if (text.wasWindows1252)
         Log(std::string(kRun) + " - the file is not UTF-8, read as Windows-1252: " + path_, kLevelWarning);

@@ -5,6 +5,7 @@
 // the file, with one line each in "comment.txt".
 #pragma once
 
+#include "platform/win/file_read.h"
 #include "tools/csvimport/core/import_fields.h"
 
 #include <cstdint>
@@ -41,6 +42,7 @@ struct ImportResult {
     std::string errorPath;
     std::string commentPath;
     bool outputsWritten = false;
+    win::FileRead fileProblem;  // why the file could not be read (OpenError); no content
 };
 
 // Runs the import of the file with the mapping's columns (values belong to columns by position)

@@ -6,6 +6,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/screenshot_folder.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -251,11 +252,18 @@ TEST_F(ImportDialogTest, UnreadableOrEmptyFileKeepsThePreviousOne)
     const std::string csv = WriteFile("people.csv", kHeader);
     const std::string empty = WriteFile("empty.csv", "");
     const std::string headerless = WriteFile("noname.csv", ";Name;;Ort\r\n");
+    const std::string missing = (dir_ / "missing.csv").string();
+    const std::string folder = (dir_ / "ordner.csv").string();
+    std::filesystem::create_directory(folder);
+    const testsupport::NamedPipe pipe((dir_ / "pipe.csv").string());
     std::vector<std::string> columnsAfter;
     std::string fileAfter;
+    testsupport::NamedPipe::Watch watch(pipe);
     RunDialog([&](ImportCSV& dialog) {
         ChooseFile(dialog, csv);
-        ChooseFile(dialog, (dir_ / "missing.csv").string());
+        ChooseFile(dialog, missing);
+        ChooseFile(dialog, folder);
+        ChooseFile(dialog, pipe.path());
         ChooseFile(dialog, empty);
         columnsAfter = Lines(dialog.lb_import_csvfields);
         fileAfter = dialog.tb_import_csvfilename->GetText();
@@ -264,9 +272,15 @@ TEST_F(ImportDialogTest, UnreadableOrEmptyFileKeepsThePreviousOne)
     });
     EXPECT_EQ(columnsAfter.size(), 6u);
     EXPECT_EQ(fileAfter, csv);
-    EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_csvopenerror"), Ui("import_csvemptyerror"),
+    EXPECT_FALSE(watch.stop()) << "the named pipe was waited on";
+    // A file that cannot be opened is named, with why.
+    const auto openError = [this](const std::string& path, const char* cause) {
+        return Ui("import_csvopenerror") + "\r\n" + path + "\r\n\r\n" + Ui(cause);
+    };
+    EXPECT_EQ(Messages(), (std::vector<std::string>{openError(missing, "file_missing"), openError(folder, "file_folder"),
+                                                    openError(pipe.path(), "file_notafile"), Ui("import_csvemptyerror"),
                                                     win::formatMessage(Ui("import_noname"), {2})}));
-    EXPECT_EQ(Icons(), (std::vector<unsigned>{MB_ICONERROR, MB_ICONERROR, MB_ICONWARNING}));
+    EXPECT_EQ(Icons(), (std::vector<unsigned>{MB_ICONERROR, MB_ICONERROR, MB_ICONERROR, MB_ICONERROR, MB_ICONWARNING}));
 }
 
 TEST_F(ImportDialogTest, RejectedRecordsAndCancelAreReported)

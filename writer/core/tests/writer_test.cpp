@@ -4,6 +4,8 @@
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/process.h"
 #include "platform/win/registry.h"
+#include "tests/support/ended_process.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/screenshot_folder.h"
 #include "writer/core/print_data_reader.h"
 #include "writer/core/template_merge.h"
@@ -134,8 +136,8 @@ TEST_F(Writer, FailuresEndNonZeroWithAReasonAndNoReport)
     const std::vector<Case> cases = {
         {"unclosed field", "<p>{{Company</p>", kData, "not closed"},
         {"unknown field", "<p>{{Street}}</p>", kData, "\"Street\" names no column"},
-        {"empty template", "", kData, "cannot be read or is empty"},
-        {"no data file", kList, "", "cannot be read"},
+        {"empty template", "", kData, "is empty"},
+        {"no data file", kList, "", "PrintData.CSV does not exist"},
         {"value without quotes", kList, "Company;City;Note\r\nAlpha;\"x\";\"y\"\r\n", "line 2"},
         {"too few values", kList, "Company;City;Note\r\n\"a\";\"b\"\r\n\"c\";\"d\"\r\n", "2 values for 3 columns"},
         {"no record", kList, "Company;City;Note\r\n", "no record"},
@@ -196,6 +198,77 @@ TEST(WriterProgram, RunsFromTheHandOverValuesAndLogsWhyItFailed)
     EXPECT_NE(log.find("- 1 - rur.writer - " + dir.file("List.htm") + ": the merge field \"Nothing\" names no column"),
               std::string::npos)
         << log;
+}
+
+// The built program over a test's folders: the hand-over values in the registry, its debug log.
+class WriterProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        testsupport::useSystemFolders(dir_);
+        ASSERT_EQ(handOver().create(), win::RegStatus::Ok);
+        testsupport::writeFile(dir_.file("PrintData.CSV"), kData);
+        testsupport::writeFile(dir_.file("List.htm"), kList);
+    }
+    static win::RegistryKey handOver()
+    {
+        return {win::Hive::CurrentUser, "Software\\VB and VBA Program Settings\\rur\\rur.rorov"};
+    }
+    win::RunResult run(const std::string& templatePath, const std::string& dataPath, const std::string& report)
+    {
+        handOver().setText("crptTargetFileName", report);
+        handOver().setText("crptSourceFileName", dataPath);
+        win::RunResult result = win::runAndCollectOutput(
+            std::string(RUR_PROGRAM_DIR_BUILT) + "rur.writer", {"/n", "/t" + dir_.file("rur.rorov.Normal.dot"), templatePath},
+            120000);
+        win::regCloseStores();
+        return result;
+    }
+    std::string log() const { return testsupport::readFile(dir_.file("program/logs/DEBUG.LOG")); }
+
+    testsupport::TempDir dir_;
+};
+
+// A folder or a named pipe where the template or the print data is expected: the program ends
+// with 1 and its reason naming the path in the log, as for every other failure, without waiting
+// on the pipe.
+TEST_F(WriterProgramRun, AFolderOrPipeWhereAFileIsExpectedIsRefusedWithItsReasonInTheLog)
+{
+    std::filesystem::create_directory(dir_.file("Vorlage.htm"));
+    std::filesystem::create_directory(dir_.file("Daten.CSV"));
+    const testsupport::NamedPipe pipe(dir_.file("Pipe.CSV"));
+    struct Case {
+        std::string templatePath, dataPath, reason;
+    };
+    const std::vector<Case> cases = {
+        {dir_.file("Vorlage.htm"), dir_.file("PrintData.CSV"),
+         "the document template " + dir_.file("Vorlage.htm") + " is a folder, not a file"},
+        {dir_.file("List.htm"), dir_.file("Daten.CSV"), "the print data " + dir_.file("Daten.CSV") + " is a folder, not a file"},
+        {dir_.file("List.htm"), pipe.path(), "the print data " + pipe.path() + " is not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        const win::RunResult run = this->run(c.templatePath, c.dataPath, dir_.file("WordReport1.pdf"));
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(log().find("- 1 - rur.writer - " + c.reason), std::string::npos) << log();
+        EXPECT_FALSE(std::filesystem::exists(dir_.file("WordReport1.pdf")));
+    }
+}
+
+// A run ended before its rename (Cancel in the print's progress window kills it) leaves its part
+// of the PDF; the next run removes it, and leaves the part of a run that still goes on.
+TEST_F(WriterProgramRun, APartLeftByAnEndedRunIsRemovedByTheNextRun)
+{
+    const std::string files = dir_.sub("Files");
+    const std::string ended = ".WordReport1.pdf." + std::to_string(testsupport::endedProcessId()) + "-1.tmp";
+    const std::string running = ".WordReport1.pdf." + std::to_string(::getpid()) + "-2.tmp";
+    testsupport::writeFile(files + ended, "%PDF-1.4 cut short");
+    testsupport::writeFile(files + running, "%PDF-1.4 being written");
+    const win::RunResult run = this->run(dir_.file("List.htm"), dir_.file("PrintData.CSV"), files + "WordReport1.pdf");
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(run.exitCode, 0) << log();
+    EXPECT_EQ(testsupport::namesIn(files), (std::vector<std::string>{running, "WordReport1.pdf"}));
 }
 
 }  // namespace
