@@ -5,8 +5,9 @@
 // for one who reads his own and his group's. A case builds the condition from the page's term,
 // the statement with the reading filter and sort clause, and reads the whole result through
 // WQuery under the read-only guard; its floor is the fastest of hand-written plain SQLite plans
-// giving the same rows. Then the search page filled offscreen with a 20,000-row result, and the
-// empty search (every address with its persons): the time until its first rows are painted, the
+// giving the same rows. Then the search page filled offscreen with a 20,000-row result, the
+// page's own company search (a few hundred rows, for both kinds of reader), and the empty
+// search (every address with its persons): the time until its first rows are painted, the
 // time until the whole result is held with the longest stretch the event loop was blocked (and how
 // long it was busy in all), and
 // (each in a process of its own) the resident memory a row costs beside the bytes of its shown
@@ -422,15 +423,20 @@ std::unique_ptr<HostedPage> shownPage(int addresses)
     return hosted;
 }
 
-// The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
-// painted offscreen, against the same statement filling the plain grid.
-Line pageCase(int addresses)
+// The page's search with the condition (empty: the page's own terms) until its whole result is
+// held, laid out and painted, beside the same statement filling the plain grid; the medians of
+// both, in ms, and the rows.
+struct PageBesideFloor {
+    double pageMs = 0;
+    double floorMs = 0;
+    std::int64_t rows = 0;
+};
+
+PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std::string& condition)
 {
-    auto hosted = shownPage(addresses);
-    const std::string condition = "address.addressid <= 10000";
     auto page = [&] {
-        hosted->page->ExecuteSearch(condition);
-        waitForWholeResult(*hosted->page);
+        hosted.page->ExecuteSearch(condition);
+        waitForWholeResult(*hosted.page);
     };
     page();
     const std::string statement = sqliteStatementOf("SearchForm::query_search");
@@ -438,9 +444,39 @@ Line pageCase(int addresses)
     std::int64_t rows = 0;
     auto floor = [&] { rows = plain.Fill(statement); };
     const std::vector<double> medians = pairedMedians({page, floor}, 3000);
-    if (hosted->page->GetResultCount() != rows)
+    if (hosted.page->GetResultCount() != rows)
         fail("the page shows another result than its statement");
-    return {addresses, "search page filled", "all", rows, medians[0], medians[1], "plain grid", 1.5, ""};
+    return {medians[0], medians[1], rows};
+}
+
+// The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
+// painted offscreen, against the same statement filling the plain grid.
+Line pageCase(int addresses)
+{
+    auto hosted = shownPage(addresses);
+    const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "address.addressid <= 10000");
+    return {addresses, "search page filled", "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5, ""};
+}
+
+// The page's own search for a company or address line 2 starting with "Schm" (a few hundred
+// rows at 100,000 addresses), from the search until the whole result is held, laid out and
+// painted, for a user who reads every record or his own and his group's; against the same
+// statement filling the plain grid.
+Line smallPageCase(int addresses, bool ownAndGroup)
+{
+    auto hosted = shownPage(addresses);
+    const search::ReadingRights rights = benchdata::SearchRights(ownAndGroup);
+    hosted->login.Set(apprights::Right::AllRead, rights.allRead);
+    hosted->login.Set(apprights::Right::OwnRead, rights.ownRead);
+    hosted->login.Set(apprights::Right::GroupRead, rights.groupRead);
+    hosted->login.GroupIds = {};
+    for (std::size_t k = 0; k < rights.groupIds.size() && k < hosted->login.GroupIds.size(); ++k)
+        hosted->login.GroupIds[k] = rights.groupIds[k];
+    hosted->page->tb_search_city->SetText("");
+    hosted->page->tb_search_company->SetText("Schm");
+    const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "");
+    return {addresses, "search page, company \"Schm\"", ownAndGroup ? "own+group" : "all", figures.rows,
+            figures.pageMs, figures.floorMs, "plain grid", 2, ""};
 }
 
 // The empty search on a shown page, beside the plain grid reading the same statement. A run
@@ -771,6 +807,9 @@ int main(int argc, char** argv)
             lines.push_back(pickerCase(addresses));
         if (withPage && wanted("search page filled"))
             lines.push_back(pageCase(addresses));
+        for (bool ownAndGroup : {false, true})
+            if (withPage && wanted("search page, company \"Schm\""))
+                lines.push_back(smallPageCase(addresses, ownAndGroup));
         if (withPage && wanted("empty search, first rows painted"))
             lines.push_back(firstRowsCase(addresses));
         if (withPage && wanted("empty search, whole result held"))

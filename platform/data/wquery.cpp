@@ -16,6 +16,8 @@
 #include <mutex>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace {
 
 data::NameRegistry<WQuery>& registry() {
@@ -153,10 +155,30 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
     return ok;
 }
 
-// A result read in a thread of its own, on a read-only connection of its own to the same file,
-// and handed over to the query in parts.
-struct BackgroundRead {
+// The read-only connection a query's background reads run on, to the file it was opened on.
+// It is kept from one read to the next, with its parsed schema, its prepared statements and its
+// page cache, as long as the query's connection names the same file (the same path and the same
+// file on disk: a copy renamed over it is another file). Each read is a transaction of its own,
+// so it sees every write committed before it starts.
+struct KeptReader {
     WTransaction connection;
+    std::string file;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    // Whether it reads the file at this path now.
+    bool reads(const std::string& path) const {
+        struct stat now {};
+        return connection.IsConnected() && path == file && ::stat(path.c_str(), &now) == 0 &&
+               now.st_dev == device && now.st_ino == inode;
+    }
+};
+
+// A result read in a thread of its own, on the query's read-only connection, and handed over to
+// the query in parts.
+struct BackgroundRead {
+    explicit BackgroundRead(WTransaction& reading) : connection(reading) {}
+    WTransaction& connection;
     std::thread thread;
     std::atomic<bool> stop{false};
 
@@ -289,6 +311,7 @@ struct WQuery::Impl {
     bool open = false;
     std::shared_ptr<const std::vector<std::string>> columns;
     data::ResultCells cells;  // row after row, in blocks of the connection's pool
+    std::unique_ptr<KeptReader> reader;  // the connection of background reads, kept between them
     std::unique_ptr<BackgroundRead> background;  // while a result is read in the background
     std::int64_t rowCount = 0;
     std::int64_t position = 0;  // 1-based row; 0 before the first, rowCount + 1 after the last
@@ -439,21 +462,33 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
     const std::string file = owner ? owner->ResolveDatabaseFile().value_or(std::string()) : std::string();
     if (!owner || !owner->IsConnected() || file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
         return Open();
-    auto background = std::make_unique<BackgroundRead>();
-    background->connection.SetDatabaseFile(file);
-    background->connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-    background->connection.SetBusyTimeout(owner->GetBusyTimeout());
-    if (!background->connection.Connect())
-        return Open();  // the result is still there, read at once
-    // The reader passes over the result once: a large page cache would only hold pages it
-    // never reads again, and the memory would stay with the process after the read.
-    background->connection.ExecuteDirect("PRAGMA cache_size = -512");
-    if (prepare)
-        prepare(background->connection);
-    WTransaction::Impl& reading = *background->connection.impl_;
+    if (!impl_->reader || !impl_->reader->reads(file)) {
+        impl_->reader.reset();
+        auto reader = std::make_unique<KeptReader>();
+        reader->connection.SetDatabaseFile(file);
+        reader->connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        struct stat opened {};
+        if (::stat(file.c_str(), &opened) != 0 || !reader->connection.Connect())
+            return Open();  // the result is still there, read at once
+        reader->file = file;
+        reader->device = opened.st_dev;
+        reader->inode = opened.st_ino;
+        // A small page cache: a large result passes over the data once, and the memory of a
+        // larger one would stay with the process between the searches. It keeps the upper
+        // levels of the tables and indexes a short search walks again.
+        reader->connection.ExecuteDirect("PRAGMA cache_size = -512");
+        if (prepare)
+            prepare(reader->connection);
+        impl_->reader = std::move(reader);
+    }
+    WTransaction& readingConnection = impl_->reader->connection;
+    WTransaction::Impl& reading = *readingConnection.impl_;
+    reading.interruptPending = false;  // the stop of an earlier read, given after it ended
+    reading.busyWait.setTimeout(std::chrono::milliseconds(owner->GetBusyTimeout()));
+    auto background = std::make_unique<BackgroundRead>(readingConnection);
     BackgroundRead::Runner run = [&reading, sql = impl_->sql, values = impl_->parameters](
                                      const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
-        return runStatement(reading, sql, values, true, sink, errors, outcome);
+        return runStatement(reading, sql, values, false, sink, errors, outcome);
     };
     BackgroundRead* read = background.get();
     read->thread = std::thread([read, run = std::move(run), pool = owner->impl_->blocks, firstRows, partRows,

@@ -63,12 +63,14 @@ public:
     bool IsOpen() const;
 
     // Reads the result in the background instead: a thread of its own runs the statement on a
-    // read-only connection of its own to the same database file and hands the rows over in
-    // parts of whole storage blocks, the first of at least firstRows rows, each later one of at
-    // least partRows rows, the rest at the end. `arrived` is called
-    // on that thread after each part and at the end (the owner wakes its own thread there);
-    // `prepare` is called with the reading connection before the statement runs (an
-    // authorizer, say). The query holds only the rows it took (TakeArrivedRows); its columns
+    // read-only connection of the query's own to the same database file and hands the rows over
+    // in parts of whole storage blocks, the first of at least firstRows rows, each later one of
+    // at least partRows rows, the rest at the end. `arrived` is called
+    // on that thread after each part and at the end (the owner wakes its own thread there).
+    // The reading connection is kept for the next background read while the query's connection
+    // names the same file (path and file on disk), with its schema, statements and page cache;
+    // each read sees what was committed before it began. `prepare` is called with a reading
+    // connection when it is opened, before its first statement (an authorizer, say). The query holds only the rows it took (TakeArrivedRows); its columns
     // are known with the first part. A connection without a file of its own (a memory
     // database) reads the whole result at once as Open does. False when nothing could start.
     bool OpenInBackground(std::size_t firstRows, std::size_t partRows, std::function<void()> arrived,

@@ -13,6 +13,8 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace {
 
@@ -67,11 +69,14 @@ void fitRowsToFont(QTableView* t)
     t->verticalHeader()->setDefaultSectionSize(height);
 }
 
+// The first row the column fit measures: the first one shown.
+int firstMeasuredRow(const QTableView* t) { return std::max(0, t->rowAt(0)); }
+
 // The rows the column fit measures lie within kMeasuredRows of the rows shown: rows from
 // this one on are never measured, so rows added there leave every width as it is.
 int firstUnmeasuredRow(const QTableView* t)
 {
-    const int top = std::max(0, t->rowAt(0));
+    const int top = firstMeasuredRow(t);
     const int bottom = t->isVisible() ? t->rowAt(t->viewport()->height()) : -1;
     return std::max(top, bottom) + kMeasuredRows + 1;
 }
@@ -119,7 +124,76 @@ protected:
         QTableView::doItemsLayout();
     }
 
+public:
+    // The width a column needs to show the values of the rows measured whole. Each text's width
+    // is first reckoned from the advances of its characters (kept per font), the few widest by
+    // that reckoning are measured with the font (kerning and shaping), and the widest of them is
+    // sized as the view draws it, with the style's margins: a fit shapes a few texts per column
+    // rather than every cell.
+    int neededWidth(int column) const
+    {
+        const QAbstractItemModel* m = model();
+        const int end = std::min(m->rowCount(), firstUnmeasuredRow(this));
+        const QFontMetrics metrics(font());
+        const std::array<int, 256>& advances = characterAdvances(metrics);
+        const int otherAdvance = metrics.maxWidth();
+        std::array<std::pair<int, int>, kWidthCandidates> widest{};  // (reckoned width, row)
+        std::array<QString, kWidthCandidates> texts;
+        int found = 0;
+        for (int row = firstMeasuredRow(this); row < end; ++row) {
+            QString text = m->index(row, column).data(Qt::DisplayRole).toString();
+            int reckoned = 0;
+            for (const QChar c : text) {
+                const std::size_t code = c.unicode();
+                reckoned += code < advances.size() ? advances[code] : otherAdvance;
+            }
+            if (found == kWidthCandidates && reckoned <= widest[found - 1].first)
+                continue;
+            int at = found < kWidthCandidates ? found++ : found - 1;
+            for (; at > 0 && widest[at - 1].first < reckoned; --at) {
+                widest[at] = widest[at - 1];
+                texts[at] = std::move(texts[at - 1]);
+            }
+            widest[at] = {reckoned, row};
+            texts[at] = std::move(text);
+        }
+        if (found == 0)
+            return 0;
+        int widestRow = widest[0].second;
+        int widestWidth = -1;
+        for (int k = 0; k < found; ++k) {
+            const int width = metrics.horizontalAdvance(texts[k]);
+            if (width > widestWidth) {
+                widestWidth = width;
+                widestRow = widest[k].second;
+            }
+        }
+        const QModelIndex index = m->index(widestRow, column);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        const int hint = itemDelegateForIndex(index)->sizeHint(option, index).width();
+        return showGrid() ? hint + 1 : hint;
+    }
+
 private:
+    // The texts per column measured with the font: the widest by their characters' advances.
+    static constexpr int kWidthCandidates = 4;
+
+    // The advance of each of the first 256 characters in the font the metrics are of.
+    const std::array<int, 256>& characterAdvances(const QFontMetrics& metrics) const
+    {
+        if (advancesFont_ != font() || !advancesKnown_) {
+            for (std::size_t c = 0; c < advances_.size(); ++c)
+                advances_[c] = metrics.horizontalAdvance(QChar(static_cast<char16_t>(c)));
+            advancesFont_ = font();
+            advancesKnown_ = true;
+        }
+        return advances_;
+    }
+
+    mutable std::array<int, 256> advances_{};
+    mutable QFont advancesFont_;
+    mutable bool advancesKnown_ = false;
     int appendedFrom_ = -1;  // rows added at the end since the last layout, from this one on
     bool changed_ = false;
     bool inTimer_ = false;
@@ -322,15 +396,14 @@ void WGrid::fitColumns() {
     std::vector<int> needed;
     int fixed = 0;
     QHeaderView* header = t->horizontalHeader();
-    header->setResizeContentsPrecision(kMeasuredRows);
-    const QAbstractItemView* view = t;
+    const auto* view = static_cast<const GridView*>(t);
     for (int c = 0; c < columns; ++c) {
         if (chosenWidths_[static_cast<std::size_t>(c)] > 0) {
             fixed += t->columnWidth(c);
             continue;
         }
         sharing.push_back(c);
-        needed.push_back(std::max(header->sectionSizeHint(c), view->sizeHintForColumn(c)));
+        needed.push_back(std::max(header->sectionSizeHint(c), view->neededWidth(c)));
     }
     if (sharing.empty()) return;
     const int least = QFontMetrics(t->font()).averageCharWidth() * kLeastColumnCharacters;

@@ -100,6 +100,29 @@ TEST_F(GridFitForm, ColumnsWithoutAWidthFillTheGridAndShowTheirValues) {
     EXPECT_EQ(used(), table()->viewport()->width());
 }
 
+// A fit measures only a few texts per column with the font, chosen by their characters'
+// widths: a value of fewer but wider characters among many longer narrow ones is still shown
+// whole, wherever it lies among the rows measured, also when the room is short and the other
+// (wider) columns give way.
+TEST_F(GridFitForm, TheWidestValueIsShownWholeAlsoWithFewerCharactersThanOthers) {
+    for (int wideRow : {0, 7, 150}) {
+        SCOPED_TRACE(wideRow);
+        WGrid wide;
+        ASSERT_TRUE(wide.Create(&form, 303, {0, 0, 880, 300}));
+        wide.SetColumnCount(3);
+        wide.SetCellSource([wideRow](int row, int column) -> std::string {
+            if (column != 0) return std::string(80, 'm');
+            return row == wideRow ? "WWWWWWWWWWWWWWWWWWWW" : std::string(30, 'i');
+        });
+        wide.SetRowCount(300);
+        pump();
+        EXPECT_FALSE(wide.IsCellCut(wideRow, 0));
+        const QString wideText(20, QChar('W'));
+        EXPECT_GE(wide.GetColumnWidth(0), QFontMetrics(qobject_cast<QTableView*>(wide.GetWidget())->font())
+                                              .horizontalAdvance(wideText));
+    }
+}
+
 TEST_F(GridFitForm, AGivenOrDraggedWidthIsKeptAndTheOthersShareTheRest) {
     grid.SetColumnWidth(1, 60);  // a stored width: the phone number no longer fits
     pump();
