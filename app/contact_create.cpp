@@ -118,10 +118,7 @@ void Contact::probeRegistryAccess()
 
 void Contact::readLanguage()
 {
-    language_ = WLanguageID::SystemDefault();
-    const auto stored = win::RegistryKey(registryRoot_, productKey_).number("Language");
-    if (stored)
-        language_ = WLanguageID::FromPrimary(static_cast<int>(*stored & 0x3FF), 1);
+    language_ = ProgramLanguage(win::RegistryKey(registryRoot_, productKey_));
 }
 
 void Contact::loadTexts()

@@ -69,10 +69,10 @@ bool SyncAccessRights::SyncAccessRights_Create(WObject*, WEventData*)
     grid_rights->SetColumnCount(4);
     for (int column = 0; column < 4; ++column)
         grid_rights->SetColumnTitle(column, GetUiText("syncaccessrights_col" + std::to_string(column)));
-    const int width = grid_rights->GetRect().width;
-    grid_rights->SetColumnWidth(0, width / 2);
-    for (int column = 1; column < 4; ++column)
-        grid_rights->SetColumnWidth(column, (width / 2 - 24) / 3);
+    // The columns share the grid's width by what their titles and values need, so the names of
+    // the rights show whole and the short answers take no more room than they need.
+    for (int column = 0; column < 4; ++column)
+        grid_rights->SetColumnWidth(column, 0);
     btn_refresh->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_refresh_Click);
     btn_close->AddEventHandler(WEvent::Click, this, &SyncAccessRights::btn_close_Click);
     // Filled at once: the user opened the window to see the rights.

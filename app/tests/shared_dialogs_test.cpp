@@ -14,6 +14,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wclipboard.h"
+#include "platform/forms/tests/shown_message_box.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/win/format_message.h"
 #include "tests/support/screenshot_folder.h"
@@ -126,20 +127,10 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
             SCOPED_TRACE(c.picture + suffix);
             QMessageBox::Icon shown = QMessageBox::NoIcon;
             QObject answerer;
-            std::function<void()> answer = [&] {
-                QMessageBox* box = nullptr;
-                for (QWidget* window : QApplication::topLevelWidgets())
-                    if (auto* candidate = qobject_cast<QMessageBox*>(window); candidate && candidate->isVisible())
-                        box = candidate;
-                if (!box) {
-                    QTimer::singleShot(0, &answerer, answer);
-                    return;
-                }
-                shown = box->icon();
-                box->grab().save(QString::fromStdString(testsupport::screenshotFolder() + c.picture + suffix + ".png"));
-                box->buttons().front()->click();
-            };
-            QTimer::singleShot(0, &answerer, answer);
+            formstest::AnswerNextShownMessageBox(answerer, [&](QMessageBox& box) {
+                shown = box.icon();
+                box.grab().save(QString::fromStdString(testsupport::screenshotFolder() + c.picture + suffix + ".png"));
+            });
             c.show();
             EXPECT_EQ(shown, c.icon);
         }

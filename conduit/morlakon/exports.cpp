@@ -3,6 +3,7 @@
 #include "conduit/morlakon/config_dialog.h"
 #include "conduit/morlakon/entry_points.h"
 #include "conduit/morlakon/conduit_texts.h"
+#include "conduit/rights/palm_sync_user.h"
 #include "conduit/sync_host.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlanguageid.h"
@@ -15,7 +16,11 @@ namespace {
 RurSyncHost boundHost{};
 bool hostBound = false;
 
-bool german() { return WLanguageID::SystemDefault().GetPrimaryLanguage() == 7; }
+// The handheld gets the texts of the language the program is set to, as its windows show them.
+bool german()
+{
+    return ProgramLanguage(win::RegistryKey(win::Hive::LocalMachine, conduit::kConduitProductKey)).GetPrimaryLanguage() == 7;
+}
 
 morlakon::ConduitEnvironment environment()
 {

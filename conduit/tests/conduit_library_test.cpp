@@ -2,11 +2,15 @@
 // as one table, and the three kinds of sync run over a handheld of ".pdb" files.
 #include "conduit/tests/conduit_fixture.h"
 
+#include "conduit/address_app_info.h"
+#include "conduit/address_record.h"
 #include "conduit/hotsync/handheld.h"
 #include "conduit/pdb_file.h"
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 
@@ -147,6 +151,45 @@ TEST_F(ConduitLibrary, SyncRunsOfEachType)
                                                              "19: rur.rorov Address Sync", "20: rur.rorov Address Sync"}));
         ASSERT_TRUE(conduit::loadPdbFile(handheld.FileOf("AddressDB"), db, error)) << error;
         EXPECT_EQ(db.records.size(), 2u);
+    }
+}
+
+TEST_F(ConduitLibrary, TheExportSpeaksTheProgramsLanguageWhateverTheSystemsLocale)
+{
+    configureUser(kAdmin);
+    // No locale of the system: only the program's setting tells the language.
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG", "LANGUAGE"})
+        ::unsetenv(name);
+    struct Case {
+        int language;
+        const char* unassigned;  // the category of an address without a type name
+        const char* birthDateLabel;
+        const char* birthDate;   // Jürgen Müller's, 1960-03-31
+    };
+    const Case cases[] = {
+        {7, "nicht abgelegt", "Geburtstag", "31.03.1960"},
+        {9, "not assigned", "Birth Date", "03/31/1960"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        ASSERT_EQ(productKey().setNumber("Language", static_cast<std::uint32_t>(c.language)), win::RegStatus::Ok);
+        hotsync::Handheld handheld(dir_.sub("language" + std::to_string(c.language)));
+        ASSERT_EQ(sync(handheld, RUR_SYNC_EXPORT), 0);
+        conduit::PdbDatabase db;
+        std::string error;
+        ASSERT_TRUE(conduit::loadPdbFile(handheld.FileOf("AddressDB"), db, error)) << error;
+        conduit::AddressAppInfo info;
+        ASSERT_TRUE(conduit::readAddressAppInfo(db.appInfo, info, error)) << error;
+        EXPECT_NE(std::find(info.categoryNames.begin(), info.categoryNames.end(), c.unassigned), info.categoryNames.end());
+        EXPECT_EQ(info.labels[conduit::kCustom3], c.birthDateLabel);
+        std::vector<std::string> birthDates;
+        for (const conduit::PdbRecord& record : db.records) {
+            conduit::UnpackedAddress address;
+            ASSERT_TRUE(conduit::unpackAddressRecord(record.data, address, error)) << error;
+            if (!address.fields[conduit::kCustom3].empty())
+                birthDates.push_back(address.fields[conduit::kCustom3]);
+        }
+        EXPECT_EQ(birthDates, std::vector<std::string>{c.birthDate});
     }
 }
 

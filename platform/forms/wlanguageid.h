@@ -25,3 +25,11 @@ private:
 
 // The primary language id of a locale text such as "de_DE.UTF-8" (7) or "en_GB" (9).
 int PrimaryLanguageOfLocale(const char* locale);
+
+namespace win {
+class RegistryKey;
+}
+
+// The language the program is set to: the value `Language` of its product key (the primary
+// language in the low 10 bits), or the system's when the key holds none.
+WLanguageID ProgramLanguage(const win::RegistryKey& productKey);

@@ -6,6 +6,8 @@
 #include "platform/forms/wform.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -51,6 +53,15 @@ std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts) {
     }
 }
 
+int MessageBoxCaptionWidth(const std::string& caption) {
+    // Title bars draw their caption bold, mostly; the frame keeps room for its icon and its
+    // close, minimise and maximise buttons.
+    QFont title = QApplication::font();
+    title.setBold(true);
+    constexpr int kFrameRoom = 140;
+    return QFontMetrics(title).horizontalAdvance(QString::fromStdString(caption)) + kFrameRoom;
+}
+
 namespace {
 
 QMessageBox::StandardButton standardButton(int id) {
@@ -92,6 +103,11 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
     for (std::size_t i = 0; i < buttons.size(); ++i)
         box.addButton(standardButton(buttons[i]))->setText(QString::fromStdString(buttonCaptions[i]));
     box.setDefaultButton(standardButton(MessageBoxDefaultButton(flags)));
+    // A box is at least as wide as its caption needs, so the title bar does not cut it; the box
+    // sizes itself from its layout, so the room is a spacer across the layout's columns.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBoxCaptionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (flags & (MB_SYSTEMMODAL | MB_TASKMODAL)) box.setWindowModality(Qt::ApplicationModal);
     if (flags & MB_SYSTEMMODAL) box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();

@@ -62,6 +62,11 @@ std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts = {
 // The desktop's warning sound, for a key that has nothing to do.
 void MessageBeep();
 
+// The width in pixels a box needs for its title bar to show the caption whole: the caption in
+// the title's font and the room of the frame's buttons beside it. A shown box is at least that
+// wide. Needs the GUI application.
+int MessageBoxCaptionWidth(const std::string& caption);
+
 class WMessageBox {
 public:
     // Shows the box and returns the button pressed (1..9), or IDFAILED. Safe from any thread.

@@ -16,6 +16,10 @@ WModelessDialog* WPropertySheet::GetPage(int index) const {
     return index >= 0 && index < GetPageCount() ? pages_[static_cast<std::size_t>(index)].form : nullptr;
 }
 
+std::string WPropertySheet::GetPageCaption(int index) const {
+    return index >= 0 && index < GetPageCount() ? pages_[static_cast<std::size_t>(index)].caption : std::string();
+}
+
 QAbstractButton* WPropertySheet::addButton(const char* text, std::function<void()> action) {
     auto* button = new QPushButton(QString::fromUtf8(text), buttons_);
     button->setAutoDefault(false);

@@ -19,6 +19,8 @@ public:
     int AddPage(WModelessDialog* page, const std::string& caption);
     int GetPageCount() const { return static_cast<int>(pages_.size()); }
     WModelessDialog* GetPage(int index) const;
+    // The page's title: its tab's text, or in a wizard the window's caption while it is current.
+    std::string GetPageCaption(int index) const;
     int GetActivePage() const { return active_; }
     // Raises PageChange; false when a handler refused or the index is out of range.
     bool SetActivePage(int index);

@@ -117,6 +117,8 @@ void WWizard::pageShown() {
         sheet_[slot(WWizardButton::Cancel)] = addButton(texts_.cancel.c_str(), [this] { Cancel(); });
         if (withHelp_) sheet_[slot(WWizardButton::Help)] = addButton(texts_.help.c_str(), [this] { Help(); });
     }
+    // The current page's title is the wizard's caption; a page without one keeps the caption.
+    if (const std::string title = GetPageCaption(GetActivePage()); !title.empty()) SetText(title);
     backOn_ = GetActivePage() > 0;
     nextOn_ = !IsLastPage();
     finishOn_ = IsLastPage();

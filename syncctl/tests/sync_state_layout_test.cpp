@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -103,6 +104,8 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     std::vector<std::string> cutState, cutRights;
     bool stateSaved = false, rightsSaved = false, missingShown = false;
     int rows = 0, rowsShown = 0;
+    std::set<std::string> answers[2];  // the texts of the columns "required" and "granted"
+    std::set<std::string> words;        // "yes" and "no" in the language
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         auto& state = *static_cast<SyncState*>(dialog);
         cutState = cutCaptions(state, {"lbl_syncstate_serverdb_data"});
@@ -122,6 +125,14 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
                 const WRect r = control->GetRect();
                 if (r.y + r.height > client.height)
                     cutRights.push_back(control->GetName() + " lies below the window's edge");
+            }
+            // The names show whole, and the two answer columns speak with the same words.
+            words = {GetUiText("syncaccessrights_granted"), GetUiText("syncaccessrights_notgranted")};
+            for (int row = 0; row < rights.grid_rights->GetRowCount(); ++row) {
+                if (rights.grid_rights->IsCellCut(row, 0))
+                    cutRights.push_back("the name of row " + std::to_string(row) + " is cut");
+                for (int column : {1, 2})
+                    answers[column - 1].insert(rights.grid_rights->GetCell(row, column));
             }
             if (view) {
                 rows = view->model()->rowCount();
@@ -144,6 +155,8 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     EXPECT_TRUE(missingShown) << "the red line is shown whole";
     EXPECT_GE(rows, 19);
     EXPECT_EQ(rowsShown, rows) << "rows of the rights grid are hidden";
+    EXPECT_EQ(answers[0], words);
+    EXPECT_EQ(answers[1], words);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, SyncStateLayout,

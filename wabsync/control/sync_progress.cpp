@@ -1,6 +1,7 @@
 // Status texts, progress shares and the last sync time of the sync window.
 #include "wabsync/control/sync_progress.h"
 
+#include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
 #include "wabsync/protocol/shared_block.h"
 
@@ -86,4 +87,13 @@ std::string FormatLastSyncTime(double date)
     std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", time.day, time.month, time.year, time.hour,
                   time.minute, time.second);
     return buffer;
+}
+
+std::string SkippedFilesNote(int skipped, const std::function<std::string(const std::string&)>& uiText)
+{
+    if (skipped <= 0)
+        return {};
+    if (skipped == 1)
+        return uiText("wabsync_skipped_one");
+    return win::formatMessage(uiText("wabsync_skipped"), {skipped});
 }

@@ -3,6 +3,7 @@
 // and the time of the last completed run.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -34,3 +35,7 @@ SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncPro
 
 // "DD.MM.YYYY HH:MM:SS" of a local date number; empty for the zero date or one that is no date.
 std::string FormatLastSyncTime(double date);
+
+// The line that tells of the address-book files a run skipped because they cannot be read, in
+// the language of `uiText`; empty when it skipped none.
+std::string SkippedFilesNote(int skipped, const std::function<std::string(const std::string&)>& uiText);

@@ -3,6 +3,7 @@
 #include "wabsync/control/wab_sync.h"
 
 #include "platform/win/oledate.h"
+#include "wabsync/control/sync_progress.h"
 #include "wabsync/protocol/run_settings.h"
 
 #include <algorithm>
@@ -394,6 +395,19 @@ std::string WabSync::GetLastMessage() const
     return lastMessage_;
 }
 
+int WabSync::GetSkippedFiles() const
+{
+    if (!hasProcess())
+        return 0;
+    std::lock_guard lock(statusMutex_);
+    return skippedFiles_;
+}
+
+std::string WabSync::GetFolder() const
+{
+    return wabsync::addressBookFolder(win::RegistryKey(setup_.hive, setup_.productKey));
+}
+
 void WabSync::SetStatusWindow(WabSyncStatusReceiver* receiver)
 {
     std::lock_guard lock(statusMutex_);
@@ -488,6 +502,7 @@ void WabSync::statusChanged()
     status_ = block.status();
     stepTotal_ = block.stepTotal();
     stepDone_ = block.stepDone();
+    skippedFiles_ = block.skippedFiles();
     lastMessage_ = message;
     if (report_) {
         const int status = process ? status_ : kStatusNotRunning;
@@ -497,9 +512,15 @@ void WabSync::statusChanged()
             const bool ok = status == static_cast<int>(wabsync::WabSyncStatus::SyncCompleted);
             const char* tag = ok ? (deleteAll ? "wabsync_syncdelete_ok" : "wabsync_synccomplete_ok")
                                  : (deleteAll ? "wabsync_syncdelete_failed" : "wabsync_synccomplete_failed");
+            // Files the run skipped are told with its end, and make a completed run a warning.
+            std::string report = text(tag);
+            const std::string skipped = SkippedFilesNote(skippedFiles_, [this](const std::string& t) { return text(t); });
+            if (!skipped.empty())
+                report += "\n\n" + skipped;
+            const unsigned icon = !ok ? kWabSyncBoxIconError
+                                  : skipped.empty() ? kWabSyncBoxIconInformation : kWabSyncBoxIconWarning;
             if (hooks_.postMessage)
-                hooks_.postMessage(text(kCaption), text(tag),
-                                   ok ? kWabSyncBoxIconInformation : kWabSyncBoxIconError);
+                hooks_.postMessage(text(kCaption), report, icon);
             report_ = false;
             user_ = false;
             deleteAll_ = false;

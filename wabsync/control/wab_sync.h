@@ -101,6 +101,10 @@ public:
     int GetStepTotal() const;
     int GetStepDone() const;
     std::string GetLastMessage() const;
+    // The address-book files the run skipped because they cannot be read; 0 while no process is held.
+    int GetSkippedFiles() const;
+    // The address-book folder rur.wabsync writes into.
+    std::string GetFolder() const;
 
     // The user name a run is started for (see the .cpp for the rule).
     std::string GetUserName() const;
@@ -166,6 +170,7 @@ private:
     int status_ = 1;
     int stepTotal_ = 0;
     int stepDone_ = 0;
+    int skippedFiles_ = 0;
     std::string lastMessage_;
     WabSyncStatusReceiver* receiver_ = nullptr;
 

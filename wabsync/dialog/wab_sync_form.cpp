@@ -25,7 +25,7 @@ __WabSyncForm_Base::__WabSyncForm_Base()
     SetName("WabSyncForm");
     WFormResource resource;
     resource.caption = "WabSyncForm";
-    resource.dialogRect = {0, 0, 413, 240};
+    resource.dialogRect = {0, 0, 413, 264};
     resource.font = "8.MS Sans Serif";
     SetFormResource(resource);
     AddEventHandler(WEvent::Create, this, &__WabSyncForm_Base::CreateChildren);
@@ -39,23 +39,25 @@ bool __WabSyncForm_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(lbl_explanation), .id = 101, .rect = {10, 5, 395, 45}},
         {.slot = W_MEMBER(lbl_startart), .id = 102, .rect = {5, 55, 150, 8}, .text = "Start Art:"},
         {.slot = W_MEMBER(cb_startart), .id = 103, .rect = {160, 55, 235, 77}},
-        {.slot = W_MEMBER(lbl_lastupload), .id = 104, .rect = {5, 78, 150, 8}, .text = "Letzter Upload"},
-        {.slot = W_MEMBER(lbl_lastupload_data), .id = 105, .rect = {161, 76, 226, 12}, .text = "<unknown>"},
-        {.slot = W_MEMBER(lbl_syncstatus), .id = 106, .rect = {5, 92, 150, 8}, .text = "SyncStatus:"},
-        {.slot = W_MEMBER(lbl_syncstatus_data), .id = 107, .rect = {161, 90, 226, 13}, .text = "<unknown>"},
-        {.slot = W_MEMBER(lbl_lastmessage), .id = 108, .rect = {161, 106, 226, 29}, .text = "<no message>"},
-        {.slot = W_MEMBER(lbl_progress_total), .id = 109, .rect = {5, 141, 150, 8}, .text = "Total Progress:"},
-        {.slot = W_MEMBER(pb_progress_total), .id = 110, .rect = {160, 141, 195, 10}},
-        {.slot = W_MEMBER(lbl_progress_total_data), .id = 111, .rect = {360, 140, 50, 11}, .text = "00.0 %"},
-        {.slot = W_MEMBER(lbl_progress_detail), .id = 112, .rect = {5, 157, 150, 8}, .text = "Detailed Progress:"},
-        {.slot = W_MEMBER(pb_progress_detail), .id = 113, .rect = {160, 156, 195, 10}},
-        {.slot = W_MEMBER(lbl_progress_detail_data), .id = 114, .rect = {360, 154, 50, 13}, .text = "0000 / 0000"},
-        {.slot = W_MEMBER(btn_start), .id = 115, .rect = {160, 181, 115, 16}, .text = "Jetzt Synchronisieren"},
-        {.slot = W_MEMBER(btn_stop), .id = 116, .rect = {280, 181, 115, 16}, .text = "Synchronisation abbrechen"},
-        {.slot = W_MEMBER(btn_deleteall), .id = 117, .rect = {160, 200, 235, 16},
+        {.slot = W_MEMBER(lbl_folder), .id = 120, .rect = {5, 72, 150, 8}, .text = "Ordner:"},
+        {.slot = W_MEMBER(lbl_folder_data), .id = 121, .rect = {161, 70, 244, 12}},
+        {.slot = W_MEMBER(lbl_lastupload), .id = 104, .rect = {5, 88, 150, 8}, .text = "Letzter Upload"},
+        {.slot = W_MEMBER(lbl_lastupload_data), .id = 105, .rect = {161, 86, 226, 12}, .text = "<unknown>"},
+        {.slot = W_MEMBER(lbl_syncstatus), .id = 106, .rect = {5, 102, 150, 8}, .text = "SyncStatus:"},
+        {.slot = W_MEMBER(lbl_syncstatus_data), .id = 107, .rect = {161, 100, 226, 13}, .text = "<unknown>"},
+        {.slot = W_MEMBER(lbl_lastmessage), .id = 108, .rect = {161, 116, 244, 42}, .text = "<no message>"},
+        {.slot = W_MEMBER(lbl_progress_total), .id = 109, .rect = {5, 165, 150, 8}, .text = "Total Progress:"},
+        {.slot = W_MEMBER(pb_progress_total), .id = 110, .rect = {160, 165, 195, 10}},
+        {.slot = W_MEMBER(lbl_progress_total_data), .id = 111, .rect = {360, 164, 50, 11}, .text = "00.0 %"},
+        {.slot = W_MEMBER(lbl_progress_detail), .id = 112, .rect = {5, 181, 150, 8}, .text = "Detailed Progress:"},
+        {.slot = W_MEMBER(pb_progress_detail), .id = 113, .rect = {160, 180, 195, 10}},
+        {.slot = W_MEMBER(lbl_progress_detail_data), .id = 114, .rect = {360, 178, 50, 13}, .text = "0000 / 0000"},
+        {.slot = W_MEMBER(btn_start), .id = 115, .rect = {160, 205, 115, 16}, .text = "Jetzt Synchronisieren"},
+        {.slot = W_MEMBER(btn_stop), .id = 116, .rect = {280, 205, 115, 16}, .text = "Synchronisation abbrechen"},
+        {.slot = W_MEMBER(btn_deleteall), .id = 117, .rect = {160, 224, 235, 16},
          .text = "rur.rorov Kontakte in WAB l\xc3\xb6schen"},
-        {.slot = W_MEMBER(lbl_start_off), .id = 118, .rect = {5, 181, 150, 35}},
-        {.slot = W_MEMBER(btn_close), .id = 119, .rect = {300, 220, 95, 16}, .text = "Schlie\xc3\x9f" "en"},
+        {.slot = W_MEMBER(lbl_start_off), .id = 118, .rect = {5, 205, 150, 35}},
+        {.slot = W_MEMBER(btn_close), .id = 119, .rect = {300, 244, 95, 16}, .text = "Schlie\xc3\x9f" "en"},
     });
     return false;
 }
@@ -93,6 +95,7 @@ bool WabSyncForm::WabSyncForm_Create(WObject*, WEventData*)
     const std::pair<WWindow*, const char*> texts[] = {
         {lbl_explanation, "wabsync_explanation"},
         {lbl_startart, "wabsync_startart"},
+        {lbl_folder, "wabsync_folder"},
         {lbl_lastupload, "wabsync_lastupload"},
         {lbl_syncstatus, "wabsync_syncstatus"},
         {lbl_progress_total, "wabsync_progress_total"},
@@ -108,6 +111,10 @@ bool WabSyncForm::WabSyncForm_Create(WObject*, WEventData*)
         cb_startart->AddItem(GetUiText(tag));
     cb_startart->SetSelected(sync_.GetMode());
     cb_startart->Enable(services_.CheckUserRight(kRightAdministrator));
+    // Where the cards go; a path longer than the room shows whole as the tool tip.
+    const std::string folder = sync_.GetFolder();
+    lbl_folder_data->SetText(folder);
+    lbl_folder_data->SetToolTip(folder);
     pb_progress_total->SetRange(0, kBarRange);
     pb_progress_total->SetPosition(0);
     pb_progress_detail->SetRange(0, kBarRange);
@@ -152,7 +159,10 @@ void WabSyncForm::refresh(bool withLastSyncTime)
 {
     ShowSyncStatus();
     ShowProgress();
-    lbl_lastmessage->SetText(sync_.GetLastMessage());
+    std::string message = sync_.GetLastMessage();
+    if (const std::string skipped = SkippedFilesNote(sync_.GetSkippedFiles(), GetUiText); !skipped.empty())
+        message += (message.empty() ? "" : "\n") + skipped;
+    lbl_lastmessage->SetText(message);
     btn_stop->Enable(sync_.GetIsSynchronizing());
     ShowStartAvailable();
     if (withLastSyncTime)

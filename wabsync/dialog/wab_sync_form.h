@@ -22,6 +22,8 @@ public:
     WLabel* lbl_explanation = nullptr;
     WLabel* lbl_startart = nullptr;
     WComboBox* cb_startart = nullptr;
+    WLabel* lbl_folder = nullptr;
+    WLabel* lbl_folder_data = nullptr;  // the address-book folder the cards go to
     WLabel* lbl_lastupload = nullptr;
     WLabel* lbl_lastupload_data = nullptr;
     WLabel* lbl_syncstatus = nullptr;

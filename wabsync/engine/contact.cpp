@@ -11,6 +11,9 @@ namespace wabsync {
 Contact::Contact(Entry entry) : entry_(std::move(entry))
 {
     entry_.kind = EntryKind::MailUser;
+    // A damaged card of the program is written anew whole, also where no value differs.
+    if (entry_.damaged)
+        MarkChanged(PropTag::PR_DISPLAY_NAME);
 }
 
 Contact::Contact() : new_(true)
@@ -121,6 +124,7 @@ bool WABContact::UpdateWAB(AddressBook& book, const apptext::LogSink& log)
         apptext::writeLog(log, "WABContact::UpdateWAB - SaveChanges failed: " + error, 1);
         return false;
     }
+    entry_.damaged = false;
     changed_.clear();
     changedSet_.reset();
     return true;

@@ -166,6 +166,7 @@ bool SyncWAB::readUser(WTransaction& connection)
 bool SyncWAB::Synchronize(const std::atomic<bool>& stop)
 {
     log("SyncWAB::Synchronize - start", 4);
+    skipped_ = 0;
     bool ok = !userName_.empty();
     try {
         ok = ok && LoadWABContacts(stop) && PurgeQortarvoData(stop) && DeleteQortarvoData(stop) &&
@@ -178,11 +179,10 @@ bool SyncWAB::Synchronize(const std::atomic<bool>& stop)
         throw;
     }
     if (ok) {
+        // The counts of the last step stay, so the end shows what that step did.
         setStatus(WabSyncStatus::SyncCompleted);
         if (services_.setSyncTime)
             services_.setSyncTime(userName_);
-        total_ = 0;
-        current_ = 0;
     } else {
         setStatus(WabSyncStatus::Failed);
     }
@@ -205,6 +205,7 @@ bool SyncWAB::LoadWABContacts(const std::atomic<bool>& stop)
     }
     for (const std::string& problem : services_.book->problems())
         log("SyncWAB::LoadWABContacts - entry left out: " + problem, 1);
+    skipped_ = clampCount(services_.book->problems().size());
     const std::vector<const Entry*> entries = services_.book->entries();
     total_ = clampCount(entries.size());
     current_ = 0;
@@ -213,6 +214,8 @@ bool SyncWAB::LoadWABContacts(const std::atomic<bool>& stop)
         if (stop)
             return false;
         ++current_;
+        if (entry->damaged)
+            log("SyncWAB::LoadWABContacts - damaged entry of the program, written anew: " + entry->entryId, 2);
         if (entry->kind == EntryKind::MailUser)
             contacts_.push_back(std::make_unique<WABContact>(*entry));
         else

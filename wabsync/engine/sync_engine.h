@@ -47,6 +47,8 @@ public:
     std::int32_t GetSyncStatus() const { return status_.load(); }
     std::int32_t GetSyncTotal() const { return total_.load(); }
     std::int32_t GetSyncCurrent() const { return current_.load(); }
+    // The files of the address book the run's reading skipped because they cannot be read.
+    std::int32_t GetSyncSkipped() const { return skipped_.load(); }
     std::string GetSyncMessageKey() const;
 
     // Steps, public for the tests; each gives false when it fails or finds the stop flag set.
@@ -92,6 +94,7 @@ private:
     std::atomic<std::int32_t> status_{static_cast<std::int32_t>(WabSyncStatus::Idle)};
     std::atomic<std::int32_t> total_{0};
     std::atomic<std::int32_t> current_{0};
+    std::atomic<std::int32_t> skipped_{0};
     mutable std::mutex keyMutex_;
     std::string key_;
 

@@ -25,6 +25,7 @@ public:
     virtual std::int32_t GetSyncTotal() const = 0;
     virtual std::int32_t GetSyncCurrent() const = 0;
     virtual std::string GetSyncMessageKey() const = 0;
+    virtual std::int32_t GetSyncSkipped() const { return 0; }
 };
 
 inline constexpr std::chrono::milliseconds kStopWait{5000};
@@ -40,6 +41,7 @@ public:
     std::int32_t GetSyncTotal() const override { return engine_.GetSyncTotal(); }
     std::int32_t GetSyncCurrent() const override { return engine_.GetSyncCurrent(); }
     std::string GetSyncMessageKey() const override { return engine_.GetSyncMessageKey(); }
+    std::int32_t GetSyncSkipped() const override { return engine_.GetSyncSkipped(); }
 
     bool isRunning() const;
     // Waits until the held run has ended (for tests and /runonce); false on timeout.

@@ -2,15 +2,12 @@
 #include "wabsync/engine/sync_settings.h"
 
 #include "base/text/db_message.h"
-#include "platform/win/paths.h"
 
 namespace wabsync {
 
 std::string addressBookFolder(win::Hive hive)
 {
-    if (const auto folder = win::RegistryKey(hive, kProductKey).text(kFolderValue); folder && !folder->empty())
-        return *folder;
-    return win::userDataDirectory() + "rur/addressbook";
+    return addressBookFolder(win::RegistryKey(hive, kProductKey));
 }
 
 std::string renamedStatusCaption(std::string_view statusName)

@@ -13,10 +13,8 @@
 namespace wabsync {
 
 inline constexpr const char* kProductKey = "Software\\rur\\rur.rorov";
-inline constexpr const char* kFolderValue = "WabSync_Folder";
 
-// The folder named by `WabSync_Folder` in the product key; when it is missing or empty,
-// $XDG_DATA_HOME/rur/addressbook or ~/.local/share/rur/addressbook.
+// The address-book folder (see run_settings.h) as the product key of the hive names it.
 std::string addressBookFolder(win::Hive hive = win::Hive::LocalMachine);
 
 // The caption kept under HKEY_CURRENT_USER "...\rur.rorov\Renames" for the status name; empty

@@ -88,6 +88,13 @@ void SyncFrame::SetSyncMessage(std::string_view key)
 
 void SyncFrame::PublishEngineState()
 {
+    // The skipped files' count goes out with the status that follows it at the latest, so the
+    // end of a run is never read without it.
+    if (const std::int32_t skipped = engine_.GetSyncSkipped(); skipped != image_.skippedFiles()) {
+        image_.setSkippedFiles(skipped);
+        if (engine_.GetSyncStatus() == image_.status())
+            publish();
+    }
     SetSyncStatus(engine_.GetSyncStatus());
     if (const std::int32_t total = engine_.GetSyncTotal(); total != image_.stepTotal()) {
         image_.setStepTotal(total);

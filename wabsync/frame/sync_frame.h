@@ -29,7 +29,8 @@ public:
 
     void SetSyncStatus(std::int32_t status);
     void SetSyncMessage(std::string_view key);
-    // The engine's status, step total, message key and step done, each published on change.
+    // The engine's skipped files' count, status, step total, message key and step done, each
+    // published on change.
     void PublishEngineState();
     // Waits for the command event in steps of kCommandPoll, publishing the engine's state after
     // each step without it; then takes the command out of the block (leaving 0) and its name.

@@ -51,13 +51,17 @@ inline constexpr std::size_t kBlockSize = 1108;
 inline constexpr std::size_t kCommandOffset = 0;
 inline constexpr std::size_t kUserNameOffset = 4;
 inline constexpr std::size_t kUserNameSize = 64;  // at most 63 bytes and their zero
+// The files of the address-book folder the run could not read and left as they were; written by
+// rur.wabsync with the status, so the main program reports them with the end of the run.
+inline constexpr std::size_t kSkippedFilesOffset = 68;
 inline constexpr std::size_t kStatusOffset = 72;
 inline constexpr std::size_t kStepTotalOffset = 76;
 inline constexpr std::size_t kStepDoneOffset = 80;
 inline constexpr std::size_t kMessageKeyOffset = 84;
 inline constexpr std::size_t kMessageKeySize = 1024;  // at most 1023 bytes and their zero
-// The status part, which rur.wabsync always writes as one piece: status to the message key's end.
-inline constexpr std::size_t kStatusPartOffset = kStatusOffset;
+// The status part, which rur.wabsync always writes as one piece: the skipped files' count to the
+// message key's end.
+inline constexpr std::size_t kStatusPartOffset = kSkippedFilesOffset;
 inline constexpr std::size_t kStatusPartSize = kBlockSize - kStatusPartOffset;
 // The command part, which the main program writes as one piece: command and user name.
 inline constexpr std::size_t kCommandPartSize = kUserNameOffset + kUserNameSize;
@@ -90,13 +94,15 @@ public:
     void setStepTotal(std::int32_t total) { writeInt(kStepTotalOffset, total); }
     std::int32_t stepDone() const { return readInt(kStepDoneOffset); }
     void setStepDone(std::int32_t done) { writeInt(kStepDoneOffset, done); }
+    std::int32_t skippedFiles() const { return readInt(kSkippedFilesOffset); }
+    void setSkippedFiles(std::int32_t count) { writeInt(kSkippedFilesOffset, count); }
 
     // The key up to its zero, or the whole field when it holds none.
     std::string messageKey() const;
     // Cut to 1023 bytes on a character boundary; the rest of the field is zero.
     void setMessageKey(std::string_view key);
 
-    // Zeroes the status part (status to the message key's end).
+    // Zeroes the status part (the skipped files' count to the message key's end).
     void clearStatusPart();
 
     const std::uint8_t* data() const { return bytes_.data(); }

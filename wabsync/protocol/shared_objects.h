@@ -46,7 +46,7 @@ public:
     {
         return writeCommand(static_cast<std::int32_t>(command), userName);
     }
-    // Writes the status part of `image` (bytes 72 to 1107) as one piece; false on timeout.
+    // Writes the status part of `image` (bytes 68 to 1107) as one piece; false on timeout.
     bool writeStatus(const WabSyncSharedBlock& image);
     // Reads the command and sets it to 0 in the same hold, keeping the name; the block as it was
     // read (zeros when not open or on timeout).

@@ -30,6 +30,9 @@ struct Entry {
     EntryKind kind = EntryKind::MailUser;
     std::array<std::string, kPropTagCount> texts{};
     std::vector<std::string> members;  // entry ids, for a group
+    // Read from a card of the program that was cut short or is otherwise damaged: it holds only
+    // its id and mark, and its file is written anew, whole, at the next update.
+    bool damaged = false;
 
     const std::string& text(PropTag tag) const { return texts[static_cast<std::size_t>(tag)]; }
     void setText(PropTag tag, std::string value) { texts[static_cast<std::size_t>(tag)] = std::move(value); }

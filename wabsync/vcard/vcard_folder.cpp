@@ -30,6 +30,41 @@ bool placingFailed(std::string* error, int code)
     return fail(error, "the files of the address book cannot be put in place: " + std::string(std::strerror(code)));
 }
 
+// The entry of a card the program wrote for a person that cannot be read as a card (cut short,
+// or damaged otherwise): found by a whole line "X-RUR-KEYWORD:P<person id>" and a file named as
+// the program names its cards. None for any other file: one the program did not make, or whose
+// mark is lost, is left as it is.
+std::optional<Entry> damagedOwnEntry(std::string_view text, std::string_view stem)
+{
+    if (!isSafeFileStem(stem))
+        return std::nullopt;
+    constexpr std::string_view kMark = "X-RUR-KEYWORD:";
+    std::uint32_t personId = 0;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            break;  // a last line without its end may itself be cut short
+        std::string_view line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.ends_with('\r'))
+            line.remove_suffix(1);
+        if (line.size() > kMark.size() && vcard::sameName(line.substr(0, kMark.size()), kMark)) {
+            const std::string_view keyword = line.substr(kMark.size());
+            const bool digitsOnly = keyword.size() > 1 && keyword.find_first_not_of("0123456789", 1) == std::string_view::npos;
+            personId = digitsOnly ? personIdOfKeyword(keyword) : 0;
+        } else if (vcard::sameName(line, "KIND:group")) {
+            return std::nullopt;
+        }
+    }
+    if (personId == 0)
+        return std::nullopt;
+    Entry entry;
+    entry.entryId = std::string(stem);
+    entry.setText(PropTag::PR_KEYWORD, "P" + std::to_string(personId));
+    entry.damaged = true;
+    return entry;
+}
+
 }  // namespace
 
 bool isSafeFileStem(std::string_view id)
@@ -104,12 +139,18 @@ bool VCardFolder::load(std::string* error)
         }
         std::vector<vcard::Card> cards;
         vcard::ParseError parseError;
-        if (!vcard::parseCards(*text, cards, &parseError)) {
-            problems_.push_back(name + " line " + std::to_string(parseError.line) + ": " + parseError.message);
-            continue;
-        }
-        if (cards.size() != 1) {
-            problems_.push_back(name + ": the file holds " + std::to_string(cards.size()) + " cards, not one");
+        const bool parsed = vcard::parseCards(*text, cards, &parseError);
+        if (!parsed || cards.size() != 1) {
+            // A card of the program that cannot be read is written anew in its place; anything
+            // else, also a file of several cards, is skipped and left as it is.
+            const std::string stem = name.substr(0, name.size() - 4);
+            std::optional<Entry> own = parsed ? std::nullopt : damagedOwnEntry(*text, stem);
+            if (own && !byId_.contains(stem)) {
+                byId_.emplace(stem, Stored{std::make_unique<Entry>(std::move(*own)), std::nullopt, name, {}});
+                continue;
+            }
+            problems_.push_back(!parsed ? name + " line " + std::to_string(parseError.line) + ": " + parseError.message
+                                        : name + ": the file holds " + std::to_string(cards.size()) + " cards, not one");
             continue;
         }
         Entry entry = entryFromCard(cards.front(), name.substr(0, name.size() - 4));

@@ -246,7 +246,7 @@ TEST_F(WabSyncFormTest, EveryTextOfTheWindowAndTheControlIsInBothLanguages)
         "wabsync_start_off", "wabsync_close",
         "wabsync_query_deleteall", "wabsync_queryrestart", "wabsync_queryclose", "wabsync_nosync",
         "wabsync_failstartprocess", "wabsync_synccomplete_ok", "wabsync_synccomplete_failed",
-        "wabsync_syncdelete_ok", "wabsync_syncdelete_failed"};
+        "wabsync_syncdelete_ok", "wabsync_syncdelete_failed", "wabsync_folder", "wabsync_skipped_one", "wabsync_skipped"};
     for (int status = 0; status <= 14; ++status)
         tags.push_back(SyncStatusViewOf(status).tag);
     for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {

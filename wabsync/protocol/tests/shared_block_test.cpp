@@ -25,12 +25,14 @@ TEST(SharedBlock, FieldsStandAtTheirOffsetsLittleEndian)
     block.setStatus(0x01020304);
     block.setStepTotal(-2);
     block.setStepDone(7);
+    block.setSkippedFiles(3);
     block.setUserName("anna");
     block.setMessageKey("wabsync_lm_dbopened");
     const std::uint8_t* b = block.data();
     EXPECT_EQ(b[0], 4);
     EXPECT_EQ(b[1] | b[2] | b[3], 0);
     EXPECT_EQ(std::memcmp(b + 4, "anna\0", 5), 0);
+    EXPECT_EQ(b[68], 3);
     EXPECT_EQ(b[72], 0x04);
     EXPECT_EQ(b[75], 0x01);
     EXPECT_EQ(b[76], 0xFE);
@@ -43,6 +45,7 @@ TEST(SharedBlock, FieldsStandAtTheirOffsetsLittleEndian)
     EXPECT_EQ(block.stepDone(), 7);
 
     block.clearStatusPart();
+    EXPECT_EQ(block.skippedFiles(), 0);
     EXPECT_EQ(block.status(), 0);
     EXPECT_EQ(block.messageKey(), "");
     EXPECT_EQ(block.userName(), "anna");

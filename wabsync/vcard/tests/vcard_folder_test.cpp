@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -542,6 +544,63 @@ TEST_F(VCardFolderTest, AFirstRunWritesEachCardExactly)
         EXPECT_EQ(kept->texts, read->texts) << id;
         EXPECT_EQ(kept->members, read->members) << id;
         EXPECT_EQ(kept->kind, read->kind) << id;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged card is the program's own, to be written anew in its place, only by a whole line
+// with the mark of a person; any other damaged file is skipped and left as it is.
+TEST_F(VCardFolderTest, ADamagedCardIsTheProgramsOnlyByAWholeMarkLine)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::uint32_t personId;  // 0: skipped
+    };
+    const std::string head = "BEGIN:VCARD\r\nVERSION:4.0\r\nUID:x\r\nFN:Gr\xc3\xb6\xc3\x9fl\r\n";
+    const Case cases[] = {
+        {"cut-after-mark.vcf", head + "X-RUR-KEYWORD:P1000\r\nX-RUR-ADDR", 1000},
+        {"lower-case.vcf", head + "x-rur-keyword:P7\n", 7},
+        {"cut-in-mark.vcf", head + "X-RUR-KEYWORD:P10", 0},
+        {"mark-with-more.vcf", head + "X-RUR-KEYWORD:P12a\r\n", 0},
+        {"mark-without-id.vcf", head + "X-RUR-KEYWORD:P\r\n", 0},
+        {"group.vcf", head + "KIND:group\r\nX-RUR-KEYWORD:P5\r\n", 0},
+        {"two-cards.vcf", head + "X-RUR-KEYWORD:P8\r\nEND:VCARD\r\n" + head + "END:VCARD\r\n", 0},
+        {"bad name!.vcf", head + "X-RUR-KEYWORD:P9\r\n", 0},
+    };
+    for (const Case& c : cases)
+        writeFile(folder + "/" + c.name, c.text);
+    VCardFolder book(folder, countingIds());
+    std::string error;
+    ASSERT_TRUE(book.load(&error)) << error;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string stem = std::string(c.name).substr(0, std::strlen(c.name) - 4);
+        const Entry* entry = book.findByEntryId(stem);
+        const bool skipped = std::any_of(book.problems().begin(), book.problems().end(),
+                                         [&](const std::string& problem) { return problem.starts_with(c.name); });
+        if (c.personId == 0) {
+            EXPECT_EQ(entry, nullptr);
+            EXPECT_TRUE(skipped);
+            continue;
+        }
+        ASSERT_NE(entry, nullptr);
+        EXPECT_FALSE(skipped);
+        EXPECT_TRUE(entry->damaged);
+        EXPECT_EQ(book.findByPersonId(c.personId), entry);
+        // Rewritten, it is one whole card under its own name.
+        Entry rewritten = person(c.personId, "Gr\xc3\xb6\xc3\x9fl", "\xc3\x84nne", "");
+        rewritten.entryId = stem;
+        ASSERT_TRUE(book.update(rewritten, &error)) << error;
+        VCardFolder reread(folder);
+        ASSERT_TRUE(reread.load(&error)) << error;
+        const Entry* whole = reread.findByEntryId(stem);
+        ASSERT_NE(whole, nullptr);
+        EXPECT_FALSE(whole->damaged);
+        EXPECT_EQ(whole->text(PropTag::PR_SURNAME), "Gr\xc3\xb6\xc3\x9fl");
     }
 }
 
