@@ -4,6 +4,7 @@
 // shows its window ends it; a fatal error in rur.form is reported; a missing template stops
 // before anything is exported or started; the settings command changes the button's form.
 #include "app/contact.h"
+#include "app/menu_command.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
 #include "base/testsupport/program_run.h"
@@ -28,6 +29,7 @@
 #include "records/address/address_form.h"
 #include "records/person/person_form.h"
 #include "search/search_form.h"
+#include "tests/support/screenshot_folder.h"
 #include "tools/print/core/report_runner.h"
 
 #include <algorithm>
@@ -248,38 +250,46 @@ TEST_F(PrintFormRoadTest, TheStandardFormPrintsTheNameAsTheLetterAndTheCountryOf
         const char* town;     // the line of post code and town
         const char* country;  // the line under it; empty: none
     };
-    for (const Case& c : {Case{"Wien", "1010 Wien", "Österreich"}, Case{"München", "80331 München", ""}}) {
-        SCOPED_TRACE(c.city);
-        contact_->GetTabControl()->SetSelected(PAGE_SEARCH);
-        TestDriver::SetText(search->tb_search_city, c.city);
-        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-        ASSERT_TRUE(search->MoveFirst());
-        contact_->GetTabControl()->SetSelected(PAGE_ADDRESS);
-        ProcessPendingEvents();
-        ASSERT_TRUE(TestDriver::Click(address_->FindControl("btn_address_clipboard")));
-        std::istringstream block(GetClipboardText());
-        std::string company, name;
-        std::getline(block, company);
-        std::getline(block, name);
-        if (!name.empty() && name.back() == '\r')
-            name.pop_back();
+    for (const MenuCommand language : {MenuCommand::German, MenuCommand::English}) {
+        for (const Case& c : {Case{"Wien", "1010 Wien", "Österreich"}, Case{"München", "80331 München", ""}}) {
+            SCOPED_TRACE(std::string(c.city) + (language == MenuCommand::German ? ", German" : ", English"));
+            TestDriver::ChooseMenuCommand(contact_.get(), MenuId(language));
+            settle();
+            contact_->GetTabControl()->SetSelected(PAGE_SEARCH);
+            TestDriver::SetText(search->tb_search_city, c.city);
+            ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+            ASSERT_TRUE(search->MoveFirst());
+            contact_->GetTabControl()->SetSelected(PAGE_ADDRESS);
+            ProcessPendingEvents();
+            ASSERT_TRUE(TestDriver::Click(address_->FindControl("btn_address_clipboard")));
+            std::istringstream block(GetClipboardText());
+            std::string company, name;
+            std::getline(block, company);
+            std::getline(block, name);
+            if (!name.empty() && name.back() == '\r')
+                name.pop_back();
 
-        std::filesystem::remove(pdf_);
-        ASSERT_TRUE(contact_->PrintFormTemplate("Standard"));
-        settle();
-        // The page's lines without the blanks of the layout.
-        std::vector<std::string> lines;
-        std::istringstream page(pdfText());
-        for (std::string line; std::getline(page, line);) {
-            const auto first = line.find_first_not_of(" \f");
-            if (first != std::string::npos)
-                lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+            std::filesystem::remove(pdf_);
+            ASSERT_TRUE(contact_->PrintFormTemplate("Standard"));
+            settle();
+            std::error_code kept;  // for a person to look at
+            std::filesystem::copy_file(pdf_, testsupport::screenshotFolder() + "StandardForm_" + c.town +
+                                           (language == MenuCommand::German ? "_German.pdf" : "_English.pdf"),
+                                       std::filesystem::copy_options::overwrite_existing, kept);
+            // The page's lines without the blanks of the layout.
+            std::vector<std::string> lines;
+            std::istringstream page(pdfText());
+            for (std::string line; std::getline(page, line);) {
+                const auto first = line.find_first_not_of(" \f");
+                if (first != std::string::npos)
+                    lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+            }
+            EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
+            const auto town = std::find(lines.begin(), lines.end(), c.town);
+            ASSERT_NE(town, lines.end()) << c.town;
+            EXPECT_EQ(town + 1 == lines.end() ? std::string() : *(town + 1), c.country);
+            EXPECT_EQ(lines.size(), std::size_t(c.country[0] ? 5 : 4)) << "company, name, street, town, country";
         }
-        EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
-        const auto town = std::find(lines.begin(), lines.end(), c.town);
-        ASSERT_NE(town, lines.end()) << c.town;
-        EXPECT_EQ(town + 1 == lines.end() ? std::string() : *(town + 1), c.country);
-        EXPECT_EQ(lines.size(), std::size_t(c.country[0] ? 5 : 4)) << "company, name, street, town, country";
     }
 }
 

@@ -285,7 +285,7 @@ TEST_P(ShippedPrintsInEachLanguage, TheEmailPagePrintsTheMail)
     TestDriver::Reset();
     clickOnPage(*contact_, PAGE_EMAIL, "btn_email_print");
     expectHolds(printedText(), {"Order 4711", "Anna Ameise <anna@alpha.de>", "Please send 'the' quote.",
-                                "Angebot 4711.pdf", "Preise.xlsx"});
+                                "Angebot 4711.pdf\nPreise.xlsx"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedPrintsInEachLanguage, ::testing::Values(kGerman, kEnglish),

@@ -4,6 +4,8 @@
 #include "email/page/core/email_page_statements.h"
 #include "tools/print/core/print_data_file.h"
 
+#include <algorithm>
+
 namespace emailpage {
 
 namespace {
@@ -55,8 +57,9 @@ std::string SenderText(const std::vector<std::string>& addresses, const std::vec
     return joined(senders, ", ");
 }
 
-std::string AttachmentLines(const std::vector<std::string>& names)
+std::string AttachmentLines(std::vector<std::string> names)
 {
+    std::sort(names.begin(), names.end());
     return joined(names, "\r\n");
 }
 

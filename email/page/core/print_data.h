@@ -27,7 +27,7 @@ std::string PrintDataText(const PrintedMail& mail, const std::string& separator)
 // address no person holds stands alone. Several addresses are joined by ", ".
 std::string SenderText(const std::vector<std::string>& addresses, const std::vector<PersonRow>& persons);
 
-// The names joined by CR LF.
-std::string AttachmentLines(const std::vector<std::string>& names);
+// The names in their order (byte by byte), joined by CR LF.
+std::string AttachmentLines(std::vector<std::string> names);
 
 }  // namespace emailpage
