@@ -13,6 +13,9 @@
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
+#include "platform/win/registry.h"
+#include "records/address/admin/address_block_functions.h"
+#include "records/address/core/default_country.h"
 #include "search/search_form.h"
 #include "tools/print/core/daily_period.h"
 #include "tools/print/core/page_print.h"
@@ -46,6 +49,13 @@ printcore::PrintServices Contact::printServices()
             printing_->connection = printcore::OpenReadOnlyConnection(transaction_1, &error);
             if (!printing_->connection)
                 WriteDebugLog("Contact::ExportPrintData - no read-only connection: " + error, debuglog::kError);
+            // The templates name the recipient as the clipboard copy does; abroad is judged
+            // against the country of new addresses as it stands at each print.
+            else if (!addressadmin::AddAddressBlockFunctions(*printing_->connection, [this]() {
+                         return addresscore::ReadDefaultCountryCode(win::RegistryKey(registryRoot_, settingsKey_));
+                     }))
+                WriteDebugLog("Contact::ExportPrintData - the address block functions could not be added",
+                              debuglog::kError);
         }
         return printing_->connection.get();
     };

@@ -11,6 +11,7 @@
 #include "email/page/core/print_data.h"
 #include "tools/print/core/hand_over.h"
 #include "tools/print/core/print_data_write.h"
+#include "platform/data/wtransaction.h"
 #include "platform/forms/wshell.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wgraphics.h"
@@ -239,11 +240,19 @@ bool EmailForm::ExportPrintData(const std::string& templatePath, ProgressWindow*
     WriteLog("Email::ExportPrintData - exporting 1 records", kLevelTrace);
 
     progress->SetActionText(GetUiText("contact_epd_export"));
-    emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}};
+    emailpage::PrintedMail printed{mail.GetDateText(dateFormat_), mail.from, mail.cc, mail.to, mail.subject, {}, {}, {}};
     query_email_text.SetParameter(1, mail.id);
     if (query_email_text.Open() && !query_email_text.IsEOF())
         printed.text = query_email_text.GetString(1);
     query_email_text.Close();
+    // The sender by the name of the person stored with the address, as the page shows it.
+    const std::vector<std::string> senders = emailpage::HeaderListAddresses(mail.from);
+    std::vector<emailpage::PersonRow> persons;
+    if (WTransaction* connection = services_.GetTransaction();
+        connection && !emailpage::ReadPersonsHolding(*connection, senders, persons))
+        WriteLog("Email::ExportPrintData1 - the sender's person could not be read", kLevelWarning);
+    printed.sender = emailpage::SenderText(senders, persons);
+    printed.attachments = emailpage::AttachmentLines(emailpage::AttachmentNames(AttachmentFolder(), mail.id));
     const std::string text = emailpage::PrintDataText(printed, apptext::GetListSeparator());
     progress->SetPosition(1);
 

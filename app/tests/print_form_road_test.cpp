@@ -4,12 +4,14 @@
 // shows its window ends it; a fatal error in rur.form is reported; a missing template stops
 // before anything is exported or started; the settings command changes the button's form.
 #include "app/contact.h"
+#include "app/menu_command.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
 #include "base/testsupport/program_run.h"
 #include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
@@ -27,7 +29,11 @@
 #include "records/address/address_form.h"
 #include "records/person/person_form.h"
 #include "search/search_form.h"
+#include "tests/support/screenshot_folder.h"
 #include "tools/print/core/report_runner.h"
+
+#include <algorithm>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +229,68 @@ TEST_F(PrintFormRoadTest, TheButtonPrintsTheAddressThroughRurForm)
     settle();
     EXPECT_NE(pdfText().find("Anna Adler"), std::string::npos);
     EXPECT_EQ(runner_->starts, 2);
+}
+
+// The "Standard" form names the person as a letter's address block does (the clipboard copy's
+// line) and puts the country on its own line under the town, for an address abroad only.
+TEST_F(PrintFormRoadTest, TheStandardFormPrintsTheNameAsTheLetterAndTheCountryOfAnAddressAbroad)
+{
+    execute("insert into address (addressid, userid, groupid, companyname, street, zip_street, city, ccodeid) "
+            "values (3, 1, 1, 'Beta GmbH', 'Ringstraße 5', '1010', 'Wien', 2);"
+            "insert into person (personid, addressid, defaultperson, refid, titleid, firstname, surname) "
+            "values (31, 3, 1, 1002, 1001, 'Änne', 'Größl');"
+            "insert into address (addressid, userid, groupid, companyname, street, zip_street, city, ccodeid) "
+            "values (4, 1, 1, 'Gamma GmbH', 'Gartenweg 2', '80331', 'München', 1);"
+            "insert into person (personid, addressid, defaultperson, refid, titleid, firstname, surname) "
+            "values (41, 4, 1, 1001, 1002, 'Gerd', 'Gans')");
+    openOnAlpha();
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    struct Case {
+        const char* city;
+        const char* town;     // the line of post code and town
+        const char* country;  // the line under it; empty: none
+    };
+    for (const MenuCommand language : {MenuCommand::German, MenuCommand::English}) {
+        for (const Case& c : {Case{"Wien", "1010 Wien", "Österreich"}, Case{"München", "80331 München", ""}}) {
+            SCOPED_TRACE(std::string(c.city) + (language == MenuCommand::German ? ", German" : ", English"));
+            TestDriver::ChooseMenuCommand(contact_.get(), MenuId(language));
+            settle();
+            contact_->GetTabControl()->SetSelected(PAGE_SEARCH);
+            TestDriver::SetText(search->tb_search_city, c.city);
+            ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+            ASSERT_TRUE(search->MoveFirst());
+            contact_->GetTabControl()->SetSelected(PAGE_ADDRESS);
+            ProcessPendingEvents();
+            ASSERT_TRUE(TestDriver::Click(address_->FindControl("btn_address_clipboard")));
+            std::istringstream block(GetClipboardText());
+            std::string company, name;
+            std::getline(block, company);
+            std::getline(block, name);
+            if (!name.empty() && name.back() == '\r')
+                name.pop_back();
+
+            std::filesystem::remove(pdf_);
+            ASSERT_TRUE(contact_->PrintFormTemplate("Standard"));
+            settle();
+            std::error_code kept;  // for a person to look at
+            std::filesystem::copy_file(pdf_, testsupport::screenshotFolder() + "StandardForm_" + c.town +
+                                           (language == MenuCommand::German ? "_German.pdf" : "_English.pdf"),
+                                       std::filesystem::copy_options::overwrite_existing, kept);
+            // The page's lines without the blanks of the layout.
+            std::vector<std::string> lines;
+            std::istringstream page(pdfText());
+            for (std::string line; std::getline(page, line);) {
+                const auto first = line.find_first_not_of(" \f");
+                if (first != std::string::npos)
+                    lines.push_back(line.substr(first, line.find_last_not_of(' ') + 1 - first));
+            }
+            EXPECT_NE(std::find(lines.begin(), lines.end(), name), lines.end()) << name;
+            const auto town = std::find(lines.begin(), lines.end(), c.town);
+            ASSERT_NE(town, lines.end()) << c.town;
+            EXPECT_EQ(town + 1 == lines.end() ? std::string() : *(town + 1), c.country);
+            EXPECT_EQ(lines.size(), std::size_t(c.country[0] ? 5 : 4)) << "company, name, street, town, country";
+        }
+    }
 }
 
 TEST_F(PrintFormRoadTest, ThePersonPagePrintsItsPersonWithItsButton)

@@ -7,11 +7,17 @@
 #include "app/tests/print_road_support.h"
 #include "history/birthday/birthdate_list.h"
 #include "history/followup/next_action.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/forms/wtextbox.h"
 #include "search/search_form.h"
+#include "tests/support/screenshot_folder.h"
 #include "tools/print/print_report_daily.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
+#include <regex>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -39,6 +45,19 @@ constexpr const char* kData =
     "insert into email (emailid, createdate, text_ascii, subject) "
     "values (5, '2024-03-01 08:30:00', 'Please send \"the\" quote.', 'Order 4711');"
     "insert into EmailAdrRel values (5, 10, 1)";
+
+// Addresses as a new address leaves them: its first person blank. Beta in Vienna (abroad) has
+// Frau Dr. Änne Größl as its main contact beside the blank person; Gamma in Graz has only the
+// blank person.
+constexpr const char* kLetterData =
+    "insert into address (addressid, userid, groupid, companyname, street, zip_street, city, ccodeid) "
+    "values (2, 1, 1, 'Beta GmbH', 'Ringstraße 5', '1010', 'Wien', 2);"
+    "insert into person (personid, addressid, defaultperson) values (21, 2, 0);"
+    "insert into person (personid, addressid, defaultperson, refid, titleid, firstname, surname, saluttext) "
+    "values (22, 2, 1, 1002, 1001, 'Änne', 'Größl', 'Sehr geehrte Frau Dr. Größl');"
+    "insert into address (addressid, userid, groupid, companyname, street, zip_street, city) "
+    "values (3, 1, 1, 'Gamma AG', 'Hauptplatz 1', '8010', 'Graz');"
+    "insert into person (personid, addressid, defaultperson) values (31, 3, 1)";
 
 class ShippedPrintsTest : public ContactTest {
 protected:
@@ -73,16 +92,41 @@ protected:
         TestDriver::Reset();
     }
 
-    // The one report of the test, handed to the desktop, as text; no box on the way.
-    std::string printedText()
+    // The report of the test (the first, or the one numbered), handed to the desktop, as text;
+    // no box on the way.
+    std::string printedText(std::size_t report = 0)
     {
         EXPECT_EQ(boxTexts(), std::vector<std::string>{});
-        if (opened_.size() != 1u) {
+        if (opened_.size() != report + 1) {
             ADD_FAILURE() << opened_.size() << " reports opened; log:\n" << logAfterEnd();
             return {};
         }
-        EXPECT_EQ(opened_[0], program_ + "Files/WordReport0.pdf");
-        return pdfText(opened_[0]);
+        EXPECT_EQ(opened_[report], program_ + "Files/WordReport" + std::to_string(report) + ".pdf");
+        keepForALook(opened_[report], report);
+        return pdfText(opened_[report]);
+    }
+
+    // The report among the test's pictures, named by the test, for a person to look at.
+    static void keepForALook(const std::string& pdf, std::size_t report)
+    {
+        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->name()) + "_" + std::to_string(report) + ".pdf";
+        std::replace(name.begin(), name.end(), '/', '_');
+        std::error_code error;
+        std::filesystem::copy_file(pdf, testsupport::screenshotFolder() + name,
+                                   std::filesystem::copy_options::overwrite_existing, error);
+    }
+
+    // Finds the addresses of the city on the search page and shows the first.
+    void showCity(const std::string& city)
+    {
+        contact_->GetTabControl()->SetSelected(PAGE_SEARCH);
+        auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+        ASSERT_NE(search, nullptr);
+        TestDriver::SetText(search->tb_search_city, city);
+        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+        ASSERT_GE(search->GetResultCount(), 1);
+        ASSERT_TRUE(search->MoveFirst());
     }
 
     static void expectHolds(const std::string& text, const std::vector<std::string>& values)
@@ -105,6 +149,90 @@ TEST_P(ShippedPrintsInEachLanguage, ThePersonPagePrintsThePerson)
     clickOnPage(*contact_, PAGE_PERSON, "btn_person_print");
     expectHolds(printedText(), {"Anna Ameise", "Alpha Ltd", "Hafenweg 3", "20457 Hamburg", "040 123", "anna@alpha.de",
                                 german() ? "04.03.1970" : "1970-03-04"});
+}
+
+// The letter of the address page goes to each person with a name, never to the blank person a
+// new address starts with, and names the recipient as the clipboard copy does; an address with no
+// named person gets one letter to the company with the general salutation.
+TEST_P(ShippedPrintsInEachLanguage, TheLetterGoesToNamedPersonsWithTheClipboardsAddressBlock)
+{
+    execute(kLetterData);
+    open(GetParam());
+    struct Case {
+        const char* city;
+        std::string salutation;
+    };
+    const Case cases[] = {
+        {"Wien", "Sehr geehrte Frau Dr. Größl,"},
+        {"Graz", german() ? "Sehr geehrte Damen und Herren," : "Dear Sir or Madam,"},
+    };
+    for (std::size_t report = 0; report < std::size(cases); ++report) {
+        SCOPED_TRACE(cases[report].city);
+        showCity(cases[report].city);
+        clickOnPage(*contact_, PAGE_ADDRESS, "btn_address_clipboard");
+        const std::string block = GetClipboardText();
+        clickOnPage(*contact_, PAGE_ADDRESS, "btn_address_print");
+        const std::string letter = printedText(report);
+        EXPECT_EQ(std::count(letter.begin(), letter.end(), '\f'), 1) << "one letter:\n" << letter;
+        // The block's lines, in their order; the English block's empty line stays out.
+        std::size_t at = 0;
+        std::istringstream lines(block);
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
+            at = letter.find(line + "\n", at);
+            ASSERT_NE(at, std::string::npos) << "\"" << line << "\" of the clipboard copy in:\n" << letter;
+        }
+        EXPECT_NE(letter.find("\n" + cases[report].salutation + "\n"), std::string::npos) << letter;
+        EXPECT_EQ(letter.find("\n,\n"), std::string::npos) << "no letter without a salutation:\n" << letter;
+        TestDriver::Reset();
+    }
+}
+
+// The headings of the person sheet and the history print stand apart from the table above them:
+// further than the table's rows stand apart from each other (measured between the words as
+// pdftotext places them; the last place of a word counts).
+TEST_P(ShippedPrintsInEachLanguage, TheSheetsHeadingsStandApartFromTheTablesAbove)
+{
+    open(GetParam());
+    struct Sheet {
+        int page;
+        const char* button;
+        std::pair<const char*, const char*> rows;                   // two rows' labels, one under the other
+        std::vector<std::pair<const char*, const char*>> headings;  // a table's last label, the heading under it
+    };
+    const std::vector<Sheet> sheets =
+        german() ? std::vector<Sheet>{{PAGE_PERSON, "btn_person_print", {"Mobil", "Fax"},
+                                       {{"Postfach", "Erreichbarkeit"}, {"Internet", "Person"}}},
+                                      {PAGE_REPORT, "btn_report_print", {"Telefon", "Bearbeiter"}, {{"Anhang", "Bericht"}}}}
+                 : std::vector<Sheet>{{PAGE_PERSON, "btn_person_print", {"Mobile", "Fax"}, {{"ZIP", "reach"}, {"Web", "Person"}}},
+                                      {PAGE_REPORT, "btn_report_print", {"Phone", "Handled"}, {{"Attachment", "Report"}}}};
+    const std::regex word(R"re(<word xMin="[^"]*" yMin="([^"]*)" xMax="[^"]*" yMax="([^"]*)">([^<]*)</word>)re");
+    for (std::size_t report = 0; report < sheets.size(); ++report) {
+        const Sheet& sheet = sheets[report];
+        SCOPED_TRACE(sheet.button);
+        clickOnPage(*contact_, sheet.page, sheet.button);
+        printedText(report);
+        ASSERT_EQ(opened_.size(), report + 1);
+        const win::RunResult run =
+            win::runAndCollectOutput("/usr/bin/pdftotext", {"-bbox", opened_[report], "-"}, 60000);
+        ASSERT_TRUE(run.finished && run.exitCode == 0) << run.error;
+        std::map<std::string, std::pair<double, double>> words;  // top and bottom
+        for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), word); it != std::sregex_iterator();
+             ++it)
+            words[(*it)[3]] = {std::stod((*it)[1]), std::stod((*it)[2])};
+        const auto gap = [&](const std::string& above, const std::string& below) {
+            EXPECT_TRUE(words.count(above) && words.count(below)) << above << ", " << below << " in:\n" << run.output;
+            return words[below].first - words[above].second;
+        };
+        const double rows = gap(sheet.rows.first, sheet.rows.second);
+        ASSERT_GT(rows, 0);
+        for (const auto& [above, heading] : sheet.headings)
+            EXPECT_GE(gap(above, heading), 2 * rows) << heading;
+        TestDriver::Reset();
+    }
 }
 
 TEST_P(ShippedPrintsInEachLanguage, TheHistoryPagePrintsTheEntry)
@@ -144,15 +272,20 @@ TEST_P(ShippedPrintsInEachLanguage, TheDailyPrintPrintsTheDaysEntries)
     expectHolds(printedText(), {"Pumps discussed", "Alpha Ltd", "Anna Ameise", german() ? "02.01.2020" : "2020-01-02", "10:15"});
 }
 
+// The mail with its sender named by the person stored with the address, and the names of the
+// attachments the archive keeps for it.
 TEST_P(ShippedPrintsInEachLanguage, TheEmailPagePrintsTheMail)
 {
+    for (const char* name : {"Angebot 4711.pdf", "Preise.xlsx"})
+        testsupport::writeFile(program_ + "Attachments/5/" + name, "attached");
     open(GetParam());
     EmailForm* page = chooseTheOnlyMail(*contact_);
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(page->CurrentMailId(), 5u);
     TestDriver::Reset();
     clickOnPage(*contact_, PAGE_EMAIL, "btn_email_print");
-    expectHolds(printedText(), {"Order 4711", "anna@alpha.de", "Please send 'the' quote."});
+    expectHolds(printedText(), {"Order 4711", "Anna Ameise <anna@alpha.de>", "Please send 'the' quote.",
+                                "Angebot 4711.pdf\nPreise.xlsx"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ShippedPrintsInEachLanguage, ::testing::Values(kGerman, kEnglish),

@@ -15,6 +15,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -22,6 +23,8 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <map>
 
 using namespace formtest;
 
@@ -103,6 +106,29 @@ TEST_P(FormWindowLayoutTest, MainWindowShowsTheWholeFormBelowMenuAndTools)
     expectNoTextCut(window, "main window");
     EXPECT_EQ(window.recordLabel().toStdString(), "2/3");
     savePicture(window, "form_main_window" + suffix());
+    window.close();
+}
+
+// The standard form as the main program fills it: the name as a letter's address block has it
+// and, for an address abroad, the country in the picture's own row under the town.
+TEST_P(FormWindowLayoutTest, TheStandardFormShowsTheCountryOfAnAddressAbroadUnderTheTown)
+{
+    testsupport::writeFile(folders_.data + "abroad.csv",
+                           withListSeparator("Company;Addressee;Street;ZIP;City;ForeignCountry\r\n"
+                                             "\"Beta GmbH\";\"Frau Dr. Änne Größl\";\"Ringstraße 5\";\"1010\";"
+                                             "\"Wien\";\"Österreich\"\r\n"));
+    formprint::FormMainWindow& window = open({"abroad.csv", "standard.ini"});
+    window.show();
+    QApplication::processEvents();
+    std::map<QString, QRect> boxes;
+    for (QLineEdit* box : window.view().findChildren<QLineEdit*>())
+        boxes[box->text()] = QRect(box->mapTo(&window.view(), QPoint(0, 0)), box->size());
+    ASSERT_TRUE(boxes.count("Frau Dr. Änne Größl"));
+    ASSERT_TRUE(boxes.count("1010 Wien") && boxes.count("Österreich"));
+    EXPECT_GT(boxes["Österreich"].top(), boxes["1010 Wien"].bottom());
+    EXPECT_TRUE(QRect(QPoint(0, 0), window.view().size()).contains(boxes["Österreich"])) << "the row lies in the form";
+    expectNoTextCut(window, "standard form");
+    savePicture(window, "form_standard" + suffix());
     window.close();
 }
 

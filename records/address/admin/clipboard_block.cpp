@@ -19,20 +19,9 @@ void addLine(std::string& block, const std::string& value)
 // Only a person with a surname gets a line.
 void addPersonLine(std::string& block, const ClipboardAddress& a, bool german)
 {
-    if (a.surname.empty())
-        return;
-    if (german) {
-        for (const std::string* part : {&a.salutation, &a.title, &a.firstName})
-            if (!part->empty())
-                block += *part + " ";
-        block += a.surname;
-    } else {
-        // Both blanks stand even when the salutation or the first name is empty.
-        block += a.salutation + " " + a.firstName + " " + a.surname;
-        if (!a.title.empty())
-            block += ", " + a.title;
-    }
-    block += kLineBreak;
+    const std::string line = PersonLine(a, german);
+    if (!line.empty())
+        block += line + kLineBreak;
 }
 
 void addCityLine(std::string& block, const std::string& zip, const std::string& city, bool german)
@@ -53,6 +42,25 @@ void addCityLine(std::string& block, const std::string& zip, const std::string& 
 }
 
 }  // namespace
+
+std::string PersonLine(const ClipboardAddress& a, bool german)
+{
+    if (a.surname.empty())
+        return {};
+    std::string line;
+    if (german) {
+        for (const std::string* part : {&a.salutation, &a.title, &a.firstName})
+            if (!part->empty())
+                line += *part + " ";
+        line += a.surname;
+    } else {
+        // Both blanks stand even when the salutation or the first name is empty.
+        line += a.salutation + " " + a.firstName + " " + a.surname;
+        if (!a.title.empty())
+            line += ", " + a.title;
+    }
+    return line;
+}
 
 ClipboardLayout ClipboardLayoutFromNumber(long number)
 {

@@ -41,6 +41,11 @@ ClipboardAddress ReadClipboardAddress(const WQuery& query);
 // Removes the space character (only it) from both ends.
 std::string TrimBlanks(std::string text);
 
+// The person line of every layout, without its line break: German salutation, title, first name
+// and surname; English salutation, first name and surname, then ", " and the title. Empty when
+// the surname is empty.
+std::string PersonLine(const ClipboardAddress& address, bool german);
+
 // The block of the layout; lines end with CR LF.
 std::string BuildClipboardBlock(const ClipboardAddress& address, ClipboardLayout layout, bool german);
 

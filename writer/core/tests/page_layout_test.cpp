@@ -258,13 +258,16 @@ TEST_F(PageLayout, APhoneListKeepsEveryNumberOnOneLineWithItsHeadingOnEveryPage)
 TEST_F(PageLayout, EveryLetterHasItsAddressInTheWindowOfAFormBEnvelope)
 {
     const std::string data =
-        "Company;Company2;First_Name;Name;Salutation;Street;ZIP;City;Country;Printed\r\n"
+        "Company;Company2;First_Name;Name;Salutation;Street;ZIP;City;Country;Printed;Recipient\r\n"
         "\"Müller & Söhne\";\"\";\"Jürgen\";\"Müller\";\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";"
-        "\"Berlin\";\"Deutschland\";\"15.12.2026\"\r\n"
+        "\"Berlin\";\"Deutschland\";\"15.12.2026\";"
+        "\"Müller & Söhne\r\nHerr Jürgen Müller\r\nHauptstraße 1\r\n10115 Berlin\r\nDeutschland\"\r\n"
         "\"Beta Ltd\";\"Sales\";\"Anne\";\"Brown\";\"Dear Ms Brown\";\"1 High Street\";\"SW1A 1AA\";\"London\";"
-        "\"United Kingdom\";\"15.12.2026\"\r\n"
+        "\"United Kingdom\";\"15.12.2026\";"
+        "\"Beta Ltd\r\nSales\r\nMs Anne Brown\r\n1 High Street\r\n\r\nLondon, SW1A 1AA\r\nUnited Kingdom\"\r\n"
         "\"Gamma GmbH\";\"Vertrieb Süd\";\"Olga\";\"Gans\";\"Sehr geehrte Frau Gans\";\"Getreidegasse 9\";\"5020\";"
-        "\"Salzburg\";\"Österreich\";\"15.12.2026\"\r\n";
+        "\"Salzburg\";\"Österreich\";\"15.12.2026\";"
+        "\"Gamma GmbH\r\nVertrieb Süd\r\nFrau Olga Gans\r\nGetreidegasse 9\r\n5020 Salzburg\r\nÖsterreich\"\r\n";
     const std::vector<std::string> companies = {"Müller", "Beta", "Gamma"};
     for (const std::string name : {"german/Adresse", "english/Address"}) {
         SCOPED_TRACE(name);
@@ -362,7 +365,9 @@ TEST_F(PageLayout, EveryShippedTemplatePrintsInBothLanguages)
         {"Attachment", "Angebot.pdf"}, {"Next_Date", "21.12.2026"}, {"Next_Action", "Angebot nachfassen"},
         {"Due", "21.12.2026"}, {"Task", "Angebot nachfassen"}, {"Importance", "hoch"}, {"Responsible_User", "Berger"},
         {"Responsible_Group", "Vertrieb"}, {"Done", ""}, {"Printed", "15.12.2026"}, {"Date", "14.12.2026 09:30"},
-        {"FROM", "info@mueller-soehne.de"}, {"TO", "berger@example.org"}, {"CC", ""}, {"Subject", "Ihr Angebot"}};
+        {"FROM", "info@mueller-soehne.de"}, {"TO", "berger@example.org"}, {"CC", ""}, {"Subject", "Ihr Angebot"},
+        {"Sender", "Jürgen Müller <info@mueller-soehne.de>"}, {"Attachments", "Angebot.pdf"},
+        {"Recipient", "Müller & Söhne\r\nHerr Jürgen Müller\r\nHauptstraße 1\r\n10115 Berlin"}};
     // The lists and letters get enough records for a second page; a sheet of one person,
     // history entry or mail is printed for one.
     const auto dataOf = [&](int records) {

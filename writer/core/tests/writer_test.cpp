@@ -279,13 +279,17 @@ namespace {
 // PNG for a look (the pictures' folder of tests/support/screenshot_folder.h), in German and English.
 TEST_F(Writer, TheShippedTemplatesRenderInBothLanguages)
 {
-    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country;Printed\r\n"
+    const std::string data = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax;Company2;Salutation;Street;ZIP;City;Country;Printed;"
+                             "Recipient\r\n"
                              "\"Müller & Söhne\";\"Müller\";\"Jürgen\";\"030 123\";\"\";\"0171 1\";\"030 124\";\"\";"
-                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\";\"15.12.2026\"\r\n"
+                             "\"Sehr geehrter Herr Müller\";\"Hauptstraße 1\";\"10115\";\"Berlin\";\"Deutschland\";\"15.12.2026\";"
+                             "\"Müller & Söhne\r\nHerr Jürgen Müller\r\nHauptstraße 1\r\n10115 Berlin\"\r\n"
                              "\"Beta Ltd\";\"Brown\";\"Anne\";\"+44 20 1\";\"+44 20 2\";\"\";\"\";\"Sales\";"
-                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\";\"15.12.2026\"\r\n"
+                             "\"Dear Ms Brown\";\"1 High Street\";\"SW1\";\"London\";\"United Kingdom\";\"15.12.2026\";"
+                             "\"Beta Ltd\r\nSales\r\nMs Anne Brown\r\n1 High Street\r\n\r\nLondon, SW1\r\nUnited Kingdom\"\r\n"
                              "\"Gamma GmbH\";\"Gans\";\"Olga\";\"0662 9\";\"\";\"\";\"\";\"\";\"Sehr geehrte Frau Gans\";"
-                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\";\"15.12.2026\"\r\n";
+                             "\"Getreidegasse 9\";\"5020\";\"Salzburg\";\"Österreich\";\"15.12.2026\";"
+                             "\"Gamma GmbH\r\nFrau Olga Gans\r\nGetreidegasse 9\r\n5020 Salzburg\r\nÖsterreich\"\r\n";
     testsupport::writeFile(values_["crptSourceFileName"], data);
     const std::string& screenshots = testsupport::screenshotFolder();
     const std::vector<std::pair<std::string, std::string>> templates = {

@@ -130,10 +130,33 @@ TEST(EmailPageCore, EntriesResolveToEveryPersonHoldingTheirAddress)
     EXPECT_EQ(DistinctAddresses(lists), (std::vector<std::string>{"m_f@fink.de", "fremd@x.de"}));
 }
 
+// The sender of the print: each address after the names of the persons that hold it (in EMAIL or
+// FREEFIELD1, in any letter case), a person without a name by the company; alone when no one
+// holds it.
+TEST(EmailPageCore, TheSenderIsNamedByThePersonsHoldingItsAddress)
+{
+    const std::vector<PersonRow> persons = {
+        {1, "Alpha Ltd", "Ameise", "Anna", "Anna@Alpha.de", ""},
+        {2, "Alpha Ltd", " ", "", "", "info@alpha.de, anna@alpha.de"},
+        {3, "Beta", "Biber", "", "bob@beta.de", ""},
+    };
+    const struct {
+        std::vector<std::string> addresses;
+        std::string sender;
+    } cases[] = {
+        {{"anna@alpha.de"}, "Anna Ameise, Alpha Ltd <anna@alpha.de>"},
+        {{"bob@beta.de", "x@y.de"}, "Biber <bob@beta.de>, x@y.de"},
+        {{}, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SenderText(c.addresses, persons), c.sender);
+}
+
 TEST(EmailPageCore, PrintDataHasTwoLinesAndQuotesBecomeApostrophes)
 {
-    const PrintedMail mail{"01.03.2024 \"x\"", "a@b.de", "", "c@d.de", "Say \"hi\"", "line\r\nnext"};
+    const PrintedMail mail{"01.03.2024 \"x\"", "a@b.de", "", "c@d.de", "Say \"hi\"", "line\r\nnext",
+                           "Ann \"A\" <a@b.de>", "a.pdf\r\nb.txt"};
     EXPECT_EQ(PrintDataText(mail, ";"),
-              "Date;FROM;CC;TO;Subject;Text\r\n\"01.03.2024 \"x\"\";\"a@b.de\";\"\";\"c@d.de\";\"Say 'hi'\";"
-              "\"line\r\nnext\"");
+              "Date;FROM;CC;TO;Subject;Text;Sender;Attachments\r\n\"01.03.2024 \"x\"\";\"a@b.de\";\"\";\"c@d.de\";"
+              "\"Say 'hi'\";\"line\r\nnext\";\"Ann 'A' <a@b.de>\";\"a.pdf\r\nb.txt\"");
 }
