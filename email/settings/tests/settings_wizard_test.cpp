@@ -233,7 +233,8 @@ TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStay
 }
 
 // On a fresh installation the network page offers dial-up only when the machine has PPP peers
-// to dial; otherwise the existing network is chosen and Next passes over the dial-up page.
+// to dial; otherwise the existing network is chosen, dial-up is shown disabled with the reason
+// beside it, and Next passes over the dial-up page.
 TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
 {
     otherDialUp = std::make_unique<emailarchive::PppDialUp>(
@@ -243,7 +244,8 @@ TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
         SCOPED_TRACE(withPeer ? "a peer" : "no peer");
         if (withPeer)
             testsupport::writeFile(dir_.path() + "peers/provider", "/dev/ttyS0\n");
-        bool existing = false, dialUpChecked = false;
+        bool existing = false, dialUpChecked = false, dialUpEnabled = false, reasonShown = true, clickTaken = false;
+        std::string reason;
         int afterNext = -1;
         run([&](EmailArchiveSettingsWizard& w) {
             activate(w);
@@ -252,11 +254,23 @@ TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
             ASSERT_EQ(w.GetActivePage(), emailsettings::kPageNetwork);
             existing = w.page4.rb_existing->GetChecked();
             dialUpChecked = w.page4.rb_dfuenetwork->GetChecked();
+            dialUpEnabled = w.page4.rb_dfuenetwork->IsEnabled();
+            WWindow* label = w.page4.FindControl("lbl_nodialup");
+            ASSERT_NE(label, nullptr);
+            reasonShown = label->IsVisible();
+            reason = label->GetText();
+            // A click on the disabled option changes nothing.
+            TestDriver::Click(w.page4.rb_dfuenetwork);
+            clickTaken = w.page4.rb_dfuenetwork->GetChecked();
             press(w, B::Next);
             afterNext = w.GetActivePage();
         });
         EXPECT_EQ(existing, !withPeer);
         EXPECT_EQ(dialUpChecked, withPeer);
+        EXPECT_EQ(dialUpEnabled, withPeer);
+        EXPECT_EQ(clickTaken, withPeer);
+        EXPECT_EQ(reasonShown, !withPeer);
+        EXPECT_EQ(reason, text("emailarchive_p4_nodialup"));
         EXPECT_EQ(afterNext, withPeer ? emailsettings::kPageDialUp : emailsettings::kPageSenders);
         EXPECT_TRUE(snapshot().empty()) << "nothing stored before the wizard's Finish";
     }
