@@ -4,6 +4,7 @@
 // one, and the import of mail files.
 #pragma once
 
+#include "email/archive/archive_summary.h"
 #include "email/archive/ras_dial.h"
 #include "email/mime/hpop3.h"
 #include "email/store/email.h"
@@ -128,6 +129,9 @@ public:
     bool LoadFromFile(const std::vector<std::string>& paths);
     // The folder the decoders make their private folders in.
     std::string DownloadFolder() const;
+    // The mails stored by the last import of files or the last download, and how they came;
+    // the record is handed over once (a second call finds it empty).
+    ArchiveReport TakeArchiveReport();
 
 private:
     std::string setting(const std::string& name) const;
@@ -159,6 +163,9 @@ private:
     void reportUnreadableFile(const std::string& path);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
+    // Starts the record of stored mails for an import or a run, and adds a stored mail to it.
+    void beginArchiveReport(ArchiveSource source);
+    void recordArchived(const emailstore::Email& email);
 
     ContactServices& services_;
     DownloadHooks hooks_;
@@ -167,6 +174,7 @@ private:
 
     mutable std::recursive_mutex lock_;
     DownloadState state_;
+    ArchiveReport report_;
     std::deque<std::string> lines_;
     DownloadStatusReceiver* receiver_ = nullptr;
     std::thread thread_;
