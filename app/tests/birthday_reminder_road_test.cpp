@@ -5,6 +5,7 @@
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/process_until.h"
 #include "history/birthday/birthdate_list.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
@@ -17,13 +18,13 @@
 #include "records/person/person_form.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <ctime>
 
 using testsupport::ContactTest;
+using testsupport::processUntil;
 
 namespace {
 
@@ -44,19 +45,6 @@ class BirthdayReminderRoadTest : public ContactTest {
 protected:
     win::RegistryKey product() const { return win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"); }
 
-    // Runs the window's events until the condition holds; false when it does not in a generous
-    // time (a guard against a hanging test, not a measure).
-    static bool processUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 30000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
 
     // The rows of the birthday list that show the person's surname.
     static std::vector<std::string> listed(Birthdate& list)

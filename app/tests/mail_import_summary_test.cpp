@@ -8,6 +8,7 @@
 #include "app/html_help.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/process_until.h"
 #include "base/ui/ui_text.h"
 #include "email/email_form.h"
 #include "email/references/references_wizard.h"
@@ -20,11 +21,11 @@
 #include "platform/win/registry.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 using testsupport::ContactTest;
+using testsupport::processUntil;
 
 namespace {
 
@@ -147,19 +148,6 @@ protected:
     }
     EmailForm* page() { return dynamic_cast<EmailForm*>(contact_->GetContactPage(PAGE_EMAIL)); }
     WGrid* grid() { return dynamic_cast<WGrid*>(page()->FindControl("grid_email")); }
-    // Runs the window's events until the condition holds; false when it does not in a generous
-    // time (a guard against a hanging test, not a measure).
-    static bool pumpUntil(const std::function<bool()>& done)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done()) {
-            if (timer.elapsed() > 30000)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
-        return true;
-    }
 };
 
 TEST_F(ReferencesHelpTest, HelpInTheReferencesWizardOpensTheHelpFile)
@@ -181,10 +169,10 @@ TEST_F(ReferencesHelpTest, HelpInTheReferencesWizardOpensTheHelpFile)
     QCoreApplication::processEvents();
     contact_->SetAddressId(1, 11, 1, 1);
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_EMAIL));
-    ASSERT_TRUE(pumpUntil([this] { return !page()->IsLoading() && grid()->GetRowCount() == 1; }));
+    ASSERT_TRUE(processUntil([this] { return !page()->IsLoading() && grid()->GetRowCount() == 1; }));
     grid()->SetCurrentRow(0);
     auto* senders = dynamic_cast<WListBox*>(page()->FindControl("lb_email_from"));
-    ASSERT_TRUE(pumpUntil([&] { return !page()->IsResolving() && senders->GetCount() == 1; }));
+    ASSERT_TRUE(processUntil([&] { return !page()->IsResolving() && senders->GetCount() == 1; }));
     senders->PickEntry(0);
 
     bool wizardShown = false;
