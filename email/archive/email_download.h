@@ -103,7 +103,8 @@ public:
     // Stores a password protected; false when it cannot.
     bool SetProtectedPassword(const std::string& valueName, const std::string& password) const;
 
-    // Starts a download thread; false when one runs. lowPriority: nice 19 for that thread.
+    // Starts a download thread; false when one runs. lowPriority: the automatic download of the
+    // start, nice 19 for that thread (its summary speaks only of mails that no page shows).
     bool Start(bool lowPriority);
     // Asks the run to stop and waits for its thread. Without a time-out the current mail is
     // finished first; with one, every wait for the server ends at once.
