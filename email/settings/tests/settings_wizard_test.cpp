@@ -210,7 +210,9 @@ TEST_F(SettingsWizardTest, TestDialOnLeavingTheDialUpPageAndItsAlreadyTestedRule
         EXPECT_EQ(line.find("wähl"), std::string::npos) << line;
 }
 
-TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStays)
+// A machine with a peer but without pppd has no dial-up service: the peer is no entry, dial-up
+// cannot be chosen, and Next never leads to an empty entry list.
+TEST_F(SettingsWizardTest, WithoutDialUpServiceDialUpCannotBeChosen)
 {
     otherDialUp = std::make_unique<emailarchive::PppDialUp>(
         emailarchive::PppPaths{.peersFolder = dir_.sub("peers"), .pppd = dir_.path() + "no/pppd"});
@@ -218,18 +220,18 @@ TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStay
     dialUpService = otherDialUp.get();
     Strings shown;
     int page = -1;
+    bool dialUpEnabled = true;
     run([&](EmailArchiveSettingsWizard& w) {
+        boxes();
         toDialUpPage(w);
         EXPECT_EQ(w.page5.cb_ras->GetCount(), 0);
-        boxes();
-        TestDriver::SetText(w.page5.tb_username, "anna");
-        TestDriver::SetText(w.page5.tb_password, "pw");
-        press(w, B::Next);
+        dialUpEnabled = w.page4.rb_dfuenetwork->IsEnabled();
         shown = boxes();
         page = w.GetActivePage();
     });
-    EXPECT_EQ(shown, Strings{text("emailarchive_p5_incomplete")});
-    EXPECT_EQ(page, emailsettings::kPageDialUp);
+    EXPECT_FALSE(dialUpEnabled);
+    EXPECT_EQ(shown, Strings{});
+    EXPECT_EQ(page, emailsettings::kPageSenders);
 }
 
 // On a fresh installation the network page offers dial-up only when the machine has PPP peers
