@@ -85,7 +85,7 @@ TEST_F(MailImportSummaryTest, TheImportTellsWhatWasArchivedAndNamesTheAddressesN
     win::RegistryKey(win::Hive::LocalMachine, kProductKey).setText("EmailArchive_POP3Username", "archiv@firma.de");
     execute("insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Holzbau Fink');"
             "insert into person (personid, addressid, defaultperson, surname, email, freefield1) "
-            "values (11, 1, 1, 'Fink', 'info@holz.de; Fink@Holz.de', 'privat@fink.de')");
+            "values (11, 1, 1, 'Fink', 'info@holz.de, Fink@Holz.de', 'privat@fink.de')");
     createLoggedIn();
     const std::string count3 = win::formatMessage(GetUiText("emaildownload_archived_many"), {3});
     struct Case {
