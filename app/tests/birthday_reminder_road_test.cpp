@@ -122,6 +122,7 @@ TEST_F(BirthdayReminderRoadTest, ABirthdayThreeDaysAheadIsListedAtOnceAndReminde
     EXPECT_TRUE(processUntil([&] { return reminded; }));
     EXPECT_EQ(period, 0);
     EXPECT_EQ(shown, std::vector<std::string>{"Fink"});
+    contact_.reset();  // its threads wait on the test's clock
 }
 
 }  // namespace
