@@ -392,6 +392,7 @@ private:
     void startMailArchive();
     // The import commands: ".eml" files, or Outlook messages with outlookMessages.
     void runImportMailFiles(bool outlookMessages);
+    void reportArchived();
     // The attachment folder dialog.
     void runAttachmentFolderDialog();
     // The download status window (modal).

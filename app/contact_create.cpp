@@ -11,6 +11,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wprogramfont.h"
+#include "records/address/core/birthday_recalc.h"
 #include "records/address/core/default_country.h"
 
 #include <charconv>
@@ -169,8 +170,11 @@ void Contact::chooseSettingsKey()
     const auto global = product.text("UseGlobalSettings");
     if (global && std::atoi(global->c_str()) == 0 && loginInfo_.IsLoggedIn())
         settingsKey_ = productKey_ + "\\Users\\" + loginInfo_.UserName;
-    if (registryWritable_)
+    if (registryWritable_) {
         giveShippedDefaultCountry();
+        if (addresscore::SetShippedReminderDays(win::RegistryKey(registryRoot_, settingsKey_)))
+            WriteDebugLog("Contact::Contact_Create - birthday reminder days set to the shipped ones", debuglog::kTrace);
+    }
 
     const auto fontSize =
         integerValue(win::RegistryKey(registryRoot_, settingsKey_).value("FontSize"));

@@ -13,6 +13,7 @@
 #include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "email/archive/archive_summary.h"
 #include "email/archive/email_download.h"
 #include "email/dialogs/email_archive_file_storage.h"
 #include "email/settings/archive_settings_wizard.h"
@@ -99,8 +100,11 @@ void Contact::ImportMailFiles(const std::vector<std::string>& files)
         return;
     }
     startMailArchive();
-    WaitCursor wait;
-    mailArchive_->LoadFromFile(mails);
+    {
+        WaitCursor wait;
+        mailArchive_->LoadFromFile(mails);
+    }
+    reportArchived();
 }
 
 bool Contact::Contact_DropFiles(WObject*, WEventData* data)
@@ -143,8 +147,31 @@ void Contact::runImportMailFiles(bool outlookMessages)
     if (win::regCreateKey(registryRoot_, settingsKey_) == win::RegStatus::Ok)
         settings.setText(pathValue, folder);
     startMailArchive();
-    WaitCursor wait;
-    mailArchive_->LoadFromFile(files);
+    {
+        WaitCursor wait;
+        mailArchive_->LoadFromFile(files);
+    }
+    reportArchived();
+}
+
+// Says what the last import or download archived, naming the addresses whose mails no page
+// shows; an automatic download says something only then.
+void Contact::reportArchived()
+{
+    if (!mailArchive_)
+        return;
+    const emailarchive::ArchiveReport report = mailArchive_->TakeArchiveReport();
+    if (report.mails.empty())
+        return;
+    std::vector<std::string> unassigned;
+    if (auto found = emailarchive::UnassignedAddresses(transaction_1, report.mails))
+        unassigned = std::move(*found);
+    else
+        WriteDebugLog("Contact::reportArchived - the persons of the archived mails could not be read", debuglog::kWarning);
+    const std::string text =
+        emailarchive::ArchiveSummaryText(report, unassigned, [](const std::string& tag) { return GetUiText(tag); });
+    if (!text.empty())
+        HMessageBox::Message(this, GetUiText("emaildownload_caption"), text);
 }
 
 void Contact::runAttachmentFolderDialog()

@@ -152,6 +152,7 @@ bool Contact::Contact_User(WObject*, WEventData* event)
             if (ContactPage* page = GetContactPage(PAGE_EMAIL))
                 page->GotSelected();
         }
+        reportArchived();
         break;
     default:
         WriteDebugLog("Contact::Contact_User - unknown user event", debuglog::kError);

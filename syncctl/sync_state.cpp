@@ -10,6 +10,7 @@
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/win/format_message.h"
+#include "platform/win/registry.h"
 #include "syncctl/file_access_rights.h"
 #include "syncctl/server_settings.h"
 #include "syncctl/sync_access_rights.h"
@@ -174,7 +175,7 @@ bool SyncState::SyncState_Close(WObject*, WEventData*)
 {
     const bool restarting = hooks_.isRestartRequested && hooks_.isRestartRequested();
     const bool closing = hooks_.isClosing && hooks_.isClosing();
-    if (!restarting && !closing)
+    if (settingsChanged_ && !restarting && !closing)
         message(GetUiText("syncstate_restart"));
     return false;
 }
@@ -287,6 +288,7 @@ bool SyncState::btn_syncstate_selserverdb_Click(WObject*, WEventData*)
             return false;
         }
         log(std::string(kFunction) + " - server database selected: " + chosen, 3);
+        settingsChanged_ = true;
     }
     showServerFile();
     reportClientId();
@@ -344,6 +346,7 @@ bool SyncState::btn_syncstate_newserverdb_Click(WObject*, WEventData*)
             .setText(syncctl::kCreateServerDbValue, syncctl::kCreateServerDbRequest);
     }
     log(std::string(kFunction) + " - new server database at the end of this run: " + server, 3);
+    settingsChanged_ = true;
     // Confirmed above: the waiting changes belong to the old server and are dropped.
     deleteJournalFiles();
     reportClientId();
@@ -356,9 +359,10 @@ bool SyncState::btn_syncstate_noserverdb_Click(WObject*, WEventData*)
 {
     if (!isAdministrator("SyncState::btn_syncstate_noserverdb_Click"))
         return false;
-    if (syncctl::removeServerDataSource())
+    if (syncctl::removeServerDataSource()) {
         lbl_syncstate_serverdb_data->SetText(GetUiText("syncstate_db_nconf"));
-    else
+        settingsChanged_ = true;
+    } else
         log("SyncState::btn_syncstate_noserverdb_Click - failed to remove the ODBC data source", 1);
     UpdateState();
     return false;
@@ -367,9 +371,11 @@ bool SyncState::btn_syncstate_noserverdb_Click(WObject*, WEventData*)
 bool SyncState::cb_syncstate_clientid_Change(WObject*, WEventData*)
 {
     const int selected = cb_syncstate_clientid->GetSelected();
+    const int before = syncctl::readClientId(services_.GetRegistryRoot(), services_.GetProductKey());
     syncctl::writeClientId(services_.GetRegistryRoot(), services_.GetProductKey(), selected < 0 ? 0 : selected,
                            services_.IsRegistryWritable());
     const int stored = syncctl::readClientId(services_.GetRegistryRoot(), services_.GetProductKey());
+    settingsChanged_ = settingsChanged_ || stored != before;
     if (hooks_.setClientId)
         hooks_.setClientId(stored);
     cb_syncstate_clientid->SetSelected(stored);
@@ -386,12 +392,29 @@ bool SyncState::btn_syncstate_checkrights_Click(WObject*, WEventData*)
         message(GetUiText("syncstat_noserverdbfile"));
         return false;
     }
-    HFileAccessRights rights(&services_, *stored);
-    if (!rights.DirFileExists()) {
+    if (HFileAccessRights(&services_, *stored).DirFileExists()) {
+        showRights(*stored);
+        return false;
+    }
+    // A new server database is made only at the end of this run: until then the rights that
+    // count are those on the folder it is made in.
+    const std::string folder = folderOf(*stored);
+    const bool madeAtExit = win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey())
+                                .text(syncctl::kCreateServerDbValue)
+                                .value_or(std::string()) == syncctl::kCreateServerDbRequest;
+    if (!madeAtExit || folder.empty() || !HFileAccessRights(&services_, folder).DirFileExists()) {
         message(GetUiText("syncstate_nofile"));
         return false;
     }
-    std::string entry = "SyncState::btn_syncstate_checkrights_Click - check rights for file " + *stored + "\r\n";
+    message(win::formatMessage(GetUiText("syncstate_notyetmade"), {*stored, folder}));
+    showRights(folder);
+    return false;
+}
+
+void SyncState::showRights(const std::string& path)
+{
+    HFileAccessRights rights(&services_, path);
+    std::string entry = "SyncState::btn_syncstate_checkrights_Click - check rights for file " + path + "\r\n";
     std::vector<tagHAccessRight> table = rights.GetAccessRights();
     for (const tagHAccessRight& right : table)
         entry += right.name + (right.granted ? " - right granted\r\n" : " - right NOT granted\r\n");
@@ -399,10 +422,9 @@ bool SyncState::btn_syncstate_checkrights_Click(WObject*, WEventData*)
     // The window opens on the table just logged; its Refresh probes again.
     SyncAccessRights window(services_);
     window.rights = &rights;
-    window.file_name = *stored;
+    window.file_name = path;
     window.probed = std::move(table);
     window.Create(this);
-    return false;
 }
 
 bool SyncState::btn_syncstate_close_Click(WObject*, WEventData*)

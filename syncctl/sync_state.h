@@ -88,10 +88,13 @@ private:
     void showJournalCount();
     void deleteJournalFiles();
     void reportClientId();
+    // Probes the rights on the file or folder, logs them and shows them in the rights window.
+    void showRights(const std::string& path);
 
     ContactServices& services_;
     SyncStateHooks hooks_;
     bool registered_ = false;
+    bool settingsChanged_ = false;  // the closing note is due only after a change
 };
 
 // The main window's menu command: the dialog over the owner.

@@ -1,6 +1,6 @@
 // Mails dropped on the main window offscreen and imported through the menu: a URI list of two
 // mail files, a text file and a mail file without header (each file on its own, each refused one
-// named in its box), the attachments of a dropped mail kept without any setting where the e-mail
+// named in its box, the archived ones counted in the closing box), the attachments of a dropped mail kept without any setting where the e-mail
 // page finds them, a mail dropped as data (imported, its temporary file gone), plain text (the
 // unsupported-data box), an old database refusing every import, and Outlook messages through the
 // menu command.
@@ -65,6 +65,12 @@ protected:
             texts.push_back(box.text);
         return texts;
     }
+    // The box that ends an import of `count` mails: it says how many were archived.
+    static bool isSummary(const std::string& text, int count)
+    {
+        return text.starts_with(count == 1 ? GetUiText("emaildownload_archived_one")
+                                           : win::formatMessage(GetUiText("emaildownload_archived_many"), {count}));
+    }
     bool filesFolderHoldsMail()
     {
         std::error_code error;
@@ -88,9 +94,12 @@ TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
     EXPECT_TRUE(subjects().empty());
     ProcessPendingEvents();
     EXPECT_EQ(subjects().size(), 2u);
-    EXPECT_EQ(boxTexts(), (std::vector<std::string>{win::formatMessage(GetUiText("contact_notemlfiles"), {text}),
-                                                    win::formatMessage(GetUiText("emaildownload_notamailfile"),
-                                                                       {noHeader})}));
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(boxes.begin(), boxes.begin() + 2),
+              (std::vector<std::string>{win::formatMessage(GetUiText("contact_notemlfiles"), {text}),
+                                        win::formatMessage(GetUiText("emaildownload_notamailfile"), {noHeader})}));
+    EXPECT_TRUE(isSummary(boxes[2], 2)) << boxes[2];
 }
 
 TEST_F(MailDropTest, WithoutAnySettingADroppedMailKeepsItsAttachmentPrivateWhereThePageFindsIt)
@@ -98,7 +107,8 @@ TEST_F(MailDropTest, WithoutAnySettingADroppedMailKeepsItsAttachmentPrivateWhere
     createLoggedIn();
     ASSERT_TRUE(TestDriver::DropData(contact_.get(), {{"text/uri-list", uriList({fixture("multipart.eml")})}}));
     ProcessPendingEvents();
-    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(isSummary(boxTexts()[0], 1));
     WTransaction transaction;
     transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
     ASSERT_TRUE(transaction.Connect());
@@ -131,7 +141,8 @@ TEST_F(MailDropTest, AMailDroppedAsDataIsImportedAndItsTemporaryFileRemoved)
     ProcessPendingEvents();
     EXPECT_EQ(subjects().size(), 1u);
     EXPECT_FALSE(filesFolderHoldsMail());
-    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(isSummary(boxTexts()[0], 1));
 }
 
 TEST_F(MailDropTest, OtherDataGetsTheUnsupportedBox)
@@ -203,7 +214,9 @@ TEST_F(MailDropTest, OutlookMessagesComeInThroughTheirMenuCommand)
     EXPECT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::ImportMsgFiles)));
     EXPECT_EQ(subjects(), std::vector<std::string>{"Aus Outlook"});
     EXPECT_EQ(win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetSettingsKey()).text("MSGFilePath"), folder);
-    EXPECT_TRUE(boxTexts().empty());
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_TRUE(isSummary(boxTexts()[0], 1));
+    EXPECT_NE(boxTexts()[0].find("kunde@firma.de"), std::string::npos) << "a sender stored at no person is named";
 }
 
 }  // namespace

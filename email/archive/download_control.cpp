@@ -226,6 +226,7 @@ void EmailDownload::run()
     if (lowPriority_)
         ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 19);
     log("EmailDownload::EmailDownloadThread - thread started", 4);
+    beginArchiveReport(lowPriority_ ? ArchiveSource::AutomaticDownload : ArchiveSource::Download);
     AddStatusLine("---");
     setStatus(kStatusStarting);
     AddStatusLine("emaildownload_msg_started");

@@ -85,9 +85,31 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
             email.AddAttachment(file);
     }
     const emailstore::SaveResult result = email.Save(errorText, checkSender);
-    if (result)
+    if (result) {
         reportAttachmentsNotKept(email);
+        recordArchived(email);
+    }
     return result;
+}
+
+void EmailDownload::beginArchiveReport(ArchiveSource source)
+{
+    std::lock_guard lock(lock_);
+    report_ = {source, {}};
+}
+
+void EmailDownload::recordArchived(const emailstore::Email& email)
+{
+    std::lock_guard lock(lock_);
+    report_.mails.push_back({email.FromList(), email.ToList(), email.CCList()});
+}
+
+ArchiveReport EmailDownload::TakeArchiveReport()
+{
+    std::lock_guard lock(lock_);
+    ArchiveReport taken = std::move(report_);
+    report_ = {taken.source, {}};
+    return taken;
 }
 
 void EmailDownload::reportUnreadableFile(const std::string& path, const win::FileRead& problem)
@@ -181,6 +203,7 @@ bool EmailDownload::saveMsgMessage(const emailmsg::MsgMessage& message)
     std::string errorText;
     if (email.Save(errorText, false)) {
         reportAttachmentsNotKept(email);
+        recordArchived(email);
         return true;
     }
     reportSaveFailure(email, errorText, "EmailDownload::LoadFromIStorage");
@@ -199,6 +222,7 @@ void EmailDownload::showMessage(const std::string& caption, const std::string& m
 
 bool EmailDownload::LoadFromFile(const std::vector<std::string>& paths)
 {
+    beginArchiveReport(ArchiveSource::Files);
     bool all = true;
     for (const std::string& path : paths) {
         bool imported = false;

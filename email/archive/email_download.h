@@ -4,6 +4,7 @@
 // one, and the import of mail files.
 #pragma once
 
+#include "email/archive/archive_summary.h"
 #include "email/archive/ras_dial.h"
 #include "email/mime/hpop3.h"
 #include "email/store/email.h"
@@ -102,7 +103,8 @@ public:
     // Stores a password protected; false when it cannot.
     bool SetProtectedPassword(const std::string& valueName, const std::string& password) const;
 
-    // Starts a download thread; false when one runs. lowPriority: nice 19 for that thread.
+    // Starts a download thread; false when one runs. lowPriority: the automatic download of the
+    // start, nice 19 for that thread (its summary speaks only of mails that no page shows).
     bool Start(bool lowPriority);
     // Asks the run to stop and waits for its thread. Without a time-out the current mail is
     // finished first; with one, every wait for the server ends at once.
@@ -128,6 +130,9 @@ public:
     bool LoadFromFile(const std::vector<std::string>& paths);
     // The folder the decoders make their private folders in.
     std::string DownloadFolder() const;
+    // The mails stored by the last import of files or the last download, and how they came;
+    // the record is handed over once (a second call finds it empty).
+    ArchiveReport TakeArchiveReport();
 
 private:
     std::string setting(const std::string& name) const;
@@ -160,6 +165,9 @@ private:
     void reportUnreadableFile(const std::string& path, const win::FileRead& problem);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
+    // Starts the record of stored mails for an import or a run, and adds a stored mail to it.
+    void beginArchiveReport(ArchiveSource source);
+    void recordArchived(const emailstore::Email& email);
 
     ContactServices& services_;
     DownloadHooks hooks_;
@@ -168,6 +176,7 @@ private:
 
     mutable std::recursive_mutex lock_;
     DownloadState state_;
+    ArchiveReport report_;
     std::deque<std::string> lines_;
     DownloadStatusReceiver* receiver_ = nullptr;
     std::thread thread_;

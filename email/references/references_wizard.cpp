@@ -81,7 +81,6 @@ int EmailArchiveReferencesWizard::Create(WForm* owner)
     currentPage_ = -1;
     finishOn_ = false;
     SetButtonTexts(WizardButtonTexts());
-    // Shown because the design has it; it has no handler, so a press does nothing.
     SetHelpButton(true);
     return WWizard::Create(owner);
 }
@@ -100,6 +99,7 @@ bool EmailArchiveReferencesWizard::Wizard_Create(WObject*, WEventData*)
     cb_Back->AddEventHandler(WEvent::Click, this, &EmailArchiveReferencesWizard::cb_Back_Click);
     cb_Next->AddEventHandler(WEvent::Click, this, &EmailArchiveReferencesWizard::cb_Next_Click);
     cb_Finish->AddEventHandler(WEvent::Click, this, &EmailArchiveReferencesWizard::cb_Finish_Click);
+    cb_Help->AddEventHandler(WEvent::Click, this, &EmailArchiveReferencesWizard::cb_Help_Click);
     return false;
 }
 
@@ -149,6 +149,18 @@ bool EmailArchiveReferencesWizard::cb_Finish_Click(WObject*, WEventData*)
 {
     takeChoice(currentPage_);
     carryOut();
+    return false;
+}
+
+// The manual, opened as the main window's help command opens it; without a main window to
+// open it the user is told so.
+bool EmailArchiveReferencesWizard::cb_Help_Click(WObject*, WEventData*)
+{
+    WForm* main = services_.GetMainWindow();
+    if (main && main->FireEvent(WEvent::Help))
+        return false;
+    services_.WriteDebugLog("EmailArchiveReferencesWizard::cb_Help_Click - no window to open the help", kLevelError);
+    HMessageBox::Message(this, GetUiText("emailref_caption"), GetUiText("contact_nohelpfile"));
     return false;
 }
 

@@ -76,6 +76,7 @@ private:
     bool cb_Back_Click(WObject* source, WEventData* data);
     bool cb_Next_Click(WObject* source, WEventData* data);
     bool cb_Finish_Click(WObject* source, WEventData* data);
+    bool cb_Help_Click(WObject* source, WEventData* data);
 
     void SetSelected();
     bool PageDeactivated(int page);

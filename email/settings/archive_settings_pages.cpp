@@ -91,6 +91,8 @@ __EmailArchiveSettingsPage4_Base::__EmailArchiveSettingsPage4_Base() : EmailArch
             explanation(p->lbl_explanation, 62),
             {.slot = W_MEMBER(p->rb_existing), .id = 101, .rect = {14, 76, 255, 12}, .style = WStyle::Checked},
             {.slot = W_MEMBER(p->rb_dfuenetwork), .id = 102, .rect = {14, 92, 255, 12}},
+            {.slot = W_MEMBER(p->lbl_nodialup), .id = 103, .rect = {26, 106, 243, 26},
+             .style = WStyle::MultiLineCaption | WStyle::Hidden},
         };
     });
 }
@@ -100,7 +102,8 @@ EmailArchiveSettingsPage4::EmailArchiveSettingsPage4()
     InsertEventHandler(WEvent::Create, 1, this, [this](WObject*, WObject*, WEventData*) {
         setTexts({{lbl_explanation, "emailarchive_p4_explanation"},
                   {rb_existing, "emailarchive_p4_existing"},
-                  {rb_dfuenetwork, "emailarchive_p4_dfuenetwork"}});
+                  {rb_dfuenetwork, "emailarchive_p4_dfuenetwork"},
+                  {lbl_nodialup, "emailarchive_p4_nodialup"}});
         return false;
     });
 }

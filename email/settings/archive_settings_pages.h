@@ -69,6 +69,7 @@ public:
     __EmailArchiveSettingsPage4_Base();
     WOptionButton* rb_existing = nullptr;
     WOptionButton* rb_dfuenetwork = nullptr;
+    WLabel* lbl_nodialup = nullptr;  // why dial-up cannot be chosen; shown only then
 };
 class EmailArchiveSettingsPage4 : public __EmailArchiveSettingsPage4_Base {
 public:

@@ -169,10 +169,14 @@ void EmailArchiveSettingsWizard::PageActivated(int page)
         page3.tb_password->SetText(flow_.values.pop3Password);
         return;
     case kPageNetwork: {
-        // Without an entry to dial, the dial-up page could not be left: the existing network.
-        const bool existing = flow_.values.useExistingNetwork || page5.cb_ras->GetCount() == 0;
+        // Without an entry to dial, the dial-up page could not be left: the existing network,
+        // and dial-up offered disabled with the reason beside it.
+        const bool canDial = page5.cb_ras->GetCount() > 0;
+        const bool existing = flow_.values.useExistingNetwork || !canDial;
         page4.rb_existing->SetChecked(existing);
         page4.rb_dfuenetwork->SetChecked(!existing);
+        page4.rb_dfuenetwork->Enable(canDial);
+        page4.lbl_nodialup->Show(!canDial);
         return;
     }
     case kPageDialUp: {

@@ -11,6 +11,8 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "records/address/core/birthday_day_store.h"
+#include "records/address/core/birthday_recalc.h"
 #include "records/address/core/field_save.h"
 #include "records/person/core/person_statements.h"
 
@@ -262,6 +264,10 @@ bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
         return false;
     }
     WriteStatements(personcore::BirthdateStatements(decision.date, record->personId, record->addressId));
+    // The birthday list and the reminder see the new birthday at once.
+    WTransaction* connection = services_.GetTransaction();
+    if (!connection || !addresscore::StoreBirthdayDay(*connection, record->personId, addresscore::ProgramLocalNow()))
+        WriteLog("PersonForm::BirthdateLostFocus - the birthday day was not written", kLevelError);
     Refresh();
     return false;
 }

@@ -1,6 +1,6 @@
 // Pictures of the archive settings wizard's pages 1, 3, 5 and 7 in German and English, with
 // every control of the page visible, inside the page, apart from the others and wide enough
-// for its caption.
+// for its caption; and the network page of a machine without dial-up entries.
 #include "settings_wizard_fixture.h"
 
 #include "platform/forms/tests/page_layout_check.h"
@@ -60,6 +60,40 @@ TEST_F(SettingsWizardTest, PicturesOfPagesOneThreeFiveAndSeven)
                 ASSERT_FALSE(picture.isNull());
                 EXPECT_TRUE(picture.save(QString::fromStdString(folder + file))) << file;
             }
+        });
+    }
+}
+
+// The network page of a machine without dial-up entries: dial-up disabled, the reason beneath it.
+TEST_F(SettingsWizardTest, PictureOfTheNetworkPageWithoutDialUpEntries)
+{
+    dialUp.entries.clear();
+    key().setText("EmailArchive_Activated", "1");
+    key().setText("EmailArchive_POP3Username", "archiv@firma-mueller.de");
+    key().setText("EmailArchive_POP3Server", "pop.firma-mueller.de");
+    key().setText("EmailArchive_POP3Port", "110");
+    key().setText("EmailArchive_POP3Password", "geheim");
+    const std::string folder = screenshotFolder();
+    std::filesystem::create_directories(folder);
+    for (const int language : {apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish}) {
+        loadTexts(language);
+        const std::string file = std::string("email_settings_p4_nodialup") +
+                                 (language == apptext::DBMessage::kGerman ? "_de.png" : "_en.png");
+        run([&](EmailArchiveSettingsWizard& w) {
+            while (w.GetActivePage() < emailsettings::kPageNetwork) {
+                if (w.GetActivePage() == emailsettings::kPageMailbox)
+                    TestDriver::SetText(w.page3.tb_password, "geheim");
+                if (!press(w, WWizardButton::Next))
+                    break;
+            }
+            ASSERT_EQ(w.GetActivePage(), emailsettings::kPageNetwork);
+            for (int round = 0; round < 3; ++round)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(w.page4.rb_dfuenetwork->IsEnabled());
+            checkPage(w.page4, file);
+            const QPixmap picture = w.GetWidget()->grab();
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_TRUE(picture.save(QString::fromStdString(folder + file))) << file;
         });
     }
 }

@@ -210,7 +210,9 @@ TEST_F(SettingsWizardTest, TestDialOnLeavingTheDialUpPageAndItsAlreadyTestedRule
         EXPECT_EQ(line.find("wähl"), std::string::npos) << line;
 }
 
-TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStays)
+// A machine with a peer but without pppd has no dial-up service: the peer is no entry, dial-up
+// cannot be chosen, and Next never leads to an empty entry list.
+TEST_F(SettingsWizardTest, WithoutDialUpServiceDialUpCannotBeChosen)
 {
     otherDialUp = std::make_unique<emailarchive::PppDialUp>(
         emailarchive::PppPaths{.peersFolder = dir_.sub("peers"), .pppd = dir_.path() + "no/pppd"});
@@ -218,22 +220,23 @@ TEST_F(SettingsWizardTest, WithoutDialUpServiceTheEntryListIsEmptyAndThePageStay
     dialUpService = otherDialUp.get();
     Strings shown;
     int page = -1;
+    bool dialUpEnabled = true;
     run([&](EmailArchiveSettingsWizard& w) {
+        boxes();
         toDialUpPage(w);
         EXPECT_EQ(w.page5.cb_ras->GetCount(), 0);
-        boxes();
-        TestDriver::SetText(w.page5.tb_username, "anna");
-        TestDriver::SetText(w.page5.tb_password, "pw");
-        press(w, B::Next);
+        dialUpEnabled = w.page4.rb_dfuenetwork->IsEnabled();
         shown = boxes();
         page = w.GetActivePage();
     });
-    EXPECT_EQ(shown, Strings{text("emailarchive_p5_incomplete")});
-    EXPECT_EQ(page, emailsettings::kPageDialUp);
+    EXPECT_FALSE(dialUpEnabled);
+    EXPECT_EQ(shown, Strings{});
+    EXPECT_EQ(page, emailsettings::kPageSenders);
 }
 
 // On a fresh installation the network page offers dial-up only when the machine has PPP peers
-// to dial; otherwise the existing network is chosen and Next passes over the dial-up page.
+// to dial; otherwise the existing network is chosen, dial-up is shown disabled with the reason
+// beside it, and Next passes over the dial-up page.
 TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
 {
     otherDialUp = std::make_unique<emailarchive::PppDialUp>(
@@ -243,7 +246,8 @@ TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
         SCOPED_TRACE(withPeer ? "a peer" : "no peer");
         if (withPeer)
             testsupport::writeFile(dir_.path() + "peers/provider", "/dev/ttyS0\n");
-        bool existing = false, dialUpChecked = false;
+        bool existing = false, dialUpChecked = false, dialUpEnabled = false, reasonShown = true, clickTaken = false;
+        std::string reason;
         int afterNext = -1;
         run([&](EmailArchiveSettingsWizard& w) {
             activate(w);
@@ -252,11 +256,23 @@ TEST_F(SettingsWizardTest, AnEmptyPhoneBookPreselectsTheExistingNetwork)
             ASSERT_EQ(w.GetActivePage(), emailsettings::kPageNetwork);
             existing = w.page4.rb_existing->GetChecked();
             dialUpChecked = w.page4.rb_dfuenetwork->GetChecked();
+            dialUpEnabled = w.page4.rb_dfuenetwork->IsEnabled();
+            WWindow* label = w.page4.FindControl("lbl_nodialup");
+            ASSERT_NE(label, nullptr);
+            reasonShown = label->IsVisible();
+            reason = label->GetText();
+            // A click on the disabled option changes nothing.
+            TestDriver::Click(w.page4.rb_dfuenetwork);
+            clickTaken = w.page4.rb_dfuenetwork->GetChecked();
             press(w, B::Next);
             afterNext = w.GetActivePage();
         });
         EXPECT_EQ(existing, !withPeer);
         EXPECT_EQ(dialUpChecked, withPeer);
+        EXPECT_EQ(dialUpEnabled, withPeer);
+        EXPECT_EQ(clickTaken, withPeer);
+        EXPECT_EQ(reasonShown, !withPeer);
+        EXPECT_EQ(reason, text("emailarchive_p4_nodialup"));
         EXPECT_EQ(afterNext, withPeer ? emailsettings::kPageDialUp : emailsettings::kPageSenders);
         EXPECT_TRUE(snapshot().empty()) << "nothing stored before the wizard's Finish";
     }

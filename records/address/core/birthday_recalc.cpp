@@ -10,6 +10,7 @@
 #include "records/address/core/timed_chunk_size.h"
 
 #include <algorithm>
+#include <ctime>
 #include <deque>
 #include <limits>
 
@@ -46,6 +47,18 @@ std::optional<std::string> settingText(const win::RegistryKey& key, const char* 
 }
 
 }  // namespace
+
+bool SetShippedReminderDays(const win::RegistryKey& settingsKey) {
+    if (settingsKey.value(kBirthdateRemindDaysValue))
+        return false;
+    return settingsKey.create() == win::RegStatus::Ok &&
+           settingsKey.setText(kBirthdateRemindDaysValue, std::to_string(kShippedReminderDays)) == win::RegStatus::Ok;
+}
+
+win::SystemTime ProgramLocalNow() {
+    const std::time_t now = std::chrono::system_clock::to_time_t(win::ProgramClock().WallNow());
+    return win::localTimeFromTimeT(now).value_or(win::localTimeNow());
+}
 
 struct BirthdayRecalculation::State {
     DatabaseLocation location;

@@ -28,6 +28,16 @@ namespace addresscore {
 
 inline constexpr const char* kBirthdateRemindDaysValue = "Birthdate_Remind_Days";
 inline constexpr const char* kDayOfYearValue = "DayOfYear";
+// The reminder days a settings key starts with, so that the birthday list's coming days and the
+// reminder work from the first birthday entered.
+inline constexpr int kShippedReminderDays = 14;
+
+// Writes the shipped reminder days into a settings key that has no reminder setting yet (made
+// when missing); a stored setting, also "no reminder", stays. True when the value was written.
+bool SetShippedReminderDays(const win::RegistryKey& settingsKey);
+
+// Today as the program clock tells it, in local time: the day the birthday days count from.
+win::SystemTime ProgramLocalNow();
 
 // How the column is written: at most `persons` persons per read and per written chunk. Both
 // sizes start at `fewest`. A read follows the time its statement took toward `statementTime`
@@ -60,7 +70,7 @@ public:
 
     BirthdayRecalculation(DatabaseLocation addressDatabase, win::RegistryKey settingsKey,
                           ResultFunction onResult, LogFunction log = {},
-                          ClockFunction today = &win::localTimeNow);
+                          ClockFunction today = &ProgramLocalNow);
     ~BirthdayRecalculation();  // Stop
     BirthdayRecalculation(const BirthdayRecalculation&) = delete;
     BirthdayRecalculation& operator=(const BirthdayRecalculation&) = delete;

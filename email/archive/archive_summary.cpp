@@ -1,0 +1,83 @@
+// The summary after an import or download: the persons holding the stored mails' addresses are
+// read once for all of them, and the text is put together from the UI texts.
+#include "email/archive/archive_summary.h"
+
+#include "email/page/core/address_parts.h"
+#include "email/page/core/person_lookup.h"
+#include "platform/win/format_message.h"
+
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace emailarchive {
+
+namespace {
+
+// At most this many addresses are listed; the rest are counted.
+constexpr std::size_t kListedAddresses = 20;
+
+std::string folded(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::string>> UnassignedAddresses(WTransaction& connection,
+                                                            const std::vector<ArchivedMail>& mails)
+{
+    std::vector<std::string> all;
+    for (const ArchivedMail& mail : mails)
+        for (const auto* list : {&mail.from, &mail.to, &mail.cc})
+            all.insert(all.end(), list->begin(), list->end());
+    std::vector<emailpage::PersonRow> persons;
+    if (!emailpage::ReadPersonsHolding(connection, all, persons))
+        return std::nullopt;
+    std::set<std::string> held;
+    for (const emailpage::PersonRow& person : persons)
+        for (const std::string& address : emailpage::PersonAddresses(person.email, person.freeField1))
+            held.insert(folded(address));
+    const auto isHeld = [&held](const std::string& address) { return held.contains(folded(address)); };
+
+    std::vector<std::string> named;
+    std::set<std::string> seen;
+    for (const ArchivedMail& mail : mails) {
+        const bool shown = std::ranges::any_of(mail.from, isHeld) || std::ranges::any_of(mail.to, isHeld) ||
+                           std::ranges::any_of(mail.cc, isHeld);
+        if (shown)
+            continue;
+        std::vector<std::string> candidates = mail.from;
+        if (candidates.empty()) {
+            candidates = mail.to;
+            candidates.insert(candidates.end(), mail.cc.begin(), mail.cc.end());
+        }
+        for (const std::string& address : candidates)
+            if (seen.insert(folded(address)).second)
+                named.push_back(address);
+    }
+    return named;
+}
+
+std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<std::string>& unassigned,
+                               const std::function<std::string(const std::string&)>& uiText)
+{
+    const int archived = static_cast<int>(report.mails.size());
+    if (archived == 0 || (report.source == ArchiveSource::AutomaticDownload && unassigned.empty()))
+        return {};
+    std::string text = archived == 1 ? uiText("emaildownload_archived_one")
+                                     : win::formatMessage(uiText("emaildownload_archived_many"), {archived});
+    if (unassigned.empty())
+        return text;
+    std::string list;
+    for (std::size_t i = 0; i < unassigned.size() && i < kListedAddresses; ++i)
+        list += "\r\n" + unassigned[i];
+    if (unassigned.size() > kListedAddresses)
+        list += "\r\n" + win::formatMessage(uiText("emaildownload_unassigned_more"),
+                                            {static_cast<int>(unassigned.size() - kListedAddresses)});
+    return text + "\r\n\r\n" + win::formatMessage(uiText("emaildownload_unassigned"), {list});
+}
+
+}  // namespace emailarchive

@@ -1,0 +1,44 @@
+// What an import of mail files or a download archived, told to the user afterwards: how many
+// mails were stored, and the addresses of the stored mails that no page shows because none of
+// their addresses is stored at a person. Entering such an address at a person makes the mail
+// show there, so the summary names them.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class WTransaction;
+
+namespace emailarchive {
+
+// The addresses of one stored mail by header field, as the archive keeps them (the own
+// addresses left out).
+struct ArchivedMail {
+    std::vector<std::string> from, to, cc;
+};
+
+// How the mails came in: the summary of a download the program started by itself is shown only
+// when there is something to act on.
+enum class ArchiveSource { Files, Download, AutomaticDownload };
+
+struct ArchiveReport {
+    ArchiveSource source = ArchiveSource::Files;
+    std::vector<ArchivedMail> mails;
+};
+
+// The addresses to name for the mails that no page shows: a mail shows wherever a person holds
+// one of its addresses (in EMAIL or FREEFIELD1, letter case aside); of a mail no person holds,
+// its senders are named, or its recipients when it has no sender but an own address. Each
+// address once, in order of first appearance. nullopt when the persons could not be read.
+std::optional<std::vector<std::string>> UnassignedAddresses(WTransaction& connection,
+                                                            const std::vector<ArchivedMail>& mails);
+
+// The summary box's text, or empty when nothing is to be said: after an import of files or a
+// download the user started, whenever a mail was archived; after an automatic download only when
+// a mail shows on no page. uiText looks up the texts by tag.
+std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<std::string>& unassigned,
+                               const std::function<std::string(const std::string&)>& uiText);
+
+}  // namespace emailarchive

@@ -1,0 +1,60 @@
+// The summary text after an import or download, by how the mails came in: files and a download
+// the user started tell every archived mail; an automatic download speaks only when a mail shows
+// on no page; a long list of addresses is cut after twenty with the rest counted.
+#include "email/archive/archive_summary.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using emailarchive::ArchiveReport;
+using emailarchive::ArchiveSource;
+
+std::string uiText(const std::string& tag)
+{
+    if (tag == "emaildownload_archived_one")
+        return "one archived";
+    if (tag == "emaildownload_archived_many")
+        return "%1!d! archived";
+    if (tag == "emaildownload_unassigned")
+        return "at no person:%1";
+    if (tag == "emaildownload_unassigned_more")
+        return "%1!d! more";
+    return tag;
+}
+
+ArchiveReport report(ArchiveSource source, int mails)
+{
+    return {source, std::vector<emailarchive::ArchivedMail>(static_cast<std::size_t>(mails))};
+}
+
+TEST(ArchiveSummary, SaysWhatAUserNeedsByHowTheMailsCameIn)
+{
+    std::vector<std::string> many;
+    for (int i = 1; i <= 22; ++i)
+        many.push_back("a" + std::to_string(i) + "@x.de");
+    std::string listed;
+    for (int i = 1; i <= 20; ++i)
+        listed += "\r\na" + std::to_string(i) + "@x.de";
+    struct Case {
+        ArchiveSource source;
+        int mails;
+        std::vector<std::string> unassigned;
+        std::string text;
+    } cases[] = {
+        {ArchiveSource::Files, 0, {}, ""},
+        {ArchiveSource::Files, 1, {}, "one archived"},
+        {ArchiveSource::Files, 3, {"kunde@x.de"}, "3 archived\r\n\r\nat no person:\r\nkunde@x.de"},
+        {ArchiveSource::Download, 2, {}, "2 archived"},
+        {ArchiveSource::Download, 0, {}, ""},
+        {ArchiveSource::AutomaticDownload, 2, {}, ""},
+        {ArchiveSource::AutomaticDownload, 1, {"neu@y.de", "b@y.de"}, "one archived\r\n\r\nat no person:\r\nneu@y.de\r\nb@y.de"},
+        {ArchiveSource::Files, 22, many, "22 archived\r\n\r\nat no person:" + listed + "\r\n2 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(emailarchive::ArchiveSummaryText(report(c.source, c.mails), c.unassigned, uiText), c.text);
+    }
+}
+
+}  // namespace
