@@ -11,6 +11,7 @@
 #include "base/core/contact_page.h"
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtabcontrol.h"
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testsupport::ContactTest;
@@ -258,6 +261,50 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsSavedForItsRecordWhicheverWayTheRecordCha
                 }
             }
         }
+    }
+}
+
+// "To address" in the follow-up list while the address page is shown: the page shows the chosen
+// address at once, in either language, and what is typed there is stored for it. The pictures
+// show the page after the jump.
+TEST_F(RecordMoveEditRoadTest, ToAddressBringsTheShownAddressPageUpToDate)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    for (const MenuCommand language : {MenuCommand::German, MenuCommand::English}) {
+        const std::string name = language == MenuCommand::German ? "de" : "en";
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(language)));
+        resetRecords();
+        showAddress(0);
+        selectPage(PAGE_ADDRESS);
+        auto* page = dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+        auto* company = dynamic_cast<WTextBox*>(page->FindControl("tb_address_companyname"));
+        ASSERT_NE(company, nullptr);
+        ASSERT_EQ(company->GetText(), "Alpha");
+        onNextWindow([](NextAction& window) {
+            chooseAction(window, 2);
+            TestDriver::Click(window.btn_nextaction_gotoaddress);
+        });
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::FollowUpList)));
+        ProcessPendingEvents();
+        EXPECT_EQ(company->GetText(), "Beta");
+        // The picture once the follow-up button tells of the chosen address's follow-up.
+        WControl* followUp = page->FindControl("btn_address_nextaction");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (followUp->GetText().find("2024-01-11") == std::string::npos && std::chrono::steady_clock::now() < end) {
+            ProcessPendingEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        formstest::saveScreenshot(contact_.get(), "address_after_to_address_" + name);
+        TestDriver::FocusIn(company);
+        TestDriver::SetText(company, "Beta Holzbau");
+        TestDriver::FocusOut(company);
+        ProcessPendingEvents();
+        EXPECT_EQ(company->GetText(), "Beta Holzbau");
+        EXPECT_EQ(value("select companyname from address where addressid = 2"), "Beta Holzbau");
+        EXPECT_EQ(value("select companyname from address where addressid = 1"), "Alpha");
     }
 }
 
