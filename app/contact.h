@@ -142,6 +142,8 @@ public:
     // The logged-in user's id (0: nobody) and default group.
     int GetUserId() const override;
     int GetDefaultGroupId() const override;
+    // A change of the current record: every page first saves its pending edit for the record
+    // shown before (ContactPage::SavePendingEdit).
     void SetAddressId(int addressId) override;
     // The current record as a whole (search cursor, follow-up list); re-arms the idle watchdog.
     void SetAddressId(int addressId, int personId, int groupId, int ownerUserId);
@@ -289,6 +291,10 @@ protected:
     std::string helpFile_;
 
 private:
+    // Every made page saves the edit still pending in one of its boxes, before the record changes.
+    void savePendingEdits();
+    bool savingPendingEdits_ = false;
+
     // The steps of the constructor, in their order.
     void refuseWhileRunning(const char* eventName, const char* text);
     void claimSingleInstance();

@@ -319,6 +319,8 @@ void Contact::runAddressHandOver()
 
 void Contact::logOff()
 {
+    // An edit still pending is the leaving user's, saved under their rights.
+    savePendingEdits();
     loginInfo_.Clear();
     wabSyncLoginChanged();
     // Nothing of the last user's record stays current for the next one.

@@ -113,8 +113,14 @@ bool Contact::Contact_User(WObject*, WEventData* event)
         return false;
     switch (data->number) {
     case UE_SELECTFORM:
-        if (WTabControl* tabs = GetTabControl())
-            tabs->SetSelected(static_cast<int>(data->data.GetValue()));
+        if (WTabControl* tabs = GetTabControl()) {
+            const int index = static_cast<int>(data->data.GetValue());
+            // The page already shown takes up the current record as a newly selected one does.
+            if (tabs->GetSelected() == index)
+                pageGotSelected(index, "Contact::Contact_User");
+            else
+                tabs->SetSelected(index);
+        }
         break;
     case UE_RESIZED:
         enforceMinimumSize();

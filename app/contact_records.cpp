@@ -2,6 +2,7 @@
 // the current record with its owner, the login state and the rights test on the current record.
 #include "app/contact.h"
 
+#include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
@@ -38,8 +39,20 @@ int Contact::GetDefaultGroupId() const
     return loginInfo_.DefaultGroupId();
 }
 
+void Contact::savePendingEdits()
+{
+    if (savingPendingEdits_)
+        return;
+    savingPendingEdits_ = true;
+    for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+        if (ContactPage* page = CreatedContactPage(index))
+            page->SavePendingEdit();
+    savingPendingEdits_ = false;
+}
+
 void Contact::SetAddressId(int addressId)
 {
+    savePendingEdits();
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - newValue = %1!d!", {addressId}),
                   debuglog::kTrace);
     addressId_ = addressId;
@@ -51,6 +64,7 @@ void Contact::SetAddressId(int addressId, int personId, int groupId, int ownerUs
                                      "GroupId = %3!d!, UserId = %4!d!",
                                      {addressId, personId, groupId, ownerUserId}),
                   debuglog::kTrace);
+    savePendingEdits();
     addressId_ = addressId;
     personId_ = personId;
     groupId_ = groupId;
@@ -65,6 +79,7 @@ int Contact::GetAddressId() const
 
 void Contact::SetPersonId(int personId)
 {
+    savePendingEdits();
     WriteDebugLog(win::formatMessage("Contact::SetPersonId - newValue = %1!d!", {personId}),
                   debuglog::kTrace);
     personId_ = personId;

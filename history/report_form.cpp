@@ -218,6 +218,7 @@ void ReportForm::ShowDisplayRow()
     for (WTextBox* date : {tb_report_created, tb_report_changed})
         if (date && date->GetText().size() > kShownTimestamp)
             date->SetText(date->GetText().substr(0, kShownTimestamp));
+    ArmFieldControls();
 }
 
 void ReportForm::EnableEntryControls(bool on)
@@ -230,8 +231,7 @@ void ReportForm::EnableEntryControls(bool on)
 
 bool ReportForm::grid_report_Select(WObject*, WEventData*)
 {
-    if (pendingTextBox_)
-        TextBoxLostFocus(pendingTextBox_, nullptr);
+    SavePendingEdit();
     if (bInRefresh)
         return false;
     bInRefresh = true;
@@ -266,6 +266,7 @@ bool ReportForm::grid_report_Select(WObject*, WEventData*)
     for (WComboBox* combo : {cb_report_type, cb_report_person})
         if (combo && combo->GetCount() > 0)
             combo->SetSelected(0);
+    ArmFieldControls();
     bInRefresh = false;
     return false;
 }
@@ -401,7 +402,12 @@ void ReportForm::SetLanguageTexts()
 
 bool ReportForm::CheckPriviledges(int operation, bool showMessage)
 {
-    const bool granted = services_.CheckUserRight(operation);
+    return CheckPriviledges(operation, services_.GetOwner(), showMessage);
+}
+
+bool ReportForm::CheckPriviledges(int operation, RecordOwner owner, bool showMessage)
+{
+    const bool granted = services_.CheckUserRightOn(operation, owner);
     if (granted) {
         WriteLog(win::formatMessage("ReportForm::CheckPriviledges - access granted for operation = %1!d!", {operation}),
                  kLevelTrace);

@@ -149,7 +149,10 @@ public:
     void UpdateGrid();
     void Reload();
     void Refresh();
+    void SavePendingEdit() override;
+    // The rights test on the current address's owner, or on the given owner.
     bool CheckPriviledges(int operation, bool showMessage);
+    bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 
     // The language of the page's texts: 7 German, otherwise English.
     int GetLanguage() const { return language_; }
@@ -209,6 +212,8 @@ private:
         Value oldValue{};
         std::string column;
         std::int64_t reportIdAtFocus = 0;
+        // The owner of the entry's address, which judges the edit.
+        RecordOwner ownerAtFocus;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
@@ -220,6 +225,9 @@ private:
     void EnterFieldText(WTextBox* box, const std::string& text);
     // Loads the entry's fields from the display query and tidies what the bindings showed.
     void ShowDisplayRow();
+    // Takes the values the page shows now, with the shown entry and the current address's owner,
+    // as the base of every box's next edit.
+    void ArmFieldControls();
     void EnableEntryControls(bool on);
     // Creates a new entry (rights, address, id, person, insert, reload); its id, 0 when none.
     std::int64_t CreateEntry();

@@ -73,6 +73,35 @@ bool ReportForm::ComboBoxCreate(WComboBox* control)
 ReportForm::TextBoxRecord* ReportForm::FindTextBox(WObject* control) { return findSlot(textBoxes_, control); }
 ReportForm::ComboBoxRecord* ReportForm::FindComboBox(WObject* control) { return findSlot(comboBoxes_, control); }
 
+void ReportForm::ArmFieldControls()
+{
+    const RecordOwner owner = services_.GetOwner();
+    for (TextBoxRecord& slot : textBoxes_) {
+        if (!slot.control)
+            continue;
+        slot.oldValue = slot.control->GetText();
+        slot.reportIdAtFocus = currentReportId_;
+        slot.ownerAtFocus = owner;
+    }
+    for (ComboBoxRecord& slot : comboBoxes_) {
+        if (!slot.control)
+            continue;
+        const int selected = slot.control->GetSelected();
+        slot.oldValue = selected >= 0 ? slot.control->GetItemData(selected) : 0;
+        slot.reportIdAtFocus = currentReportId_;
+        slot.ownerAtFocus = owner;
+    }
+}
+
+void ReportForm::SavePendingEdit()
+{
+    WTextBox* box = pendingTextBox_;
+    if (!box)
+        return;
+    TextBoxLostFocus(box, nullptr);
+    pendingTextBox_ = box;  // it still has the focus
+}
+
 bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
 {
     pendingTextBox_ = dynamic_cast<WTextBox*>(source);
@@ -83,6 +112,7 @@ bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
     }
     record->oldValue = record->control->GetText();
     record->reportIdAtFocus = currentReportId_;
+    record->ownerAtFocus = services_.GetOwner();
     return false;
 }
 
@@ -99,7 +129,7 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
     const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
     if (!value)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, true)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true)) {
         box->SetText(record->oldValue);
         return false;
     }
@@ -111,6 +141,7 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
     if (const std::optional<std::string> statement =
             historycore::TextUpdate(record->column, *value, services_.GetUserId(), record->reportIdAtFocus))
         services_.UpdateDB(*statement);
+    record->oldValue = box->GetText();
     PostReload();
     return false;
 }
@@ -125,6 +156,7 @@ bool ReportForm::ComboBoxGotFocus(WObject* source, WEventData*)
     const int selected = record->control->GetSelected();
     record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
     record->reportIdAtFocus = currentReportId_;
+    record->ownerAtFocus = services_.GetOwner();
     return false;
 }
 
@@ -140,7 +172,7 @@ bool ReportForm::ComboBoxSelect(WObject* source, WEventData*)
         return false;
     }
     WriteLog("ReportForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
-    if (key == record->oldValue || !CheckPriviledges(apprights::RIGHT_EDIT, true))
+    if (key == record->oldValue || !CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true))
         return false;
     if (record->reportIdAtFocus == 0) {
         PostMessageBox("report_caption", "report_noreport", 0);

@@ -21,4 +21,10 @@ public:
     // The interface language changed (primary language id: 7 German, otherwise English). The
     // e-mail page answers with its UpdateGrid.
     virtual void UpdateLanguageText(int primaryLanguage) = 0;
+    // An edit still pending in a box of the page is saved for the record it was typed into,
+    // judged on that record's rights; the box keeps the focus. The main window calls it on every
+    // page before the current record changes, whichever way the change comes; each record page
+    // calls it before it shows another record, and after showing one it takes the shown values
+    // as the base of the next edit, so an untouched box writes nothing.
+    virtual void SavePendingEdit() {}
 };

@@ -328,8 +328,7 @@ void NextAction::Reload()
 
 bool NextAction::grid_nextaction_Select(WObject*, WEventData*)
 {
-    if (focused_ == tb_nextaction_actiontext)
-        TextBoxLostFocus();
+    SavePendingEdit();
     if (inRefresh_)
         return false;
     inRefresh_ = true;
@@ -353,6 +352,18 @@ void NextAction::ShowSelected()
     ShowQueryRow(this, query_nextaction_display);
     tb_nextaction_dateaction->SetText(followup::BoxDigitsFromSqlText(DisplayedText("DateDateAction")));
     ShowStatus();
+    ArmFieldControls();
+}
+
+void NextAction::ArmFieldControls()
+{
+    for (FocusEntry& entry : entries_) {
+        if (auto* combo = dynamic_cast<WComboBox*>(entry.control))
+            entry.valueAtFocus = ComboValue(combo);
+        else
+            entry.textAtFocus = entry.control->GetText();
+        entry.actionAtFocus = ActionId;
+    }
 }
 
 void NextAction::ShowStatus()

@@ -140,6 +140,9 @@ public:
     // Field saves.
     void TextBoxGotFocus(WTextBox* box);
     void TextBoxLostFocus();
+    // The edit still pending in the focused box is saved for the action it was typed for, before
+    // the window shows another action; the box keeps the focus.
+    void SavePendingEdit();
     void ComboBoxGotFocus(WComboBox* combo);
     void ComboBoxChosen(WComboBox* combo);
 
@@ -173,6 +176,9 @@ private:
     void ReadSettings();
     void WriteSettings();
     void ShowSelected();
+    // Takes the values the window shows now, with the shown action, as the base of every box's
+    // next edit.
+    void ArmFieldControls();
     void ShowStatus();
     void SaveDueDate(const FocusEntry& entry);
     void SaveHandOver(WComboBox* combo, const FocusEntry& entry, int value);

@@ -111,17 +111,26 @@ void NextAction::TextBoxLostFocus()
     PostReload();
 }
 
+void NextAction::SavePendingEdit()
+{
+    WControl* box = focused_;
+    if (!box)
+        return;
+    TextBoxLostFocus();
+    focused_ = box;  // it still has the focus
+}
+
 void NextAction::SaveDueDate(const FocusEntry& entry)
 {
+    const std::string text = Trimmed(tb_nextaction_dateaction->GetText());
+    if (text == entry.textAtFocus)
+        return;
     if (!CheckPriviledges(2, true) || ActionId == 0) {
         if (ActionId == 0)
             NoActionReply();
         Reload();
         return;
     }
-    const std::string text = Trimmed(tb_nextaction_dateaction->GetText());
-    if (text == entry.textAtFocus)
-        return;
     if (entry.actionAtFocus == 0) {
         NoActionReply();
         return;

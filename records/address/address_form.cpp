@@ -104,6 +104,7 @@ void AddressForm::Reload()
         bInRefresh = 0;
         return;
     }
+    SavePendingEdit();
     bInRefresh = 1;
     const int addressId = services_.GetAddressId();
     query_address_display.SetParameter(1, WDataValue(addressId));
@@ -112,6 +113,7 @@ void AddressForm::Reload()
     else
         query_address_display.Open();
     ShowQueryRow(this, query_address_display);
+    ArmFieldControls();
     if (query_address_display.GetRowCount() == 0) {
         AskBox(MB_OK, "address_caption", GetUiText("address_deleted"));
         if (hooks_.selectPage)
@@ -131,11 +133,13 @@ void AddressForm::Refresh()
         bInRefresh = 0;
         return;
     }
+    SavePendingEdit();
     bInRefresh = 1;
     // The rows are held in memory once read, so the stored row is read again from the database.
     if (query_address_display.IsOpen())
         query_address_display.Requery();
     ShowQueryRow(this, query_address_display);
+    ArmFieldControls();
     const int addressId = services_.GetAddressId();
     if (btn_address_delete)
         btn_address_delete->Enable(addressId != 0);

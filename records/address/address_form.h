@@ -322,6 +322,7 @@ public:
 
     void Reload();
     void Refresh();
+    void SavePendingEdit() override;
     // The new-address command as the page's own button runs it, for the main window's callers.
     void RunNewAddress() { NewAddress(this, nullptr); }
     // The default person of the address (0: the current address); 0 when there is none.
@@ -402,6 +403,9 @@ private:
     static constexpr std::size_t kSlots = 50;
 
     void RegisterFieldControls();
+    // Takes the values the page shows now, with the current address and its owner, as the base
+    // of every box's next edit.
+    void ArmFieldControls();
     TextBoxRecord* FindTextBox(WObject* control);
     ComboBoxRecord* FindComboBox(WObject* control);
     CheckBoxRecord* FindCheckBox(WObject* control);
@@ -446,6 +450,8 @@ private:
     std::array<TextBoxRecord, kSlots> textBoxes_{};
     std::array<ComboBoxRecord, kSlots> comboBoxes_{};
     std::array<CheckBoxRecord, kSlots> checkBoxes_{};
+    // The text box that has the focus: its edit is pending until it loses the focus.
+    WTextBox* pendingTextBox_ = nullptr;
     std::optional<std::int64_t> defaultCountry_;
     int moreFieldsPanel_ = 1;
     bool sortBranchByName_ = false;

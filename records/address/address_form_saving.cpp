@@ -185,6 +185,36 @@ std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t 
     return change->statement;
 }
 
+void AddressForm::ArmFieldControls()
+{
+    const int addressId = services_.GetAddressId();
+    const RecordOwner owner = services_.GetOwner();
+    for (TextBoxRecord& slot : textBoxes_) {
+        if (!slot.control)
+            continue;
+        slot.oldValue = addresscore::RemoveSoftLineBreaks(slot.control->GetText());
+        slot.addressIdAtFocus = addressId;
+        slot.ownerAtFocus = owner;
+    }
+    for (ComboBoxRecord& slot : comboBoxes_) {
+        if (!slot.control)
+            continue;
+        const int selected = slot.control->GetSelected();
+        slot.oldValue = selected >= 0 ? slot.control->GetItemData(selected) : 0;
+        slot.addressIdAtFocus = addressId;
+        slot.ownerAtFocus = owner;
+    }
+}
+
+void AddressForm::SavePendingEdit()
+{
+    WTextBox* box = pendingTextBox_;
+    if (!box)
+        return;
+    TextBoxLostFocus(box, nullptr);
+    pendingTextBox_ = box;  // it still has the focus
+}
+
 bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
 {
     TextBoxRecord* record = FindTextBox(source);
@@ -192,6 +222,7 @@ bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
         WriteLog("AddressForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
         return false;
     }
+    pendingTextBox_ = record->control;
     record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
     record->addressIdAtFocus = services_.GetAddressId();
     record->ownerAtFocus = services_.GetOwner();
@@ -204,6 +235,8 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     TextBoxRecord* record = FindTextBox(source);
     if (!record)
         return false;
+    if (pendingTextBox_ == record->control)
+        pendingTextBox_ = nullptr;
     WTextBox* box = record->control;
     // A saved text never keeps the places where the box wrapped its lines.
     const std::string textNow = addresscore::RemoveSoftLineBreaks(box->GetText());
@@ -215,8 +248,7 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     std::int64_t personId = 0;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
         !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
-        // The stored value again, read anew: the value at focus may still be one of the
-        // address shown before, when the box got the focus before the page showed this one.
+        // The stored value again, read anew.
         Refresh();
         return false;
     }

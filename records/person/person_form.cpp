@@ -205,6 +205,7 @@ void PersonForm::ShowDisplayedPerson()
     tb_person_freefield1_Update(tb_person_freefield1, nullptr);
     if (btn_person_delete)
         btn_person_delete->Enable(current_person_id != 0);
+    ArmFieldControls();
 }
 
 void PersonForm::ShowBirthdate()

@@ -180,6 +180,7 @@ public:
     void UpdateGrid();
     void Reload();
     void Refresh();
+    void SavePendingEdit() override;
     // The rights test on the record of the given owner, with the page's refusal message.
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 
@@ -270,8 +271,9 @@ private:
     void WriteStatements(const std::vector<std::string>& statements);
     // Whether the user may add a person to the address: its edit or create right.
     bool MayAddPersonTo(int addressId);
-    // Saves the edit still pending in a text box before another person or address is shown.
-    void SavePendingEdit();
+    // Takes the values the page shows now, with the shown person, the current address and its
+    // owner, as the base of every box's next edit.
+    void ArmFieldControls();
     std::optional<std::string> SalutationAfter(bool fromSurname, int personId);
     void ShowBirthdate();
     void ShowDisplayedPerson();

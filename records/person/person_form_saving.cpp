@@ -88,11 +88,33 @@ void PersonForm::WriteStatements(const std::vector<std::string>& statements)
 
 void PersonForm::SavePendingEdit()
 {
-    if (!focus_textbox)
+    WTextBox* box = focus_textbox;
+    if (!box)
         return;
     leavingPerson_ = true;
-    TextBoxLostFocus(focus_textbox, nullptr);
+    TextBoxLostFocus(box, nullptr);
     leavingPerson_ = false;
+    focus_textbox = box;  // it still has the focus
+}
+
+void PersonForm::ArmFieldControls()
+{
+    const int addressId = services_.GetAddressId();
+    const RecordOwner owner = services_.GetOwner();
+    const auto arm = [&](auto& slot, auto value) {
+        slot.oldValue = value;
+        slot.personId = current_person_id;
+        slot.addressId = addressId;
+        slot.owner = owner;
+    };
+    for (TextBoxRecord& slot : textboxes)
+        if (slot.control)
+            arm(slot, slot.control->GetText());
+    for (ComboBoxRecord& slot : comboboxes)
+        if (slot.control) {
+            const int selected = slot.control->GetSelected();
+            arm(slot, selected >= 0 ? slot.control->GetItemData(selected) : std::int64_t{0});
+        }
 }
 
 std::optional<std::string> PersonForm::SalutationAfter(bool fromSurname, int personId)
