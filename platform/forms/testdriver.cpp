@@ -186,6 +186,24 @@ bool PressKey(WControl* control, int virtualKey) {
     return true;
 }
 
+bool TypeText(WControl* control, const std::string& text) {
+    if (!control || !control->GetWidget()) return false;
+    for (const QChar character : QString::fromStdString(text)) {
+        // Letters and digits come with their key, as a keyboard sends them; others with none.
+        const QChar upper = character.toUpper();
+        const int virtualKey = upper.unicode() < 128 && upper.isLetterOrNumber() ? upper.unicode()
+                               : character == QLatin1Char(' ')                   ? 32
+                                                                                 : 0;
+        const Qt::Key key = virtualKey ? qtKeyOf(virtualKey) : Qt::Key_unknown;
+        const Qt::KeyboardModifiers modifiers = character.isUpper() ? Qt::ShiftModifier : Qt::NoModifier;
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, QString(character));
+        send(control->GetWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, QString(character));
+        send(control->GetWidget(), &release);
+    }
+    return true;
+}
+
 bool HoldKey(WControl* control, int virtualKey, int repeats) {
     if (!control || !control->GetWidget()) return false;
     for (int i = 0; i <= repeats; ++i) {

@@ -40,6 +40,9 @@ struct FileDialogRecord {
     std::string title;
     std::vector<std::pair<std::string, std::string>> filters;
     unsigned flags = 0;
+    std::vector<std::string> filterNames;  // as the type list shows them
+    std::string initialDirectory;
+    std::string initialFile;
 };
 
 // The next message box returns `button` (IDOK, IDYES, ...) without being shown.
@@ -73,6 +76,9 @@ bool DoubleClick(WControl* control);
 bool ClickGridRow(WGrid* grid, int row);
 bool RightClick(WControl* control);  // raises ContextMenu; opens no menu
 bool PressKey(WControl* control, int virtualKey);
+// Types the text (UTF-8) as a user does, one key press and release for each character, each
+// carrying the character it types.
+bool TypeText(WControl* control, const std::string& text);
 // Holds the key down: one press, then `repeats` auto-repeated presses, then the release.
 bool HoldKey(WControl* control, int virtualKey, int repeats);
 bool PickComboEntry(WComboBox* combo, int index);

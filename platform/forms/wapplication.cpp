@@ -3,12 +3,14 @@
 
 #include "platform/forms/wlanguageid.h"
 #include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/system_language.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QEvent>
 #include <QEventLoop>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QPointer>
 #include <QThread>
 #include <QTranslator>
@@ -99,11 +101,20 @@ bool SetToolkitLanguage(int primaryLanguage) {
             delete translator;
         }
     }
-    // A change of translations posts every window a language change; Qt's dialogs that are
-    // open retranslate themselves on it, here and now.
+    // Qt's dates, numbers and calendars: German as written in Germany; English with the day
+    // before the month, as the program writes its dates.
+    QLocale::setDefault(language == kGerman ? QLocale(QLocale::German, QLocale::Germany)
+                                            : QLocale(QLocale::English, QLocale::UnitedKingdom));
+    // Every window learns of the change, also when no translation was installed or removed:
+    // Qt's dialogs that are open retranslate themselves, masked boxes take the new separator,
+    // here and now.
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(app, &change);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
     return loaded;
 }
+
+int ToolkitLanguage() { return toolkitLanguage != 0 ? toolkitLanguage : win::systemPrimaryLanguage(); }
 
 void PostQuitMessage(int exitCode) {
     if (!QCoreApplication::instance() || !quitReceiver) return;

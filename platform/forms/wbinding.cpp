@@ -6,6 +6,8 @@
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
 
 #include <QString>
 
@@ -30,6 +32,14 @@ std::vector<std::string> splitColumns(const std::string& list) {
     return parts;
 }
 
+// A box the user cannot type into shows a stored date as the language writes it; a box that
+// can be edited keeps the stored form, which its page saves back.
+std::string shownValue(const WControl& control, const std::string& value) {
+    const auto* box = dynamic_cast<const WTextBox*>(&control);
+    if (box && (box->IsReadOnly() || !box->IsEnabled())) return win::displayDate(value, ToolkitLanguage());
+    return value;
+}
+
 bool onRow(const WQuery& query) { return query.IsOpen() && query.GetRowNumber() > 0; }
 
 }  // namespace
@@ -43,7 +53,7 @@ int ShowQueryRow(WForm* form, const WQuery& query) {
         std::string value = row ? query.GetString(control->GetDataColumn()) : std::string();
         if (auto* combo = dynamic_cast<WComboBox*>(control)) combo->SelectValue(value);
         else if (auto* check = dynamic_cast<WCheckBox*>(control)) check->SetChecked(value == "1");
-        else control->SetText(value);
+        else control->SetText(shownValue(*control, value));
         ++count;
     }
     return count;

@@ -139,6 +139,7 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         data.control = key->modifiers() & Qt::ControlModifier;
         data.alt = key->modifiers() & Qt::AltModifier;
         data.repeat = key->isAutoRepeat();
+        data.text = key->text().toStdString();
         return FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data);
     }
     default:

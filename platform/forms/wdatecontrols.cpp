@@ -1,6 +1,9 @@
 // Month calendar over QCalendarWidget and date box over QDateEdit.
 #include "platform/forms/wdatecontrols.h"
 
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
+
 #include <QCalendarWidget>
 #include <QDateEdit>
 
@@ -39,7 +42,9 @@ WDate WMonthCalendar::GetDate() const {
 QWidget* WDatePicker::createWidget(QWidget* parent, unsigned) {
     auto* edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
-    edit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    // Day, month and year with the separator of the language Qt speaks ("15.12.2026").
+    const QChar separator = QLatin1Char(win::dateSeparator(ToolkitLanguage()));
+    edit->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(separator));
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this] { FireEvent(WEvent::SelectionChanged); });
     return edit;
 }

@@ -65,6 +65,7 @@ struct WKeyEventData : WEventData {
     int key = 0;
     bool shift = false, control = false, alt = false;
     bool repeat = false;  // a key-down sent again while the key is held
+    std::string text;     // the characters the key types (UTF-8); empty for keys that type none
 };
 
 struct WSizeEventData : WEventData {

@@ -6,9 +6,54 @@
 #include "platform/forms/wform.h"
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 #include <cstdio>
 #include <filesystem>
+
+namespace {
+
+// The file list's "date modified" column in the toolkit's language: Qt writes it in the
+// system's locale, whatever the program speaks.
+class ModifiedInLanguage : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kModifiedColumn = 3;
+        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
+            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
+                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+std::string lowered(std::string text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return text;
+}
+
+}  // namespace
+
+std::string FileFilterName(const std::string& description, const std::string& pattern) {
+    std::string patterns = pattern;
+    for (char& c : patterns)
+        if (c == ';') c = ' ';
+    const std::string suffix = "(" + patterns + ")";
+    if (description.size() >= suffix.size() &&
+        lowered(description.substr(description.size() - suffix.size())) == lowered(suffix))
+        return description;
+    return description.empty() ? suffix : description + " " + suffix;
+}
+
+std::string FileFilterExtension(const std::string& pattern) {
+    if (pattern.size() < 3 || pattern.compare(0, 2, "*.") != 0) return {};
+    const std::string extension = pattern.substr(2);
+    if (extension.find_first_of("*?;. ") != std::string::npos) return {};
+    return extension;
+}
 
 void WFileDialog::SetFilters(std::vector<std::pair<std::string, std::string>> filters) {
     filters_.clear();
@@ -25,9 +70,17 @@ std::string WFileDialog::GetFileName(int index) const {
 bool WFileDialog::OpenFile() { return run(false); }
 bool WFileDialog::SaveFile() { return run(true); }
 
+std::string WFileDialog::defaultExtensionOfFilter() const {
+    if (filterIndex_ >= 1 && static_cast<std::size_t>(filterIndex_) <= filters_.size()) {
+        const std::string written = FileFilterExtension(filters_[static_cast<std::size_t>(filterIndex_ - 1)].second);
+        if (lowered(written) == lowered(defaultExtension_)) return written;
+    }
+    return defaultExtension_;
+}
+
 std::string WFileDialog::withDefaultExtension(const std::string& file) const {
     if (defaultExtension_.empty() || std::filesystem::path(file).has_extension()) return file;
-    return file + "." + defaultExtension_;
+    return file + "." + defaultExtensionOfFilter();
 }
 
 bool WFileDialog::run(bool save) {
@@ -41,7 +94,9 @@ bool WFileDialog::run(bool save) {
         FireEvent(WEvent::FileTypeChange, &data);
     };
 
-    TestDriver::internal::recordFileDialog({save, title_, filters_, flags_});
+    std::vector<std::string> names;
+    for (auto& [description, pattern] : filters_) names.push_back(FileFilterName(description, pattern));
+    TestDriver::internal::recordFileDialog({save, title_, filters_, flags_, names, initialDirectory_, initialFile_});
     if (auto answer = TestDriver::internal::takeFileDialogAnswer()) {
         if (answer->filterIndex != startIndex) reportType(answer->filterIndex);
         for (auto& file : answer->files) files_.push_back(withDefaultExtension(file));
@@ -60,19 +115,24 @@ bool WFileDialog::run(bool save) {
     else dialog.setFileMode((flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!(flags_ & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (flags_ & OFN_NODEREFERENCELINKS) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
-    if (!defaultExtension_.empty()) dialog.setDefaultSuffix(QString::fromStdString(defaultExtension_));
-    QStringList names;
-    for (auto& [description, pattern] : filters_)
-        names << QStringLiteral("%1 (%2)").arg(QString::fromStdString(description),
-                                               QString::fromStdString(pattern).replace(';', ' '));
-    if (!names.isEmpty()) {
-        dialog.setNameFilters(names);
-        if (filterIndex_ >= 1 && filterIndex_ <= names.size()) dialog.selectNameFilter(names[filterIndex_ - 1]);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setProxyModel(new ModifiedInLanguage(&dialog));
+    QStringList shownNames;
+    for (const std::string& name : names) shownNames << QString::fromStdString(name);
+    if (!shownNames.isEmpty()) {
+        dialog.setNameFilters(shownNames);
+        if (filterIndex_ >= 1 && filterIndex_ <= shownNames.size())
+            dialog.selectNameFilter(shownNames[filterIndex_ - 1]);
     }
+    if (!defaultExtension_.empty()) dialog.setDefaultSuffix(QString::fromStdString(defaultExtensionOfFilter()));
     if (!initialFile_.empty()) dialog.selectFile(QString::fromStdString(initialFile_));
     if (!okText_.empty()) dialog.setLabelText(QFileDialog::Accept, QString::fromStdString(okText_));
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
-                     [&](const QString& filter) { reportType(static_cast<int>(names.indexOf(filter)) + 1); });
+                     [&](const QString& filter) {
+                         reportType(static_cast<int>(shownNames.indexOf(filter)) + 1);
+                         if (!defaultExtension_.empty())
+                             dialog.setDefaultSuffix(QString::fromStdString(defaultExtensionOfFilter()));
+                     });
     if (dialog.exec() != QDialog::Accepted) return false;
     for (const QString& file : dialog.selectedFiles()) files_.push_back(withDefaultExtension(file.toStdString()));
     return !files_.empty();

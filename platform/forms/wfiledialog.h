@@ -20,6 +20,13 @@ inline constexpr unsigned OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr unsigned OFN_EXPLORER = 0x80000;
 inline constexpr unsigned OFN_NODEREFERENCELINKS = 0x100000;
 
+// The name a filter shows in the type list: the description, followed by its patterns in
+// parentheses unless the description ends with them already ("CSV files (*.csv)").
+std::string FileFilterName(const std::string& description, const std::string& pattern);
+// The extension of a filter that names one ("*.csv" gives "csv"); empty for "*.*", "*" or
+// several patterns.
+std::string FileFilterExtension(const std::string& pattern);
+
 class WFileDialog : public WObject {
 public:
     void SetOwner(WForm* owner) { owner_ = owner; }
@@ -32,7 +39,8 @@ public:
     unsigned GetFlags() const { return flags_; }
     void SetInitialFile(std::string file) { initialFile_ = std::move(file); }
     void SetInitialDirectory(std::string directory) { initialDirectory_ = std::move(directory); }
-    // Without a dot ("stc"); appended to a chosen name that has no extension.
+    // Without a dot ("stc"); appended to a chosen name that has no extension, written as the
+    // chosen filter writes it when that names the same extension in another letter case.
     void SetDefaultExtension(std::string extension) { defaultExtension_ = std::move(extension); }
     const std::string& GetDefaultExtension() const { return defaultExtension_; }
     void SetFilterIndex(int index) { filterIndex_ = index; }  // 1-based
@@ -49,6 +57,8 @@ public:
 private:
     bool run(bool save);
     std::string withDefaultExtension(const std::string& file) const;
+    // The default extension as the chosen filter writes it.
+    std::string defaultExtensionOfFilter() const;
 
     WForm* owner_ = nullptr;
     std::string title_, initialFile_, initialDirectory_, defaultExtension_, okText_;

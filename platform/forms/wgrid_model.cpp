@@ -1,6 +1,9 @@
 // The grid's table model.
 #include "platform/forms/wgrid_model.h"
 
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
+
 int WGridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
 int WGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : columns_; }
@@ -9,7 +12,11 @@ QVariant WGridModel::data(const QModelIndex& index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid())
         return {};
-    return cell(index.row(), index.column());
+    // A stored date shows as the language writes it; the cell keeps the stored form.
+    const QString text = cell(index.row(), index.column());
+    if (text.size() < 10 || !text[0].isDigit())
+        return text;
+    return QString::fromStdString(win::displayDate(text.toStdString(), ToolkitLanguage()));
 }
 
 QVariant WGridModel::headerData(int section, Qt::Orientation orientation, int role) const

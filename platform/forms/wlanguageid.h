@@ -1,6 +1,7 @@
 // WLanguageID: a 16-bit Windows language id, the primary language in its low 10 bits and the
-// sub-language above. The system's id comes from LC_ALL, LC_MESSAGES or LANG: German
-// ("de...") is 7, everything else English, 9; the sub-language is 1.
+// sub-language above. The system's id comes from the locale environment
+// (win::systemPrimaryLanguage): German ("de...") is 7, everything else English, 9; the
+// sub-language is 1.
 #pragma once
 
 #include <cstdint>

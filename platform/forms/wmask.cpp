@@ -59,6 +59,22 @@ std::string MaskToQtInputMask(const std::string& mask) {
     return qt + ";_";
 }
 
+std::string MaskWithDateSeparator(const std::string& mask, char separator) {
+    std::string shown;
+    for (std::size_t i = 0; i < mask.size(); ++i) {
+        if (mask[i] == '\\' && i + 1 < mask.size()) {
+            shown += mask[i];
+            shown += mask[++i];
+        } else if (mask[i] == '/') {
+            shown += '\\';
+            shown += separator;
+        } else {
+            shown += mask[i];
+        }
+    }
+    return shown;
+}
+
 int MaskPlaceCount(const std::string& mask) {
     int count = 0;
     for (const Slot& slot : parse(mask)) count += slot.place ? 1 : 0;

@@ -1,6 +1,7 @@
 // Input masks of masked text boxes: "#" is a digit place, "\" takes the next character as a
-// literal, every other character is a literal shown in place ("##\/##", "##.##.####",
-// "##:##"). Plain functions, so the rule is testable without a window.
+// literal, "/" is the date separator of the program's language, every other character is a
+// literal shown in place ("##\/##", "##/##/####", "##:##"). Plain functions, so the rule is
+// testable without a window.
 #pragma once
 
 #include <string>
@@ -14,5 +15,8 @@ std::string MaskExtractInput(const std::string& mask, const std::string& shown);
 std::string MaskFormat(const std::string& mask, const std::string& input, char blank = ' ');
 // The mask in the syntax of Qt's input masks, digits optional in every place.
 std::string MaskToQtInputMask(const std::string& mask);
+// The mask with its date separators ("/" not escaped) written as the literal `separator`:
+// "##/##/####" becomes "##\.##\.####" for '.'; an escaped "\/" stays a slash.
+std::string MaskWithDateSeparator(const std::string& mask, char separator);
 // Number of input places of the mask.
 int MaskPlaceCount(const std::string& mask);

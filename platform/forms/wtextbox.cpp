@@ -3,6 +3,8 @@
 
 #include "platform/forms/wform.h"
 #include "platform/forms/wmask.h"
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -127,26 +129,50 @@ void WTextBox::ShowEnd() {
     }
 }
 
+std::string WMaskedTextBox::GetShownMask() const {
+    return MaskWithDateSeparator(mask_, win::dateSeparator(ToolkitLanguage()));
+}
+
 void WMaskedTextBox::SetMask(const std::string& mask) {
     mask_ = mask;
-    if (auto* edit = lineEdit()) edit->setInputMask(QString::fromStdString(MaskToQtInputMask(mask)));
+    applyMask();
+}
+
+// Sets the Qt mask of the language and shows the typed characters in it again.
+void WMaskedTextBox::applyMask() {
+    auto* edit = lineEdit();
+    if (!edit) return;
+    const std::string typed = mask_.empty() ? std::string() : GetText();
+    const std::string shown = GetShownMask();
+    edit->setInputMask(QString::fromStdString(MaskToQtInputMask(shown)));
+    if (!mask_.empty()) edit->setText(QString::fromStdString(MaskFormat(shown, typed, '_')));
+}
+
+bool WMaskedTextBox::widgetEvent(QWidget* target, QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && target == GetWidget() && !mask_.empty()) {
+        const bool modified = lineEdit() && lineEdit()->isModified();
+        applyMask();
+        if (lineEdit()) lineEdit()->setModified(modified);
+    }
+    return WTextBox::widgetEvent(target, event);
 }
 
 void WMaskedTextBox::SetText(const std::string& text) {
     if (mask_.empty()) return WTextBox::SetText(text);
-    std::string digits = MaskExtractInput(mask_, MaskFormat(mask_, text, ' '));
-    if (auto* edit = lineEdit()) edit->setText(QString::fromStdString(MaskFormat(mask_, digits, '_')));
+    const std::string shown = GetShownMask();
+    std::string digits = MaskExtractInput(shown, MaskFormat(shown, text, ' '));
+    if (auto* edit = lineEdit()) edit->setText(QString::fromStdString(MaskFormat(shown, digits, '_')));
 }
 
 std::string WMaskedTextBox::GetText() const {
     if (mask_.empty()) return WTextBox::GetText();
     auto* edit = lineEdit();
-    return edit ? MaskExtractInput(mask_, edit->displayText().toStdString()) : std::string();
+    return edit ? MaskExtractInput(GetShownMask(), edit->displayText().toStdString()) : std::string();
 }
 
 std::string WMaskedTextBox::GetShownText() const {
     auto* edit = lineEdit();
     if (!edit) return {};
     if (mask_.empty()) return edit->text().toStdString();
-    return MaskFormat(mask_, GetText(), ' ');
+    return MaskFormat(GetShownMask(), GetText(), ' ');
 }

@@ -39,10 +39,14 @@ private:
     int limit_ = 0;
 };
 
+// A "/" in the mask shows as the date separator of the toolkit's language ("." in German) and
+// follows a change of that language; the typed characters stay as they are.
 class WMaskedTextBox : public WTextBox {
 public:
     void SetMask(const std::string& mask);
     const std::string& GetMask() const { return mask_; }
+    // The mask as the box shows it now, its date separators written out ("##\.##\.####").
+    std::string GetShownMask() const;
     // Shows the digits of `text` in the mask's places ("1205" and "12/05" both show 12/05).
     void SetText(const std::string& text) override;
     // The typed characters only, without literals and unfilled places ("1205").
@@ -50,6 +54,10 @@ public:
     // The text as shown, literals included, unfilled places as blanks ("12/05").
     std::string GetShownText() const;
 
+protected:
+    bool widgetEvent(QWidget* target, QEvent* event) override;
+
 private:
+    void applyMask();
     std::string mask_;
 };

@@ -2,6 +2,9 @@
 #include "platform/win/system_language.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <initializer_list>
 
 namespace win {
@@ -14,12 +17,27 @@ int primaryLanguageOfLocale(const char* locale)
     return kEnglishLanguage;
 }
 
+bool localeNamesLanguage(const char* locale)
+{
+    if (!locale || !*locale)
+        return false;
+    const std::string_view text(locale);
+    const std::string_view name = text.substr(0, text.find_first_of(".@"));
+    return name != "C" && name != "POSIX";
+}
+
 int systemPrimaryLanguage()
 {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* value = std::getenv(name);
-        if (value && *value)
+        if (localeNamesLanguage(value))
             return primaryLanguageOfLocale(value);
+    }
+    // LANGUAGE lists languages by preference, separated by ':'.
+    if (const char* list = std::getenv("LANGUAGE")) {
+        const std::string first(list, std::strcspn(list, ":"));
+        if (localeNamesLanguage(first.c_str()))
+            return primaryLanguageOfLocale(first.c_str());
     }
     return kEnglishLanguage;
 }

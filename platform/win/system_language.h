@@ -11,8 +11,13 @@ inline constexpr int kEnglishLanguage = 9;
 // The primary language id of a locale text such as "de_DE.UTF-8" (7) or "en_GB" (9).
 int primaryLanguageOfLocale(const char* locale);
 
-// The first of LC_ALL, LC_MESSAGES and LANG that is set and not empty decides, as for message
-// catalogs; English when none is.
+// Whether a locale text names a language: not empty and not the C or POSIX locale ("C",
+// "C.UTF-8", "POSIX"), which say only that no language was chosen.
+bool localeNamesLanguage(const char* locale);
+
+// The user's language: the first of LC_ALL, LC_MESSAGES and LANG that names a language
+// decides, else the first entry of LANGUAGE (the desktop's list of languages); English when
+// none names one.
 int systemPrimaryLanguage();
 
 }  // namespace win

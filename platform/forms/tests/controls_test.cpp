@@ -3,10 +3,13 @@
 #include "demo_form.h"
 #include "forms_fixture.h"
 
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wfiledialog.h"
 #include "platform/forms/wfilepath.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/forms/wmask.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtimer.h"
@@ -22,6 +25,8 @@
 #include <QThread>
 #include <QAction>
 #include <QMenu>
+
+#include <tuple>
 
 namespace {
 
@@ -55,6 +60,61 @@ TEST(FormsMask, GivesBackOnlyTheTypedDigits) {
     }
     EXPECT_EQ(MaskPlaceCount("##\\/##"), 4);
     EXPECT_EQ(MaskPlaceCount("\\#"), 0);
+}
+
+// A "/" in a mask is the language's date separator; an escaped one stays a slash.
+TEST(FormsMask, DateSeparatorIsTheLanguages) {
+    EXPECT_EQ(MaskWithDateSeparator("##/##/####", '.'), "##\\.##\\.####");
+    EXPECT_EQ(MaskWithDateSeparator("##/##/####", '/'), "##\\/##\\/####");
+    EXPECT_EQ(MaskWithDateSeparator("##\\/##", '.'), "##\\/##");
+    EXPECT_EQ(MaskWithDateSeparator("##:##", '.'), "##:##");
+    EXPECT_EQ(MaskFormat(MaskWithDateSeparator("##/##/####", '.'), "14031975", '_'), "14.03.1975");
+}
+
+// Each type of a file dialog names its patterns once; the extension a name gets is the one the
+// filter writes.
+TEST(FormsFileFilter, NamesItsPatternOnceAndWritesItsExtension) {
+    EXPECT_EQ(FileFilterName("CSV-Dateien (*.csv)", "*.csv"), "CSV-Dateien (*.csv)");
+    EXPECT_EQ(FileFilterName("CSV files", "*.csv"), "CSV files (*.csv)");
+    EXPECT_EQ(FileFilterName("Pictures (*.png *.jpg)", "*.png;*.jpg"), "Pictures (*.png *.jpg)");
+    EXPECT_EQ(FileFilterName("Pictures", "*.png;*.jpg"), "Pictures (*.png *.jpg)");
+    EXPECT_EQ(FileFilterName("", "*.ini"), "(*.ini)");
+    EXPECT_EQ(FileFilterExtension("*.csv"), "csv");
+    EXPECT_EQ(FileFilterExtension("*.CSV"), "CSV");
+    EXPECT_EQ(FileFilterExtension("*.*"), "");
+    EXPECT_EQ(FileFilterExtension("*"), "");
+    EXPECT_EQ(FileFilterExtension("*.png;*.jpg"), "");
+
+    WFileDialog dialog;
+    dialog.SetFilters({{"CSV", "*.csv"}, {"All", "*.*"}});
+    dialog.SetDefaultExtension("CSV");
+    for (const auto& [index, chosen, saved] : std::vector<std::tuple<int, std::string, std::string>>{
+             {1, "/tmp/liste", "/tmp/liste.csv"}, {2, "/tmp/liste", "/tmp/liste.CSV"}, {1, "/tmp/a.txt", "/tmp/a.txt"}}) {
+        TestDriver::QueueFileDialogAnswer({{chosen}, index});
+        dialog.SetFilterIndex(1);
+        ASSERT_TRUE(dialog.SaveFile());
+        EXPECT_EQ(dialog.GetFileName(), saved) << chosen << " " << index;
+    }
+}
+
+// A masked date box shows the separator of the language Qt speaks and follows a switch; its
+// text stays the typed digits.
+TEST_F(FormsControls, MaskedDateBoxFollowsTheLanguagesSeparator) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WMaskedTextBox box;
+    ASSERT_TRUE(box.Create(&form, 900, WRect{0, 0, 60, 12}));
+    box.SetMask("##/##/####");
+    box.SetText("14031975");
+    auto* edit = qobject_cast<QLineEdit*>(box.GetWidget());
+    ASSERT_NE(edit, nullptr);
+    for (const auto& [language, shown] : std::vector<std::pair<int, std::string>>{
+             {7, "14.03.1975"}, {9, "14/03/1975"}, {7, "14.03.1975"}}) {
+        SetToolkitLanguage(language);
+        EXPECT_EQ(edit->displayText().toStdString(), shown);
+        EXPECT_EQ(box.GetText(), "14031975");
+    }
+    SetToolkitLanguage(9);
 }
 
 TEST_F(FormsControls, MaskedBoxShowsThroughTheMaskAndReturnsDigits) {
