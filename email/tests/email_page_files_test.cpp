@@ -196,10 +196,12 @@ TEST_F(EmailPrintTest, PrintWritesTwoLinesThroughThePrintWriterAndRunsTheReport)
     ASSERT_EQ(runs_.size(), 1u);
     EXPECT_EQ(runs_[0], std::make_pair(templates_ + "Mail.htm", std::uint32_t{1}));
     const std::string sep = apptext::GetListSeparator();
-    EXPECT_EQ(fileBytes(dataFile_), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text\r\n" +
-                                        "\"01.03.2024 08:30\"" + sep + "\"martin@fink.de\"" + sep + "\"\"" + sep +
-                                        "\"m_f@fink.de,anna@fink.de\"" + sep + "\"<b>Bestellung</b>\"" + sep +
-                                        "\"Er sagte 'ja'\"");
+    // The sender with the name of its person, and the mail's attachments by name.
+    EXPECT_EQ(fileBytes(dataFile_), "Date" + sep + "FROM" + sep + "CC" + sep + "TO" + sep + "Subject" + sep + "Text" + sep +
+                                        "Sender" + sep + "Attachments\r\n" + "\"01.03.2024 08:30\"" + sep +
+                                        "\"martin@fink.de\"" + sep + "\"\"" + sep + "\"m_f@fink.de,anna@fink.de\"" + sep +
+                                        "\"<b>Bestellung</b>\"" + sep + "\"Er sagte 'ja'\"" + sep +
+                                        "\"Martin Fink <martin@fink.de>\"" + sep + "\"offer.txt\r\nsub\"");
     const win::RegistryKey handOver(win::Hive::CurrentUser, printcore::kHandOverKey);
     const std::pair<const char*, std::string> values[] = {
         {"crptTargetFileName", report_}, {"crptSourceFileName", dataFile_}, {"crptHideWord", "Yes"},

@@ -44,10 +44,10 @@ TEST_F(FormWindowTest, NavigationStaysInsideTheRecordsAndKeepsEdits)
 TEST_F(FormWindowTest, MissingRequiredValuesInThePrintRangeStopThePrint)
 {
     testsupport::writeFile(folders_.data + "gaps.csv",
-                           withListSeparator("Company;First_Name;Name;Street;ZIP;City;CountryCode\r\n"
-                                             "\"A\";\"Anna\";\"Adler\";\"W 1\";\"1\";\"B\";\"D\"\r\n"
-                                             "\"B\";\"\";\"\";\"W 2\";\"2\";\"M\";\"D\"\r\n"
-                                             "\"C\";\"\";\"\";\"W 3\";\"\";\"\";\"D\"\r\n"));
+                           withListSeparator("Company;Addressee;Street;ZIP;City;CountryCode\r\n"
+                                             "\"A\";\"Anna Adler\";\"W 1\";\"1\";\"B\";\"D\"\r\n"
+                                             "\"B\";\"\";\"W 2\";\"2\";\"M\";\"D\"\r\n"
+                                             "\"C\";\"\";\"W 3\";\"\";\"\";\"D\"\r\n"));
     FormMainWindow& window = open({"gaps.csv"});
     EXPECT_FALSE(window.CmdPrint(0, 2));
     EXPECT_EQ(printerQuestions_, 0);

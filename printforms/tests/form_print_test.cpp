@@ -40,7 +40,8 @@ protected:
     int dpiX_ = 0, dpiY_ = 0;
 };
 
-// The first word of each printed field of the standard form, with its place in millimetres.
+// The first word of each printed field of the standard form, with its place in millimetres; the
+// country line under the town only for an address abroad.
 struct Placed {
     std::string word;
     int left, top;
@@ -49,14 +50,15 @@ struct Placed {
 std::vector<Placed> placesOfRecord(int record)
 {
     const std::vector<std::vector<std::string>> words = {
-        {"Alpha", "Anna", "Amselweg", "10115", "D"},
-        {"Beta", "Bernd", "Birkenallee", "80331", "A"},
-        {"Gamma", "Clara", "Castellweg", "50667", "CH"},
+        {"Alpha", "Anna", "Amselweg", "10115", ""},
+        {"Beta", "Bernd", "Birkenallee", "6020", "Oesterreich"},
+        {"Gamma", "Clara", "Castellweg", "8001", "Schweiz"},
     };
-    const std::vector<std::pair<int, int>> places = {{25, 50}, {25, 56}, {25, 62}, {25, 70}, {150, 20}};
+    const std::vector<std::pair<int, int>> places = {{25, 50}, {25, 56}, {25, 62}, {25, 70}, {25, 76}};
     std::vector<Placed> placed;
     for (std::size_t i = 0; i < places.size(); ++i)
-        placed.push_back({words[static_cast<std::size_t>(record)][i], places[i].first, places[i].second});
+        if (!words[static_cast<std::size_t>(record)][i].empty())
+            placed.push_back({words[static_cast<std::size_t>(record)][i], places[i].first, places[i].second});
     return placed;
 }
 

@@ -32,12 +32,15 @@ extern char** environ;
 
 namespace formtest {
 
-// The three records every test prints; written with the list separator the reader expects.
+// The three records every test prints, with the columns the main program writes (the name as a
+// letter names the person, the country of an address abroad); written with the list separator
+// the reader expects.
 inline const char* const kThreeRecords =
-    "Company;First_Name;Name;Street;ZIP;City;CountryCode\r\n"
-    "\"Alpha GmbH\";\"Anna\";\"Adler\";\"Amselweg 1\";\"10115\";\"Berlin\";\"D\"\r\n"
-    "\"Beta AG\";\"Bernd\";\"Bauer\";\"Birkenallee 22\";\"80331\";\"Muenchen\";\"A\"\r\n"
-    "\"Gamma KG\";\"Clara\";\"Cramer\";\"Castellweg 3\";\"50667\";\"Koeln\";\"CH\"\r\n";
+    "Company;First_Name;Name;Addressee;Street;ZIP;City;CountryCode;ForeignCountry\r\n"
+    "\"Alpha GmbH\";\"Anna\";\"Adler\";\"Anna Adler\";\"Amselweg 1\";\"10115\";\"Berlin\";\"D\";\"\"\r\n"
+    "\"Beta AG\";\"Bernd\";\"Bauer\";\"Bernd Bauer\";\"Birkenallee 22\";\"6020\";\"Innsbruck\";\"A\";"
+    "\"Oesterreich\"\r\n"
+    "\"Gamma KG\";\"Clara\";\"Cramer\";\"Clara Cramer\";\"Castellweg 3\";\"8001\";\"Zuerich\";\"CH\";\"Schweiz\"\r\n";
 
 inline std::string withListSeparator(std::string text)
 {
