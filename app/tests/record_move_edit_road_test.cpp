@@ -264,6 +264,47 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsSavedForItsRecordWhicheverWayTheRecordCha
     }
 }
 
+// A user who may edit her own address (Alpha) but only read the administrator's (Beta): an edit
+// made before F8 or F7 is judged on the address it was typed for, on every record page.
+TEST_F(RecordMoveEditRoadTest, AnEditIsJudgedOnTheRightsOfItsRecord)
+{
+    resetRecords();
+    execute("update address set userid = 7, groupid = 9 where addressid = 1;"
+            "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
+            "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
+            "values (7, 'Zora', 1, 1, 1);"
+            "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)");
+    createLoggedInAs("Zora", 7);
+    contact_->Show();
+    ProcessPendingEvents();
+
+    for (const Field& field : kFields) {
+        if (field.kind != Kind::Text)
+            continue;
+        for (const int from : {0, 1}) {
+            const bool mayEdit = from == 0;
+            SCOPED_TRACE(std::string(field.name) + (mayEdit ? ", own address" : ", address only to read"));
+            TestDriver::Reset();
+            resetRecords();
+            execute("update address set userid = 7, groupid = 9 where addressid = 1");
+            showAddress(from);
+            selectPage(field.page);
+            const std::string before = stored(field, kAddressIds[from]);
+            const std::string other = storedRecord(kAddressIds[1 - from]);
+            WControl* control = dynamic_cast<WForm*>(contact_->GetContactPage(field.page))->FindControl(field.control);
+            TestDriver::FocusIn(control);
+            const std::string typed = enter(field, control);
+            contact_->ExecuteCommand(from == 0 ? 11002 : 11001, 1);
+            ProcessPendingEvents();
+            ASSERT_EQ(contact_->GetAddressId(), kAddressIds[1 - from]);
+            TestDriver::FocusOut(control);
+            ProcessPendingEvents();
+            EXPECT_EQ(stored(field, kAddressIds[from]), mayEdit ? typed : before);
+            EXPECT_EQ(storedRecord(kAddressIds[1 - from]), other);
+        }
+    }
+}
+
 // "To address" in the follow-up list while the address page is shown: the page shows the chosen
 // address at once, in either language, and what is typed there is stored for it. The pictures
 // show the page after the jump.
