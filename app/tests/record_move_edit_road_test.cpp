@@ -9,6 +9,7 @@
 #include "app/tests/contact_fixture.h"
 #include "app/tests/stored_address.h"
 #include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/tests/page_layout_check.h"
@@ -303,6 +304,38 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsJudgedOnTheRightsOfItsRecord)
             EXPECT_EQ(storedRecord(kAddressIds[1 - from]), other);
         }
     }
+}
+
+// Digits that are no date, typed into the birthdate before F8: the move says so once, writes
+// nothing, and the page shows the next person.
+TEST_F(RecordMoveEditRoadTest, AnUnreadableBirthdateIsReportedOnceOnAMove)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    resetRecords();
+    showAddress(0);
+    selectPage(PAGE_PERSON);
+    const std::string first = storedRecord(1);
+    const std::string second = storedRecord(2);
+    auto* birthdate = dynamic_cast<WTextBox*>(
+        dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_PERSON))->FindControl("tb_person_birthdate"));
+    ASSERT_NE(birthdate, nullptr);
+    TestDriver::Reset();
+    TestDriver::FocusIn(birthdate);
+    TestDriver::SetText(birthdate, "31021990");
+    contact_->ExecuteCommand(11002, 1);
+    ProcessPendingEvents();
+    TestDriver::FocusOut(birthdate);
+    ProcessPendingEvents();
+    ASSERT_EQ(contact_->GetAddressId(), 2);
+    EXPECT_EQ(birthdate->GetText(), "01071980");
+    int told = 0;
+    for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
+        told += box.text == GetUiText("person_birthdate_dateformat") ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(storedRecord(1), first);
+    EXPECT_EQ(storedRecord(2), second);
 }
 
 // "To address" in the follow-up list while the address page is shown: the page shows the chosen
