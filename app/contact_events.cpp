@@ -115,8 +115,9 @@ bool Contact::Contact_User(WObject*, WEventData* event)
     case UE_SELECTFORM:
         if (WTabControl* tabs = GetTabControl()) {
             const int index = static_cast<int>(data->data.GetValue());
-            // The page already shown takes up the current record as a newly selected one does.
-            if (tabs->GetSelected() == index)
+            // A record page already shown takes up the current record as a newly selected one does.
+            const bool recordPage = index == PAGE_ADDRESS || index == PAGE_PERSON || index == PAGE_REPORT;
+            if (recordPage && tabs->GetSelected() == index)
                 pageGotSelected(index, "Contact::Contact_User");
             else
                 tabs->SetSelected(index);

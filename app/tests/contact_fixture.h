@@ -54,23 +54,26 @@ protected:
     // templates and manuals, before the main window is made.
     virtual void layOutProgramFolder() {}
 
-    // Gives the administrator the password, as the administrator would set it.
-    void setAdministratorPassword(const std::string& password)
+    // Gives the user the password, as the administrator would set it.
+    void setPassword(int userId, const std::string& password)
     {
         WTransaction transaction;
         transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
         ASSERT_TRUE(transaction.Connect());
         WQuery update(&transaction);
-        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetSQL("update kontaktuser set password = ? where userid = ?");
         update.SetParameter(1, WDataValue(secret::HashPassword(password, 1000)));
+        update.SetParameter(2, WDataValue(userId));
         ASSERT_TRUE(update.Execute());
     }
 
-    // Creates the window with the administrator logging in at creation.
-    void createLoggedIn()
+    void setAdministratorPassword(const std::string& password) { setPassword(1, password); }
+
+    // Creates the window with the user logging in at creation.
+    void createLoggedInAs(const std::string& userName, int userId)
     {
-        setAdministratorPassword("nav-pw");
-        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", "Administrator");
+        setPassword(userId, "nav-pw");
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", userName);
         TestDriver::QueueDialogScript([](WDialog* dialog) {
             auto* login = static_cast<Login*>(dialog);
             TestDriver::SetText(login->tb_login_password, "nav-pw");
@@ -78,7 +81,11 @@ protected:
         });
         ASSERT_TRUE(contact_->Create());
         ASSERT_TRUE(contact_->IsLoggedIn());
+        ASSERT_EQ(contact_->GetUserId(), userId);
     }
+
+    // Creates the window with the administrator logging in at creation.
+    void createLoggedIn() { createLoggedInAs("Administrator", 1); }
 
     // Ends the main window (writing the whole log) and returns the log's content.
     std::string logAfterEnd()

@@ -9,6 +9,7 @@
 #include "app/tests/contact_fixture.h"
 #include "app/tests/stored_address.h"
 #include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/tests/page_layout_check.h"
@@ -262,6 +263,79 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsSavedForItsRecordWhicheverWayTheRecordCha
             }
         }
     }
+}
+
+// A user who may edit her own address (Alpha) but only read the administrator's (Beta): an edit
+// made before F8 or F7 is judged on the address it was typed for, on every record page.
+TEST_F(RecordMoveEditRoadTest, AnEditIsJudgedOnTheRightsOfItsRecord)
+{
+    resetRecords();
+    execute("update address set userid = 7, groupid = 9 where addressid = 1;"
+            "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
+            "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
+            "values (7, 'Zora', 1, 1, 1);"
+            "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)");
+    createLoggedInAs("Zora", 7);
+    contact_->Show();
+    ProcessPendingEvents();
+
+    for (const Field& field : kFields) {
+        if (field.kind != Kind::Text)
+            continue;
+        for (const int from : {0, 1}) {
+            const bool mayEdit = from == 0;
+            SCOPED_TRACE(std::string(field.name) + (mayEdit ? ", own address" : ", address only to read"));
+            TestDriver::Reset();
+            resetRecords();
+            execute("update address set userid = 7, groupid = 9 where addressid = 1");
+            showAddress(from);
+            selectPage(field.page);
+            const std::string before = stored(field, kAddressIds[from]);
+            const std::string other = storedRecord(kAddressIds[1 - from]);
+            WControl* control = dynamic_cast<WForm*>(contact_->GetContactPage(field.page))->FindControl(field.control);
+            TestDriver::FocusIn(control);
+            const std::string typed = enter(field, control);
+            contact_->ExecuteCommand(from == 0 ? 11002 : 11001, 1);
+            ProcessPendingEvents();
+            ASSERT_EQ(contact_->GetAddressId(), kAddressIds[1 - from]);
+            TestDriver::FocusOut(control);
+            ProcessPendingEvents();
+            EXPECT_EQ(stored(field, kAddressIds[from]), mayEdit ? typed : before);
+            EXPECT_EQ(storedRecord(kAddressIds[1 - from]), other);
+        }
+    }
+}
+
+// Digits that are no date, typed into the birthdate before F8: the move says so once, writes
+// nothing, and the page shows the next person.
+TEST_F(RecordMoveEditRoadTest, AnUnreadableBirthdateIsReportedOnceOnAMove)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    resetRecords();
+    showAddress(0);
+    selectPage(PAGE_PERSON);
+    const std::string first = storedRecord(1);
+    const std::string second = storedRecord(2);
+    auto* birthdate = dynamic_cast<WTextBox*>(
+        dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_PERSON))->FindControl("tb_person_birthdate"));
+    ASSERT_NE(birthdate, nullptr);
+    TestDriver::Reset();
+    TestDriver::FocusIn(birthdate);
+    TestDriver::SetText(birthdate, "31021990");
+    contact_->ExecuteCommand(11002, 1);
+    ProcessPendingEvents();
+    TestDriver::FocusOut(birthdate);
+    ProcessPendingEvents();
+    ASSERT_EQ(contact_->GetAddressId(), 2);
+    EXPECT_EQ(birthdate->GetText(), "01071980");
+    int told = 0;
+    for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
+        told += box.text == GetUiText("person_birthdate_dateformat") ? 1 : 0;
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(storedRecord(1), first);
+    EXPECT_EQ(storedRecord(2), second);
 }
 
 // "To address" in the follow-up list while the address page is shown: the page shows the chosen

@@ -280,8 +280,10 @@ bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
         // The box keeps the typed digits and, unless another person is about to be shown, the
-        // focus; nothing was written.
-        if (!leavingPerson_)
+        // focus; nothing was written, and a move is told so once.
+        if (leavingPerson_)
+            record->oldValue = tb_person_birthdate->GetText();
+        else
             tb_person_birthdate->SetFocus();
         return false;
     }
