@@ -323,7 +323,8 @@ void NextAction::Reload()
     if (count > 0)
         grid_nextaction->SetCurrentRow(found >= 0 ? found : 0);
     grid_nextaction_Select(grid_nextaction, nullptr);
-    lbl_nextaction_count->SetText(win::formatMessage(GetUiText("nextaction_count"), {count < 0 ? 0 : count}));
+    const int shown = count < 0 ? 0 : count;
+    lbl_nextaction_count->SetText(win::formatMessage(GetUiText(UiCountTag("nextaction_count", shown)), {shown}));
 }
 
 bool NextAction::grid_nextaction_Select(WObject*, WEventData*)

@@ -60,7 +60,7 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
         },
         [&services = services_](std::string_view text, int level) { services.WriteDebugLog(text, level); });
     nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
-                               GetUiText("address_nextaction_for"));
+                               GetUiText("address_nextaction_for"), services_.GetPrimaryLanguage());
     nextActionWatch_->Start();
 
     if (btn_address_nextaction) {
