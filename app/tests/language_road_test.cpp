@@ -171,7 +171,7 @@ TEST_P(LanguageRoadTest, DatesShowAsTheLanguageWritesThemAndAreStoredAsBefore)
     EXPECT_EQ(lineText(birthdate), std::string(shown().birthdate).replace(0, 10, language() == kGerman ? "01.02.1980" : "01/02/1980"));
 
     std::vector<std::string> rows;
-    std::string due, count;
+    std::string due, created, count;
     TestDriver::QueueDialogScript([&](WDialog*) {
         TestDriver::ContinueDialogScript([&](WDialog* dialog) {
             ProcessPendingEvents();
@@ -179,6 +179,7 @@ TEST_P(LanguageRoadTest, DatesShowAsTheLanguageWritesThemAndAreStoredAsBefore)
             ASSERT_NE(window, nullptr);
             rows = shownRows(window->grid_nextaction);
             due = lineText(window->tb_nextaction_dateaction);
+            created = lineText(window->tb_nextaction_datecreated);
             count = window->lbl_nextaction_count->GetText();
             savePicture(window, "language_followup" + suffix());
             window->EndDialog(0);
@@ -189,6 +190,7 @@ TEST_P(LanguageRoadTest, DatesShowAsTheLanguageWritesThemAndAreStoredAsBefore)
     EXPECT_NE(rows[0].find(shown().due), std::string::npos) << rows[0];
     EXPECT_EQ(rows[0].find("2024-03-14"), std::string::npos) << rows[0];
     EXPECT_EQ(due, shown().due);
+    EXPECT_EQ(created, std::string(shown().due).replace(0, 2, "01"));
     EXPECT_EQ(count, shown().oneAction);
     EXPECT_EQ(value("select dateaction from nextactions where actionid = 1"), "2024-03-14");
 }

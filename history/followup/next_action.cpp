@@ -60,6 +60,10 @@ bool NextAction::IsAdministrator()
 bool NextAction::NextAction_Create(WObject*, WEventData*)
 {
     services_.RegisterPopup(this);
+    // The dates of creation and completion are shown, never saved.
+    for (WTextBox* date : {tb_nextaction_datecreated, tb_nextaction_datedone})
+        if (date)
+            date->SetShowsStoredDates(true);
     if (NewAction) {
         PostUserEvent(this, kNewAction, 0);
         NewAction = false;

@@ -67,6 +67,10 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
         btn_address_nextaction->SetTextColor(128, 0, 0);
         btn_address_nextaction->Hide();  // shown once the watcher finds a follow-up
     }
+    // Created and changed are shown, never saved: dates as the language writes them.
+    for (WTextBox* date : {tb_address_created, tb_address_changed})
+        if (date)
+            date->SetShowsStoredDates(true);
     SetButtonPictures();
     ShowMoreFields(moreFieldsPanel_);
     EnableDialButtons();
