@@ -217,9 +217,11 @@ bool ProgressCancelForm::ProgressCancelForm_Create(WObject*, WEventData*)
         mainForm->RegisterPopup(this);
     HMessageBox::SetSystemModal(true);
     log("ProgressCancelForm::ProgressCancelForm_Create", debuglog::kTrace);
-    if (btn_progress_cancel)
+    if (btn_progress_cancel) {
+        btn_progress_cancel->SetText(GetUiText("progress_cancel"));
         btn_progress_cancel->AddEventHandler(WEvent::Click, this,
                                              &ProgressCancelForm::btn_progress_cancel_Click);
+    }
     if (progb_progress) {
         progb_progress->SetRange(0, 100);
         progb_progress->SetPosition(0);

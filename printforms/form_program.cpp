@@ -2,8 +2,10 @@
 #include "printforms/form_program.h"
 
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/named_mutex.h"
 #include "platform/win/paths.h"
+#include "platform/win/system_language.h"
 #include "printforms/core/form_command_line.h"
 #include "printforms/core/form_exit_codes.h"
 #include "printforms/core/form_log.h"
@@ -47,8 +49,8 @@ int run(int argc, char** argv, const formcore::FormLog& log, const formcore::For
     log.Log(formcore::kLogTrace, "Application Path", programFolder);
     // The PDF printer is always there, so the program never lacks a printer.
 
-    EnsureGuiApplication();
-    QApplication::setFont(QFont(QStringLiteral("Arial"), QApplication::font().pointSize()));
+    if (!StartFormPrinterWindows())
+        log.Log(formcore::kLogInfo, "Application", "Qt's German translations are not installed; its dialogs stay English");
     FormMainHooks hooks;
     const char* printAllTo = std::getenv(kPrintAllToVariable);
     const bool printAll = printAllTo && *printAllTo;
@@ -71,6 +73,14 @@ int run(int argc, char** argv, const formcore::FormLog& log, const formcore::For
 }
 
 }  // namespace
+
+bool StartFormPrinterWindows()
+{
+    EnsureGuiApplication();
+    const bool german = SetToolkitLanguage(win::kGermanLanguage);
+    QApplication::setFont(QFont(QStringLiteral("Arial"), QApplication::font().pointSize()));
+    return german;
+}
 
 int RunFormPrinter(int argc, char** argv)
 {

@@ -11,4 +11,9 @@ inline constexpr const char* kPrintAllToVariable = "RUR_FORM_PRINT_ALL_TO";
 
 int RunFormPrinter(int argc, char** argv);
 
+// The GUI application of the form printer: Qt's own dialogs (printer choice, file choice) speak
+// German, as the program's texts do, whatever the system's language; the window font. False
+// when Qt's German translations are not installed.
+bool StartFormPrinterWindows();
+
 }  // namespace formprint

@@ -99,6 +99,8 @@ void SearchForm::ShowMessage(const std::string& caption, const std::string& text
     HMessageBox::Message(nullptr, caption, text);
 }
 
+int SearchForm::GetWordingLanguage() const { return services_.GetPrimaryLanguage(); }
+
 void SearchForm::ShowBox(const std::string& captionTag, const std::string& textTag)
 {
     ShowMessage(GetUiText(captionTag), GetUiText(textTag));

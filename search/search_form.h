@@ -197,6 +197,7 @@ private:
     // SearchTermHost
     void WriteDebugLog(const std::string& text, int level) override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
+    int GetWordingLanguage() const override;
 
     void Log(const std::string& text, int level) const;
     // Runs a command the main window offers through a hook; one log line when it offers none.

@@ -118,6 +118,8 @@ TEST_F(ProgressCancelFormTest, ShowsTextsSetBeforeItOpenedAndUpdatesOnlyOnAChang
 TEST_F(ProgressCancelFormTest, CancelNeedsAYesAndStaysCancelled)
 {
     SetUiTextLookup([](const std::string& tag) {
+        if (tag == "progress_cancel")
+            return std::string("&Cancel");
         return tag == "progress_querycancel" ? std::string("Cancel the export?") : "???: " + tag;
     });
     ProgressCancelForm* progress = startOpen();

@@ -25,3 +25,5 @@ std::string GetUiText(const std::string& tag)
     }
     return lookup ? lookup(tag) : "???: " + tag;
 }
+
+std::string UiCountTag(const std::string& tag, long long count) { return count == 1 ? tag + "_one" : tag; }

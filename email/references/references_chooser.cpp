@@ -173,9 +173,9 @@ std::int64_t EmailArchiveReferencesChooser::CurrentId() const
 
 std::string EmailArchiveReferencesChooser::SelectedText() const { return lbl_selected ? lbl_selected->GetText() : ""; }
 
-void EmailArchiveReferencesChooser::TypeCharacter(char character)
+void EmailArchiveReferencesChooser::TypeCharacter(std::string_view characters)
 {
-    typeAhead_.Type(character);
+    typeAhead_.Type(characters);
     searchTimer.Stop();
     searchTimer.Start(static_cast<int>(emailref::TypeAhead::kRest.count()));
 }
@@ -214,12 +214,22 @@ bool EmailArchiveReferencesChooser::grid_persons_KeyDown(WObject*, WEventData* d
     const auto* key = static_cast<WKeyEventData*>(data);
     if (key->control || key->alt)
         return false;
+    // The characters the key types, whatever the keyboard's language ("ü", "é", "-").
+    if (!key->text.empty()) {
+        for (const char c : key->text)
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                return false;
+        TypeCharacter(key->text);
+        return true;
+    }
+    // A key that brings no text: its letter, digit or blank.
     const int code = key->key;
     const bool letter = code >= 'A' && code <= 'Z';
     const bool digit = code >= '0' && code <= '9' && !key->shift;
     if (!letter && !digit && code != kVkSpace)
         return false;
-    TypeCharacter(static_cast<char>(code));
+    const char character = static_cast<char>(code);
+    TypeCharacter(std::string_view(&character, 1));
     return true;
 }
 

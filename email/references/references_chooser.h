@@ -62,8 +62,8 @@ public:
     std::int64_t CurrentId() const;
     std::string SelectedText() const;
 
-    // A character typed into the grid; the search follows once the keyboard has rested.
-    void TypeCharacter(char character);
+    // Characters typed into the grid (UTF-8); the search follows once the keyboard has rested.
+    void TypeCharacter(std::string_view characters);
     // The search timer's tick: searches when the rest has passed, else waits for the rest.
     void SearchTimer_Timer();
     const std::string& SearchText() const { return typeAhead_.Text(); }

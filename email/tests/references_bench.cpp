@@ -94,7 +94,7 @@ void referencesTypeAheadToTheEnd(benchmark::State& state)
     for (auto _ : state) {
         page->grid_persons->SetCurrentRow(0);
         for (char c : last.company)
-            page->TypeCharacter(c);
+            page->TypeCharacter(std::string_view(&c, 1));
         clock.Advance(std::chrono::milliseconds(1000));
         page->SearchTimer_Timer();
         walked = page->query_persons.GetRowNumber();

@@ -207,7 +207,8 @@ void Birthdate::ReadList()
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_birthdate->GetColumnCount(); ++c)
         grid_birthdate->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
     const int count = grid_birthdate->GetRowCount();
-    lbl_birthdate_count->SetText(win::formatMessage(GetUiText("birthdate_count"), {count < 0 ? 0 : count}));
+    const int shown = count < 0 ? 0 : count;
+    lbl_birthdate_count->SetText(win::formatMessage(GetUiText(UiCountTag("birthdate_count", shown)), {shown}));
 }
 
 bool Birthdate::grid_birthdate_Select(WObject*, WEventData*)

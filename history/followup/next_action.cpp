@@ -60,6 +60,10 @@ bool NextAction::IsAdministrator()
 bool NextAction::NextAction_Create(WObject*, WEventData*)
 {
     services_.RegisterPopup(this);
+    // The dates of creation and completion are shown, never saved.
+    for (WTextBox* date : {tb_nextaction_datecreated, tb_nextaction_datedone})
+        if (date)
+            date->SetShowsStoredDates(true);
     if (NewAction) {
         PostUserEvent(this, kNewAction, 0);
         NewAction = false;
@@ -323,7 +327,8 @@ void NextAction::Reload()
     if (count > 0)
         grid_nextaction->SetCurrentRow(found >= 0 ? found : 0);
     grid_nextaction_Select(grid_nextaction, nullptr);
-    lbl_nextaction_count->SetText(win::formatMessage(GetUiText("nextaction_count"), {count < 0 ? 0 : count}));
+    const int shown = count < 0 ? 0 : count;
+    lbl_nextaction_count->SetText(win::formatMessage(GetUiText(UiCountTag("nextaction_count", shown)), {shown}));
 }
 
 bool NextAction::grid_nextaction_Select(WObject*, WEventData*)

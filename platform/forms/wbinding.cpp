@@ -32,11 +32,11 @@ std::vector<std::string> splitColumns(const std::string& list) {
     return parts;
 }
 
-// A box the user cannot type into shows a stored date as the language writes it; a box that
-// can be edited keeps the stored form, which its page saves back.
+// A box that only shows stored dates shows them as the language writes them; every other box
+// keeps the stored form, which its page may save back.
 std::string shownValue(const WControl& control, const std::string& value) {
     const auto* box = dynamic_cast<const WTextBox*>(&control);
-    if (box && (box->IsReadOnly() || !box->IsEnabled())) return win::displayDate(value, ToolkitLanguage());
+    if (box && box->ShowsStoredDates()) return win::displayDate(value, ToolkitLanguage());
     return value;
 }
 

@@ -15,16 +15,22 @@
 
 namespace {
 
-// The file list's "date modified" column in the toolkit's language: Qt writes it in the
-// system's locale, whatever the program speaks.
-class ModifiedInLanguage : public QIdentityProxyModel {
+// The file list's sizes and "date modified" column in the toolkit's language: Qt writes them
+// in the system's locale, whatever the program speaks.
+class FileListInLanguage : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex& index, int role) const override {
+        constexpr int kSizeColumn = 1;
         constexpr int kModifiedColumn = 3;
-        if (role == Qt::DisplayRole && index.column() == kModifiedColumn)
-            if (auto* files = qobject_cast<QFileSystemModel*>(sourceModel()))
-                return QLocale().toString(files->lastModified(mapToSource(index)), QLocale::ShortFormat);
+        auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+        if (role == Qt::DisplayRole && files && (index.column() == kSizeColumn || index.column() == kModifiedColumn)) {
+            const QModelIndex source = mapToSource(index);
+            if (index.column() == kModifiedColumn)
+                return QLocale().toString(files->lastModified(source), QLocale::ShortFormat);
+            if (!files->isDir(source))
+                return QLocale().formattedDataSize(files->size(source));
+        }
         return QIdentityProxyModel::data(index, role);
     }
 };
@@ -116,7 +122,7 @@ bool WFileDialog::run(bool save) {
     if (!(flags_ & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (flags_ & OFN_NODEREFERENCELINKS) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setProxyModel(new ModifiedInLanguage(&dialog));
+    dialog.setProxyModel(new FileListInLanguage(&dialog));
     QStringList shownNames;
     for (const std::string& name : names) shownNames << QString::fromStdString(name);
     if (!shownNames.isEmpty()) {

@@ -26,6 +26,10 @@ public:
     // such as a path, shows.
     void ShowEnd();
     bool IsMultiLine() const;
+    // A box that only shows a stored date or time ("2026-12-15 18:26:55"), which its page never
+    // saves, shows it as the language writes it when the data binding fills it.
+    void SetShowsStoredDates(bool on) { showsStoredDates_ = on; }
+    bool ShowsStoredDates() const { return showsStoredDates_; }
 
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;
@@ -37,6 +41,7 @@ protected:
 private:
     void enforceLimit();
     int limit_ = 0;
+    bool showsStoredDates_ = false;
 };
 
 // A "/" in the mask shows as the date separator of the toolkit's language ("." in German) and

@@ -6,6 +6,10 @@
 #include "base/testsupport/program_run.h"
 #include "printforms/core/form_exit_codes.h"
 #include "printforms/form_program.h"
+#include "tests/support/screenshot_folder.h"
+
+#include <QPrintDialog>
+#include <QPrinter>
 
 using namespace formtest;
 using testsupport::ProgramFixture;
@@ -107,4 +111,21 @@ TEST_F(FormProgramTest, SecondStartEndsAtOnceWhileTheFirstRuns)
     // Only the first start got as far as its start lines.
     EXPECT_EQ(text.find("Application started"), text.rfind("Application started"));
     EXPECT_TRUE(first.running());
+}
+
+// The form printer's texts are German; Qt's print dialog speaks German with them, whatever the
+// system's language.
+TEST(FormPrinterWindows, QtsPrintDialogSpeaksGermanOnAnEnglishSystem)
+{
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "en_GB.UTF-8", 1);
+    ASSERT_TRUE(formprint::StartFormPrinterWindows()) << "Qt's translations (qt6-translations-l10n) are missing";
+    QPrinter printer;
+    QPrintDialog dialog(&printer);
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "Drucken");
+    dialog.show();
+    ProcessPendingEvents();
+    dialog.grab().save(QString::fromStdString(testsupport::screenshotFolder() + "form_print_dialog_de.png"));
+    dialog.hide();
 }

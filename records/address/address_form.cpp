@@ -60,13 +60,17 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
         },
         [&services = services_](std::string_view text, int level) { services.WriteDebugLog(text, level); });
     nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
-                               GetUiText("address_nextaction_for"));
+                               GetUiText("address_nextaction_for"), services_.GetPrimaryLanguage());
     nextActionWatch_->Start();
 
     if (btn_address_nextaction) {
         btn_address_nextaction->SetTextColor(128, 0, 0);
         btn_address_nextaction->Hide();  // shown once the watcher finds a follow-up
     }
+    // Created and changed are shown, never saved: dates as the language writes them.
+    for (WTextBox* date : {tb_address_created, tb_address_changed})
+        if (date)
+            date->SetShowsStoredDates(true);
     SetButtonPictures();
     ShowMoreFields(moreFieldsPanel_);
     EnableDialButtons();

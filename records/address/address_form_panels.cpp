@@ -133,7 +133,7 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
     ShowMoreFields(moreFieldsPanel_);
     if (nextActionWatch_) {
         nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
-                                   GetUiText("address_nextaction_for"));
+                                   GetUiText("address_nextaction_for"), primaryLanguage);
         WakeNextActionWatch();
     }
     PrintForm_Init();

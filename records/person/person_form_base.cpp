@@ -338,7 +338,7 @@ void __PersonForm_Base::CreateControlTable()
          .picture = ButtonPicturePath("person_printform"), .resize = kRight},
         {.slot = W_MEMBER(lbl_person_birthdate), .id = 169, .rect = {4, 160, 56, 8}, .style = kLabel},
         {.slot = W_MEMBER(tb_person_birthdate), .id = 170, .rect = {62, 158, 46, 12}, .style = kEdit,
-         .binding = {{}, {}, {"BIRTHDATE", "1"}}, .mask = "##\\/##\\/####"},
+         .binding = {{}, {}, {"BIRTHDATE", "1"}}, .mask = "##/##/####"},
         {.slot = W_MEMBER(ch_person_birthdate_remind), .id = 171, .rect = {112, 159, 114, 10},
          .style = WStyle::AutoSize, .text = "remind", .binding = saves("BIRTHDATE_REMIND"), .resize = kGrowHalf},
     });

@@ -16,10 +16,11 @@ std::optional<std::string> ExportTargetPath(const std::string& chosen, int filte
         return std::nullopt;
     if (name.find('.') != std::string::npos)
         return chosen;
+    // The extension as the chosen filter ("*.csv", "*.txt") writes it.
     if (filterIndex == 1)
-        return chosen + ".CSV";
+        return chosen + ".csv";
     if (filterIndex == 2)
-        return chosen + ".TXT";
+        return chosen + ".txt";
     return chosen;
 }
 

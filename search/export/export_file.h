@@ -10,8 +10,8 @@
 namespace searchexport {
 
 // The path to write: nothing when the base name is empty or begins with "."; a name without
-// extension gets ".CSV" (file type 1) or ".TXT" (file type 2), none for the type "all files".
-// A name that ends in a dot keeps no extension.
+// extension gets ".csv" (file type 1) or ".txt" (file type 2), as the filters write them, none
+// for the type "all files". A name that ends in a dot keeps no extension.
 std::optional<std::string> ExportTargetPath(const std::string& chosen, int filterIndex);
 
 // Replaces the file with the content; false when any part of it could not be written.

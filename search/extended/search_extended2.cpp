@@ -52,6 +52,8 @@ void SearchExtended2::ShowMessage(const std::string& caption, const std::string&
     HMessageBox::Message(this, caption, text);
 }
 
+int SearchExtended2::GetWordingLanguage() const { return services_.GetPrimaryLanguage(); }
+
 void SearchExtended2::Box(const std::string& textTag)
 {
     HMessageBox::Message(this, GetText(), GetUiText(textTag));

@@ -126,6 +126,7 @@ private:
     // SearchTermHost
     void WriteDebugLog(const std::string& text, int level) override;
     void ShowMessage(const std::string& caption, const std::string& text) override;
+    int GetWordingLanguage() const override;
 
     enum class FileAction { Save, Load, Add };
     void RunFileDialog(FileAction action);

@@ -8,6 +8,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/win/format_message.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "search/terms/search_term_complex.h"
 
@@ -55,12 +56,14 @@ void SearchExtended2::RunFileDialog(FileAction action)
     std::optional<win::RegistryKey> key;
     if (!services_.GetSettingsKey().empty())
         key.emplace(services_.GetRegistryRoot(), services_.GetSettingsKey());
+    // The folder of the file used last while it exists, else the program's folder of files.
     std::string folder;
     if (key)
         if (auto recent = key->text(kRecentFile))
             folder = std::filesystem::path(*recent).parent_path().string();
-    if (folder.empty())
-        folder = (std::filesystem::path(services_.GetProgramDirectory()) / "files").string();
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        folder = (std::filesystem::path(services_.GetProgramDirectory()) / win::kFilesDir).parent_path().string();
     dialog.SetInitialDirectory(folder);
 
     std::string path;

@@ -31,6 +31,8 @@ SearchTermCollection::~SearchTermCollection()
         RemoveTerm(0, true);
 }
 
+int SearchTermCollection::GetWordingLanguage() const { return host_ ? host_->GetWordingLanguage() : 9; }
+
 bool SearchTermCollection::SetMainForm(SearchTermHost* host)
 {
     host_ = host;

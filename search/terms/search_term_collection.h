@@ -21,6 +21,8 @@ public:
     bool SetMainForm(SearchTermHost* host);
     void WriteLog(const std::string& text, int level) const;
     void ShowMessage(const std::string& caption, const std::string& text) const;
+    // The language of the host's wording (English without a host).
+    int GetWordingLanguage() const;
 
     // Appends the term (the collection owns it from now on) and returns it.
     SearchTermBase* AddTerm(std::unique_ptr<SearchTermBase> term);

@@ -1,7 +1,9 @@
 // Conditions and wordings of the text and date terms.
 #include "search/terms/search_term_textbox.h"
 
+#include "platform/win/date_display.h"
 #include "search/terms/search_statement.h"
+#include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_texts.h"
 #include "search/terms/sql_text.h"
 #include "platform/data/like_range.h"
@@ -267,10 +269,14 @@ std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
 
 std::string SearchTermDateTextBox::GetFieldDisplay(std::size_t i) const
 {
+    // The date as the wording's language writes it ("31.12.2026"); the condition keeps the
+    // stored form.
+    const SearchTermCollection* collection = GetCollection();
+    const std::string date = win::displayDate(DateLiteral(GetValue()), collection ? collection->GetWordingLanguage() : 9);
     if (WholeDayBound())
-        return FieldCaptionAt(i) + " <= '" + DateLiteral(GetValue()) + "'";
+        return FieldCaptionAt(i) + " <= '" + date + "'";
     const char* comparison = comparisonOf(matchType_);
     if (!comparison)
         return {};
-    return FieldCaptionAt(i) + comparison + DateLiteral(GetValue()) + " " + time_ + "'";
+    return FieldCaptionAt(i) + comparison + date + " " + time_ + "'";
 }

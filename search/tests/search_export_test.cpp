@@ -83,7 +83,7 @@ TEST_F(SearchExportTest, OutlookExportWritesTheHeaderAndOneLinePerFoundPerson)
     const std::string chosen = (dir_ / "kontakte").string();
     TestDriver::QueueFileDialogAnswer({{chosen}, 1});
     EXPECT_TRUE(page.ExportOutlook(*services_));
-    const std::string text = ReadFile(chosen + ".CSV");
+    const std::string text = ReadFile(chosen + ".csv");
     // The header names its fields with the list separator the lines use.
     std::string header = GetUiText("search_expol_header") + "\r\n";
     for (std::size_t at = header.find("\";\""); at != std::string::npos; at = header.find("\";\"", at + 1))

@@ -1,6 +1,8 @@
 // The chooser pages' probe text and type-ahead search.
 #include "email/references/core/chooser_rules.h"
 
+#include "platform/win/case_fold.h"
+
 #include <cctype>
 
 namespace emailref {
@@ -39,12 +41,7 @@ std::size_t findOrderBy(std::string_view sql)
 
 bool beginsWith(std::string_view value, std::string_view search)
 {
-    if (value.size() < search.size())
-        return false;
-    for (std::size_t i = 0; i < search.size(); ++i)
-        if (upper(value[i]) != upper(search[i]))
-            return false;
-    return true;
+    return win::foldUpperText(value).starts_with(win::foldUpperText(search));
 }
 
 }  // namespace
@@ -54,9 +51,9 @@ std::string ProbeSql(std::string_view sql)
     return std::string(sql.substr(0, findOrderBy(sql))) + " and address.addressid = 0";
 }
 
-void TypeAhead::Type(char character)
+void TypeAhead::Type(std::string_view characters)
 {
-    text_ += (character >= 'a' && character <= 'z') ? static_cast<char>(character - 'a' + 'A') : character;
+    text_ += win::foldUpperText(characters);
     last_ = clock_.Now();
 }
 

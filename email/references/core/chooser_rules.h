@@ -27,8 +27,8 @@ public:
 
     explicit TypeAhead(win::Clock& clock = win::ProgramClock()) : clock_(clock) {}
 
-    // Appends the character, the letters a to z as capitals, every other one unchanged.
-    void Type(char character);
+    // Appends the characters (UTF-8), every letter as its capital ("ü" as "Ü").
+    void Type(std::string_view characters);
     const std::string& Text() const { return text_; }
     // True when letters are waiting and the rest has passed since the last one.
     bool Due() const;
@@ -47,7 +47,7 @@ private:
 using RowValue = std::function<std::string(std::size_t row)>;
 
 // The first row after `current` whose value begins with `search`, compared without regard to
-// letter case; nullopt when none follows, when there is no current row, or when the search is
+// letter case (of every alphabet the case folding knows); nullopt when none follows, when there is no current row, or when the search is
 // empty.
 std::optional<std::size_t> FindNextRow(const RowValue& value, std::size_t rowCount,
                                        std::optional<std::size_t> current, std::string_view search);

@@ -204,5 +204,36 @@ TEST_F(WizardTest, TypeAheadFindsTheNextRowAfterTheRest)
     }
 }
 
+// What a user types on any keyboard: umlauts, signs and blanks as typed, in either case.
+TEST_F(WizardTest, TypeAheadTakesTheCharactersAsTyped)
+{
+    // Rows: 0 Acme, 1 Maier, 2 Mair & Co, 3 Müller Bau.
+    const struct Case {
+        const char* typed;
+        const char* collected;
+        int foundRow;
+    } cases[] = {
+        {"m\xC3\xBC", "M\xC3\x9C", 3},           // "mü" finds "Müller Bau", not "Maier"
+        {"M\xC3\x9CLLER B", "M\xC3\x9CLLER B", 3},  // "MÜLLER B"
+        {"mair & c", "MAIR & C", 2},
+        {"m\xC3\xB6", "M\xC3\x96", -1},          // "mö": nobody
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        run([&](W& w) {
+            toAddresses(w);
+            EmailArchiveReferencesPage5& page = w.page5;
+            WGrid* grid = page.grid_persons;
+            grid->SetCurrentRow(0);
+            ASSERT_TRUE(TestDriver::TypeText(grid, c.typed));
+            EXPECT_EQ(page.SearchText(), c.collected);
+            clock.Advance(1000ms);
+            page.searchTimer.FireEvent(WEvent::Timer);
+            EXPECT_EQ(grid->GetCurrentRow(), c.foundRow);
+            TestDriver::PressWizardButton(&w, WWizardButton::Cancel);
+        });
+    }
+}
+
 }  // namespace
 }  // namespace reftest

@@ -3,6 +3,7 @@
 
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/date_display.h"
 #include "platform/win/format_message.h"
 
 #include <mutex>
@@ -30,6 +31,7 @@ struct NextActionWatch::State {
     std::int64_t addressId = 0;
     std::string captionTemplate;
     std::string forText;
+    int language = 0;
 
     void run();
 };
@@ -47,11 +49,13 @@ void NextActionWatch::State::run() {
     while (signals->WaitForWork()) {
         NextActionButton button;
         std::string captionTemplate, forText;
+        int shownLanguage = 0;
         {
             std::lock_guard guard(lock);
             button.addressId = addressId;
             captionTemplate = this->captionTemplate;
             forText = this->forText;
+            shownLanguage = language;
         }
         if (button.addressId != 0) {
             query.SetParameter(1, button.addressId);
@@ -62,7 +66,8 @@ void NextActionWatch::State::run() {
             }
             if (query.MoveFirst()) {
                 button.visible = true;
-                button.caption = NextActionCaption(captionTemplate, forText, query.GetString(1),
+                button.caption = NextActionCaption(captionTemplate, forText,
+                                                   win::displayDate(query.GetString(1), shownLanguage),
                                                    query.GetString(3), query.GetString(4));
                 button.firstActionId = query.GetLong(2);
             }
@@ -79,13 +84,15 @@ NextActionWatch::NextActionWatch(DatabaseLocation addressDatabase, ResultFunctio
 
 NextActionWatch::~NextActionWatch() { Stop(); }
 
-void NextActionWatch::SetTexts(std::string captionTemplate, std::string forText) {
+void NextActionWatch::SetTexts(std::string captionTemplate, std::string forText, int primaryLanguage) {
     captionTemplate_ = std::move(captionTemplate);
     forText_ = std::move(forText);
+    language_ = primaryLanguage;
     if (state_) {
         std::lock_guard guard(state_->lock);
         state_->captionTemplate = captionTemplate_;
         state_->forText = forText_;
+        state_->language = language_;
     }
 }
 
@@ -96,6 +103,7 @@ bool NextActionWatch::Start() {
         state->onResult = onResult_;
         state->captionTemplate = captionTemplate_;
         state->forText = forText_;
+        state->language = language_;
         return state;
     });
 }

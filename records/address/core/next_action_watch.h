@@ -49,9 +49,10 @@ public:
     NextActionWatch& operator=(const NextActionWatch&) = delete;
 
     // The texts of the caption in the page's language ("address_nextaction_status" and
-    // "address_nextaction_for"); the page sets them on its own thread at each language switch,
-    // so the thread never reads the UI-text table.
-    void SetTexts(std::string captionTemplate, std::string forText);
+    // "address_nextaction_for") and that language, in which the date is written; the page sets
+    // them on its own thread at each language switch, so the thread never reads the UI-text
+    // table.
+    void SetTexts(std::string captionTemplate, std::string forText, int primaryLanguage);
 
     bool Start();
     // Looks again for the address now shown (0 for none); wake-ups that arrive while the
@@ -68,6 +69,7 @@ private:
     std::shared_ptr<State> state_;
     std::string captionTemplate_;
     std::string forText_;
+    int language_ = 0;
     WorkerThread thread_;
 };
 

@@ -79,8 +79,8 @@ TEST(ExportFile, CompletesTheChosenPath)
         std::optional<std::string> path;
     };
     const Case cases[] = {
-        {"/tmp/adressen", 1, "/tmp/adressen.CSV"},
-        {"/tmp/adressen", 2, "/tmp/adressen.TXT"},
+        {"/tmp/adressen", 1, "/tmp/adressen.csv"},
+        {"/tmp/adressen", 2, "/tmp/adressen.txt"},
         {"/tmp/adressen", 3, "/tmp/adressen"},
         {"/tmp/adressen.txt", 1, "/tmp/adressen.txt"},
         {"/tmp/adressen.", 1, "/tmp/adressen."},

@@ -117,9 +117,8 @@ void addAddressTerms(const TermMaker& m)
     m.Text("textfield1", "tb_searchext2addr_textfield1", T("searchext2addr_textfield1"), "address.freefield1");
     m.Text("textfield2", "tb_searchext2addr_textfield2", T("searchext2addr_textfield2"), "address.freefield2");
     m.Text("textfield3", "tb_searchext2addr_textfield3", T("searchext2addr_textfield3"), "address.freefield3");
-    const std::string company = T("searchext2addr_company");
-    m.Text("company", "tb_searchext2addr_company", company, "address.companyname")
-        ->AddField("address.addressline2", company + "2");
+    m.Text("company", "tb_searchext2addr_company", T("searchext2addr_company"), "address.companyname")
+        ->AddField("address.addressline2", T("searchext2addr_company2"));
     m.Contains("addressinfo", "tb_searchext2addr_addressinfo", T("searchext2addr_addrinfo"), "address.info");
     m.Flag("status_new", "ch_searchext2addr_status_new", "searchext2addr_status_new", "address.statusnew");
     m.Flag("status_active", "ch_searchext2addr_status_active", "searchext2addr_status_active",

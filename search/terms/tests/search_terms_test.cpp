@@ -145,6 +145,8 @@ TEST_F(SearchTerms, MatchTypesOutsideTheirRangeAreRefused)
 
 TEST_F(SearchTerms, DateTermComparesWithTheDateAndTimeOfDay)
 {
+    // The wording writes the date as the host's language does (English without a host); the
+    // condition keeps the database's form.
     struct DateCase {
         int matchType;
         std::string time;
@@ -153,11 +155,11 @@ TEST_F(SearchTerms, DateTermComparesWithTheDateAndTimeOfDay)
         std::string display;
     };
     const std::vector<DateCase> cases = {
-        {3, "00:00", "05032024", "(report.datecreated = '2024-03-05 00:00')", "(Created = '2024-03-05 00:00')"},
-        {4, "00:00", "05032024", "(report.datecreated >= '2024-03-05 00:00')", "(Created >= '2024-03-05 00:00')"},
-        {5, "00:00", "05032024", "(report.datecreated > '2024-03-05 00:00')", "(Created > '2024-03-05 00:00')"},
-        {6, "23:59", "05032024", "(report.datecreated <= '2024-03-05 23:59')", "(Created <= '2024-03-05 23:59')"},
-        {7, "23:59", "05032024", "(report.datecreated < '2024-03-05 23:59')", "(Created < '2024-03-05 23:59')"},
+        {3, "00:00", "05032024", "(report.datecreated = '2024-03-05 00:00')", "(Created = '05/03/2024 00:00')"},
+        {4, "00:00", "05032024", "(report.datecreated >= '2024-03-05 00:00')", "(Created >= '05/03/2024 00:00')"},
+        {5, "00:00", "05032024", "(report.datecreated > '2024-03-05 00:00')", "(Created > '05/03/2024 00:00')"},
+        {6, "23:59", "05032024", "(report.datecreated <= '2024-03-05 23:59')", "(Created <= '05/03/2024 23:59')"},
+        {7, "23:59", "05032024", "(report.datecreated < '2024-03-05 23:59')", "(Created < '05/03/2024 23:59')"},
         // A crafted value reaches the literal only escaped; a short one gives short parts.
         {4, "00:00", "0503'024", "(report.datecreated >= '\\x27024-03-05 00:00')", "(Created >= ''024-03-05 00:00')"},
         {4, "00:00", "0503", "(report.datecreated >= '-03-05 00:00')", "(Created >= '-03-05 00:00')"},

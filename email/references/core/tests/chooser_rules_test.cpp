@@ -32,19 +32,19 @@ TEST(ChooserRules, LettersAreCollectedUntilTheKeyboardRestsASecond)
     wintest::ManualClock clock;
     TypeAhead typed(clock);
     EXPECT_FALSE(typed.Due());
-    for (char c : std::string("m") + "\xC3\xBC" + "9-z") {
+    for (const char* c : {"m", "\xC3\xBC", "9", "-", "z"}) {
         typed.Type(c);
         clock.Advance(std::chrono::milliseconds(400));
         EXPECT_FALSE(typed.Due());  // each key restarts the rest
     }
-    EXPECT_EQ(typed.Text(), "M\xC3\xBC" "9-Z");
+    EXPECT_EQ(typed.Text(), "M\xC3\x9C" "9-Z");  // ü as Ü
     clock.Advance(std::chrono::milliseconds(599));
     EXPECT_FALSE(typed.Due());
     EXPECT_EQ(typed.Remaining(), std::chrono::milliseconds(1));  // a timer woken early waits this long
     clock.Advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(typed.Due());
     EXPECT_EQ(typed.Remaining(), std::chrono::milliseconds(0));
-    EXPECT_EQ(typed.Take(), "M\xC3\xBC" "9-Z");
+    EXPECT_EQ(typed.Take(), "M\xC3\x9C" "9-Z");
     EXPECT_EQ(typed.Text(), "");
     EXPECT_FALSE(typed.Due());
 }

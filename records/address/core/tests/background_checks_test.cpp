@@ -71,14 +71,14 @@ TEST_F(BackgroundChecks, FollowUpWatcherReportsTheEarliestOpenFollowUpOfTheAddre
     addresstest::Reports<NextActionButton> buttons;
     NextActionWatch watch(DatabaseLocation::OfFile(databaseFile()),
                           [&](const NextActionButton& button) { buttons.add(button); });
-    watch.SetTexts("Next: %1", "for");
+    watch.SetTexts("Next: %1", "for", 9);
     ASSERT_TRUE(watch.Start());
 
     watch.Wake(10);
     ASSERT_TRUE(buttons.waitFor(1));
     watch.Wake(20);  // only a finished follow-up
     ASSERT_TRUE(buttons.waitFor(2));
-    watch.SetTexts("Nächste: %1", "für");
+    watch.SetTexts("Nächste: %1", "für", 7);
     watch.Wake(0);  // no address shown
     ASSERT_TRUE(buttons.waitFor(3));
     watch.Wake(10);
@@ -87,13 +87,13 @@ TEST_F(BackgroundChecks, FollowUpWatcherReportsTheEarliestOpenFollowUpOfTheAddre
     const auto shown = buttons.values();
     EXPECT_TRUE(shown[0].visible);
     EXPECT_EQ(shown[0].addressId, 10);
-    EXPECT_EQ(shown[0].caption, "Next: 2030-05-02 for Anna for Administratoren");
+    EXPECT_EQ(shown[0].caption, "Next: 02/05/2030 for Anna for Administratoren");
     EXPECT_EQ(shown[0].firstActionId, 1);
     EXPECT_FALSE(shown[1].visible);
     EXPECT_EQ(shown[1].firstActionId, 0);
     EXPECT_FALSE(shown[2].visible);
     EXPECT_EQ(shown[2].addressId, 0);
-    EXPECT_EQ(shown[3].caption, "Nächste: 2030-05-02 für Anna für Administratoren");
+    EXPECT_EQ(shown[3].caption, "Nächste: 02.05.2030 für Anna für Administratoren");
 
     // A watcher waits for work without a time-out: only the stop request can end it.
     EXPECT_TRUE(watch.Stop(20000ms));

@@ -140,7 +140,7 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
         // Address page: text terms start with the value, wildcards act inside it only.
         {"company", Page::Address, {{"tb_searchext2addr_company", "Meier"}}, {10, 11},
          "address.companyname like 'Meier%')) or ((likelihood(address.addressline2 >= 'meier' collate nocase, 0.0001)",
-         "(<searchext2addr_company> starts with \"Meier\" or <searchext2addr_company>2 starts with \"Meier\")"},
+         "(<searchext2addr_company> starts with \"Meier\" or <searchext2addr_company2> starts with \"Meier\")"},
         {"apostrophe", Page::Address, {{"tb_searchext2addr_company", "O'Brien"}}, {20}, "", ""},
         {"percent is literal", Page::Address, {{"tb_searchext2addr_company", "100%"}}, {30}, "", ""},
         {"star", Page::Address, {{"tb_searchext2addr_company", "*Bio"}}, {30}, "like '%Bio%'", "\"*Bio\""},
@@ -167,7 +167,7 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
         {"attached file", Page::Report, {{"ch_searchext2rep_has_attachedfile", "1"}}, {20}, "", ""},
         {"report text", Page::Report, {{"tb_searchext2rep_reportinfo", "offer"}}, {10}, "", ""},
         {"created up to a whole day", Page::Report, {{"tb_searchext2rep_createbefore", "05032024"}}, {10},
-         "report.datecreated < '2024-03-06 00:00'", "<searchext2rep_created> <= '2024-03-05'"},
+         "report.datecreated < '2024-03-06 00:00'", "<searchext2rep_created> <= '05/03/2024'"},
         {"created from a day", Page::Report, {{"tb_searchext2rep_createafter", "08032024"}}, {11, 20},
          "report.datecreated >= '2024-03-08 00:00'", ""},
         {"bound at the end of a year", Page::Report, {{"tb_searchext2rep_createbefore", "31122023"}}, {},
