@@ -21,4 +21,6 @@ public:
     // The interface language changed (primary language id: 7 German, otherwise English). The
     // e-mail page answers with its UpdateGrid.
     virtual void UpdateLanguageText(int primaryLanguage) = 0;
+    // The user logged off: the page shows no record, no list of records and no company of one.
+    virtual void ShowNoRecord() = 0;
 };
