@@ -1,5 +1,6 @@
 // The main window's constructor, the start-up checks it runs, and its small shared services.
 #include "app/contact.h"
+#include "app/progress_cancel_form.h"
 
 #include "tools/print/core/report_setup.h"
 
@@ -74,6 +75,8 @@ Contact::Contact()
 
 Contact::~Contact()
 {
+    // A progress window freed from the event loop after this window logs nowhere.
+    ProgressCancelForm::ForgetMainWindow(this);
     // A window deleted without a close: its pages save their settings under this window's
     // settings key, so they go while it is still there, and before a grid reset below.
     DestroyPages();

@@ -208,7 +208,7 @@ void Contact::RunMenuCommand(MenuCommand command)
         RunChangePassword(this, *this, loginInfo_.UserName);
         return;
     case MenuCommand::Users:
-        RunKontaktUser(this, *this);
+        RunKontaktUser(this, *this, [this](WForm* owner) { RunLookupListEditor(owner, *this, "groups"); });
         return;
     case MenuCommand::Groups:
         // The pages show no group list, so none is told.
@@ -296,21 +296,23 @@ void Contact::runAddressHandOver()
     WTabControl* tabs = GetTabControl();
     const bool searchIsCurrent = tabs && tabs->GetSelected() == PAGE_SEARCH;
     const bool offerAllFound = search && searchIsCurrent && CheckUserRight(apprights::RIGHT_ADMIN);
-    const int currentAddress = GetAddressId();
-    const bool granted = RunGrantAddress(
+    const GrantOutcome outcome = RunGrantAddress(
         this, *this, offerAllFound, search ? search->GetResultCount() : 0,
-        [this, search, currentAddress](std::int32_t addressId, std::int32_t userId) {
+        [this, search](std::int32_t addressId, std::int32_t userId, const std::string& userName) {
             if (!search)
                 return false;
             WriteDebugLog(addressId == 0
-                              ? win::formatMessage("Contact::menu_eng_ContactGift_Click - granting search result to user %1!d!", {userId})
-                              : win::formatMessage("Contact::menu_eng_ContactGift_Click - granting address %1!d! to user %2!d!",
-                                                   {addressId == 0 ? currentAddress : addressId, userId}),
+                              ? win::formatMessage(std::string(kFunction) + " - granting search result to user %1!d! (%2!s!)",
+                                                   {userId, userName})
+                              : win::formatMessage(std::string(kFunction) + " - granting address %3!d! to user %1!d! (%2!s!)",
+                                                   {userId, userName, addressId}),
                           debuglog::kTrace);
             return search->GrantAddress(addressId, userId);
         });
-    if (!granted)
-        WriteDebugLog(std::string(kFunction) + " - aborted by user", debuglog::kTrace);
+    if (outcome == GrantOutcome::ScopeCancelled)
+        WriteDebugLog(std::string(kFunction) + " - aborted by user (1)", debuglog::kTrace);
+    else if (outcome == GrantOutcome::OwnerCancelled)
+        WriteDebugLog(std::string(kFunction) + " - aborted by user (2)", debuglog::kTrace);
     if (tabs && tabs->GetSelected() == PAGE_ADDRESS) {
         if (auto* address = dynamic_cast<AddressForm*>(GetContactPage(PAGE_ADDRESS)))
             address->Reload();
@@ -326,9 +328,11 @@ void Contact::logOff()
     // Nothing of the last user's record stays current for the next one.
     SetAddressId(0, 0, 0, 0);
     WriteDebugLog("Contact::menu_eng_Logoff_Click - user logged off", debuglog::kTrace);
+    // Nor anything the last user could read: the next one may not have the right to.
+    for (int index : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL})
+        if (ContactPage* page = CreatedContactPage(index))
+            page->ShowNoRecord();
     PostSelectForm(PAGE_SEARCH);
-    if (SearchForm* search = searchPage(*this))
-        search->UpdateGrid();
 }
 
 void Contact::logOn()

@@ -11,6 +11,7 @@
 #include "records/address/address_form.h"
 #include "search/search_form.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace {
@@ -169,7 +170,8 @@ bool Contact::SaveWindowSize()
                        win::RegStatus::Ok;
     const bool height = key.setText("WindowSize_Y", win::formatMessage("%1!u!", {static_cast<unsigned long long>(rect.height)})) ==
                         win::RegStatus::Ok;
-    return width && height;
+    const bool maximised = key.setText("WindowMaximized", IsMaximized() ? "1" : "0") == win::RegStatus::Ok;
+    return width && height && maximised;
 }
 
 bool Contact::RestoreWindowSize()
@@ -184,14 +186,21 @@ bool Contact::RestoreWindowSize()
         rect.width = *width;
     if (const auto height = sizeOf(key.text("WindowSize_Y")))
         rect.height = *height;
-    if (IsValid() && !IsMinimized() && !IsMaximized()) {
-        if (const WRect area = GetScreenWorkArea(); area.width > 0 && area.height > 0) {
-            rect.width = std::min(rect.width, area.width);
-            rect.height = std::min(rect.height, area.height);
-            rect.x = area.x + (area.width - rect.width) / 2;
-            rect.y = area.y + (area.height - rect.height) / 2;
-        }
+    const WRect area = GetScreenWorkArea();
+    if (!IsValid() || IsMinimized() || IsMaximized() || area.width <= 0 || area.height <= 0) {
+        SetRect(rect);
+        return true;
     }
-    SetRect(rect);
+    // The window with its frame (title bar included) stays inside the work area of its screen.
+    const WRect client = GetRect();
+    const WRect framed = GetFrameRect();
+    const int frameWidth = std::max(0, framed.width - client.width);
+    const int frameHeight = std::max(0, framed.height - client.height);
+    rect.width = std::max(1, std::min(rect.width, area.width - frameWidth));
+    rect.height = std::max(1, std::min(rect.height, area.height - frameHeight));
+    SetRect({client.x, client.y, rect.width, rect.height});
+    MoveFrameTo(area.x + (area.width - rect.width - frameWidth) / 2, area.y + (area.height - rect.height - frameHeight) / 2);
+    if (key.text("WindowMaximized") == std::optional<std::string>("1"))
+        SetMaximized(true);
     return true;
 }

@@ -224,15 +224,20 @@ void Contact::runGridDialog(MenuCommand command)
     switch (grid->grid) {
     case contactmenu::Grid::Search:
         if (auto* page = dynamic_cast<SearchForm*>(CreatedContactPage(PAGE_SEARCH)))
-            page->UpdateGrid();
+            page->UpdateGridKeepingResult();
         break;
+    // The record pages show their lists again in the new layout, as after their own choosers.
     case contactmenu::Grid::Person:
-        if (auto* page = dynamic_cast<PersonForm*>(CreatedContactPage(PAGE_PERSON)))
+        if (auto* page = dynamic_cast<PersonForm*>(CreatedContactPage(PAGE_PERSON))) {
             page->UpdateGrid();
+            page->Reload();
+        }
         break;
     case contactmenu::Grid::Report:
-        if (auto* page = dynamic_cast<ReportForm*>(CreatedContactPage(PAGE_REPORT)))
+        if (auto* page = dynamic_cast<ReportForm*>(CreatedContactPage(PAGE_REPORT))) {
             page->UpdateGrid();
+            page->Reload();
+        }
         break;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -24,6 +25,14 @@ std::int64_t nowMs()
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// The objects not yet freed, so that a main window that goes first can leave them.
+std::mutex liveFormsMutex;
+std::set<ProgressCancelForm*>& liveForms()
+{
+    static std::set<ProgressCancelForm*> forms;
+    return forms;
 }
 
 std::string percentageText(std::uint16_t percentage)
@@ -67,11 +76,23 @@ ProgressCancelForm::ProgressCancelForm()
     InsertEventHandler(WEvent::Create, 1, this, &ProgressCancelForm::ProgressCancelForm_Create);
     AddEventHandler(WEvent::Show, this, &ProgressCancelForm::ProgressCancelForm_Show);
     AddEventHandler(WEvent::Destroy, this, &ProgressCancelForm::ProgressCancelForm_Destroy);
+    std::lock_guard lock(liveFormsMutex);
+    liveForms().insert(this);
 }
 
 ProgressCancelForm::~ProgressCancelForm()
 {
     log("ProgressCancelForm::~ProgressCancelForm()", debuglog::kTrace);
+    std::lock_guard lock(liveFormsMutex);
+    liveForms().erase(this);
+}
+
+void ProgressCancelForm::ForgetMainWindow(const Contact* mainWindow)
+{
+    std::lock_guard lock(liveFormsMutex);
+    for (ProgressCancelForm* form : liveForms())
+        if (form->MainWindow == mainWindow)
+            form->MainWindow = nullptr;
 }
 
 ProgressCancelForm* ProgressCancelForm::Start()

@@ -66,6 +66,8 @@ public:
     std::int32_t RangeMaximum = 100;
     // Receives the log lines and keeps the idle watchdog awake; set right after Start.
     Contact* MainWindow = nullptr;
+    // The main window is going: the progress windows still to be freed no longer reach it.
+    static void ForgetMainWindow(const Contact* mainWindow);
 
 private:
     ProgressCancelForm();

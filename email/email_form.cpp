@@ -276,6 +276,17 @@ void EmailForm::ClearMailDisplay(bool toFirstRow)
     updating_ = false;
 }
 
+void EmailForm::ShowNoRecord()
+{
+    if (timer_company)
+        timer_company->Stop();
+    TerminateLoadEmails(true);
+    ClearEmailList();
+    shownAddress_ = 0;
+    if (lbl_email_company_value)
+        lbl_email_company_value->SetText("");
+}
+
 bool EmailForm::ClearEmailList()
 {
     EmptyLists();

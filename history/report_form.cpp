@@ -271,6 +271,18 @@ bool ReportForm::grid_report_Select(WObject*, WEventData*)
     return false;
 }
 
+void ReportForm::ShowNoRecord()
+{
+    if (timer_company)
+        timer_company->Stop();
+    query_report_grid.Close();
+    if (grid_report)
+        grid_report->Clear();
+    grid_report_Select(grid_report, nullptr);
+    if (lbl_report_company_value)
+        lbl_report_company_value->SetText("");
+}
+
 void ReportForm::GotSelected()
 {
     if (services_.GetAddressId() == 0)

@@ -13,6 +13,7 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wcursor.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
@@ -341,6 +342,8 @@ void SearchForm::UpdateLanguageText(int primaryLanguage)
             if (auto tip = LoadedText(caption.tipTag))
                 caption.control->SetToolTip(*tip);
     }
+    // A renamed field's caption may need more room than its label was made with.
+    FitLabelsBesideFields(*this);
     {
         SearchReadGuard guard(query_search);
         query_search.Close();
@@ -394,6 +397,13 @@ void SearchForm::UpdateGrid()
     FillGrid();
 }
 
+void SearchForm::ShowNoRecord()
+{
+    query_search.Close();  // stops a reading thread too
+    lastCondition_.reset();
+    FillGrid();
+}
+
 void SearchForm::ShowResultCount()
 {
     // The result count is that of the rows shown: a new layout or language empties the result.
@@ -418,9 +428,7 @@ void SearchForm::FillGrid()
         ShowQueryInGrid(grid_search_address, query_search);
     else
         grid_search_address->Clear();
-    // The binding titles each column with its result-column name; the user reads captions.
-    for (int c = 0; c < grid_search_address->GetColumnCount(); ++c)
-        grid_search_address->SetColumnTitle(c, ColumnHeading(grid_search_address->GetColumnTitle(c)));
+    ShowColumnHeadings(*grid_search_address);
     for (std::size_t c = 0; layoutWidthsPending_ && c < gridColumns_.size() &&
                             static_cast<int>(c) < grid_search_address->GetColumnCount();
          ++c)
@@ -440,6 +448,24 @@ void SearchForm::ExecuteSearch(const std::string& condition)
     std::string pageCondition = condition;
     if (pageCondition.empty())
         pageCondition = terms_.GetSQL();
+    ShowResult(pageCondition);
+}
+
+void SearchForm::UpdateGridKeepingResult()
+{
+    const int addressId = services_.GetAddressId();
+    const int personId = services_.GetPersonId();
+    UpdateGrid();
+    if (lastCondition_) {
+        const std::string condition = *lastCondition_;
+        services_.SetAddressId(0);
+        services_.SetPersonId(0);
+        ShowResult(condition, addressId, personId);
+    }
+}
+
+void SearchForm::ShowResult(const std::string& pageCondition, int addressId, int personId)
+{
     search::SearchStatement statement =
         search::BuildSearchStatement(GetUiText("search_sql"), pageCondition, CurrentReadingRights(), order_by_clause);
     if (statement.Refused()) {
@@ -448,9 +474,19 @@ void SearchForm::ExecuteSearch(const std::string& condition)
     }
 
     bInSearch = true;
+    lastCondition_ = pageCondition;
     if (!StartResult(statement.sql))
         Log("SearchForm::ExecuteSearch - open query failed, sql = " + statement.sql, 1);
     query_search.MoveFirst();
+    if (addressId != 0) {
+        FinishResult();
+        for (std::int64_t row = 1; row <= query_search.GetRowCount(); ++row)
+            if (query_search.GetValueAt(row, 1).GetLong() == addressId &&
+                query_search.GetValueAt(row, 2).GetLong() == personId) {
+                query_search.MoveTo(row);
+                break;
+            }
+    }
     FillGrid();
     if (resultCount_ >= 1) {
         bInSearch = false;
@@ -689,7 +725,7 @@ void SearchForm::RunChooser()
     chooser.SetLanguage(language_);
     chooser.SetRegistryWritable(RegistryWritable());
     chooser.Create(this);
-    UpdateGrid();
+    UpdateGridKeepingResult();
 }
 
 bool SearchForm::menu_search_SelectColumns_Click(WObject*, WEventData*)

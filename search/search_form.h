@@ -124,11 +124,15 @@ public:
 
     // ContactPage
     void GotSelected() override;
+    void ShowNoRecord() override;
     void ResubmitQuery(int queryId) override;
     void UpdateLanguageText(int primaryLanguage) override;
 
     // Lays the grid out for the current language, user and registry; leaves it without rows.
     void UpdateGrid();
+    // Lays the grid out anew after a column or sort choice and shows the last result again, in
+    // the new order, on the record that was current.
+    void UpdateGridKeepingResult();
     // Runs a search: the given condition, or (empty) the page's own fields.
     void ExecuteSearch(const std::string& condition = {});
     // Runs a condition the extended search handed over: every person of each address is shown
@@ -229,6 +233,9 @@ private:
     // (or the end) first. Logs a read that ended in failure.
     void AddArrivedRows(bool wait);
     void CreateTerms();
+    // Runs the page condition under the user's reading filter and the grid's order, and puts
+    // the current record on the row of that address and person, else on the first row.
+    void ShowResult(const std::string& pageCondition, int addressId = 0, int personId = 0);
 
     // The settings key of the logged-in user, or nothing when there is none.
     std::optional<win::RegistryKey> SettingsKey() const;
@@ -254,6 +261,8 @@ private:
     std::int32_t resultCount_ = 0;
     std::int32_t popup_caller = 0;
     std::string order_by_clause;
+    // The page condition of the result shown; none before the first search and after log-off.
+    std::optional<std::string> lastCondition_;
     std::vector<search::GridColumn> gridColumns_;
     // The layout's widths wait for the next fill; the fills after it keep what the user dragged.
     bool layoutWidthsPending_ = false;

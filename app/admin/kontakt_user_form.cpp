@@ -415,7 +415,7 @@ bool KontaktUser::btn_user_delete_Click(WObject*, WEventData*)
 bool KontaktUser::btn_user_groups_Click(WObject*, WEventData*)
 {
     if (EditGroupsCommand)
-        EditGroupsCommand();
+        EditGroupsCommand(this);
     reloadList();
     return false;
 }
@@ -456,7 +456,7 @@ bool KontaktUser::btn_user_close_Click(WObject*, WEventData*)
     return false;
 }
 
-int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void()> editGroups)
+int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void(WForm* owner)> editGroups)
 {
     if (!services.GetTransaction())
         return 0;

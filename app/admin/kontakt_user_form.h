@@ -67,8 +67,9 @@ class KontaktUser : public __KontaktUser_Base {
 public:
     explicit KontaktUser(ContactServices& services);
 
-    // The main window's command that edits the list "groups"; run by btn_user_groups.
-    std::function<void()> EditGroupsCommand;
+    // The main window's command that edits the list "groups", run by btn_user_groups over
+    // the form it is given.
+    std::function<void(WForm* owner)> EditGroupsCommand;
 
     // Runs the form modally over the owner; the result is 0.
     int Create(WForm* owner);
@@ -119,4 +120,4 @@ private:
 };
 
 // The main window's user administration command; editGroups is its "groups" list command.
-int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void()> editGroups = {});
+int RunKontaktUser(WForm* owner, ContactServices& services, std::function<void(WForm* owner)> editGroups = {});

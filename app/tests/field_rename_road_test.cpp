@@ -8,10 +8,22 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wcontrol.h"
 #include "records/address/address_form.h"
 #include "search/search_form.h"
 #include "tools/settings/core/field_rename.h"
+#include "tools/settings/rename_db_field.h"
+
+#include "tests/support/screenshot_folder.h"
+
+#include <QCoreApplication>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QPixmap>
+#include <QKeyEvent>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -54,6 +66,7 @@ TEST_P(FieldRenameRoadTest, EveryRenamedFieldShowsItsNewCaptionAfterTheNextStart
     }
     ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
 
+    contact_.reset();  // one main window at a time
     contact_ = std::make_unique<Contact>();
     createLoggedIn();
     contact_->Show();
@@ -79,6 +92,88 @@ TEST_P(FieldRenameRoadTest, EveryRenamedFieldShowsItsNewCaptionAfterTheNextStart
     ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
     ProcessPendingEvents();
     EXPECT_TRUE(heading(search->grid_search_address, phone).has_value());
+}
+
+// A field renamed to a longer caption, and the label beside its box on a page.
+struct LabelCase {
+    int language;
+    const char* caption;
+    const char* newCaption;
+    int page;
+    const char* label;
+    const char* box;
+};
+
+class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterface<LabelCase> {};
+
+// The label shows the new caption whole on one line, beside its box.
+TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
+{
+    const LabelCase& c = GetParam();
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+        contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
+    toolsettings::FieldRenames renames(c.language);
+    ASSERT_TRUE(renames.SetNewName(c.caption, c.newCaption));
+    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
+
+    contact_.reset();  // one main window at a time
+    contact_ = std::make_unique<Contact>();
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    TestDriver::QueueMessageBoxAnswer(IDNO);  // the address page offers no new address
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(c.page));
+    ProcessPendingEvents();
+    WForm* page = contact_->GetPageForm(c.page);
+    ASSERT_NE(page, nullptr);
+    WControl* label = page->FindControl(c.label);
+    WControl* box = page->FindControl(c.box);
+    ASSERT_TRUE(label && box);
+    auto* shown = qobject_cast<QLabel*>(label->GetWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->text().toStdString().rfind(c.newCaption, 0), 0u) << shown->text().toStdString();
+    EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
+    EXPECT_LE(shown->geometry().right(), box->GetWidget()->geometry().left());
+    contact_->GetWidget()->grab().save(QString::fromStdString(
+        testsupport::screenshotFolder() + "renamed_label_" + std::to_string(c.language) + ".png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BothLanguages, RenamedLabelTest,
+    ::testing::Values(LabelCase{7, "Kundennr.", "Kunden-Nummer", PAGE_SEARCH, "lbl_search_customerno", "tb_search_customerno"},
+                      LabelCase{9, "Phone 1", "Main switchboard", PAGE_ADDRESS, "lbl_address_phone1", "tb_address_phone1"}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) { return std::to_string(info.param.language); });
+
+// A field chosen in the rename dialog offers its old caption for typing over.
+TEST_P(FieldRenameRoadTest, WhatTheUserTypesReplacesTheOldCaption)
+{
+    const int language = GetParam();
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+        contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
+    contact_->Show();
+    ProcessPendingEvents();
+    std::string offered;
+    std::string typed;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* rename = dynamic_cast<RenameDbField*>(dialog);
+        ASSERT_NE(rename, nullptr);
+        ASSERT_TRUE(TestDriver::PickComboEntry(rename->cb_rename_qorfields, 0));
+        offered = rename->tb_rename_newname->GetText();
+        rename->GetWidget()->grab().save(QString::fromStdString(
+            testsupport::screenshotFolder() + "rename_dialog_" + std::to_string(language) + ".png"));
+        QWidget* box = rename->tb_rename_newname->GetWidget();
+        for (const char c : std::string("Zentrale")) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+            QCoreApplication::sendEvent(box, &press);
+        }
+        typed = rename->tb_rename_newname->GetText();
+        TestDriver::Click(rename->btn_rename_cancel);
+    });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::RenameFieldNames)));
+    EXPECT_FALSE(offered.empty());
+    EXPECT_EQ(typed, "Zentrale");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, FieldRenameRoadTest, ::testing::Values(7, 9));

@@ -303,3 +303,41 @@ TEST_F(MainWindowTest, AWindowDeletedWithoutACloseSavesThePagesUnderItsSettingsK
     }
     EXPECT_TRUE(widthsSaved);
 }
+
+// The window comes back on its screen, title bar included, and maximised when it was.
+TEST_F(MainWindowTest, TheWindowComesBackOnItsScreenAndMaximisedWhenItWas)
+{
+    auto start = [this] {
+        contact_.reset();  // one main window at a time
+        contact_ = std::make_unique<Contact>();
+        createLoggedIn();
+        contact_->Show();
+        ProcessPendingEvents();
+    };
+    // The frame's top left corner, title bar included, lies on the screen's work area (the
+    // window may be wider than a small screen: its design size is its least).
+    auto titleBarOnScreen = [this] {
+        const WRect area = contact_->GetScreenWorkArea();
+        const WRect frame = contact_->GetFrameRect();
+        return frame.x >= area.x && frame.y >= area.y && frame.x < area.x + area.width &&
+               frame.y < area.y + area.height;
+    };
+    start();
+    ASSERT_FALSE(contact_->IsMaximized());
+    contact_->SetMaximized(true);
+    ProcessPendingEvents();
+    ASSERT_TRUE(contact_->IsMaximized());
+    ASSERT_TRUE(contact_->Close());  // the administrator is not asked
+
+    start();
+    EXPECT_TRUE(contact_->IsMaximized());
+    contact_->SetMaximized(false);
+    ProcessPendingEvents();
+    EXPECT_TRUE(titleBarOnScreen());
+    ASSERT_TRUE(contact_->Close());  // the administrator is not asked
+
+    // The size the window was left at comes back as a normal window.
+    start();
+    EXPECT_FALSE(contact_->IsMaximized());
+    EXPECT_TRUE(titleBarOnScreen());
+}

@@ -3,11 +3,13 @@
 // its stored "Language", personal and global settings, the font size, the follow-up option at
 // start, the File popup's test of the handheld conduit, a grid dialog and the notification of
 // the pages after a lookup list changed.
+#include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
 #include "app/contact_command_rules.h"
 #include "base/core/contact_page.h"
 #include "app/html_help.h"
 #include "app/login.h"
+#include "base/rights/user_rights.h"
 #include "base/ui/ui_text.h"
 #include "app/tests/contact_fixture.h"
 #include "platform/data/text_collation.h"
@@ -73,14 +75,20 @@ protected:
     void SetUp() override
     {
         ContactTest::SetUp();
+        setPassword(1);
+        productKey().setText("DefaultLogonName", "Administrator");
+    }
+
+    // The user logs in with kPassword.
+    void setPassword(int userId)
+    {
         WTransaction transaction;
         transaction.SetDatabaseFile(program_ + "Database/qortarvo_database.DB");
         ASSERT_TRUE(transaction.Connect());
         WQuery update(&transaction);
-        update.SetSQL("update kontaktuser set password = ? where userid = 1");
+        update.SetSQL("update kontaktuser set password = ? where userid = " + std::to_string(userId));
         update.SetParameter(1, WDataValue(secret::HashPassword(kPassword, 1000)));
         ASSERT_TRUE(update.Execute());
-        productKey().setText("DefaultLogonName", "Administrator");
     }
 
     // The next login dialog logs the administrator in (or is cancelled).
@@ -467,6 +475,34 @@ TEST_F(MenuCommandsTest, EveryListCommandOpensItsEditor)
     }
 }
 
+// The user form's groups button edits the group list over the form; the form offers the new
+// group at once.
+TEST_F(MenuCommandsTest, GroupsInTheUserFormEditsTheGroupListAndOffersTheNewGroup)
+{
+    create(true);
+    std::string editor;
+    bool offered = false;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* users = dynamic_cast<KontaktUser*>(dialog);
+        ASSERT_NE(users, nullptr);
+        TestDriver::QueueDialogScript([&editor](WDialog* groups) {
+            editor = groups->GetName();
+            if (auto* list = dynamic_cast<DetailDialog1*>(groups)) {
+                TestDriver::SetText(list->tb_lbset, "Field staff");
+                TestDriver::Click(list->btn_lbset_add);
+            }
+            groups->EndDialog(0);
+        });
+        TestDriver::Click(users->btn_user_groups);
+        offered = users->lb_user_groups_avail->FindText("Field staff") >= 0;
+        dialog->EndDialog(0);
+    });
+    ASSERT_TRUE(choose(MenuCommand::Users));
+    EXPECT_EQ(editor, "DetailDialog5");
+    EXPECT_TRUE(offered);
+    EXPECT_EQ(value("select count(*) from kontaktgroup where groupname = 'Field staff'"), "1");
+}
+
 TEST_F(MenuCommandsTest, AnEntryAddedFromTheMenuOrAPagePopupShowsInThePagesLists)
 {
     create(true);
@@ -511,6 +547,39 @@ TEST_F(MenuCommandsTest, AnEntryAddedFromTheMenuOrAPagePopupShowsInThePagesLists
     ASSERT_NE(search->cb_search_LKZ->GetContextMenu(), nullptr);
     ASSERT_TRUE(TestDriver::ChooseMenuItem(search->cb_search_LKZ->GetContextMenu()->FindItem(10000)));
     EXPECT_GE(search->cb_search_LKZ->FindText("F"), 0);
+}
+
+// The countries are every user's: a user without the administrator right adds and deletes one
+// in the editor a page's country box opens, and is asked nothing but the deletion.
+TEST_F(MenuCommandsTest, AUserWithoutTheAdministratorRightKeepsTheCountries)
+{
+    execute("insert into kontaktuser (userid, username, rightownread) values (7, 'Zora', 1)");
+    setPassword(7);
+    productKey().setText("DefaultLogonName", "Zora");
+    create(true);
+    ASSERT_EQ(contact_->GetLoginInfo().UserName, "Zora");
+    ASSERT_FALSE(contact_->CheckUserRight(apprights::RIGHT_ADMIN));
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    TestDriver::RightClick(search->cb_search_LKZ);
+    TestDriver::QueueDialogScript([](WDialog* dialog) {
+        auto* editor = dynamic_cast<AddressCountryCode*>(dialog);
+        ASSERT_NE(editor, nullptr);
+        TestDriver::SetText(editor->tb_lbset_country_code, "F");
+        TestDriver::SetText(editor->tb_lbset_country_name, "France");
+        TestDriver::Click(editor->btn_lbset_add);
+        editor->lb_lbset->PickEntry(editor->lb_lbset->FindText("CH   Schweiz"));
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::Click(editor->btn_lbset_delete);
+        dialog->EndDialog(0);
+    });
+    ASSERT_NE(search->cb_search_LKZ->GetContextMenu(), nullptr);
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(search->cb_search_LKZ->GetContextMenu()->FindItem(10000)));
+    EXPECT_EQ(value("select count(*) from countrycode where code = 'F' and country = 'France'"), "1");
+    EXPECT_EQ(value("select count(*) from countrycode where code = 'CH'"), "0");
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{GetUiText("lbset_confirmdelete")});
+    EXPECT_GE(search->cb_search_LKZ->FindText("F"), 0);
+    EXPECT_LT(search->cb_search_LKZ->FindText("CH"), 0);
 }
 
 TEST_F(MenuCommandsTest, HelpAndManualNameTheFileWhenNoProgramCanShowIt)

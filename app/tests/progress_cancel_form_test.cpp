@@ -197,3 +197,19 @@ TEST_F(ProgressCancelFormTest, ACallerOnAnotherThreadDrivesTheWindowThroughTheGu
     std::thread([&] { progress->End(); }).join();
     ASSERT_TRUE(pumpUntil([&] { return contact_->GetPopups().empty(); }));
 }
+
+TEST_F(ProgressCancelFormTest, AWindowFreedAfterTheMainWindowWentLeavesTheNextMainWindowRunning)
+{
+    ProgressCancelForm* progress = startOpen();
+    EXPECT_TRUE(progress->End());
+    // The main window goes before the event loop has closed and freed the progress window.
+    const std::string firstLog = logAfterEnd();
+    contact_ = std::make_unique<Contact>();
+    ASSERT_TRUE(pumpUntil([] { return !HMessageBox::IsSystemModal(); }));
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    EXPECT_NE(firstLog.find("ProgressCancelForm::ProgressCancelForm_Create"), std::string::npos);
+    const std::string log = logAfterEnd();
+    EXPECT_EQ(log.find("ProgressCancelForm::ProgressCancelForm_Destroy"), std::string::npos);
+    EXPECT_EQ(log.find("ProgressCancelForm::~ProgressCancelForm()"), std::string::npos);
+}

@@ -18,14 +18,20 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
+#include "history/report_form.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
+#include "records/person/person_form.h"
 #include "search/extended/search_extended2.h"
 #include "search/extended/search_extended2_page.h"
+#include "search/column_heading.h"
+#include "search/grid_sorting.h"
 #include "search/search_form.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QCoreApplication>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -289,5 +295,236 @@ TEST_F(SearchPageWiringTest, CancelInTheProgressWindowStopsTheHandOverCleanly)
                              "ProgressCancelForm::btn_progress_cancel_Click - aborted by user",
                              "SearchForm::GrantAddress - cancelled by the user after 0 addresses"}));
 }
+
+// A control of a page by its name, as the page made it.
+template <class T>
+T* child(WForm* page, const char* name)
+{
+    return dynamic_cast<T*>(page->FindControl(name));
+}
+
+// The cells of the grid under the heading, top to bottom.
+std::vector<std::string> columnCells(WGrid* grid, const std::string& heading)
+{
+    std::vector<std::string> cells;
+    for (int column = 0; column < grid->GetColumnCount(); ++column)
+        if (grid->GetColumnTitle(column) == heading)
+            for (int row = 0; row < grid->GetRowCount(); ++row)
+                cells.push_back(grid->GetCell(row, column));
+    return cells;
+}
+
+// The companies the search grid shows, top to bottom.
+std::vector<std::string> shownCompanies(WGrid* grid)
+{
+    return columnCells(grid, ColumnHeading("Company"));
+}
+
+TEST_F(SearchPageWiringTest, LogOffLeavesNoRecordOfTheLastUserOnAnyPage)
+{
+    execute("insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+            "values (5, 1, 11, NULL, 1, '2026-03-01 09:30:00', '2026-03-01 09:30:00', 'Called back')");
+    openWithBerlinFound();
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    WTabControl* tabs = contact_->GetTabControl();
+    for (int page : {PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT}) {
+        ASSERT_TRUE(tabs->SetSelected(page));
+        ProcessPendingEvents();
+    }
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    auto* person = dynamic_cast<PersonForm*>(contact_->GetContactPage(PAGE_PERSON));
+    auto* report = dynamic_cast<ReportForm*>(contact_->GetContactPage(PAGE_REPORT));
+    ASSERT_TRUE(address && person && report);
+    ASSERT_EQ(child<WTextBox>(address, "tb_address_companyname")->GetText(), "Alpha");
+    ASSERT_EQ(child<WTextBox>(person, "tb_person_surname")->GetText(), "Ant");
+    ASSERT_EQ(child<WGrid>(person, "grid_person")->GetRowCount(), 1);
+    ASSERT_EQ(child<WGrid>(report, "grid_report")->GetRowCount(), 1);
+
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::LogOff)));
+    ProcessPendingEvents();
+    ASSERT_FALSE(contact_->IsLoggedIn());
+    EXPECT_EQ(search->grid_search_address->GetRowCount(), 0);
+    EXPECT_EQ(search->GetResultCount(), 0);
+    EXPECT_EQ(child<WTextBox>(address, "tb_address_companyname")->GetText(), "");
+    EXPECT_EQ(child<WTextBox>(address, "tb_address_city")->GetText(), "");
+    EXPECT_EQ(child<WGrid>(person, "grid_person")->GetRowCount(), 0);
+    EXPECT_EQ(child<WTextBox>(person, "tb_person_surname")->GetText(), "");
+    EXPECT_EQ(child<WGrid>(report, "grid_report")->GetRowCount(), 0);
+    EXPECT_EQ(child<WTextBox>(report, "tb_report_info")->GetText(), "");
+    for (WLabel* company :
+         {child<WLabel>(person, "lbl_person_company_value"), child<WLabel>(report, "lbl_report_company_value")})
+        EXPECT_EQ(company->GetText(), "");
+}
+
+TEST_F(SearchPageWiringTest, ThePersonGridKeepsItsPersonsAcrossLanguagesUnderTheGridsHeadings)
+{
+    openWithBerlinFound();
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    execute("insert into person (personid, addressid, defaultperson, firstname, surname, email) "
+            "values (12, 1, 0, 'Bea', 'Bee', 'bee@example.org')");
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ProcessPendingEvents();
+    auto* person = dynamic_cast<PersonForm*>(contact_->GetContactPage(PAGE_PERSON));
+    ASSERT_NE(person, nullptr);
+    WGrid* grid = child<WGrid>(person, "grid_person");
+    ASSERT_EQ(grid->GetRowCount(), 2);
+
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::English)));
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    std::vector<std::string> headings;
+    for (int column = 0; column < grid->GetColumnCount(); ++column)
+        headings.push_back(grid->GetColumnTitle(column));
+    EXPECT_EQ(headings, (std::vector<std::string>{"Surname", "First name", "Phone", "Mobile", "E-mail"}));
+
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::German)));
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    EXPECT_EQ(columnCells(grid, "E-Mail").size(), 2u);
+    EXPECT_EQ(child<WTextBox>(person, "tb_person_surname")->GetText(), "Ant");
+}
+
+// The main contact's column shows a tick for the main contact and nothing for the others.
+TEST_F(SearchPageWiringTest, TheMainContactColumnShowsATick)
+{
+    openWithBerlinFound();
+    execute("insert into person (personid, addressid, defaultperson, firstname, surname) values (12, 1, 0, 'Bea', 'Bee')");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_EQ(search->GetResultCount(), 4);
+    const std::vector<std::string> surnames = columnCells(search->grid_search_address, ColumnHeading("Name"));
+    const std::vector<std::string> ticks = columnCells(search->grid_search_address, ColumnHeading("DEFAULTPERSON"));
+    ASSERT_EQ(surnames.size(), 4u);
+    ASSERT_EQ(ticks.size(), 4u);
+    for (std::size_t row = 0; row < surnames.size(); ++row)
+        EXPECT_EQ(ticks[row], surnames[row] == "Bee" ? "" : "\u2713") << surnames[row];
+}
+
+class LanguageWiringTest : public SearchPageWiringTest, public ::testing::WithParamInterface<int> {
+protected:
+    void chooseLanguage()
+    {
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+            contact_.get(), MenuId(GetParam() == 7 ? MenuCommand::German : MenuCommand::English)));
+    }
+    // The main window as it is shown, for a person to look at.
+    bool savePicture(const std::string& name)
+    {
+        ProcessPendingEvents();
+        return contact_->GetWidget()->grab().save(QString::fromStdString(
+            testsupport::screenshotFolder() + name + "_" + std::to_string(GetParam()) + ".png"));
+    }
+};
+
+// With no current address the address page shows its status boxes clear, also when it is made.
+TEST_P(LanguageWiringTest, WithoutACurrentAddressTheStatusBoxesAreClear)
+{
+    createLoggedIn();
+    chooseLanguage();
+    contact_->Show();
+    ProcessPendingEvents();
+    ASSERT_EQ(contact_->GetAddressId(), 0);
+    TestDriver::QueueMessageBoxAnswer(IDNO);  // no new address
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_ADDRESS));
+    ProcessPendingEvents();
+    auto* address = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+    ASSERT_NE(address, nullptr);
+    for (const char* name : {"ch_address_status_new", "ch_address_status_mailing", "ch_address_status_active",
+                             "ch_address_status_mailingonce"}) {
+        WCheckBox* box = child<WCheckBox>(address, name);
+        ASSERT_NE(box, nullptr) << name;
+        EXPECT_FALSE(box->GetChecked()) << name;
+    }
+    EXPECT_TRUE(savePicture("address_without_address"));
+}
+
+// A saved sort order shows the result again in that order, with the main contact's ticks; the
+// person grid under the grids' headings; both as the user sees them.
+TEST_P(LanguageWiringTest, TheSortedResultAndThePersonGrid)
+{
+    openWithBerlinFound();
+    chooseLanguage();
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_EQ(shownCompanies(search->grid_search_address), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    ASSERT_TRUE(TestDriver::ClickGridRow(search->grid_search_address, 1));
+    ASSERT_EQ(contact_->GetAddressId(), 2);
+    TestDriver::QueueDialogScript([](WDialog* dialog) {
+        auto* sorting = dynamic_cast<GridSorting*>(dialog);
+        ASSERT_NE(sorting, nullptr);
+        sorting->lb_available->PickEntry(sorting->lb_available->FindText(ColumnHeading("Company")));
+        TestDriver::Click(sorting->btn_add);
+        TestDriver::Click(sorting->btn_desc);
+        TestDriver::Click(sorting->btn_save);
+    });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::SearchSorting)));
+    // The result shows again in the new order, on the address that was current.
+    EXPECT_EQ(shownCompanies(search->grid_search_address), (std::vector<std::string>{"Gamma", "Beta", "Alpha"}));
+    EXPECT_EQ(search->GetResultCount(), 3);
+    EXPECT_EQ(contact_->GetAddressId(), 2);
+    EXPECT_EQ(search->grid_search_address->GetCurrentRow(), 1);
+    EXPECT_TRUE(savePicture("search_sorted"));
+
+    execute("insert into person (personid, addressid, defaultperson, firstname, surname, email) "
+            "values (12, 2, 0, 'Bea', 'Bee', 'bee@example.org')");
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ProcessPendingEvents();
+    auto* person = dynamic_cast<PersonForm*>(contact_->GetContactPage(PAGE_PERSON));
+    ASSERT_NE(person, nullptr);
+    EXPECT_EQ(child<WGrid>(person, "grid_person")->GetRowCount(), 2);
+    EXPECT_TRUE(savePicture("person_grid"));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LanguageWiringTest, ::testing::Values(7, 9));
+
+// One way through the hand-over's two dialogs and the log line it leaves.
+struct HandOverCase {
+    const char* name;
+    int scope;            // the first dialog: 1 every address found, 2 the current one, 0 cancelled
+    bool ownerChosen;     // the second dialog: Zora chosen, or cancelled
+    std::string logLine;  // "%a" stands for the current address
+};
+
+class HandOverLogTest : public SearchPageWiringTest, public ::testing::WithParamInterface<HandOverCase> {};
+
+TEST_P(HandOverLogTest, TheLogNamesTheNewOwnerOrWhichChoiceWasCancelled)
+{
+    const HandOverCase& c = GetParam();
+    openWithBerlinFound();
+    const std::string current = std::to_string(contact_->GetAddressId());
+    TestDriver::QueueDialogScript([&c](WDialog* dialog) {
+        auto* scope = dynamic_cast<GrantAllSingleAdressDialog*>(dialog);
+        ASSERT_NE(scope, nullptr);
+        if (c.scope == 0) {
+            dialog->EndDialog(0);
+            return;
+        }
+        TestDriver::Click(c.scope == 1 ? scope->rb_all : scope->rb_selected);
+        TestDriver::Click(scope->btn_ok);
+    });
+    if (c.scope != 0)
+        TestDriver::QueueDialogScript([&c](WDialog* dialog) {
+            auto* owners = dynamic_cast<GrantAddressDialog*>(dialog);
+            ASSERT_NE(owners, nullptr);
+            if (!c.ownerChosen) {
+                TestDriver::Click(owners->btn_cancel);
+                return;
+            }
+            owners->lb_users->PickEntry(owners->lb_users->FindText("Zora"));
+            TestDriver::Click(owners->btn_ok);
+        });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::HandOverAddresses)));
+    for (int i = 0; i < 5; ++i)
+        ProcessPendingEvents();
+    std::string expected = c.logLine;
+    if (const auto at = expected.find("%a"); at != std::string::npos)
+        expected.replace(at, 2, current);
+    EXPECT_EQ(logLines("Contact::menu_eng_ContactGift_Click"),
+              std::vector<std::string>{"Contact::menu_eng_ContactGift_Click - " + expected});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Choices, HandOverLogTest,
+    ::testing::Values(HandOverCase{"EveryAddressFound", 1, true, "granting search result to user 7 (Zora)"},
+                      HandOverCase{"TheCurrentAddress", 2, true, "granting address %a to user 7 (Zora)"},
+                      HandOverCase{"ScopeCancelled", 0, false, "aborted by user (1)"},
+                      HandOverCase{"OwnerCancelled", 2, false, "aborted by user (2)"}),
+    [](const ::testing::TestParamInfo<HandOverCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

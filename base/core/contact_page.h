@@ -27,4 +27,6 @@ public:
     // calls it before it shows another record, and after showing one it takes the shown values
     // as the base of the next edit, so an untouched box writes nothing.
     virtual void SavePendingEdit() {}
+    // The user logged off: the page shows no record, no list of records and no company of one.
+    virtual void ShowNoRecord() = 0;
 };

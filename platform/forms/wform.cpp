@@ -489,6 +489,14 @@ bool WForm::widgetEvent(QWidget* target, QEvent* event) {
     }
 }
 
+void WForm::PlaceControl(WControl* control, const WRect& dialogUnits) {
+    if (!control || !control->GetWidget()) return;
+    control->SetDialogRect(dialogUnits);
+    control->SetRect(DialogToPixels(dialogUnits));
+    if (originalClientWidth_ >= 0 && qt_->client)
+        control->ApplyResize(qt_->client->width() - originalClientWidth_, qt_->client->height() - originalClientHeight_);
+}
+
 void WForm::clientResized(int width, int height) {
     if (originalClientWidth_ < 0) return;
     int dx = width - originalClientWidth_, dy = height - originalClientHeight_;

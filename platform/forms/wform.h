@@ -64,6 +64,9 @@ public:
     WRect DialogToPixels(const WRect& dialogUnits) const;
     void SetClientSize(int width, int height);  // pixels
     WRect GetClientRect() const;
+    // Gives a control of the form a new place in dialog units, kept through later changes of
+    // the font; the form's present size applies to it as its resize rule says.
+    void PlaceControl(WControl* control, const WRect& dialogUnits);
     void SetMinimumSize(int width, int height);  // pixels of the whole window
     void SetIcon(const WIcon& icon);
     void SetTopMost(bool on);

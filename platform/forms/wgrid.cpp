@@ -340,6 +340,10 @@ void WGrid::SetColumnTitle(int column, const std::string& title) {
     if (table()) model_->setTitle(column, QString::fromStdString(title));
 }
 
+void WGrid::SetColumnTick(int column, bool on) {
+    if (table()) model_->setTickColumn(column, on);
+}
+
 std::string WGrid::GetColumnTitle(int column) const {
     return table() ? model_->title(column).toStdString() : std::string();
 }

@@ -23,6 +23,9 @@ public:
     int GetColumnCount() const;
     void SetColumnTitle(int column, const std::string& title);
     std::string GetColumnTitle(int column) const;
+    // A column of flags shows a tick for the value "1" and nothing for any other; GetCell
+    // returns what the cell shows.
+    void SetColumnTick(int column, bool on);
     // A width above 0 is the column's own (stored, or dragged by the user) and is kept; 0 makes
     // the column share the grid's width with the other such columns: each gets what its title
     // and values need, and the room left over is shared (wcolumnfit.h). New columns share.

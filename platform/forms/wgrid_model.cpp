@@ -10,7 +10,11 @@ int WGridModel::columnCount(const QModelIndex& parent) const { return parent.isV
 
 QVariant WGridModel::data(const QModelIndex& index, int role) const
 {
-    if (role != Qt::DisplayRole || !index.isValid())
+    if (!index.isValid())
+        return {};
+    if (role == Qt::TextAlignmentRole && isTick(index.column()))
+        return QVariant::fromValue(Qt::AlignCenter);
+    if (role != Qt::DisplayRole)
         return {};
     // A stored date shows as the language writes it; the cell keeps the stored form.
     const QString text = cell(index.row(), index.column());
@@ -57,6 +61,8 @@ void WGridModel::setColumns(int count)
         columns_ = count;
         if (titles_.size() > static_cast<std::size_t>(count))
             titles_.resize(static_cast<std::size_t>(count));
+        if (ticks_.size() > static_cast<std::size_t>(count))
+            ticks_.resize(static_cast<std::size_t>(count));
         for (auto& row : cells_)
             if (row.size() > static_cast<std::size_t>(count))
                 row.resize(static_cast<std::size_t>(count));
@@ -104,10 +110,33 @@ QString WGridModel::cell(int row, int column) const
 {
     if (row < 0 || column < 0 || row >= rows_ || column >= columns_)
         return {};
-    if (source_)
-        return QString::fromStdString(source_(row, column));
-    const auto& cells = cells_[static_cast<std::size_t>(row)];
-    return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : QString();
+    QString value;
+    if (source_) {
+        value = QString::fromStdString(source_(row, column));
+    } else {
+        const auto& cells = cells_[static_cast<std::size_t>(row)];
+        if (static_cast<std::size_t>(column) < cells.size())
+            value = cells[static_cast<std::size_t>(column)];
+    }
+    if (isTick(column))
+        return value.trimmed() == QStringLiteral("1") ? QStringLiteral("\u2713") : QString();
+    return value;
+}
+
+bool WGridModel::isTick(int column) const
+{
+    return column >= 0 && static_cast<std::size_t>(column) < ticks_.size() && ticks_[static_cast<std::size_t>(column)];
+}
+
+void WGridModel::setTickColumn(int column, bool on)
+{
+    if (column < 0 || column >= columns_ || isTick(column) == on)
+        return;
+    if (ticks_.size() <= static_cast<std::size_t>(column))
+        ticks_.resize(static_cast<std::size_t>(column) + 1, false);
+    ticks_[static_cast<std::size_t>(column)] = on;
+    if (rows_ > 0)
+        Q_EMIT dataChanged(index(0, column), index(rows_ - 1, column));
 }
 
 void WGridModel::setSource(CellSource source)

@@ -25,7 +25,9 @@ public:
     void setTitle(int column, const QString& title);
     QString title(int column) const;
     void setCell(int row, int column, const QString& text);
+    // The text the cell shows: its value, or a tick for "1" in a column of flags.
     QString cell(int row, int column) const;
+    void setTickColumn(int column, bool on);
 
     // Between these, setCell tells the view nothing; the end tells it once about every cell.
     void beginBulk() { ++bulk_; }
@@ -37,9 +39,12 @@ public:
     void refresh();
 
 private:
+    bool isTick(int column) const;
+
     int rows_ = 0;
     int columns_ = 0;
     std::vector<QString> titles_;
+    std::vector<bool> ticks_;  // by column: a column of flags
     std::vector<std::vector<QString>> cells_;  // by row; a row holds the columns set so far
     CellSource source_;
     int bulk_ = 0;

@@ -144,6 +144,22 @@ void WWindow::SetRect(const WRect& r) {
     if (QWidget* widget = GetWidget()) widget->setGeometry(r.x, r.y, r.width, r.height);
 }
 
+WRect WWindow::GetFrameRect() const {
+    const QWidget* widget = GetWidget();
+    if (!widget) return {};
+    const QRect g = widget->frameGeometry();
+    return {g.x(), g.y(), g.width(), g.height()};
+}
+
+void WWindow::MoveFrameTo(int x, int y) {
+    if (QWidget* widget = GetWidget()) widget->move(x, y);  // a top-level window's move places its frame
+}
+
+void WWindow::SetMaximized(bool on) {
+    if (QWidget* widget = GetWidget())
+        widget->setWindowState(on ? widget->windowState() | Qt::WindowMaximized : widget->windowState() & ~Qt::WindowMaximized);
+}
+
 WRect WWindow::GetRect() const {
     const QWidget* widget = GetWidget();
     if (!widget) return {};

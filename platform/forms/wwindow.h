@@ -51,6 +51,13 @@ public:
     // The work area (without task bars) of the screen the window is on, or of the primary
     // screen; empty without a screen.
     WRect GetScreenWorkArea() const;
+    // A top-level window's place with the frame the window system draws around it (before the
+    // frame is known: the place of the window itself).
+    WRect GetFrameRect() const;
+    // Moves a top-level window so that the top left corner of its frame stands there.
+    void MoveFrameTo(int x, int y);
+    // A top-level window fills the work area of its screen, or comes back from that.
+    void SetMaximized(bool on);
     void Invalidate();
     void Update();
 

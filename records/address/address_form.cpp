@@ -74,6 +74,8 @@ bool AddressForm::AddressForm_Create(WObject*, WEventData*)
     SetButtonPictures();
     ShowMoreFields(moreFieldsPanel_);
     EnableDialButtons();
+    // Until an address is loaded the boxes show none, not their resource's ticks.
+    ShowNoRecord();
     return false;
 }
 
@@ -99,6 +101,19 @@ void AddressForm::GotSelected()
     }
     if (tb_address_customerno)
         tb_address_customerno->SetFocus();
+}
+
+void AddressForm::ShowNoRecord()
+{
+    const int wasInRefresh = bInRefresh;
+    bInRefresh = 1;  // the boxes emptied are no edit
+    query_address_display.Close();
+    ShowQueryRow(this, query_address_display);
+    if (btn_address_delete)
+        btn_address_delete->Enable(false);
+    if (btn_address_nextaction)
+        btn_address_nextaction->Hide();
+    bInRefresh = wasInRefresh;
 }
 
 void AddressForm::Reload()

@@ -317,6 +317,7 @@ public:
 
     // ---- page protocol ----
     void GotSelected() override;
+    void ShowNoRecord() override;
     void ResubmitQuery(int queryId) override;
     void UpdateLanguageText(int primaryLanguage) override;
 

@@ -10,6 +10,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/win/registry.h"
 #include "records/address/address_page_fields.h"
 #include "records/address/admin/list_commands.h"
@@ -128,6 +129,8 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
     }
     AttachLanguageMenus();
     SetLanguageTexts();
+    // A renamed field's caption may need more room than its label was made with.
+    FitLabelsBesideFields(*this);
     if (sortBranchByName_)
         SortBranch(true);
     ShowMoreFields(moreFieldsPanel_);

@@ -14,6 +14,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "records/person/core/person_statements.h"
+#include "search/column_heading.h"
 #include "search/terms/grid_layout.h"
 
 namespace {
@@ -111,14 +112,27 @@ void PersonForm::GotSelected()
     timer_person.Start(kCompanyDelayMs);
 }
 
+void PersonForm::ShowNoRecord()
+{
+    timer_person.Stop();
+    query_person_grid.Close();
+    FillGrid();
+    current_person_id = 0;
+    ShowDisplayedPerson();
+    if (lbl_person_company_value)
+        lbl_person_company_value->SetText("");
+}
+
 void PersonForm::FillGrid()
 {
     if (!grid_person)
         return;
-    if (query_person_grid.IsOpen())
+    if (query_person_grid.IsOpen()) {
         FillGridFromQuery(grid_person, query_person_grid);
-    else
+        ShowColumnHeadings(*grid_person);
+    } else {
         grid_person->Clear();
+    }
     for (std::size_t c = 0; layoutWidthsPending_ && c < gridWidths_.size() && static_cast<int>(c) < grid_person->GetColumnCount();
          ++c)
         grid_person->SetColumnWidth(static_cast<int>(c), gridWidths_[c]);

@@ -174,6 +174,7 @@ public:
 
     // ---- page protocol ----
     void GotSelected() override;
+    void ShowNoRecord() override;
     void ResubmitQuery(int queryId) override;
     void UpdateLanguageText(int primaryLanguage) override;
     // Applies the grid's column and sort settings of the page's language.

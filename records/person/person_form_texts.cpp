@@ -8,15 +8,22 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/wlabelfit.h"
 
 
 void PersonForm::UpdateLanguageText(int primaryLanguage)
 {
     language_ = primaryLanguage == 7 ? 7 : 9;
+    // The new layout leaves the list empty; the persons it showed are shown again.
+    const bool listed = grid_person && grid_person->GetRowCount() > 0;
     UpdateGrid();
     AttachLanguageMenus();
     SetLanguageTexts();
+    // A renamed field's caption may need more room than its label was made with.
+    FitLabelsBesideFields(*this);
     PrintForm_Init();
+    if (listed)
+        Reload();
 }
 
 void PersonForm::AttachLanguageMenus()

@@ -143,6 +143,8 @@ bool RenameDbField::cb_rename_qorfields_Select(WObject*, WEventData*)
     }
     tb_rename_newname->SetText(cb_rename_qorfields->GetItemText(selected));
     tb_rename_newname->SetFocus();
+    // The old caption stands selected, so that what the user types replaces it.
+    tb_rename_newname->SelectAll();
     return false;
 }
 

@@ -129,27 +129,27 @@ bool GrantAddressDialog::btn_cancel_Click(WObject*, WEventData*)
     return false;
 }
 
-bool RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
-                     const GrantOperation& grant)
+GrantOutcome RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
+                             const GrantOperation& grant)
 {
     if (!grant)
-        return false;
+        return GrantOutcome::Failed;
     bool allFound = false;
     if (offerAllFound) {
         GrantAllSingleAdressDialog scope(services);
         scope.SetResultCount(resultCount);
         const int choice = scope.Create(owner);
         if (choice != addressadmin::kGrantAllFound && choice != addressadmin::kGrantCurrentAddress)
-            return false;
+            return GrantOutcome::ScopeCancelled;
         allFound = choice == addressadmin::kGrantAllFound;
     }
     // Address 0 means every found address to the grant operation; without a current address
     // there is nothing single to grant.
     const std::int32_t addressId = allFound ? 0 : services.GetAddressId();
     if (!allFound && addressId == 0)
-        return false;
+        return GrantOutcome::NoAddress;
     GrantAddressDialog owners(services);
     if (owners.Create(owner) != 1 || owners.UserId == 0)
-        return false;
-    return grant(addressId, owners.UserId);
+        return GrantOutcome::OwnerCancelled;
+    return grant(addressId, owners.UserId, owners.UserName) ? GrantOutcome::Granted : GrantOutcome::Failed;
 }

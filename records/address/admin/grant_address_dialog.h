@@ -58,12 +58,20 @@ private:
 };
 
 // The grant operation of the search page: the address id (0: every address found) and the
-// new owner; true when it wrote the change.
-using GrantOperation = std::function<bool(std::int32_t addressId, std::int32_t userId)>;
+// new owner with the name the dialog shows; true when it wrote the change.
+using GrantOperation = std::function<bool(std::int32_t addressId, std::int32_t userId, const std::string& userName)>;
+
+// How the grant command ended.
+enum class GrantOutcome {
+    Granted,
+    Failed,          // the grant operation wrote nothing
+    ScopeCancelled,  // the choice between the current address and every one found
+    OwnerCancelled,  // the choice of the new owner
+    NoAddress,       // a single grant without a current address
+};
 
 // The main window's grant command. offerAllFound: the search page is current and the user is an
 // administrator, so the first dialog asks between the current address and the resultCount
-// found ones. Then the user is chosen and grant is called; false when a dialog was cancelled
-// or the grant failed.
-bool RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
-                     const GrantOperation& grant);
+// found ones. Then the user is chosen and grant is called.
+GrantOutcome RunGrantAddress(WForm* owner, ContactServices& services, bool offerAllFound, std::int32_t resultCount,
+                             const GrantOperation& grant);

@@ -47,7 +47,7 @@ TEST_F(PersonPageTest, ListShowsThePersonsOfTheAddressAndTheCurrentOne)
 {
     auto* grid = control<WGrid>("grid_person");
     ASSERT_EQ(grid->GetRowCount(), 2);
-    EXPECT_EQ(grid->GetColumnTitle(0), "Name");
+    EXPECT_EQ(grid->GetColumnTitle(0), "Nachname");  // headed as the other grids head the column
     EXPECT_EQ(page_->GetCurrentPersonId(), 201);
     EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "Berger");
     EXPECT_EQ(control<WComboBox>("cb_person_rang")->GetText(), "Geschäftsführung");

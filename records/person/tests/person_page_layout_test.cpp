@@ -69,10 +69,12 @@ TEST_F(PersonPageLayoutTest, EnglishPageShowsEveryControlApart)
     select(kCompany, 201);
     expectEveryControlApart();
     EXPECT_EQ(control<WLabel>("lbl_person_firstname")->GetText(), "First name");
-    // The grid shows the columns of the English list, each with its value.
+    // The grid shows the columns of the English list, each with its value, under the headings
+    // the other grids give them.
     auto* grid = control<WGrid>("grid_person");
     ASSERT_EQ(grid->GetColumnCount(), 5);
-    EXPECT_EQ(grid->GetColumnTitle(1), "First_Name");
+    EXPECT_EQ(grid->GetColumnTitle(1), "First name");
+    EXPECT_EQ(grid->GetColumnTitle(4), "E-mail");
     EXPECT_EQ(grid->GetCell(0, 1), "Anna");
     saveScreenshot("person_page_en.png");
 }

@@ -124,7 +124,7 @@ TEST_F(GrantDialogs, TheCommandGrantsOneAddressOrAllFoundToTheChosenUser)
     services.addressId = 2;
     // The search page's operation as it writes: the owner for one address, owner and first
     // group for each found address (here addresses 1 and 2).
-    auto grant = [&](std::int32_t addressId, std::int32_t userId) {
+    auto grant = [&](std::int32_t addressId, std::int32_t userId, const std::string&) {
         const std::string user = std::to_string(userId);
         if (addressId != 0)
             return services.UpdateDB("update address set userid = " + user + " where addressid = " +
@@ -141,7 +141,7 @@ TEST_F(GrantDialogs, TheCommandGrantsOneAddressOrAllFoundToTheChosenUser)
 
     // Not an administrator on the search page: no scope question, the current address only.
     TestDriver::QueueDialogScript(chooseZora);
-    EXPECT_TRUE(RunGrantAddress(nullptr, services, false, 0, grant));
+    EXPECT_EQ(RunGrantAddress(nullptr, services, false, 0, grant), GrantOutcome::Granted);
     EXPECT_EQ(addresstest::rows(db, "select addressid, userid, groupid from address order by 1"),
               (std::vector<std::string>{"1|1|1", "2|22|1"}));
 
@@ -152,18 +152,18 @@ TEST_F(GrantDialogs, TheCommandGrantsOneAddressOrAllFoundToTheChosenUser)
         TestDriver::Click(d->btn_ok);
     });
     TestDriver::QueueDialogScript(chooseZora);
-    EXPECT_TRUE(RunGrantAddress(nullptr, services, true, 2, grant));
+    EXPECT_EQ(RunGrantAddress(nullptr, services, true, 2, grant), GrantOutcome::Granted);
     EXPECT_EQ(addresstest::rows(db, "select addressid, userid, groupid from address order by 1"),
               (std::vector<std::string>{"1|22|9", "2|22|9"}));
 
     // Cancelling either dialog, or no current address for a single grant, writes nothing.
     services.written.clear();
     TestDriver::QueueDialogScript([](WDialog* dialog) { dialog->EndDialog(0); });
-    EXPECT_FALSE(RunGrantAddress(nullptr, services, true, 2, grant));
+    EXPECT_EQ(RunGrantAddress(nullptr, services, true, 2, grant), GrantOutcome::ScopeCancelled);
     TestDriver::QueueDialogScript([](WDialog* dialog) { dialog->EndDialog(0); });
-    EXPECT_FALSE(RunGrantAddress(nullptr, services, false, 0, grant));
+    EXPECT_EQ(RunGrantAddress(nullptr, services, false, 0, grant), GrantOutcome::OwnerCancelled);
     services.addressId = 0;
-    EXPECT_FALSE(RunGrantAddress(nullptr, services, false, 0, grant));
+    EXPECT_EQ(RunGrantAddress(nullptr, services, false, 0, grant), GrantOutcome::NoAddress);
     EXPECT_TRUE(services.written.empty());
 }
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr const char* kCountryStatement =
     "SELECT  CCODEID, CODE, COUNTRY\nFROM DBA.COUNTRYCODE COUNTRYCODE\nWHERE CODE != ' '\nORDER BY CODE COLLATE LOCALE, COUNTRY COLLATE LOCALE\n";
-constexpr const char* kFunction = "AddressCountryCode";
 
 win::RegistryKey settingsKey(ContactServices& services)
 {
@@ -67,8 +66,6 @@ bool CountryListEditor::lineTaken(const std::string& line, std::int64_t except) 
 
 Outcome CountryListEditor::Add(std::string_view code, std::string_view country, bool makeDefault, std::int64_t* newId)
 {
-    if (!AdministratorMayWrite(services_, std::string(kFunction) + "::btn_lbset_add_Click"))
-        return Outcome::NotAllowed;
     const std::string upperCode = AsciiUpper(TrimBlanks(code));
     const std::string name = TrimBlanks(country);
     if (upperCode.empty())
@@ -93,8 +90,6 @@ Outcome CountryListEditor::Add(std::string_view code, std::string_view country, 
 
 Outcome CountryListEditor::Modify(std::int64_t id, std::string_view code, std::string_view country)
 {
-    if (!AdministratorMayWrite(services_, std::string(kFunction) + "::btn_lbset_modify_Click"))
-        return Outcome::NotAllowed;
     const CountryEntry* selected = Find(id);
     if (id == 0 || !selected)
         return Outcome::NothingSelected;
@@ -113,8 +108,6 @@ Outcome CountryListEditor::Modify(std::int64_t id, std::string_view code, std::s
 
 Outcome CountryListEditor::Delete(std::int64_t id)
 {
-    if (!AdministratorMayWrite(services_, std::string(kFunction) + "::btn_lbset_delete_Click"))
-        return Outcome::NotAllowed;
     if (id == 0 || !Find(id))
         return Outcome::NothingSelected;
     // The addresses of the country get the blank country; the country goes only with them.

@@ -1,7 +1,7 @@
 // The logic of the country-code editor without its window: the countries with their list lines,
-// the checks of a new or changed code and name, the fixed statements (after the administrator
-// test, as for every list), and the default country kept as "DefaultCountryCode" in the settings
-// key.
+// the checks of a new or changed code and name, the fixed statements (which, unlike the other
+// lists, every user may run: no right is tested), and the default country kept as
+// "DefaultCountryCode" in the settings key.
 #pragma once
 
 #include "records/person/lists/core/list_outcome.h"

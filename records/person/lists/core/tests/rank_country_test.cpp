@@ -1,7 +1,7 @@
 // The ranks and the countries over a small address database: the list lines, adding, changing
 // and deleting with the clean-up of the persons' and addresses' references, the administrator
-// test at the write, a country code longer than three characters, and the default country in
-// the settings key that the next new address takes.
+// test at the write of ranks (the countries have none), a country code longer than three
+// characters, and the default country in the settings key that the next new address takes.
 #include "records/person/lists/core/country_list.h"
 #include "records/person/lists/core/rank_list.h"
 
@@ -47,7 +47,7 @@ TEST_F(ListsTest, RanksAreListedByValueAddedChangedAndDeleted)
     EXPECT_EQ(value("select count(*) from RANG where RANGID = 0"), "1");
 }
 
-TEST_F(ListsTest, CountriesAreChangedByTheirIdAndOnlyByAnAdministrator)
+TEST_F(ListsTest, CountriesAreChangedByTheirIdByAnyUser)
 {
     CountryListEditor countries(*services);
     ASSERT_TRUE(countries.Reload());
@@ -75,14 +75,14 @@ TEST_F(ListsTest, CountriesAreChangedByTheirIdAndOnlyByAnAdministrator)
     EXPECT_EQ(value("select CODE from COUNTRYCODE where CCODEID = 3"), "CH");
     EXPECT_EQ(countries.Modify(0, "X", "Y"), Outcome::NothingSelected);
 
+    // Every user keeps the countries, an administrator or not.
     services->administrator = false;
-    services->written.clear();
-    EXPECT_EQ(countries.Add("F", "France", true, nullptr), Outcome::NotAllowed);
-    EXPECT_EQ(countries.Modify(3, "CHE", "Schweiz"), Outcome::NotAllowed);
-    EXPECT_EQ(countries.Delete(3), Outcome::NotAllowed);
-    EXPECT_TRUE(services->written.empty());
-    EXPECT_EQ(countries.DefaultCountry(), "");
-    services->administrator = true;
+    std::int64_t france = 0;
+    EXPECT_EQ(countries.Add("F", "France", true, &france), Outcome::Written);
+    EXPECT_EQ(countries.DefaultCountry(), std::to_string(france));
+    ASSERT_TRUE(countries.Reload());
+    EXPECT_EQ(countries.Modify(france, "FR", "France"), Outcome::Written);
+    EXPECT_EQ(value("select CODE from COUNTRYCODE where CCODEID = " + std::to_string(france)), "FR");
 
     ASSERT_EQ(run("insert into ADDRESS (ADDRESSID, CCODEID) values (1, 3)"), "");
     ASSERT_EQ(countries.Delete(3), Outcome::Written);
