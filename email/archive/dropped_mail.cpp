@@ -2,6 +2,7 @@
 #include "email/archive/dropped_mail.h"
 
 #include "email/store/attachment_file.h"
+#include "platform/win/files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 
 namespace emailarchive {
 
@@ -17,8 +17,8 @@ std::string WriteDroppedMail(const std::string& folder, std::string_view bytes)
 {
     if (bytes.empty() || bytes.size() > emailstore::kMaxMailBytes)
         return {};
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    // A folder that cannot be made shows in the failing mkstemps below.
+    win::createDirectories(folder);
     std::string path = folder + (folder.empty() || folder.back() == '/' ? "" : "/") + "OEMXXXXXX.eml";
     const int fd = ::mkstemps(path.data(), 4);
     if (fd < 0)
