@@ -36,7 +36,8 @@ inline constexpr int UE_BIRTHDATE_REMIND = 103;
 inline constexpr int UE_NEXTACTION_DUE = 105;
 // The post-code thread's result: data 1 when the post-code database could be connected.
 inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
-// A mail download completed (posted by the download's thread).
+// A mail download completed (posted by the download's thread), or dropped mail files were
+// imported (posted once after the files of a drop).
 inline constexpr int UE_EMAILDOWNLOAD_DONE = 119;
 
 namespace emailarchive {
@@ -419,6 +420,7 @@ private:
     // Revokes and deletes the drop target the create step made.
     void releaseDropTarget();
     std::shared_ptr<emailarchive::EmailDownload> mailArchive_;
+    bool archiveReportPosted_ = false;  // the summary of dropped files is on its way
 
     std::unique_ptr<journal::SqlJournal> sqlJournal_;
     std::unique_ptr<journal::WritePath> writePath_;

@@ -104,7 +104,10 @@ void Contact::ImportMailFiles(const std::vector<std::string>& files)
         WaitCursor wait;
         mailArchive_->LoadFromFile(mails);
     }
-    reportArchived();
+    // The files of one drop arrive one by one: one summary (with the e-mail page's reload)
+    // follows them all.
+    if (!archiveReportPosted_)
+        archiveReportPosted_ = PostUserEvent(this, UE_EMAILDOWNLOAD_DONE, 0);
 }
 
 bool Contact::Contact_DropFiles(WObject*, WEventData* data)

@@ -159,6 +159,7 @@ bool Contact::Contact_User(WObject*, WEventData* event)
             if (ContactPage* page = GetContactPage(PAGE_EMAIL))
                 page->GotSelected();
         }
+        archiveReportPosted_ = false;
         reportArchived();
         break;
     default:

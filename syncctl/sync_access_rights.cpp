@@ -116,13 +116,19 @@ void SyncAccessRights::Refresh()
         showTable(rights->GetAccessRights());
 }
 
+bool SyncAccessRights::IsNeededOfFolder(const tagHAccessRight& right)
+{
+    return !right.is_directory || (right.name != "FILE_WRITE_ATTRIBUTES" && right.name != "DELETE");
+}
+
 void SyncAccessRights::showTable(const std::vector<tagHAccessRight>& table)
 {
     grid_rights->SetRowCount(static_cast<int>(table.size()));
     bool missing = false;
     for (int row = 0; row < static_cast<int>(table.size()); ++row) {
         const tagHAccessRight& right = table[static_cast<std::size_t>(row)];
-        const std::string requirement = GetUiText("syncaccessrights_" + right.name);
+        const std::string requirement = IsNeededOfFolder(right) ? GetUiText("syncaccessrights_" + right.name)
+                                                                : GetUiText("syncaccessrights_notneeded");
         grid_rights->SetCell(row, 0, right.text);
         grid_rights->SetCell(row, 1, requirement);
         grid_rights->SetCell(row, 2, GetUiText(right.granted ? "syncaccessrights_granted" : "syncaccessrights_notgranted"));

@@ -51,6 +51,10 @@ public:
 
     // True when the UI text of a right says synchronisation needs it.
     static bool IsRequired(const std::string& requirementText);
+    // False for the rights on a folder that synchronisation never uses: the folder the server
+    // database lies in (or is made in) is neither deleted nor given new attributes. True for
+    // every right on a file.
+    static bool IsNeededOfFolder(const tagHAccessRight& right);
 
 private:
     bool SyncAccessRights_Create(WObject* source, WEventData* data);

@@ -76,8 +76,9 @@ TEST_P(MailDownloadSummaryTest, SaysWhatWasArchivedAsTheUserExpects)
     createLoggedIn();
     emailarchive::EmailDownload* download = contact_->GetEmailDownload();
     ASSERT_NE(download, nullptr);
-    if (!c.automatic)
+    if (!c.automatic) {
         ASSERT_TRUE(download->Start(false));
+    }
     // The run's end is posted to the window before the run counts as ended.
     ASSERT_TRUE(processUntil([&] { return !download->IsRunning() && server_->MailCount() == 0; }));
     ProcessPendingEvents();

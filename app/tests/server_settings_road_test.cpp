@@ -71,6 +71,7 @@ TEST_F(ServerSettingsRoadTest, RightsOfANewServerDatabaseAreJudgedOnItsFolderAnd
         formstest::ShownBox answer;
         std::string rightsOf;
         int rows = 0;
+        bool missingShown = true;
         openSettings([&](SyncState& settings) {
             TestDriver::QueueMessageBoxAnswer(IDOK);  // the local copy becomes the server database at the end
             TestDriver::QueueFileDialogAnswer({{server}});
@@ -81,6 +82,7 @@ TEST_F(ServerSettingsRoadTest, RightsOfANewServerDatabaseAreJudgedOnItsFolderAnd
                 ASSERT_NE(window, nullptr);
                 rightsOf = window->lbl_filename->GetText();
                 rows = window->grid_rights->GetRowCount();
+                missingShown = window->lbl_missing->IsVisible();
                 formstest::saveScreenshot(window, "server_rights_of_folder_" + suffix);
                 window->EndDialog(0);
             });
@@ -97,6 +99,7 @@ TEST_F(ServerSettingsRoadTest, RightsOfANewServerDatabaseAreJudgedOnItsFolderAnd
         EXPECT_EQ(std::find(boxes.begin(), boxes.end(), GetUiText("syncstate_nofile")), boxes.end());
         EXPECT_EQ(rightsOf, folder.substr(0, folder.size() - 1));
         EXPECT_EQ(rows, 20) << "the rights table of a folder";
+        EXPECT_FALSE(missingShown) << "the test's own folder lacks nothing the server database needs";
         ASSERT_FALSE(boxes.empty());
         EXPECT_EQ(boxes.back(), GetUiText("syncstate_restart")) << "the change takes effect at the next start";
     }

@@ -95,7 +95,8 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
 void EmailDownload::beginArchiveReport(ArchiveSource source)
 {
     std::lock_guard lock(lock_);
-    report_ = {source, {}};
+    if (source != ArchiveSource::Files || report_.source != ArchiveSource::Files)
+        report_ = {source, {}};
 }
 
 void EmailDownload::recordArchived(const emailstore::Email& email)

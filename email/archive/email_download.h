@@ -130,8 +130,8 @@ public:
     bool LoadFromFile(const std::vector<std::string>& paths);
     // The folder the decoders make their private folders in.
     std::string DownloadFolder() const;
-    // The mails stored by the last import of files or the last download, and how they came;
-    // the record is handed over once (a second call finds it empty).
+    // The mails stored by the imports of files since the last call, or by the last download, and
+    // how they came; the record is handed over once (a second call finds it empty).
     ArchiveReport TakeArchiveReport();
 
 private:
@@ -165,7 +165,8 @@ private:
     void reportUnreadableFile(const std::string& path, const win::FileRead& problem);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
-    // Starts the record of stored mails for an import or a run, and adds a stored mail to it.
+    // Starts the record of stored mails for a run, and adds a stored mail to it. Imports of files
+    // add to a record of files not yet taken: the files of one drop arrive one by one.
     void beginArchiveReport(ArchiveSource source);
     void recordArchived(const emailstore::Email& email);
 
