@@ -400,6 +400,7 @@ void WGrid::fitColumns() {
     std::vector<int> needed;
     int fixed = 0;
     QHeaderView* header = t->horizontalHeader();
+    header->setResizeContentsPrecision(kMeasuredRows);  // a double click on a divider measures as many
     const auto* view = static_cast<const GridView*>(t);
     for (int c = 0; c < columns; ++c) {
         if (chosenWidths_[static_cast<std::size_t>(c)] > 0) {

@@ -42,11 +42,12 @@ TEST_F(BackgroundReaderTest, TheReadingConnectionIsKeptAndSeesEveryWriteCommitte
     WQuery write(&connection_);
     ASSERT_TRUE(write.Execute("insert into t values (2, 'two')"));
     EXPECT_EQ(readInBackground(), (std::vector<std::string>{"one", "two"}));
-    ASSERT_TRUE(write.Execute("update t set b = 'uno' where a = 1"));
-    // A read stopped halfway leaves the connection ready for the next one.
-    query_.SetSQL("with recursive n(i) as (select 1 union all select i + 1 from n) select i from n");
+    // A read stopped halfway holds no lock afterwards and leaves the connection ready for the
+    // next read.
+    query_.SetSQL("with recursive n(i) as (select 1 union all select i + 1 from t, n) select i from n");
     ASSERT_TRUE(query_.OpenInBackground(1, 1, {}));
     query_.Close();
+    ASSERT_TRUE(write.Execute("update t set b = 'uno' where a = 1"));
     EXPECT_EQ(readInBackground(), (std::vector<std::string>{"uno", "two"}));
     EXPECT_TRUE(finished_);
     EXPECT_EQ(opened_, 1);
