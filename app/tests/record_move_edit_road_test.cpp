@@ -17,6 +17,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/date_display.h"
 #include "search/search_form.h"
 
 #include <gtest/gtest.h>
@@ -366,11 +367,13 @@ TEST_F(RecordMoveEditRoadTest, ToAddressBringsTheShownAddressPageUpToDate)
         EXPECT_EQ(company->GetText(), "Beta");
         // The picture once the follow-up button tells of the chosen address's follow-up.
         WControl* followUp = page->FindControl("btn_address_nextaction");
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (followUp->GetText().find("2024-01-11") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        const std::string due = win::displayDate("2024-01-11", language == MenuCommand::German ? 7 : 9);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (followUp->GetText().find(due) == std::string::npos && std::chrono::steady_clock::now() < end) {
             ProcessPendingEvents();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
+        EXPECT_NE(followUp->GetText().find(due), std::string::npos) << followUp->GetText();
         formstest::saveScreenshot(contact_.get(), "address_after_to_address_" + name);
         TestDriver::FocusIn(company);
         TestDriver::SetText(company, "Beta Holzbau");
