@@ -95,16 +95,18 @@ void SyncFrame::PublishEngineState()
         if (engine_.GetSyncStatus() == image_.status())
             publish();
     }
-    SetSyncStatus(engine_.GetSyncStatus());
+    // The step's counts go out before the status, so a reader that sees the end of a run (or
+    // of a step) sees the counts it ended with.
     if (const std::int32_t total = engine_.GetSyncTotal(); total != image_.stepTotal()) {
         image_.setStepTotal(total);
         publish();
     }
-    SetSyncMessage(engine_.GetSyncMessageKey());
     if (const std::int32_t done = engine_.GetSyncCurrent(); done != image_.stepDone()) {
         image_.setStepDone(done);
         publish();
     }
+    SetSyncStatus(engine_.GetSyncStatus());
+    SetSyncMessage(engine_.GetSyncMessageKey());
 }
 
 std::int32_t SyncFrame::WaitForCommand()
