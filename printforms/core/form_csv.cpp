@@ -2,10 +2,13 @@
 #include "printforms/core/form_csv.h"
 
 #include "base/text/list_separator.h"
+#include "platform/win/file_read.h"
 #include "printforms/core/form_text.h"
 
 #include <cerrno>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace formcore {
 
@@ -59,9 +62,19 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
         separator = LocaleSeparator();
     log_.Log(kLogTrace, "TCsv.Create", path + ", " + std::string(1, separator));
     int error = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    // Only a regular file is read, and the open never waits (a named pipe would hold it).
+    win::ReadProblem problem = win::ReadProblem::None;
+    const int descriptor = win::openRegularFile(path, &problem, &error);
+    std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
+    if (descriptor >= 0 && !file) {
         error = errno;
+        ::close(descriptor);
+    }
+    if (!file) {
+        if (problem == win::ReadProblem::Folder || problem == win::ReadProblem::NotAFile) {
+            log_.Log(kLogError, "TCsv.Create", path + " " + win::readProblemText(problem));
+            error = problem == win::ReadProblem::Folder ? EISDIR : EINVAL;
+        }
     } else {
         std::string line;
         if (readLine(file, line)) {

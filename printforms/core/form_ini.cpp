@@ -1,10 +1,9 @@
 // The INI reading of form templates.
 #include "printforms/core/form_ini.h"
 
+#include "platform/win/file_read.h"
 #include "printforms/core/form_text.h"
 
-#include <fstream>
-#include <sstream>
 
 namespace formcore {
 
@@ -27,10 +26,10 @@ std::string_view TrimProfileText(std::string_view text)
 
 FormIni FormIni::Load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return Parse(content.str());
+    // Only a regular file is read: a missing file, a folder or a named pipe under the name gives
+    // the empty template (a pipe would otherwise hold the program in its open for good).
+    const win::FileRead read = win::readRegularFile(path);
+    return Parse(read.ok() ? read.content : std::string());
 }
 
 FormIni FormIni::Parse(std::string_view text)

@@ -1,13 +1,13 @@
 // Writing a value into a template file.
 #include "printforms/core/form_ini_write.h"
 
+#include "platform/win/file_read.h"
 #include "printforms/core/form_ini.h"
 #include "printforms/core/form_text.h"
 
 #include <cstdio>
 #include <optional>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace formcore {
@@ -82,16 +82,14 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
 
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    // Only a regular file is changed; a folder or a named pipe under the name is refused.
+    const win::FileRead content = win::readRegularFile(path);
+    if (!content.ok())
         return false;
-    std::ostringstream content;
-    content << in.rdbuf();
-    in.close();
     const std::string temporary = path + ".tmp";
     {
         std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = WithIniValue(content.str(), section, key, value);
+        const std::string text = WithIniValue(content.content, section, key, value);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));
         if (!out.flush()) {
             std::remove(temporary.c_str());

@@ -1,9 +1,12 @@
 // The form printer's data reader over small files and its log file, byte for byte.
 #include "printforms/core/form_csv.h"
+#include "printforms/core/form_ini.h"
+#include "printforms/core/form_ini_write.h"
 #include "printforms/core/form_log.h"
 
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/tests/manual_clock.h"
+#include "tests/support/named_pipe.h"
 
 #include <gtest/gtest.h>
 
@@ -180,3 +183,27 @@ TEST_F(FormCsvLog, AFolderThatCannotBeMadeRaisesTheGermanText)
 }
 
 }  // namespace
+
+// Data, form template and the template's value writer read only a regular file: a folder or a
+// named pipe under the name is refused at once (a pipe held the program in its open before),
+// the data reader naming the cause in its log.
+TEST_F(FormCsvLog, AFolderOrANamedPipeIsRefusedAtOnce)
+{
+    std::filesystem::create_directory(dir_.file("folder.csv"));
+    const testsupport::NamedPipe pipe(dir_.file("pipe.csv"));
+    for (const std::string& path : {dir_.file("folder.csv"), pipe.path()}) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(pipe.endsUnaided([&] {
+            FormCsv csv(log_, path, ';');
+            EXPECT_EQ(csv.ColumnCount(), 0);
+            EXPECT_TRUE(csv.Items().empty());
+        }));
+        EXPECT_TRUE(pipe.endsUnaided([&] { EXPECT_FALSE(formcore::FormIni::Load(path).HasSection("form")); }));
+        EXPECT_TRUE(pipe.endsUnaided([&] { EXPECT_FALSE(formcore::WriteIniValue(path, "form", "key", "value")); }));
+    }
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe.path()));
+    const std::string log = logText();
+    EXPECT_NE(log.find("TCsv.Create - " + dir_.file("folder.csv") + " is a folder, not a file\r\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("TCsv.Create - " + pipe.path() + " is "), std::string::npos) << log;
+}
