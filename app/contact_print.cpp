@@ -43,17 +43,19 @@ printcore::PrintServices Contact::printServices()
     services.ui.message = [this](const std::string& text) { HMessageBox::Message(this, GetText(), text); };
     services.ui.log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
     services.connection = [this]() -> WTransaction* {
+        // Abroad is judged against the country of new addresses as it stands when a print
+        // starts: read once here, not for every row the print reads.
+        printing_->homeCountry = addresscore::ReadDefaultCountryCode(win::RegistryKey(registryRoot_, settingsKey_));
         // The export reads through a connection of its own that can only read.
         if (!printing_->connection || !printing_->connection->IsConnected()) {
             std::string error;
             printing_->connection = printcore::OpenReadOnlyConnection(transaction_1, &error);
             if (!printing_->connection)
                 WriteDebugLog("Contact::ExportPrintData - no read-only connection: " + error, debuglog::kError);
-            // The templates name the recipient as the clipboard copy does; abroad is judged
-            // against the country of new addresses as it stands at each print.
-            else if (!addressadmin::AddAddressBlockFunctions(*printing_->connection, [this]() {
-                         return addresscore::ReadDefaultCountryCode(win::RegistryKey(registryRoot_, settingsKey_));
-                     }))
+            // The templates name the recipient as the clipboard copy does. The connection lives
+            // in the printing state, so the function may hold that state.
+            else if (!addressadmin::AddAddressBlockFunctions(
+                         *printing_->connection, [printing = printing_.get()]() { return printing->homeCountry; }))
                 WriteDebugLog("Contact::ExportPrintData - the address block functions could not be added",
                               debuglog::kError);
         }
