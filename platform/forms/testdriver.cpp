@@ -19,7 +19,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTableView>
+#include <QAbstractItemView>
 #include <QWidget>
 
 #include <deque>
@@ -53,9 +53,13 @@ Qt::Key qtKeyOf(int virtualKey) {
     case 13: return Qt::Key_Return;
     case 27: return Qt::Key_Escape;
     case 32: return Qt::Key_Space;
+    case 33: return Qt::Key_PageUp;
+    case 34: return Qt::Key_PageDown;
     case 35: return Qt::Key_End;
     case 36: return Qt::Key_Home;
+    case 37: return Qt::Key_Left;
     case 38: return Qt::Key_Up;
+    case 39: return Qt::Key_Right;
     case 40: return Qt::Key_Down;
     case 46: return Qt::Key_Delete;
     default: return Qt::Key_unknown;
@@ -146,18 +150,27 @@ bool Click(WControl* control) {
     return true;
 }
 
-bool ClickGridRow(WGrid* grid, int row) {
-    auto* table = grid ? qobject_cast<QTableView*>(grid->GetWidget()) : nullptr;
-    if (!table || !table->model() || row < 0 || row >= table->model()->rowCount()) return false;
-    const QPointF at = QRectF(table->visualRect(table->model()->index(row, 0))).center();
-    FocusIn(grid);
+namespace {
+
+bool clickRow(WControl* control, int row, bool scrollFirst) {
+    auto* view = control ? qobject_cast<QAbstractItemView*>(control->GetWidget()) : nullptr;
+    if (!view || !view->model() || row < 0 || row >= view->model()->rowCount()) return false;
+    if (scrollFirst) view->scrollTo(view->model()->index(row, 0));
+    const QPointF at = QRectF(view->visualRect(view->model()->index(row, 0))).center();
+    FocusIn(control);
     for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-        QMouseEvent event(type, at, table->viewport()->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent event(type, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
                           type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-        send(table->viewport(), &event);
+        send(view->viewport(), &event);
     }
     return true;
 }
+
+}  // namespace
+
+bool ClickGridRow(WGrid* grid, int row) { return clickRow(grid, row, false); }
+
+bool ClickListRow(WListBox* list, int row) { return clickRow(list, row, true); }
 
 bool DoubleClick(WControl* control) {
     if (!control || !control->GetWidget()) return false;

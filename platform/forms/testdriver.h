@@ -15,6 +15,7 @@ class WControl;
 class WDialog;
 class WForm;
 class WGrid;
+class WListBox;
 class WWizard;
 enum class WWizardButton;
 class WMenuItem;
@@ -74,6 +75,8 @@ bool DoubleClick(WControl* control);
 // the focus (the control that had the driver's focus loses it first), then the mouse presses
 // and releases at that place, on whatever row is shown there by then.
 bool ClickGridRow(WGrid* grid, int row);
+// The same for a list box's row (scrolled into view first).
+bool ClickListRow(WListBox* list, int row);
 bool RightClick(WControl* control);  // raises ContextMenu; opens no menu
 bool PressKey(WControl* control, int virtualKey);
 // Types the text (UTF-8) as a user does, one key press and release for each character, each

@@ -6,11 +6,14 @@
 #include "platform/data/text_collation.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QListWidget>
 #include <QTreeWidget>
 
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -26,6 +29,69 @@ class CollatedListItem : public QListWidgetItem {
 public:
     using QListWidgetItem::QListWidgetItem;
     bool operator<(const QListWidgetItem& other) const override { return compareEntries(text(), other.text()) < 0; }
+};
+
+// The list of a list box. Its current row is the highlighted one: a click beside the entries,
+// or Ctrl with a click or Space, leaves the highlight where it is, and taking the focus by the
+// Tab key makes no row current (the first arrow key does). Every change of the current row the
+// user makes, by mouse or keys (arrows, Home, End, page keys, a typed letter), is reported once
+// the mouse or key event is handled, so the report sees the new row highlighted and may put
+// the highlight back; a click on the current row is reported too. Rows the program selects
+// (with the list's signals blocked) are never reported.
+class PickList : public QListWidget {
+public:
+    PickList(QWidget* parent, std::function<void()> picked) : QListWidget(parent), picked_(std::move(picked)) {
+        connect(this, &QListWidget::currentRowChanged, this, [this] {
+            if (depth_ > 0) moved_ = true;
+            else picked_();
+        });
+        // A click that made its row current was reported with its press.
+        connect(this, &QListWidget::itemClicked, this, [this] {
+            if (!pressMoved_) moved_ = true;
+        });
+    }
+
+protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index, const QEvent* event) const override {
+        const QItemSelectionModel::SelectionFlags command = QListWidget::selectionCommand(index, event);
+        if (selectionMode() == SingleSelection &&
+            (!index.isValid() || (command & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))))
+            return QItemSelectionModel::NoUpdate;
+        return command;
+    }
+    void focusInEvent(QFocusEvent* event) override {
+        const bool hadCurrent = currentIndex().isValid();
+        QSignalBlocker block(this);
+        QListWidget::focusInEvent(event);
+        if (!hadCurrent && currentIndex().isValid())
+            selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    }
+    void keyPressEvent(QKeyEvent* event) override { handle([&] { QListWidget::keyPressEvent(event); }); }
+    void mousePressEvent(QMouseEvent* event) override {
+        handle([&] {
+            moved_ = false;
+            QListWidget::mousePressEvent(event);
+            pressMoved_ = moved_;
+        });
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { handle([&] { QListWidget::mouseMoveEvent(event); }); }
+    void mouseReleaseEvent(QMouseEvent* event) override { handle([&] { QListWidget::mouseReleaseEvent(event); }); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        handle([&] { QListWidget::mouseDoubleClickEvent(event); });
+    }
+
+private:
+    template <class Base>
+    void handle(Base base) {
+        ++depth_;
+        base();
+        if (--depth_ == 0 && std::exchange(moved_, false)) picked_();
+    }
+
+    std::function<void()> picked_;
+    int depth_ = 0;           // within the handling of a mouse or key event
+    bool moved_ = false;      // the current row changed (or was clicked) during it
+    bool pressMoved_ = false; // the last press made its row current
 };
 
 }  // namespace
@@ -155,10 +221,8 @@ bool WComboBox::PickEntry(int index) {
 QListWidget* WListBox::list() const { return qobject_cast<QListWidget*>(GetWidget()); }
 
 QWidget* WListBox::createWidget(QWidget* parent, unsigned style) {
-    auto* list = new QListWidget(parent);
+    auto* list = new PickList(parent, [this] { FireEvent(WEvent::SelectionChanged); });
     list->setSortingEnabled(style & WStyle::Sorted);
-    // itemClicked and itemActivated come from the user; programmatic selection raises nothing.
-    QObject::connect(list, &QListWidget::itemClicked, list, [this] { FireEvent(WEvent::SelectionChanged); });
     return list;
 }
 

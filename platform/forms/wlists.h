@@ -58,6 +58,8 @@ private:
     std::string listQuery_, listColumns_;
 };
 
+// A list box raises SelectionChanged when the user makes another row current, by a click or
+// by keys (arrows, Home, End, page keys, a typed letter), and for a click on the current row.
 class WListBox : public WControl {
 public:
     int AddItem(const std::string& text, std::int64_t data = 0);

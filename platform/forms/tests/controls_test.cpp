@@ -18,6 +18,8 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -26,6 +28,7 @@
 #include <QAction>
 #include <QMenu>
 
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -395,3 +398,112 @@ TEST(FormsMessageBoxStyle, ButtonsAndDefaultsFollowTheWindowsFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list box of five names with "Bert" (row 1) selected by the program, on a shown form; each
+// SelectionChanged is logged with the row current then and whether that row is highlighted.
+struct PickedList {
+    DemoForm form;
+    WListBox list;
+    std::vector<std::pair<int, bool>> picks;
+
+    PickedList() {
+        form.Create();
+        list.Create(&form, 140, {0, 0, 120, 400});
+        for (const char* name : {"Anna", "Bert", "Carl", "Dora", "Emil"})
+            list.AddItem(name);
+        list.SetSelected(1);
+        list.AddEventHandler(WEvent::SelectionChanged, &form, [this](WObject*, WObject*, WEventData*) {
+            picks.emplace_back(list.GetSelected(), highlighted() == list.GetSelected());
+            return false;
+        });
+        form.Show();
+    }
+    QListWidget* widget() const { return qobject_cast<QListWidget*>(list.GetWidget()); }
+    int highlighted() const {
+        const auto rows = widget()->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    }
+    void mouse(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, widget()->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, modifiers);
+            QCoreApplication::sendEvent(widget()->viewport(), &event);
+        }
+    }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, key == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        QCoreApplication::sendEvent(widget(), &press);
+    }
+};
+
+}  // namespace
+
+// Every move of the current row the user makes, by mouse or keys, is reported once, with the
+// new row highlighted; what the program selects is not reported, and no click or key leaves a
+// current row that is not highlighted.
+TEST_F(FormsControls, ListBoxReportsEveryMoveTheUserMakesOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(PickedList&)> act;
+        std::vector<std::pair<int, bool>> picks;
+        int current;
+    };
+    const std::vector<Case> cases = {
+        {"click on another row", [](PickedList& l) { TestDriver::ClickListRow(&l.list, 3); }, {{3, true}}, 3},
+        {"click on the current row", [](PickedList& l) { TestDriver::ClickListRow(&l.list, 1); }, {{1, true}}, 1},
+        {"Down", [](PickedList& l) { TestDriver::PressKey(&l.list, 40); }, {{2, true}}, 2},
+        {"Up", [](PickedList& l) { TestDriver::PressKey(&l.list, 38); }, {{0, true}}, 0},
+        {"End", [](PickedList& l) { TestDriver::PressKey(&l.list, 35); }, {{4, true}}, 4},
+        {"Home", [](PickedList& l) { TestDriver::PressKey(&l.list, 36); }, {{0, true}}, 0},
+        {"Page Down", [](PickedList& l) { TestDriver::PressKey(&l.list, 34); }, {{4, true}}, 4},
+        {"a typed letter", [](PickedList& l) { TestDriver::TypeText(&l.list, "d"); }, {{3, true}}, 3},
+        {"Up at the top", [](PickedList& l) { l.list.SetSelected(0); TestDriver::PressKey(&l.list, 38); }, {}, 0},
+        {"selected by the program", [](PickedList& l) { l.list.SetSelected(4); }, {}, 4},
+        {"a click beside the entries", [](PickedList& l) { l.mouse({10, 390}); }, {}, 1},
+        {"Ctrl and a click on the current row",
+         [](PickedList& l) {
+             l.mouse(QRectF(l.widget()->visualItemRect(l.widget()->item(1))).center(), Qt::ControlModifier);
+         },
+         {{1, true}}, 1},
+        {"Ctrl+Space", [](PickedList& l) { l.key(Qt::Key_Space, Qt::ControlModifier); }, {}, 1},
+        {"the Tab key into a list without a current row, then Down",
+         [](PickedList& l) {
+             l.list.SetSelected(-1);
+             l.widget()->setFocus(Qt::TabFocusReason);
+             EXPECT_EQ(l.list.GetSelected(), -1);
+             TestDriver::PressKey(&l.list, 40);
+         },
+         {{0, true}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PickedList l;
+        c.act(l);
+        EXPECT_EQ(l.picks, c.picks);
+        EXPECT_EQ(l.list.GetSelected(), c.current);
+        EXPECT_EQ(l.highlighted(), c.current);
+    }
+}
+
+// A handler that puts the highlight back (a question answered No) leaves it there, whether the
+// move came from a click or a key.
+TEST_F(FormsControls, ListBoxHandlerCanPutTheHighlightBack) {
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "key" : "click");
+        PickedList l;
+        l.list.AddEventHandler(WEvent::SelectionChanged, &l.form, [&l](WObject*, WObject*, WEventData*) {
+            l.list.SetSelected(1);
+            return false;
+        });
+        if (byKey)
+            TestDriver::PressKey(&l.list, 35);
+        else
+            TestDriver::ClickListRow(&l.list, 4);
+        ProcessPendingEvents();
+        EXPECT_EQ(l.picks.size(), 1u);
+        EXPECT_EQ(l.list.GetSelected(), 1);
+        EXPECT_EQ(l.highlighted(), 1);
+    }
+}
