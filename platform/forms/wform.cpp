@@ -725,6 +725,10 @@ bool WForm::ExecuteCommand(int id, int notifyCode) {
 QWidget* WDialog::createWindow(QWidget* parent) { return new DialogWindow(parent, Qt::Dialog); }
 
 int WDialog::Create(WForm* owner) {
+    // The control that had the focus has it again once the dialog is gone, so keys go on
+    // where they went before it opened.
+    const QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> focus = QApplication::focusWidget();
     endValue_ = 0;
     endRequested_ = false;
     if (!createCommon(nullptr, owner ? owner->GetWidget() : nullptr, false)) return -1;
@@ -767,6 +771,8 @@ int WDialog::Create(WForm* owner) {
         ownerWindow->setAttribute(Qt::WA_Mapped, false);
     int value = endValue_;
     if (IsCreated()) releaseWindow(true);
+    if (active && active->isVisible()) active->activateWindow();
+    if (focus && focus->isVisible() && focus->isEnabled()) focus->setFocus(Qt::OtherFocusReason);
     return value;
 }
 

@@ -233,6 +233,9 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     t->setSelectionMode(QAbstractItemView::SingleSelection);
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The grid's rows are read, not edited: Tab and Shift+Tab go to the next and previous
+    // control of the window instead of walking the cells.
+    t->setTabKeyNavigation(false);
     t->verticalHeader()->hide();
     // One line per record: a value wider than its column ends in an ellipsis, as in a list.
     t->setWordWrap(false);

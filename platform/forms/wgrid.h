@@ -4,6 +4,7 @@
 // becoming current, by the user or by code, raises Select; clicks carry the cell (row -1 is the
 // title row). Columns without a width of their own share the grid's width (see SetColumnWidth);
 // rows are as high as the grid's font needs, and a value its column cuts shows whole as a tip.
+// Tab and Shift+Tab leave the grid for the next or previous control, as from any other control.
 #pragma once
 
 #include "platform/forms/wcontrol.h"
