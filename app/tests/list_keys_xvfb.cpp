@@ -1,0 +1,250 @@
+// List boxes and grids with keys pressed as the window system delivers them, on an X server:
+// the country editor, the user administration and the hand-over dialog act on the row the keys
+// highlighted (the database read back shows it), and Tab leaves the grids of the follow-up
+// window and the person page for the other controls. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/admin/kontakt_user_form.h"
+#include "app/contact.h"
+#include "app/menu_command.h"
+#include "app/tests/contact_fixture.h"
+#include "app/tests/stored_address.h"
+#include "base/core/contact_page.h"
+#include "history/followup/next_action.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "records/address/admin/grant_address_dialog.h"
+#include "records/address/admin/grant_all_single_address_dialog.h"
+#include "records/person/lists/address_country_code.h"
+#include "search/search_form.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+using testsupport::ContactTest;
+
+namespace {
+
+constexpr const char* kUsers =
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
+
+class ListKeysXvfbTest : public ContactTest {
+protected:
+    void SetUp() override
+    {
+        // The application is made for the X server the test runs under, before the fixture
+        // would choose the offscreen one.
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        EnsureGuiApplication();
+        ContactTest::SetUp();
+    }
+
+    // Logs in and shows the main window, active.
+    void start()
+    {
+        createLoggedIn();
+        contact_->Show();
+        QWidget* main = contact_->GetWidget();
+        ASSERT_NE(main, nullptr);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    }
+
+    // Runs `script` in the next modal dialog once it is the active window.
+    template <class Dialog>
+    static void onDialog(std::function<void(Dialog&)> script)
+    {
+        TestDriver::QueueDialogScript([script](WDialog* dialog) {
+            auto* typed = dynamic_cast<Dialog*>(dialog);
+            ASSERT_NE(typed, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget()));
+            script(*typed);
+            // A dialog the keys ended keeps the value they ended it with.
+            if (dialog->GetWidget() && dialog->GetWidget()->isVisible())
+                dialog->EndDialog(0);
+        });
+    }
+
+    // A key pressed as the window system hands it to the active window.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::activeWindow()->windowHandle(), key, modifiers);
+        ProcessPendingEvents();
+    }
+    static void click(QWidget* widget, QPoint at)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        ProcessPendingEvents();
+    }
+    static void click(WControl* control) { click(control->GetWidget(), control->GetWidget()->rect().center()); }
+    static void clickRow(WListBox* list, const std::string& text)
+    {
+        auto* widget = qobject_cast<QListWidget*>(list->GetWidget());
+        QListWidgetItem* item = widget->item(list->FindText(text));
+        ASSERT_NE(item, nullptr) << text;
+        widget->scrollToItem(item);
+        click(widget->viewport(), widget->visualItemRect(item).center());
+    }
+    // Presses Tab until the control has the focus; false when it is not reached.
+    static bool tabTo(WControl* control)
+    {
+        for (int i = 0; i < 40 && QApplication::focusWidget() != control->GetWidget(); ++i)
+            press(Qt::Key_Tab);
+        return QApplication::focusWidget() == control->GetWidget();
+    }
+    bool choose(MenuCommand command) { return TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); }
+};
+
+// A click on Austria, End to the last country, Delete, Yes: the last country goes, Austria and
+// its addresses stay.
+TEST_F(ListKeysXvfbTest, TheCountryEditorDeletesTheCountryEndHighlighted)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    execute("insert into countrycode (ccodeid, code, country) values (2000, 'XK', 'Kosovo'); update address set ccodeid = 2");
+    start();
+    std::string last;
+    onDialog<AddressCountryCode>([&last](AddressCountryCode& editor) {
+        clickRow(editor.lb_lbset, "A    Österreich");
+        ASSERT_EQ(QApplication::focusWidget(), editor.lb_lbset->GetWidget());
+        press(Qt::Key_End);
+        last = editor.lb_lbset->GetItemText(editor.lb_lbset->GetCount() - 1);
+        EXPECT_EQ(editor.tb_lbset_country_code->GetText() + " " + editor.tb_lbset_country_name->GetText(), "XK Kosovo");
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        click(editor.btn_lbset_delete);
+    });
+    ASSERT_TRUE(choose(MenuCommand::CountryCodes));
+    EXPECT_EQ(last, "XK   Kosovo");
+    EXPECT_EQ(value("select count(*) from countrycode where ccodeid = 2000"), "0");
+    EXPECT_EQ(value("select country from countrycode where ccodeid = 2"), "Österreich");
+    EXPECT_EQ(value("select count(*) from address where ccodeid = 2"), "2");
+}
+
+// A click on a user, Up to the user above, Space on a right, Change: the right is the
+// highlighted user's. Then a click, Up, Delete and Enter on the question: the highlighted user
+// goes, the one clicked stays with his addresses.
+TEST_F(ListKeysXvfbTest, TheUserAdministrationChangesAndDeletesTheUserUpHighlighted)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    execute(kUsers);
+    execute("update address set userid = 9");
+    start();
+    onDialog<KontaktUser>([this](KontaktUser& users) {
+        clickRow(users.lb_username, "Carl");
+        press(Qt::Key_Up);
+        EXPECT_EQ(users.tb_user_username->GetText(), "Bert");
+        ASSERT_TRUE(tabTo(users.cb_user_rightsalledit));
+        press(Qt::Key_Space);
+        click(users.btn_user_modify);
+        EXPECT_EQ(value("select rightalledit from kontaktuser where userid = 7"), "1");
+        EXPECT_EQ(value("select rightalledit from kontaktuser where userid = 8"), "0");
+
+        clickRow(users.lb_username, "Dora");
+        press(Qt::Key_Up);
+        EXPECT_EQ(users.tb_user_username->GetText(), "Carl");
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        click(users.btn_user_delete);
+        // The focus is back where it was before the question.
+        EXPECT_EQ(QApplication::focusWidget(), users.btn_user_delete->GetWidget());
+    });
+    ASSERT_TRUE(choose(MenuCommand::Users));
+    EXPECT_EQ(value("select group_concat(username) from kontaktuser where userid > 1"), "Bert,Dora");
+    EXPECT_EQ(value("select count(*) from address where userid = 9"), "2");
+}
+
+// The hand-over dialog by keys alone: Tab into the user list, Down to a user, Tab to Grant and
+// Space; the address goes to the user highlighted.
+TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    execute(kUsers);
+    start();
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_TRUE(search->MoveFirst());
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+
+    onDialog<GrantAllSingleAdressDialog>([](GrantAllSingleAdressDialog& scope) {
+        ASSERT_TRUE(tabTo(scope.btn_ok));
+        press(Qt::Key_Space);
+    });
+    std::string chosen;
+    onDialog<GrantAddressDialog>([&chosen](GrantAddressDialog& grant) {
+        ASSERT_TRUE(tabTo(grant.lb_users));
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Down);
+        chosen = grant.tb_user->GetText();
+        ASSERT_TRUE(tabTo(grant.btn_ok));
+        press(Qt::Key_Space);
+    });
+    ASSERT_TRUE(choose(MenuCommand::HandOverAddresses));
+    EXPECT_EQ(chosen, "Carl");
+    EXPECT_EQ(value("select userid from address where addressid = 1"), "8");
+}
+
+// Tab and Shift+Tab leave the follow-up window's grid for the window's other controls; on the
+// person page, whose grid takes the focus, Tab reaches the person's boxes, its buttons and the
+// page tabs.
+TEST_F(ListKeysXvfbTest, TabLeavesAGridForTheOtherControls)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    start();
+    std::set<QWidget*> afterGrid;
+    onDialog<NextAction>([&afterGrid](NextAction& window) {
+        ProcessPendingEvents();
+        QWidget* grid = window.grid_nextaction->GetWidget();
+        ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
+        TestDriver::ClickGridRow(window.grid_nextaction, 0);
+        grid->setFocus(Qt::MouseFocusReason);
+        for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+            grid->setFocus(Qt::MouseFocusReason);
+            press(Qt::Key_Tab, modifiers);
+            afterGrid.insert(QApplication::focusWidget());
+        }
+        for (int i = 0; i < 40 && QApplication::focusWidget() != window.tb_nextaction_actiontext->GetWidget(); ++i)
+            press(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window.tb_nextaction_actiontext->GetWidget());
+    });
+    ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+    EXPECT_EQ(afterGrid.size(), 2u);
+    EXPECT_EQ(afterGrid.count(nullptr), 0u);
+
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_TRUE(search->MoveFirst());
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ProcessPendingEvents();
+    auto* page = dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_PERSON));
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), page->FindControl("grid_person")->GetWidget());
+    std::set<QWidget*> reached;
+    for (int i = 0; i < 80; ++i) {
+        press(Qt::Key_Tab);
+        reached.insert(QApplication::focusWidget());
+    }
+    for (const char* name : {"tb_person_surname", "btn_person_new", "btn_person_delete", "btn_person_print"})
+        EXPECT_EQ(reached.count(page->FindControl(name)->GetWidget()), 1u) << name;
+    bool tabs = false;
+    for (QWidget* widget : reached)
+        tabs = tabs || qobject_cast<QTabBar*>(widget) != nullptr;
+    EXPECT_TRUE(tabs);
+}
+
+}  // namespace
