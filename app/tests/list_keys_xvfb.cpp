@@ -198,9 +198,9 @@ TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
     EXPECT_EQ(value("select userid from address where addressid = 1"), "8");
 }
 
-// Tab and Shift+Tab leave the follow-up window's grid for the window's other controls; on the
-// person page, whose grid takes the focus, Tab reaches the person's boxes, its buttons and the
-// page tabs.
+// Tab and Shift+Tab leave the follow-up window's grid for the window's other controls, and once
+// the window is closed the focus is back where it was; on the person page, whose grid takes the
+// focus, Tab reaches the person's boxes, its buttons and the page tabs.
 TEST_F(ListKeysXvfbTest, TabLeavesAGridForTheOtherControls)
 {
     execute(testsupport::kTwoBerlinAddresses);
@@ -221,11 +221,17 @@ TEST_F(ListKeysXvfbTest, TabLeavesAGridForTheOtherControls)
             press(Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget(), window.tb_nextaction_actiontext->GetWidget());
     });
+    // The window closed, the focus is back in the box that had it.
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    click(search->tb_search_city);
+    ASSERT_EQ(QApplication::focusWidget(), search->tb_search_city->GetWidget());
     ASSERT_TRUE(choose(MenuCommand::FollowUpList));
     EXPECT_EQ(afterGrid.size(), 2u);
     EXPECT_EQ(afterGrid.count(nullptr), 0u);
+    ProcessPendingEvents();
+    EXPECT_EQ(QApplication::focusWidget(), search->tb_search_city->GetWidget());
 
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
     TestDriver::SetText(search->tb_search_city, "Berlin");
     ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
     ASSERT_TRUE(search->MoveFirst());

@@ -4,6 +4,7 @@
 #include "forms_fixture.h"
 
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wfilepath.h"
 #include "platform/forms/wgrid.h"
@@ -506,4 +507,33 @@ TEST_F(FormsControls, ListBoxHandlerCanPutTheHighlightBack) {
         EXPECT_EQ(l.list.GetSelected(), 1);
         EXPECT_EQ(l.highlighted(), 1);
     }
+}
+
+// The other controls a user chooses in report the keys' choices as they report clicks: a combo
+// box's arrow keys, End and a typed letter, a check box's Space, a date box's arrow key.
+TEST_F(FormsControls, CombosCheckAndDateBoxesReportTheKeysChoices) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WDatePicker date;
+    ASSERT_TRUE(date.Create(&form, 141, {0, 0, 100, 20}));
+    date.SetDate({2024, 3, 1});
+    for (const char* text : {"A", "CH", "D"})
+        form.cb_country->AddItem(text, text);
+    form.cb_country->SetSelected(0);
+    form.Show();
+    std::vector<int> log;
+    form.cb_country->AddEventHandler(WEvent::SelectionChanged, &form, counter(log, 1));
+    form.ch_private->AddEventHandler(WEvent::Click, &form, counter(log, 2));
+    date.AddEventHandler(WEvent::SelectionChanged, &form, counter(log, 3));
+    TestDriver::PressKey(form.cb_country, 40);
+    EXPECT_EQ(form.cb_country->GetText(), "CH");
+    TestDriver::PressKey(form.cb_country, 35);
+    EXPECT_EQ(form.cb_country->GetText(), "D");
+    TestDriver::TypeText(form.cb_country, "a");
+    EXPECT_EQ(form.cb_country->GetText(), "A");
+    TestDriver::PressKey(form.ch_private, 32);
+    EXPECT_TRUE(form.ch_private->GetChecked());
+    TestDriver::PressKey(&date, 38);
+    EXPECT_NE(date.GetDate().day, 1);
+    EXPECT_EQ(log, (std::vector<int>{1, 1, 1, 2, 3}));
 }
