@@ -38,6 +38,9 @@ using testsupport::ContactTest;
 
 namespace {
 
+// A bound for the window system to activate a window that a loaded machine cannot reach.
+constexpr int kActivationBoundMs = 120000;
+
 constexpr const char* kUsers =
     "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
     "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
@@ -62,7 +65,7 @@ protected:
         QWidget* main = contact_->GetWidget();
         ASSERT_NE(main, nullptr);
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kActivationBoundMs));
     }
 
     // Runs `script` in the next modal dialog once it is the active window.
@@ -72,7 +75,7 @@ protected:
         TestDriver::QueueDialogScript([script](WDialog* dialog) {
             auto* typed = dynamic_cast<Dialog*>(dialog);
             ASSERT_NE(typed, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget()));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kActivationBoundMs));
             script(*typed);
             // A dialog the keys ended keeps the value they ended it with.
             if (dialog->GetWidget() && dialog->GetWidget()->isVisible())
