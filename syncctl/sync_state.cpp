@@ -255,7 +255,7 @@ bool SyncState::btn_syncstate_deleteall_Click(WObject*, WEventData*)
         return false;
     }
     if (ask(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-            win::formatMessage(GetUiText("syncstate_deleteall_ask"), {count})) != IDYES)
+            win::formatMessage(GetUiText(UiCountTag("syncstate_deleteall_ask", count)), {count})) != IDYES)
         return false;
     deleteJournalFiles();
     return false;
