@@ -152,7 +152,7 @@ bool SyncState::SyncState_Create(WObject*, WEventData*)
     const std::pair<const char*, WLabel*> times[] = {{syncctl::kLastDownloadValue, lbl_syncstate_lastdownload_data},
                                                      {syncctl::kLastUploadValue, lbl_syncstate_lastupload_data}};
     for (const auto& [value, label] : times) {
-        const std::string shown = syncctl::formatStoredTime(product.text(value).value_or(std::string()));
+        const std::string shown = syncctl::formatStoredTime(product.text(value).value_or(std::string()), services_.GetPrimaryLanguage());
         if (!shown.empty())
             label->SetText(shown);
     }
