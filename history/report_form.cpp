@@ -72,6 +72,11 @@ bool ReportForm::ReportForm_Create(WObject*, WEventData*)
         query->Open();
     }
     query_report_display.SetParameter(1, WDataValue());
+    // The entry's dates are shown as the language writes them; the picker starts from, and a
+    // save writes, the stored form.
+    for (WTextBox* date : {tb_report_created, tb_report_changed})
+        if (date)
+            date->SetShowsStoredDates(true);
     SetButtonPictures();
     EnableEntryControls(false);
     return false;
