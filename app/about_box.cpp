@@ -37,7 +37,7 @@ bool __AboutBox_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(lbl_about_productname), .id = 104, .rect = {75, 5, 176, 8}},
         {.slot = W_MEMBER(lbl_about_version), .id = 105, .rect = {75, 20, 40, 8}},
         {.slot = W_MEMBER(lbl_about_comments), .id = 106, .rect = {5, 84, 246, 26}},
-        {.slot = W_MEMBER(lbl_about_dbversion), .id = 107, .rect = {75, 30, 61, 8}},
+        {.slot = W_MEMBER(lbl_about_dbversion), .id = 107, .rect = {75, 30, 176, 8}},
     });
     query_about_dbversion.Open();
     return false;

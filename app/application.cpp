@@ -4,6 +4,8 @@
 #include "app/close_signals.h"
 #include "app/contact.h"
 #include "app/splash.h"
+#include "base/startup/splash_lines.h"
+#include "platform/forms/wtoolkitlanguage.h"
 
 #include <new>
 
@@ -80,7 +82,7 @@ void ApplicationClass::DeleteMainForm()
 
 bool ApplicationClass::AddSplashMessage(const std::string& text)
 {
-    return splash_ ? splash_->AddMessage(text) : true;
+    return splash_ ? splash_->AddMessage(startup::SplashLine(text, ToolkitLanguage())) : true;
 }
 
 void ApplicationClass::SetSplashCaption(const std::string& text)

@@ -1,10 +1,12 @@
 // The splash window and its message list.
 #include "app/splash.h"
 
+#include "base/startup/splash_lines.h"
 #include "base/ui/program_pictures.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
+#include "platform/forms/wtoolkitlanguage.h"
 
 namespace {
 
@@ -18,7 +20,7 @@ __Splash_Base::__Splash_Base()
 {
     SetName("Splash");
     WFormResource resource;
-    resource.caption = "rur.rorov - starting ...";
+    resource.caption = startup::SplashCaption(ToolkitLanguage());
     resource.dialogRect = {0, 0, 258, 206};
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;

@@ -14,6 +14,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wtimer.h"
 #include "platform/win/format_message.h"
+#include "search/column_heading.h"
 
 namespace {
 
@@ -71,6 +72,11 @@ bool ReportForm::ReportForm_Create(WObject*, WEventData*)
         query->Open();
     }
     query_report_display.SetParameter(1, WDataValue());
+    // The entry's dates are shown as the language writes them; the picker starts from, and a
+    // save writes, the stored form.
+    for (WTextBox* date : {tb_report_created, tb_report_changed})
+        if (date)
+            date->SetShowsStoredDates(true);
     SetButtonPictures();
     EnableEntryControls(false);
     return false;
@@ -135,7 +141,7 @@ void ReportForm::UpdateGrid()
     const bool wasInRefresh = bInRefresh;
     bInRefresh = true;
     if (query_report_grid.Open(probe + orderByClause_))
-        FillGridFromQuery(grid_report, query_report_grid);
+        FillReportGrid();
     else
         WriteLog("ReportForm::UpdateGrid - open query failed", kLevelError);
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_report->GetColumnCount(); ++c)
@@ -174,7 +180,7 @@ void ReportForm::Reload()
         }
         if (grid_report) {
             if (query_report_grid.IsOpen())
-                FillGridFromQuery(grid_report, query_report_grid);
+                FillReportGrid();
             else
                 grid_report->Clear();
         }
@@ -191,6 +197,12 @@ void ReportForm::Reload()
     grid_report->SetCurrentRow(row);
 }
 
+void ReportForm::FillReportGrid()
+{
+    FillGridFromQuery(grid_report, query_report_grid);
+    ShowColumnHeadings(*grid_report);
+}
+
 void ReportForm::Refresh()
 {
     WriteLog(win::formatMessage("ReportForm::Refresh - bInRefresh = %1!d!", {bInRefresh ? 1 : 0}), kLevelTrace);
@@ -201,7 +213,7 @@ void ReportForm::Refresh()
         ShowDisplayRow();
     if (query_report_grid.IsOpen() && query_report_grid.Requery() && grid_report) {
         const int row = grid_report->GetCurrentRow();
-        FillGridFromQuery(grid_report, query_report_grid);
+        FillReportGrid();
         if (row >= 0 && row < grid_report->GetRowCount())
             grid_report->SetCurrentRow(row);
     }

@@ -207,6 +207,8 @@ protected:
     bool ComboBoxSelect(WObject* source, WEventData* data);
 
 private:
+    // Fills the grid from its open query and heads the columns in the program's language.
+    void FillReportGrid();
     template <class Control, class Value>
     struct Registered {
         Control* control = nullptr;

@@ -9,6 +9,8 @@
 #include "history/pickers/date_time_picker_dialog.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
 #include "records/address/core/field_save.h"
 
 namespace {
@@ -200,10 +202,14 @@ bool ReportForm::btn_report_created_Click(WObject*, WEventData*)
     if (!tb_report_created)
         return false;
     DateTimePickerDialog picker(&services_);
-    picker.Value = pickers::ParseTimestampBox(tb_report_created->GetText());
+    picker.Value = pickers::ParseTimestampBox(query_report_display.IsOpen()
+                                                  ? query_report_display.GetString("DATECREATED")
+                                                  : tb_report_created->GetText());
     TextBoxGotFocus(tb_report_created, nullptr);
     if (picker.Create(this) == 1)
         tb_report_created->SetText(pickers::TimestampBoxText(picker.Value));
     TextBoxLostFocus(tb_report_created, nullptr);
+    // The box shows the date as the language writes it again, whether it was saved or not.
+    tb_report_created->SetText(win::displayDate(tb_report_created->GetText(), ToolkitLanguage()));
     return false;
 }

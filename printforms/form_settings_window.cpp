@@ -2,6 +2,8 @@
 #include "printforms/form_settings_window.h"
 
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QPushButton>
@@ -9,6 +11,15 @@
 #include <QVBoxLayout>
 
 namespace formprint {
+
+int TitleBarRoom(const QWidget& window)
+{
+    // Title bars draw their caption bold, mostly, beside the window's icon and its buttons.
+    QFont title = window.font();
+    title.setBold(true);
+    constexpr int kIconAndButtons = 120;
+    return QFontMetrics(title).horizontalAdvance(window.windowTitle()) + kIconAndButtons;
+}
 
 void ShowCentredOver(QWidget* window, QWidget* owner)
 {
@@ -51,6 +62,9 @@ FormSettingsWindow::FormSettingsWindow(const formcore::FormLog& log, QWidget* pa
     layout->addWidget(group);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
+    // The fixed size is the content's: wide enough for the whole title too.
+    const QMargins margins = layout->contentsMargins();
+    group->setMinimumWidth(TitleBarRoom(*this) - margins.left() - margins.right());
 
     if (registry_.ValueExists("DeltaX") && registry_.ValueExists("DeltaY")) {
         registry_.ReadInteger("DeltaX", deltaX_);

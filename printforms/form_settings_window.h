@@ -42,6 +42,9 @@ private:
     QSpinBox* vertical_ = nullptr;
 };
 
+// The width a window needs for its whole title in the title bar, beside the bar's icon and buttons.
+int TitleBarRoom(const QWidget& window);
+
 // Centres `window` over `owner` and shows it modeless.
 void ShowCentredOver(QWidget* window, QWidget* owner);
 

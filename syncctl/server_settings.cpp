@@ -4,6 +4,7 @@
 
 #include "base/startup/installation_settings.h"
 #include "base/startup/odbc_entries.h"
+#include "platform/win/date_display.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -73,7 +74,7 @@ int deleteJournalFiles(const std::string& journalDirectory)
     return countJournalFiles(journalDirectory);
 }
 
-std::string formatStoredTime(const std::string& text)
+std::string formatStoredTime(const std::string& text, int primaryLanguage)
 {
     if (text.empty())
         return {};
@@ -82,8 +83,9 @@ std::string formatStoredTime(const std::string& text)
     win::SystemTime time;
     if (error != std::errc() || end != text.data() + text.size() || win::VariantTimeToSystemTimeMs(date, time) < 0)
         return {};
-    return win::formatMessage(" %1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
-                              {time.year, time.month, time.day, time.hour, time.minute, time.second});
+    const std::string stored = win::formatMessage("%1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
+                                                  {time.year, time.month, time.day, time.hour, time.minute, time.second});
+    return " " + win::displayDate(stored, primaryLanguage);
 }
 
 int readClientId(win::Hive hive, const std::string& productKey)

@@ -45,9 +45,9 @@ bool sameFile(const std::string& a, const std::string& b);
 int countJournalFiles(const std::string& journalDirectory);
 int deleteJournalFiles(const std::string& journalDirectory);
 
-// A stored date number ("%f" text) shown as " YYYY-MM-DD HH:MM:SS", as stored; empty when the
-// text is empty or no date.
-std::string formatStoredTime(const std::string& text);
+// A stored date number ("%f" text) shown as the language writes a date and time, after a blank
+// (" 15.12.2026 22:45" in German); empty when the text is empty or no date.
+std::string formatStoredTime(const std::string& text, int primaryLanguage);
 
 // The client id of the product key: 1..120, 0 when absent or not a valid id.
 int readClientId(win::Hive hive, const std::string& productKey);

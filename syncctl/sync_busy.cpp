@@ -36,7 +36,7 @@ __SyncBusy_Base::__SyncBusy_Base()
     SetName("SyncBusy");
     WFormResource resource;
     resource.caption = "rur.rorov - Synchronization";
-    resource.dialogRect = {0, 0, 330, 170};
+    resource.dialogRect = {0, 0, 330, 200};
     resource.font = "8.MS Sans Serif";
     resource.sizable = false;
     SetFormResource(resource);
@@ -46,14 +46,14 @@ __SyncBusy_Base::__SyncBusy_Base()
 bool __SyncBusy_Base::CreateChildren(WObject*, WEventData*)
 {
     CreateControls(this, {
-        {.slot = W_MEMBER(frame_1), .id = 101, .rect = {164, 5, 1, 135}},
-        {.slot = W_MEMBER(frame_2), .id = 102, .rect = {5, 143, 320, 1}},
-        {.slot = W_MEMBER(tb_syncbusy_english), .id = 103, .rect = {5, 5, 155, 135},
+        {.slot = W_MEMBER(frame_1), .id = 101, .rect = {164, 5, 1, 165}},
+        {.slot = W_MEMBER(frame_2), .id = 102, .rect = {5, 173, 320, 1}},
+        {.slot = W_MEMBER(tb_syncbusy_english), .id = 103, .rect = {5, 5, 155, 165},
          .style = WStyle::ReadOnly | WStyle::MultiLine | WStyle::NoTabStop},
-        {.slot = W_MEMBER(tb_syncbusy_german), .id = 104, .rect = {169, 5, 155, 135},
+        {.slot = W_MEMBER(tb_syncbusy_german), .id = 104, .rect = {169, 5, 155, 165},
          .style = WStyle::ReadOnly | WStyle::MultiLine | WStyle::NoTabStop},
-        {.slot = W_MEMBER(btn_syncbusy_ignore), .id = 105, .rect = {100, 150, 60, 14}, .text = "&Ignore"},
-        {.slot = W_MEMBER(btn_syncbusy_retry), .id = 106, .rect = {170, 150, 60, 14},
+        {.slot = W_MEMBER(btn_syncbusy_ignore), .id = 105, .rect = {100, 180, 60, 14}, .text = "&Ignore"},
+        {.slot = W_MEMBER(btn_syncbusy_retry), .id = 106, .rect = {170, 180, 60, 14},
          .style = WStyle::DefaultButton, .text = "&Retry"},
     });
     return false;

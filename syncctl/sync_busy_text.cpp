@@ -20,7 +20,7 @@ constexpr const char* kGermanText =
     "Sie sind nicht mit dem Netzwerk verbunden\r\n- Die Server Datenbank ist besch\u00e4ftigt\r\n"
     "\r\nDie letzte Synchronisation war vor %1!s! \r\n\r\nW\u00e4hlen Sie \"Ignorieren\", wenn Sie "
     "offline mit Ihrer lokalen Datenbank arbeiten wollen. Alle \u00c4nderungen werden sp\u00e4ter "
-    "mit der Server Datenbank synchronsiert.\r\n\r\nW\u00e4hlen Sie \"Wiederholen\", wenn Sie die "
+    "mit der Server Datenbank synchronisiert.\r\n\r\nW\u00e4hlen Sie \"Wiederholen\", wenn Sie die "
     "Synchronisation nochmals versuchen wollen.";
 
 }  // namespace
@@ -36,7 +36,9 @@ std::string FormatElapsed(double days, int primaryLanguage)
         return win::formatMessage("%1!02d!:%2!02d!", {hours, minutes}) +
                (german ? " Stunden:Minuten" : " hours:minutes");
     }
-    return win::formatMessage("%1!d!", {static_cast<long long>(days)}) + (german ? " Tag(en)" : " day(s)");
+    const long long whole = static_cast<long long>(days);
+    const char* unit = german ? (whole == 1 ? " Tag" : " Tagen") : (whole == 1 ? " day" : " days");
+    return win::formatMessage("%1!d!", {whole}) + unit;
 }
 
 std::string BusyText(double days, int primaryLanguage)

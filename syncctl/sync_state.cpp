@@ -152,7 +152,7 @@ bool SyncState::SyncState_Create(WObject*, WEventData*)
     const std::pair<const char*, WLabel*> times[] = {{syncctl::kLastDownloadValue, lbl_syncstate_lastdownload_data},
                                                      {syncctl::kLastUploadValue, lbl_syncstate_lastupload_data}};
     for (const auto& [value, label] : times) {
-        const std::string shown = syncctl::formatStoredTime(product.text(value).value_or(std::string()));
+        const std::string shown = syncctl::formatStoredTime(product.text(value).value_or(std::string()), services_.GetPrimaryLanguage());
         if (!shown.empty())
             label->SetText(shown);
     }
@@ -255,7 +255,7 @@ bool SyncState::btn_syncstate_deleteall_Click(WObject*, WEventData*)
         return false;
     }
     if (ask(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-            win::formatMessage(GetUiText("syncstate_deleteall_ask"), {count})) != IDYES)
+            win::formatMessage(GetUiText(UiCountTag("syncstate_deleteall_ask", count)), {count})) != IDYES)
         return false;
     deleteJournalFiles();
     return false;

@@ -246,7 +246,7 @@ void JournalReplay::SynchronizeThread()
         const std::string folder = rejectedDirectory(settings_.journalDirectory);
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
         if (host_.messageBox && host_.text)
-            host_.messageBox(win::formatMessage(host_.text("sync_setaside"), {count, folder}));
+            host_.messageBox(win::formatMessage(host_.text(count == 1 ? "sync_setaside_one" : "sync_setaside"), {count, folder}));
     }
     log("Sync::SynchronizeThread - thread ended", 4);
 }

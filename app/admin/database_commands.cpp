@@ -53,7 +53,7 @@ void RunDatabaseCheck(WForm* owner, ContactServices& services)
         return apptext::GetSalutation(&transaction, titleId, salutation, surname);
     };
     check.inform = [owner](const std::string& tag, std::int64_t count) {
-        box(owner, win::formatMessage(GetUiText(tag), {count}));
+        box(owner, win::formatMessage(GetUiText(UiCountTag(tag, count)), {count}));
     };
     check.log = [&services](std::string_view text, int level) { services.WriteDebugLog(text, level); };
 

@@ -61,7 +61,7 @@ void RunDatabaseSelection(WForm* owner, ContactServices& services)
                                                          "not changed",
                                {static_cast<int>(waiting)}),
             2);
-        box(owner, win::formatMessage(GetUiText("contact_dbsel_journalwaiting"), {static_cast<int>(waiting)}));
+        box(owner, win::formatMessage(GetUiText(UiCountTag("contact_dbsel_journalwaiting", static_cast<long long>(waiting))), {static_cast<int>(waiting)}));
         return;
     }
 

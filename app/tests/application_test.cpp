@@ -6,6 +6,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"
+#include "platform/forms/wtoolkitlanguage.h"
 
 #include <gtest/gtest.h>
 
@@ -87,6 +88,38 @@ TEST_F(ApplicationTest, RunsWithTheMainWindowAndDeletesItAtTheEnd)
     EXPECT_EQ(runEvents_, 1);
     EXPECT_TRUE(windowDeleted);
     EXPECT_EQ(application.GetMainWindow(), nullptr);
+}
+
+// The start-up's fixed lines and the caption speak German in a German program; other lines are
+// shown as given.
+TEST_F(ApplicationTest, SplashSpeaksTheProgramsLanguage)
+{
+    const int before = ToolkitLanguage();
+    SetToolkitLanguage(7);
+    ApplicationClass application([]() -> WForm* {
+        auto* window = new WForm;
+        window->Create();
+        return window;
+    });
+    std::vector<std::string> lines;
+    std::string caption;
+    execute(application, [&] {
+        ASSERT_NE(application.GetSplash(), nullptr);
+        caption = application.GetSplash()->GetText();
+        application.AddSplashMessage("Creating search page");
+        application.AddSplashMessage("Synchronization: download skipped, working with the local database");
+        application.AddSplashMessage("Texte geladen");
+        auto* list = dynamic_cast<WListBox*>(application.GetSplash()->FindControl("lb_splash_messages"));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetCount(); ++i)
+            lines.push_back(list->GetItemText(i));
+    });
+    SetToolkitLanguage(before);
+    EXPECT_EQ(caption, "rur.rorov - Start ...");
+    EXPECT_EQ(lines, (std::vector<std::string>{"Die Suchseite wird angelegt",
+                                               "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank "
+                                               "gearbeitet",
+                                               "Texte geladen"}));
 }
 
 TEST_F(ApplicationTest, SplashKeepsTheNewestLineSelectedAndRefusesEmptyOnes)

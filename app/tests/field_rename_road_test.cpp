@@ -102,6 +102,7 @@ struct LabelCase {
     int page;
     const char* label;
     const char* box;
+    const char* neighbour;  // a box of the same column that stays in line, or none
 };
 
 class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterface<LabelCase> {};
@@ -135,15 +136,26 @@ TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
     EXPECT_EQ(shown->text().toStdString().rfind(c.newCaption, 0), 0u) << shown->text().toStdString();
     EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
     EXPECT_LE(shown->geometry().right(), box->GetWidget()->geometry().left());
-    contact_->GetWidget()->grab().save(QString::fromStdString(
-        testsupport::screenshotFolder() + "renamed_label_" + std::to_string(c.language) + ".png"));
+    if (c.neighbour) {
+        const WControl* neighbour = page->FindControl(c.neighbour);
+        ASSERT_NE(neighbour, nullptr);
+        EXPECT_EQ(box->GetWidget()->geometry().left(), neighbour->GetWidget()->geometry().left()) << "out of line";
+    }
+    contact_->GetWidget()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + "renamed_label_" +
+                                                              std::to_string(c.language) + "_" + c.box + ".png"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     BothLanguages, RenamedLabelTest,
-    ::testing::Values(LabelCase{7, "Kundennr.", "Kunden-Nummer", PAGE_SEARCH, "lbl_search_customerno", "tb_search_customerno"},
-                      LabelCase{9, "Phone 1", "Main switchboard", PAGE_ADDRESS, "lbl_address_phone1", "tb_address_phone1"}),
-    [](const ::testing::TestParamInfo<LabelCase>& info) { return std::to_string(info.param.language); });
+    ::testing::Values(LabelCase{7, "Kundennr.", "Kunden-Nummer", PAGE_SEARCH, "lbl_search_customerno",
+                                "tb_search_customerno", "tb_search_street"},
+                      LabelCase{7, "Kundennr.", "Kundennummer beim Lieferanten", PAGE_SEARCH,
+                                "lbl_search_customerno", "tb_search_customerno", "tb_search_email"},
+                      LabelCase{9, "Phone 1", "Main switchboard", PAGE_ADDRESS, "lbl_address_phone1",
+                                "tb_address_phone1", nullptr}),
+    [](const ::testing::TestParamInfo<LabelCase>& info) {
+        return std::to_string(info.param.language) + "_" + std::to_string(std::string(info.param.newCaption).size());
+    });
 
 // A field chosen in the rename dialog offers its old caption for typing over.
 TEST_P(FieldRenameRoadTest, WhatTheUserTypesReplacesTheOldCaption)

@@ -150,4 +150,54 @@ TEST_F(FollowUpRoadTest, TheFollowUpListStoresTextImportanceAndReopening)
     EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, GetUiText("nextaction_alreadydone"));
 }
 
+// The history and follow-up grids head their columns in the program's language, as the other
+// grids do, not by the statement's column names; the follow-up window's questions offer their
+// buttons in the program's language.
+TEST_F(FollowUpRoadTest, HistoryAndFollowUpGridsSpeakTheProgramsLanguage)
+{
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, firstname, surname) values (11, 1, 1, 'Anna', 'Ant');"
+            "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+            "values (5, 1, 11, NULL, 1, '2024-03-01 09:30:00', '2024-03-01 09:30:00', 'Besuch');"
+            "insert into nextactions (actionid, addressid, rythm, kontaktuser, dateaction, datecreated, actiontext) "
+            "values (1, 1, 1, 1, '2024-01-10', '2024-01-02', 'anrufen')");
+    openBerlinAddress();
+    if (HasFatalFailure())
+        return;
+    const auto headings = [](WGrid* grid) {
+        std::vector<std::string> titles;
+        for (int column = 0; column < grid->GetColumnCount(); ++column)
+            titles.push_back(grid->GetColumnTitle(column));
+        return titles;
+    };
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::English)));
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_REPORT));
+    ProcessPendingEvents();
+    auto* page = dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_REPORT));
+    ASSERT_NE(page, nullptr);
+    auto* history = dynamic_cast<WGrid*>(page->FindControl("grid_report"));
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(headings(history), (std::vector<std::string>{"Type", "Created", "Changed", "Contact", "Owner", "Action",
+                                                           "Action date"}));
+
+    std::vector<std::string> followUps;
+    onNextWindow([&](NextAction& window) { followUps = headings(window.grid_nextaction); });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::FollowUpList)));
+    EXPECT_EQ(followUps, (std::vector<std::string>{"Type", "Importance", "Company", "Surname", "Date", "User",
+                                                   "Group", "Created", "Done"}));
+
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::German)));
+    TestDriver::Reset();
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    onNextWindow([&](NextAction& window) {
+        chooseAction(window, 1);
+        TestDriver::Click(window.btn_nextaction_delete);
+        ProcessPendingEvents();
+    });
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::FollowUpList)));
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestDriver::GetMessageBoxes()[0].buttons, (std::vector<std::string>{"&Ja", "&Nein", "Abbrechen"}));
+    EXPECT_EQ(value("select count(*) from nextactions"), "1");
+}
+
 }  // namespace

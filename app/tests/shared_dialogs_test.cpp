@@ -20,6 +20,7 @@
 #include "tests/support/screenshot_folder.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -265,14 +266,18 @@ TEST_F(SharedDialogsTest, AboutBoxShowsTheDatabaseVersionAndIsAPopupWhileOpen)
     ASSERT_TRUE(transaction.Connect());
     SetUiTextLookup([](const std::string& tag) {
         if (tag == "about_dbversion")
-            return std::string("Database version %1!d!");
+            return std::string("Datenbankversion %1!d!");
         return "text of " + tag;
     });
 
     std::string version, caption, productName;
     bool registered = false;
+    int versionRoom = 0, versionWidth = 0;
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         version = dialog->FindControl("lbl_about_dbversion")->GetText();
+        const QWidget* label = dialog->FindControl("lbl_about_dbversion")->GetWidget();
+        versionRoom = label->contentsRect().width();
+        versionWidth = label->fontMetrics().horizontalAdvance(QString::fromStdString(version));
         productName = dialog->FindControl("lbl_about_productname")->GetText();
         caption = dialog->GetText();
         const auto& popups = contact_->GetPopups();
@@ -281,7 +286,8 @@ TEST_F(SharedDialogsTest, AboutBoxShowsTheDatabaseVersionAndIsAPopupWhileOpen)
     });
     AboutBox about;
     EXPECT_EQ(about.Create(contact_.get()), 1);
-    EXPECT_EQ(version, "Database version 7");
+    EXPECT_EQ(version, "Datenbankversion 7");
+    EXPECT_LE(versionWidth, versionRoom) << "the version is cut";
     EXPECT_EQ(productName, "text of about_productname");
     EXPECT_EQ(caption, "text of about_caption");
     EXPECT_TRUE(registered);

@@ -7,6 +7,7 @@
 #include "email/pop3/pop3_mailbox.h"
 #include "email/store/email.h"
 #include "platform/secret/digest.h"
+#include "platform/win/date_display.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -164,9 +165,11 @@ std::string EmailDownload::GetLastDownloadMessage() const
     win::SystemTime when;
     win::VariantTimeToSystemTimeMs(std::atof(last.c_str()), when);
     const int archived = std::atoi(key.text("EmailArchive_NumArchived").value_or("0").c_str());
-    return win::formatMessage(" %1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d! - %7!d! ",
-                              {when.year, when.month, when.day, when.hour, when.minute, when.second, archived}) +
-           text("emaildownload_narchived");
+    const std::string stored = win::formatMessage("%1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
+                                                  {when.year, when.month, when.day, when.hour, when.minute, when.second});
+    return " " + win::displayDate(stored, services_.GetPrimaryLanguage()) +
+           win::formatMessage(" - %1!d! ", {archived}) +
+           text(archived == 1 ? "emaildownload_narchived_one" : "emaildownload_narchived");
 }
 
 void EmailDownload::NotifyStatusWindow()

@@ -15,6 +15,7 @@
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "search/column_heading.h"
 
 namespace {
 
@@ -316,6 +317,7 @@ void NextAction::Reload()
         if (found < 0 && query_nextaction_grid.GetLong(1) == remembered)
             found = row;
     FillGridFromQuery(grid_nextaction, query_nextaction_grid);
+    ShowColumnHeadings(*grid_nextaction);
     for (std::size_t c = 0; layoutWidthsPending_ && c < gridColumns_.size() &&
                             static_cast<int>(c) < grid_nextaction->GetColumnCount();
          ++c)

@@ -59,8 +59,8 @@ void NextAction::DeleteSelected()
     }
     if (!CheckPriviledges(4, true))
         return;
-    if (WMessageBox::Message(this, GetUiText("nextaction_caption"), GetUiText("nextaction_confirmdelete"),
-                             MB_ICONERROR | MB_YESNOCANCEL) != IDYES)
+    if (HMessageBox::Ask(this, MB_ICONERROR | MB_YESNOCANCEL, GetUiText("nextaction_caption"),
+                         GetUiText("nextaction_confirmdelete")) != IDYES)
         return;
     const int doomed = ActionId;
     const int row = grid_nextaction->GetCurrentRow();
@@ -77,8 +77,8 @@ void NextAction::DeleteCompleted()
 {
     if (!CheckPriviledges(6, false))
         return;
-    if (WMessageBox::Message(this, GetUiText("nextaction_caption"), GetUiText("nextaction_confirmdeletecomp"),
-                             MB_ICONERROR | MB_YESNOCANCEL) != IDYES)
+    if (HMessageBox::Ask(this, MB_ICONERROR | MB_YESNOCANCEL, GetUiText("nextaction_caption"),
+                         GetUiText("nextaction_confirmdeletecomp")) != IDYES)
         return;
     services_.UpdateDB(followup::DeleteCompletedStatement());
     Reload();

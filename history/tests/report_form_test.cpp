@@ -9,6 +9,8 @@
 #include "platform/data/dialect.h"
 #include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/date_display.h"
 
 using namespace historytest;
 
@@ -34,7 +36,16 @@ TEST_F(ReportPageTest, GridListsTheEntriesNewestChangeFirstAndShowsTheSelectedOn
     EXPECT_EQ(page_->GetCurrentReportId(), 11);
     EXPECT_EQ(control<WComboBox>("cb_report_person")->GetText(), "Berger, Anna");
     EXPECT_EQ(control<WComboBox>("cb_report_type")->GetText(), "Besuch");
-    EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), "2024-03-01 09:30:00");
+    // The entry's dates are shown as the program's language writes them.
+    EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), win::displayDate("2024-03-01 09:30:00", ToolkitLanguage()));
+    const int language = ToolkitLanguage();
+    for (const auto& [shownLanguage, shown] : {std::pair{7, "01.03.2024 09:30"}, std::pair{9, "01/03/2024 09:30"}}) {
+        SetToolkitLanguage(shownLanguage);
+        selectEntry(10);
+        selectEntry(11);
+        EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), shown);
+    }
+    SetToolkitLanguage(language);
     EXPECT_EQ(control<WTextBox>("tb_report_owner")->GetText(), "Administrator");
     // Text stored with the wrap marks of an old edit box is shown as it was typed.
     EXPECT_EQ(control<WTextBox>("tb_report_info")->GetText(), "Besuch vor Ort mit Anna");
@@ -221,5 +232,5 @@ TEST_F(ReportPageTest, DatePickWritesTheChosenDateAndTime)
     TestDriver::Click(page_->FindControl("btn_report_created"));
     EXPECT_EQ(services_->written, std::vector<std::string>{"update report set DATECREATED = '2024-02-27 14:15:00', "
                                                            "UserID = 1, datechanged = now() where reportid = 11"});
-    EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), "2024-02-27 14:15:00");
+    EXPECT_EQ(control<WTextBox>("tb_report_created")->GetText(), win::displayDate("2024-02-27 14:15:00", ToolkitLanguage()));
 }

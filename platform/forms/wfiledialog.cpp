@@ -51,6 +51,14 @@ std::string FileFilterName(const std::string& description, const std::string& pa
     if (description.size() >= suffix.size() &&
         lowered(description.substr(description.size() - suffix.size())) == lowered(suffix))
         return description;
+    // A description that names other patterns at its end ("Databases (*.db)" over one fixed file
+    // name) names the filter's own patterns there instead, so the type is named once.
+    const std::size_t open = description.rfind(" (");
+    if (open != std::string::npos && description.back() == ')') {
+        const std::string named = description.substr(open + 2, description.size() - open - 3);
+        if (named.find_first_of("*.") != std::string::npos && named.find_first_of("()") == std::string::npos)
+            return description.substr(0, open) + " " + suffix;
+    }
     return description.empty() ? suffix : description + " " + suffix;
 }
 

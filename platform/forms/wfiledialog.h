@@ -21,7 +21,8 @@ inline constexpr unsigned OFN_EXPLORER = 0x80000;
 inline constexpr unsigned OFN_NODEREFERENCELINKS = 0x100000;
 
 // The name a filter shows in the type list: the description, followed by its patterns in
-// parentheses unless the description ends with them already ("CSV files (*.csv)").
+// parentheses unless the description ends with them already ("CSV files (*.csv)"); other
+// patterns named at the description's end give way to the filter's own.
 std::string FileFilterName(const std::string& description, const std::string& pattern);
 // The extension of a filter that names one ("*.csv" gives "csv"); empty for "*.*", "*" or
 // several patterns.

@@ -31,34 +31,65 @@ WRect madeAt(WControl& control)
 
 }  // namespace
 
-void FitLabelBeside(WLabel* label, WControl* field)
+namespace {
+
+// A label and the field beside it, as both were made.
+struct LabelPair {
+    WLabel* label;
+    WControl* field;
+    WRect labelMade;
+    WRect fieldMade;
+};
+
+// Dialog units the label must grow by to show its text on one line (0 when it fits as made).
+int neededGrowth(const LabelPair& pair)
 {
-    auto* text = label ? qobject_cast<QLabel*>(label->GetWidget()) : nullptr;
-    WForm* form = label ? label->GetForm() : nullptr;
-    if (!text || !field || !field->GetWidget() || !form || !label->HasDialogRect() || !field->HasDialogRect())
-        return;
-    const WRect labelMade = madeAt(*label);
-    const WRect fieldMade = madeAt(*field);
-    // Pixels of the text on one line, in dialog units (rounded up).
+    auto* text = qobject_cast<QLabel*>(pair.label->GetWidget());
+    WForm* form = pair.label->GetForm();
     const int pixelsPer100 = std::max(1, form->DialogToPixels({0, 0, 100, 0}).width);
     const int textPixels = QFontMetrics(text->font()).horizontalAdvance(text->text()) + 2 * text->margin() + 2;
     const int needed = (textPixels * 100 + pixelsPer100 - 1) / pixelsPer100;
-    const int gap = fieldMade.x - (labelMade.x + labelMade.width);
-    const int fieldRight = fieldMade.x + fieldMade.width;
-    const int widest = fieldRight - fieldMade.width / 2 - gap - labelMade.x;
-    const int width = std::clamp(needed, labelMade.width, std::max(labelMade.width, widest));
-    const int grown = width - labelMade.width;
-    if (field->GetDialogRect().x == fieldMade.x + grown)
+    return std::max(0, needed - pair.labelMade.width);
+}
+
+// The most the field may give up on its left: it keeps a third of its width.
+int growthLimit(const LabelPair& pair) { return pair.fieldMade.width - pair.fieldMade.width / 3; }
+
+// Grows the label by `growth` units from where it was made; its field gives up as much on its
+// left while its right edge stays.
+void placePair(const LabelPair& pair, int growth)
+{
+    WForm* form = pair.label->GetForm();
+    if (pair.field->GetDialogRect().x == pair.fieldMade.x + growth)
         return;
     // A label that sizes itself to its caption (no word wrap) keeps doing so; its field moves.
-    if (text->wordWrap())
-        form->PlaceControl(label, {labelMade.x, labelMade.y, width, labelMade.height});
-    form->PlaceControl(field, {fieldMade.x + grown, fieldMade.y, fieldMade.width - grown, fieldMade.height});
+    if (qobject_cast<QLabel*>(pair.label->GetWidget())->wordWrap())
+        form->PlaceControl(pair.label, {pair.labelMade.x, pair.labelMade.y, pair.labelMade.width + growth,
+                                        pair.labelMade.height});
+    form->PlaceControl(pair.field, {pair.fieldMade.x + growth, pair.fieldMade.y, pair.fieldMade.width - growth,
+                                    pair.fieldMade.height});
+}
+
+bool fittable(WLabel* label, WControl* field)
+{
+    return label && qobject_cast<QLabel*>(label->GetWidget()) && label->GetForm() && field && field->GetWidget() &&
+           label->HasDialogRect() && field->HasDialogRect();
+}
+
+}  // namespace
+
+void FitLabelBeside(WLabel* label, WControl* field)
+{
+    if (!fittable(label, field))
+        return;
+    const LabelPair pair{label, field, madeAt(*label), madeAt(*field)};
+    placePair(pair, std::min(neededGrowth(pair), growthLimit(pair)));
 }
 
 void FitLabelsBesideFields(WForm& form)
 {
     const std::vector<WControl*> controls = form.GetControls();
+    std::vector<LabelPair> pairs;
     for (WControl* control : controls) {
         auto* label = dynamic_cast<WLabel*>(control);
         if (!label || !label->HasDialogRect() || !label->GetWidget())
@@ -72,9 +103,23 @@ void FitLabelsBesideFields(WForm& form)
             const int gap = f.x - (l.x + l.width);
             const int middle = f.y + std::min(f.height, 12) / 2;
             if (gap >= 0 && gap <= 6 && middle >= l.y - 2 && middle <= l.y + l.height + 2) {
-                FitLabelBeside(label, field);
+                if (fittable(label, field))
+                    pairs.push_back({label, field, l, f});
                 break;
             }
         }
+    }
+    // Labels made in one column with their fields in one column grow together, so the fields
+    // stay in line with each other: by what the longest caption needs, as far as every field
+    // of the column can give.
+    for (const LabelPair& pair : pairs) {
+        int growth = 0;
+        int limit = growthLimit(pair);
+        for (const LabelPair& other : pairs)
+            if (other.labelMade.x == pair.labelMade.x && other.fieldMade.x == pair.fieldMade.x) {
+                growth = std::max(growth, neededGrowth(other));
+                limit = std::min(limit, growthLimit(other));
+            }
+        placePair(pair, std::min(growth, limit));
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wform.h"
+#include "platform/forms/wtoolkitlanguage.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -40,6 +41,20 @@ std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts) {
     if (texts) {
         std::string text = texts(id);
         if (!text.empty()) return text;
+    }
+    // Without the program's own captions the buttons speak the toolkit's language, as Qt's
+    // own dialogs do.
+    if (ToolkitLanguage() == 7) {
+        switch (id) {
+        case IDOK: return "OK";
+        case IDCANCEL: return "Abbrechen";
+        case IDABORT: return "&Abbrechen";
+        case IDRETRY: return "&Wiederholen";
+        case IDIGNORE: return "&Ignorieren";
+        case IDYES: return "&Ja";
+        case IDNO: return "&Nein";
+        default: return {};
+        }
     }
     switch (id) {
     case IDOK: return "OK";

@@ -54,7 +54,7 @@ std::vector<int> MessageBoxButtons(unsigned flags);
 int MessageBoxDefaultButton(unsigned flags);
 
 // The caption of a button by its identifier, in the program's language; an empty caption
-// leaves the library's English one.
+// leaves the library's own, in the toolkit's language (German or English).
 using WMessageBoxButtonTexts = std::function<std::string(int id)>;
 // The caption a box shows on the button.
 std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts = {});

@@ -142,6 +142,8 @@ TEST_P(FormWindowLayoutTest, SettingsAndAboutWindowsShowTheirWholeTexts)
     expectNoTextCut(window.settings(), "settings window");
     expectNoTextCut(window.about(), "about window");
     EXPECT_EQ(window.settings().windowTitle().toStdString(), "Einstellungen");
+    for (QWidget* shown : {static_cast<QWidget*>(&window.settings()), static_cast<QWidget*>(&window.about())})
+        EXPECT_GE(shown->width(), formprint::TitleBarRoom(*shown)) << "the title is cut: " << shown->windowTitle().toStdString();
     EXPECT_EQ(window.about().windowTitle().toStdString(), "Info zu rur.form");
     savePicture(window.settings(), "form_settings_window" + suffix());
     savePicture(window.about(), "form_about_window" + suffix());

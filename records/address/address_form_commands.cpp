@@ -159,7 +159,7 @@ bool AddressForm::SetHeadquarter(WObject*, WEventData*)
         const std::int64_t branches = Count(addresscore::BranchCountQuery(addressId)).value_or(0);
         if (branches != 0 &&
             AskBox(MB_YESNO, "address_caption",
-                   win::formatMessage(GetUiText("address_deleteheadquarter"), {branches})) != IDYES) {
+                   win::formatMessage(GetUiText(UiCountTag("address_deleteheadquarter", branches)), {branches})) != IDYES) {
             ch_address_headquarter->SetChecked(true);
             return false;
         }

@@ -179,7 +179,7 @@ bool PersonForm::MovePerson(WObject*, WEventData*)
     if (facts->reports > 0) {
         answer = HMessageBox::Ask(mainWindow ? mainWindow : this, MB_ICONQUESTION | MB_YESNOCANCEL,
                                   GetUiText("contact_caption"),
-                                  win::formatMessage(GetUiText("person_move_reports"), {facts->reports}));
+                                  win::formatMessage(GetUiText(UiCountTag("person_move_reports", facts->reports)), {facts->reports}));
         if (answer == IDCANCEL)
             return false;
     }

@@ -64,11 +64,11 @@ TEST_F(ServerSettings, TheSameFileIsFoundUnderAnyNameAndARelativeLocalPathLiesIn
 
 TEST_F(ServerSettings, StoredTimesAreShownAsStoredAndNoDateAsNothing)
 {
-    EXPECT_EQ(formatStoredTime("36526.750000"), " 2000-01-01 18:00:00");
-    EXPECT_EQ(formatStoredTime("45000.5"), " 2023-03-15 12:00:00");
-    EXPECT_EQ(formatStoredTime(""), "");
-    EXPECT_EQ(formatStoredTime("yesterday"), "");
-    EXPECT_EQ(formatStoredTime("99999999"), "");
+    EXPECT_EQ(formatStoredTime("36526.750000", 7), " 01.01.2000 18:00");
+    EXPECT_EQ(formatStoredTime("45000.5", 9), " 15/03/2023 12:00");
+    EXPECT_EQ(formatStoredTime("", 7), "");
+    EXPECT_EQ(formatStoredTime("yesterday", 7), "");
+    EXPECT_EQ(formatStoredTime("99999999", 9), "");
 }
 
 TEST_F(ServerSettings, TheClientIdIsOneToOneHundredTwentyAndZeroRemovesIt)

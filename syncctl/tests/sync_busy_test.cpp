@@ -7,10 +7,16 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wprogramfont.h"
 #include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QWidget>
+#include <cstdlib>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -108,15 +114,16 @@ TEST(SyncBusyTextTest, ElapsedTimeInBothLanguages)
         {-2.0, " unknown time", " unbekannter Zeit"},
         {0.5, "12:00 hours:minutes", "12:00 Stunden:Minuten"},
         {0.01, "00:14 hours:minutes", "00:14 Stunden:Minuten"},
-        {3.7, "3 day(s)", "3 Tag(en)"},
+        {3.7, "3 days", "3 Tagen"},
+        {1.2, "1 day", "1 Tag"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.days);
         EXPECT_EQ(syncctl::FormatElapsed(c.days, 9), c.english);
         EXPECT_EQ(syncctl::FormatElapsed(c.days, 7), c.german);
     }
-    EXPECT_NE(syncctl::BusyText(3.7, 9).find("The last synchronization was 3 day(s) ago\r\n"), std::string::npos);
-    EXPECT_NE(syncctl::BusyText(3.7, 7).find("Die letzte Synchronisation war vor 3 Tag(en) \r\n"), std::string::npos);
+    EXPECT_NE(syncctl::BusyText(3.7, 9).find("The last synchronization was 3 days ago\r\n"), std::string::npos);
+    EXPECT_NE(syncctl::BusyText(3.7, 7).find("Die letzte Synchronisation war vor 3 Tagen \r\n"), std::string::npos);
 }
 
 TEST_F(SyncBusyTest, CopiesTheServerFileOnTheTickItBecomesReadable)
@@ -162,6 +169,39 @@ TEST_F(SyncBusyTest, ButtonsEndWithRetryAndIgnore)
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(nameIn(local()), "local");
     }
+}
+
+// Both texts fit their boxes whole, in both font sizes: nothing runs past the box's end.
+TEST_F(SyncBusyTest, BothTextsFitTheirBoxes)
+{
+    for (const int size : {8, 10}) {
+        SetProgramFontSize(size);
+        SyncBusy dialog;
+        dialog.local_file = local();
+        dialog.server_file = server();
+        dialog.journal_directory = dir_ + "Sync";
+        dialog.days_since_download = 12.0;
+        dialog.first_interval_ms = 10;
+        dialog.retry_interval_ms = 50;
+        std::vector<int> overflow;
+        TestDriver::QueueDialogScript([&overflow, size](WDialog* shown) {
+            ProcessPendingEvents();
+            for (const char* name : {"tb_syncbusy_english", "tb_syncbusy_german"}) {
+                auto* box = qobject_cast<QPlainTextEdit*>(shown->FindControl(name)->GetWidget());
+                ASSERT_NE(box, nullptr) << name;
+                QTextCursor end(box->document());
+                end.movePosition(QTextCursor::End);
+                // How far the text's last line reaches past the box's bottom edge (0 when it fits).
+                overflow.push_back(std::max(0, box->cursorRect(end).bottom() - box->viewport()->height()));
+            }
+            if (const char* shot = std::getenv("RUR_SCREENSHOT_PREFIX"))
+                shown->GetWidget()->grab().save(QString::fromUtf8(shot) + QString::number(size) + ".png");
+            TestDriver::Click(shown->FindControl("btn_syncbusy_ignore"));
+        });
+        EXPECT_EQ(dialog.Create(), SyncBusy::Ignore);
+        EXPECT_EQ(overflow, (std::vector<int>{0, 0})) << "font size " << size;
+    }
+    SetProgramFontSize(8);
 }
 
 TEST_F(SyncBusyTest, GivesUpAfterTheLastTryWithAResultOfItsOwn)

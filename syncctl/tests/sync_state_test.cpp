@@ -196,7 +196,7 @@ TEST_F(SyncStateTest, OpeningShowsTheStoredStateAndDeletingAsksWithTheNumberOfFi
     run([&](SyncState& dialog) {
         EXPECT_FALSE(win::regKeyExists(win::Hive::LocalMachine, syncctl::kServerDataSourceKey));
         EXPECT_EQ(dialog.lbl_syncstate_state_data->GetText(), "syncstate_state_nconf");
-        EXPECT_EQ(dialog.lbl_syncstate_lastdownload_data->GetText(), " 2000-01-01 18:00:00");
+        EXPECT_EQ(dialog.lbl_syncstate_lastdownload_data->GetText(), " 01/01/2000 18:00");
         EXPECT_EQ(dialog.lbl_syncstate_lastupload_data->GetText(), "syncstate_unknown");
         EXPECT_EQ(dialog.lbl_syncstate_cachedsql_data->GetText(), " 3");
         EXPECT_EQ(dialog.cb_syncstate_clientid->GetSelected(), 5);

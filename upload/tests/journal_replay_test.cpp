@@ -67,6 +67,8 @@ protected:
                 return "cannot delete %1"s;
             if (tag == "sync_setaside")
                 return "%1 set aside in %2"s;
+            if (tag == "sync_setaside_one")
+                return "one set aside in %2"s;
             return "<" + tag + ">";
         };
         return h;
@@ -182,7 +184,7 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
-        const std::string summary = "1 set aside in " + journal_ + "rejected/";
+        const std::string summary = "one set aside in " + journal_ + "rejected/";
         const std::vector<std::string> expectedBoxes =
             c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
         EXPECT_EQ(boxes_, expectedBoxes);

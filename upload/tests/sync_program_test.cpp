@@ -215,7 +215,7 @@ TEST_F(SyncProgramTest, RefusedStatementsEndInTheRejectedFolderWithTheirLogLines
     // One box for the error (none for the warning), then the count of files set aside.
     EXPECT_NE(result.boxes.find("rur.rorov Synchronisation: The server database refused a change."), std::string::npos)
         << result.boxes;
-    EXPECT_NE(result.boxes.find("2 file(s) were not uploaded and have been set aside in the folder " + journal_ +
+    EXPECT_NE(result.boxes.find("2 files were not uploaded and have been set aside in the folder " + journal_ +
                                 "rejected/."),
               std::string::npos)
         << result.boxes;

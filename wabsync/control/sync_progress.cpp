@@ -1,6 +1,7 @@
 // Status texts, progress shares and the last sync time of the sync window.
 #include "wabsync/control/sync_progress.h"
 
+#include "platform/win/date_display.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
 #include "wabsync/protocol/shared_block.h"
@@ -78,15 +79,15 @@ SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncPro
     return view;
 }
 
-std::string FormatLastSyncTime(double date)
+std::string FormatLastSyncTime(double date, int primaryLanguage)
 {
     win::SystemTime time;
     if (date == 0.0 || !win::VariantTimeToSystemTime(date, time))
         return {};
     char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%02d.%02d.%04d %02d:%02d:%02d", time.day, time.month, time.year, time.hour,
+    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
                   time.minute, time.second);
-    return buffer;
+    return win::displayDate(buffer, primaryLanguage);
 }
 
 std::string SkippedFilesNote(int skipped, const std::function<std::string(const std::string&)>& uiText)

@@ -33,8 +33,9 @@ struct SyncProgressView {
 // The bars and texts of a status with the step's counts; 13 is "no process".
 SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncProgressWeights weights);
 
-// "DD.MM.YYYY HH:MM:SS" of a local date number; empty for the zero date or one that is no date.
-std::string FormatLastSyncTime(double date);
+// A local date number as the language writes a date and time ("07.03.2026 09:05" in German,
+// "07/03/2026 09:05" in English); empty for the zero date or one that is no date.
+std::string FormatLastSyncTime(double date, int primaryLanguage);
 
 // The line that tells of the address-book files a run skipped because they cannot be read, in
 // the language of `uiText`; empty when it skipped none.

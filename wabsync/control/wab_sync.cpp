@@ -391,8 +391,13 @@ std::string WabSync::GetLastMessage() const
 {
     if (!hasProcess())
         return {};
-    std::lock_guard lock(statusMutex_);
-    return lastMessage_;
+    std::string key;
+    {
+        std::lock_guard lock(statusMutex_);
+        key = lastMessageKey_;
+    }
+    // Looked up when it is shown, so it speaks the language the program speaks now.
+    return key.empty() ? std::string() : text(key);
 }
 
 int WabSync::GetSkippedFiles() const
@@ -496,14 +501,13 @@ void WabSync::statusChanged()
 {
     const wabsync::WabSyncSharedBlock block = ReadStatus();
     const std::string key = block.messageKey();
-    const std::string message = key.empty() ? std::string() : text(key);
     const bool process = hasProcess();
     std::lock_guard lock(statusMutex_);
     status_ = block.status();
     stepTotal_ = block.stepTotal();
     stepDone_ = block.stepDone();
     skippedFiles_ = block.skippedFiles();
-    lastMessage_ = message;
+    lastMessageKey_ = key;
     if (report_) {
         const int status = process ? status_ : kStatusNotRunning;
         const bool deleteAll = deleteAll_;

@@ -171,7 +171,7 @@ private:
     int stepTotal_ = 0;
     int stepDone_ = 0;
     int skippedFiles_ = 0;
-    std::string lastMessage_;
+    std::string lastMessageKey_;  // the key of the last message the program sent, in no language
     WabSyncStatusReceiver* receiver_ = nullptr;
 
     // The monitor: it sleeps on the clock until the status event arrives (forwarded by the

@@ -200,7 +200,10 @@ void WabSyncForm::ShowStartAvailable()
     lbl_start_off->SetText(reason);
 }
 
-void WabSyncForm::ShowLastSyncTime() { lbl_lastupload_data->SetText(FormatLastSyncTime(sync_.GetLastSyncTime())); }
+void WabSyncForm::ShowLastSyncTime()
+{
+    lbl_lastupload_data->SetText(FormatLastSyncTime(sync_.GetLastSyncTime(), services_.GetPrimaryLanguage()));
+}
 
 bool WabSyncForm::cb_startart_Select(WObject*, WEventData*)
 {

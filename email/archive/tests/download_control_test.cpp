@@ -9,6 +9,7 @@
 #include "email/pop3/tests/fake_pop3_server.h"
 #include "base/text/field_rename_tables.h"
 #include "email/store/tests/email_store_fixture.h"
+#include "platform/win/oledate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,6 +90,32 @@ protected:
     std::vector<std::string> boxes_;
     std::atomic<int> completed_{0};
 };
+
+// The last download is told in the language's date form, with the number of mails it archived
+// in the singular for one.
+TEST_F(FakePop3Download, TheLastDownloadIsToldInTheLanguagesDateForm)
+{
+    win::SystemTime when;
+    when.year = 2026;
+    when.month = 12;
+    when.day = 15;
+    when.hour = 22;
+    when.minute = 45;
+    when.second = 17;
+    key_.setText("EmailArchive_LastDownload", std::to_string(win::SystemTimeToVariantTimeMs(when)));
+    struct Case {
+        int language;
+        const char* archived;
+        std::string expected;
+    };
+    for (const Case& c : {Case{7, "1", " 15.12.2026 22:45 - 1 emaildownload_narchived_one"},
+                          Case{9, "3", " 15/12/2026 22:45 - 3 emaildownload_narchived"}}) {
+        services_->primaryLanguage = c.language;
+        key_.setText("EmailArchive_NumArchived", c.archived);
+        emailarchive::EmailDownload download(*services_, hooks_);
+        EXPECT_EQ(download.GetLastDownloadMessage(), c.expected);
+    }
+}
 
 TEST_F(FakePop3Download, StoresEveryMailThenDeletesItAndReportsInOrder)
 {

@@ -84,7 +84,8 @@ public:
     void RegisterPopup(WForm*) override {}
     void UnregisterPopup(WForm*) override {}
     bool SetClipboardText(const std::string&) override { return true; }
-    int GetPrimaryLanguage() const override { return 9; }
+    int GetPrimaryLanguage() const override { return primaryLanguage; }
+    int primaryLanguage = 9;
     win::Hive GetRegistryRoot() const override { return win::Hive::LocalMachine; }
     const std::string& GetProductKey() const override { return key_; }
     const std::string& GetSettingsKey() const override { return key_; }

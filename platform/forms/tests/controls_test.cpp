@@ -83,6 +83,9 @@ TEST(FormsFileFilter, NamesItsPatternOnceAndWritesItsExtension) {
     EXPECT_EQ(FileFilterName("Pictures (*.png *.jpg)", "*.png;*.jpg"), "Pictures (*.png *.jpg)");
     EXPECT_EQ(FileFilterName("Pictures", "*.png;*.jpg"), "Pictures (*.png *.jpg)");
     EXPECT_EQ(FileFilterName("", "*.ini"), "(*.ini)");
+    // Patterns named at the end of a description give way to the filter's own.
+    EXPECT_EQ(FileFilterName("Datenbanken (*.db)", "qortarvo_database.db"), "Datenbanken (qortarvo_database.db)");
+    EXPECT_EQ(FileFilterName("Text (Tab getrennt)", "*.txt"), "Text (Tab getrennt) (*.txt)");
     EXPECT_EQ(FileFilterExtension("*.csv"), "csv");
     EXPECT_EQ(FileFilterExtension("*.CSV"), "CSV");
     EXPECT_EQ(FileFilterExtension("*.*"), "");

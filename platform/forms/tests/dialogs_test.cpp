@@ -5,6 +5,7 @@
 
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/forms/wwizard.h"
 
 #include <QEvent>
@@ -318,6 +319,28 @@ TEST_F(FormsDialog, MessageBoxButtonsTakeTheGivenCaptionsAndKeepTheirOwnOtherwis
         WMessageBox::Message(nullptr, "Caption", "Text", c.flags, c.texts);
         EXPECT_EQ(TestDriver::GetMessageBoxes().back().buttons, c.captions) << c.flags;
     }
+}
+
+TEST_F(FormsDialog, MessageBoxButtonsWithoutGivenCaptionsSpeakTheToolkitsLanguage) {
+    const int before = ToolkitLanguage();
+    struct Case {
+        int language;
+        unsigned flags;
+        std::vector<std::string> captions;
+    };
+    const std::vector<Case> cases = {
+        {7, MB_YESNOCANCEL, {"&Ja", "&Nein", "Abbrechen"}},
+        {7, MB_ABORTRETRYIGNORE, {"&Abbrechen", "&Wiederholen", "&Ignorieren"}},
+        {7, MB_OKCANCEL, {"OK", "Abbrechen"}},
+        {9, MB_YESNOCANCEL, {"&Yes", "&No", "Cancel"}},
+    };
+    for (const Case& c : cases) {
+        SetToolkitLanguage(c.language);
+        TestDriver::QueueMessageBoxAnswer(MessageBoxButtons(c.flags).front());
+        WMessageBox::Message(nullptr, "Caption", "Text", c.flags);
+        EXPECT_EQ(TestDriver::GetMessageBoxes().back().buttons, c.captions) << c.language << " " << c.flags;
+    }
+    SetToolkitLanguage(before);
 }
 
 TEST_F(FormsDialog, UnattendedMessageBoxTakesItsDefaultButtonAndSaysSoOnStandardError) {

@@ -79,7 +79,7 @@ TEST(SyncProgress, BarsAndTextsOfAStep)
 
 TEST(SyncProgress, LastSyncTime)
 {
-    EXPECT_EQ(FormatLastSyncTime(0.0), "");
+    EXPECT_EQ(FormatLastSyncTime(0.0, 7), "");
     win::SystemTime time;
     time.year = 2026;
     time.month = 3;
@@ -89,8 +89,9 @@ TEST(SyncProgress, LastSyncTime)
     time.second = 4;
     double date = 0;
     ASSERT_TRUE(win::SystemTimeToVariantTime(time, date));
-    EXPECT_EQ(FormatLastSyncTime(date), "07.03.2026 09:05:04");
-    EXPECT_EQ(FormatLastSyncTime(1e12), "") << "no date";
+    EXPECT_EQ(FormatLastSyncTime(date, 7), "07.03.2026 09:05");
+    EXPECT_EQ(FormatLastSyncTime(date, 9), "07/03/2026 09:05");
+    EXPECT_EQ(FormatLastSyncTime(1e12, 9), "") << "no date";
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -98,7 +99,9 @@ protected:
             log_.push_back(std::to_string(level) + " " + std::string(line));
 
         };
-        hooks.uiText = [](const std::string& tag) { return "<" + tag + ">"; };
+        hooks.uiText = [this](const std::string& tag) {
+            return "<" + std::string(english_ ? "en:" : "") + tag + ">";
+        };
         hooks.ask = [this](unsigned flags, const std::string& caption, const std::string& text) {
             std::lock_guard lock(mutex_);
             questions_.push_back({caption, text, flags});
@@ -211,6 +214,7 @@ protected:
     FakeLauncher launcher_;
     StatusWatch watch_;
     std::unique_ptr<WabSync> sync_;
+    std::atomic<bool> english_{false};  // the UI texts of the other language
 
     std::mutex mutex_;
     std::condition_variable boxPosted_;

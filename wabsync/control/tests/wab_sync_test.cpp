@@ -38,6 +38,9 @@ TEST_F(WabSyncTest, AUserRunStartsTheProgramAndItsStatusReachesTheCopy)
 
     Publish(*program, 8, 200, 50, "wabsync_lm_readingqortarvo");
     EXPECT_EQ(sync_->GetLastMessage(), "<wabsync_lm_readingqortarvo>");
+    english_ = true;  // the program switched its language: the message follows
+    EXPECT_EQ(sync_->GetLastMessage(), "<en:wabsync_lm_readingqortarvo>");
+    english_ = false;
     EXPECT_TRUE(sync_->GetIsSynchronizing());
     EXPECT_TRUE(Posted().empty());
 

@@ -80,7 +80,7 @@ TEST_F(WabSyncFormTest, ShowsARunFromStartToItsEnd)
     EXPECT_TRUE(run([&](WabSyncForm* w) {
         EXPECT_EQ(w->GetText(), GetUiText("wabsync_caption"));
         EXPECT_TRUE(shows(w, "wabsync_notrunning"));
-        EXPECT_EQ(w->lbl_lastupload_data->GetText(), "09.12.2025 12:00:00");
+        EXPECT_EQ(w->lbl_lastupload_data->GetText(), "09/12/2025 12:00");
         EXPECT_FALSE(w->btn_stop->IsEnabled());
 
         std::shared_ptr<FakeProgram> program = start(w);
@@ -108,7 +108,7 @@ TEST_F(WabSyncFormTest, ShowsARunFromStartToItsEnd)
         EXPECT_EQ(w->pb_progress_detail->GetPosition(), 1000);
         EXPECT_EQ(w->lbl_progress_total_data->GetText(), "100.0 %");
         EXPECT_EQ(w->lbl_progress_detail_data->GetText(), "  12 / 12");
-        EXPECT_EQ(w->lbl_lastupload_data->GetText(), "10.12.2025 06:00:00");
+        EXPECT_EQ(w->lbl_lastupload_data->GetText(), "10/12/2025 06:00");
         EXPECT_FALSE(w->btn_stop->IsEnabled());
         w->EndDialog(0);
     }));
