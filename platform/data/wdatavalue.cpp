@@ -92,6 +92,10 @@ bool WDataError::IsForeignKeyViolation() const {
     return NativeCode == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+bool WDataError::IsDiskFull() const {
+    return (NativeCode & 0xFF) == SQLITE_FULL;
+}
+
 bool WDataError::IsDatabaseFailure() const {
     switch (NativeCode & 0xFF) {
     case SQLITE_BUSY:
