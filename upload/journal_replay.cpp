@@ -5,6 +5,7 @@
 
 
 #include "base/journal/log_mask.h"
+#include "platform/data/data_failure.h"
 
 #include "platform/win/clock.h"
 #include "platform/win/format_message.h"
@@ -591,7 +592,7 @@ void JournalReplay::noteStop(StopReason fallback, const WDataErrorList& errors, 
     if (!error && !errors.empty())
         error = &errors.front();
     if (error) {
-        if (error->IsDiskFull())
+        if (IsDiskFull(*error))
             reason = StopReason::DiskFull;
         else if (error->SqlState == "25006")
             reason = StopReason::ReadOnly;

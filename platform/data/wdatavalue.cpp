@@ -1,6 +1,7 @@
 // Conversions of WDataValue and the mapping of SQLite result codes onto the SQL states and
 // error entries the programs log.
 #include "platform/data/wdatavalue.h"
+#include "platform/data/data_failure.h"
 
 #include <sqlite3.h>
 
@@ -92,8 +93,8 @@ bool WDataError::IsForeignKeyViolation() const {
     return NativeCode == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
-bool WDataError::IsDiskFull() const {
-    return (NativeCode & 0xFF) == SQLITE_FULL;
+bool IsDiskFull(const WDataError& error) {
+    return (error.NativeCode & 0xFF) == SQLITE_FULL;
 }
 
 bool WDataError::IsDatabaseFailure() const {

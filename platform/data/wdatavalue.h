@@ -77,8 +77,6 @@ struct WDataError {
     // or disk space, read-only, interrupted, an I/O or locking failure, a damaged file, a
     // file that cannot be opened or is no database.
     bool IsDatabaseFailure() const;
-    // The disk (or the database's size limit) is full.
-    bool IsDiskFull() const;
 };
 
 using WDataErrorList = std::vector<WDataError>;
