@@ -234,8 +234,8 @@ void JournalReplay::SynchronizeThread()
         if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
             stopped = true;
     }
-    if (batchOpen_)
-        finishBatch();
+    if (batchOpen_ && !finishBatch())
+        stopped = true;
     reapDeletions(true);
     deleter_.reset();
     if (!stopped && !cancel_ && !listing.cancelled)
@@ -583,25 +583,31 @@ ReasonWords wordsOf(JournalReplay::StopReason reason)
 
 }  // namespace
 
+JournalReplay::StopReason JournalReplay::ReasonOf(const WDataErrorList& errors, StopReason fallback)
+{
+    const WDataError* error = firstNativeError(errors);
+    if (!error && !errors.empty())
+        error = &errors.front();
+    if (!error)
+        return fallback;
+    if (IsDiskFull(*error))
+        return StopReason::DiskFull;
+    if (error->SqlState == "25006")
+        return StopReason::ReadOnly;
+    if (error->SqlState == "HYT00")
+        return StopReason::Busy;
+    return fallback;
+}
+
 void JournalReplay::noteStop(StopReason fallback, const WDataErrorList& errors, std::string detail)
 {
     if (stop_ != StopReason::None)
         return;
-    StopReason reason = fallback;
-    const WDataError* error = firstNativeError(errors);
-    if (!error && !errors.empty())
-        error = &errors.front();
-    if (error) {
-        if (IsDiskFull(*error))
-            reason = StopReason::DiskFull;
-        else if (error->SqlState == "25006")
-            reason = StopReason::ReadOnly;
-        else if (error->SqlState == "HYT00")
-            reason = StopReason::Busy;
-        if (detail.empty())
-            detail = error->Message;
+    stop_ = ReasonOf(errors, fallback);
+    if (detail.empty() && !errors.empty()) {
+        const WDataError* error = firstNativeError(errors);
+        detail = (error ? *error : errors.front()).Message;
     }
-    stop_ = reason;
     stopDetail_ = std::move(detail);
 }
 

@@ -92,6 +92,8 @@ public:
     // Why the replay stopped before its last file (files still wait for the next run).
     enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, Other };
     StopReason stopReason() const { return stop_; }
+    // The reason the errors of a failed step tell (full, read-only, busy), else `fallback`.
+    static StopReason ReasonOf(const WDataErrorList& errors, StopReason fallback);
     std::uint32_t secondaryNumber() const { return secondary_ ? secondary_->nextNumber() : 0; }
     // Server transactions this run committed with statements in them.
     std::uint32_t batchesCommitted() const { return batches_.load(); }

@@ -372,6 +372,7 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
     // Each PC works on its own copy of the server database and journals what it changes.
     const auto work = [this](const std::string& pc, const std::vector<std::string>& statements) {
         const std::string program = dir_.sub(pc);
+        std::filesystem::create_directories(program + "Sync");
         std::filesystem::copy_file(server_, program + "local.DB");
         WTransaction connection;
         connection.SetDatabaseFile(program + "local.DB");
