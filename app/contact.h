@@ -259,6 +259,8 @@ protected:
     bool restartRequested_ = false;
     bool noUpload_ = false;
     bool noSync_ = false;
+    // The download of the server copy at start was kept back by changes waiting for upload.
+    bool uploadWaited_ = false;
     std::atomic<int> journalCounter_{0};
     std::shared_ptr<formstart::FormTemplateTable> printForms_;  // the form printer's templates
     WabSync* wabSync_ = nullptr;
@@ -360,6 +362,12 @@ private:
     void switchSyncOff();
     journal::SqlJournal& sqlJournal();
     journal::WritePath& writePath();
+    // After a failed write: when its journal file could not be written, tells the user that
+    // the change was not saved, with the journal folder and the reason. Returns `ok`.
+    bool tellUnjournalledChange(bool ok);
+    // At start, once the texts are loaded: when the download of the server copy waited for
+    // changes of this PC not yet uploaded, tells how many and since when.
+    void tellWaitingUpload();
     // The idle restart: closes the popups, then the main window; false while popups stay.
     void idleRestart(WUserEventData* data);
     void enforceMinimumSize();

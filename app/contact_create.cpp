@@ -87,6 +87,7 @@ bool Contact::Contact_Create(WObject*, WEventData*)
     PostUserEvent(this, UE_SELECTFORM, PAGE_SEARCH);
     chooseSettingsKey();
     readSyncClientId();
+    tellWaitingUpload();
 
     AddSplashMessage(GetUiText("contact_language_splash"));
     ApplyLanguage(language_);

@@ -16,6 +16,7 @@
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
 #include "platform/win/process.h"
+#include "platform/win/syserror.h"
 #include "syncctl/sync_busy.h"
 #include "syncctl/sync_state.h"
 
@@ -77,30 +78,63 @@ journal::WritePath& Contact::writePath()
 
 bool Contact::UpdateDB(const char* statement)
 {
-    return writePath().UpdateDB(statement);
+    return tellUnjournalledChange(writePath().UpdateDB(statement));
 }
 
 bool Contact::UpdateDB(const std::string& statement)
 {
-    return writePath().UpdateDB(statement);
+    return tellUnjournalledChange(writePath().UpdateDB(statement));
 }
 
 bool Contact::UpdateDBBatch(const std::vector<std::string>& statements)
 {
     journal::WritePath& path = writePath();
     if (!path.BeginBatch())
-        return false;
+        return tellUnjournalledChange(false);
     for (const std::string& statement : statements) {
         if (!path.UpdateDB(statement)) {
             path.RollbackBatch();
             return false;
         }
     }
-    return path.CommitBatch();
+    return tellUnjournalledChange(path.CommitBatch());
 }
 
-bool Contact::BeginBatch() { return writePath().BeginBatch(); }
-bool Contact::CommitBatch() { return writePath().CommitBatch(); }
+bool Contact::BeginBatch() { return tellUnjournalledChange(writePath().BeginBatch()); }
+bool Contact::CommitBatch() { return tellUnjournalledChange(writePath().CommitBatch()); }
+
+bool Contact::tellUnjournalledChange(bool ok)
+{
+    if (ok)
+        return true;
+    const auto failure = writePath().takeJournalFailure();
+    if (!failure)
+        return false;
+    const std::string reason = journal::journalFailureReason(failure->error, GetUiText);
+    WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " + failure->directory +
+                      ": " + win::GetSystemErrorText(failure->error),
+                  debuglog::kError);
+    HMessageBox::Error(this, GetUiText("contact_caption"),
+                       win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason}));
+    return false;
+}
+
+void Contact::tellWaitingUpload()
+{
+    if (!uploadWaited_)
+        return;
+    uploadWaited_ = false;
+    const journal::WaitingUpload waiting = journal::waitingUpload(journalDirectory_);
+    if (waiting.count == 0)
+        return;
+    WriteDebugLog(win::formatMessage("Contact::Contact_Create - %1!u! change(s) wait for upload since %2!s!, "
+                                     "working with the local DB",
+                                     {waiting.count, waiting.since}),
+                  debuglog::kWarning);
+    HMessageBox::Message(this, GetUiText("contact_caption"),
+                         win::formatMessage(GetUiText(UiCountTag("contact_uploadwaiting", waiting.count)),
+                                            {waiting.count, waiting.since}));
+}
 void Contact::RollbackBatch() { writePath().RollbackBatch(); }
 
 std::string Contact::GetJournalFileName(const std::string& directory, const std::string& prefix)
@@ -169,6 +203,7 @@ bool Contact::CopyServerDB()
         if (journal::journalFilesBlockDownload(journalDirectory_)) {
             WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
             reason = "journal files wait for upload";
+            uploadWaited_ = true;
         } else {
             AddSplashMessage("Synchronization: downloading server db");
             const journal::CopyResult copy = journal::copyDatabaseFile(*serverFile, *localFile);

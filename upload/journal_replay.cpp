@@ -5,6 +5,7 @@
 
 
 #include "base/journal/log_mask.h"
+#include "platform/data/data_failure.h"
 
 #include "platform/win/clock.h"
 #include "platform/win/format_message.h"
@@ -65,6 +66,8 @@ bool isServerFailure(const WDataErrorList& errors)
 // The replay's warnings: a row that exists already, or a reference without its row.
 bool isWarning(const WDataErrorList& errors)
 {
+    if (RecordGuard::refusedForMissingParent(errors))
+        return true;
     for (const WDataError& error : errors) {
         if (error.NativeCode != 0)
             return error.IsDuplicateKey() || error.IsForeignKeyViolation();
@@ -231,8 +234,8 @@ void JournalReplay::SynchronizeThread()
         if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
             stopped = true;
     }
-    if (batchOpen_)
-        finishBatch();
+    if (batchOpen_ && !finishBatch())
+        stopped = true;
     reapDeletions(true);
     deleter_.reset();
     if (!stopped && !cancel_ && !listing.cancelled)
@@ -242,12 +245,7 @@ void JournalReplay::SynchronizeThread()
         transaction_.Disconnect();
         connected_ = false;
     }
-    if (const std::uint32_t count = setAside_.load(); count > 0) {
-        const std::string folder = rejectedDirectory(settings_.journalDirectory);
-        log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
-        if (host_.messageBox && host_.text)
-            host_.messageBox(win::formatMessage(host_.text(count == 1 ? "sync_setaside_one" : "sync_setaside"), {count, folder}));
-    }
+    summarize(stopped && !cancel_);
     log("Sync::SynchronizeThread - thread ended", 4);
 }
 
@@ -274,11 +272,26 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
         log(std::string("Sync::SynchronizeFile - cannot begin the statement, replay stopped: ") +
                 messageOf(savepoint_.GetErrors()),
             1);
+        noteStop(StopReason::Other, savepoint_.GetErrors());
         abandonBatch();
         return Step::Stop;
     }
     WDataErrorList errors;
-    if (runJournalStatement(loaded.statement, errors)) {
+    std::int64_t changed = 0;
+    if (runJournalStatement(loaded.statement, errors, &changed)) {
+        // An edit that met no row: its record was deleted meanwhile. The delete stands (the
+        // later upload wins), and the edit is set aside and counted so the user hears of it.
+        if (changed == 0 && guard_->editOfMissingRecord(loaded.statement)) {
+            runOwn(rollbackTo_);
+            runOwn(release_);
+            log(limitLogLine("Sync::SynchronizeFile - record deleted meanwhile: " +
+                             journal::maskSecretValues(loaded.statement).text),
+                2);
+            Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), false, {}};
+            rejected.deletedMeanwhile = true;
+            pending_.push_back(std::move(rejected));
+            return Step::Next;
+        }
         runOwn(release_);
         pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false,
                             std::move(loaded.fingerprint)});
@@ -293,6 +306,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
         log("Sync::SynchronizeFile - the server transaction was rolled back, replay stopped", 2);
         LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
+        noteStop(StopReason::Other, errors);
         batchOpen_ = false;
         pending_.clear();
         return Step::Stop;
@@ -304,6 +318,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
         log("Sync::SynchronizeFile - Filename = " + file.path, 2);
         log("Sync::SynchronizeFile - server database failed, replay stopped", 2);
         LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
+        noteStop(StopReason::Other, errors);
         return Step::Stop;
     }
     const bool warning = isWarning(errors);
@@ -316,7 +331,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     return Step::Next;
 }
 
-bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors)
+bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors, std::int64_t* changed)
 {
     query_.SetSQL(statement);
     // The statement is prepared for this run alone (never taken from the cache, where the
@@ -325,6 +340,7 @@ bool JournalReplay::runJournalStatement(const std::string& statement, WDataError
     const bool ok = query_.Execute();
     journalStatement_ = false;
     errors = query_.GetErrors();
+    *changed = ok ? query_.GetChangedRows() : 0;
     query_.Close();
     return ok;
 }
@@ -347,6 +363,7 @@ JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, Jour
         log(win::formatMessage("Sync::SynchronizeFile - CreateFile failed for \"%1!s!\", message from system: %2!s!",
                                {file.path, win::GetSystemErrorText(read.error)}),
             1);
+        noteStop(StopReason::JournalUnreadable, {}, file.path + ": " + win::GetSystemErrorText(read.error));
         return ReadOutcome::Stop;
     case JournalRead::Kind::Empty:
         deleteJournalFile(file.path);
@@ -356,12 +373,14 @@ JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, Jour
     case JournalRead::Kind::OutOfMemory:
         log("Sync::SynchronizeFile - Filename = " + file.path, 0);
         log("Sync::SynchronizeFile - out of memory", 0);
+        noteStop(StopReason::Other, {}, "out of memory");
         return ReadOutcome::Stop;
     case JournalRead::Kind::ReadError:
         break;
     }
     log("Sync::SynchronizeFile - Filename = " + file.path, 1);
     log("Sync::SynchronizeFile - read error", 1);
+    noteStop(StopReason::JournalUnreadable, {}, file.path);
     return ReadOutcome::Stop;
 }
 
@@ -375,12 +394,23 @@ bool JournalReplay::ensureConnected(const std::string& path)
         log("Sync::SynchronizeFile - Filename = " + path, 2);
         log("Sync::SynchronizeFile - connection to server DB failed", 2);
         LogDbErrorMessage(transaction_.GetErrors(), "Sync::LogDbErrorMessage (errorlist)");
+        noteStop(StopReason::Unreachable, transaction_.GetErrors());
         return false;
     }
     ledger_ = std::make_unique<ReplayLedger>(transaction_, journalSource(settings_.journalDirectory));
     std::string error;
     if (!ledger_->ensureTable(&error)) {
         log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
+        noteStop(StopReason::Other, transaction_.GetErrors(), error);
+        ledger_.reset();
+        transaction_.Disconnect();
+        return false;
+    }
+    guard_ = std::make_unique<RecordGuard>(transaction_);
+    if (!guard_->install(&error)) {
+        log("Sync::SynchronizeFile - cannot add the checks of records, replay stopped: " + error, 1);
+        noteStop(StopReason::Other, transaction_.GetErrors(), error);
+        guard_.reset();
         ledger_.reset();
         transaction_.Disconnect();
         return false;
@@ -411,6 +441,7 @@ bool JournalReplay::beginBatch()
         log(std::string("Sync::SynchronizeFile - server database busy, replay stopped: ") +
                 lastError(),
             2);
+        noteStop(StopReason::Busy, transaction_.GetErrors());
         return false;
     }
     batchOpen_ = true;
@@ -426,6 +457,7 @@ bool JournalReplay::beginBatch()
     std::optional<std::unordered_set<std::string>> recorded = ledger_->appliedFiles(ownRecords_, &error);
     if (!recorded) {
         log("Sync::SynchronizeFile - cannot read the table of applied files, replay stopped: " + error, 1);
+        noteStop(StopReason::Other, {}, error);
         abandonBatch();
         return false;
     }
@@ -464,6 +496,7 @@ bool JournalReplay::finishBatch()
         record = ledger_->recordBatch(applied, &error);
         if (!record) {
             log("Sync::SynchronizeFile - cannot record the applied files, replay stopped: " + error, 1);
+            noteStop(StopReason::Other, transaction_.GetErrors(), error);
             exec("ROLLBACK");
             pending_.clear();
             return false;
@@ -473,6 +506,7 @@ bool JournalReplay::finishBatch()
         log(std::string("Sync::SynchronizeThread - commit on server DB failed, replay stopped: ") +
                 lastError(),
             1);
+        noteStop(StopReason::Other, transaction_.GetErrors());
         if (transaction_.InTransaction())
             exec("ROLLBACK");
         pending_.clear();
@@ -501,7 +535,10 @@ bool JournalReplay::finishBatch()
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
-            setAside(item.path, item.name, "statement failed on the server");
+            if (item.deletedMeanwhile)
+                ++deletedMeanwhile_;
+            setAside(item.path, item.name,
+                     item.deletedMeanwhile ? "record deleted meanwhile" : "statement failed on the server");
             if (item.box && host_.messageBox && host_.text)
                 host_.messageBox(host_.text("sync_syncerror"));
             break;
@@ -514,6 +551,102 @@ bool JournalReplay::finishBatch()
     if (!earlierFiles.empty())
         deleter_->add(std::move(earlierFiles));
     return true;
+}
+
+namespace {
+
+// The tag of the words for a reason, and its English form for the log.
+struct ReasonWords {
+    const char* tag;
+    const char* log;
+};
+
+ReasonWords wordsOf(JournalReplay::StopReason reason)
+{
+    switch (reason) {
+    case JournalReplay::StopReason::Unreachable:
+        return {"sync_stop_unreachable", "the server database cannot be reached"};
+    case JournalReplay::StopReason::ReadOnly:
+        return {"sync_stop_readonly", "the server database is read-only"};
+    case JournalReplay::StopReason::DiskFull:
+        return {"sync_stop_diskfull", "the disk of the server database is full"};
+    case JournalReplay::StopReason::Busy:
+        return {"sync_stop_busy", "the server database is in use"};
+    case JournalReplay::StopReason::JournalUnreadable:
+        return {"sync_stop_journal", "a journal file cannot be read"};
+    case JournalReplay::StopReason::None:
+    case JournalReplay::StopReason::Other:
+        break;
+    }
+    return {"sync_stop_other", "the server database reported an error"};
+}
+
+}  // namespace
+
+JournalReplay::StopReason JournalReplay::ReasonOf(const WDataErrorList& errors, StopReason fallback)
+{
+    const WDataError* error = firstNativeError(errors);
+    if (!error && !errors.empty())
+        error = &errors.front();
+    if (!error)
+        return fallback;
+    if (IsDiskFull(*error))
+        return StopReason::DiskFull;
+    if (error->SqlState == "25006")
+        return StopReason::ReadOnly;
+    if (error->SqlState == "HYT00")
+        return StopReason::Busy;
+    return fallback;
+}
+
+void JournalReplay::noteStop(StopReason fallback, const WDataErrorList& errors, std::string detail)
+{
+    if (stop_ != StopReason::None)
+        return;
+    stop_ = ReasonOf(errors, fallback);
+    if (detail.empty() && !errors.empty()) {
+        const WDataError* error = firstNativeError(errors);
+        detail = (error ? *error : errors.front()).Message;
+    }
+    stopDetail_ = std::move(detail);
+}
+
+void JournalReplay::summarize(bool stopped)
+{
+    const bool boxes = host_.messageBox && host_.text;
+    const auto counted = [this](const std::string& tag, std::uint32_t count) {
+        return host_.text(count == 1 ? tag + "_one" : tag);
+    };
+    if (const std::uint32_t count = setAside_.load(); count > 0) {
+        const std::string folder = rejectedDirectory(settings_.journalDirectory);
+        log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
+        const std::uint32_t deleted = deletedMeanwhile_.load();
+        if (deleted > 0)
+            log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) concerned records deleted meanwhile",
+                                   {deleted}),
+                2);
+        if (boxes) {
+            std::string text = win::formatMessage(counted("sync_setaside", count), {count, folder});
+            if (deleted > 0)
+                text += "\r\n\r\n" + win::formatMessage(counted("sync_deletedmeanwhile", deleted), {deleted});
+            host_.messageBox(text);
+        }
+    }
+    if (!stopped || stop_ == StopReason::None)
+        return;
+    const auto waiting = static_cast<std::uint32_t>(listJournal(settings_.journalDirectory).files.size());
+    std::string server = settings_.databaseFile;
+    if (server.empty())
+        server = transaction_.ResolveDatabaseFile().value_or(settings_.dataSource);
+    const ReasonWords words = wordsOf(stop_);
+    log(win::formatMessage("Sync::SynchronizeThread - upload stopped: %1!s! (%2!s!), %3!u! file(s) wait",
+                           {words.log, stopDetail_, waiting}),
+        1);
+    if (boxes) {
+        const std::string reason = win::formatMessage(host_.text(words.tag), {server, stopDetail_});
+        const std::string wait = win::formatMessage(counted("sync_stop_waiting", waiting), {waiting});
+        host_.messageBox(win::formatMessage(host_.text("sync_stopped"), {reason, wait}));
+    }
 }
 
 void JournalReplay::setAside(const std::string& path, const std::string& name, const std::string& reason)

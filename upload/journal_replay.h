@@ -9,6 +9,7 @@
 #include "upload/journal_deleter.h"
 #include "upload/journal_listing.h"
 #include "upload/journal_reader.h"
+#include "upload/record_guard.h"
 #include "upload/replay_ledger.h"
 #include "upload/secondary_journal.h"
 #include "upload/sync_texts.h"
@@ -85,6 +86,14 @@ public:
     bool applied() const { return applied_.load(); }
     // Files moved into the rejected folder by this run.
     std::uint32_t setAsideCount() const { return setAside_.load(); }
+    // Of those, the edits whose record the server no longer had (deleted meanwhile).
+    std::uint32_t deletedMeanwhileCount() const { return deletedMeanwhile_.load(); }
+
+    // Why the replay stopped before its last file (files still wait for the next run).
+    enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, Other };
+    StopReason stopReason() const { return stop_; }
+    // The reason the errors of a failed step tell (full, read-only, busy), else `fallback`.
+    static StopReason ReasonOf(const WDataErrorList& errors, StopReason fallback);
     std::uint32_t secondaryNumber() const { return secondary_ ? secondary_->nextNumber() : 0; }
     // Server transactions this run committed with statements in them.
     std::uint32_t batchesCommitted() const { return batches_.load(); }
@@ -107,6 +116,7 @@ private:
         std::string statement;
         bool box = false;  // a rejected statement whose error is shown in a box
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
+        bool deletedMeanwhile = false;   // a rejected edit of a record the server no longer has
     };
 
     Step processFile(const JournalFile& file, JournalRead read);
@@ -116,7 +126,12 @@ private:
     bool beginBatch();
     bool finishBatch();
     bool batchDue() const;
-    bool runJournalStatement(const std::string& statement, WDataErrorList& errors);
+    // Runs the statement; *changed gets the rows it changed.
+    bool runJournalStatement(const std::string& statement, WDataErrorList& errors, std::int64_t* changed);
+    // Keeps the first reason the replay stops for, read from the errors when they tell it.
+    void noteStop(StopReason fallback, const WDataErrorList& errors = {}, std::string detail = {});
+    // The boxes at the end of a run: files set aside, and a replay that stopped.
+    void summarize(bool stopped);
     bool runOwn(WQuery& statement);
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
@@ -143,6 +158,7 @@ private:
     WQuery release_;
     WQuery rollbackTo_;
     std::unique_ptr<ReplayLedger> ledger_;
+    std::unique_ptr<RecordGuard> guard_;
     // Files recorded as applied by earlier batches, read as each batch begins.
     std::unordered_set<std::string> recorded_;
     // Deletes the files of committed batches while the next batch runs.
@@ -167,6 +183,9 @@ private:
     std::atomic<std::uint32_t> done_{0};
     std::atomic<std::uint32_t> setAside_{0};
     std::atomic<std::uint32_t> batches_{0};
+    std::atomic<std::uint32_t> deletedMeanwhile_{0};
+    StopReason stop_ = StopReason::None;
+    std::string stopDetail_;  // the error's own text, for a reason without words of its own
 };
 
 // Cuts a log line to the size of the log buffer (34,000 bytes with its terminator) without

@@ -3,8 +3,12 @@
 
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/syserror.h"
 
+#include <cerrno>
 #include <charconv>
+#include <ctime>
+#include <sys/stat.h>
 
 namespace journal {
 namespace {
@@ -63,6 +67,43 @@ double localCopyAgeDays(const std::optional<std::string>& lastDownload, double n
 std::string lastDownloadText(double dateNumber)
 {
     return win::formatPrintf("%f", {dateNumber});
+}
+
+WaitingUpload waitingUpload(const std::string& journalDirectory)
+{
+    WaitingUpload waiting;
+    std::string directory = journalDirectory;
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    std::time_t oldest = 0;
+    for (const std::string& name : win::listMatchingFiles(journalDirectory, "SQL*.TMP")) {
+        ++waiting.count;
+        struct stat st {};
+        if (::stat((directory + name).c_str(), &st) == 0 && (oldest == 0 || st.st_mtime < oldest))
+            oldest = st.st_mtime;
+    }
+    std::tm local {};
+    if (oldest != 0 && ::localtime_r(&oldest, &local)) {
+        waiting.since = win::formatPrintf("%04d-%02d-%02d %02d:%02d", {local.tm_year + 1900, local.tm_mon + 1,
+                                                                       local.tm_mday, local.tm_hour, local.tm_min});
+    }
+    return waiting;
+}
+
+std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return text("journal_diskfull");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return text("journal_nowrite");
+    default:
+        return win::GetSystemErrorText(error);
+    }
 }
 
 }  // namespace journal

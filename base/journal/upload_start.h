@@ -5,6 +5,8 @@
 
 #include "platform/win/registry.h"
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,5 +54,18 @@ double localCopyAgeDays(const std::optional<std::string>& lastDownload, double n
 
 // SyncLastDownload as stored: the date number written with "%f".
 std::string lastDownloadText(double dateNumber);
+
+// The changes that keep the server copy from being fetched: the journal files ("SQL*.TMP"),
+// and the local time the oldest was written ("YYYY-MM-DD HH:MM"; empty without files).
+struct WaitingUpload {
+    std::uint32_t count = 0;
+    std::string since;
+};
+WaitingUpload waitingUpload(const std::string& journalDirectory);
+
+// Why a journal file could not be written, in words for the user: the UI text of a full disk
+// ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise
+// the system's text of the error.
+std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text);
 
 }  // namespace journal

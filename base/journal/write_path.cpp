@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <dirent.h>
@@ -180,6 +181,7 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length)
 
     const SqlJournal::Entry entry = journal_.placeEntry(std::string_view(statement, length));
     if (!entry) {
+        journalFailed(entry.error);
         connection_.Rollback();
         log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
             1);
@@ -209,6 +211,7 @@ bool WritePath::startSeries()
         return true;
     const std::optional<CommitMark> start = journal_.beginSeries();
     if (!start) {
+        journalFailed(errno);
         log(logName_ + " - CreateFile failed", 1);
         return false;
     }
@@ -306,6 +309,7 @@ bool WritePath::commitJournalledBatch()
 {
     const std::string& directory = journal_.directory();
     if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()))) {
+        journalFailed(errno);
         connection_.Rollback();
         log(logName_ + " - CreateFile failed", 1);
         return false;
@@ -328,6 +332,7 @@ bool WritePath::commitJournalledBatch()
     for (const std::string& statement : batch_->statements) {
         SqlJournal::Entry entry = journal_.placeEntry(statement);
         if (!entry) {
+            journalFailed(entry.error);
             undo();
             log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
                 1);
@@ -349,6 +354,16 @@ bool WritePath::commitJournalledBatch()
     }
     removeBatchRecord(directory);
     return true;
+}
+
+void WritePath::journalFailed(int error)
+{
+    journalFailure_ = JournalFailure{journal_.directory(), error};
+}
+
+std::optional<WritePath::JournalFailure> WritePath::takeJournalFailure()
+{
+    return std::exchange(journalFailure_, std::nullopt);
 }
 
 void WritePath::RollbackBatch()

@@ -75,6 +75,15 @@ public:
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {});
 
+    // Why the last change that failed could not be journalled: the journal directory and the
+    // errno of the failed file step. Taken once (the next call returns nullopt); nullopt when
+    // no change failed for its journal since.
+    struct JournalFailure {
+        std::string directory;
+        int error = 0;
+    };
+    std::optional<JournalFailure> takeJournalFailure();
+
     // The statement object of this path (the main window names it "Contact::query_update"). Its
     // statements are prepared for each run and never cached.
     WQuery& query() { return query_; }
@@ -108,7 +117,11 @@ private:
     LogFilter logAdmits_;
     ActivityHook activity_;
     std::string logName_;
+    // Keeps why a journal file could not be written (errno of the failed step).
+    void journalFailed(int error);
+
     WQuery query_;
+    std::optional<JournalFailure> journalFailure_;
     bool noSync_ = false;
     std::optional<Batch> batch_;
 };

@@ -1,6 +1,7 @@
 // Conversions of WDataValue and the mapping of SQLite result codes onto the SQL states and
 // error entries the programs log.
 #include "platform/data/wdatavalue.h"
+#include "platform/data/data_failure.h"
 
 #include <sqlite3.h>
 
@@ -90,6 +91,10 @@ bool WDataError::IsDuplicateKey() const {
 
 bool WDataError::IsForeignKeyViolation() const {
     return NativeCode == SQLITE_CONSTRAINT_FOREIGNKEY;
+}
+
+bool IsDiskFull(const WDataError& error) {
+    return (error.NativeCode & 0xFF) == SQLITE_FULL;
 }
 
 bool WDataError::IsDatabaseFailure() const {

@@ -397,6 +397,9 @@ private:
         // The address shown when the control got the focus and its owner, which judges the edit.
         int addressIdAtFocus = 0;
         RecordOwner ownerAtFocus;
+        // A text typed whose save failed: the box keeps showing it (for that address) so it can
+        // be saved again, while oldValue stays the stored value.
+        std::optional<Value> unsaved;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
@@ -413,7 +416,8 @@ private:
     // Writes the statements of one save; the person's id is looked up for person columns.
     // False (with the no-address message posted) when there is no row to write to.
     bool ResolveTarget(bool person, int addressId, std::int64_t& personId);
-    void WriteStatements(const std::vector<std::string>& statements);
+    // False at the first statement that could not be written (the rest are not tried).
+    bool WriteStatements(const std::vector<std::string>& statements);
     std::optional<std::string> SalutationAfter(int cause, std::int64_t personId);
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
     void PostNoAddress();

@@ -161,12 +161,16 @@ bool AddressForm::ResolveTarget(bool person, int addressId, std::int64_t& person
     return true;
 }
 
-void AddressForm::WriteStatements(const std::vector<std::string>& statements)
+bool AddressForm::WriteStatements(const std::vector<std::string>& statements)
 {
-    // Each statement is one write; the write path logs a failure, and the refresh that
-    // follows shows what was stored.
-    for (const std::string& statement : statements)
-        services_.UpdateDB(statement);
+    // Each statement is one write; the write path logs a failure (and the main window tells
+    // of a change that could not be journalled), and the refresh that follows shows what was
+    // stored.
+    for (const std::string& statement : statements) {
+        if (!services_.UpdateDB(statement))
+            return false;
+    }
+    return true;
 }
 
 std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t personId)
@@ -193,6 +197,11 @@ void AddressForm::ArmFieldControls()
         if (!slot.control)
             continue;
         slot.oldValue = addresscore::RemoveSoftLineBreaks(slot.control->GetText());
+        if (slot.unsaved && slot.addressIdAtFocus == addressId) {
+            slot.control->SetText(*slot.unsaved);  // still to be saved: the stored value is the base
+            continue;
+        }
+        slot.unsaved.reset();
         slot.addressIdAtFocus = addressId;
         slot.ownerAtFocus = owner;
     }
@@ -223,6 +232,11 @@ bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
         return false;
     }
     pendingTextBox_ = record->control;
+    if (record->unsaved && record->addressIdAtFocus == services_.GetAddressId()) {
+        WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column + " (unsaved text)", kLevelTrace);
+        return false;  // its base stays the stored value, so leaving the box saves the text again
+    }
+    record->unsaved.reset();
     record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
     record->addressIdAtFocus = services_.GetAddressId();
     record->ownerAtFocus = services_.GetOwner();
@@ -243,8 +257,10 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     WriteLog("AddressForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
     const std::optional<std::string> value =
         addresscore::ChangedTextValue(record->oldValue, textNow);
-    if (!value)
+    if (!value) {
+        record->unsaved.reset();
         return false;
+    }
     std::int64_t personId = 0;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
         !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
@@ -255,8 +271,13 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     std::optional<std::string> salutation;
     if (box == tb_address_surname)
         salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::Surname), personId);
-    WriteStatements(addresscore::TextFieldStatements({record->column, record->person}, *value,
-                                                     {record->addressIdAtFocus, personId}, salutation));
+    const bool saved = WriteStatements(addresscore::TextFieldStatements({record->column, record->person}, *value,
+                                                                        {record->addressIdAtFocus, personId}, salutation));
+    // A change that was not saved stays in the box, to be saved again.
+    if (saved)
+        record->unsaved.reset();
+    else
+        record->unsaved = textNow;
     Refresh();
     return false;
 }

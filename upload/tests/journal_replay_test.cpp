@@ -65,10 +65,16 @@ protected:
         h.text = [](const std::string& tag) {
             if (tag == "sync_deleteerror")
                 return "cannot delete %1"s;
-            if (tag == "sync_setaside")
+            if (tag == "sync_setaside" || tag == "sync_setaside_one")
                 return "%1 set aside in %2"s;
-            if (tag == "sync_setaside_one")
-                return "one set aside in %2"s;
+            if (tag == "sync_deletedmeanwhile" || tag == "sync_deletedmeanwhile_one")
+                return "%1 deleted meanwhile"s;
+            if (tag == "sync_stopped")
+                return "stopped: %1 | %2"s;
+            if (tag == "sync_stop_waiting" || tag == "sync_stop_waiting_one")
+                return "%1 wait"s;
+            if (tag.rfind("sync_stop_", 0) == 0)
+                return "<" + tag + "> %1";
             return "<" + tag + ">";
         };
         return h;
@@ -184,7 +190,7 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
-        const std::string summary = "one set aside in " + journal_ + "rejected/";
+        const std::string summary = "1 set aside in " + journal_ + "rejected/";
         const std::vector<std::string> expectedBoxes =
             c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
         EXPECT_EQ(boxes_, expectedBoxes);
@@ -722,6 +728,141 @@ TEST_F(JournalReplayTest, RowsOfTheFormerPerFileLedgerStillProtectTheirFiles)
     EXPECT_EQ(server.scalar("SELECT count(*) FROM sqlite_master WHERE name = 'rur_sync_applied'"), 0);
     EXPECT_EQ(server.rows("SELECT source, applied_at, files FROM rur_sync_batch"),
               std::vector<std::string>{"old-host:/old|2026-01-01 10:00:01|" + first.line() + "\nSQL00009.TMP\t1\t2\tab"});
+}
+
+
+// The address database declares no foreign keys; the replay does not let a change put a row
+// under an address or person the server no longer has, and it sets aside, and counts, an edit
+// whose record was deleted meanwhile. Everything else runs as it is.
+TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedRecordsCounted)
+{
+    Database(serverPath_).exec(
+        "CREATE TABLE report (reportid INTEGER PRIMARY KEY, addressid INTEGER, personid INTEGER, reporttext TEXT);"
+        "CREATE TABLE nextactions (actionid INTEGER PRIMARY KEY, addressid INTEGER);"
+        "INSERT INTO address VALUES (1, 'stays');"
+        "INSERT INTO person VALUES (10, 1);"
+        "INSERT INTO report VALUES (100, 1, 10, 'note');"
+        "INSERT INTO nextactions VALUES (7, 1)");
+    enum class Outcome { Applied, Refused, DeletedMeanwhile };
+    const struct {
+        const char* statement;
+        Outcome outcome;
+    } cases[] = {
+        {"insert into report (reportid, addressid, personid) values (101, 5, 0)", Outcome::Refused},
+        {"insert into report (reportid, addressid, personid) values (102, 1, 55)", Outcome::Refused},
+        {"update person set addressid = 5 where personid = 10", Outcome::Refused},
+        {"update report set addressid = 7, personid = 10 where reportid = 100", Outcome::Refused},
+        {"insert into nextactions (actionid, addressid) values (8, 5)", Outcome::Refused},
+        {"update report set reporttext = 'for a deleted entry' where reportid = 999", Outcome::DeletedMeanwhile},
+        {"UPDATE Address SET companyname = 'gone' WHERE AddressID = 5;",
+         Outcome::DeletedMeanwhile},
+        {"insert into report (reportid, addressid, personid) values (103, 1, 0)", Outcome::Applied},
+        {"insert into report (reportid, addressid, personid) values (104, 1, NULL)", Outcome::Applied},
+        {"update nextactions set addressid = NULL where addressid = 5", Outcome::Applied},
+        {"update nextactions set addressid = NULL where actionid = 7", Outcome::Applied},
+        {"update person set addressid = 1 where personid = 10", Outcome::Applied},
+        {"update report set reporttext = 'where id = 5' where reportid = 100", Outcome::Applied},
+        {"delete from report where reportid = 999", Outcome::Applied},
+    };
+    std::vector<std::string> refused;
+    std::uint32_t deleted = 0;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
+        journal(name, cases[i].statement);
+        if (cases[i].outcome != Outcome::Applied)
+            refused.push_back(name);
+        deleted += cases[i].outcome == Outcome::DeletedMeanwhile;
+    }
+    upload::JournalReplay engine(settings(), host());
+    engine.SynchronizeThread();
+
+    EXPECT_EQ(engine.setAsideCount(), refused.size());
+    EXPECT_EQ(engine.deletedMeanwhileCount(), deleted);
+    EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
+    Database server(serverPath_);
+    EXPECT_EQ(server.rows("SELECT reportid, addressid, personid, reporttext FROM report ORDER BY reportid"),
+              (std::vector<std::string>{"100|1|10|where id = 5", "103|1|0|NULL", "104|1|NULL|NULL"}));
+    EXPECT_EQ(server.rows("SELECT personid, addressid FROM person"), std::vector<std::string>{"10|1"});
+    EXPECT_EQ(server.rows("SELECT actionid, addressid FROM nextactions"), std::vector<std::string>{"7|NULL"});
+    EXPECT_EQ(server.rows("SELECT addressid, companyname FROM address"), std::vector<std::string>{"1|stays"});
+    // Refusals are warnings like a reference without its row: no box of their own, one summary.
+    EXPECT_EQ(boxes_, std::vector<std::string>{std::to_string(refused.size()) + " set aside in " + journal_ +
+                                               "rejected/\r\n\r\n" + std::to_string(deleted) + " deleted meanwhile"});
+    EXPECT_EQ(log_.count("sync error"), 0) << log_.all();
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - record deleted meanwhile: update report set reporttext = "
+                           "'for a deleted entry' where reportid = 999"),
+              2);
+    EXPECT_EQ(log_.levelOf("parent record missing on the server: REPORT.ADDRESSID"), 1);
+    // The checks live on the replay's connection only: the server database has no trigger.
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
+}
+
+// A replay that stops before its end tells why, in words, and how many changes wait.
+TEST_F(JournalReplayTest, StoppedReplaySaysWhyAndHowManyChangesWait)
+{
+    // The server's ledger exists already, so the runs below write only their statements.
+    journal("SQL00001.TMP", "insert into seq (v) values ('first')");
+    ASSERT_TRUE(replay().applied);
+    using Reason = upload::JournalReplay::StopReason;
+    const auto run = [this](const upload::ReplaySettings& s) {
+        boxes_.clear();
+        upload::JournalReplay engine(s, host());
+        engine.SynchronizeThread();
+        return engine.stopReason();
+    };
+
+    // Not reachable.
+    journal("SQL00002.TMP", "insert into seq (v) values ('second')");
+    upload::ReplaySettings missing = settings();
+    missing.databaseFile = dir_.path() + "no-such-folder/server.db";
+    EXPECT_EQ(run(missing), Reason::Unreachable);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"stopped: <sync_stop_unreachable> " + missing.databaseFile +
+                                               " | 1 wait"});
+
+    // In use by another program.
+    journal("SQL00003.TMP", "insert into seq (v) values ('third')");
+    upload::ReplaySettings busy = settings();
+    busy.busyTimeoutMs = 100;
+    {
+        Database other(serverPath_);
+        other.exec("BEGIN IMMEDIATE; INSERT INTO ops VALUES (0)");
+        EXPECT_EQ(run(busy), Reason::Busy);
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(boxes_, std::vector<std::string>{"stopped: <sync_stop_busy> " + serverPath_ + " | 2 wait"});
+
+    // The disk is full: SQLite's own result for it (here its page limit, on a full disk the
+    // failed write) is told in these words.
+    {
+        WTransaction full;
+        full.SetDatabaseFile(dir_.path() + "server/full.db");
+        full.SetCreateIfMissing(true);
+        ASSERT_TRUE(full.Connect());
+        ASSERT_TRUE(full.ExecuteDirect("CREATE TABLE t (v TEXT); PRAGMA max_page_count = 3"));
+        EXPECT_FALSE(full.ExecuteDirect("insert into t (v) values ('" + std::string(200000, 'x') + "')"));
+        EXPECT_EQ(upload::JournalReplay::ReasonOf(full.GetErrors(), Reason::Other), Reason::DiskFull)
+            << full.GetErrors().front().Message;
+    }
+
+    // Cancelled by the user: no box.
+    upload::JournalReplay cancelled(settings(), host());
+    boxes_.clear();
+    cancelled.Cancel();
+    cancelled.SynchronizeThread();
+    EXPECT_TRUE(boxes_.empty());
+
+    // Read-only, for a user without the right to write it; once it may write, everything
+    // waiting goes up and nothing is said.
+    ::chmod(serverPath_.c_str(), 0444);
+    asUnprivilegedUser(dir_.path(), [&] {
+        const bool readOnly =
+            run(settings()) == Reason::ReadOnly &&
+            boxes_ == std::vector<std::string>{"stopped: <sync_stop_readonly> " + serverPath_ + " | 2 wait"};
+        ::chmod(serverPath_.c_str(), 0644);
+        return readOnly && run(settings()) == Reason::None && boxes_.empty() &&
+               seq() == std::vector<std::string>{"first", "second", "third"};
+    });
 }
 
 }  // namespace

@@ -352,4 +352,113 @@ TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)
     EXPECT_EQ(server.scalar("SELECT max(n) FROM ops"), kFiles);
 }
 
+
+// One server database and three installations. PC 2 deletes an address and uploads; PC 3, offline
+// from the same state, adds a history entry to it, edits the entry and the address, and uploads.
+// The server keeps no row of the deleted address, so the address that next takes its id (the
+// highest free one of PC 2's range) shows nothing of the other company; PC 3 is told which of
+// its changes were set aside and that they concerned a record deleted meanwhile.
+TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressWithItsId)
+{
+    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
+                               std::filesystem::copy_options::overwrite_existing);
+    constexpr int kAddress = 2000005;  // the highest id of PC 2's range in use
+    Database(server_).exec(
+        "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, CITY) VALUES (2000005, 1, 1, 'Alte Firma', 'Ulm');"
+        "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (2000050, 2000005, 1, 'Alt');"
+        "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, USERID, REPORTTEXT) VALUES (2000070, 2000005, 2000050, "
+        "1, 'earlier visit')");
+    const std::string id = std::to_string(kAddress);
+    // Each PC works on its own copy of the server database and journals what it changes.
+    const auto work = [this](const std::string& pc, const std::vector<std::string>& statements) {
+        const std::string program = dir_.sub(pc);
+        std::filesystem::create_directories(program + "Sync");
+        std::filesystem::copy_file(server_, program + "local.DB");
+        WTransaction connection;
+        connection.SetDatabaseFile(program + "local.DB");
+        ASSERT_TRUE(connection.Connect());
+        journal::SqlJournal journal(program + "Sync", "SQL");
+        journal.setEnabled(true);
+        journal::WritePath writer(connection, journal, {});
+        for (const std::string& statement : statements)
+            ASSERT_TRUE(writer.UpdateDB(statement)) << statement;
+    };
+    const auto upload = [this](const std::string& pc) {
+        const std::string program = dir_.sub(pc);
+        std::filesystem::create_directories(program + "Database");
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program + "Database/Message.DB",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
+        const Run result = run({});
+        ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
+        EXPECT_TRUE(result.finished);
+        return result;
+    };
+    work("pc2", {"update address set headquarterid = NULL where headquarterid = " + id,
+                 "delete from addr_headquarter_rel where addressid = " + id,
+                 "delete from report where addressid = " + id, "delete from person where addressid = " + id,
+                 "update nextactions set addressid = NULL where addressid = " + id,
+                 "delete from address where addressid = " + id});
+    work("pc3", {"insert into report (reportid, addressid, userid, personid, datecreated, datechanged) values "
+                 "(3000001, " + id + ", 1, 2000050, now(), now())",
+                 "update report set REPORTTEXT = 'Angebot für Alte Firma', datechanged = now() where reportid = 3000001",
+                 "update address set CITY = 'Neu-Ulm', datechanged = now() where addressid = " + id,
+                 "insert into nextactions (actionid, addressid, rythm, datecreated, dateaction, actiontext) values "
+                 "(3000002, " + id + ", 1, now(), now(), 'Alte Firma anrufen')"});
+
+    EXPECT_TRUE(upload("pc2").boxes.empty());
+    const Run pc3 = upload("pc3");
+
+    Database server(server_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE ADDRESSID = " + id), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + id), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM NEXTACTIONS WHERE ADDRESSID = " + id), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM PERSON WHERE ADDRESSID = " + id), 0);
+    const std::string pc3Sync = dir_.path() + "pc3/Sync/";
+    EXPECT_EQ(namesIn(pc3Sync + "rejected"),
+              (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP"}));
+    EXPECT_NE(pc3.boxes.find("4 files were not uploaded and have been set aside in the folder " + pc3Sync +
+                             "rejected/."),
+              std::string::npos)
+        << pc3.boxes;
+    EXPECT_NE(pc3.boxes.find("2 changes concerned records deleted meanwhile."), std::string::npos) << pc3.boxes;
+    EXPECT_EQ(pc3.boxes.find("refused a change"), std::string::npos) << pc3.boxes;
+
+    // PC 2 fetches the server copy and makes its next new address, which takes the freed id
+    // (the highest free one of its range): its history and follow-ups are empty.
+    const std::string next = dir_.sub("pc2-next") + "local.DB";
+    std::filesystem::copy_file(server_, next);
+    Database pc2(next);
+    pc2.exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (" + id + ", 1, 1, 'Neue Firma')");
+    EXPECT_EQ(pc2.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + id), 0);
+    EXPECT_EQ(pc2.scalar("SELECT count(*) FROM NEXTACTIONS WHERE ADDRESSID = " + id), 0);
+}
+
+// An upload that cannot finish says so, with the reason in words and what waits.
+TEST_F(SyncProgramTest, UploadThatCannotFinishSaysWhyAndWhatWaits)
+{
+    const std::string missing = dir_.path() + "no-server/server.db";
+    uploadtest::registerDataSource("DARedavaduserver", missing);
+    journal("SQL00001.TMP", "insert into seq (v) values ('waits')");
+    for (const bool silent : {false, true}) {
+        const Run result = run(silent ? std::vector<std::string>{"/NOMESSAGEBOX"} : std::vector<std::string>{});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});
+        if (silent) {
+            EXPECT_TRUE(result.boxes.empty()) << result.boxes;
+            continue;
+        }
+        EXPECT_NE(result.boxes.find("The upload to the server database stopped: the server database " + missing +
+                                    " cannot be reached."),
+                  std::string::npos)
+            << result.boxes;
+        EXPECT_NE(result.boxes.find("1 change of this PC waits for the next upload."), std::string::npos)
+            << result.boxes;
+        EXPECT_NE(debugLog().find(" - 1 - Sync::SynchronizeThread - upload stopped: the server database cannot be "
+                                  "reached"),
+                  std::string::npos);
+    }
+}
+
 }  // namespace

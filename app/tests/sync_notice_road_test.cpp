@@ -1,0 +1,194 @@
+// What a synchronising installation tells its user: a change whose journal file cannot be
+// written is not saved, the user is told why and where, and the address page keeps the typed
+// text until it can be saved; and at each start while changes of this PC wait for upload (so
+// the server copy is not fetched), how many and since when.
+#include "app/contact.h"
+#include "app/tests/contact_fixture.h"
+#include "app/tests/stored_address.h"
+#include "base/core/contact_page.h"
+#include "base/journal/tests/journal_test_support.h"
+#include "base/journal/upload_start.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "platform/win/syserror.h"
+#include "search/search_form.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+
+namespace {
+
+using testsupport::ContactTest;
+
+// An installation synchronising with a server copy of its database (two addresses of Berlin),
+// with a stand-in upload program that uploads nothing.
+class SyncNoticeTest : public ContactTest {
+protected:
+    void layOutProgramFolder() override
+    {
+        execute(testsupport::kTwoBerlinAddresses);
+        const std::string server = dir_.sub("server") + "server.DB";
+        std::filesystem::copy_file(program_ + "Database/qortarvo_database.DB", server);
+        testsupport::writeFile(program_ + "rur.sync", "#!/bin/sh\nexit 0\n");
+        std::filesystem::permissions(program_ + "rur.sync", std::filesystem::perms::owner_all);
+        const auto key = [](const char* name) { return std::string("Software\\ODBC\\ODBC.INI\\") + name; };
+        for (const auto& [source, file] : {std::pair{key("DARedavadu"), program_ + "Database/qortarvo_database.DB"},
+                                           std::pair{key("DARedavaduserver"), server}}) {
+            win::regCreateKey(win::Hive::LocalMachine, source);
+            win::RegistryKey(win::Hive::LocalMachine, source).setText("DatabaseFile", file);
+        }
+        win::regCreateKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("SyncClientId", "2");
+        waitingChanges();
+    }
+    // Journal files an earlier run left for upload.
+    virtual void waitingChanges() {}
+
+    void selectPage(int page)
+    {
+        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(page));
+        ProcessPendingEvents();
+    }
+
+    std::vector<TestDriver::MessageBoxRecord> boxesContaining(const std::string& part) const
+    {
+        std::vector<TestDriver::MessageBoxRecord> found;
+        for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
+            if (box.text.find(part) != std::string::npos)
+                found.push_back(box);
+        return found;
+    }
+};
+
+TEST_F(SyncNoticeTest, ChangeThatCannotBeJournalledIsNotSavedSaysWhyAndStaysInTheBox)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    ASSERT_TRUE(contact_->IsSyncEnabled());
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    selectPage(PAGE_SEARCH);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    search->MoveFirst();
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    selectPage(PAGE_ADDRESS);
+    auto* city = dynamic_cast<WTextBox*>(dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_ADDRESS))
+                                             ->FindControl("tb_address_city"));
+    ASSERT_NE(city, nullptr);
+    ASSERT_EQ(city->GetText(), "Berlin");
+    const std::string sync = contact_->GetJournalDirectory();
+    const std::string folder = sync.back() == '/' ? sync : sync + "/";
+    TestDriver::Reset();
+
+    // The Sync folder takes no file: the change is rolled back, and the user hears of it.
+    TestDriver::FocusIn(city);
+    TestDriver::SetText(city, "Potsdam");
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        TestDriver::FocusOut(city);
+        ProcessPendingEvents();
+    }
+    ::chmod(folder.c_str(), 0700);
+    EXPECT_EQ(value("select city from address where addressid = 1"), "Berlin");
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_journalfailed"),
+                                                {folder, GetUiText("journal_nowrite")}));
+    EXPECT_NE(boxes[0].text.find(folder), std::string::npos);
+    EXPECT_EQ(city->GetText(), "Potsdam") << "the typed text stays to be saved again";
+
+    // Another field saved meanwhile shows the stored row again; the unsaved text stays.
+    auto* street = dynamic_cast<WTextBox*>(dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_ADDRESS))
+                                               ->FindControl("tb_address_street"));
+    ASSERT_NE(street, nullptr);
+    TestDriver::FocusIn(street);
+    TestDriver::SetText(street, "Seestraße 3");
+    TestDriver::FocusOut(street);
+    ProcessPendingEvents();
+    EXPECT_EQ(value("select street from address where addressid = 1"), "Seestraße 3");
+    EXPECT_EQ(city->GetText(), "Potsdam");
+
+    // With room again, entering and leaving the box saves the text.
+    TestDriver::FocusIn(city);
+    TestDriver::FocusOut(city);
+    ProcessPendingEvents();
+    EXPECT_EQ(value("select city from address where addressid = 1"), "Potsdam");
+    EXPECT_EQ(city->GetText(), "Potsdam");
+    EXPECT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+    bool journalled = false;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        journalled = journalled || testsupport::readFile(entry.path()).find("city = 'Potsdam'") != std::string::npos;
+    EXPECT_TRUE(journalled);
+}
+
+TEST(JournalFailureReasonTest, FullDiskAndMissingRightHaveTheirWords)
+{
+    const auto text = [](const std::string& tag) { return "<" + tag + ">"; };
+    EXPECT_EQ(journal::journalFailureReason(ENOSPC, text), "<journal_diskfull>");
+    EXPECT_EQ(journal::journalFailureReason(EDQUOT, text), "<journal_diskfull>");
+    EXPECT_EQ(journal::journalFailureReason(EACCES, text), "<journal_nowrite>");
+    EXPECT_EQ(journal::journalFailureReason(EROFS, text), "<journal_nowrite>");
+    EXPECT_EQ(journal::journalFailureReason(EIO, text), win::GetSystemErrorText(EIO));
+}
+
+// Starts with this many journal files waiting, the oldest written on 5 March 2024, 14:30.
+class WaitingUploadTest : public SyncNoticeTest, public ::testing::WithParamInterface<int> {
+protected:
+    void waitingChanges() override
+    {
+        std::tm when{};
+        when.tm_year = 124;
+        when.tm_mon = 2;
+        when.tm_mday = 5;
+        when.tm_hour = 14;
+        when.tm_min = 30;
+        when.tm_isdst = -1;
+        const std::time_t oldest = std::mktime(&when);
+        for (int i = 1; i <= GetParam(); ++i) {
+            const std::string file = program_ + "Sync/SQL0000" + std::to_string(i) + ".TMP";
+            testsupport::writeFile(file, "update address set city = 'Bonn' where addressid = 1");
+            const struct timespec times[2] = {{oldest + 3600 * (i - 1), 0}, {oldest + 3600 * (i - 1), 0}};
+            ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+        }
+    }
+};
+
+TEST_P(WaitingUploadTest, EachStartTellsHowManyChangesWaitAndSinceWhen)
+{
+    createLoggedIn();
+    const int count = GetParam();
+    const std::string expected = win::formatMessage(
+        GetUiText(count == 1 ? "contact_uploadwaiting_one" : "contact_uploadwaiting"), {count, "2024-03-05 14:30"});
+    EXPECT_EQ(boxesContaining("2024-03-05 14:30").size(), 1u);
+    ASSERT_FALSE(boxesContaining(expected).empty());
+    EXPECT_EQ(boxesContaining(expected).front().text, expected);
+    EXPECT_EQ(expected.find("???"), std::string::npos);
+    EXPECT_EQ(value("select city from address where addressid = 1"), "Berlin") << "the local copy stays";
+    const std::string log = logAfterEnd();
+    EXPECT_NE(log.find("change(s) wait for upload since 2024-03-05 14:30, working with the local DB"),
+              std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, WaitingUploadTest, ::testing::Values(1, 2));
+
+TEST_F(SyncNoticeTest, NothingWaitingTellsNothing)
+{
+    createLoggedIn();
+    // The words between the count and the time, in the language of the texts.
+    const std::string text = GetUiText("contact_uploadwaiting");
+    const std::size_t count = text.find("%1"), since = text.find("%2");
+    ASSERT_TRUE(count != std::string::npos && since != std::string::npos && count < since);
+    EXPECT_TRUE(boxesContaining(text.substr(count + 2, since - count - 2)).empty());
+}
+
+}  // namespace
