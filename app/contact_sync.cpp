@@ -12,6 +12,7 @@
 #include "base/rights/restart_secret.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/win/date_display.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -133,7 +134,7 @@ void Contact::tellWaitingUpload()
                   debuglog::kWarning);
     HMessageBox::Message(this, GetUiText("contact_caption"),
                          win::formatMessage(GetUiText(UiCountTag("contact_uploadwaiting", waiting.count)),
-                                            {waiting.count, waiting.since}));
+                                            {waiting.count, win::displayDate(waiting.since, GetPrimaryLanguage())}));
 }
 void Contact::RollbackBatch() { writePath().RollbackBatch(); }
 

@@ -167,9 +167,11 @@ TEST_P(WaitingUploadTest, EachStartTellsHowManyChangesWaitAndSinceWhen)
 {
     createLoggedIn();
     const int count = GetParam();
+    // The box writes the date as the program's language does.
+    const std::string since = contact_->GetPrimaryLanguage() == 7 ? "05.03.2024 14:30" : "05/03/2024 14:30";
     const std::string expected = win::formatMessage(
-        GetUiText(count == 1 ? "contact_uploadwaiting_one" : "contact_uploadwaiting"), {count, "2024-03-05 14:30"});
-    EXPECT_EQ(boxesContaining("2024-03-05 14:30").size(), 1u);
+        GetUiText(count == 1 ? "contact_uploadwaiting_one" : "contact_uploadwaiting"), {count, since});
+    EXPECT_EQ(boxesContaining(since).size(), 1u);
     ASSERT_FALSE(boxesContaining(expected).empty());
     EXPECT_EQ(boxesContaining(expected).front().text, expected);
     EXPECT_EQ(expected.find("???"), std::string::npos);
