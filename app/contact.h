@@ -128,6 +128,10 @@ public:
     void AddressMovePreviousForm();
     void AddressMoveNextForm();
     void AddressMoveLastForm();
+    // After the address page deleted the address: the search result without it, on the
+    // address that followed it or the one before; the selected page shows that address, or no
+    // record when the result holds none.
+    void AddressDeletedForm(int addressId);
     bool SaveWindowSize();
     bool RestoreWindowSize();
     // The address page's new-address command; when it made an address, the address page
@@ -375,6 +379,8 @@ private:
     void pageGotSelected(int index, const char* caller);
     // Moves the search page's cursor; false at the end of the result or without a cursor.
     bool moveSearchCursor(int direction);
+    // Next and Previous from the record shown, to the next or previous other address.
+    void moveToOtherAddress(int direction);
     // The background threads of the first show and the reports they post back.
     void startBackgroundThreads();
     void stopBackgroundThreads();

@@ -91,6 +91,7 @@ void Contact::PreparePage(int index, WModelessDialog* form)
                 break;
             }
         };
+        hooks.addressDeleted = [this](int addressId) { AddressDeletedForm(addressId); };
         hooks.selectPage = [this](int page) { PostSelectForm(page); };
         hooks.refreshMainList = [this](int queryId) {
             if (queryId == kCountryCodesQuery)

@@ -88,18 +88,17 @@ bool Contact::moveSearchCursor(int direction)
     }
 }
 
-namespace {
-
-// Next and Previous skip the further rows (persons) of the current address.
-template <class MoveFn, class AddressFn>
-void moveToOtherAddress(MoveFn move, AddressFn currentAddress)
+// Next and Previous start from the row of the record shown, which need not be the row the
+// cursor was left on ("to address" of the follow-up list shows any address), and skip the
+// further rows (persons) of that address.
+void Contact::moveToOtherAddress(int direction)
 {
-    const int remembered = currentAddress();
-    while (move() && currentAddress() == remembered) {
+    if (auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH)))
+        search->PlaceCursorOn(GetAddressId(), GetPersonId());
+    const int remembered = GetAddressId();
+    while (moveSearchCursor(direction) && GetAddressId() == remembered) {
     }
 }
-
-}  // namespace
 
 void Contact::AddressMoveFirstForm()
 {
@@ -110,14 +109,14 @@ void Contact::AddressMoveFirstForm()
 
 void Contact::AddressMovePreviousForm()
 {
-    moveToOtherAddress([this] { return moveSearchCursor(Previous); }, [this] { return GetAddressId(); });
+    moveToOtherAddress(Previous);
     const WTabControl* tabs = GetTabControl();
     pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMovePreviousForm");
 }
 
 void Contact::AddressMoveNextForm()
 {
-    moveToOtherAddress([this] { return moveSearchCursor(Next); }, [this] { return GetAddressId(); });
+    moveToOtherAddress(Next);
     const WTabControl* tabs = GetTabControl();
     pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveNextForm");
 }
@@ -127,6 +126,22 @@ void Contact::AddressMoveLastForm()
     moveSearchCursor(Last);
     const WTabControl* tabs = GetTabControl();
     pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveLastForm");
+}
+
+void Contact::AddressDeletedForm(int addressId)
+{
+    auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
+    const bool shown = search && search->ShowResultWithout(addressId);
+    const WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    if (shown) {
+        pageGotSelected(selected, "Contact::AddressDeletedForm");
+        return;
+    }
+    // No address is left to show; the page says nothing of one deleted meanwhile.
+    SetAddressId(0, 0, 0, 0);
+    if (ContactPage* page = selected >= PAGE_SEARCH && selected <= PAGE_EMAIL ? CreatedContactPage(selected) : nullptr)
+        page->ShowNoRecord();
 }
 
 bool Contact::Contact_Command(WObject*, WEventData* event)

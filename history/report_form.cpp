@@ -341,7 +341,11 @@ void ReportForm::ResubmitQuery(int queryId)
 void ReportForm::UpdateLanguageText(int primaryLanguage)
 {
     language_ = primaryLanguage;
+    // The new layout leaves the list empty; the entries it showed are shown again.
+    const bool listed = grid_report && grid_report->GetRowCount() > 0;
     UpdateGrid();
+    if (listed)
+        Reload();
     const historycore::AttachSettings settings = ReadSettings();
     attachAdminMode_ = settings.adminOnly;
     attachDefaultMode_ = settings.defaultMode;
@@ -446,9 +450,14 @@ bool ReportForm::CheckPriviledges(int operation, RecordOwner owner, bool showMes
 
 void ReportForm::PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags)
 {
+    PostMessageText(captionTag, GetUiText(textTag), flags);
+}
+
+void ReportForm::PostMessageText(const std::string& captionTag, std::string text, unsigned flags)
+{
     auto message = std::make_unique<MessageEventData>();
     message->caption = GetUiText(captionTag);
-    message->text = GetUiText(textTag);
+    message->text = std::move(text);
     message->flags = flags;
     PostUserEvent(this, UE_MESSAGEBOX, message);
 }

@@ -215,7 +215,8 @@ private:
         Value oldValue{};
         std::string column;
         std::int64_t reportIdAtFocus = 0;
-        // The owner of the entry's address, which judges the edit.
+        // The entry's address and its owner, which judges the edit.
+        int addressIdAtFocus = 0;
         RecordOwner ownerAtFocus;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
@@ -235,6 +236,10 @@ private:
     // Creates a new entry (rights, address, id, person, insert, reload); its id, 0 when none.
     std::int64_t CreateEntry();
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
+    void PostMessageText(const std::string& captionTag, std::string text, unsigned flags);
+    // The edit right on the address an edit was typed for. Refused while another record is
+    // brought up, the message names that address: the page shows the next one by then.
+    bool MayEdit(int addressId, RecordOwner owner);
     // Reloads the list once the event that ended an edit is handled: a click on another row
     // chooses the row it was aimed at, and the reload keeps that entry chosen.
     void PostReload();
@@ -264,6 +269,8 @@ private:
     std::vector<search::GridColumn> gridColumns_;
     int popup_caller = QID_REPTYPE;
     WTextBox* pendingTextBox_ = nullptr;
+    // Set while that edit is saved before another record is shown.
+    bool savingPending_ = false;
     bool attachAdminMode_ = false;
     int attachDefaultMode_ = historycore::kModeEmbed;
     std::array<TextBoxRecord, kSlots> textBoxes_{};

@@ -4,6 +4,7 @@
 #include "history/report_form.h"
 
 #include "base/rights/user_rights.h"
+#include "base/ui/ui_text.h"
 #include "history/core/report_statements.h"
 #include "history/pickers/core/picker_rules.h"
 #include "history/pickers/date_time_picker_dialog.h"
@@ -11,6 +12,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/date_display.h"
+#include "records/address/core/address_name.h"
 #include "records/address/core/field_save.h"
 
 namespace {
@@ -83,6 +85,7 @@ void ReportForm::ArmFieldControls()
             continue;
         slot.oldValue = slot.control->GetText();
         slot.reportIdAtFocus = currentReportId_;
+        slot.addressIdAtFocus = services_.GetAddressId();
         slot.ownerAtFocus = owner;
     }
     for (ComboBoxRecord& slot : comboBoxes_) {
@@ -100,8 +103,23 @@ void ReportForm::SavePendingEdit()
     WTextBox* box = pendingTextBox_;
     if (!box)
         return;
+    savingPending_ = true;
     TextBoxLostFocus(box, nullptr);
+    savingPending_ = false;
     pendingTextBox_ = box;  // it still has the focus
+}
+
+bool ReportForm::MayEdit(int addressId, RecordOwner owner)
+{
+    const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());
+    if (CheckPriviledges(apprights::RIGHT_EDIT, owner, !elsewhere))
+        return true;
+    if (elsewhere)
+        PostMessageText("report_caption",
+                        addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
+                                                     services_.GetTransaction(), addressId),
+                        0);
+    return false;
 }
 
 bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
@@ -114,6 +132,7 @@ bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
     }
     record->oldValue = record->control->GetText();
     record->reportIdAtFocus = currentReportId_;
+    record->addressIdAtFocus = services_.GetAddressId();
     record->ownerAtFocus = services_.GetOwner();
     return false;
 }
@@ -131,7 +150,7 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
     const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
     if (!value)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true)) {
+    if (!MayEdit(record->addressIdAtFocus, record->ownerAtFocus)) {
         box->SetText(record->oldValue);
         return false;
     }

@@ -303,7 +303,6 @@ void SearchForm::ResubmitQuery(int queryId)
 void SearchForm::UpdateLanguageText(int primaryLanguage)
 {
     language_ = primaryLanguage == 7 ? 7 : 9;
-    UpdateGrid();
     if (grid_search_address)
         grid_search_address->SetContextMenu(language_ == 7 ? menu_search_ger.get() : menu_search_eng.get());
     if (cb_search_LKZ)
@@ -344,12 +343,8 @@ void SearchForm::UpdateLanguageText(int primaryLanguage)
     }
     // A renamed field's caption may need more room than its label was made with.
     FitLabelsBesideFields(*this);
-    {
-        SearchReadGuard guard(query_search);
-        query_search.Close();
-        query_search.Open();
-    }
-    FillGrid();
+    // The result found stays, in the layout and order kept for the new language.
+    UpdateGridKeepingResult();
 }
 
 void SearchForm::UpdateGrid()
@@ -406,7 +401,7 @@ void SearchForm::ShowNoRecord()
 
 void SearchForm::ShowResultCount()
 {
-    // The result count is that of the rows shown: a new layout or language empties the result.
+    // The result count is that of the rows shown.
     const std::int64_t rows = query_search.IsOpen() ? query_search.GetRowCount() : 0;
     resultCount_ = static_cast<std::int32_t>(std::min<std::int64_t>(rows, INT32_MAX));
     if (lbl_search_rowcount) {
@@ -455,12 +450,19 @@ void SearchForm::UpdateGridKeepingResult()
 {
     const int addressId = services_.GetAddressId();
     const int personId = services_.GetPersonId();
+    const RecordOwner owner = services_.GetOwner();
     UpdateGrid();
-    if (lastCondition_) {
-        const std::string condition = *lastCondition_;
-        services_.SetAddressId(0);
-        services_.SetPersonId(0);
-        ShowResult(condition, addressId, personId);
+    if (!lastCondition_)
+        return;
+    const std::string condition = *lastCondition_;
+    services_.SetAddressId(0);
+    services_.SetPersonId(0);
+    ShowResult(condition, addressId, personId);
+    if (addressId != 0 && services_.GetAddressId() != addressId) {
+        // The record shown is not in the result ("to address" of the follow-up list): it stays.
+        services_.SetAddressId(addressId);
+        services_.SetPersonId(personId);
+        services_.SetOwner(owner.userId, owner.groupId);
     }
 }
 
@@ -480,12 +482,8 @@ void SearchForm::ShowResult(const std::string& pageCondition, int addressId, int
     query_search.MoveFirst();
     if (addressId != 0) {
         FinishResult();
-        for (std::int64_t row = 1; row <= query_search.GetRowCount(); ++row)
-            if (query_search.GetValueAt(row, 1).GetLong() == addressId &&
-                query_search.GetValueAt(row, 2).GetLong() == personId) {
-                query_search.MoveTo(row);
-                break;
-            }
+        if (const std::int64_t row = RowOfRecord(addressId, personId); row != 0)
+            query_search.MoveTo(row);
     }
     FillGrid();
     if (resultCount_ >= 1) {
@@ -611,6 +609,61 @@ bool SearchForm::MoveLast()
     query_search.MoveLast();
     SelectCurrentRowInGrid();
     return true;
+}
+
+std::int64_t SearchForm::RowOfRecord(int addressId, int personId) const
+{
+    std::int64_t first = 0;
+    for (std::int64_t row = 1; row <= query_search.GetRowCount(); ++row) {
+        if (query_search.GetValueAt(row, 1).GetLong() != addressId)
+            continue;
+        if (query_search.GetValueAt(row, 2).GetLong() == personId)
+            return row;
+        if (first == 0)
+            first = row;
+    }
+    return first;
+}
+
+void SearchForm::PlaceCursorOn(int addressId, int personId)
+{
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return;
+    const std::int64_t at = query_search.GetRowNumber();
+    if (at >= 1 && at <= query_search.GetRowCount() && query_search.GetValueAt(at, 1).GetLong() == addressId)
+        return;
+    FinishResult();
+    const std::int64_t row = RowOfRecord(addressId, personId);
+    query_search.MoveTo(row != 0 ? row : 1);
+    SelectCurrentRowInGrid();
+}
+
+bool SearchForm::ShowResultWithout(int addressId)
+{
+    if (!lastCondition_ || !query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return false;
+    FinishResult();
+    const std::int64_t rows = query_search.GetRowCount();
+    const auto addressAt = [this](std::int64_t row) { return query_search.GetValueAt(row, 1).GetLong(); };
+    std::int64_t at = query_search.GetRowNumber();
+    if (at < 1 || at > rows || addressAt(at) != addressId)
+        at = RowOfRecord(addressId, 0);
+    // The row shown next: after the deleted address's rows, else before them; the first row of
+    // a result that never held the address.
+    std::int64_t next = at == 0 ? 1 : 0;
+    for (std::int64_t row = at + 1; at != 0 && row <= rows && next == 0; ++row)
+        if (addressAt(row) != addressId)
+            next = row;
+    for (std::int64_t row = at - 1; at != 0 && row >= 1 && next == 0; --row)
+        if (addressAt(row) != addressId)
+            next = row;
+    const int nextAddress = next != 0 ? static_cast<int>(addressAt(next)) : 0;
+    const int nextPerson = next != 0 ? static_cast<int>(query_search.GetValueAt(next, 2).GetLong()) : 0;
+    const std::string condition = *lastCondition_;
+    services_.SetAddressId(0);
+    services_.SetPersonId(0);
+    ShowResult(condition, nextAddress, nextPerson);
+    return services_.GetAddressId() != 0;
 }
 
 bool SearchForm::SearchField_KeyUp(WObject*, WEventData* data)

@@ -130,8 +130,9 @@ public:
 
     // Lays the grid out for the current language, user and registry; leaves it without rows.
     void UpdateGrid();
-    // Lays the grid out anew after a column or sort choice and shows the last result again, in
-    // the new order, on the record that was current.
+    // Lays the grid out anew after a column or sort choice or a switch of language and shows the
+    // last result again, in the new order, on the record that was current. A current record the
+    // result does not hold stays current.
     void UpdateGridKeepingResult();
     // Runs a search: the given condition, or (empty) the page's own fields.
     void ExecuteSearch(const std::string& condition = {});
@@ -151,6 +152,14 @@ public:
     bool MovePrevious();
     bool MoveNext();
     bool MoveLast();
+    // Puts the cursor on the row of the record shown, so that a move starts from there: the row
+    // of its person, else the first row of its address; the result's first row when the address
+    // is not in it. The current record follows a cursor that moved.
+    void PlaceCursorOn(int addressId, int personId);
+    // Runs the last search again once the address is deleted, the cursor on the row of the
+    // address that followed it, or of the one before it when it was the last. False when the
+    // result holds no address then, and no record is current.
+    bool ShowResultWithout(int addressId);
 
     // Gives one address (addressId != 0) or every address of the result (0) to the user.
     bool GrantAddress(std::int32_t addressId, std::int32_t userId);
@@ -236,6 +245,9 @@ private:
     // Runs the page condition under the user's reading filter and the grid's order, and puts
     // the current record on the row of that address and person, else on the first row.
     void ShowResult(const std::string& pageCondition, int addressId = 0, int personId = 0);
+    // The row of the person of the address, else the address's first row; 0 when the result
+    // does not hold the address.
+    std::int64_t RowOfRecord(int addressId, int personId) const;
 
     // The settings key of the logged-in user, or nothing when there is none.
     std::optional<win::RegistryKey> SettingsKey() const;

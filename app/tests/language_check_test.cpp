@@ -294,7 +294,7 @@ TEST_P(LanguageCheckTest, ASwitchOfLanguageRendersWhatIsShownAgain)
     ASSERT_TRUE(TestDriver::ChooseMenuCommand(
         contact_.get(), MenuId(language_ == kGerman ? MenuCommand::German : MenuCommand::English)));
     ProcessPendingEvents();
-    // The switch empties the result; the count says so in the new language, and so does the
+    // The switch keeps the result; its count is told in the new language, and so is the
     // next search's.
     auto* page = dynamic_cast<SearchForm*>(search);
     ASSERT_NE(page, nullptr);

@@ -109,6 +109,8 @@ void AddressForm::ShowNoRecord()
     bInRefresh = 1;  // the boxes emptied are no edit
     query_address_display.Close();
     ShowQueryRow(this, query_address_display);
+    // What a box holds from now on is typed for no address.
+    ArmFieldControls();
     if (btn_address_delete)
         btn_address_delete->Enable(false);
     if (btn_address_nextaction)
@@ -253,9 +255,14 @@ bool AddressForm::AddressForm_User(WObject*, WEventData* data)
 
 void AddressForm::PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags)
 {
+    PostMessageText(captionTag, GetUiText(textTag), flags);
+}
+
+void AddressForm::PostMessageText(const std::string& captionTag, std::string text, unsigned flags)
+{
     auto message = std::make_unique<MessageEventData>();
     message->caption = GetUiText(captionTag);
-    message->text = GetUiText(textTag);
+    message->text = std::move(text);
     message->flags = flags;
     PostUserEvent(this, UE_MESSAGEBOX, message);  // a failed post frees the record here
 }

@@ -420,7 +420,11 @@ private:
     bool WriteStatements(const std::vector<std::string>& statements);
     std::optional<std::string> SalutationAfter(int cause, std::int64_t personId);
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
+    void PostMessageText(const std::string& captionTag, std::string text, unsigned flags);
     void PostNoAddress();
+    // The edit right on the address an edit was typed for. Refused while another record is
+    // brought up, the message names that address: the page shows the next one by then.
+    bool MayEdit(int addressId, RecordOwner owner);
     // Shows a box at once (through the main window's modal counter).
     int AskBox(unsigned flags, const std::string& captionTag, const std::string& text);
     void WriteLog(const std::string& text, int level);
@@ -457,6 +461,8 @@ private:
     std::array<CheckBoxRecord, kSlots> checkBoxes_{};
     // The text box that has the focus: its edit is pending until it loses the focus.
     WTextBox* pendingTextBox_ = nullptr;
+    // Set while that edit is saved before another record is shown.
+    bool savingPending_ = false;
     std::optional<std::int64_t> defaultCountry_;
     int moreFieldsPanel_ = 1;
     bool sortBranchByName_ = false;

@@ -132,8 +132,10 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
     }
     services_.SetAddressId(0);
     services_.SetPersonId(0);
-    if (hooks_.moveRecord)
-        hooks_.moveRecord(AddressMove::Next);
+    if (hooks_.addressDeleted)
+        hooks_.addressDeleted(addressId);
+    else
+        ShowNoRecord();
     return false;
 }
 

@@ -134,6 +134,9 @@ void AddressForm::UpdateLanguageText(int primaryLanguage)
     if (sortBranchByName_)
         SortBranch(true);
     ShowMoreFields(moreFieldsPanel_);
+    // The address shown again: its dates as the new language writes them.
+    if (services_.GetAddressId() != 0 && query_address_display.IsOpen())
+        Refresh();
     if (nextActionWatch_) {
         nextActionWatch_->SetTexts(GetUiText("address_nextaction_status"),
                                    GetUiText("address_nextaction_for"), primaryLanguage);

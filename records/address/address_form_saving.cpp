@@ -11,6 +11,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/address_name.h"
 #include "records/address/core/field_bindings.h"
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"
@@ -220,8 +221,23 @@ void AddressForm::SavePendingEdit()
     WTextBox* box = pendingTextBox_;
     if (!box)
         return;
+    savingPending_ = true;
     TextBoxLostFocus(box, nullptr);
+    savingPending_ = false;
     pendingTextBox_ = box;  // it still has the focus
+}
+
+bool AddressForm::MayEdit(int addressId, RecordOwner owner)
+{
+    const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());
+    if (CheckPriviledges(apprights::RIGHT_EDIT, owner, !elsewhere))
+        return true;
+    if (elsewhere)
+        PostMessageText("address_caption",
+                        addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
+                                                     services_.GetTransaction(), addressId),
+                        MB_ICONSTOP);
+    return false;
 }
 
 bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
@@ -262,7 +278,7 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
         return false;
     }
     std::int64_t personId = 0;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
+    if (!MayEdit(record->addressIdAtFocus, record->ownerAtFocus) ||
         !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
         // The stored value again, read anew.
         Refresh();

@@ -31,6 +31,9 @@ struct AddressPageHooks {
     std::function<void(const std::string& text)> splashMessage;
     // Moves the search page's cursor and refreshes the selected page.
     std::function<void(AddressMove move)> moveRecord;
+    // After the address was deleted: the search result without it, on the address that followed
+    // it (or the one before), shown on the selected page; an empty page when none is left.
+    std::function<void(int addressId)> addressDeleted;
     // Posts the selection of a tab page (0 the search page).
     std::function<void(int page)> selectPage;
     // Whether the caption of field number N may be renamed in the current language.

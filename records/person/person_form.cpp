@@ -282,9 +282,14 @@ bool PersonForm::CheckPriviledges(int operation, RecordOwner owner, bool showMes
 
 void PersonForm::PostMessageBox(const std::string& captionTag, const std::string& textTag)
 {
+    PostMessageText(captionTag, GetUiText(textTag));
+}
+
+void PersonForm::PostMessageText(const std::string& captionTag, std::string text)
+{
     auto message = std::make_unique<MessageEventData>();
     message->caption = GetUiText(captionTag);
-    message->text = GetUiText(textTag);
+    message->text = std::move(text);
     message->flags = 0;
     PostUserEvent(this, UE_MESSAGEBOX, message);
 }

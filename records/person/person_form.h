@@ -282,6 +282,10 @@ private:
     std::string PersonSql() const;
     std::optional<win::RegistryKey> SettingsKey() const;
     void PostMessageBox(const std::string& captionTag, const std::string& textTag);
+    void PostMessageText(const std::string& captionTag, std::string text);
+    // The edit right on the address an edit was typed for. Refused while another record is
+    // brought up, the message names that address: the page shows the next one by then.
+    bool MayEdit(int addressId, RecordOwner owner);
     void PostNoPerson() { PostMessageBox("person_caption", "person_noperson"); }
     void ShowBox(WForm* owner, unsigned flags, const std::string& captionTag, const std::string& text);
     void WriteLog(const std::string& text, int level);

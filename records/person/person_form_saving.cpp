@@ -11,6 +11,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "records/address/core/address_name.h"
 #include "records/address/core/birthday_day_store.h"
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/field_save.h"
@@ -97,6 +98,17 @@ void PersonForm::SavePendingEdit()
     focus_textbox = box;  // it still has the focus
 }
 
+bool PersonForm::MayEdit(int addressId, RecordOwner owner)
+{
+    const bool elsewhere = addressId != 0 && (leavingPerson_ || addressId != services_.GetAddressId());
+    if (CheckPriviledges(apprights::RIGHT_EDIT, owner, !elsewhere))
+        return true;
+    if (elsewhere)
+        PostMessageText("person_caption", addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
+                                                                       services_.GetTransaction(), addressId));
+    return false;
+}
+
 void PersonForm::ArmFieldControls()
 {
     const int addressId = services_.GetAddressId();
@@ -164,7 +176,7 @@ bool PersonForm::TextBoxLostFocus(WObject* source, WEventData* data)
     const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
     if (!value)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
+    if (!MayEdit(record->addressId, record->owner)) {
         box->SetText(record->oldValue);
         return false;
     }
@@ -268,7 +280,7 @@ bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
         personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
     if (decision.edit == personcore::BirthdateEdit::Unchanged)
         return false;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
+    if (!MayEdit(record->addressId, record->owner)) {
         tb_person_birthdate->SetText(record->oldValue);
         return false;
     }

@@ -303,7 +303,9 @@ TEST_F(AddressPageTest, DeleteWritesItsSixStatementsInOrderAndLeavesNoDependentR
               "00000");
     EXPECT_EQ(db("select ifnull(addressid, 'NULL') from nextactions where actionid = 400"), "NULL");
     EXPECT_EQ(services_->GetAddressId(), 0);
-    EXPECT_EQ(moves, (std::vector<AddressMove>{AddressMove::Next}));
+    // The main window takes it from the search result and shows what follows.
+    EXPECT_EQ(deletedAddresses, std::vector<int>{100});
+    EXPECT_TRUE(moves.empty());
     // The question names what goes with the address.
     const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
@@ -332,6 +334,7 @@ TEST_F(AddressPageTest, FailedDeleteUndoesEverythingAndKeepsTheRecord)
     EXPECT_EQ(db("select count(*) from person where addressid = 100"), "1");
     EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
     EXPECT_TRUE(moves.empty());
+    EXPECT_TRUE(deletedAddresses.empty());
 }
 
 TEST_F(AddressPageTest, TypingAPostCodeFillsTheEmptyCityFromThePostCodeDatabase)

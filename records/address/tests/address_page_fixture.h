@@ -239,6 +239,7 @@ protected:
             return true;
         };
         hooks.moveRecord = [this](AddressMove move) { moves.push_back(move); };
+        hooks.addressDeleted = [this](int addressId) { deletedAddresses.push_back(addressId); };
         return hooks;
     }
 
@@ -349,6 +350,7 @@ protected:
     AddressForm page_{*services_};
     std::vector<std::string> openedUrls;
     std::vector<AddressMove> moves;
+    std::vector<int> deletedAddresses;
     std::vector<std::string> splashLines;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
+#include "platform/win/format_message.h"
 #include "records/address/admin/select_address_dialog.h"
 #include "records/person/person_report_delete.h"
 
@@ -282,8 +283,9 @@ TEST_F(PersonPageTest, EditLandsOnItsPersonWhenTheCursorMovesBeforeTheBoxIsLeft)
 }
 
 // A user who may edit only his own addresses: an edit pending while another user's address is
-// shown is refused when the cursor moves to an own address before it is saved, and an edit on
-// the own address is saved after a move to the other one.
+// shown is refused when the cursor moves to an own address before it is saved, the refusal
+// naming the address it was typed for, and an edit on the own address is saved after a move to
+// the other one.
 TEST_F(PersonPageTest, PendingEditIsJudgedOnTheOwnerOfItsAddressNotOfTheNextOne)
 {
     services_->login.Rights.fill(0);
@@ -315,8 +317,9 @@ TEST_F(PersonPageTest, PendingEditIsJudgedOnTheOwnerOfItsAddressNotOfTheNextOne)
         pump();
         EXPECT_EQ(db(std::string("select ") + c.column + " from person where personid = " + std::to_string(c.person)),
                   c.stored);
-        EXPECT_EQ(messageTexts(), c.refused ? std::vector<std::string>{messages_.GetMessage("person_accessdenied")}
-                                            : std::vector<std::string>{});
+        const std::string refusal =
+            win::formatMessage(messages_.GetMessage("address_accessdenied_other"), {"Fremdfirma"});
+        EXPECT_EQ(messageTexts(), c.refused ? std::vector<std::string>{refusal} : std::vector<std::string>{});
     }
 }
 
