@@ -6,6 +6,7 @@
 #include "printforms/core/form_ini.h"
 #include "printforms/form_settings_window.h"
 #include "printforms/form_view.h"
+#include "platform/forms/tests/message_box_picture.h"
 #include "tests/support/named_pipe.h"
 
 #include <QKeySequence>
@@ -207,8 +208,11 @@ TEST_F(FormWindowTest, DataThatCannotBeReadAreToldWithTheFileAndTheCause)
     }
 
     // The standard form's own data source (standard.csv) is not there on a new installation.
+    // The box shown for real and pictured (rur.form speaks German only).
     TestDriver::Reset();
-    FormMainWindow& plain = open({});
+    FormMainWindow* opened = nullptr;
+    formstest::pictureOfNextMessageBox("form_data_missing_de", [&] { opened = &open({}); });
+    FormMainWindow& plain = *opened;
     EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Fehler: Die Datei \"" + folders_.data + "standard.csv\" existiert nicht"}));
     EXPECT_FALSE(plain.fatal());
     EXPECT_EQ(plain.windowTitle().toStdString(), "rur.form - Standard");

@@ -9,6 +9,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/tests/message_box_picture.h"
 
 namespace palmsynctest {
 namespace {
@@ -168,6 +169,34 @@ TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndABackupNotRestoredIsNamedWit
         press(w, WWizardButton::Finish);
     });
     EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnorestore")});
+}
+
+// The box of a backup that is there but not put back, shown for real and pictured in German and
+// English: the file, the library and what happens with the file, nothing cut off.
+TEST_F(PalmSyncTest, TheBoxOfABackupNotRestoredIsPicturedInBothLanguages)
+{
+    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
+    for (const auto& [language, suffix] : {std::pair{apptext::DBMessage::kGerman, "de"}, {apptext::DBMessage::kEnglish, "en"}}) {
+        SCOPED_TRACE(suffix);
+        loadTexts(language);
+        runWizard([&](InstallPalmSync& w) {
+            toRights(w, conduittest::kAnna, "anna");
+            press(w, WWizardButton::Finish);
+        });
+        testsupport::writeFile(backup, std::string(gone.begin(), gone.begin() + 68 + 19));
+        formstest::ShownBox box;
+        runWizard([&](InstallPalmSync& w) {
+            TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+            press(w, WWizardButton::Next);
+            box = formstest::pictureOfNextMessageBox(std::string("palmsync_backup_kept_") + suffix,
+                                                     [&] { press(w, WWizardButton::Finish); });
+        });
+        EXPECT_EQ(box.caption, text("syncpalm_caption_remove"));
+        EXPECT_NE(box.text.find(backup), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("/nowhere/libGone.so"), std::string::npos) << box.text;
+        std::filesystem::remove(backup);
+    }
 }
 
 }  // namespace
