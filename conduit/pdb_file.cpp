@@ -1,8 +1,12 @@
 // Reading and writing the classic handheld database file. All numbers are big-endian.
 #include "conduit/pdb_file.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+
+#include <unistd.h>
 
 #include "platform/win/file_read.h"
 #include "platform/win/files.h"
@@ -39,7 +43,48 @@ struct Section {
     std::string what;
 };
 
+// Four characters of printable ASCII, as every type and creator of the handheld.
+bool isFourCharacterCode(std::string_view code) {
+    return code.size() == 4 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+// The header of a handheld database: a name of text bytes, a type and a creator. An all-zero
+// header, or the start of any other kind of file, names none of them. The record count is
+// returned; the bytes must hold the whole header.
+bool checkHeader(std::string_view bytes, std::size_t& count, std::string& error) {
+    const std::string_view nameField = bytes.substr(0, kPdbNameSize);
+    const std::size_t nameEnd = nameField.find('\0');
+    if (nameEnd == std::string_view::npos) {
+        error = "database name not terminated";
+        return false;
+    }
+    if (nameEnd == 0) {
+        error = "its header names no database";
+        return false;
+    }
+    if (std::any_of(nameField.begin(), nameField.begin() + static_cast<std::ptrdiff_t>(nameEnd),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; })) {
+        error = "its database name holds control characters";
+        return false;
+    }
+    if (!isFourCharacterCode(bytes.substr(60, 4)) || !isFourCharacterCode(bytes.substr(64, 4))) {
+        error = "its type and creator are not four characters each";
+        return false;
+    }
+    count = readU16(bytes, 76);
+    return true;
+}
+
+// The reason for a file larger than a database of `count` records can be.
+std::string oversizeError(std::uint64_t size, std::size_t count) {
+    return std::to_string(size) + " bytes, more than a database of " + std::to_string(count) + " records holds (at most " +
+           std::to_string(win::handheldDatabaseMaxBytes(count)) + ")";
+}
+
 }  // namespace
+
+static_assert(win::handheldDatabaseMaxBytes(0) == kPdbHeaderSize + 2 + 2 * win::kHandheldBlockMax,
+              "the reader's limit counts the header of this layout");
 
 bool parsePdb(std::string_view bytes, PdbDatabase& out, std::string& error) {
     if (bytes.size() < kPdbHeaderSize) {
@@ -47,13 +92,14 @@ bool parsePdb(std::string_view bytes, PdbDatabase& out, std::string& error) {
         return false;
     }
     PdbDatabase db;
-    std::string_view nameField = bytes.substr(0, kPdbNameSize);
-    std::size_t nameEnd = nameField.find('\0');
-    if (nameEnd == std::string_view::npos) {
-        error = "database name not terminated";
+    std::size_t count = 0;
+    if (!checkHeader(bytes, count, error))
+        return false;
+    if (bytes.size() > win::handheldDatabaseMaxBytes(count)) {
+        error = oversizeError(bytes.size(), count);
         return false;
     }
-    db.name = std::string(nameField.substr(0, nameEnd));
+    db.name = std::string(bytes.substr(0, bytes.find('\0')));
     db.attributes = readU16(bytes, 32);
     db.version = readU16(bytes, 34);
     db.creationDate = readU32(bytes, 36);
@@ -66,7 +112,6 @@ bool parsePdb(std::string_view bytes, PdbDatabase& out, std::string& error) {
     db.creator = std::string(bytes.substr(64, 4));
     db.uniqueIdSeed = readU32(bytes, 68);
     std::uint32_t nextList = readU32(bytes, 72);
-    std::size_t count = readU16(bytes, 76);
     if (db.attributes & kDatabaseIsResource) {
         error = "resource databases are not supported";
         return false;
@@ -187,15 +232,40 @@ bool serializePdb(const PdbDatabase& db, std::string& bytes, std::string& error)
 }
 
 bool loadPdbFile(const std::string& path, PdbDatabase& out, std::string& error) {
-    const win::FileRead file = win::readRegularFile(path);
-    if (!file.ok()) {
-        error = path + ": " + win::readProblemText(file);
+    const auto refuse = [&](const std::string& reason) {
+        error = path + ": " + reason;
         return false;
+    };
+    win::ReadProblem problem = win::ReadProblem::None;
+    int failure = 0;
+    const int fd = win::openRegularFile(path, &problem, &failure);
+    if (fd < 0)
+        return refuse(win::readProblemText(problem, failure));
+    // The header first: its record count bounds the size, so another kind of file is refused
+    // before it is read into memory.
+    char head[kPdbHeaderSize];
+    std::size_t got = 0;
+    for (ssize_t n; got < sizeof head && (n = ::pread(fd, head + got, sizeof head - got, static_cast<off_t>(got))) != 0;) {
+        if (n > 0)
+            got += static_cast<std::size_t>(n);
+        else if (errno != EINTR)
+            break;
     }
-    if (!parsePdb(file.content, out, error)) {
-        error = path + ": " + error;
-        return false;
+    std::size_t count = 0;
+    std::string reason;
+    if (got == sizeof head && !checkHeader(std::string_view(head, sizeof head), count, reason)) {
+        ::close(fd);
+        return refuse("is not a handheld database: " + reason);
     }
+    const win::FileRead file =
+        win::readOpenFile(fd, {got == sizeof head ? win::handheldDatabaseMaxBytes(count) : kPdbHeaderSize, true});
+    ::close(fd);
+    if (file.problem == win::ReadProblem::TooLarge)
+        return refuse("is not a handheld database: " + oversizeError(file.size, count));
+    if (!file.ok())
+        return refuse(win::readProblemText(file));
+    if (!parsePdb(file.content, out, reason))
+        return refuse("is not a handheld database: " + reason);
     return true;
 }
 

@@ -49,8 +49,10 @@ struct PdbDatabase {
 };
 
 // Reads a database from the bytes of a file. Returns false and a clear `error` (and leaves
-// `out` alone) for anything malformed: a short header, an unterminated name, a record list or
-// offset beyond the file, offsets out of order, a chained record list or a resource database.
+// `out` alone) for anything malformed: a short header, a header without a database name or with
+// a type or creator that is not four characters (an all-zero header among them), more bytes than
+// the record count allows (win::handheldDatabaseMaxBytes), a record list or offset beyond the
+// file, offsets out of order, a chained record list or a resource database.
 bool parsePdb(std::string_view bytes, PdbDatabase& out, std::string& error);
 
 // The bytes of a file holding the database. Returns false and `error` when a value cannot be
@@ -59,7 +61,9 @@ bool parsePdb(std::string_view bytes, PdbDatabase& out, std::string& error);
 bool serializePdb(const PdbDatabase& db, std::string& bytes, std::string& error);
 
 // The file forms of the two above; saving writes a temporary file beside `path` and renames it,
-// so a failed save leaves the old file as it was.
+// so a failed save leaves the old file as it was. Loading reads only a regular file, looks at its
+// header before the rest and reads no more than the header's record count allows; its error
+// names the path and the cause ("is a folder, not a file", "is not a handheld database: ...").
 bool loadPdbFile(const std::string& path, PdbDatabase& out, std::string& error);
 bool savePdbFile(const std::string& path, const PdbDatabase& db, std::string& error);
 

@@ -6,6 +6,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "printforms/core/form_ini.h"
 #include "printforms/core/form_ini_write.h"
+#include "printforms/core/form_paths.h"
 #include "printforms/form_about_window.h"
 #include "printforms/form_printing.h"
 #include "printforms/form_screen_fit.h"
@@ -26,17 +27,9 @@
 #include <QStyle>
 #include <QToolBar>
 
-#include <sys/stat.h>
-
 namespace formprint {
 
 namespace {
-
-bool fileExists(const std::string& path)
-{
-    struct stat info{};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 bool systemPrintDialog(QPrinter& printer, QWidget* owner)
 {
@@ -167,6 +160,10 @@ void FormMainWindow::LoadForm(const std::string& dataPath, const std::string& te
     updateRecordLabel();
     recordLabel_->show();
     fitToForm();
+    if (const std::string& problem = view_->form().dataProblem(); !problem.empty()) {
+        log_.Log(formcore::kLogInfo, "TFormMain.LoadForm", problem);
+        showError(problem);
+    }
 }
 
 void FormMainWindow::fitToForm()
@@ -303,13 +300,12 @@ void FormMainWindow::OpenForm(const std::string& path)
 {
     log_.Log(formcore::kLogTrace, "TFormMain.MnItmOpenFormClick", path);
     std::string problem;
-    if (!fileExists(path)) {
-        problem = "Die Datei \"" + path + "\" existiert nicht";
-    } else {
-        const formcore::FormIni ini = formcore::FormIni::Load(path);
-        if (!ini.HasSection("GUI") || !ini.HasSection("Control0") || !ini.HasSection("FormField0"))
-            problem = "Die Datei \"" + path + "\" beinhaltet kein rur.form Formular";
-    }
+    win::FileRead read;
+    const formcore::FormIni ini = formcore::FormIni::Load(path, &read);
+    if (!read.ok())
+        problem = formcore::RefusedFileText(path, read);
+    else if (!ini.HasSection("GUI") || !ini.HasSection("Control0") || !ini.HasSection("FormField0"))
+        problem = "Die Datei \"" + path + "\" beinhaltet kein rur.form Formular";
     if (!problem.empty()) {
         log_.Log(formcore::kLogInfo, "TFormMain.MnItmOpenFormClick", problem);
         showError(problem);
@@ -333,10 +329,16 @@ void FormMainWindow::chooseData()
 void FormMainWindow::OpenData(const std::string& path)
 {
     log_.Log(formcore::kLogTrace, "TFormMain.MnItmOpenDataClick", path);
-    if (!fileExists(path))
-        return;
     view_->ShowContent(0, false, true);
-    view_->LoadData(path);
+    try {
+        view_->LoadData(path);
+    } catch (const formcore::FormError& error) {
+        // The data shown so far stay, from their first record; the box names the file and why.
+        log_.Log(formcore::kLogInfo, "TFormMain.MnItmOpenDataClick", error.what());
+        updateRecordLabel();
+        showError(error.what());
+        return;
+    }
     view_->ShowContent(0, false, false);
     updateRecordLabel();
     const std::string source = formcore::DataSourceValue(folders_, path);

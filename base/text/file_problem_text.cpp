@@ -19,6 +19,7 @@ std::string FileProblemText(win::ReadProblem problem, int error, std::uint64_t l
     case win::ReadProblem::TooLarge:
         return win::formatMessage(uiText("file_toolarge"), {limitBytes / (1024 * 1024)});
     case win::ReadProblem::NoAccess: return uiText("file_noaccess");
+    case win::ReadProblem::Empty: return uiText("file_empty");
     case win::ReadProblem::Unreadable: break;
     }
     return win::formatMessage(uiText("file_unreadable"), {std::strerror(error != 0 ? error : EIO)});

@@ -127,13 +127,24 @@ TEST(PdbFileTest, ReaderProgramPrintsTheRecords)
     EXPECT_EQ(run.output, "");
 }
 
-// What is not a regular file ends the reader program with its reason naming the path, never
-// with an abort, and a named pipe is not waited on.
-TEST(PdbFileTest, ReaderProgramRefusesWhatIsNotARegularFile)
+// What is not a regular file, or not a handheld database, ends the reader program with its
+// reason naming the path, never with an abort or an empty database; a named pipe is not waited
+// on, and a file larger than its header's records can fill is not read.
+TEST(PdbFileTest, ReaderProgramRefusesWhatIsNotAHandheldDatabase)
 {
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.file("some.pdb"));
     const testsupport::NamedPipe pipe(dir.file("pipe.pdb"));
+    testsupport::writeFile(dir.file("zero.pdb"), std::string(kPdbHeaderSize + 2, '\0'));
+    testsupport::writeFile(dir.file("empty.pdb"), "");
+    PdbDatabase none;
+    none.name = "MemoDB";
+    none.type = "DATA";
+    none.creator = "memo";
+    std::string bytes, error;
+    ASSERT_TRUE(serializePdb(none, bytes, error)) << error;
+    const std::size_t oversize = kPdbHeaderSize + 2 + 2 * 65536 + 1;
+    testsupport::writeFile(dir.file("large.pdb"), bytes + std::string(oversize - bytes.size(), 'x'));
     struct Case {
         std::string path;
         const char* reason;
@@ -143,6 +154,10 @@ TEST(PdbFileTest, ReaderProgramRefusesWhatIsNotARegularFile)
         {dir.file("some.pdb/"), "is a folder, not a file"},
         {pipe.path(), "is not a regular file (a named pipe, a device or a socket)"},
         {dir.file("missing.pdb"), "does not exist"},
+        {dir.file("empty.pdb"), "is empty"},
+        {dir.file("zero.pdb"), "is not a handheld database: its header names no database"},
+        {dir.file("large.pdb"), "is not a handheld database: 131153 bytes, more than a database of 0 records holds "
+                                "(at most 131152)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -188,6 +203,10 @@ TEST(PdbFileTest, MalformedFilesAreRefused)
         {"chained record list", changed([](std::string& b) { put32(b, 72, 100); })},
         {"resource database", changed([](std::string& b) { b[33] = 0x01; })},
         {"record count beyond the file", changed([](std::string& b) { b[76] = 0x7F; })},
+        {"all-zero header", std::string(kPdbHeaderSize + 2, '\0')},
+        {"name of control characters", changed([](std::string& b) { b[1] = '\x01'; })},
+        {"creator of zero bytes", changed([](std::string& b) { std::fill_n(b.begin() + 64, 4, '\0'); })},
+        {"more bytes than two records can hold", good + std::string(4 * 65536, 'x')},
     };
     for (const Bad& b : bad) {
         PdbDatabase out;

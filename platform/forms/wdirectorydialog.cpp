@@ -3,6 +3,7 @@
 
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wdialoghistory.h"
 #include "platform/forms/wform.h"
 
 #include <QFileDialog>
@@ -24,6 +25,7 @@ bool WDirectoryDialog::Browse(WForm* owner)
         return false;
     }
     QWidget* parent = owner->GetWidget() ? owner->GetWidget()->window() : nullptr;
+    const WPrivateDialogHistory history;
     const QString chosen = QFileDialog::getExistingDirectory(parent, QString::fromStdString(title_),
                                                              QString::fromStdString(initialDirectory_));
     path_ = chosen.toStdString();

@@ -3,6 +3,7 @@
 
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wdialoghistory.h"
 #include "platform/forms/wform.h"
 
 #include <QFileDialog>
@@ -122,6 +123,7 @@ bool WFileDialog::run(bool save) {
     }
 
     QWidget* parent = owner_ && owner_->GetWidget() ? owner_->GetWidget()->window() : nullptr;
+    const WPrivateDialogHistory history;  // outlives the dialog, which writes it when it goes
     QFileDialog dialog(parent, QString::fromStdString(title_), QString::fromStdString(initialDirectory_));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (save) dialog.setFileMode(QFileDialog::AnyFile);

@@ -83,17 +83,22 @@ int openRegularFile(const std::string& path, ReadProblem* problem, int* error)
     return fd;
 }
 
-FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes)
+FileRead readOpenFile(int fd, const FileKind& kind)
 {
     FileRead result;
-    const int fd = openRegularFile(path, &result.problem, &result.error);
-    if (fd < 0)
-        return result;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > maxBytes) {
-        ::close(fd);
+    if (::fstat(fd, &info) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+        result.error = errno;
+        result.problem = ReadProblem::Unreadable;
+        return result;
+    }
+    const auto tooLarge = [&](std::uint64_t size) {
         result.problem = ReadProblem::TooLarge;
-        result.size = static_cast<std::uint64_t>(info.st_size);
+        result.size = size;
+        result.limit = kind.maxBytes;
+    };
+    if (static_cast<std::uint64_t>(info.st_size) > kind.maxBytes) {
+        tooLarge(static_cast<std::uint64_t>(info.st_size));
         return result;
     }
     result.content.reserve(static_cast<std::size_t>(info.st_size));
@@ -111,17 +116,33 @@ FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes)
         if (n == 0)
             break;
         // A file that grows while it is read is judged by what it holds now.
-        if (result.content.size() + static_cast<std::uint64_t>(n) > maxBytes) {
-            result.problem = ReadProblem::TooLarge;
-            result.size = result.content.size() + static_cast<std::uint64_t>(n);
+        if (result.content.size() + static_cast<std::uint64_t>(n) > kind.maxBytes) {
+            tooLarge(result.content.size() + static_cast<std::uint64_t>(n));
             break;
         }
         result.content.append(buffer, static_cast<std::size_t>(n));
     }
-    ::close(fd);
+    if (result.ok() && result.content.empty() && kind.emptyRefused)
+        result.problem = ReadProblem::Empty;
     if (!result.ok())
         result.content.clear();
     return result;
+}
+
+FileRead readRegularFile(const std::string& path, const FileKind& kind)
+{
+    FileRead result;
+    const int fd = openRegularFile(path, &result.problem, &result.error);
+    if (fd < 0)
+        return result;
+    result = readOpenFile(fd, kind);
+    ::close(fd);
+    return result;
+}
+
+FileRead readRegularFile(const std::string& path, std::uint64_t maxBytes)
+{
+    return readRegularFile(path, FileKind{maxBytes, false});
 }
 
 std::string readProblemText(ReadProblem problem, int error)
@@ -133,9 +154,18 @@ std::string readProblemText(ReadProblem problem, int error)
     case ReadProblem::NotAFile: return "is not a regular file (a named pipe, a device or a socket)";
     case ReadProblem::TooLarge: return "is too large";
     case ReadProblem::NoAccess: return "may not be read (no access)";
+    case ReadProblem::Empty: return "is empty";
     case ReadProblem::Unreadable: break;
     }
     return std::string("cannot be read: ") + std::strerror(error != 0 ? error : EIO);
+}
+
+std::string readProblemText(const FileRead& read)
+{
+    std::string text = readProblemText(read.problem, read.error);
+    if (read.problem == ReadProblem::TooLarge && read.limit != 0)
+        text += " (" + std::to_string(read.size) + " bytes, at most " + std::to_string(read.limit) + ")";
+    return text;
 }
 
 }  // namespace win

@@ -5,30 +5,23 @@
 #include "platform/win/file_read.h"
 #include "printforms/core/form_text.h"
 
-#include <cerrno>
-#include <cstdio>
-
-#include <unistd.h>
+#include <algorithm>
 
 namespace formcore {
 
 namespace {
 
-// One line without its LF and the CR before it; false at the end of the file.
-bool readLine(std::FILE* file, std::string& line)
+// The next line of the text from `at` on, without its LF and the CR before it; false at the end.
+bool nextLine(std::string_view text, std::size_t& at, std::string_view& line)
 {
-    line.clear();
-    int c;
-    bool any = false;
-    while ((c = std::fgetc(file)) != EOF) {
-        any = true;
-        if (c == '\n')
-            break;
-        line += static_cast<char>(c);
-    }
+    if (at >= text.size())
+        return false;
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    line = text.substr(at, end - at);
+    at = end + 1;
     if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return any;
+        line.remove_suffix(1);
+    return true;
 }
 
 }  // namespace
@@ -61,27 +54,17 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
     if (separator == ' ')
         separator = LocaleSeparator();
     log_.Log(kLogTrace, "TCsv.Create", path + ", " + std::string(1, separator));
-    int error = 0;
-    // Only a regular file is read, and the open never waits (a named pipe would hold it).
-    win::ReadProblem problem = win::ReadProblem::None;
-    const int descriptor = win::openRegularFile(path, &problem, &error);
-    std::FILE* file = descriptor >= 0 ? ::fdopen(descriptor, "rb") : nullptr;
-    if (descriptor >= 0 && !file) {
-        error = errno;
-        ::close(descriptor);
-    }
-    if (!file) {
-        if (problem == win::ReadProblem::Folder || problem == win::ReadProblem::NotAFile) {
-            log_.Log(kLogError, "TCsv.Create", path + " " + win::readProblemText(problem));
-            error = problem == win::ReadProblem::Folder ? EISDIR : EINVAL;
-        }
-    } else {
-        std::string line;
-        if (readLine(file, line)) {
+    // Only a regular file is read, of the size a form's data has at most, and the open never
+    // waits (a named pipe would hold it).
+    win::FileRead file = win::readRegularFile(path, win::kFormDataFile);
+    if (file.ok()) {
+        std::size_t at = 0;
+        std::string_view line;
+        if (nextLine(file.content, at, line)) {
             Split(line, separator, items_);
             columnCount_ = static_cast<int>(items_.size());
             std::string rest;
-            while (readLine(file, line)) {
+            while (nextLine(file.content, at, line)) {
                 rest += line;
                 rest += '\r';
             }
@@ -90,13 +73,13 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
             while (items_.size() % static_cast<std::size_t>(columnCount_) != 0)
                 items_.pop_back();
         }
-        if (std::ferror(file))
-            error = errno ? errno : EIO;
-        if (std::fclose(file) != 0 && error == 0)
-            error = errno;
+    } else if (file.error != 0) {
+        log_.Log(kLogError, "TCsv.Create", "Error #" + std::to_string(file.error) + " occured while accessing csv file");
+    } else if (file.problem != win::ReadProblem::Empty) {
+        log_.Log(kLogError, "TCsv.Create", path + " " + win::readProblemText(file));
     }
-    if (error != 0)
-        log_.Log(kLogError, "TCsv.Create", "Error #" + std::to_string(error) + " occured while accessing csv file");
+    file.content.clear();
+    refusal_ = std::move(file);
     position_ = columnCount_;
 }
 

@@ -3,6 +3,7 @@
 // Values are looked up by column name (ASCII case ignored) in the current record.
 #pragma once
 
+#include "platform/win/file_read.h"
 #include "printforms/core/form_log.h"
 
 #include <string>
@@ -13,9 +14,10 @@ namespace formcore {
 
 class FormCsv {
 public:
-    // Reads the whole file. A blank separator stands for the list separator of the user's locale,
-    // the same one the print-data export writes with. Errors are logged, never thrown past the
-    // log's own.
+    // Reads the whole file, a regular file of at most the size of a form's data (an empty or
+    // refused one gives no items). A blank separator stands for the list separator of the user's
+    // locale, the same one the print-data export writes with. Errors are logged, never thrown
+    // past the log's own; the caller tells the user through Refusal.
     FormCsv(const FormLog& log, const std::string& path, char separator = ' ');
     ~FormCsv();
     FormCsv(const FormCsv&) = delete;
@@ -28,6 +30,9 @@ public:
     std::string FieldOfRecord(int record, std::string_view column) const;
     void MoveNext();
     bool IsLast() const;
+
+    // Why the file was not read (its problem None when it was); without content.
+    const win::FileRead& Refusal() const { return refusal_; }
 
     int ColumnCount() const { return columnCount_; }
     int Position() const { return position_; }
@@ -44,6 +49,7 @@ private:
     std::string fieldAt(int first, std::string_view column) const;
 
     const FormLog& log_;
+    win::FileRead refusal_;
     int columnCount_ = 0;
     std::vector<std::string> items_;
     int position_ = 0;

@@ -24,12 +24,17 @@ std::string_view TrimProfileText(std::string_view text)
     return text;
 }
 
-FormIni FormIni::Load(const std::string& path)
+FormIni FormIni::Load(const std::string& path, win::FileRead* read)
 {
     // Only a regular file is read: a missing file, a folder or a named pipe under the name gives
     // the empty template (a pipe would otherwise hold the program in its open for good).
-    const win::FileRead read = win::readRegularFile(path);
-    return Parse(read.ok() ? read.content : std::string());
+    win::FileRead file = win::readRegularFile(path, win::kFormTemplateFile);
+    FormIni ini = Parse(file.content);
+    if (read) {
+        file.content.clear();
+        *read = std::move(file);
+    }
+    return ini;
 }
 
 FormIni FormIni::Parse(std::string_view text)

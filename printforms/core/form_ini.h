@@ -3,6 +3,8 @@
 // whole numbers decimal or hexadecimal after "$" with the default for anything else.
 #pragma once
 
+#include "platform/win/file_read.h"
+
 #include <map>
 #include <optional>
 #include <string>
@@ -12,8 +14,10 @@ namespace formcore {
 
 class FormIni {
 public:
-    // An unreadable or missing file reads as one without sections.
-    static FormIni Load(const std::string& path);
+    // An unreadable or missing file reads as one without sections; so does one that is empty or
+    // larger than a form template is (win::kFormTemplateFile). `read`, when given, takes why the
+    // file was not read (without its content).
+    static FormIni Load(const std::string& path, win::FileRead* read = nullptr);
     static FormIni Parse(std::string_view text);
 
     bool HasSection(std::string_view section) const;

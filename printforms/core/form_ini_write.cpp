@@ -83,7 +83,7 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
 bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
 {
     // Only a regular file is changed; a folder or a named pipe under the name is refused.
-    const win::FileRead content = win::readRegularFile(path);
+    const win::FileRead content = win::readRegularFile(path, win::kFormTemplateFile);
     if (!content.ok())
         return false;
     const std::string temporary = path + ".tmp";

@@ -43,6 +43,28 @@ std::string CannotOpenText(const std::string& path)
     return "Die Datei \"" + path + "\" konnte nicht geöffnet werden. Das Programm wird beendet";
 }
 
+std::string RefusedFileText(const std::string& path, const win::FileRead& read)
+{
+    const std::string file = "Die Datei \"" + path + "\" ";
+    switch (read.problem) {
+    case win::ReadProblem::None: break;
+    case win::ReadProblem::Missing: return file + "existiert nicht";
+    case win::ReadProblem::Folder: return file + "ist ein Ordner, keine Datei";
+    case win::ReadProblem::NotAFile: return file + "ist keine gewöhnliche Datei, sondern eine benannte Pipe, ein Gerät oder ein Socket";
+    case win::ReadProblem::TooLarge:
+        return file + "ist zu groß (mehr als " + std::to_string(read.limit / win::kMebibyte) + " MB)";
+    case win::ReadProblem::Empty: return file + "ist leer";
+    case win::ReadProblem::NoAccess: return file + "darf nicht gelesen werden (keine Berechtigung)";
+    case win::ReadProblem::Unreadable: return file + "kann nicht gelesen werden (Fehler Nr." + std::to_string(read.error) + ")";
+    }
+    return {};
+}
+
+std::string RefusedFileFatalText(const std::string& path, const win::FileRead& read)
+{
+    return RefusedFileText(path, read) + ". Das Programm wird beendet";
+}
+
 }  // namespace formcore
 
 namespace formcore {

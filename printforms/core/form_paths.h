@@ -2,6 +2,8 @@
 // from a template inside the folder they belong to.
 #pragma once
 
+#include "platform/win/file_read.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +30,12 @@ std::optional<std::string> DataSourcePath(const FormFolders& folders, std::strin
 
 // The text of the error box for a file that is refused or cannot be opened.
 std::string CannotOpenText(const std::string& path);
+
+// The sentence of the error box for a template or data file that could not be read, naming the
+// file and the cause: "Die Datei "<path>" ist ein Ordner, keine Datei", "... ist leer", ...
+std::string RefusedFileText(const std::string& path, const win::FileRead& read);
+// The same for an error after which the program ends.
+std::string RefusedFileFatalText(const std::string& path, const win::FileRead& read);
 
 }  // namespace formcore
 

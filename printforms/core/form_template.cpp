@@ -33,18 +33,29 @@ FormTemplate::FormTemplate(const FormLog& log, FormFolders folders) : log_(log),
 bool FormTemplate::LoadFromFile(const std::string& templatePath, const PictureProbe& probe)
 {
     log_.Log(kLogTrace, "TFormular.LoadFromFile", templatePath);
-    if (!fileExists(templatePath)) {
-        log_.Log(kLogError, "File " + templatePath + " does not exist");
-        throw FormFatalError("Datei \"" + templatePath + "\" existiert nicht. Das Programm wird beendet");
+    win::FileRead read;
+    const FormIni ini = FormIni::Load(templatePath, &read);
+    if (!read.ok()) {
+        log_.Log(kLogError, "File " + templatePath + " " + win::readProblemText(read));
+        if (read.problem == win::ReadProblem::Missing)
+            throw FormFatalError("Datei \"" + templatePath + "\" existiert nicht. Das Programm wird beendet");
+        throw FormFatalError(RefusedFileFatalText(templatePath, read));
     }
-    loaded_ = parseFile(templatePath, probe);
+    loaded_ = parseFile(templatePath, ini, probe);
     return loaded_;
 }
 
-bool FormTemplate::parseFile(const std::string& templatePath, const PictureProbe& probe)
+std::unique_ptr<FormCsv> FormTemplate::readData(const std::string& path) const
+{
+    auto data = std::make_unique<FormCsv>(log_, path);
+    if (!data->Refusal().ok())
+        log_.Log(kLogError, "File " + path + " " + win::readProblemText(data->Refusal()));
+    return data;
+}
+
+bool FormTemplate::parseFile(const std::string& templatePath, const FormIni& ini, const PictureProbe& probe)
 {
     log_.Log(kLogTrace, "TFormular.ParseFile", templatePath);
-    const FormIni ini = FormIni::Load(templatePath);
     bool result = true;
     templatePath_ = templatePath;
     formName_ = ini.Text("GUI", "FormName");
@@ -73,7 +84,8 @@ bool FormTemplate::parseFile(const std::string& templatePath, const PictureProbe
     paperHeight_ = ini.Number("FORM", "PaperHeight", 297);
     orientation_ = upper(ini.Text("FORM", "Orientation", "Portrait")) == "PORTRAIT" ? 0 : 1;
 
-    if (dataPath.empty()) {
+    const bool dataGiven = !dataPath.empty();
+    if (!dataGiven) {
         const std::string source = ini.Text("GUI", "DataSource");
         if (!source.empty()) {
             const std::optional<std::string> path = DataSourcePath(folders_, source);
@@ -88,7 +100,14 @@ bool FormTemplate::parseFile(const std::string& templatePath, const PictureProbe
         log_.Log(kLogWarning, "No datasource specified");
         return false;
     }
-    data_ = std::make_unique<FormCsv>(log_, dataPath);
+    data_ = readData(dataPath);
+    // Data named by the caller are the print job: without them the program ends. The template's
+    // own data source is told, and the form is shown empty for other data to be opened.
+    if (const win::FileRead& refused = data_->Refusal(); !refused.ok()) {
+        if (dataGiven)
+            throw FormFatalError(RefusedFileFatalText(dataPath, refused));
+        dataProblem_ = RefusedFileText(dataPath, refused);
+    }
 
     for (int n = 0;; ++n) {
         const std::string section = "Control" + std::to_string(n);
@@ -167,7 +186,11 @@ void FormTemplate::generateContent()
 void FormTemplate::LoadData(const std::string& path)
 {
     log_.Log(kLogTrace, "TFormular.LoadData", path);
-    data_ = std::make_unique<FormCsv>(log_, path);
+    // Data that cannot be read are refused before anything changes.
+    std::unique_ptr<FormCsv> data = readData(path);
+    if (!data->Refusal().ok())
+        throw FormError(RefusedFileText(path, data->Refusal()));
+    data_ = std::move(data);
     const auto folderOf = [](const std::string& p) {
         const std::size_t slash = p.rfind('/');
         return slash == std::string::npos ? std::string() : upper(p.substr(0, slash));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "printforms/core/form_csv.h"
+#include "printforms/core/form_ini.h"
 #include "printforms/core/form_log.h"
 #include "printforms/core/form_paths.h"
 #include "printforms/core/form_registry.h"
@@ -63,11 +64,17 @@ public:
     // Set by the caller before loading; empty: the template's DataSource.
     std::string dataPath;
 
-    // Loads the template; a missing template or an unreadable, refused background picture or
-    // data source throws FormFatalError with the German text of the error box. Returns Loaded.
+    // Loads the template; a template that cannot be read (missing, a folder, empty, too large,
+    // ...), an unreadable, refused background picture or data source, or data named in dataPath
+    // that cannot be read throw FormFatalError with the German text of the error box. Data of the
+    // template's DataSource that cannot be read leave the form empty and are told by
+    // dataProblem. Returns Loaded.
     bool LoadFromFile(const std::string& templatePath, const PictureProbe& probe);
-    // Replaces the data file and builds the value lists again.
+    // Replaces the data file and builds the value lists again; data that cannot be read throw
+    // FormError with the box's text and change nothing.
     void LoadData(const std::string& path);
+    // The box's text for the template's own data source that could not be read; else empty.
+    const std::string& dataProblem() const { return dataProblem_; }
 
     // The required-field message over records first to last: empty when nothing is missing or
     // the template was only partly loaded.
@@ -102,7 +109,8 @@ public:
     const std::vector<FormField>& fields() const { return fields_; }
 
 private:
-    bool parseFile(const std::string& templatePath, const PictureProbe& probe);
+    bool parseFile(const std::string& templatePath, const FormIni& ini, const PictureProbe& probe);
+    std::unique_ptr<FormCsv> readData(const std::string& path) const;
     void generateContent();
 
     const FormLog& log_;
@@ -116,6 +124,7 @@ private:
     int orientation_ = 0;
     int paperWidth_ = 210, paperHeight_ = 297;
     bool loaded_ = false;
+    std::string dataProblem_;
     std::vector<FormControl> controls_;
     std::vector<FormField> fields_;
     std::unique_ptr<FormCsv> data_;

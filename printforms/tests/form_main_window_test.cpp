@@ -6,6 +6,8 @@
 #include "printforms/core/form_ini.h"
 #include "printforms/form_settings_window.h"
 #include "printforms/form_view.h"
+#include "platform/forms/tests/message_box_picture.h"
+#include "tests/support/named_pipe.h"
 
 #include <QKeySequence>
 #include <QLabel>
@@ -170,6 +172,52 @@ TEST_F(FormWindowTest, OpenedDataFileIsKeptInTheTemplate)
     }
     // The rest of the template is untouched.
     EXPECT_EQ(formcore::FormIni::Load(folders_.templates + "standard.ini").Text("FormField3", "Content"), "<Ort>");
+}
+
+// Data that cannot be read are told in a box naming the file and the cause, never taken for an
+// empty file: chosen with "Daten öffnen" they change nothing (the shown data and the template's
+// DataSource stay); named by the template's own DataSource at the start, the form opens empty.
+TEST_F(FormWindowTest, DataThatCannotBeReadAreToldWithTheFileAndTheCause)
+{
+    std::filesystem::create_directory(folders_.data + "ordner.csv");
+    const testsupport::NamedPipe pipe(folders_.data + "pipe.csv");
+    testsupport::writeFile(folders_.data + "leer.csv", "");
+    FormMainWindow& window = open({"three.csv"});
+    window.MoveRecord(FormMainWindow::Move::Next);
+    const std::string source = formcore::FormIni::Load(folders_.templates + "standard.ini").Text("GUI", "DataSource");
+    const struct {
+        std::string file;
+        std::string cause;
+    } cases[] = {
+        {"ordner.csv", "ist ein Ordner, keine Datei"},
+        {"pipe.csv", "ist keine gewöhnliche Datei, sondern eine benannte Pipe, ein Gerät oder ein Socket"},
+        {"leer.csv", "ist leer"},
+        {"fehlt.csv", "existiert nicht"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{folders_.data + c.file}, 1});
+        EXPECT_TRUE(pipe.endsUnaided([&] { window.action("Daten öffnen")->trigger(); }));
+        EXPECT_EQ(boxTexts(),
+                  (std::vector<std::string>{"Fehler: Die Datei \"" + folders_.data + c.file + "\" " + c.cause}));
+        EXPECT_FALSE(window.fatal());
+        EXPECT_EQ(window.recordLabel().toStdString(), "1/3");
+        EXPECT_EQ(window.view().form().ControlValue("Name", 2), "Clara Cramer");
+        EXPECT_EQ(formcore::FormIni::Load(folders_.templates + "standard.ini").Text("GUI", "DataSource"), source);
+    }
+
+    // The standard form's own data source (standard.csv) is not there on a new installation.
+    // The box shown for real and pictured (rur.form speaks German only).
+    TestDriver::Reset();
+    FormMainWindow* opened = nullptr;
+    formstest::pictureOfNextMessageBox("form_data_missing_de", [&] { opened = &open({}); });
+    FormMainWindow& plain = *opened;
+    EXPECT_EQ(boxTexts(), (std::vector<std::string>{"Fehler: Die Datei \"" + folders_.data + "standard.csv\" existiert nicht"}));
+    EXPECT_FALSE(plain.fatal());
+    EXPECT_EQ(plain.windowTitle().toStdString(), "rur.form - Standard");
+    EXPECT_EQ(plain.recordLabel().toStdString(), "1/1");
+    EXPECT_TRUE(logged(" - 3 - TFormMain.LoadForm - Die Datei \"" + folders_.data + "standard.csv\" existiert nicht"));
 }
 
 TEST_F(FormWindowTest, RememberedValuesSurviveTheProgram)

@@ -6,6 +6,7 @@
 #include "base/testsupport/program_run.h"
 #include "printforms/core/form_exit_codes.h"
 #include "printforms/form_program.h"
+#include "tests/support/named_pipe.h"
 #include "tests/support/screenshot_folder.h"
 
 #include <QPrintDialog>
@@ -61,26 +62,63 @@ TEST_F(FormProgramTest, PrintsEveryRecordUnattendedAndEndsWithZero)
         EXPECT_NE(text.find(line), std::string::npos) << line;
 }
 
+// A template or print data that cannot be read end the program with a box naming the file and
+// the cause: a folder, a named pipe, an empty file, one larger than its kind ever is, a missing
+// one; the log says the same.
 TEST_F(FormProgramTest, FatalErrorsShowTheirBoxAndEndWithNonZeroCode)
 {
     writeFile(templates_ + "emf.ini", "[GUI]\r\nFormName=M\r\nBackground=form.emf\r\n");
     writeFile(fixture_.programDir() + "images/form.emf", "not a picture Qt reads");
     writeFile(templates_ + "outside.ini", "[GUI]\r\nFormName=O\r\nBackground=../templates/standard.ini\r\n");
+    writeFile(templates_ + "leer.ini", "");
+    std::filesystem::create_directory(templates_ + "ordner.ini");
+    const testsupport::NamedPipe pipe(templates_ + "pipe.ini");
+    // Sparse files: as large as they say, without taking the room.
+    writeFile(templates_ + "gross.ini", testsupport::readFile(templates_ + "standard.ini"));
+    std::filesystem::resize_file(templates_ + "gross.ini", 1024 * 1024 + 1);
+    writeFile(data_ + "gross.csv", withListSeparator(kThreeRecords));
+    std::filesystem::resize_file(data_ + "gross.csv", 256 * 1024 * 1024 + 1);
+    writeFile(data_ + "leer.csv", "");
+    std::filesystem::create_directory(data_ + "ordner.csv");
+    const std::string end = ". Das Programm wird beendet";
     const struct {
-        std::string templateName;
+        std::string dataName, templateName;
         std::string box;
+        std::string logged;
     } cases[] = {
-        {"fehlt.ini", "Fehler: Datei \"" + templates_ + "fehlt.ini\" existiert nicht. Das Programm wird beendet"},
-        {"emf.ini", "Fehler: Die Datei \"" + fixture_.programDir() +
-                        "images/form.emf\" konnte nicht geöffnet werden. Das Programm wird beendet"},
-        {"outside.ini", "Fehler: Die Datei \"" + fixture_.programDir() +
-                            "images/../templates/standard.ini\" konnte nicht geöffnet werden. Das Programm wird beendet"},
+        {"three.csv", "fehlt.ini", "Fehler: Datei \"" + templates_ + "fehlt.ini\" existiert nicht" + end,
+         "File " + templates_ + "fehlt.ini does not exist"},
+        {"three.csv", "emf.ini",
+         "Fehler: Die Datei \"" + fixture_.programDir() + "images/form.emf\" konnte nicht geöffnet werden" + end, ""},
+        {"three.csv", "outside.ini",
+         "Fehler: Die Datei \"" + fixture_.programDir() + "images/../templates/standard.ini\" konnte nicht geöffnet werden" + end,
+         ""},
+        {"three.csv", "leer.ini", "Fehler: Die Datei \"" + templates_ + "leer.ini\" ist leer" + end,
+         "File " + templates_ + "leer.ini is empty"},
+        {"three.csv", "ordner.ini", "Fehler: Die Datei \"" + templates_ + "ordner.ini\" ist ein Ordner, keine Datei" + end,
+         "File " + templates_ + "ordner.ini is a folder, not a file"},
+        {"three.csv", "pipe.ini",
+         "Fehler: Die Datei \"" + templates_ + "pipe.ini\" ist keine gewöhnliche Datei, sondern eine benannte Pipe, ein "
+         "Gerät oder ein Socket" + end,
+         "File " + templates_ + "pipe.ini is not a regular file"},
+        {"three.csv", "gross.ini", "Fehler: Die Datei \"" + templates_ + "gross.ini\" ist zu groß (mehr als 1 MB)" + end,
+         "File " + templates_ + "gross.ini is too large (1048577 bytes, at most 1048576)"},
+        {"fehlt.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "fehlt.csv\" existiert nicht" + end,
+         "File " + data_ + "fehlt.csv does not exist"},
+        {"ordner.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "ordner.csv\" ist ein Ordner, keine Datei" + end,
+         "File " + data_ + "ordner.csv is a folder, not a file"},
+        {"leer.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "leer.csv\" ist leer" + end,
+         "File " + data_ + "leer.csv is empty"},
+        {"gross.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "gross.csv\" ist zu groß (mehr als 256 MB)" + end,
+         "File " + data_ + "gross.csv is too large (268435457 bytes, at most 268435456)"},
     };
     ::setenv(formprint::kPrintAllToVariable, pdf_.c_str(), 1);
     for (const auto& c : cases) {
-        ProgramRun run(fixture_, {"three.csv", c.templateName}, "rur.form");
-        EXPECT_EQ(run.waitForExit(kRunTime), formprint::kFatalExitCode) << c.templateName;
+        SCOPED_TRACE(c.dataName + " " + c.templateName);
+        ProgramRun run(fixture_, {c.dataName, c.templateName}, "rur.form");
+        EXPECT_EQ(run.waitForExit(kRunTime), formprint::kFatalExitCode);
         EXPECT_NE(run.standardError().find(c.box), std::string::npos) << run.standardError();
+        EXPECT_NE(log().find(" - 1 - " + c.logged), std::string::npos) << c.logged;
     }
     EXPECT_FALSE(std::filesystem::exists(pdf_));
 }

@@ -3,6 +3,7 @@
 #include "syncctl/palmsync/install_palm_sync.h"
 
 #include "base/core/contact_services.h"
+#include "base/text/file_problem_text.h"
 #include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
@@ -278,6 +279,24 @@ void InstallPalmSync::showRights()
 }
 
 namespace {
+// Why the saved record was not put back, in the user's words.
+std::string backupProblemText(const palmsync::SavedRecord& saved)
+{
+    switch (saved.problem) {
+    case palmsync::BackupProblem::None:
+    case palmsync::BackupProblem::Missing: break;
+    case palmsync::BackupProblem::Unreadable:
+        return apptext::FileProblemText(saved.readProblem, saved.error, 0, GetUiText);
+    case palmsync::BackupProblem::TooLarge: return GetUiText("syncpalm_backup_toolarge");
+    case palmsync::BackupProblem::NotARecord: return GetUiText("syncpalm_backup_norecord");
+    case palmsync::BackupProblem::OtherCreator:
+        return win::formatMessage(GetUiText("syncpalm_backup_othercreator"), {saved.detail});
+    case palmsync::BackupProblem::LibraryGone:
+        return win::formatMessage(GetUiText("syncpalm_backup_librarygone"), {saved.detail});
+    }
+    return {};
+}
+
 palmsync::InstallUi installUi(WForm* owner, ContactServices& services)
 {
     palmsync::InstallUi ui;
@@ -289,6 +308,10 @@ palmsync::InstallUi installUi(WForm* owner, ContactServices& services)
         return HMessageBox::Ask(owner, style, GetUiText(captionTag), GetUiText(textTag)) == IDYES;
     };
     ui.log = [&services](const std::string& text, int level) { services.WriteDebugLog(text, level); };
+    ui.backupNotRestored = [owner](const std::string& path, const palmsync::SavedRecord& saved) {
+        HMessageBox::Ask(owner, MB_OK | MB_ICONWARNING, GetUiText("syncpalm_caption_remove"),
+                         win::formatMessage(GetUiText("syncpalm_errbackupkept"), {path, backupProblemText(saved)}));
+    };
     return ui;
 }
 }  // namespace

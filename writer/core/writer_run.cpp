@@ -107,13 +107,9 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         reason = "the report or the print-data file is not named";
         return 1;
     }
-    const win::FileRead html = win::readRegularFile(templatePath);
+    const win::FileRead html = win::readRegularFile(templatePath, win::kDocumentTemplateFile);
     if (!html.ok()) {
         reason = "the document template " + templatePath + " " + win::readProblemText(html);
-        return 1;
-    }
-    if (html.content.empty()) {
-        reason = "the document template " + templatePath + " is empty";
         return 1;
     }
     const win::FileRead text = win::readRegularFile(dataPath);

@@ -3,17 +3,27 @@
 #include "demo_form.h"
 #include "forms_fixture.h"
 
+#include "platform/forms/wdialoghistory.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/forms/wwizard.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QScreen>
+#include <QSettings>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -406,6 +416,67 @@ TEST_F(FormsDialog, UnattendedFileDialogIsCancelled) {
     EXPECT_FALSE(dialog.OpenFile());
     EXPECT_NE(testing::internal::GetCapturedStderr().find("Import"), std::string::npos);
     EXPECT_EQ(dialog.GetFilterIndex(), 1);
+}
+
+// Qt's own file dialog writes its history (the folders visited) into the toolkit's settings file
+// when it closes; it names the user's folders, so only its owner may read it, whatever the umask,
+// whether the file is new or was left readable before, and whether the dialog was answered by
+// Enter or by Escape.
+TEST_F(FormsDialog, QtsFileDialogHistoryIsReadByItsOwnerAlone) {
+    const std::filesystem::path config = dir() / "config";
+    const std::filesystem::path files = dir() / "files";
+    std::filesystem::create_directories(config);
+    std::filesystem::create_directories(files);
+    std::ofstream(files / "a.csv") << "a";
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+    const std::string history = WPrivateDialogHistory::FilePath();
+    ASSERT_EQ(history, (config / "QtProject.conf").string());
+    const struct {
+        const char* what;
+        bool leftReadable;  // an earlier run left the file open to all
+        Qt::Key key;
+        bool chosen;
+    } cases[] = {{"new file, Escape", false, Qt::Key_Escape, false}, {"readable file, Enter", true, Qt::Key_Return, true}};
+    setenv("RUR_UNATTENDED", "0", 1);
+    const mode_t oldUmask = ::umask(022);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(history);
+        if (c.leftReadable) {
+            std::ofstream(history) << "[General]\n";
+            ::chmod(history.c_str(), 0644);
+        }
+        // The key goes to the dialog once it is shown, as a user's would.
+        std::function<void()> press = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, press);
+                return;
+            }
+            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QKeyEvent down(QEvent::KeyPress, c.key, Qt::NoModifier);
+            QKeyEvent up(QEvent::KeyRelease, c.key, Qt::NoModifier);
+            QApplication::sendEvent(target, &down);
+            QApplication::sendEvent(target, &up);
+        };
+        QTimer::singleShot(0, press);
+        WFileDialog dialog;
+        dialog.SetFilters({{"CSV", "*.csv"}});
+        dialog.SetInitialDirectory(files.string());
+        dialog.SetInitialFile("a.csv");
+        dialog.SetFlags(OFN_FILEMUSTEXIST);
+        EXPECT_EQ(dialog.OpenFile(), c.chosen);
+        struct stat info {};
+        ASSERT_EQ(::stat(history.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        std::ifstream written(history);
+        const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("[FileDialog]"), std::string::npos) << text;
+        EXPECT_NE(text.find(files.string()), std::string::npos) << "the history names the folder: " << text;
+    }
+    ::umask(oldUmask);
+    setenv("RUR_UNATTENDED", "1", 1);
 }
 
 class Page : public WModelessDialog {

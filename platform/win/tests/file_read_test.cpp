@@ -69,7 +69,24 @@ TEST(FileRead, AFileOverTheLimitIsRefusedWithItsSize)
     EXPECT_EQ(over.problem, win::ReadProblem::TooLarge);
     EXPECT_EQ(over.size, 5u);
     EXPECT_TRUE(over.content.empty());
-    EXPECT_EQ(win::readProblemText(over), "is too large");
+    EXPECT_EQ(over.limit, 4u);
+    EXPECT_EQ(win::readProblemText(over), "is too large (5 bytes, at most 4)");
+}
+
+// A kind of file names its limit and whether it may be empty: an empty template is refused, an
+// empty file where nothing is asked of it is read as empty.
+TEST(FileRead, AKindRefusesAnEmptyFileWhereItNeedsContent)
+{
+    testsupport::TempDir dir;
+    std::ofstream(dir.file("empty.ini"), std::ios::binary).flush();
+    const win::FileRead empty = win::readRegularFile(dir.file("empty.ini"), win::kFormTemplateFile);
+    EXPECT_EQ(empty.problem, win::ReadProblem::Empty);
+    EXPECT_EQ(win::readProblemText(empty), "is empty");
+    EXPECT_TRUE(win::readRegularFile(dir.file("empty.ini")).ok());
+    std::ofstream(dir.file("big.ini"), std::ios::binary) << std::string(win::kFormTemplateFile.maxBytes + 1, ';');
+    const win::FileRead big = win::readRegularFile(dir.file("big.ini"), win::kFormTemplateFile);
+    EXPECT_EQ(big.problem, win::ReadProblem::TooLarge);
+    EXPECT_EQ(big.limit, win::kFormTemplateFile.maxBytes);
 }
 
 TEST(FileRead, TheDescriptorOfARegularFileReadsWithoutWaitingFlags)

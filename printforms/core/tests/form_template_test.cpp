@@ -210,7 +210,8 @@ TEST_F(FormTemplateTest, FileNamesStayInTheirFolders)
             EXPECT_EQ(form_->controls()[0].values[0], "Bonn");
         }
     }
-    EXPECT_EQ(fatalText(""), "(no error)");
+    // An empty template is no form: the program ends naming it.
+    EXPECT_EQ(fatalText(""), "Die Datei \"" + ini + "\" ist leer. Das Programm wird beendet");
     std::remove(ini.c_str());
     form_ = std::make_unique<FormTemplate>(log_, folders_);
     try {

@@ -4,6 +4,8 @@
 #include "conduit/conduit_record.h"
 #include "conduit/rights/palm_sync_user.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,36 +54,55 @@ bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record
     return true;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadBackup(const std::string& path, std::string& error)
+SavedRecord ReadBackup(const std::string& path, const std::string& creator)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) {
-        error = "cannot open " + path;
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(conduit::kConduitRecordBlock + 1);
-    std::size_t used = 0;
-    for (ssize_t n; used < bytes.size() && (n = ::read(fd, bytes.data() + used, bytes.size() - used)) > 0;)
-        used += static_cast<std::size_t>(n);
-    ::close(fd);
-    if (used > conduit::kConduitRecordBlock) {
-        error = path + " is larger than a conduit record";
-        return std::nullopt;
-    }
-    bytes.resize(used);
-    conduit::ConduitRecordFields fields;
-    if (!conduit::ParseConduitRecord(bytes, fields, error)) {
-        error = path + ": " + error;
-        return std::nullopt;
-    }
+    SavedRecord saved;
+    const auto refuse = [&](BackupProblem problem, const std::string& why) {
+        saved.problem = problem;
+        saved.logText = path + " " + why;
+        return saved;
+    };
+    // A link under the name is not followed, and nothing but a regular file is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        saved.error = fd < 0 ? errno : 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (saved.error == ENOENT)
+            return refuse(BackupProblem::Missing, win::readProblemText(win::ReadProblem::Missing));
+        saved.readProblem = saved.error == EACCES || saved.error == EPERM ? win::ReadProblem::NoAccess
+                            : S_ISDIR(st.st_mode)                         ? win::ReadProblem::Folder
+                            : saved.error == 0                            ? win::ReadProblem::NotAFile
+                                                                          : win::ReadProblem::Unreadable;
+        return refuse(BackupProblem::Unreadable, win::readProblemText(saved.readProblem, saved.error));
+    }
+    win::FileRead file = win::readOpenFile(fd, {conduit::kConduitRecordBlock, true});
+    ::close(fd);
+    if (file.problem == win::ReadProblem::TooLarge)
+        return refuse(BackupProblem::TooLarge, "is larger than a conduit record");
+    if (!file.ok()) {
+        saved.readProblem = file.problem;
+        saved.error = file.error;
+        return refuse(BackupProblem::Unreadable, win::readProblemText(file));
+    }
+    std::vector<std::uint8_t> bytes(file.content.begin(), file.content.end());
+    conduit::ConduitRecordFields fields;
+    std::string error;
+    if (!conduit::ParseConduitRecord(bytes, fields, error))
+        return refuse(BackupProblem::NotARecord, "holds no conduit record: " + error);
+    if (fields.creator != creator) {
+        saved.detail = fields.creator;
+        return refuse(BackupProblem::OtherCreator, "holds the record of another creator id: " + fields.creator);
+    }
     if (fields.conduitPath.empty() || fields.conduitPath.front() != '/' || ::stat(fields.conduitPath.c_str(), &st) != 0 ||
         !S_ISREG(st.st_mode)) {
-        error = path + ": the saved conduit path is not an existing file: " + fields.conduitPath;
-        return std::nullopt;
+        saved.detail = fields.conduitPath;
+        return refuse(BackupProblem::LibraryGone, "names a conduit library that is not there: " + fields.conduitPath);
     }
     bytes.resize(conduit::kConduitRecordBlock, 0);  // handed over as the whole zeroed block
-    return bytes;
+    saved.record = std::move(bytes);
+    return saved;
 }
 
 void InstallConduit(const ConduitManager& manager, const InstallPlace& place, std::uint32_t userId, const InstallUi& ui)
@@ -149,20 +170,19 @@ void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, 
         if (!ui.ask(BoxKind::YesNoCancel, "syncpalm_caption_remove", "syncpalm_errremqortarvo"))
             return;
     }
-    std::string error;
-    std::optional<std::vector<std::uint8_t>> saved = ReadBackup(place.BackupPath(), error);
-    conduit::ConduitRecordFields fields;
-    if (saved && (!conduit::ParseConduitRecord(*saved, fields, error) || fields.creator != creator)) {
-        error = place.BackupPath() + " holds the record of another creator id";
-        saved.reset();
-    }
-    if (!saved) {
-        ui.log("InstallPalmSync::UninstallConduit - " + error, 1);
-        ui.ask(BoxKind::Ok, "syncpalm_caption_remove", "syncpalm_errnorestore");
+    const SavedRecord saved = ReadBackup(place.BackupPath(), creator);
+    if (!saved.ok()) {
+        ui.log("InstallPalmSync::UninstallConduit - " + saved.logText, 1);
+        // Only a missing file means nothing was saved; a file that is there is named with why
+        // it was not put back, and stays.
+        if (saved.problem == BackupProblem::Missing || !ui.backupNotRestored)
+            ui.ask(BoxKind::Ok, "syncpalm_caption_remove", "syncpalm_errnorestore");
+        else
+            ui.backupNotRestored(place.BackupPath(), saved);
         return;
     }
     ui.log("InstallPalmSync::UninstallConduit - old configuration read from file RestoreConduitAddr.BAK", 4);
-    if (manager.Install(*saved) == 0) {
+    if (manager.Install(saved.record) == 0) {
         ui.ask(BoxKind::Information, "syncpalm_caption_remove", "syncpalm_okremove");
         std::remove(place.BackupPath().c_str());
     } else {

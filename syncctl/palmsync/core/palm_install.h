@@ -4,6 +4,7 @@
 // path, and the backup file is deleted only after it was restored.
 #pragma once
 
+#include "platform/win/file_read.h"
 #include "platform/win/registry.h"
 #include "syncctl/palmsync/core/conduit_manager.h"
 
@@ -21,9 +22,13 @@ inline constexpr const char* kConduitLibrary = "libMorlakon.so";
 // The boxes of the two procedures: a message (plain, information or warning) or a question
 // with Yes, No and Cancel; `ask` returns true only for Yes.
 enum class BoxKind { Ok, Information, Warning, YesNoCancel };
+struct SavedRecord;
 struct InstallUi {
     std::function<bool(BoxKind kind, const char* captionTag, const char* textTag)> ask;
     std::function<void(const std::string& text, int level)> log;
+    // The removal's box when a backup file is there but its record was not put back: it names
+    // the file and why.
+    std::function<void(const std::string& backupPath, const SavedRecord& saved)> backupNotRestored;
 };
 
 struct InstallPlace {
@@ -46,9 +51,33 @@ void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, 
 // The backup file: created only when missing, mode 0600, with the record's bytes as the conduit
 // manager gave them (as many as its length used), whether or not they read as a record.
 bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record);
-// The saved record, checked: it must read as a record whose conduit path is absolute and names
-// an existing regular file. Nullopt with the reason otherwise (the file stays as it is).
-std::optional<std::vector<std::uint8_t>> ReadBackup(const std::string& path, std::string& error);
+// Why a saved record cannot be put back.
+enum class BackupProblem {
+    None,
+    Missing,       // there is no backup file: no earlier record was saved
+    Unreadable,    // the file cannot be read: readProblem and error tell why
+    TooLarge,      // larger than a conduit record
+    NotARecord,    // its bytes do not read as a conduit record
+    OtherCreator,  // the record of another creator id (detail)
+    LibraryGone,   // its conduit library (detail) is not an existing file
+};
+
+// The saved record read back: the whole zeroed block when it can be put back.
+struct SavedRecord {
+    std::vector<std::uint8_t> record;
+    BackupProblem problem = BackupProblem::None;
+    win::ReadProblem readProblem = win::ReadProblem::None;
+    int error = 0;
+    std::string detail;
+    std::string logText;  // the reason in the log's words, naming the file
+
+    bool ok() const { return problem == BackupProblem::None; }
+};
+
+// The saved record, checked: a regular file (a link is not followed) of at most a conduit
+// record's size, read as a record of `creator` whose conduit path is absolute and names an
+// existing regular file. Otherwise the problem; the file stays as it is.
+SavedRecord ReadBackup(const std::string& path, const std::string& creator);
 
 // The name of a conduit manager's removal result in the log.
 const char* RemoveErrorName(int result);

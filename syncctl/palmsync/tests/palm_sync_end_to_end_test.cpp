@@ -84,9 +84,10 @@ TEST_F(PalmSyncTest, InstallSyncChangeSyncAndRemove)
     EXPECT_EQ(productKey().text(conduit::kPalmSyncUserValue), "2") << "the removal leaves the user";
 }
 
-// The handheld folder a HotSync makes is private, and a database name that is a folder ends
-// the run with its reason naming it instead of an abort.
-TEST_F(PalmSyncTest, TheHandheldFolderIsPrivateAndAFolderUnderADatabaseNameIsRefused)
+// The handheld folder a HotSync makes is private, and what is no handheld database under a
+// database name (a folder, an all-zero header, more bytes than its records can fill) ends the
+// run with its reason naming it, instead of an abort or an empty database filled anew.
+TEST_F(PalmSyncTest, TheHandheldFolderIsPrivateAndWhatIsNoDatabaseIsRefused)
 {
     installForAnna();
     const mode_t oldUmask = ::umask(022);  // the usual default, under which the folder came out open to all
@@ -101,11 +102,34 @@ TEST_F(PalmSyncTest, TheHandheldFolderIsPrivateAndAFolderUnderADatabaseNameIsRef
         EXPECT_EQ(info.st_mode & 07777, 0700u) << folder;
     }
 
-    std::filesystem::create_directories(handheld() + "AddressDB.pdb");
-    run = hotsyncRun();
-    ASSERT_TRUE(run.finished) << run.output;
-    EXPECT_EQ(run.exitCode, 1) << run.output;
-    EXPECT_NE(run.output.find(handheld() + "AddressDB.pdb: is a folder, not a file"), std::string::npos) << run.output;
+    const std::string file = handheld() + "AddressDB.pdb";
+    // Each made from the good address book a run leaves.
+    const struct {
+        std::function<void(const std::string& good)> make;
+        std::string reason;
+    } cases[] = {
+        {[&](const std::string&) { std::filesystem::create_directories(file); }, "is a folder, not a file"},
+        {[&](const std::string&) { testsupport::writeFile(file, std::string(80, '\0')); },
+         "is not a handheld database: its header names no database"},
+        {[&](const std::string& good) {
+             testsupport::writeFile(file, good.substr(0, 76) + std::string(2, '\0') + std::string(200000, 'x'));
+         },
+         "is not a handheld database: 200078 bytes, more than a database of 0 records holds (at most 131152)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        std::filesystem::remove_all(file);
+        ASSERT_EQ(hotsyncRun().exitCode, 0);
+        const std::string good = testsupport::readFile(file);
+        std::filesystem::remove(file);
+        c.make(good);
+        const std::string before = testsupport::readFile(file);
+        run = hotsyncRun();
+        ASSERT_TRUE(run.finished) << run.output;
+        EXPECT_EQ(run.exitCode, 1) << run.output;
+        EXPECT_NE(run.output.find(file + ": " + c.reason), std::string::npos) << run.output;
+        EXPECT_EQ(testsupport::readFile(file), before) << "the file is left as it was";
+    }
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The wizard's checks and its cautious paths: pages 1 and 2 refuse what they must, page 3
 // counts nothing for a user without an extract right, Cancel changes nothing, a conduit of
 // another application is never removed, our own record is never taken for the other one, and
-// a damaged backup file is not reinstalled but kept.
+// a backup file that cannot be put back is named with its cause and kept.
 #include "palm_sync_fixture.h"
 
 #include "conduit/conduit_record.h"
@@ -9,6 +9,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/tests/message_box_picture.h"
 
 namespace palmsynctest {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(PalmSyncTest, RemovalLeavesAnotherApplicationsConduitAlone)
     EXPECT_EQ(testsupport::readFile(program_ + "RestoreConduitAddr.BAK"), "kept") << "the backup is deleted only after it was restored";
 }
 
-TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndADamagedBackupIsNotRestored)
+TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndABackupNotRestoredIsNamedWithItsCause)
 {
     const auto install = [this] {
         runWizard([&](InstallPalmSync& w) {
@@ -124,17 +125,78 @@ TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndADamagedBackupIsNotRestored)
     EXPECT_FALSE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
     EXPECT_EQ(boxes(), (std::vector<std::string>{text("syncpalm_okinstconduit"), text("syncpalm_okinstconduit")}));
 
-    // A backup that names no existing file (or is damaged) is not handed to the conduit manager.
+    // A backup that is there but cannot be put back is not handed to the conduit manager: the box
+    // names the file and why, and the file stays.
+    const std::string backup = program_ + "RestoreConduitAddr.BAK";
     const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
-    testsupport::writeFile(program_ + "RestoreConduitAddr.BAK", std::string(gone.begin(), gone.begin() + 68 + 19));
+    const std::vector<std::uint8_t> memo = conduit::BuildConduitRecord("memo", program_ + "libMorlakon.so");
+    const struct {
+        std::string what;
+        std::function<void()> make;
+        std::string why;
+    } cases[] = {
+        {"its library gone",
+         [&] { testsupport::writeFile(backup, std::string(gone.begin(), gone.begin() + 68 + 19)); },
+         "The conduit library it names, /nowhere/libGone.so, no longer exists."},
+        {"damaged", [&] { testsupport::writeFile(backup, "kept"); }, text("syncpalm_backup_norecord")},
+        {"another creator id", [&] { testsupport::writeFile(backup, std::string(memo.begin(), memo.end())); },
+         "The file holds the record of the creator id memo, not that of the address book."},
+        {"a folder", [&] { std::filesystem::create_directory(backup); }, text("file_folder")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        install();
+        boxes();
+        c.make();
+        runWizard([&](InstallPalmSync& w) {
+            TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+            press(w, WWizardButton::Next);
+            press(w, WWizardButton::Finish);
+        });
+        EXPECT_EQ(boxes(), std::vector<std::string>{"The rur.rorov synchronisation is removed. The earlier synchronisation "
+                                                    "was not restored from " + backup + ". " + c.why +
+                                                    " The file stays as it is."});
+        EXPECT_FALSE(registered()) << "our conduit is removed";
+        EXPECT_TRUE(std::filesystem::exists(backup));
+        std::filesystem::remove_all(backup);
+    }
+    // Without a backup file nothing was saved, and the box says so.
+    install();
+    boxes();
     runWizard([&](InstallPalmSync& w) {
         TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
         press(w, WWizardButton::Next);
         press(w, WWizardButton::Finish);
     });
     EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnorestore")});
-    EXPECT_FALSE(registered()) << "our conduit is removed";
-    EXPECT_TRUE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+}
+
+// The box of a backup that is there but not put back, shown for real and pictured in German and
+// English: the file, the library and what happens with the file, nothing cut off.
+TEST_F(PalmSyncTest, TheBoxOfABackupNotRestoredIsPicturedInBothLanguages)
+{
+    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
+    for (const auto& [language, suffix] : {std::pair{apptext::DBMessage::kGerman, "de"}, {apptext::DBMessage::kEnglish, "en"}}) {
+        SCOPED_TRACE(suffix);
+        loadTexts(language);
+        runWizard([&](InstallPalmSync& w) {
+            toRights(w, conduittest::kAnna, "anna");
+            press(w, WWizardButton::Finish);
+        });
+        testsupport::writeFile(backup, std::string(gone.begin(), gone.begin() + 68 + 19));
+        formstest::ShownBox box;
+        runWizard([&](InstallPalmSync& w) {
+            TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+            press(w, WWizardButton::Next);
+            box = formstest::pictureOfNextMessageBox(std::string("palmsync_backup_kept_") + suffix,
+                                                     [&] { press(w, WWizardButton::Finish); });
+        });
+        EXPECT_EQ(box.caption, text("syncpalm_caption_remove"));
+        EXPECT_NE(box.text.find(backup), std::string::npos) << box.text;
+        EXPECT_NE(box.text.find("/nowhere/libGone.so"), std::string::npos) << box.text;
+        std::filesystem::remove(backup);
+    }
 }
 
 }  // namespace

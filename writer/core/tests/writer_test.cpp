@@ -229,9 +229,9 @@ protected:
     testsupport::TempDir dir_;
 };
 
-// A folder or a named pipe where the template or the print data is expected: the program ends
-// with 1 and its reason naming the path in the log, as for every other failure, without waiting
-// on the pipe.
+// A folder or a named pipe where the template or the print data is expected, or a template too
+// large: the program ends with 1 and its reason naming the path in the log, as for every other
+// failure, without waiting on the pipe.
 TEST_F(WriterProgramRun, AFolderOrPipeWhereAFileIsExpectedIsRefusedWithItsReasonInTheLog)
 {
     std::filesystem::create_directory(dir_.file("Vorlage.htm"));
@@ -245,7 +245,12 @@ TEST_F(WriterProgramRun, AFolderOrPipeWhereAFileIsExpectedIsRefusedWithItsReason
          "the document template " + dir_.file("Vorlage.htm") + " is a folder, not a file"},
         {dir_.file("List.htm"), dir_.file("Daten.CSV"), "the print data " + dir_.file("Daten.CSV") + " is a folder, not a file"},
         {dir_.file("List.htm"), pipe.path(), "the print data " + pipe.path() + " is not a regular file"},
+        // A document template larger than any an office writes is not read at all.
+        {dir_.file("Huge.htm"), dir_.file("PrintData.CSV"),
+         "the document template " + dir_.file("Huge.htm") + " is too large (16777217 bytes, at most 16777216)"},
     };
+    testsupport::writeFile(dir_.file("Huge.htm"), kList);
+    std::filesystem::resize_file(dir_.file("Huge.htm"), 16 * 1024 * 1024 + 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.reason);
         const win::RunResult run = this->run(c.templatePath, c.dataPath, dir_.file("WordReport1.pdf"));
