@@ -66,7 +66,7 @@ protected:
         handOver_.read = [this](const std::string& name) { return values_[name]; };
         handOver_.write = [this](const std::string& name, const std::string& value) {
             values_[name] = value;
-            written_.push_back(name == "crptProgress" ? "stage " + value : "record " + value);
+            written_.push_back((name == "crptProgress" ? "stage " : name == "crptRecordNum" ? "record " : "written ") + value);
         };
     }
 
@@ -91,9 +91,10 @@ TEST_F(Writer, AListTemplateRepeatsItsFieldRowOncePerRecord)
     // Values are text: markup in a value is printed as typed.
     expectInOrder(text, {"Phone list", "Alpha & Co", "Köln", "<b>bold</b>", "Beta;GmbH", "Graz", "two", "lines", "Gamma"});
     EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one page";
-    // The stages in order, the record number before the layout, "3" only at the end.
-    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "stage 1", "record 1", "record 2", "record 3",
-                                                  "stage 2", "stage 3"}));
+    // The stages in order, the records merged before the layout, all written when it ends (the
+    // table is laid out whole: its rows have more cells than its heading), "3" only at the end.
+    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "written 0", "stage 1", "record 1", "record 2",
+                                                  "record 3", "stage 2", "written 3", "stage 3"}));
 }
 
 TEST_F(Writer, TheReportIsReadByItsOwnerAlone)
@@ -123,6 +124,10 @@ TEST_F(Writer, ALetterTemplateIsRepeatedWithAPageBreakPerRecord)
         at = end + 1;
     }
     expectInOrder(text, companies);
+    // The records read through before the first page, then each letter as it is written.
+    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "written 0", "stage 1", "record 1", "record 2",
+                                                  "record 3", "stage 2", "written 1", "written 2", "written 3",
+                                                  "stage 3"}));
 }
 
 TEST_F(Writer, FailuresEndNonZeroWithAReasonAndNoReport)
