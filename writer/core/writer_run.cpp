@@ -75,7 +75,8 @@ bool WriteReport(const std::string& templatePath, const std::string& html, Print
 class RecordNumbers {
 public:
     RecordNumbers(const HandOverAccess& handOver, const char* name, std::size_t expected)
-        : handOver_(&handOver), name_(name), step_(std::max<std::size_t>(1, expected / 100))
+        : handOver_(&handOver), name_(name),
+          step_(expected == 0 ? kUnknownStep : std::max<std::size_t>(1, expected / 100))
     {
     }
 
@@ -92,6 +93,8 @@ public:
     }
 
 private:
+    static constexpr std::size_t kUnknownStep = 1000;  // when the number of records is not known
+
     void write(std::size_t record)
     {
         handOver_->write(name_, std::to_string(record));

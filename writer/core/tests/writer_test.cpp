@@ -62,6 +62,7 @@ protected:
     {
         values_["crptTargetFileName"] = dir_.file("WordReport1.pdf");
         values_["crptSourceFileName"] = dir_.file("PrintData.CSV");
+        values_["crptRecordCount"] = "3";
         testsupport::writeFile(dir_.file("PrintData.CSV"), kData);
         handOver_.read = [this](const std::string& name) { return values_[name]; };
         handOver_.write = [this](const std::string& name, const std::string& value) {
