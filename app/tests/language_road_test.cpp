@@ -27,6 +27,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPixmap>
@@ -273,6 +274,15 @@ TEST_P(LanguageRoadTest, TheProgressWindowsButtonSpeaksTheLanguage)
     ASSERT_NE(cancel, nullptr);
     EXPECT_EQ(cancel->GetText(), language() == kGerman ? "&Abbrechen" : "&Cancel");
     savePicture(progress, "language_progress" + suffix());
+    // At the end of a stage the whole percentage stands beside the full bar, none of it cut off.
+    progress->SetActionText(GetUiText("contact_epd_progress2").c_str());
+    progress->SetPosition(progress->RangeMaximum);
+    ProcessPendingEvents();
+    auto* percentage = qobject_cast<QLabel*>(progress->FindControl("lbl_progress_progress")->GetWidget());
+    ASSERT_NE(percentage, nullptr);
+    EXPECT_EQ(percentage->text().toStdString(), "100 %");
+    EXPECT_GE(percentage->contentsRect().width(), percentage->fontMetrics().horizontalAdvance(percentage->text()));
+    savePicture(progress, "language_progress_full" + suffix());
     progress->End();
     ASSERT_TRUE(testsupport::waitUntil([&] {
         ProcessPendingEvents();

@@ -9,6 +9,7 @@
 #include "app/tests/print_road_support.h"
 #include "base/core/contact_page.h"
 #include "base/testsupport/log_entries.h"
+#include "base/testsupport/program_run.h"
 #include "base/ui/ui_text.h"
 #include "email/email_form.h"
 #include "platform/forms/testdriver.h"
@@ -25,7 +26,9 @@
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
 
+#include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -80,7 +83,19 @@ public:
                                                     std::string* error) override
     {
         ++starts;
-        auto real = real_->Start(program, args, error);
+        std::unique_ptr<printcore::ReportProcess> real;
+        if (standInFolder) {
+            // In rur.writer's place a program that has begun its report, naming the part it
+            // writes as rur.writer does, and goes on writing until it is ended.
+            real = real_->Start("/bin/sh",
+                                {"-c", "printf '%%PDF-1.4 part' > \"$0/.WordReport0.pdf.$$-1.tmp\"; exec sleep 600",
+                                 *standInFolder},
+                                error);
+            partSeen = real && testsupport::waitUntil([&] { return !partsIn(*standInFolder).empty(); });
+            cancelAfterStart = true;
+        } else {
+            real = real_->Start(program, args, error);
+        }
         if (!real || !cancelAfterStart)
             return real;
         for (WForm* popup : contact_.GetPopups())
@@ -91,9 +106,21 @@ public:
         return std::make_unique<Watched>(std::move(real), true, terminated);
     }
 
+    // The parts of reports in the folder.
+    static std::vector<std::string> partsIn(const std::string& folder)
+    {
+        std::vector<std::string> parts;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(".WordReport"))
+                parts.push_back(entry.path().filename().string());
+        return parts;
+    }
+
     int starts = 0;
     bool cancelAfterStart = false;
     bool terminated = false;
+    std::optional<std::string> standInFolder;  // set: a stand-in runs, see Start
+    bool partSeen = false;
 
 private:
     Contact& contact_;
@@ -179,6 +206,20 @@ TEST_F(PrintRoadTest, CancelWhileRurWriterRunsKillsItAndOpensNothing)
     EXPECT_TRUE(runner_->terminated);
     EXPECT_TRUE(opened_.empty());
     EXPECT_NE(logAfterEnd().find("Contact::PrintWordReport - terminated by user request"), std::string::npos);
+}
+
+// Cancel while the report is being written: the part written so far goes at once with the
+// program, not only when the next print starts.
+TEST_F(PrintRoadTest, CancelWhileTheReportIsWrittenRemovesItsPartAtOnce)
+{
+    openWithBerlinFound();
+    runner_->standInFolder = program_ + "Files";
+    ASSERT_TRUE(TestDriver::ChooseMenuItem(phoneListItem()));
+    settle();
+    EXPECT_TRUE(runner_->partSeen);
+    EXPECT_TRUE(runner_->terminated);
+    EXPECT_TRUE(opened_.empty());
+    EXPECT_EQ(WatchedRunner::partsIn(program_ + "Files"), std::vector<std::string>{});
 }
 
 TEST_F(PrintRoadTest, TheAddressPagePrintsItsAddressWithTheDefaultTemplate)

@@ -123,10 +123,17 @@ std::string CutElementOfClass(std::string& body, std::string_view className)
     return {};
 }
 
-bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path, std::string& reason)
+bool WriteDocumentsPdf(const std::string& head, MergedRecords& bodies, const std::string& tail,
+                       const std::string& path, const WriteProgress& progress, std::string& reason)
 {
+    if (!bodies.ForEach(reason, [&](const std::string&) {
+            progress.Merged(bodies.count());
+            return true;
+        }))
+        return false;
+    progress.Writing();
     return WritePdfFile(path, kLetterMargins, reason, [&](QPdfWriter& pdf, QPainter& painter, const PageFrame& page,
-                                                         std::string&) {
+                                                         std::string& fault) {
         const double mm = page.perMm;
         // The paper's corner in the painter's coordinates, which start at the margins.
         const QPointF sheet = page.paper.topLeft();
@@ -134,20 +141,19 @@ bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path
                            kFieldHeight * mm);
         const double lineWidth = (kFieldWidth - 2 * kAddressInset) * mm;
         const QPointF address(field.left() + kAddressInset * mm, sheet.y() + kAddressTop * mm);
-        for (std::size_t i = 0; i < documents.bodies.size(); ++i) {
-            if (i > 0)
+        return bodies.ForEach(fault, [&](const std::string& merged) {
+            if (bodies.count() > 1)
                 pdf.newPage();
-            std::string body = documents.bodies[i];
+            std::string body = merged;
             const std::string sender = CutElementOfClass(body, "sender");
             const std::string recipient = withoutEmptyLines(CutElementOfClass(body, "recipient"));
-            const auto text = LayOutHtml(documents.head + body + documents.tail, pdf, page.content.width(),
-                                         page.content.height());
+            const auto text = LayOutHtml(head + body + tail, pdf, page.content.width(), page.content.height());
             if (!recipient.empty()) {
-                const auto to = LayOutHtml(documents.head + recipient + documents.tail, pdf, lineWidth);
+                const auto to = LayOutHtml(head + recipient + tail, pdf, lineWidth);
                 DrawDocumentAt(painter, *to, address, QRectF(address, QSizeF(lineWidth, field.bottom() - address.y())));
                 if (!sender.empty()) {
                     // The return line ends just above the address.
-                    const auto from = LayOutHtml(documents.head + sender + documents.tail, pdf, lineWidth);
+                    const auto from = LayOutHtml(head + sender + tail, pdf, lineWidth);
                     const double height = from->size().height();
                     const QPointF at(address.x(), std::max(field.top(), address.y() - height - 0.5 * mm));
                     DrawDocumentAt(painter, *from, at, QRectF(at, QSizeF(lineWidth, address.y() - at.y())));
@@ -159,8 +165,9 @@ bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path
                 text->rootFrame()->setFrameFormat(format);
             }
             DrawDocumentPages(pdf, painter, *text, page.content);
-        }
-        return true;
+            progress.Written(bodies.count());
+            return true;
+        });
     });
 }
 

@@ -6,14 +6,19 @@
 // address, and the rest of the letter flows from below the field.
 #pragma once
 
+#include "writer/core/pdf_file.h"
 #include "writer/core/template_merge.h"
 
 #include <string>
 
 namespace writer {
 
-// False with the reason; no file is left under the target's name then.
-bool WriteDocumentsPdf(const MergedDocuments& documents, const std::string& path, std::string& reason);
+// Each record's body between the head and the tail (merged with the first record). The print
+// data is read through once before the first page, so that a fault in it ends the print
+// before anything is written, then again record by record onto the pages. False with the
+// reason; no file is left under the target's name then.
+bool WriteDocumentsPdf(const std::string& head, MergedRecords& bodies, const std::string& tail,
+                       const std::string& path, const WriteProgress& progress, std::string& reason);
 
 // The element (start tag to its end tag) of the body that carries the class; cut out of the
 // body. Empty when there is none.

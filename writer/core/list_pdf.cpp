@@ -176,7 +176,7 @@ bool readLook(const MergedList& list, const std::vector<std::vector<RowCell>>& h
               const std::vector<RowCell>& firstRow, double px, TableLook& look)
 {
     QTextDocument sample;
-    sample.setHtml(QString::fromStdString(list.before + list.table + list.headingRows + list.rows.front() +
+    sample.setHtml(QString::fromStdString(list.before + list.table + list.headingRows + list.firstRow +
                                           "</table>" + list.after));
     QTextTable* table = firstTable(sample.rootFrame());
     if (!table || firstTable(table) || table->rows() != static_cast<int>(headingCells.size()) + 1)
@@ -261,26 +261,57 @@ struct RowLayout {
     Wrapped wrapped;  // per cell and line
 };
 
-// A list's table prepared for drawing: parsed cells, measured lines, column widths.
+// A list's table prepared for drawing: its columns sized to the text of all rows, which are
+// measured one at a time in a pass over them, then drawn one at a time in another.
 class ListTable {
 public:
-    ListTable(TableLook look, QPdfWriter& pdf) : look_(std::move(look)), pdf_(pdf) {}
-
-    void setRows(std::vector<Row> heading, std::vector<Row> rows)
+    ListTable(TableLook look, std::vector<Row> heading, QPdfWriter& pdf)
+        : look_(std::move(look)), pdf_(pdf), heading_(std::move(heading))
     {
-        heading_ = std::move(heading);
-        rows_ = std::move(rows);
     }
 
-    // Measures every line and sizes the columns for the width, shrinking the type when the
-    // unbreakable pieces need more.
-    void fit(double contentWidth)
+    // Starts a pass that measures every row at the type's scale: the fonts at that size, the
+    // heading rows measured.
+    void startMeasuring(double scale)
     {
-        measure(1.0);
+        headingFonts_.clear();
+        bodyFonts_.clear();
+        for (const auto& row : look_.heading) {
+            headingFonts_.emplace_back();
+            for (const CellStyle& style : row)
+                headingFonts_.back().emplace_back(style.font, scale, &pdf_);
+        }
+        for (const CellStyle& style : look_.body)
+            bodyFonts_.emplace_back(style.font, scale, &pdf_);
+        measuredScale_ = scale;
+        // What each column's text needs: its widest line, its longest unbreakable piece.
+        textNeeds_.assign(static_cast<std::size_t>(look_.columns), ColumnNeed{});
+        frames_.assign(static_cast<std::size_t>(look_.columns), 0);
+        for (std::size_t c = 0; c < textNeeds_.size(); ++c)
+            textNeeds_[c].percent = look_.percent[c];
+        for (std::size_t r = 0; r < heading_.size(); ++r) {
+            for (std::size_t c = 0; c < heading_[r].size(); ++c)
+                for (Line& line : heading_[r][c])
+                    line.width = lineWidth(line.text, headingFonts_[r][c]);
+            take(heading_[r], look_.heading[r], headingFonts_[r]);
+        }
+    }
+
+    // Measures a body row's lines and takes what its columns need.
+    void measure(Row& row)
+    {
+        measureLines(row);
+        take(row, look_.body, bodyFonts_);
+    }
+
+    // After the pass at full size: the scale of the type that lets the table fit the width,
+    // shrinking it when the unbreakable pieces need more (1 when they fit).
+    double scaleFor(double contentWidth)
+    {
         tableWidth_ = look_.width ? std::min(*look_.width, contentWidth)
                                   : contentWidth * look_.widthPercent.value_or(100) / 100.0;
-        // The type's size is chosen on the widths measured at full size (they scale with it),
-        // then everything is measured again at that size.
+        // The type's size is chosen on the widths measured at full size (they scale with it);
+        // then every row is measured again at that size.
         double scale = 1.0;
         const auto fits = [&](double at) { return LeastTableWidth(needsAt(at), tableWidth_) <= tableWidth_; };
         while (scale > kLeastTypeScale + 0.001 && !fits(scale))
@@ -289,9 +320,13 @@ public:
         // run over many lines: the type shrinks in steps then.
         while (scale > kLeastTypeScale + 0.001 && fits(scale) && crowded(needsAt(scale), tableWidth_))
             scale = std::max(kLeastTypeScale, scale - 0.1);
-        if (scale != 1.0)
-            measure(scale);
-        const auto needs = needsAt(scale);
+        return scale;
+    }
+
+    // After the pass at the chosen scale: sizes the columns for the width.
+    void sizeColumns()
+    {
+        const auto needs = needsAt(measuredScale_);
         anywhere_ = LeastTableWidth(needs, tableWidth_) > tableWidth_;
         if (!look_.width && !look_.widthPercent) {
             // A table without a width of its own is as wide as its content, up to the page.
@@ -303,7 +338,13 @@ public:
         widths_ = ColumnWidths(needs, tableWidth_);
     }
 
-    std::size_t rowCount() const { return rows_.size(); }
+    // Measures a body row's lines for drawing.
+    void measureLines(Row& row) const
+    {
+        for (std::size_t c = 0; c < row.size(); ++c)
+            for (Line& line : row[c])
+                line.width = lineWidth(line.text, bodyFonts_[c]);
+    }
 
     // Lays the heading rows out once: they open every page.
     double headingHeight()
@@ -317,7 +358,7 @@ public:
         return height;
     }
 
-    RowLayout layOutBodyRow(std::size_t row) const { return layOutRow(rows_[row], look_.body, bodyFonts_); }
+    RowLayout layOutBodyRow(const Row& row) const { return layOutRow(row, look_.body, bodyFonts_); }
 
     // Draws the heading rows with their top at `top`; returns their height.
     double drawHeading(QPainter& painter, double left, double top)
@@ -331,53 +372,24 @@ public:
         return height;
     }
 
-    void drawBodyRow(QPainter& painter, std::size_t row, const RowLayout& layout, double left, double top) const
+    void drawBodyRow(QPainter& painter, const Row& row, const RowLayout& layout, double left, double top) const
     {
-        drawRow(painter, rows_[row], look_.body, bodyFonts_, layout, left, top);
+        drawRow(painter, row, look_.body, bodyFonts_, layout, left, top);
     }
 
     const QFont& pageNumberFont() const { return bodyFonts_.front().font(CellRun{}); }
 
 private:
-    void measure(double scale)
+    void take(const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts)
     {
-        headingFonts_.clear();
-        bodyFonts_.clear();
-        for (const auto& row : look_.heading) {
-            headingFonts_.emplace_back();
-            for (const CellStyle& style : row)
-                headingFonts_.back().emplace_back(style.font, scale, &pdf_);
-        }
-        for (const CellStyle& style : look_.body)
-            bodyFonts_.emplace_back(style.font, scale, &pdf_);
-        for (std::size_t r = 0; r < heading_.size(); ++r)
-            for (std::size_t c = 0; c < heading_[r].size(); ++c)
-                for (Line& line : heading_[r][c])
-                    line.width = lineWidth(line.text, headingFonts_[r][c]);
-        for (Row& row : rows_)
-            for (std::size_t c = 0; c < row.size(); ++c)
-                for (Line& line : row[c])
-                    line.width = lineWidth(line.text, bodyFonts_[c]);
-        measuredScale_ = scale;
-        // What each column's text needs: its widest line, its longest unbreakable piece.
-        textNeeds_.assign(static_cast<std::size_t>(look_.columns), ColumnNeed{});
-        frames_.assign(static_cast<std::size_t>(look_.columns), 0);
-        const auto take = [&](const Row& row, const std::vector<CellStyle>& styles, const std::vector<Fonts>& fonts) {
-            for (std::size_t c = 0; c < row.size(); ++c) {
-                const CellStyle& style = styles[c];
-                frames_[c] = std::max(frames_[c], style.padLeft + style.padRight + look_.border * 2);
-                for (const Line& line : row[c]) {
-                    textNeeds_[c].widest = std::max(textNeeds_[c].widest, line.width);
-                    textNeeds_[c].least = std::max(textNeeds_[c].least, leastWidth(line, fonts[c], style.nowrap));
-                }
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            const CellStyle& style = styles[c];
+            frames_[c] = std::max(frames_[c], style.padLeft + style.padRight + look_.border * 2);
+            for (const Line& line : row[c]) {
+                textNeeds_[c].widest = std::max(textNeeds_[c].widest, line.width);
+                textNeeds_[c].least = std::max(textNeeds_[c].least, leastWidth(line, fonts[c], style.nowrap));
             }
-        };
-        for (std::size_t r = 0; r < heading_.size(); ++r)
-            take(heading_[r], look_.heading[r], headingFonts_[r]);
-        for (const Row& row : rows_)
-            take(row, look_.body, bodyFonts_);
-        for (std::size_t c = 0; c < textNeeds_.size(); ++c)
-            textNeeds_[c].percent = look_.percent[c];
+        }
     }
 
     // Whether a column's widest value takes more than three lines at these widths.
@@ -528,7 +540,6 @@ private:
     TableLook look_;
     QPdfWriter& pdf_;
     std::vector<Row> heading_;
-    std::vector<Row> rows_;
     std::vector<std::vector<Fonts>> headingFonts_;
     std::vector<Fonts> bodyFonts_;
     std::vector<RowLayout> headingLayouts_;
@@ -560,23 +571,29 @@ bool showsSomething(const QTextDocument& document)
 
 }  // namespace
 
-ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::string& reason)
+ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std::string& path,
+                         const WriteProgress& progress, std::string& reason)
 {
     const auto headingCells = SplitRows(list.headingRows);
-    std::vector<std::vector<RowCell>> cells;
-    cells.reserve(list.rows.size());
-    for (const std::string& row : list.rows) {
-        auto split = SplitRows(row);
-        if (split.size() != 1)
-            return ListOutcome::NotAList;
-        cells.push_back(std::move(split.front()));
-    }
+    const auto firstCells = SplitRows(list.firstRow);
+    if (firstCells.size() != 1)
+        return ListOutcome::NotAList;
     bool notAList = false;
+    // The cells of a merged row, parsed; false when it is not one row.
+    const auto parse = [&](const std::string& merged, Row& row) {
+        const auto cells = SplitRows(merged);
+        if (cells.size() != 1) {
+            notAList = true;
+            return false;
+        }
+        row = parsedRow(cells.front());
+        return true;
+    };
     const bool written = WritePdfFile(path, kReportMargins, reason, [&](QPdfWriter& pdf, QPainter& painter,
-                                                                       const PageFrame& page, std::string&) {
+                                                                       const PageFrame& page, std::string& fault) {
         const double px = pdf.resolution() / 96.0;
         TableLook look;
-        if (!readLook(list, headingCells, cells.front(), px, look)) {
+        if (!readLook(list, headingCells, firstCells.front(), px, look)) {
             notAList = true;
             return false;
         }
@@ -586,17 +603,32 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
             notAList = true;
             return false;
         }
-        ListTable table(std::move(look), pdf);
-        {
-            std::vector<Row> heading, rows;
-            for (const auto& row : headingCells)
-                heading.push_back(parsedRow(row));
-            rows.reserve(cells.size());
-            for (const auto& row : cells)
-                rows.push_back(parsedRow(row));
-            table.setRows(std::move(heading), std::move(rows));
-        }
-        table.fit(page.content.width());
+        std::vector<Row> heading;
+        for (const auto& row : headingCells)
+            heading.push_back(parsedRow(row));
+        ListTable table(std::move(look), std::move(heading), pdf);
+
+        // The columns are sized to every row: a pass measures them all, another at a smaller
+        // type when the table needs it.
+        Row row;
+        const auto measurePass = [&](double scale, bool told) {
+            table.startMeasuring(scale);
+            return rows.ForEach(fault, [&](const std::string& merged) {
+                if (!parse(merged, row))
+                    return false;
+                table.measure(row);
+                if (told)
+                    progress.Merged(rows.count());
+                return true;
+            });
+        };
+        if (!measurePass(1.0, true))
+            return false;
+        progress.Writing();
+        const double scale = table.scaleFor(page.content.width());
+        if (scale != 1.0 && !measurePass(scale, false))
+            return false;
+        table.sizeColumns();
 
         int pageNumber = 1;
         if (beforeHeight > 0)
@@ -604,18 +636,25 @@ ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::s
         double y = page.content.top() + beforeHeight;
         const double headingHeight = table.headingHeight();
         y += table.drawHeading(painter, page.content.left(), y);
-        for (std::size_t r = 0; r < table.rowCount(); ++r) {
-            const RowLayout row = table.layOutBodyRow(r);
+        const bool drawn = rows.ForEach(fault, [&](const std::string& merged) {
+            if (!parse(merged, row))
+                return false;
+            table.measureLines(row);
+            const RowLayout layout = table.layOutBodyRow(row);
             // A row taller than a page is drawn on a page of its own and cut off there.
-            if (y + row.height > page.content.bottom() && y > page.content.top() + headingHeight) {
+            if (y + layout.height > page.content.bottom() && y > page.content.top() + headingHeight) {
                 DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
                 pdf.newPage();
                 y = page.content.top();
                 y += table.drawHeading(painter, page.content.left(), y);
             }
-            table.drawBodyRow(painter, r, row, page.content.left(), y);
-            y += row.height;
-        }
+            table.drawBodyRow(painter, row, layout, page.content.left(), y);
+            y += layout.height;
+            progress.Written(rows.count());
+            return true;
+        });
+        if (!drawn)
+            return false;
         const auto after = LayOutHtml(list.head + list.after, pdf, page.content.width());
         if (showsSomething(*after)) {
             const double afterHeight = after->size().height();

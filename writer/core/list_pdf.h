@@ -6,6 +6,7 @@
 // template fixed) is taken from the rich-text engine's reading of the template with one row.
 #pragma once
 
+#include "writer/core/pdf_file.h"
 #include "writer/core/template_merge.h"
 
 #include <string>
@@ -14,9 +15,13 @@ namespace writer {
 
 enum class ListOutcome { Written, Failed, NotAList };
 
-// Failed comes with the reason; NotAList when the table is not one this layout draws (cells
-// that span columns or rows, a table in a table, a heading taller than a page): the caller
-// prints the merged document whole then. No file is left under the target's name unless Written.
-ListOutcome WriteListPdf(const MergedList& list, const std::string& path, std::string& reason);
+// The rows are merged from the print data record by record, in a pass that measures them all
+// (a second one when the type must shrink) and one that draws them: only one row is held at a
+// time. Failed comes with the reason; NotAList when the table is not one this layout draws
+// (cells that span columns or rows, a table in a table, a heading taller than a page): the
+// caller prints the merged document whole then. No file is left under the target's name
+// unless Written.
+ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std::string& path,
+                         const WriteProgress& progress, std::string& reason);
 
 }  // namespace writer

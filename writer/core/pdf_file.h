@@ -25,6 +25,30 @@ struct PageFrame {
     QRectF content;        // within the margins
 };
 
+// What a report tells while it is written: each record of the pass that reads and measures
+// them all (from 1), the start of the writing, and each record written onto the pages (from 1).
+struct WriteProgress {
+    std::function<void(std::size_t record)> merged;
+    std::function<void()> writing;
+    std::function<void(std::size_t record)> written;
+
+    void Merged(std::size_t record) const
+    {
+        if (merged)
+            merged(record);
+    }
+    void Writing() const
+    {
+        if (writing)
+            writing();
+    }
+    void Written(std::size_t record) const
+    {
+        if (written)
+            written(record);
+    }
+};
+
 struct Margins {
     double left = 0, top = 0, right = 0, bottom = 0;  // millimetres
 };

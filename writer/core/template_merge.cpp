@@ -9,51 +9,6 @@ namespace writer {
 
 namespace {
 
-// One piece of the template: plain HTML, or a field with its column.
-struct Piece {
-    std::string text;
-    int column = -1;  // -1: plain text
-};
-
-bool splitFields(std::string_view html, const PrintData& data, std::vector<Piece>& pieces, std::string& reason)
-{
-    std::size_t at = 0;
-    for (;;) {
-        const std::size_t open = html.find("{{", at);
-        if (open == std::string_view::npos) {
-            pieces.push_back({std::string(html.substr(at)), -1});
-            return true;
-        }
-        pieces.push_back({std::string(html.substr(at, open - at)), -1});
-        const std::size_t close = html.find("}}", open + 2);
-        const std::size_t nextOpen = html.find("{{", open + 2);
-        if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
-            reason = "a merge field is not closed";
-            return false;
-        }
-        std::string_view name = html.substr(open + 2, close - open - 2);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front())))
-            name.remove_prefix(1);
-        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
-            name.remove_suffix(1);
-        const int column = data.ColumnIndex(name);
-        if (column < 0) {
-            reason = "the merge field \"" + std::string(name) + "\" names no column of the print data";
-            return false;
-        }
-        pieces.push_back({{}, column});
-        at = close + 2;
-    }
-}
-
-std::string fill(const std::vector<Piece>& pieces, const std::vector<std::string>& record)
-{
-    std::string out;
-    for (const Piece& piece : pieces)
-        out += piece.column < 0 ? piece.text : EscapeHtml(record[static_cast<std::size_t>(piece.column)]);
-    return out;
-}
-
 // The table rows (start and end offsets) that hold a merge field.
 std::vector<std::pair<std::size_t, std::size_t>> repeatedRows(std::string_view html)
 {
@@ -141,6 +96,69 @@ std::string EscapeHtml(std::string_view value)
     return out;
 }
 
+bool FieldText::Split(std::string_view html, const std::vector<std::string>& columns, std::string& reason)
+{
+    pieces_.clear();
+    std::size_t at = 0;
+    for (;;) {
+        const std::size_t open = html.find("{{", at);
+        if (open == std::string_view::npos) {
+            pieces_.push_back({std::string(html.substr(at)), -1});
+            return true;
+        }
+        pieces_.push_back({std::string(html.substr(at, open - at)), -1});
+        const std::size_t close = html.find("}}", open + 2);
+        const std::size_t nextOpen = html.find("{{", open + 2);
+        if (close == std::string_view::npos || (nextOpen != std::string_view::npos && nextOpen < close)) {
+            reason = "a merge field is not closed";
+            return false;
+        }
+        std::string_view name = html.substr(open + 2, close - open - 2);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.front())))
+            name.remove_prefix(1);
+        while (!name.empty() && std::isspace(static_cast<unsigned char>(name.back())))
+            name.remove_suffix(1);
+        const int column = ColumnIndex(columns, name);
+        if (column < 0) {
+            reason = "the merge field \"" + std::string(name) + "\" names no column of the print data";
+            return false;
+        }
+        pieces_.push_back({{}, column});
+        at = close + 2;
+    }
+}
+
+void FieldText::AppendFilled(std::string& out, const std::vector<std::string>& record) const
+{
+    for (const Piece& piece : pieces_)
+        out += piece.column < 0 ? piece.text : EscapeHtml(record[static_cast<std::size_t>(piece.column)]);
+}
+
+std::string FieldText::Fill(const std::vector<std::string>& record) const
+{
+    std::string out;
+    AppendFilled(out, record);
+    return out;
+}
+
+bool MergedRecords::ForEach(std::string& reason, const std::function<bool(const std::string& merged)>& each)
+{
+    if (!reader_.Rewind(reason))
+        return false;
+    std::string merged;
+    for (;;) {
+        switch (reader_.Read(record_, reason)) {
+        case PrintDataReader::Next::End: return true;
+        case PrintDataReader::Next::Fault: return false;
+        case PrintDataReader::Next::Record: break;
+        }
+        merged.clear();
+        text_.AppendFilled(merged, record_);
+        if (!each(merged))
+            return false;
+    }
+}
+
 bool MergeTemplate(std::string_view html, const PrintData& data, std::string& out, std::string& reason,
                    const std::function<void(std::size_t record)>& merged)
 {
@@ -153,14 +171,12 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
     if (!rows.empty()) {
         // Outside the rows fields take the first record; each row is repeated per record.
         std::size_t at = 0;
-        std::vector<Piece> pieces;
+        FieldText text;
         for (const auto& [start, end] : rows) {
-            pieces.clear();
-            if (!splitFields(html.substr(at, start - at), data, pieces, reason))
+            if (!text.Split(html.substr(at, start - at), data.columns, reason))
                 return false;
-            out += fill(pieces, data.records.front());
-            pieces.clear();
-            if (!splitFields(html.substr(start, end - start), data, pieces, reason))
+            text.AppendFilled(out, data.records.front());
+            if (!text.Split(html.substr(start, end - start), data.columns, reason))
                 return false;
             // The rich-text engine lays one long table out in time that grows with the square of
             // its rows; it is cut into tables of kRowsPerTable rows, each opening with the
@@ -169,66 +185,49 @@ bool MergeTemplate(std::string_view html, const PrintData& data, std::string& ou
             for (std::size_t i = 0; i < data.records.size(); ++i) {
                 if (i > 0 && i % kRowsPerTable == 0 && !opening.empty())
                     out += "</table>" + opening;
-                out += fill(pieces, data.records[i]);
+                text.AppendFilled(out, data.records[i]);
             }
             at = end;
         }
-        pieces.clear();
-        if (!splitFields(html.substr(at), data, pieces, reason))
+        if (!text.Split(html.substr(at), data.columns, reason))
             return false;
-        out += fill(pieces, data.records.front());
+        text.AppendFilled(out, data.records.front());
         for (std::size_t i = 1; i <= data.records.size(); ++i)
             if (merged)
                 merged(i);
         return true;
     }
 
-    MergedDocuments documents;
-    if (!MergeDocuments(html, data, documents, reason, merged))
+    DocumentTemplate documents;
+    if (!SplitDocuments(html, data.columns, documents, reason))
         return false;
-    out += documents.head;
-    for (std::size_t i = 0; i < documents.bodies.size(); ++i) {
-        out += i == 0 ? "<div>" : "<div style=\"page-break-before: always\">";
-        out += documents.bodies[i];
-        out += "</div>";
-    }
-    out += documents.tail;
-    return true;
-}
-
-bool MergeDocuments(std::string_view html, const PrintData& data, MergedDocuments& out, std::string& reason,
-                    const std::function<void(std::size_t record)>& merged)
-{
-    out = {};
-    reason.clear();
-    if (!repeatedRows(html).empty())
-        return false;
-    if (data.records.empty()) {
-        reason = "the print data holds no record";
-        return false;
-    }
-    // The body is repeated; what stands before and after it stays once.
-    const auto [bodyStart, bodyEnd] = bodyRange(html);
-    std::vector<Piece> head, body, tail;
-    if (!splitFields(html.substr(0, bodyStart), data, head, reason) ||
-        !splitFields(html.substr(bodyStart, bodyEnd - bodyStart), data, body, reason) ||
-        !splitFields(html.substr(bodyEnd), data, tail, reason))
-        return false;
-    out.head = fill(head, data.records.front());
-    out.bodies.reserve(data.records.size());
+    documents.head.AppendFilled(out, data.records.front());
     for (std::size_t i = 0; i < data.records.size(); ++i) {
-        out.bodies.push_back(fill(body, data.records[i]));
+        out += i == 0 ? "<div>" : "<div style=\"page-break-before: always\">";
+        documents.body.AppendFilled(out, data.records[i]);
+        out += "</div>";
         if (merged)
             merged(i + 1);
     }
-    out.tail = fill(tail, data.records.front());
+    documents.tail.AppendFilled(out, data.records.front());
     return true;
 }
 
-bool MergeList(std::string_view html, const PrintData& data, MergedList& out, std::string& reason,
-               const std::function<void(std::size_t record)>& merged)
+bool SplitDocuments(std::string_view html, const std::vector<std::string>& columns, DocumentTemplate& out,
+                    std::string& reason)
 {
-    out = {};
+    reason.clear();
+    if (!repeatedRows(html).empty())
+        return false;
+    // The body is repeated; what stands before and after it stays once.
+    const auto [bodyStart, bodyEnd] = bodyRange(html);
+    return out.head.Split(html.substr(0, bodyStart), columns, reason) &&
+           out.body.Split(html.substr(bodyStart, bodyEnd - bodyStart), columns, reason) &&
+           out.tail.Split(html.substr(bodyEnd), columns, reason);
+}
+
+bool SplitList(std::string_view html, const std::vector<std::string>& columns, ListTemplate& out, std::string& reason)
+{
     reason.clear();
     const auto rows = repeatedRows(html);
     if (rows.size() != 1)
@@ -249,30 +248,26 @@ bool MergeList(std::string_view html, const PrintData& data, MergedList& out, st
     if (headingRows.find("{{") != std::string_view::npos || html.substr(tableTag, tableTagEnd - tableTag).find("{{") !=
                                                                   std::string_view::npos)
         return false;
-    if (data.records.empty()) {
-        reason = "the print data holds no record";
-        return false;
-    }
     // The head (with the body tag) apart from the rest before the table.
     const std::size_t bodyStart = std::min(bodyRange(html).first, tableTag);
-    std::vector<Piece> head, before, row, after;
-    if (!splitFields(html.substr(0, bodyStart), data, head, reason) ||
-        !splitFields(html.substr(bodyStart, tableTag - bodyStart), data, before, reason) ||
-        !splitFields(html.substr(start, end - start), data, row, reason) ||
-        !splitFields(html.substr(tableEnd + 8), data, after, reason))
-        return false;
-    out.head = fill(head, data.records.front());
-    out.before = out.head + fill(before, data.records.front());
     out.table = std::string(html.substr(tableTag, tableTagEnd - tableTag));
     out.headingRows = std::string(headingRows);
-    out.rows.reserve(data.records.size());
-    for (std::size_t i = 0; i < data.records.size(); ++i) {
-        out.rows.push_back(fill(row, data.records[i]));
-        if (merged)
-            merged(i + 1);
-    }
-    out.after = fill(after, data.records.front());
-    return true;
+    return out.head.Split(html.substr(0, bodyStart), columns, reason) &&
+           out.before.Split(html.substr(bodyStart, tableTag - bodyStart), columns, reason) &&
+           out.row.Split(html.substr(start, end - start), columns, reason) &&
+           out.after.Split(html.substr(tableEnd + 8), columns, reason);
+}
+
+MergedList MergeListParts(const ListTemplate& list, const std::vector<std::string>& first)
+{
+    MergedList out;
+    out.head = list.head.Fill(first);
+    out.before = out.head + list.before.Fill(first);
+    out.table = list.table;
+    out.headingRows = list.headingRows;
+    out.firstRow = list.row.Fill(first);
+    out.after = list.after.Fill(first);
+    return out;
 }
 
 }  // namespace writer

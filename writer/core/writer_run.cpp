@@ -12,6 +12,9 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace writer {
 
 namespace {
@@ -28,47 +31,81 @@ std::string templateArgument(const std::vector<std::string>& args)
 }
 
 // Merges the data into the template and writes the report: a list row by row, letters and
-// other documents repeated per record each from a new page, any other template as one merged
-// document. `laying` is called between the merge and the layout. A fault of the template
+// other documents repeated per record each from a new page, both reading the print data in a
+// stream; any other template as one merged document of all records. A fault of the template
 // comes back with the template's path before its reason.
-bool WriteReport(const std::string& templatePath, const std::string& html, const PrintData& data,
-                 const std::string& path, const std::function<void(std::size_t)>& merged,
-                 const std::function<void()>& laying, std::string& reason)
+bool WriteReport(const std::string& templatePath, const std::string& html, PrintDataReader& reader,
+                 const std::vector<std::string>& first, const std::string& path, const WriteProgress& progress,
+                 std::string& reason)
 {
     const auto mergeFault = [&] {
         reason = templatePath + ": " + reason;
         return false;
     };
-    MergedList list;
-    bool told = false;  // the records and the layout stage are told once
-    if (MergeList(html, data, list, reason, merged)) {
-        laying();
-        told = true;
-        switch (WriteListPdf(list, path, reason)) {
+    ListTemplate list;
+    DocumentTemplate documents;
+    if (SplitList(html, reader.columns(), list, reason)) {
+        MergedRecords rows(reader, list.row);
+        switch (WriteListPdf(MergeListParts(list, first), rows, path, progress, reason)) {
         case ListOutcome::Written: return true;
         case ListOutcome::Failed: return false;
         case ListOutcome::NotAList: break;
         }
     } else if (!reason.empty()) {
         return mergeFault();
-    } else {
-        MergedDocuments documents;
-        if (MergeDocuments(html, data, documents, reason, merged)) {
-            laying();
-            return WriteDocumentsPdf(documents, path, reason);
-        }
-        if (!reason.empty()) {
-            return mergeFault();
-        }
-    }
-    std::string document;
-    if (!MergeTemplate(html, data, document, reason, told ? std::function<void(std::size_t)>() : merged)) {
+    } else if (SplitDocuments(html, reader.columns(), documents, reason)) {
+        MergedRecords bodies(reader, documents.body);
+        return WriteDocumentsPdf(documents.head.Fill(first), bodies, documents.tail.Fill(first), path, progress,
+                                 reason);
+    } else if (!reason.empty()) {
         return mergeFault();
     }
-    if (!told)
-        laying();
+    PrintData data;
+    if (!reader.Rewind(reason) || !ReadAllRecords(reader, data, reason))
+        return false;
+    std::string document;
+    if (!MergeTemplate(html, data, document, reason, progress.merged))
+        return mergeFault();
+    progress.Writing();
     return WriteReportPdf(document, path, reason);
 }
+
+// A stage's record numbers handed to the main program about a hundred times per stage: each
+// write is a registry transaction, and the main program looks once a second.
+class RecordNumbers {
+public:
+    RecordNumbers(const HandOverAccess& handOver, const char* name, std::size_t expected)
+        : handOver_(&handOver), name_(name),
+          step_(expected == 0 ? kUnknownStep : std::max<std::size_t>(1, expected / 100))
+    {
+    }
+
+    void Tell(std::size_t record)
+    {
+        if (record % step_ == 0)
+            write(record);
+    }
+    // The last number, when it was not told yet.
+    void Finish(std::size_t record)
+    {
+        if (record != told_)
+            write(record);
+    }
+
+private:
+    static constexpr std::size_t kUnknownStep = 1000;  // when the number of records is not known
+
+    void write(std::size_t record)
+    {
+        handOver_->write(name_, std::to_string(record));
+        told_ = record;
+    }
+
+    const HandOverAccess* handOver_;
+    const char* name_;
+    std::size_t step_;
+    std::size_t told_ = 0;
+};
 
 }  // namespace
 
@@ -96,6 +133,7 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
 {
     handOver.write("crptProgress", "0");
     handOver.write("crptRecordNum", "0");
+    handOver.write("crptRecordWritten", "0");
     const std::string templatePath = templateArgument(args);
     if (templatePath.empty()) {
         reason = "no document template given";
@@ -112,28 +150,30 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         reason = "the document template " + templatePath + " " + win::readProblemText(html);
         return 1;
     }
-    const win::FileRead text = win::readRegularFile(dataPath);
-    if (!text.ok()) {
-        reason = "the print data " + dataPath + " " + win::readProblemText(text);
+    PrintDataReader reader;
+    std::vector<std::string> first;
+    if (!reader.OpenFile(dataPath, apptext::GetListSeparator(), reason) ||
+        reader.Read(first, reason) != PrintDataReader::Next::Record)
         return 1;
-    }
-    PrintData data;
-    if (!ParsePrintData(text.content, apptext::GetListSeparator(), data, reason)) {
-        reason = dataPath + ": " + reason;
-        return 1;
-    }
 
     handOver.write("crptProgress", "1");
-    // The record number goes out about a hundred times per run: each write is a registry
-    // transaction, and the main program looks once a second.
-    const std::size_t step = std::max<std::size_t>(1, data.records.size() / 100);
-    const auto merged = [&](std::size_t record) {
-        if (record % step == 0 || record == data.records.size())
-            handOver.write("crptRecordNum", std::to_string(record));
+    // Stage 1 counts the records read through and merged, stage 2 those written onto the pages.
+    // The number of records is known once they were read through; until then the count the
+    // main program handed over serves.
+    const long handed = std::strtol(handOver.read("crptRecordCount").c_str(), nullptr, 10);
+    RecordNumbers merged(handOver, "crptRecordNum", static_cast<std::size_t>(std::max(handed, 0L)));
+    RecordNumbers written(handOver, "crptRecordWritten", 0);
+    WriteProgress progress;
+    progress.merged = [&](std::size_t record) { merged.Tell(record); };
+    progress.writing = [&] {
+        merged.Finish(reader.recordsRead());
+        written = RecordNumbers(handOver, "crptRecordWritten", reader.recordsRead());
+        handOver.write("crptProgress", "2");
     };
-    if (!WriteReport(templatePath, html.content, data, reportPath, merged, [&] { handOver.write("crptProgress", "2"); },
-                     reason))
+    progress.written = [&](std::size_t record) { written.Tell(record); };
+    if (!WriteReport(templatePath, html.content, reader, first, reportPath, progress, reason))
         return 1;
+    written.Finish(reader.recordsRead());
     handOver.write("crptProgress", "3");
     return 0;
 }

@@ -1,6 +1,7 @@
 // One run of rur.writer: the arguments ("/n", "/t<macro template>", the document template), the
-// hand-over values (report and data file names in, the stage "0" to "3" and the record being
-// merged out), reading, merging and writing the report. Stage "3" is set only once the report
+// hand-over values (report and data file names and the record count in; out the stage "0" to
+// "3", in stage 1 the record being read and merged, in stage 2 the record being written onto
+// the pages), reading, merging and writing the report. Stage "3" is set only once the report
 // is in place.
 #pragma once
 

@@ -16,6 +16,8 @@ inline constexpr const char* kSourceFileName = "crptSourceFileName";
 inline constexpr const char* kProgress = "crptProgress";
 inline constexpr const char* kRecordNum = "crptRecordNum";
 inline constexpr const char* kRecordCount = "crptRecordCount";
+// Written by the program in stage "2": the record being written onto the report's pages.
+inline constexpr const char* kRecordWritten = "crptRecordWritten";
 inline constexpr const char* kFinished = "3";
 
 // The values written before a run, in their order.

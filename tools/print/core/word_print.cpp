@@ -2,6 +2,7 @@
 #include "tools/print/core/word_print.h"
 
 #include "base/core/progress_window.h"
+#include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "tools/print/core/hand_over.h"
@@ -88,11 +89,14 @@ bool RunWordReport(const PrintServices& services, const std::string& templatePat
                                                     : ui.Text(tag));
             }
         }
-        const std::string record = ReadHandOver(kRecordNum);
+        // Stage 2, the writing of the report, counts the records written anew.
+        const std::string record = ReadHandOver(HandOverNumber(stage) == 2 ? kRecordWritten : kRecordNum);
         if (!record.empty())
             progress->SetPosition(static_cast<std::int32_t>(HandOverNumber(record)));
     });
     if (end == ProgramEnd::Cancelled) {
+        // The part of the report the program had written goes with it.
+        win::removeLeftTemporaries(win::parentDirectory(ReadHandOver(kTargetFileName)));
         ui.Log("Contact::PrintWordReport - terminated by user request", kLogTrace);
         return false;
     }

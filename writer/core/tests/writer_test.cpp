@@ -16,7 +16,12 @@
 
 #include <map>
 
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace {
 
@@ -62,11 +67,12 @@ protected:
     {
         values_["crptTargetFileName"] = dir_.file("WordReport1.pdf");
         values_["crptSourceFileName"] = dir_.file("PrintData.CSV");
+        values_["crptRecordCount"] = "3";
         testsupport::writeFile(dir_.file("PrintData.CSV"), kData);
         handOver_.read = [this](const std::string& name) { return values_[name]; };
         handOver_.write = [this](const std::string& name, const std::string& value) {
             values_[name] = value;
-            written_.push_back(name == "crptProgress" ? "stage " + value : "record " + value);
+            written_.push_back((name == "crptProgress" ? "stage " : name == "crptRecordNum" ? "record " : "written ") + value);
         };
     }
 
@@ -91,9 +97,10 @@ TEST_F(Writer, AListTemplateRepeatsItsFieldRowOncePerRecord)
     // Values are text: markup in a value is printed as typed.
     expectInOrder(text, {"Phone list", "Alpha & Co", "Köln", "<b>bold</b>", "Beta;GmbH", "Graz", "two", "lines", "Gamma"});
     EXPECT_EQ(text.find('\f'), text.rfind('\f')) << "one page";
-    // The stages in order, the record number before the layout, "3" only at the end.
-    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "stage 1", "record 1", "record 2", "record 3",
-                                                  "stage 2", "stage 3"}));
+    // The stages in order, the records merged before the layout, all written when it ends (the
+    // table is laid out whole: its rows have more cells than its heading), "3" only at the end.
+    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "written 0", "stage 1", "record 1", "record 2",
+                                                  "record 3", "stage 2", "written 3", "stage 3"}));
 }
 
 TEST_F(Writer, TheReportIsReadByItsOwnerAlone)
@@ -123,6 +130,10 @@ TEST_F(Writer, ALetterTemplateIsRepeatedWithAPageBreakPerRecord)
         at = end + 1;
     }
     expectInOrder(text, companies);
+    // The records read through before the first page, then each letter as it is written.
+    EXPECT_EQ(written_, (std::vector<std::string>{"stage 0", "record 0", "written 0", "stage 1", "record 1", "record 2",
+                                                  "record 3", "stage 2", "written 1", "written 2", "written 3",
+                                                  "stage 3"}));
 }
 
 TEST_F(Writer, FailuresEndNonZeroWithAReasonAndNoReport)
@@ -259,6 +270,78 @@ TEST_F(WriterProgramRun, AFolderOrPipeWhereAFileIsExpectedIsRefusedWithItsReason
         EXPECT_NE(log().find("- 1 - rur.writer - " + c.reason), std::string::npos) << log();
         EXPECT_FALSE(std::filesystem::exists(dir_.file("WordReport1.pdf")));
     }
+}
+
+// The print data of a phone list of `records` rows, as the export writes it.
+std::string phoneListData(int records)
+{
+    std::string text = "Company;Name;First_Name;Phone;Phone2;Mobile;Fax\r\n";
+    for (int i = 0; i < records; ++i) {
+        const std::string n = std::to_string(100000 + i);
+        text += "\"Müller & Söhne Bau und Elektrotechnik " + n + "\";\"Schneider-Wagenknecht\";\"Hans-Peter\";\"+49 (0)30 " +
+                n + "-0\";\"030 " + n + "-12\";\"0171 " + n + "\";\"030 " + n + "-99\"\r\n";
+    }
+    return text;
+}
+
+// A list of ten times the rows is printed in the same memory: the records are read, merged and
+// laid out one at a time. The peak of the program's resident memory over 2,000 and over 20,000
+// rows differs by less than the 20,000 rows' print data alone (some 2.6 MB), which holding every
+// row took many times over.
+TEST_F(WriterProgramRun, TenTimesTheRowsArePrintedInTheSameMemory)
+{
+    const std::string templatePath = std::string(RUR_SOURCE_DIR) + "writer/templates/german/Telefonliste.htm";
+    std::map<int, long> peakKb;
+    for (const int rows : {2000, 20000}) {
+        testsupport::writeFile(dir_.file("Rows.CSV"), phoneListData(rows));
+        handOver().setText("crptTargetFileName", dir_.file("List.pdf"));
+        handOver().setText("crptSourceFileName", dir_.file("Rows.CSV"));
+        handOver().setText("crptRecordCount", std::to_string(rows));
+        const std::string program = std::string(RUR_PROGRAM_DIR_BUILT) + "rur.writer";
+        const std::string macro = "/t" + dir_.file("rur.rorov.Normal.dot");
+        std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("/n"),
+                                   const_cast<char*>(macro.c_str()), const_cast<char*>(templatePath.c_str()), nullptr};
+        pid_t child = 0;
+        ASSERT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv.data(), environ), 0);
+        int status = 0;
+        rusage usage {};
+        ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+        win::regCloseStores();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log();
+        EXPECT_EQ(handOver().text("crptRecordWritten").value_or(""), std::to_string(rows));
+        peakKb[rows] = usage.ru_maxrss;
+    }
+    const long dataKb = static_cast<long>(phoneListData(20000).size() / 1024);
+    EXPECT_LT(peakKb[20000] - peakKb[2000], dataKb)
+        << peakKb[2000] << " KB for 2,000 rows, " << peakKb[20000] << " KB for 20,000";
+}
+
+// The reader holds a piece of the file and the record it reads, however long the file: it
+// reads every record of a 6 MB file twice (a list's passes) in less than a megabyte.
+TEST(PrintDataReader, ReadsAFileInABoundedPieceAndAgainAfterARewind)
+{
+    testsupport::TempDir dir;
+    const std::string data = phoneListData(40000);
+    testsupport::writeFile(dir.file("PrintData.CSV"), data);
+    writer::PrintDataReader reader;
+    std::string reason;
+    ASSERT_TRUE(reader.OpenFile(dir.file("PrintData.CSV"), ",", reason)) << reason;
+    EXPECT_EQ(reader.columns().size(), 7u);
+    for (int pass = 0; pass < 2; ++pass) {
+        ASSERT_TRUE(pass == 0 || reader.Rewind(reason)) << reason;
+        std::vector<std::string> record;
+        std::size_t read = 0;
+        writer::PrintDataReader::Next next;
+        while ((next = reader.Read(record, reason)) == writer::PrintDataReader::Next::Record)
+            ++read;
+        ASSERT_EQ(next, writer::PrintDataReader::Next::End) << reason;
+        EXPECT_EQ(read, 40000u);
+        EXPECT_EQ(record, (std::vector<std::string>{"Müller & Söhne Bau und Elektrotechnik 139999", "Schneider-Wagenknecht",
+                                                    "Hans-Peter", "+49 (0)30 139999-0", "030 139999-12", "0171 139999",
+                                                    "030 139999-99"}));
+    }
+    EXPECT_GT(data.size(), 6000000u);
+    EXPECT_LT(reader.mostBytesHeld(), 1000000u);
 }
 
 // A run ended before its rename (Cancel in the print's progress window kills it) leaves its part

@@ -136,6 +136,13 @@ TEST_F(WordPrint, ARunIsPolledOnceASecondAndKilledOnCancel)
     EXPECT_EQ(progress_.actions.back(), "<contact_epd_progress1>");
     EXPECT_EQ(progress_.positions.back(), 5);
     EXPECT_FALSE(runner_.last->terminated);
+    // Stage 2, the writing of the report, moves the bar anew with the records written.
+    key.setText(kProgress, "2");
+    key.setText(kRecordWritten, "2");
+    ASSERT_TRUE(clock_.Advance(std::chrono::seconds(1)));
+    ASSERT_TRUE(clock_.AwaitWaits(3));
+    EXPECT_EQ(progress_.actions.back(), "<contact_epd_progress2>");
+    EXPECT_EQ(progress_.positions.back(), 2);
     key.setText(kProgress, "9");
     progress_.cancelAt = progress_.cancelQuestions + 1;
     ASSERT_TRUE(clock_.Advance(std::chrono::seconds(1)));
@@ -143,7 +150,7 @@ TEST_F(WordPrint, ARunIsPolledOnceASecondAndKilledOnCancel)
     EXPECT_FALSE(result);
     EXPECT_TRUE(runner_.last->terminated);
     // A stage outside 0 to 3 leaves the text as it was.
-    EXPECT_EQ(progress_.actions.back(), "<contact_epd_progress1>");
+    EXPECT_EQ(progress_.actions.back(), "<contact_epd_progress2>");
     EXPECT_TRUE(messages_.empty());
     EXPECT_EQ(modal_, 0);
 }
