@@ -84,12 +84,15 @@ Check CompanyCheck(const std::string& company, const std::string& street, const 
 }
 
 Check PersonAnywhereCheck(const std::string& surname, const std::string& street, const std::string& city,
-                          const std::string& firstname)
+                          const std::string& firstname, bool nameIndex)
 {
     // Sought by surname and first name together (a common surname is shared by thousands of
-    // persons), the street and city compared on each candidate's address.
-    Check check{"select person.personid, person.addressid, address.userid, address.groupid from person "
-                "join address on address.addressid = person.addressid",
+    // persons), the street and city compared on each candidate's address. The index is named
+    // where the database has it: the planner's statistics may favour the surname's own index,
+    // whose order of ids spares it a sort.
+    Check check{"select person.personid, person.addressid, address.userid, address.groupid from person" +
+                    (nameIndex ? std::string(" indexed by ") + kPersonNameIndex : std::string()) +
+                    " join address on address.addressid = person.addressid",
                 {}};
     check.Where(" where person.surname =", surname);
     if (!firstname.empty())
@@ -227,6 +230,7 @@ private:
         std::string why;
         if (connection && EnsureImportIndexes(*connection, &why) == SchemaUpgrade::Failed)
             Log(std::string(kRun) + " - the indexes of the duplicate checks could not be made: " + why, kLevelError);
+        nameIndex_ = connection && ImportIndexesPresent(*connection);
     }
     // Writes the rejected records and comments no open group can take back.
     void DrainOutputs()
@@ -243,6 +247,7 @@ private:
     const std::vector<ImportField>& columns_;
     const ImportHooks& hooks_;
     WQuery query_;
+    bool nameIndex_ = false;  // the database has the index of the person check
     ImportResult result_;
     std::vector<std::string> values_;
     std::int64_t lineNumber_ = 0;
@@ -493,7 +498,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         query_.Close();
     } else if (addressId == 0 && Assigned("surname") && Assigned("street") && Assigned("city") &&
                Assigned("firstname") && !surname.empty()) {
-        const Check check = PersonAnywhereCheck(surname, street, city, firstname);
+        const Check check = PersonAnywhereCheck(surname, street, city, firstname, nameIndex_);
         const std::optional<bool> row = FirstRow(check);
         if (!row) {
             Log(std::string(kRun) + " - failed to open query(1), sql = " + check.Literal(), kLevelError);
@@ -695,7 +700,7 @@ std::string CompanyDuplicateSql(const std::string& company, const std::string& s
 std::string PersonDuplicateSql(const std::string& surname, const std::string& street, const std::string& city,
                                const std::string& firstname)
 {
-    return PersonAnywhereCheck(surname, street, city, firstname).Literal();
+    return PersonAnywhereCheck(surname, street, city, firstname, true).Literal();
 }
 
 ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,

@@ -55,7 +55,8 @@ ImportResult RunImport(ContactServices& services, const std::string& csvPath, co
 std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city);
 
 // The statement that looks for the person anywhere when no company was found (street, city and
-// first name may be empty): found by the surname and first name, whatever the street and city.
+// first name may be empty), on a database with the checks' indexes: found by the surname and
+// first name, whatever the street and city.
 std::string PersonDuplicateSql(const std::string& surname, const std::string& street, const std::string& city,
                                const std::string& firstname);
 

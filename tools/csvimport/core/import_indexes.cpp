@@ -11,20 +11,34 @@ struct CheckIndex {
 };
 // The person anywhere: by surname and first name, in the order of the ids.
 constexpr CheckIndex kIndexes[] = {
-    {"PERSON_SURNAME_FIRSTNAME",
+    {kPersonNameIndex,
      "CREATE INDEX IF NOT EXISTS PERSON_SURNAME_FIRSTNAME ON PERSON (SURNAME, FIRSTNAME)"},
 };
 
+std::vector<std::string> IndexNames()
+{
+    std::vector<std::string> names;
+    for (const CheckIndex& index : kIndexes)
+        names.emplace_back(index.name);
+    return names;
+}
+
 }  // namespace
+
+bool ImportIndexesPresent(WTransaction& connection)
+{
+    std::string why;
+    const std::vector<std::string> names = IndexNames();
+    const auto present = PresentSchemaNames(connection, names, why);
+    return present && present->size() == names.size();
+}
 
 SchemaUpgrade EnsureImportIndexes(WTransaction& connection, std::string* why)
 {
     return UpgradeSchema(
         connection,
         [](WTransaction& c, std::string& reason) -> std::optional<std::vector<std::string>> {
-            std::vector<std::string> names;
-            for (const CheckIndex& index : kIndexes)
-                names.emplace_back(index.name);
+            const std::vector<std::string> names = IndexNames();
             const auto present = PresentSchemaNames(c, names, reason);
             if (!present)
                 return std::nullopt;

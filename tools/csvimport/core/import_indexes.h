@@ -12,4 +12,10 @@ namespace csvimport {
 // transaction on a connection free for it; on failure the reason is in why.
 SchemaUpgrade EnsureImportIndexes(WTransaction& connection, std::string* why = nullptr);
 
+// The index of the check for a person anywhere.
+inline constexpr const char* kPersonNameIndex = "PERSON_SURNAME_FIRSTNAME";
+
+// True when the database has every index of the checks.
+bool ImportIndexesPresent(WTransaction& connection);
+
 }  // namespace csvimport
