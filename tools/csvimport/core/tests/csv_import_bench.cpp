@@ -144,12 +144,15 @@ void ImportRun(benchmark::State& state, bool journal)
         state.ResumeTiming();
         const csvimport::ImportResult result = csvimport::RunImport(services, workspace->csv, ";", mapping, hooks);
         state.PauseTiming();
-        if (result.personsInserted != rows)
-            state.SkipWithError("not every record was imported");
         rates.Report(state);
         connection.Disconnect();
         workspace.reset();
         state.ResumeTiming();
+        // Reported once the timing is no longer touched.
+        if (result.personsInserted != rows) {
+            state.SkipWithError("not every record was imported");
+            break;
+        }
     }
     SetUiTextLookup({});
     state.SetItemsProcessed(state.iterations() * rows);
@@ -223,6 +226,7 @@ void Floor(benchmark::State& state)
             return;
         }
         Rates rates(rows);
+        std::string error;
         state.ResumeTiming();
         rates.Start();
         {
@@ -247,10 +251,8 @@ void Floor(benchmark::State& state)
             Statement commit(db, "commit");
             for (const Statement* s : {&company, &person, &group, &maxGroup, &maxAddress, &maxPerson, &newGroup,
                                        &newAddress, &newPerson, &begin, &commit})
-                if (!s->Ready()) {
-                    state.SkipWithError(sqlite3_errmsg(db));
-                    break;
-                }
+                if (!s->Ready() && error.empty())
+                    error = sqlite3_errmsg(db);
             std::map<std::string, sqlite3_int64> groups;
             bool open = false;
             int inGroup = 0;
@@ -267,7 +269,7 @@ void Floor(benchmark::State& state)
                 nextAddress = next(maxAddress);
                 nextPerson = next(maxPerson);
             };
-            bool ok = true;
+            bool ok = error.empty();
             for (int i = 0; i < rows && ok; ++i) {
                 const Row r = MakeRow(i);
                 ok = company.Text(1, r.company).Text(2, r.street).Text(3, r.city).Run() == SQLITE_DONE &&
@@ -303,14 +305,19 @@ void Floor(benchmark::State& state)
             }
             if (open)
                 commit.Run();
-            if (!ok)
-                state.SkipWithError(sqlite3_errmsg(db));
+            if (!ok && error.empty())
+                error = sqlite3_errmsg(db);
         }
         state.PauseTiming();
         rates.Report(state);
         sqlite3_close(db);
         workspace.reset();
         state.ResumeTiming();
+        // Reported once the timing is no longer touched.
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
