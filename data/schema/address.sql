@@ -187,6 +187,9 @@ CREATE TABLE PERSON (
 -- that match.
 CREATE INDEX PERSON_ADDRESSID ON PERSON (ADDRESSID, DEFAULTPERSON, PERSONID, SURNAME);
 CREATE INDEX PERSON_SURNAME ON PERSON (SURNAME);
+-- The import's check for a person anywhere seeks by surname and first name (in the order of the
+-- ids, the first found wins), not through every person of a common surname.
+CREATE INDEX PERSON_SURNAME_FIRSTNAME ON PERSON (SURNAME, FIRSTNAME);
 -- The birthday list's coming days seek by the birthday's month and day ('MM-DD'), which stay as
 -- they are when BIRTHDATE_DAY is rewritten at a day's start.
 CREATE INDEX PERSON_BIRTHDATE_MONTHDAY ON PERSON (substr(BIRTHDATE, 6, 5));

@@ -191,13 +191,30 @@ bool ImportCSV::ApplySettings()
 {
     if (settingsPath_.empty())
         return false;
-    const csvimport::ApplyResult result = csvimport::ApplySettings(settingsPath_, mapping_);
-    if (result == csvimport::ApplyResult::Applied)
+    win::FileRead problem;
+    const csvimport::ApplyResult result = csvimport::ApplySettings(settingsPath_, mapping_, &problem);
+    using Result = csvimport::ApplyResult;
+    if (result == Result::Applied)
         return true;
-    Tell(GetUiText("import_notaconfig"), MB_ICONERROR);
-    services_.WriteDebugLog(std::string("ImportCSV::ApplySettings - not a rur.rorov import settings file") +
-                                (result == csvimport::ApplyResult::NoFields ? "(2): " : "(1): ") + settingsPath_,
-                            kLevelWarning);
+    // The box names the file and why it is not taken.
+    std::string cause;
+    if (result == Result::NotAFile) {
+        cause = apptext::FileProblemText(problem.problem, problem.error, csvimport::kMaxSettingsBytes, GetUiText);
+        services_.WriteDebugLog("ImportCSV::ApplySettings - the settings file " + win::readProblemText(problem) +
+                                    ": " + settingsPath_,
+                                kLevelWarning);
+    } else if (result == Result::Empty) {
+        cause = GetUiText("import_settingsempty");
+        services_.WriteDebugLog("ImportCSV::ApplySettings - the settings file is empty: " + settingsPath_,
+                                kLevelWarning);
+    } else {
+        services_.WriteDebugLog(std::string("ImportCSV::ApplySettings - not a rur.rorov import settings file") +
+                                    (result == Result::NoFields ? "(2): " : "(1): ") + settingsPath_,
+                                kLevelWarning);
+    }
+    Tell(GetUiText(cause.empty() ? "import_notaconfig" : "import_settingsreaderror") + "\r\n" + settingsPath_ +
+             (cause.empty() ? std::string() : "\r\n\r\n" + cause),
+         MB_ICONERROR);
     settingsPath_.clear();
     tb_import_settings->SetText({});
     return false;
@@ -304,7 +321,9 @@ bool ImportCSV::btn_import_save_Click(WObject*, WEventData*)
     dialog.SetOwner(this);
     dialog.SetTitle(GetUiText("import_fdlg_title"));
     dialog.SetFilters({{GetUiText("import_filter_ini"), "*.ini"}, {GetUiText("import_filter_all"), "*.*"}});
-    dialog.SetFlags(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+    dialog.SetFlags(OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER);
+    // A name typed without extension is saved as a settings file.
+    dialog.DefaultExtension = "ini";
     dialog.SetInitialFile(settingsPath_.empty() ? RegistryText(kConfigPathValue) : settingsPath_);
     if (!dialog.SaveFile())
         return false;

@@ -6,6 +6,22 @@
 
 namespace csvimport {
 
+namespace {
+
+// The header's names: a separator at the end of the line names no further column.
+std::vector<std::string> SplitHeaderNames(const std::string& text, const std::string& separator)
+{
+    CsvRecordReader reader(text, separator);
+    std::optional<CsvRecord> record = reader.Next();
+    if (!record)
+        return {};
+    if (record->endsWithSeparator)
+        record->fields.pop_back();
+    return std::move(record->fields);
+}
+
+}  // namespace
+
 HeaderRead SplitHeader(const std::string& text, const std::string& separator)
 {
     HeaderRead result;
@@ -15,10 +31,10 @@ HeaderRead SplitHeader(const std::string& text, const std::string& separator)
         result.status = HeaderRead::Status::Empty;
         return result;
     }
-    result.fields = SplitFirstRecord(text, separator);
+    result.fields = SplitHeaderNames(text, separator);
     if (result.fields.size() == 1) {
         const std::string other = separator == ";" ? "," : ";";
-        std::vector<std::string> second = SplitFirstRecord(text, other);
+        std::vector<std::string> second = SplitHeaderNames(text, other);
         if (second.size() > 1) {
             result.fields = std::move(second);
             result.separator = other;
@@ -41,15 +57,24 @@ HeaderRead ReadHeader(const std::string& path, const std::string& separator)
     result.separator = separator;
     if (path.empty())
         return result;
-    win::FileRead file = win::readRegularFile(path);
-    if (!file.ok()) {
+    // Only the first line is read: a file of gigabytes opens as fast as a small one.
+    CsvFileReader reader(separator, kHeaderBytes);
+    if (!reader.Open(path, &result.fileProblem)) {
         result.status = HeaderRead::Status::OpenError;
-        result.fileProblem = std::move(file);
         return result;
     }
-    const CsvText text = DecodeCsvBytes(file.content);
-    result = SplitHeader(text.text, separator);
-    result.wasWindows1252 = text.wasWindows1252;
+    if (reader.FirstLineEmpty()) {
+        result.status = HeaderRead::Status::Empty;
+        return result;
+    }
+    reader.SetWindows1252(true);
+    std::optional<CsvRecord> first = reader.Next();
+    if (!first) {
+        result.status = HeaderRead::Status::Empty;
+        return result;
+    }
+    result = SplitHeader(first->raw, separator);
+    result.wasWindows1252 = reader.SawNonUtf8();
     return result;
 }
 

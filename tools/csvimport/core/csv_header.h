@@ -20,12 +20,16 @@ struct HeaderRead {
     win::FileRead fileProblem;        // why the file could not be read (OpenError); no content
 };
 
-// Splits the first line with the separator; when that gives one field, with the other of ";"
+// Splits the first line with the separator (a separator at its end names no column); when that
+// gives one field, with the other of ";"
 // and ",", which is taken when it gives more.
 HeaderRead SplitHeader(const std::string& text, const std::string& separator);
 
-// Reads the file (only a regular one: a folder or a named pipe is refused, not waited on) and
-// splits its first line.
+// The most of the first line that is read: its first 9,998 characters in the widest UTF-8.
+inline constexpr std::size_t kHeaderBytes = 9998 * 4;
+
+// Reads the first line of the file (only a regular one: a folder or a named pipe is refused,
+// not waited on; the rest of the file is not read) and splits it. A longer line is cut.
 HeaderRead ReadHeader(const std::string& path, const std::string& separator);
 
 }  // namespace csvimport

@@ -11,9 +11,12 @@
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "tools/csvimport/core/csv_reader.h"
+#include "tools/csvimport/core/import_indexes.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -30,6 +33,10 @@ constexpr int kLevelTrace = 4;
 // Records written in one transaction while the services offer open batches; a record that
 // fails rolls the group back, and its records are written again one by one.
 constexpr std::size_t kRecordsPerCommit = 200;
+// A record is at most this long; a quote left open cannot make one record of the whole file.
+constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
+// Records the first pass counts between two looks at Cancel (which keep the window responsive).
+constexpr std::int64_t kRecordsPerCancelTest = 1000;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
@@ -76,6 +83,28 @@ Check CompanyCheck(const std::string& company, const std::string& street, const 
     return check;
 }
 
+Check PersonAnywhereCheck(const std::string& surname, const std::string& street, const std::string& city,
+                          const std::string& firstname, bool nameIndex)
+{
+    // Sought by surname and first name together (a common surname is shared by thousands of
+    // persons), the street and city compared on each candidate's address. The index is named
+    // where the database has it: the planner's statistics may favour the surname's own index,
+    // whose order of ids spares it a sort.
+    Check check{"select person.personid, person.addressid, address.userid, address.groupid from person" +
+                    (nameIndex ? std::string(" indexed by ") + kPersonNameIndex : std::string()) +
+                    " join address on address.addressid = person.addressid",
+                {}};
+    check.Where(" where person.surname =", surname);
+    if (!firstname.empty())
+        check.Where(" and person.firstname =", firstname);
+    if (!street.empty())
+        check.Where(" and +address.street =", street);
+    if (!city.empty())
+        check.Where(" and +address.city =", city);
+    check.sql += " order by person.personid";
+    return check;
+}
+
 std::string LowerAscii(std::string text)
 {
     for (char& c : text)
@@ -103,6 +132,52 @@ std::string UpdateStatement(const std::string& table, const std::string& key, st
         set += (set.empty() ? "" : ", ") + name + " = " + value;
     return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
 }
+
+// An output of the run, filled as it goes: a temporary file beside its target, renamed over
+// the target at the end, so the run never holds all its rejected records at once.
+class OutputFile {
+public:
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    ~OutputFile()
+    {
+        if (stream_.is_open()) {
+            stream_.close();
+            std::remove(temporary_.c_str());
+        }
+    }
+    bool Start(const std::string& target)
+    {
+        target_ = target;
+        temporary_ = win::createTemporaryFileBeside(target);
+        if (temporary_.empty())
+            return false;
+        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+        return stream_.good();
+    }
+    void Write(const std::string& text)
+    {
+        if (stream_.is_open())
+            stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
+    }
+    bool Finish()
+    {
+        if (!stream_.is_open())
+            return false;
+        stream_.close();
+        if (stream_.fail() || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+            std::remove(temporary_.c_str());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::string target_;
+    std::string temporary_;
+    std::ofstream stream_;
+};
 
 struct Owner {
     std::int64_t user = 0;
@@ -148,6 +223,23 @@ private:
     void Flush();
     void Replay(const CsvRecord* current, std::int64_t ordinal);
     void Log(const std::string& text, int level) { services_.WriteDebugLog(text, level); }
+    // Brings the indexes the duplicate checks seek through into an older database.
+    void EnsureCheckIndexes()
+    {
+        WTransaction* connection = services_.GetTransaction();
+        std::string why;
+        if (connection && EnsureImportIndexes(*connection, &why) == SchemaUpgrade::Failed)
+            Log(std::string(kRun) + " - the indexes of the duplicate checks could not be made: " + why, kLevelError);
+        nameIndex_ = connection && ImportIndexesPresent(*connection);
+    }
+    // Writes the rejected records and comments no open group can take back.
+    void DrainOutputs()
+    {
+        errorFile_.Write(errorText_);
+        commentFile_.Write(commentText_);
+        errorText_.clear();
+        commentText_.clear();
+    }
 
     ContactServices& services_;
     std::string path_;
@@ -155,6 +247,7 @@ private:
     const std::vector<ImportField>& columns_;
     const ImportHooks& hooks_;
     WQuery query_;
+    bool nameIndex_ = false;  // the database has the index of the person check
     ImportResult result_;
     std::vector<std::string> values_;
     std::int64_t lineNumber_ = 0;
@@ -173,7 +266,9 @@ private:
     bool single_ = false;
     bool groupOpen_ = false;
     Snapshot snapshot_;
-    std::vector<std::pair<const CsvRecord*, std::int64_t>> group_;
+    std::vector<std::pair<CsvRecord, std::int64_t>> group_;  // the records of the open group
+    OutputFile errorFile_;
+    OutputFile commentFile_;
 };
 
 bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
@@ -183,8 +278,11 @@ bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecor
     if (!single_ && groupsOffered_ && !groupOpen_) {
         groupOpen_ = services_.BeginBatch();
         groupsOffered_ = groupOpen_;
-        if (groupOpen_)
+        if (groupOpen_) {
+            // What the group rejects is kept until it commits; what came before is written out.
+            DrainOutputs();
             snapshot_ = Snapshot{result_, errorText_.size(), commentText_.size(), knownLookups_};
+        }
     }
     if (!groupOpen_ || single_)
         return services_.UpdateDBBatch(statements);
@@ -197,7 +295,7 @@ bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecor
             return false;
         }
     }
-    group_.emplace_back(&record, ordinal);
+    group_.emplace_back(record, ordinal);
     return true;
 }
 
@@ -209,15 +307,15 @@ void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
     errorText_.resize(snapshot_.errorSize);
     commentText_.resize(snapshot_.commentSize);
     knownLookups_ = snapshot_.knownLookups;
-    std::vector<std::pair<const CsvRecord*, std::int64_t>> group = std::move(group_);
+    std::vector<std::pair<CsvRecord, std::int64_t>> group = std::move(group_);
     group_.clear();
     if (current)
-        group.emplace_back(current, ordinal);
+        group.emplace_back(*current, ordinal);
     const std::vector<std::string> values = values_;
     const std::int64_t line = lineNumber_;
     single_ = true;
     for (const auto& [record, number] : group)
-        ImportRecord(*record, number);
+        ImportRecord(record, number);
     single_ = false;
     values_ = values;
     lineNumber_ = line;
@@ -343,7 +441,11 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         Reject(record, win::formatMessage(GetUiText("import_openquote"), {lineNumber_}));
         return;
     }
-    const auto valueCount = static_cast<std::int64_t>(record.fields.size());
+    // A separator at the end of the record names no further value, as in the header.
+    std::size_t used = record.fields.size();
+    if (record.endsWithSeparator && used == columns_.size() + 1)
+        --used;
+    const auto valueCount = static_cast<std::int64_t>(used);
     const auto columnCount = static_cast<std::int64_t>(columns_.size());
     if (valueCount != columnCount && valueCount != columnCount - 1) {
         Log(win::formatMessage("ImportCSV::btn_import_execute_Click - line %1!d!: wrong number of columns", {lineNumber_}),
@@ -352,8 +454,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         return;
     }
     values_.clear();
-    for (const std::string& field : record.fields)
-        values_.push_back(TrimBlanks(field));
+    for (std::size_t i = 0; i < used; ++i)
+        values_.push_back(TrimBlanks(record.fields[i]));
 
     // Duplicate checks: "=" on columns that compare without case, so "%" and "_" are plain text.
     std::int64_t addressId = 0, personId = 0;
@@ -396,17 +498,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         query_.Close();
     } else if (addressId == 0 && Assigned("surname") && Assigned("street") && Assigned("city") &&
                Assigned("firstname") && !surname.empty()) {
-        Check check{"select person.personid, person.addressid, address.userid, address.groupid from person "
-                    "join address on address.addressid = person.addressid",
-                    {}};
-        check.Where(" where person.surname =", surname);
-        if (!street.empty())
-            check.Where(" and address.street =", street);
-        if (!city.empty())
-            check.Where(" and address.city =", city);
-        if (!firstname.empty())
-            check.Where(" and person.firstname =", firstname);
-        check.sql += " order by person.personid";
+        const Check check = PersonAnywhereCheck(surname, street, city, firstname, nameIndex_);
         const std::optional<bool> row = FirstRow(check);
         if (!row) {
             Log(std::string(kRun) + " - failed to open query(1), sql = " + check.Literal(), kLevelError);
@@ -520,16 +612,12 @@ ImportResult ImportRun::Run()
         result_.status = ImportResult::Status::NoCreateRight;
         return result_;
     }
-    win::FileRead file = win::readRegularFile(path_);
-    if (!file.ok()) {
+    CsvFileReader reader(separator_, kMaxRecordBytes);
+    if (!reader.Open(path_, &result_.fileProblem)) {
         result_.status = ImportResult::Status::OpenError;
-        result_.fileProblem = std::move(file);
         return result_;
     }
-    const CsvText text = DecodeCsvBytes(file.content);
-    result_.wasWindows1252 = text.wasWindows1252;
-    if (text.wasWindows1252)
-        Log(std::string(kRun) + " - the file is not UTF-8, read as Windows-1252: " + path_, kLevelWarning);
+    EnsureCheckIndexes();
 
     // The outputs lie beside the file; the file itself is never one of them.
     const std::filesystem::path folder = std::filesystem::path(path_).parent_path();
@@ -542,32 +630,61 @@ ImportResult ImportRun::Run()
         result_.commentPath = (folder / "comment.rejected.txt").string();
     }
 
-    CsvRecordReader reader(text.text, separator_);
-    std::vector<CsvRecord> records;
+    // First pass: the records are counted for the progress and the file's text is told apart
+    // (UTF-8 or Windows-1252); nothing of it is kept. Cancel is read as it goes.
+    std::int64_t records = -1;  // the header line is no record
+    while (reader.Skip()) {
+        ++records;
+        if (records % kRecordsPerCancelTest == 0 && hooks_.cancelled && hooks_.cancelled()) {
+            result_.status = ImportResult::Status::Cancelled;
+            return result_;
+        }
+    }
+    result_.wasWindows1252 = reader.SawNonUtf8();
+    if (result_.wasWindows1252)
+        Log(std::string(kRun) + " - the file is not UTF-8, read as Windows-1252: " + path_, kLevelWarning);
+    reader.SetWindows1252(result_.wasWindows1252);
+    if (!reader.Rewind()) {
+        result_.status = ImportResult::Status::OpenError;
+        result_.fileProblem.problem = win::ReadProblem::Unreadable;
+        result_.fileProblem.error = errno;
+        return result_;
+    }
+    const bool outputsStarted = errorFile_.Start(result_.errorPath) && commentFile_.Start(result_.commentPath);
+
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
     commentText_ = GetUiText("import_comheader") + " " + path_ + "\r\n";
-    while (std::optional<CsvRecord> record = reader.Next())
-        records.push_back(std::move(*record));
     if (hooks_.started)
-        hooks_.started(static_cast<std::int64_t>(records.size()));
+        hooks_.started(std::max<std::int64_t>(records, 0));
 
-    for (const CsvRecord& record : records) {
+    // Second pass, record by record.
+    while (true) {
         if (hooks_.cancelled && hooks_.cancelled()) {
             result_.status = ImportResult::Status::Cancelled;
             break;
         }
-        ImportRecord(record, result_.records);
+        std::optional<CsvRecord> record = reader.Next();
+        if (!record)
+            break;
+        ImportRecord(*record, result_.records);
         ++result_.records;
+        if (!groupOpen_)
+            DrainOutputs();
         if (hooks_.progress)
             hooks_.progress(result_.records);
     }
+    if (reader.ReadFailed())
+        Log(std::string(kRun) + " - reading the file failed after " + std::to_string(result_.records) +
+                " records: " + path_,
+            kLevelError);
     Flush();
     query_.Close();
 
-    const bool errorWritten = win::writeFileAtomically(result_.errorPath, errorText_);
-    const bool commentWritten = win::writeFileAtomically(result_.commentPath, commentText_);
-    result_.outputsWritten = errorWritten && commentWritten;
+    DrainOutputs();
+    const bool errorWritten = errorFile_.Finish();
+    const bool commentWritten = commentFile_.Finish();
+    result_.outputsWritten = outputsStarted && errorWritten && commentWritten;
     if (!result_.outputsWritten)
         Log(std::string(kRun) + " - could not write " + result_.errorPath + " or " + result_.commentPath, kLevelError);
     return result_;
@@ -578,6 +695,12 @@ ImportResult ImportRun::Run()
 std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city)
 {
     return CompanyCheck(company, street, city).Literal();
+}
+
+std::string PersonDuplicateSql(const std::string& surname, const std::string& street, const std::string& city,
+                               const std::string& firstname)
+{
+    return PersonAnywhereCheck(surname, street, city, firstname, true).Literal();
 }
 
 ImportResult RunImport(ContactServices& services, const std::string& csvPath, const std::string& separator,

@@ -54,4 +54,10 @@ ImportResult RunImport(ContactServices& services, const std::string& csvPath, co
 // empty) before a record adds one: found by the company's index, whatever the city.
 std::string CompanyDuplicateSql(const std::string& company, const std::string& street, const std::string& city);
 
+// The statement that looks for the person anywhere when no company was found (street, city and
+// first name may be empty), on a database with the checks' indexes: found by the surname and
+// first name, whatever the street and city.
+std::string PersonDuplicateSql(const std::string& surname, const std::string& street, const std::string& city,
+                               const std::string& firstname);
+
 }  // namespace csvimport

@@ -3,6 +3,10 @@
 
 #include "platform/win/text_codec.h"
 
+#include <cerrno>
+
+#include <unistd.h>
+
 namespace csvimport {
 
 namespace {
@@ -124,9 +128,183 @@ std::optional<CsvRecord> CsvRecordReader::Next()
         atFieldStart = false;
         ++pos_;
     }
+    record.endsWithSeparator = atFieldStart && !record.fields.empty();
     record.fields.push_back(std::move(field));
     record.complete = !quoted;
     record.raw.assign(text_.substr(start, end - start));
+    return record;
+}
+
+namespace {
+constexpr std::size_t kReadChunk = 64 * 1024;
+}
+
+CsvFileReader::CsvFileReader(std::string separators, std::size_t maxRecordBytes)
+    : separators_(std::move(separators)), maxRecordBytes_(maxRecordBytes)
+{
+}
+
+CsvFileReader::~CsvFileReader()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool CsvFileReader::Open(const std::string& path, win::FileRead* problem)
+{
+    win::FileRead refused;
+    fd_ = win::openRegularFile(path, &refused.problem, &refused.error);
+    if (fd_ < 0) {
+        if (problem)
+            *problem = std::move(refused);
+        return false;
+    }
+    return Rewind();
+}
+
+bool CsvFileReader::Rewind()
+{
+    buffer_.clear();
+    pos_ = 0;
+    atStart_ = true;
+    atEnd_ = false;
+    readFailed_ = false;
+    if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
+        atEnd_ = readFailed_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool CsvFileReader::Fill()
+{
+    if (atEnd_ || fd_ < 0)
+        return false;
+    buffer_.resize(kReadChunk);
+    ssize_t got = 0;
+    do
+        got = ::read(fd_, buffer_.data(), buffer_.size());
+    while (got < 0 && errno == EINTR);
+    pos_ = 0;
+    if (got <= 0) {
+        buffer_.clear();
+        atEnd_ = true;
+        readFailed_ = got < 0;
+        return false;
+    }
+    buffer_.resize(static_cast<std::size_t>(got));
+    if (atStart_) {
+        atStart_ = false;
+        // The byte-order mark is no text (a file of a mark split over two reads has none).
+        if (buffer_.starts_with("\xEF\xBB\xBF"))
+            pos_ = 3;
+        if (pos_ >= buffer_.size())
+            return Fill();
+    }
+    return true;
+}
+
+int CsvFileReader::Peek()
+{
+    if (pos_ >= buffer_.size() && !Fill())
+        return -1;
+    return static_cast<unsigned char>(buffer_[pos_]);
+}
+
+bool CsvFileReader::FirstLineEmpty()
+{
+    const int c = Peek();
+    return c < 0 || c == '\n' || c == '\r';
+}
+
+bool CsvFileReader::NextRaw(std::string& raw, bool& complete)
+{
+    raw.clear();
+    complete = true;
+    int c = Peek();
+    while (c == '\n' || c == '\r') {
+        ++pos_;
+        c = Peek();
+    }
+    if (c < 0)
+        return false;
+    // The boundary of the record as CsvRecordReader draws it: a quote opens only at a field's
+    // start, and a doubled quote inside keeps the field open.
+    bool atFieldStart = true;
+    bool quoted = false;
+    bool quoteSeen = false;  // a quote inside a quoted field, which the next byte decides on
+    while ((c = Peek()) >= 0) {
+        const char byte = static_cast<char>(c);
+        if (quoted) {
+            if (quoteSeen) {
+                quoteSeen = false;
+                if (byte != '"')
+                    quoted = false;
+            } else if (byte == '"') {
+                quoteSeen = true;
+            }
+        }
+        if (!quoted) {
+            if (byte == '\n' || byte == '\r') {
+                ++pos_;
+                if (byte == '\r' && Peek() == '\n')
+                    ++pos_;
+                return true;
+            }
+            if (separators_.find(byte) != std::string::npos) {
+                atFieldStart = true;
+            } else {
+                quoted = byte == '"' && atFieldStart;
+                atFieldStart = false;
+            }
+        }
+        raw += byte;
+        ++pos_;
+        if (raw.size() >= maxRecordBytes_) {
+            // Too long for a record: it ends here, and its line is passed over.
+            complete = false;
+            while ((c = Peek()) >= 0 && c != '\n' && c != '\r')
+                ++pos_;
+            // Not inside a character: the bytes of a UTF-8 character cut in two are dropped.
+            std::size_t lead = raw.size() - 1;
+            while (lead > 0 && raw.size() - lead < 4 && (static_cast<unsigned char>(raw[lead]) & 0xC0) == 0x80)
+                --lead;
+            const auto first = static_cast<unsigned char>(raw[lead]);
+            const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+            if (raw.size() - lead < length)
+                raw.resize(lead);
+            return true;
+        }
+    }
+    complete = !quoted || quoteSeen;
+    return true;
+}
+
+bool CsvFileReader::Skip()
+{
+    std::string raw;
+    bool complete = true;
+    if (!NextRaw(raw, complete))
+        return false;
+    sawNonUtf8_ = sawNonUtf8_ || !IsValidUtf8(raw);
+    return true;
+}
+
+std::optional<CsvRecord> CsvFileReader::Next()
+{
+    std::string raw;
+    bool complete = true;
+    if (!NextRaw(raw, complete))
+        return std::nullopt;
+    const bool utf8 = IsValidUtf8(raw);
+    sawNonUtf8_ = sawNonUtf8_ || !utf8;
+    std::string text = utf8 || !windows1252_ ? std::move(raw) : DecodeCsvBytes(raw).text;
+    CsvRecordReader reader(text, separators_);
+    std::optional<CsvRecord> record = reader.Next();
+    if (!record)
+        record.emplace();
+    record->complete = record->complete && complete;
+    record->raw = std::move(text);
     return record;
 }
 

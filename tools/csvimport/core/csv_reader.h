@@ -5,7 +5,10 @@
 // ordinary. A quoted field still open at the end of the file makes that record incomplete.
 #pragma once
 
+#include "platform/win/file_read.h"
+
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +28,7 @@ struct CsvRecord {
     std::string raw;                  // the record as it stands in the file, without its line end
     std::vector<std::string> fields;  // the values, quotes removed
     bool complete = true;             // false: a quoted field was still open at the end of the file
+    bool endsWithSeparator = false;   // the last field is the empty one after a final separator
 };
 
 // Reads the records of a text one by one. separators is a set of characters, each of which
@@ -41,6 +45,55 @@ private:
     std::string_view text_;
     std::string separators_;
     std::size_t pos_ = 0;
+};
+
+// Reads the records of a file one by one through a small buffer, so a file of any size is read
+// with memory that does not grow with it. The grammar is that of CsvRecordReader. A record longer
+// than the reader's limit ends there (incomplete) and the rest of its line is passed over. Each
+// record is UTF-8 text: as it stands when it is valid UTF-8, else read as Windows-1252 when
+// SetWindows1252 was called (a file is one or the other, which a first pass over it tells).
+class CsvFileReader {
+public:
+    CsvFileReader(std::string separators, std::size_t maxRecordBytes);
+    ~CsvFileReader();
+    CsvFileReader(const CsvFileReader&) = delete;
+    CsvFileReader& operator=(const CsvFileReader&) = delete;
+
+    // Opens a regular file (a folder or a named pipe is refused without waiting); the reason
+    // in *problem when it cannot.
+    bool Open(const std::string& path, win::FileRead* problem);
+    // Back to the first record, for a second pass.
+    bool Rewind();
+    void SetWindows1252(bool on) { windows1252_ = on; }
+
+    // True when the file's first line is empty (the file included).
+    bool FirstLineEmpty();
+    // The next record, blank lines skipped; nothing at the end of the file or on a read error.
+    std::optional<CsvRecord> Next();
+    // Passes over the next record as Next would read it; false at the end.
+    bool Skip();
+    // Some record passed so far was not valid UTF-8.
+    bool SawNonUtf8() const { return sawNonUtf8_; }
+    // A read of the file failed (the records before it were read).
+    bool ReadFailed() const { return readFailed_; }
+
+private:
+    // The bytes of the next record and whether its quotes closed; false at the end.
+    bool NextRaw(std::string& raw, bool& complete);
+    bool Fill();
+    // The next byte, or -1 at the end.
+    int Peek();
+
+    std::string separators_;
+    std::size_t maxRecordBytes_;
+    int fd_ = -1;
+    std::string buffer_;
+    std::size_t pos_ = 0;
+    bool atStart_ = true;
+    bool atEnd_ = false;
+    bool readFailed_ = false;
+    bool windows1252_ = false;
+    bool sawNonUtf8_ = false;
 };
 
 // The fields of one line (the first record of the text), without reading further records.

@@ -55,11 +55,18 @@ bool SaveSettings(const std::string& path, const ImportMapping& mapping)
     return !path.empty() && win::writeFileAtomically(path, SettingsText(mapping));
 }
 
-ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping)
+ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping, win::FileRead* problem)
 {
-    apptext::IniFile ini;
-    if (path.empty() || !ini.Load(path))
+    win::FileRead file = win::readRegularFile(path, kMaxSettingsBytes);
+    if (!file.ok()) {
+        if (problem)
+            *problem = std::move(file);
         return ApplyResult::NotAFile;
+    }
+    if (file.content.empty())
+        return ApplyResult::Empty;
+    apptext::IniFile ini;
+    ini.Parse(file.content);
     if (ini.GetInt(kGeneral, kMarker, 0) == 0)
         return ApplyResult::NotASettingsFile;
     const std::int64_t count = ini.GetInt(kGeneral, "nFields", 0);

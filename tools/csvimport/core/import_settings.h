@@ -3,8 +3,10 @@
 // sections; each assigned column has a section "CSVFieldName<n>".
 #pragma once
 
+#include "platform/win/file_read.h"
 #include "tools/csvimport/core/import_fields.h"
 
+#include <cstdint>
 #include <string>
 
 namespace csvimport {
@@ -15,10 +17,14 @@ std::string SettingsText(const ImportMapping& mapping);
 // Writes the settings through a temporary file and rename; false when it cannot be written.
 bool SaveSettings(const std::string& path, const ImportMapping& mapping);
 
-enum class ApplyResult { Applied, NotASettingsFile, NotAFile, NoFields };
+// The largest settings file read: a settings file of every target field takes a few kilobytes.
+inline constexpr std::uint64_t kMaxSettingsBytes = 1024 * 1024;
 
-// Reads the settings and, when the file is a settings file, replaces the mapping's assignments
-// by those it names; sections that name no target row are passed over.
-ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping);
+enum class ApplyResult { Applied, NotASettingsFile, NotAFile, Empty, NoFields };
+
+// Reads the settings (a regular file of at most kMaxSettingsBytes) and, when the file is a
+// settings file, replaces the mapping's assignments by those it names; sections that name no
+// target row are passed over. NotAFile: why the file could not be read is in *problem.
+ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping, win::FileRead* problem = nullptr);
 
 }  // namespace csvimport

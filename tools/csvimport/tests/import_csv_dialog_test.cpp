@@ -23,7 +23,41 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+// The memory the process holds now (resident pages).
+std::int64_t ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    std::int64_t size = 0, resident = 0;
+    statm >> size >> resident;
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// The bytes this process has read from files so far.
+std::int64_t BytesRead()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::int64_t value = 0;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+// A file of the size whose only data is its first line; the rest is a hole, which takes no disk.
+std::string SparseFile(const std::string& path, const std::string& firstLine, std::int64_t size)
+{
+    std::ofstream(path, std::ios::binary) << firstLine;
+    EXPECT_EQ(::truncate(path.c_str(), size), 0);
+    return path;
+}
 
 // A progress window that records what the run shows and cancels when told to.
 struct ProgressRecord {
@@ -31,6 +65,7 @@ struct ProgressRecord {
     std::int32_t lastPosition = 0;
     int cancelAfter = -1;  // -1: never
     bool finished = false;
+    std::int64_t mostResident = 0;  // the most memory held at a step of the run
 };
 
 class RecordingProgress : public ImportProgress {
@@ -40,7 +75,11 @@ public:
     void SetInfoText(const std::string&) override {}
     void SetActionText(const std::string&) override {}
     void SetRange(std::int32_t, std::int32_t end) override { record_.rangeEnd = end; }
-    void SetPosition(std::int32_t position) override { record_.lastPosition = position; }
+    void SetPosition(std::int32_t position) override
+    {
+        record_.lastPosition = position;
+        record_.mostResident = std::max(record_.mostResident, ResidentBytes());
+    }
     bool IsCancelled() override { return record_.cancelAfter >= 0 && record_.lastPosition >= record_.cancelAfter; }
     void Finish() override { record_.finished = true; }
 
@@ -243,7 +282,8 @@ TEST_F(ImportDialogTest, WrongStepsAreRefusedWithTheirMessage)
     });
     EXPECT_EQ(Messages(), (std::vector<std::string>{Ui("import_nofile"), Ui("import_noassign"), Ui("import_selcsv"),
                                                     Ui("import_selqor"), Ui("import_selmode"),
-                                                    Ui("import_notaconfig"), Ui("import_minwarning")}));
+                                                    Ui("import_notaconfig") + "\r\n" + notSettings,
+                                                    Ui("import_minwarning")}));
     EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 0);
 }
 
@@ -281,6 +321,124 @@ TEST_F(ImportDialogTest, UnreadableOrEmptyFileKeepsThePreviousOne)
                                                     openError(pipe.path(), "file_notafile"), Ui("import_csvemptyerror"),
                                                     win::formatMessage(Ui("import_noname"), {2})}));
     EXPECT_EQ(Icons(), (std::vector<unsigned>{MB_ICONERROR, MB_ICONERROR, MB_ICONERROR, MB_ICONERROR, MB_ICONWARNING}));
+}
+
+// A file of a gigabyte opens by its first line alone; a large file is imported record by
+// record, with memory that does not grow with it.
+TEST_F(ImportDialogTest, LargeFileIsReadByItsFirstLineAndImportedRecordByRecord)
+{
+    const std::string huge = SparseFile((dir_ / "export.csv").string(), kHeader, std::int64_t{1} << 30);
+    std::string large = kHeader.substr(0, kHeader.size() - 2) + ";Notiz\r\n";
+    const std::string note(32 * 1024, 'n');
+    for (int i = 0; i < 2000; ++i)
+        large += "Firma " + std::to_string(i) + ";Weg;Bonn;Name " + std::to_string(i) + ";Vor;;" + note + "\r\n";
+    const std::string csv = WriteFile("large.csv", large);
+    std::int64_t readForHeader = -1, residentBefore = 0;
+    std::vector<std::string> columns;
+    RunDialog([&](ImportCSV& dialog) {
+        const std::int64_t before = BytesRead();
+        ChooseFile(dialog, huge);
+        readForHeader = BytesRead() - before;
+        columns = Lines(dialog.lb_import_csvfields);
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        residentBefore = ResidentBytes();
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    EXPECT_EQ(columns.size(), 6u);
+    EXPECT_LT(readForHeader, 1024 * 1024) << "the header of a 1 GiB file was read with the rest of it";
+    EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultsucc"), {2000})});
+    EXPECT_EQ(Count("select count(*) from address where companyname like 'Firma %'"), 2000);
+    EXPECT_EQ(progress_.rangeEnd, 2000);
+    // The file has 64 MiB; the run holds a record at a time.
+    EXPECT_LT(progress_.mostResident - residentBefore, 24 * 1024 * 1024)
+        << "the run held " << (progress_.mostResident - residentBefore) / (1024 * 1024) << " MiB more";
+}
+
+// A header that ends in the separator names no column for it, and its records import.
+TEST_F(ImportDialogTest, TrailingSeparatorNamesNoColumn)
+{
+    const std::string csv = WriteFile("people.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;\r\n"
+                                                    "Alpha;Weg 1;Bonn;Abel;Anna;Nord;\r\n");
+    std::vector<std::string> columns;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        columns = Lines(dialog.lb_import_csvfields);
+        AssignStandard(dialog);
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    EXPECT_EQ(columns, (std::vector<std::string>{"Firma", "Gruppe", "Name", "Ort", "Strasse", "Vorname"}));
+    EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultsucc"), {1})});
+    EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 1);
+}
+
+// A settings name typed without extension is saved as ".ini".
+TEST_F(ImportDialogTest, SettingsSavedUnderATypedNameGetTheirExtension)
+{
+    const std::string csv = WriteFile("people.csv", kHeader);
+    std::string shown;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        TestDriver::QueueFileDialogAnswer({{(dir_ / "zuordnung").string()}, 1});
+        TestDriver::Click(dialog.btn_import_save);
+        shown = dialog.tb_import_settings->GetText();
+    });
+    const std::string saved = (dir_ / "zuordnung.ini").string();
+    EXPECT_EQ(shown, saved);
+    EXPECT_EQ(Registry("ImportConfigPath"), saved);
+    EXPECT_TRUE(std::filesystem::is_regular_file(saved));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "zuordnung"));
+}
+
+// A settings file that cannot be taken is named in the box, with why; a large one is not read.
+TEST_F(ImportDialogTest, SettingsFileRefusedWithItsNameAndCause)
+{
+    const std::string csv = WriteFile("people.csv", kHeader);
+    const std::string huge = SparseFile((dir_ / "gross.ini").string(), "[General]\r\n", std::int64_t{3} << 30);
+    const std::string empty = WriteFile("leer.ini", "");
+    const std::string folder = (dir_ / "ordner.ini").string();
+    std::filesystem::create_directory(folder);
+    const testsupport::NamedPipe pipe((dir_ / "pipe.ini").string());
+    const std::string missing = (dir_ / "fehlt.ini").string();
+    const std::string locked = WriteFile("gesperrt.ini", "[General]\r\nrur.rorov.import=1\r\nnFields=1\r\n");
+    ::chmod(locked.c_str(), 0);
+    const bool canLock = ::access(locked.c_str(), R_OK) != 0;  // the superuser reads any file
+    const std::string other = WriteFile("fremd.ini", "[General]\r\nsomething=1\r\n");
+    const auto refused = [this](const std::string& path, const std::string& cause) {
+        return Ui("import_settingsreaderror") + "\r\n" + path + "\r\n\r\n" + cause;
+    };
+    std::vector<std::string> expected = {
+        refused(huge, win::formatMessage(Ui("file_toolarge"), {1})),
+        refused(empty, Ui("import_settingsempty")),
+        refused(folder, Ui("file_folder")),
+        refused(pipe.path(), Ui("file_notafile")),
+        refused(missing, Ui("file_missing")),
+    };
+    std::vector<std::string> files = {huge, empty, folder, pipe.path(), missing};
+    if (canLock) {
+        files.push_back(locked);
+        expected.push_back(refused(locked, Ui("file_noaccess")));
+    }
+    files.push_back(other);
+    expected.push_back(Ui("import_notaconfig") + "\r\n" + other);
+    std::int64_t read = -1;
+    std::vector<std::string> shownAfter;
+    testsupport::NamedPipe::Watch watch(pipe);
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        const std::int64_t before = BytesRead();
+        for (const std::string& file : files) {
+            TestDriver::QueueFileDialogAnswer({{file}, 1});
+            TestDriver::Click(dialog.btn_import_load);
+            shownAfter.push_back(dialog.tb_import_settings->GetText());
+        }
+        read = BytesRead() - before;
+    });
+    EXPECT_FALSE(watch.stop()) << "the named pipe was waited on";
+    EXPECT_EQ(Messages(), expected);
+    EXPECT_EQ(shownAfter, std::vector<std::string>(files.size(), ""));
+    EXPECT_LT(read, 1024 * 1024) << "the settings file of 3 GiB was read";
 }
 
 TEST_F(ImportDialogTest, RejectedRecordsAndCancelAreReported)

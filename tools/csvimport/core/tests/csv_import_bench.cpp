@@ -1,4 +1,4 @@
-// The CSV import of 1,000, 10,000 and 100,000 new records on a copy of the built address
+// The CSV import of 20,000, 200,000 and 1,000,000 new records on a copy of the built address
 // database, with the synchronisation journal off and on, against its floor: the same checks,
 // lookups, ids and rows by hand on raw SQLite, committed as often (see Floor). Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -23,14 +24,59 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The rate of the first and of the last tenth of a run's records, rows per second: a check whose
+// cost grows with the tables shows as a last tenth slower than the first.
+class Rates {
+public:
+    explicit Rates(std::int64_t rows) : rows_(rows), tenth_(std::max<std::int64_t>(rows / 10, 1)) {}
+    void Start() { start_ = Clock::now(); }
+    void Done(std::int64_t done)
+    {
+        if (done == tenth_)
+            firstTenth_ = Clock::now();
+        if (done == rows_ - tenth_)
+            lastTenth_ = Clock::now();
+        if (done == rows_)
+            end_ = Clock::now();
+    }
+    void Report(benchmark::State& state) const
+    {
+        const auto perSecond = [this](Clock::time_point from, Clock::time_point to) {
+            const double seconds = std::chrono::duration<double>(to - from).count();
+            return seconds > 0 ? static_cast<double>(tenth_) / seconds : 0.0;
+        };
+        state.counters["first_tenth_rows_per_s"] = perSecond(start_, firstTenth_);
+        state.counters["last_tenth_rows_per_s"] = perSecond(lastTenth_, end_);
+    }
+
+private:
+    std::int64_t rows_, tenth_;
+    Clock::time_point start_, firstTenth_, lastTenth_, end_;
+};
+
 struct Row {
     std::string company, street, city, surname, firstname, group, phone;
 };
 
+// Names as an office's address files have them: a fifth of the persons bear one of ten common
+// surnames, the rest one of 20,000 others; 200 first names. Companies, and streets with their
+// house numbers in 100 cities, are each one of a kind, so every record is new.
 Row MakeRow(int i)
 {
-    return {"Firma " + std::to_string(i), "Weg " + std::to_string(i % 500), "K\xC3\xB6ln", "M\xC3\xBCller " + std::to_string(i),
-            "Anna", "Gruppe " + std::to_string(i % 3), "0221 " + std::to_string(i)};
+    static const char* const kCommon[] = {"M\xC3\xBCller", "Schmidt", "Schneider", "Fischer", "Weber",
+                                          "Meyer",          "Wagner",  "Becker",    "Schulz",  "Hoffmann"};
+    const unsigned mix = static_cast<unsigned>(i) * 2654435761u;  // spreads the names over the file
+    const std::string surname = mix % 5 == 0 ? std::string(kCommon[(mix / 5) % 10])
+                                             : "Name " + std::to_string((mix / 5) % 20000);
+    return {"Firma " + std::to_string(i),
+            "Weg " + std::to_string(i / 100 % 1000) + " " + std::to_string(i / 100000 + 1),
+            "Stadt " + std::to_string(i % 100),
+            surname,
+            "Vorname " + std::to_string((mix / 7) % 200),
+            "Gruppe " + std::to_string(i % 3),
+            "0221 " + std::to_string(i)};
 }
 
 std::string CsvFile(int rows)
@@ -91,14 +137,22 @@ void ImportRun(benchmark::State& state, bool journal)
         importtest::RealServices services(connection, workspace->dir.path() + "journal");
         services.SetJournal(journal);
         importtest::LogIn(services.login, 1, 1, true);
+        Rates rates(rows);
+        csvimport::ImportHooks hooks;
+        hooks.started = [&rates](std::int64_t) { rates.Start(); };
+        hooks.progress = [&rates](std::int64_t done) { rates.Done(done); };
         state.ResumeTiming();
-        const csvimport::ImportResult result = csvimport::RunImport(services, workspace->csv, ";", mapping, {});
+        const csvimport::ImportResult result = csvimport::RunImport(services, workspace->csv, ";", mapping, hooks);
         state.PauseTiming();
-        if (result.personsInserted != rows)
-            state.SkipWithError("not every record was imported");
+        rates.Report(state);
         connection.Disconnect();
         workspace.reset();
         state.ResumeTiming();
+        // Reported once the timing is no longer touched.
+        if (result.personsInserted != rows) {
+            state.SkipWithError("not every record was imported");
+            break;
+        }
     }
     SetUiTextLookup({});
     state.SetItemsProcessed(state.iterations() * rows);
@@ -152,9 +206,9 @@ std::string LocalTime()
 
 // The floor: what any program must do for the same rows, written by hand on raw SQLite with
 // statements prepared once and reused with bound values. For every record: the company check
-// (company by its index, street and city compared on its rows) and the person check (surname by
-// its index, joined with its address's street and city, and first name) as SELECTs that find
-// nothing; the interest group looked up by name, once per distinct name, and inserted with the
+// (company by its index, street and city compared on its rows) and the person check (surname and
+// first name by their index, street and city compared on the candidates' addresses) as SELECTs
+// that find nothing; the interest group looked up by name, once per distinct name, and inserted with the
 // next id when missing; the address and the person inserted with the next ids and the time of
 // the record. The rows go in transactions of 200 records (BEGIN IMMEDIATE ... COMMIT), and a new
 // interest group first commits the open one, as the import commits; the next address and
@@ -171,14 +225,17 @@ void Floor(benchmark::State& state)
             state.SkipWithError("the database copy does not open");
             return;
         }
+        Rates rates(rows);
+        std::string error;
         state.ResumeTiming();
+        rates.Start();
         {
             Statement company(db, "select addressid, userid, groupid from address where companyname = ? and "
                                   "+street = ? and +city = ? order by addressid");
             Statement person(db, "select person.personid, person.addressid, address.userid, address.groupid from "
-                                 "person join address on address.addressid = person.addressid where person.surname = ? "
-                                 "and address.street = ? and address.city = ? and person.firstname = ? order by "
-                                 "person.personid");
+                                 "person indexed by PERSON_SURNAME_FIRSTNAME join address on address.addressid = "
+                                 "person.addressid where person.surname = ? and person.firstname = ? and "
+                                 "+address.street = ? and +address.city = ? order by person.personid");
             Statement group(db, "select interestgroupid from interestgroup where interestname = ? order by "
                                 "interestgroupid");
             Statement maxGroup(db, "select max(interestgroupid) from interestgroup where interestgroupid <= 16777215");
@@ -194,10 +251,8 @@ void Floor(benchmark::State& state)
             Statement commit(db, "commit");
             for (const Statement* s : {&company, &person, &group, &maxGroup, &maxAddress, &maxPerson, &newGroup,
                                        &newAddress, &newPerson, &begin, &commit})
-                if (!s->Ready()) {
-                    state.SkipWithError(sqlite3_errmsg(db));
-                    break;
-                }
+                if (!s->Ready() && error.empty())
+                    error = sqlite3_errmsg(db);
             std::map<std::string, sqlite3_int64> groups;
             bool open = false;
             int inGroup = 0;
@@ -214,11 +269,11 @@ void Floor(benchmark::State& state)
                 nextAddress = next(maxAddress);
                 nextPerson = next(maxPerson);
             };
-            bool ok = true;
+            bool ok = error.empty();
             for (int i = 0; i < rows && ok; ++i) {
                 const Row r = MakeRow(i);
                 ok = company.Text(1, r.company).Text(2, r.street).Text(3, r.city).Run() == SQLITE_DONE &&
-                     person.Text(1, r.surname).Text(2, r.street).Text(3, r.city).Text(4, r.firstname).Run() ==
+                     person.Text(1, r.surname).Text(2, r.firstname).Text(3, r.street).Text(4, r.city).Run() ==
                          SQLITE_DONE;
                 auto known = groups.find(r.group);
                 if (ok && known == groups.end()) {
@@ -242,6 +297,7 @@ void Floor(benchmark::State& state)
                              .Text(5, r.phone).Run() == SQLITE_DONE;
                 ++nextAddress;
                 ++nextPerson;
+                rates.Done(i + 1);
                 if (++inGroup == 200) {
                     commit.Run();
                     open = false;
@@ -249,13 +305,19 @@ void Floor(benchmark::State& state)
             }
             if (open)
                 commit.Run();
-            if (!ok)
-                state.SkipWithError(sqlite3_errmsg(db));
+            if (!ok && error.empty())
+                error = sqlite3_errmsg(db);
         }
         state.PauseTiming();
+        rates.Report(state);
         sqlite3_close(db);
         workspace.reset();
         state.ResumeTiming();
+        // Reported once the timing is no longer touched.
+        if (!error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
     }
     state.SetItemsProcessed(state.iterations() * rows);
 }
@@ -263,14 +325,19 @@ void Floor(benchmark::State& state)
 // One run per size: records imported.
 void Sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgName("records")->Arg(1000)->Arg(10000)->Arg(100000);
+    b->ArgName("records")->Arg(20000)->Arg(200000)->Arg(1000000);
     b->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+void SmallSize(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("records")->Arg(20000)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 }  // namespace
 
 BENCHMARK_CAPTURE(ImportRun, journal_off, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(ImportRun, journal_on, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, journal_on, true)->Apply(SmallSize);
 BENCHMARK(Floor)->Apply(Sizes);
 
 BENCHMARK_MAIN();

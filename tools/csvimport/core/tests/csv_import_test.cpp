@@ -129,6 +129,45 @@ TEST_F(CsvImportTest, LooksForAnExistingCompanyByTheCompanyNotByItsCity)
     }
 }
 
+// The check for the person anywhere seeks the persons of the surname and first name, not every
+// person of a common surname; a database made before that index gets it from the first run.
+TEST_F(CsvImportTest, LooksForThePersonAnywhereBySurnameAndFirstName)
+{
+    const auto plan = [this](const std::string& sql) {
+        WQuery query(&connection_);
+        EXPECT_TRUE(query.Open("explain query plan " + sql)) << sql;
+        std::string steps;
+        for (bool on = query.MoveFirst(); on; on = query.MoveNext())
+            steps += query.GetString(4) + "\n";
+        return steps;
+    };
+    const std::string byName = "SEARCH person USING INDEX PERSON_SURNAME_FIRSTNAME (SURNAME=? AND FIRSTNAME=?)";
+    const std::string address = "SEARCH address USING INTEGER PRIMARY KEY (rowid=?)";
+    for (const auto& [street, city] : {std::pair<std::string, std::string>{"Weg 1", "K\xC3\xB6ln"}, {"", "K\xC3\xB6ln"},
+                                       {"Weg 1", ""}, {"", ""}}) {
+        const std::string steps = plan(PersonDuplicateSql("M\xC3\xBCller", street, city, "Anna"));
+        EXPECT_NE(steps.find(byName), std::string::npos) << street << "|" << city << "\n" << steps;
+        EXPECT_NE(steps.find(address), std::string::npos) << street << "|" << city << "\n" << steps;
+    }
+
+    Execute("drop index PERSON_SURNAME_FIRSTNAME");
+    const std::string path = WriteFile("p.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\n;Weg;Bonn;Abel;Anna;;\n");
+    EXPECT_EQ(RunImport(*services_, path, ";", StandardMapping(), {}).personsInserted, 1);
+    EXPECT_EQ(Count("select count(*) from sqlite_master where name = 'PERSON_SURNAME_FIRSTNAME'"), 1);
+    EXPECT_NE(plan(PersonDuplicateSql("Abel", "Weg", "Bonn", "Anna")).find(byName), std::string::npos);
+}
+
+// A separator at the end of each line names no column and no value.
+TEST_F(CsvImportTest, TakesRecordsThatEndInASeparator)
+{
+    const std::string path = WriteFile("t.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\n"
+                                                "A;Weg;Bonn;Abel;Anna;;0228;\nB;Weg;Bonn;Berg;Bert;;;\n");
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
+    EXPECT_EQ(result.rejected, 0);
+    EXPECT_EQ(result.personsInserted, 2);
+    EXPECT_EQ(Count("select count(*) from person where surname = 'Abel' and phone1 = '0228'"), 1);
+}
+
 // The checks compare with what an earlier import stored: apostrophes, backslashes, the euro sign
 // and the typographic apostrophe are found again as written, so a second run only updates.
 TEST_F(CsvImportTest, FindsValuesWithQuotesAndBackslashesAgainOnTheSecondRun)

@@ -2,7 +2,11 @@
 #include "tools/csvimport/core/csv_header.h"
 #include "tools/csvimport/core/csv_reader.h"
 
+#include "tests/support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include <string>
 #include <vector>
@@ -59,6 +63,66 @@ TEST(CsvGrammar, KeepsEachRecordAsItStandsInTheFile)
     EXPECT_FALSE(reader.Next());
 }
 
+// The file reader draws the records as the text reader does, wherever its reads of the file
+// end: every case of the grammar, each repeated until the file spans several reads.
+TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
+{
+    const std::string cases[] = {
+        "a;b;c\r\n", "\"a;b\";c\n", "\"say \"\"hi\"\"\";x\n", "\"one\r\ntwo\";x\r\nn;m\r\n", "O'Neil;'q';x\n",
+        "5\" disk;x\n", ";;\n", "\"\";b\n", "a;b;\n", "a\n\r\n\nb\n", "a;b\rc;d\r", " a ; b \n", "K\xF6ln;\x80\n",
+    };
+    testsupport::TempDir dir;
+    for (const std::string& piece : cases) {
+        std::string text;
+        while (text.size() < 200 * 1024)
+            text += piece;
+        text += "\"open;x\ny";
+        const std::string path = dir.path() + "records.csv";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "\xEF\xBB\xBF" << text;
+
+        CsvFileReader file(";", 1024);
+        win::FileRead problem;
+        ASSERT_TRUE(file.Open(path, &problem));
+        while (file.Skip()) {
+        }
+        file.SetWindows1252(file.SawNonUtf8());
+        ASSERT_TRUE(file.Rewind());
+        const CsvText decoded = DecodeCsvBytes(text);
+        CsvRecordReader reader(decoded.text, ";");
+        std::size_t count = 0;
+        while (auto expected = reader.Next()) {
+            const std::optional<CsvRecord> got = file.Next();
+            ASSERT_TRUE(got) << piece << " record " << count;
+            EXPECT_EQ(got->raw, expected->raw) << piece << " record " << count;
+            EXPECT_EQ(got->fields, expected->fields) << piece << " record " << count;
+            EXPECT_EQ(got->complete, expected->complete) << piece << " record " << count;
+            ++count;
+        }
+        EXPECT_FALSE(file.Next()) << piece;
+        EXPECT_EQ(file.SawNonUtf8(), decoded.wasWindows1252) << piece;
+    }
+}
+
+// A record longer than the reader's limit ends there, incomplete; the next line is read again.
+TEST(CsvGrammar, FileReaderCutsARecordAtItsLimit)
+{
+    testsupport::TempDir dir;
+    const std::string path = dir.path() + "long.csv";
+    std::ofstream(path, std::ios::binary) << "\"" << std::string(5000, 'x') << "\n" << std::string(3000, 'y')
+                                          << "\nnext;line\n";
+    CsvFileReader file(";", 1000);
+    ASSERT_TRUE(file.Open(path, nullptr));
+    const std::optional<CsvRecord> cut = file.Next();
+    ASSERT_TRUE(cut);
+    EXPECT_FALSE(cut->complete);
+    EXPECT_EQ(cut->raw.size(), 1000u);
+    const std::optional<CsvRecord> after = file.Next();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(after->raw.size(), 1000u);  // the rest of the long line is passed over
+    EXPECT_EQ(file.Next()->fields, (Fields{"next", "line"}));
+    EXPECT_FALSE(file.Next());
+}
+
 TEST(CsvDecoding, DropsTheByteOrderMarkAndReadsNonUtf8AsWindows1252)
 {
     const CsvText utf8 = DecodeCsvBytes("\xEF\xBB\xBFK\xC3\xB6ln;x");
@@ -86,7 +150,8 @@ TEST(CsvHeader, FallsBackToTheOtherSeparatorWhenOneColumnIsFound)
         {"quoted semicolon, then comma", "\"Last; First\",City\n", ";", {"Last; First", "City"}, ","},
         {"back to semicolon", "Name;City\n", ",", {"Name", "City"}, ";"},
         {"single column keeps the separator", "Name\n", ";", {"Name"}, ";"},
-        {"trailing separator", "Name;Street;\n", ";", {"Name", "Street", ""}, ";", 1},
+        {"trailing separator names no column", "Name;Street;\n", ";", {"Name", "Street"}, ";"},
+        {"trailing separator of the other kind", "Name,Street,\n", ";", {"Name", "Street"}, ","},
         {"empty first name", ";Name\n", ";", {"", "Name"}, ";", 1},
         {"empty middle name", "Name;;City\n", ";", {"Name", "", "City"}, ";", 1},
         {"apostrophe in a name", "Name;O'Neil;City\n", ";", {"Name", "O'Neil", "City"}, ";"},
