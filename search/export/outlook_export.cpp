@@ -2,8 +2,12 @@
 #include "search/export/outlook_export.h"
 
 #include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "search/export/export_file.h"
+#include "search/terms/read_only_guard.h"
 #include "search/terms/search_statement.h"
+
+#include <algorithm>
 
 namespace searchexport {
 
@@ -11,20 +15,28 @@ namespace {
 
 constexpr int kFields = 29;
 
-bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
+// The part of a name that two names compare by: its first 28 characters, ASCII letters in
+// lower case.
+std::string MatchKey(const std::string& name)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
+    std::string key = Utf8Prefix(name, 28);
+    for (char& c : key)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return key;
+}
+
+// The first 25 characters, padded with blanks to 25, that a counter follows.
+std::string CounterBase(const std::string& name)
+{
+    std::string cut = Utf8Prefix(name, 25);
+    cut.append(25 - Utf8Length(cut), ' ');
+    return cut;
+}
+
+std::string WithCounter(const std::string& base, int counter)
+{
+    return base + "(" + std::to_string(counter) + ")";
 }
 
 std::string TrimBlanks(const std::string& text)
@@ -60,15 +72,28 @@ std::string DisplayName(const OutlookRow& row)
 
 std::string DisplayNames::MakeUnique(std::string name)
 {
-    int counter = 1;
-    for (const std::string& earlier : names_) {
-        if (!EqualIgnoringAsciiCase(Utf8Prefix(name, 28), Utf8Prefix(earlier, 28)))
-            continue;
-        std::string cut = Utf8Prefix(name, 25);
-        cut.append(25 - Utf8Length(cut), ' ');
-        name = cut + "(" + std::to_string(counter++) + ")";
+    const std::string key = MatchKey(name);
+    const auto first = entries_.find(key);
+    if (first != entries_.end()) {
+        // The first match is the first entry of the same part; it gives counter 1. Each later
+        // entry that matches the name with its counter gives the next counter.
+        const auto [at, fresh] = walks_.try_emplace(key, Walk{1, first->second.front()});
+        Walk& walk = at->second;
+        const std::string base = CounterBase(name);
+        const std::string matchBase = MatchKey(base);  // base is 25 characters, so whole
+        for (;;) {
+            const auto same = entries_.find(MatchKey(WithCounter(matchBase, walk.counter)));
+            if (same == entries_.end())
+                break;
+            const auto later = std::upper_bound(same->second.begin(), same->second.end(), walk.entry);
+            if (later == same->second.end())
+                break;
+            walk.entry = *later;
+            ++walk.counter;
+        }
+        name = WithCounter(base, walk.counter);
     }
-    names_.push_back(Utf8Prefix(name, 31));
+    entries_[MatchKey(name)].push_back(written_++);
     return name;
 }
 
@@ -132,6 +157,38 @@ ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const st
             hooks.position(body.rows);
     }
     return body;
+}
+
+OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportProgressHooks& hooks,
+                                     const std::function<void(std::int64_t rows)>& counted)
+{
+    using Outcome = OutlookExportResult::Outcome;
+    OutlookExportResult result;
+    WTransaction connection;
+    connection.SetDatabaseFile(job.databaseFile);
+    connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+    if (!connection.Connect())
+        return result;
+    // It reads the result's rows and nothing else, as every statement of a search does.
+    GuardReadOnlyForGood(connection);
+    WQuery query(&connection);
+    if (!query.Open(job.statement))
+        return result;
+    const std::int64_t rows = query.GetRowCount();
+    if (counted)
+        counted(rows);
+    if (rows == 0 || (query.IsBOF() && query.IsEOF())) {
+        result.outcome = Outcome::NoRows;
+        return result;
+    }
+    const ExportBody body = CollectOutlookBody(query, job.header, job.separator, hooks);
+    query.Close();
+    result.rows = body.rows;
+    if (body.cancelled)
+        result.outcome = Outcome::Cancelled;
+    else
+        result.outcome = WriteExportFile(job.path, body.text) ? Outcome::Written : Outcome::NotWritten;
+    return result;
 }
 
 }  // namespace searchexport
