@@ -3,10 +3,12 @@
 
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
+#include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
 #include "platform/win/format_message.h"
+#include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
 #include "search/terms/search_statement.h"
 
@@ -61,7 +63,18 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     WQuery owners(services.GetTransaction());
     std::map<std::int64_t, bool> mayEdit;  // by address
-    std::int64_t done = 0;
+    const auto nextId = [&services]() -> std::uint32_t {
+        const std::uint32_t id = services.GetNextId("report", "reportid");
+        if (id == 0)
+            services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
+        return id;
+    };
+    // The entries go in batches. The ids of a batch follow the highest one when it begins (the
+    // batch's own inserts are not in the table yet), within this database copy's id range; a
+    // batch that fails is written again entry by entry, each with an id read anew.
+    BatchedWrites writes(services);
+    std::uint64_t id = 0, rangeEnd = 0;
+    std::int64_t done = 0, noId = 0;
     for (const ExportedPerson& person : persons) {
         if (hooks.cancelled && hooks.cancelled()) {
             result.cancelled = true;
@@ -82,20 +95,33 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         if (!known->second) {
             ++result.refused;
         } else {
-            const std::uint32_t id = services.GetNextId("report", "reportid");
+            if (id != 0 && id > rangeEnd)
+                writes.Flush();
+            if (writes.Pending() == 0) {
+                id = nextId();
+                rangeEnd = id / apprights::kIdRangeSize * apprights::kIdRangeSize + (apprights::kIdRangeSize - 1);
+            }
             if (id == 0) {
-                services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
-                ++result.failed;
-            } else if (services.UpdateDB(
-                           HistoryStatement(id, person.addressId, services.GetUserId(), person.personId, text, typeId))) {
-                ++result.written;
+                ++noId;
             } else {
-                ++result.failed;
+                const ExportedPerson row = person;
+                const std::int64_t userId = services.GetUserId();
+                writes.Add(HistoryStatement(static_cast<std::uint32_t>(id++), row.addressId, userId, row.personId, text, typeId),
+                           [&services, &nextId, row, userId, &text, typeId] {
+                               const std::uint32_t alone = nextId();
+                               return alone != 0 &&
+                                      services.UpdateDB(HistoryStatement(alone, row.addressId, userId, row.personId,
+                                                                         text, typeId));
+                           });
             }
         }
         if (hooks.position)
             hooks.position(++done);
     }
+    // A cancel keeps the entries of the rows gone through.
+    writes.Flush();
+    result.written = writes.Written();
+    result.failed = writes.Failed() + noId;
     return result;
 }
 
