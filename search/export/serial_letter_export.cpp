@@ -62,6 +62,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     WQuery owners(services.GetTransaction());
+    owners.SetSQL("select userid, groupid from address where addressid = ?");
     std::map<std::int64_t, bool> mayEdit;  // by address
     const auto nextId = [&services]() -> std::uint32_t {
         const std::uint32_t id = services.GetNextId("report", "reportid");
@@ -83,9 +84,8 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         auto known = mayEdit.find(person.addressId);
         if (known == mayEdit.end()) {
             bool allowed = false;
-            if (login && owners.Open("select userid, groupid from address where addressid = " +
-                                     std::to_string(person.addressId)) &&
-                owners.MoveFirst())
+            // One statement for every address, prepared once.
+            if (login && owners.SetParameter(1, WDataValue(person.addressId)) && owners.Open() && owners.MoveFirst())
                 allowed = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
                                                     static_cast<std::int32_t>(owners.GetLong(1)),
                                                     static_cast<std::int32_t>(owners.GetLong(2)));
