@@ -70,69 +70,103 @@ std::string DisplayName(const OutlookRow& row)
     return Utf8Prefix(row[kSurname], 20) + ", " + row[kFirstName];
 }
 
+bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next)
+{
+    if (part.first > entry) {
+        next = part.first;
+        return true;
+    }
+    const auto later = std::upper_bound(part.later.begin(), part.later.end(), entry);
+    if (later == part.later.end())
+        return false;
+    next = *later;
+    return true;
+}
+
+DisplayNames::Part& DisplayNames::Add(const std::string& key)
+{
+    const auto [at, fresh] = parts_.try_emplace(key);
+    if (fresh)
+        at->second.first = written_;
+    else
+        at->second.later.push_back(written_);
+    ++written_;
+    return at->second;
+}
+
 std::string DisplayNames::MakeUnique(std::string name)
 {
-    const std::string key = MatchKey(name);
-    const auto first = entries_.find(key);
-    if (first != entries_.end()) {
-        // The first match is the first entry of the same part; it gives counter 1. Each later
-        // entry that matches the name with its counter gives the next counter.
-        const auto [at, fresh] = walks_.try_emplace(key, Walk{1, first->second.front()});
-        Walk& walk = at->second;
-        const std::string base = CounterBase(name);
-        const std::string matchBase = MatchKey(base);  // base is 25 characters, so whole
-        for (;;) {
-            const auto same = entries_.find(MatchKey(WithCounter(matchBase, walk.counter)));
-            if (same == entries_.end())
-                break;
-            const auto later = std::upper_bound(same->second.begin(), same->second.end(), walk.entry);
-            if (later == same->second.end())
-                break;
-            walk.entry = *later;
-            ++walk.counter;
-        }
-        name = WithCounter(base, walk.counter);
+    probe_ = MatchKey(name);
+    const auto found = parts_.find(probe_);
+    if (found == parts_.end()) {
+        Add(probe_);  // most names: no match
+        return name;
     }
-    entries_[MatchKey(name)].push_back(written_++);
-    return name;
+    // The first match is the first entry of the same part; it gives counter 1. Each later entry
+    // that matches the name with its counter gives the next counter.
+    Part& own = found->second;
+    if (own.counter == 0) {
+        own.counter = 1;
+        own.walked = own.first;
+    }
+    const std::string base = CounterBase(name);
+    const std::string matchBase = MatchKey(base);  // base is 25 characters, so whole
+    for (;;) {
+        probe_ = MatchKey(WithCounter(matchBase, own.counter));
+        const auto same = parts_.find(probe_);
+        std::uint32_t next = 0;
+        if (same == parts_.end() || !NextEntry(same->second, own.walked, next))
+            break;
+        own.walked = next;
+        ++own.counter;
+    }
+    // probe_ holds the compared part of the name with its final counter.
+    Add(probe_);
+    return WithCounter(base, own.counter);
+}
+
+void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names)
+{
+    std::array<const std::string*, kFields + 1> fields{};  // 1-based; null: no column
+    const bool company = !TrimBlanks(row[kCompany]).empty();
+    const std::string display = names.MakeUnique(DisplayName(row));
+    fields[1] = &row[kFirstName];
+    fields[2] = &row[kSurname];
+    fields[4] = &display;
+    fields[6] = &row[kEmail];
+    if (company) {
+        fields[12] = &row[kPhone2];
+        fields[16] = &row[kStreet];
+        fields[17] = &row[kCity];
+        fields[18] = &row[kZip];
+        fields[20] = &row[kCountry];
+        fields[21] = &row[kWww];
+        fields[22] = &row[kPhone1];
+        fields[23] = &row[kFax];
+        fields[25] = &row[kCompany];
+    } else {
+        fields[7] = &row[kStreet];
+        fields[8] = &row[kCity];
+        fields[9] = &row[kZip];
+        fields[11] = &row[kCountry];
+        fields[12] = &row[kPhone1];
+        fields[13] = &row[kFax];
+        fields[14] = &row[kMobile];
+        fields[15] = &row[kWww];
+    }
+    for (int field = 1; field < kFields; ++field) {
+        if (fields[field])
+            out.append(1, '"').append(*fields[field]).append(1, '"');
+        out += separator;
+    }
+    // The notes: the address's, a line break, the person's.
+    out.append(1, '"').append(row[kAddressInfo]).append("\r\n").append(row[kPersonInfo]).append("\"\r\n");
 }
 
 std::string OutlookLine(const OutlookRow& row, const std::string& separator, DisplayNames& names)
 {
-    std::array<std::optional<std::string>, kFields + 1> fields;  // 1-based; empty optional: no column
-    const bool company = !TrimBlanks(row[kCompany]).empty();
-    fields[1] = row[kFirstName];
-    fields[2] = row[kSurname];
-    fields[4] = names.MakeUnique(DisplayName(row));
-    fields[6] = row[kEmail];
-    if (company) {
-        fields[12] = row[kPhone2];
-        fields[16] = row[kStreet];
-        fields[17] = row[kCity];
-        fields[18] = row[kZip];
-        fields[20] = row[kCountry];
-        fields[21] = row[kWww];
-        fields[22] = row[kPhone1];
-        fields[23] = row[kFax];
-        fields[25] = row[kCompany];
-    } else {
-        fields[7] = row[kStreet];
-        fields[8] = row[kCity];
-        fields[9] = row[kZip];
-        fields[11] = row[kCountry];
-        fields[12] = row[kPhone1];
-        fields[13] = row[kFax];
-        fields[14] = row[kMobile];
-        fields[15] = row[kWww];
-    }
-    fields[29] = row[kAddressInfo] + "\r\n" + row[kPersonInfo];
-
     std::string line;
-    for (int field = 1; field <= kFields; ++field) {
-        if (fields[field])
-            line += "\"" + *fields[field] + "\"";
-        line += field < kFields ? separator : "\r\n";
-    }
+    AppendOutlookLine(line, row, separator, names);
     return line;
 }
 
@@ -143,15 +177,15 @@ ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const st
     body.text.reserve(1000000);
     body.text = header + "\r\n";
     DisplayNames names;
+    OutlookRow values;
     for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
         if (hooks.cancelled && hooks.cancelled()) {
             body.cancelled = true;
             break;
         }
-        OutlookRow values;
         for (int column = 0; column < kOutlookColumns; ++column)
             values[static_cast<std::size_t>(column)] = QuoteFree(query.GetString(column + 1));
-        body.text += OutlookLine(values, separator, names);
+        AppendOutlookLine(body.text, values, separator, names);
         ++body.rows;
         if (hooks.position)
             hooks.position(body.rows);

@@ -38,23 +38,31 @@ public:
     std::string MakeUnique(std::string name);
 
 private:
-    // Where a name's comparison stopped: its counter and the entry it last matched. The walk over
-    // the earlier names depends only on the compared part of the first name, and names are only
-    // ever added behind it, so a later name with the same part goes on from here.
-    struct Walk {
-        int counter = 1;
-        std::uint32_t entry = 0;
+    // The names written with one compared part: the first one's number in the order written,
+    // the later ones', and where the comparison of a name with this part stopped (its counter
+    // and the entry it last matched). That walk over the earlier names depends only on the
+    // compared part, and names are only ever added behind it, so the next name with the same
+    // part goes on from there.
+    struct Part {
+        std::uint32_t first = 0;
+        std::vector<std::uint32_t> later;
+        int counter = 0;  // 0: no name has been compared with this part's entries yet
+        std::uint32_t walked = 0;
     };
-    // The entries (their numbers in the order written) by their compared part.
-    std::unordered_map<std::string, std::vector<std::uint32_t>> entries_;
-    std::unordered_map<std::string, Walk> walks_;
+    // The first entry of the part after `entry`, if any.
+    static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
+    Part& Add(const std::string& key);
+
+    std::unordered_map<std::string, Part> parts_;
     std::uint32_t written_ = 0;
+    std::string probe_;  // the key looked up, kept to spare its memory
 };
 
 // The display name before the uniqueness rule.
 std::string DisplayName(const OutlookRow& row);
 
 // One line with its CR LF; the values are taken as they are (double quotes already replaced).
+void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names);
 std::string OutlookLine(const OutlookRow& row, const std::string& separator, DisplayNames& names);
 
 // Reads every row of the open query into the body after the header line. The query holds the
