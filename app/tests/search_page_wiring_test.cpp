@@ -131,12 +131,15 @@ protected:
         return rows;
     }
 
-    // The hand-over command with "every address found" given to Zora.
-    void handEveryFoundAddressToZora()
+    // The hand-over command with "every address found" given to Zora; `question` gets the text
+    // of the choice between one address and all found.
+    void handEveryFoundAddressToZora(std::string* question = nullptr)
     {
-        TestDriver::QueueDialogScript([](WDialog* dialog) {
+        TestDriver::QueueDialogScript([question](WDialog* dialog) {
             auto* scope = dynamic_cast<GrantAllSingleAdressDialog*>(dialog);
             ASSERT_NE(scope, nullptr);
+            if (question)
+                *question = scope->lbl_info->GetText();
             TestDriver::Click(scope->rb_all);
             TestDriver::Click(scope->btn_ok);
         });
@@ -337,25 +340,10 @@ TEST_F(SearchPageWiringTest, HandingOverCountsTheFoundAddressesNotTheirPersons)
     ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
     ASSERT_EQ(search->GetResultCount(), 4);
     std::string question;
-    TestDriver::QueueDialogScript([&question](WDialog* dialog) {
-        auto* scope = dynamic_cast<GrantAllSingleAdressDialog*>(dialog);
-        ASSERT_NE(scope, nullptr);
-        question = scope->lbl_info->GetText();
-        TestDriver::Click(scope->rb_all);
-        TestDriver::Click(scope->btn_ok);
-    });
-    TestDriver::QueueDialogScript([](WDialog* dialog) {
-        auto* owners = dynamic_cast<GrantAddressDialog*>(dialog);
-        ASSERT_NE(owners, nullptr);
-        owners->lb_users->PickEntry(owners->lb_users->FindText("Zora"));
-        TestDriver::Click(owners->btn_ok);
-    });
     ProgressEndWatch watch;
     const std::string database = program_ + "Database/qortarvo_database.DB";
     const std::uint32_t before = commitCount(database);
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::HandOverAddresses)));
-    for (int i = 0; i < 5; ++i)
-        ProcessPendingEvents();
+    handEveryFoundAddressToZora(&question);
 
     EXPECT_NE(question.find(" 3 "), std::string::npos) << question;
     EXPECT_EQ(question.find(" 4 "), std::string::npos) << question;
