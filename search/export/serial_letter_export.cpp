@@ -7,7 +7,6 @@
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
-#include "platform/win/format_message.h"
 #include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
 #include "search/terms/search_statement.h"
@@ -46,14 +45,33 @@ SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separ
     return body;
 }
 
+namespace {
+
+// The history statement with the text already escaped and the type already written.
+std::string ComposeHistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
+                                    std::int64_t personId, const std::string& escapedText, const std::string& type)
+{
+    std::string statement =
+        "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
+        "values (";
+    statement.append(std::to_string(reportId)).append(", ").append(std::to_string(addressId)).append(", ");
+    statement.append(std::to_string(userId)).append(", ").append(std::to_string(personId));
+    statement.append(", now(), now(), '").append(escapedText).append("', ").append(type).append(")");
+    return statement;
+}
+
+std::string TypeValue(std::int64_t typeId)
+{
+    return typeId == 0 ? std::string("NULL") : std::to_string(typeId);
+}
+
+}  // namespace
+
 std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
                              std::int64_t personId, const std::string& text, std::int64_t typeId)
 {
-    return win::formatMessage(
-        "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
-        "values (%1!d!, %2!d!, %3!d!, %4!d!, now(), now(), '%5!s!', %6!s!)",
-        {static_cast<long long>(reportId), addressId, userId, personId, apptext::EscapeSqlString(text, std::string::npos),
-         typeId == 0 ? std::string("NULL") : std::to_string(typeId)});
+    return ComposeHistoryStatement(reportId, addressId, userId, personId,
+                                   apptext::EscapeSqlString(text, std::string::npos), TypeValue(typeId));
 }
 
 HistoryResult RecordExportHistory(ContactServices& services, const std::vector<ExportedPerson>& persons,
@@ -74,6 +92,10 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     // batch's own inserts are not in the table yet), within this database copy's id range; a
     // batch that fails is written again entry by entry, each with an id read anew.
     BatchedWrites writes(services);
+    // The same text and type in every entry, escaped once.
+    const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
+    const std::string type = TypeValue(typeId);
+    const std::int64_t userId = services.GetUserId();
     std::uint64_t id = 0, rangeEnd = 0;
     std::int64_t done = 0, noId = 0;
     for (const ExportedPerson& person : persons) {
@@ -105,13 +127,12 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
                 ++noId;
             } else {
                 const ExportedPerson row = person;
-                const std::int64_t userId = services.GetUserId();
-                writes.Add(HistoryStatement(static_cast<std::uint32_t>(id++), row.addressId, userId, row.personId, text, typeId),
-                           [&services, &nextId, row, userId, &text, typeId] {
+                writes.Add(ComposeHistoryStatement(static_cast<std::uint32_t>(id++), row.addressId, userId,
+                                                   row.personId, escaped, type),
+                           [&services, &nextId, row, userId, &escaped, &type] {
                                const std::uint32_t alone = nextId();
-                               return alone != 0 &&
-                                      services.UpdateDB(HistoryStatement(alone, row.addressId, userId, row.personId,
-                                                                         text, typeId));
+                               return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
+                                                        alone, row.addressId, userId, row.personId, escaped, type));
                            });
             }
         }
