@@ -32,6 +32,9 @@
 #include "tools/csvimport/import_csv.h"
 #include "tools/settings/report_config_file.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 constexpr const char* kPalmSyncEvent = "rur.palmsync";
@@ -296,8 +299,10 @@ void Contact::runAddressHandOver()
     WTabControl* tabs = GetTabControl();
     const bool searchIsCurrent = tabs && tabs->GetSelected() == PAGE_SEARCH;
     const bool offerAllFound = search && searchIsCurrent && CheckUserRight(apprights::RIGHT_ADMIN);
+    // The choice names the addresses found, not the rows (one per person) of the result.
+    const std::int64_t foundAddresses = offerAllFound ? search->GetFoundAddressCount() : 0;
     const GrantOutcome outcome = RunGrantAddress(
-        this, *this, offerAllFound, search ? search->GetResultCount() : 0,
+        this, *this, offerAllFound, static_cast<std::int32_t>(std::min<std::int64_t>(foundAddresses, std::numeric_limits<std::int32_t>::max())),
         [this, search](std::int32_t addressId, std::int32_t userId, const std::string& userName) {
             if (!search)
                 return false;

@@ -7,12 +7,17 @@
 #include "base/text/list_separator.h"
 #include "base/ui/hfiledialog.h"
 #include "base/ui/ui_text.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/wapplication.h"
 #include "platform/win/format_message.h"
 #include "search/export/export_file.h"
+#include "search/export/export_worker.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
 #include "search/terms/result_progress.h"
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 namespace {
@@ -30,11 +35,18 @@ public:
         window_->SetCaptionText(GetUiText("search_progress_caption"));
         window_->SetInfoText(GetUiText(infoTag));
         window_->SetActionText(GetUiText(actionTag));
+        Range(rows);
+    }
+    void Range(std::int64_t rows)
+    {
         // The full 32-bit row count: no range wraps to an empty span.
         const search::ProgressRange range = search::ResultProgressRange(rows);
-        window_->SetRange(range.start, range.end);
+        if (window_)
+            window_->SetRange(range.start, range.end);
     }
     void Action(const std::string& tag) { if (window_) window_->SetActionText(GetUiText(tag)); }
+    bool Cancelled() { return window_ && window_->IsCancelled(); }
+    void Position(std::int64_t done) { if (window_) window_->SetPosition(static_cast<std::int32_t>(done)); }
     searchexport::ExportProgressHooks Hooks()
     {
         return {[this] { return window_ && window_->IsCancelled(); },
@@ -93,40 +105,71 @@ bool SearchForm::ExportOutlook(ContactServices& services)
         services.WriteDebugLog("SearchForm::ExportOutlookThread - SQL statement does not contain from-Clause", 1);
         return false;
     }
-    bool opened;
-    {
-        SearchReadGuard guard(query_print);
-        opened = query_print.Open(*statement);
-    }
-    if (!opened) {
+    const WTransaction* connection = query_print.GetTransaction();
+    const std::optional<std::string> databaseFile =
+        connection ? connection->ResolveDatabaseFile() : std::optional<std::string>();
+    if (!databaseFile) {
         services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
         return false;
     }
-    const std::int64_t rows = query_print.GetRowCount();
-    if (rows == 0) {
-        query_print.Close();
+
+    // The rows are read and the file written on a thread of its own, on a read-only connection
+    // of its own; this thread shows the progress and passes the Cancel on.
+    const searchexport::OutlookExportJob job{*databaseFile, *statement, header, separator, *path};
+    std::atomic<std::int64_t> counted{-1};
+    searchexport::OutlookExportResult result;
+    ExportProgress progress(hooks_);
+    progress.Start("search_progress_info", "search_progress_export_open", 0);
+    {
+        searchexport::ExportWorker worker([&](const searchexport::ExportProgressHooks& workerHooks) {
+            result = searchexport::RunOutlookExport(job, workerHooks, [&](std::int64_t rows) { counted = rows; });
+        });
+        bool ranged = false, writing = false;
+        for (;;) {
+            const bool ended = worker.WaitFor(std::chrono::milliseconds(20));
+            ProcessWindowEvents();
+            if (ended)
+                break;
+            const std::int64_t rows = counted.load();
+            if (!ranged && rows > 0) {
+                ranged = true;
+                progress.Range(rows);
+                progress.Action("search_progress_export");
+            }
+            const std::int64_t done = worker.Position();
+            progress.Position(done);
+            if (!writing && ranged && done == rows) {
+                writing = true;
+                progress.Action("search_progress_write");
+            }
+            if (progress.Cancelled())
+                worker.Cancel();
+        }
+    }
+    using Outcome = searchexport::OutlookExportResult::Outcome;
+    switch (result.outcome) {
+    case Outcome::NotOpened:
+        progress.Finish();
+        services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
+        return false;
+    case Outcome::NoRows:
+        progress.Finish();
         services.WriteDebugLog("SearchForm::ExportOutlook - no addresses selected for printing", 3);
         ShowBox("search_caption", "search_nothingtoexport");
         return false;
-    }
-    ExportProgress progress(hooks_);
-    progress.Start("search_progress_info", "search_progress_export", rows);
-    const searchexport::ExportBody body =
-        searchexport::CollectOutlookBody(query_print, header, separator, progress.Hooks());
-    query_print.Close();
-    if (body.cancelled) {
+    case Outcome::Cancelled:
         progress.Finish();
         return false;
-    }
-    progress.Action("search_progress_write");
-    const bool written = searchexport::WriteExportFile(*path, body.text);
-    progress.Finish();
-    if (!written) {
+    case Outcome::NotWritten:
+        progress.Finish();
         headerOnly();
         ShowError("search_caption", "search_expol_filewriteerror");
         return false;
+    case Outcome::Written:
+        break;
     }
-    ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {body.rows}));
+    progress.Finish();
+    ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {result.rows}));
     return true;
 }
 
@@ -209,7 +252,10 @@ bool SearchForm::ExportText(ContactServices& services)
     const searchexport::HistoryResult history =
         searchexport::RecordExportHistory(services, body.persons, text, typeId, historyProgress.Hooks());
     historyProgress.Finish();
-    if (history.refused > 0 || history.failed > 0)
+    if (history.cancelled)
+        ShowMessage(GetUiText("search_caption"),
+                    win::formatMessage(GetUiText("search_expser_history_cancelled"), {history.written}));
+    else if (history.refused > 0 || history.failed > 0)
         ShowMessage(GetUiText("search_caption"),
                     win::formatMessage(GetUiText("search_expser_history"), {history.written, history.refused, history.failed}));
     return history.Succeeded();

@@ -165,6 +165,8 @@ public:
     bool GrantAddress(std::int32_t addressId, std::int32_t userId);
     // The distinct address ids of the result in row order; nothing when no list was made.
     std::vector<std::int32_t> GetAddressIDList();
+    // The number of distinct addresses of the result (a row of the result is a person).
+    std::int64_t GetFoundAddressCount();
 
     // The exports of the result: the file for the mail client's address book, and the
     // serial-letter file with its history entries. True when the file was written whole.

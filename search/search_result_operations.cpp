@@ -6,10 +6,12 @@
 
 #include "base/core/contact_services.h"
 #include "platform/win/format_message.h"
+#include "search/export/batched_writes.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/result_progress.h"
 #include "search/terms/search_term_texts.h"
 
+#include <algorithm>
 #include <string>
 
 bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
@@ -29,7 +31,6 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     if (addressId != 0)
         return services_.UpdateDB(search::GrantOneAddressStatement(userId, addressId));
 
-    FinishResult();  // the progress counts the whole result
     std::unique_ptr<SearchProgress> progress = hooks_.startProgress ? hooks_.startProgress() : nullptr;
     auto finish = [&progress] {
         if (progress)
@@ -40,9 +41,6 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetCaptionText(GetUiText("search_grant_caption"));
         progress->SetInfoText(GetUiText("search_grant_info"));
         progress->SetActionText(GetUiText("search_grant_select"));
-        // 32-bit range: a result of 65,536 rows or more never wraps to an empty span.
-        const search::ProgressRange range = search::ResultProgressRange(resultCount_, 10);
-        progress->SetRange(range.start, range.end);
     }
 
     const std::optional<std::string> statement = search::AddressIdListStatement(query_search.GetSQL());
@@ -61,7 +59,8 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         finish();
         return false;
     }
-    if (query_print.GetRowCount() == 0) {
+    const std::int64_t addresses = query_print.GetRowCount();
+    if (addresses == 0) {
         query_print.Close();
         finish();
         Log("SearchForm::GrantAddress - no addresses selected for granting to another user", 3);
@@ -69,23 +68,53 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         return false;
     }
 
-    if (progress)
+    // The bar counts the addresses (a result row is a person), from 10 up to its end.
+    constexpr std::int32_t kFirstPosition = 10;
+    const search::ProgressRange range = search::ResultProgressRange(addresses, kFirstPosition);
+    if (progress) {
+        progress->SetRange(range.start, range.end);
         progress->SetActionText(GetUiText("search_grant_grant"));
-    std::int32_t position = 10;
-    for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext(), ++position) {
+    }
+    // The changes are committed in batches; a cancel commits those of the addresses gone through.
+    searchexport::BatchedWrites writes(services_);
+    std::int64_t done = 0;
+    bool cancelled = false;
+    for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext()) {
         if (progress && progress->IsCancelled()) {
-            Log(win::formatMessage("SearchForm::GrantAddress - cancelled by the user after %1!d! addresses",
-                                   {static_cast<long long>(position - 10)}),
-                3);
+            cancelled = true;
             break;
         }
+        writes.Add(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
+        ++done;
         if (progress)
-            progress->SetPosition(position);
-        services_.UpdateDB(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
+            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
     }
     query_print.Close();
+    writes.Flush();
     finish();
+    if (cancelled) {
+        Log(win::formatMessage("SearchForm::GrantAddress - cancelled by the user after %1!d! addresses",
+                               {static_cast<long long>(writes.Written())}),
+            3);
+        ShowMessage(GetUiText("contact_caption"),
+                    win::formatMessage(GetUiText("search_grant_cancelled"), {writes.Written()}));
+    }
     return true;
+}
+
+std::int64_t SearchForm::GetFoundAddressCount()
+{
+    const std::optional<std::string> statement = search::AddressIdListStatement(query_search.GetSQL());
+    if (!statement)
+        return 0;
+    std::int64_t count = 0;
+    {
+        SearchReadGuard guard(query_print);
+        if (query_print.Open("select count(*) from (" + *statement + ")") && query_print.MoveFirst())
+            count = query_print.GetLong(1);
+    }
+    query_print.Close();
+    return count;
 }
 
 std::vector<std::int32_t> SearchForm::GetAddressIDList()

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -130,12 +131,15 @@ protected:
         return rows;
     }
 
-    // The hand-over command with "every address found" given to Zora.
-    void handEveryFoundAddressToZora()
+    // The hand-over command with "every address found" given to Zora; `question` gets the text
+    // of the choice between one address and all found.
+    void handEveryFoundAddressToZora(std::string* question = nullptr)
     {
-        TestDriver::QueueDialogScript([](WDialog* dialog) {
+        TestDriver::QueueDialogScript([question](WDialog* dialog) {
             auto* scope = dynamic_cast<GrantAllSingleAdressDialog*>(dialog);
             ASSERT_NE(scope, nullptr);
+            if (question)
+                *question = scope->lbl_info->GetText();
             TestDriver::Click(scope->rb_all);
             TestDriver::Click(scope->btn_ok);
         });
@@ -294,6 +298,58 @@ TEST_F(SearchPageWiringTest, CancelInTheProgressWindowStopsTheHandOverCleanly)
     EXPECT_EQ(cancelled, (std::vector<std::string>{
                              "ProgressCancelForm::btn_progress_cancel_Click - aborted by user",
                              "SearchForm::GrantAddress - cancelled by the user after 0 addresses"}));
+    const auto boxes = TestDriver::GetMessageBoxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Cancelled: 0 addresses were handed over; the others keep their owner.");
+}
+
+// Watches the progress window close: `onHidden` gets the percentage it shows then.
+class ProgressEndWatch : public QObject {
+public:
+    ProgressEndWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~ProgressEndWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::vector<std::string> endPercentages;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Hide && widget && widget->isWindow()
+            && widget->objectName() == QStringLiteral("ProgressCancelForm"))
+            if (auto* label = widget->findChild<QWidget*>(QStringLiteral("lbl_progress_progress")))
+                endPercentages.push_back(label->property("text").toString().toStdString());
+        return false;
+    }
+};
+
+// The commits the program's database file has seen: SQLite counts each one in the file's header.
+std::uint32_t commitCount(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    unsigned char bytes[4] = {};
+    in.seekg(24);
+    in.read(reinterpret_cast<char*>(bytes), 4);
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// A result of four rows (address 1 has two persons) is three addresses: the question names
+// three, the bar ends full, and the three changes are committed together.
+TEST_F(SearchPageWiringTest, HandingOverCountsTheFoundAddressesNotTheirPersons)
+{
+    openWithBerlinFound();
+    execute("insert into person (personid, addressid, defaultperson, surname) values (12, 1, 0, 'Bee')");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_EQ(search->GetResultCount(), 4);
+    std::string question;
+    ProgressEndWatch watch;
+    const std::string database = program_ + "Database/qortarvo_database.DB";
+    const std::uint32_t before = commitCount(database);
+    handEveryFoundAddressToZora(&question);
+
+    EXPECT_NE(question.find(" 3 "), std::string::npos) << question;
+    EXPECT_EQ(question.find(" 4 "), std::string::npos) << question;
+    EXPECT_EQ(watch.endPercentages, std::vector<std::string>{"100 %"});
+    EXPECT_EQ(ownersAndGroups(), (std::vector<std::string>{"1|7|9", "2|7|9", "3|7|9"}));
+    EXPECT_EQ(commitCount(database) - before, 1u);
 }
 
 // A control of a page by its name, as the page made it.

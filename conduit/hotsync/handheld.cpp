@@ -58,6 +58,7 @@ struct Handheld::Access {
             return RUR_SYNC_FAILED;
         }
         h->open_ = std::move(db);
+        h->indexRecords();
         h->openName_ = name;
         *handle = kHandle;
         return RUR_SYNC_OK;
@@ -73,6 +74,7 @@ struct Handheld::Access {
         db.creator = fourChars(request->creator);
         db.type = fourChars(request->type);
         h->open_ = std::move(db);
+        h->indexRecords();
         h->openName_ = request->name;
         request->handle = kHandle;
         return RUR_SYNC_OK;
@@ -122,6 +124,7 @@ struct Handheld::Access {
         if (!isOpen(h, handle))
             return RUR_SYNC_FAILED;
         h->open_->records.clear();
+        h->indexRecords();
         return RUR_SYNC_OK;
     }
     static std::int32_t writeRecord(const RurRecord* record)
@@ -138,12 +141,12 @@ struct Handheld::Access {
         stored.category = static_cast<std::uint8_t>(record->category);
         stored.uniqueId = record->recordId;
         stored.data.assign(record->buffer, record->buffer + record->bytesUsed);
-        for (conduit::PdbRecord& existing : h->open_->records)
-            if (existing.uniqueId == stored.uniqueId) {
-                existing = std::move(stored);
-                return RUR_SYNC_OK;
-            }
-        h->open_->records.push_back(std::move(stored));
+        // A record of the same id is replaced; found by its id, not by reading every record.
+        const auto [at, fresh] = h->recordAt_.try_emplace(stored.uniqueId, h->open_->records.size());
+        if (!fresh)
+            h->open_->records[at->second] = std::move(stored);
+        else
+            h->open_->records.push_back(std::move(stored));
         return RUR_SYNC_OK;
     }
     static void logAdd(const char* text, std::int32_t activity)
@@ -157,6 +160,14 @@ Handheld::Handheld(std::string folder) : folder_(std::move(folder))
 {
     if (!folder_.empty() && folder_.back() != '/')
         folder_ += '/';
+}
+
+void Handheld::indexRecords()
+{
+    recordAt_.clear();
+    if (open_)
+        for (std::size_t i = 0; i < open_->records.size(); ++i)
+            recordAt_.try_emplace(open_->records[i].uniqueId, i);  // the first of an id is the one replaced
 }
 
 Handheld::~Handheld()

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace hotsync {
@@ -41,10 +42,13 @@ private:
     struct Access;
     friend struct Access;
     void addLine(int activity, const std::string& text);
+    // Rebuilds recordAt_ from the open database's records.
+    void indexRecords();
 
     std::string folder_;
     std::vector<std::string> remotes_;
     std::optional<conduit::PdbDatabase> open_;
+    std::unordered_map<std::uint32_t, std::size_t> recordAt_;  // the open database's records by id
     std::string openName_;
     std::vector<std::string> log_;
     std::vector<std::string> calls_;

@@ -6,8 +6,11 @@
 #include "search/export/export_progress.h"
 
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class WQuery;
@@ -25,25 +28,68 @@ enum OutlookColumn {
 };
 using OutlookRow = std::array<std::string, kOutlookColumns>;
 
-// The display names written so far in one export; a name that matches an earlier one (first 28
-// characters, ASCII letter case ignored) gets a counter.
+// The display names written so far in one export. A name is compared with the earlier ones in
+// the order they were written (first 28 characters, ASCII letter case ignored); each match makes
+// it its first 25 characters, padded with blanks, followed by the next counter "(1)", "(2)", ...,
+// and the comparison goes on with the changed name. The earlier names are kept by their compared
+// part, so a name finds its matches by look-up, not by reading all names before it.
 class DisplayNames {
 public:
     std::string MakeUnique(std::string name);
 
 private:
-    std::vector<std::string> names_;  // each cut to 31 characters
+    // The names written with one compared part: the first one's number in the order written,
+    // the later ones', and where the comparison of a name with this part stopped (its counter
+    // and the entry it last matched). That walk over the earlier names depends only on the
+    // compared part, and names are only ever added behind it, so the next name with the same
+    // part goes on from there.
+    struct Part {
+        std::uint32_t first = 0;
+        std::vector<std::uint32_t> later;
+        int counter = 0;  // 0: no name has been compared with this part's entries yet
+        std::uint32_t walked = 0;
+    };
+    // The first entry of the part after `entry`, if any.
+    static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
+    Part& Add(const std::string& key);
+
+    std::unordered_map<std::string, Part> parts_;
+    std::uint32_t written_ = 0;
+    std::string probe_;  // the key looked up, kept to spare its memory
 };
 
 // The display name before the uniqueness rule.
 std::string DisplayName(const OutlookRow& row);
 
 // One line with its CR LF; the values are taken as they are (double quotes already replaced).
+void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names);
 std::string OutlookLine(const OutlookRow& row, const std::string& separator, DisplayNames& names);
 
 // Reads every row of the open query into the body after the header line. The query holds the
 // export statement's columns.
 ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const std::string& separator,
                               const ExportProgressHooks& hooks);
+
+// One whole export on a read-only connection of its own to the database file, so it may run on
+// any thread: the export statement, the rows into the body after the header line, the file
+// written whole.
+struct OutlookExportJob {
+    std::string databaseFile;
+    std::string statement;
+    std::string header;
+    std::string separator;
+    std::string path;
+};
+
+struct OutlookExportResult {
+    enum class Outcome { Written, NotOpened, NoRows, Cancelled, NotWritten };
+    Outcome outcome = Outcome::NotOpened;
+    std::int64_t rows = 0;
+};
+
+// `counted` gets the number of rows once the statement ran, before the first row is read. The
+// file is only written with the whole body; otherwise it stays as it was.
+OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportProgressHooks& hooks,
+                                     const std::function<void(std::int64_t rows)>& counted);
 
 }  // namespace searchexport

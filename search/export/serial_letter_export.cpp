@@ -3,10 +3,11 @@
 
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
+#include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
-#include "platform/win/format_message.h"
+#include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
 #include "search/terms/search_statement.h"
 
@@ -44,14 +45,33 @@ SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separ
     return body;
 }
 
+namespace {
+
+// The history statement with the text already escaped and the type already written.
+std::string ComposeHistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
+                                    std::int64_t personId, const std::string& escapedText, const std::string& type)
+{
+    std::string statement =
+        "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
+        "values (";
+    statement.append(std::to_string(reportId)).append(", ").append(std::to_string(addressId)).append(", ");
+    statement.append(std::to_string(userId)).append(", ").append(std::to_string(personId));
+    statement.append(", now(), now(), '").append(escapedText).append("', ").append(type).append(")");
+    return statement;
+}
+
+std::string TypeValue(std::int64_t typeId)
+{
+    return typeId == 0 ? std::string("NULL") : std::to_string(typeId);
+}
+
+}  // namespace
+
 std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
                              std::int64_t personId, const std::string& text, std::int64_t typeId)
 {
-    return win::formatMessage(
-        "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
-        "values (%1!d!, %2!d!, %3!d!, %4!d!, now(), now(), '%5!s!', %6!s!)",
-        {static_cast<long long>(reportId), addressId, userId, personId, apptext::EscapeSqlString(text, std::string::npos),
-         typeId == 0 ? std::string("NULL") : std::to_string(typeId)});
+    return ComposeHistoryStatement(reportId, addressId, userId, personId,
+                                   apptext::EscapeSqlString(text, std::string::npos), TypeValue(typeId));
 }
 
 HistoryResult RecordExportHistory(ContactServices& services, const std::vector<ExportedPerson>& persons,
@@ -60,8 +80,24 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     WQuery owners(services.GetTransaction());
+    owners.SetSQL("select userid, groupid from address where addressid = ?");
     std::map<std::int64_t, bool> mayEdit;  // by address
-    std::int64_t done = 0;
+    const auto nextId = [&services]() -> std::uint32_t {
+        const std::uint32_t id = services.GetNextId("report", "reportid");
+        if (id == 0)
+            services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
+        return id;
+    };
+    // The entries go in batches. The ids of a batch follow the highest one when it begins (the
+    // batch's own inserts are not in the table yet), within this database copy's id range; a
+    // batch that fails is written again entry by entry, each with an id read anew.
+    BatchedWrites writes(services);
+    // The same text and type in every entry, escaped once.
+    const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
+    const std::string type = TypeValue(typeId);
+    const std::int64_t userId = services.GetUserId();
+    std::uint64_t id = 0, rangeEnd = 0;
+    std::int64_t done = 0, noId = 0;
     for (const ExportedPerson& person : persons) {
         if (hooks.cancelled && hooks.cancelled()) {
             result.cancelled = true;
@@ -70,9 +106,8 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         auto known = mayEdit.find(person.addressId);
         if (known == mayEdit.end()) {
             bool allowed = false;
-            if (login && owners.Open("select userid, groupid from address where addressid = " +
-                                     std::to_string(person.addressId)) &&
-                owners.MoveFirst())
+            // One statement for every address, prepared once.
+            if (login && owners.SetParameter(1, WDataValue(person.addressId)) && owners.Open() && owners.MoveFirst())
                 allowed = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
                                                     static_cast<std::int32_t>(owners.GetLong(1)),
                                                     static_cast<std::int32_t>(owners.GetLong(2)));
@@ -82,20 +117,32 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         if (!known->second) {
             ++result.refused;
         } else {
-            const std::uint32_t id = services.GetNextId("report", "reportid");
+            if (id != 0 && id > rangeEnd)
+                writes.Flush();
+            if (writes.Pending() == 0) {
+                id = nextId();
+                rangeEnd = id / apprights::kIdRangeSize * apprights::kIdRangeSize + (apprights::kIdRangeSize - 1);
+            }
             if (id == 0) {
-                services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
-                ++result.failed;
-            } else if (services.UpdateDB(
-                           HistoryStatement(id, person.addressId, services.GetUserId(), person.personId, text, typeId))) {
-                ++result.written;
+                ++noId;
             } else {
-                ++result.failed;
+                const ExportedPerson row = person;
+                writes.Add(ComposeHistoryStatement(static_cast<std::uint32_t>(id++), row.addressId, userId,
+                                                   row.personId, escaped, type),
+                           [&services, &nextId, row, userId, &escaped, &type] {
+                               const std::uint32_t alone = nextId();
+                               return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
+                                                        alone, row.addressId, userId, row.personId, escaped, type));
+                           });
             }
         }
         if (hooks.position)
             hooks.position(++done);
     }
+    // A cancel keeps the entries of the rows gone through.
+    writes.Flush();
+    result.written = writes.Written();
+    result.failed = writes.Failed() + noId;
     return result;
 }
 

@@ -95,6 +95,29 @@ TEST_F(SearchExportTest, OutlookExportWritesTheHeaderAndOneLinePerFoundPerson)
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(GetUiText("search_expol_ok"), {persons})});
 }
 
+// The rows are read on a thread of their own: while another program holds the database, the
+// page's events keep running (here the one that lets the other program finish), and the export
+// then reads the rows and writes the file.
+TEST_F(SearchExportTest, OutlookExportReadsOnAThreadWhileThePageKeepsItsEvents)
+{
+    SearchForm& page = OpenWithResult();
+    const std::int64_t persons = Rows(*searchexport::OutlookExportStatement(page.query_search.GetSQL()));
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open((dir_ / "address.DB").c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
+    bool released = false;
+    PostToGuiThread([&] { released = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr) == SQLITE_OK; });
+    const std::string chosen = (dir_ / "kontakte.csv").string();
+    TestDriver::QueueFileDialogAnswer({{chosen}, 1});
+    const bool exported = page.ExportOutlook(*services_);
+    ProcessPendingEvents();
+    sqlite3_close(other);
+    EXPECT_TRUE(released);
+    EXPECT_TRUE(exported);
+    EXPECT_EQ(LineCount(ReadFile(chosen)), 1 + 2 * static_cast<std::size_t>(persons));  // notes hold a break
+    EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(GetUiText("search_expol_ok"), {persons})});
+}
+
 TEST_F(SearchExportTest, BothExportsChooseTheirFileWithASaveDialogAndTellTheOutcomeByItsIcon)
 {
     struct Case {
@@ -187,6 +210,64 @@ TEST_F(SearchExportTest, SerialLetterExportRecordsTheChosenHistoryEntry)
         EXPECT_EQ(Count("select count(*) from report where userid = 3 and ifnull(reporttext, '') = '" + c.expectedText +
                         "' and ifnull(cast(typeid as text), 'NULL') = '" + c.expectedType + "'"),
                   static_cast<std::int64_t>(rows));
+    }
+}
+
+// A progress window that the user cancels in the history recording after a number of rows.
+class HistoryCancel : public SearchProgress {
+public:
+    explicit HistoryCancel(int afterRows) : afterRows_(afterRows) {}
+    void SetCaptionText(const std::string&) override {}
+    void SetInfoText(const std::string& text) override { history_ = text == GetUiText("search_progress_info2"); }
+    void SetActionText(const std::string&) override {}
+    void SetRange(std::int32_t, std::int32_t) override {}
+    void SetPosition(std::int32_t position) override { position_ = position; }
+    bool IsCancelled() override { return history_ && afterRows_ >= 0 && position_ >= afterRows_; }
+    void Finish() override {}
+
+private:
+    int afterRows_;
+    bool history_ = false;
+    std::int32_t position_ = 0;
+};
+
+// The history entries of the exported persons are committed together, not one commit each; a
+// cancel keeps the entries of the persons gone through and says how many they are.
+TEST_F(SearchExportTest, SerialLetterHistoryIsCommittedInBatchesAndACancelSaysHowManyWereWritten)
+{
+    struct Case {
+        const char* name;
+        int cancelAfter;  // -1: not cancelled
+    };
+    for (const Case c : {Case{"whole", -1}, Case{"cancelled", 25}}) {
+        SCOPED_TRACE(c.name);
+        SearchForm& page = OpenWithResult();
+        SearchPageHooks hooks;
+        hooks.askExportHistory = [](std::int64_t, std::string& text, std::int64_t& typeId) {
+            text = "Rundbrief";
+            typeId = 0;
+            return true;
+        };
+        hooks.startProgress = [&c] { return std::make_unique<HistoryCancel>(c.cancelAfter); };
+        page.SetHooks(std::move(hooks));
+        exec("delete from report");
+        TestDriver::Reset();
+        const std::string path = (dir_ / (std::string(c.name) + ".csv")).string();
+        TestDriver::QueueFileDialogAnswer({{path}, 1});
+        const std::uint32_t before = CommitCount();
+        EXPECT_TRUE(page.ExportText(*services_));
+        const std::int64_t rows = static_cast<std::int64_t>(LineCount(ReadFile(path))) - 1;
+        ASSERT_GT(rows, c.cancelAfter);
+        const std::int64_t written = Count("select count(*) from report where reporttext = 'Rundbrief'");
+        if (c.cancelAfter < 0) {
+            EXPECT_EQ(written, rows);
+            EXPECT_TRUE(MessageTexts().empty());
+        } else {
+            EXPECT_EQ(written, c.cancelAfter);
+            EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(
+                                          GetUiText("search_expser_history_cancelled"), {written})});
+        }
+        EXPECT_EQ(CommitCount() - before, 1u) << rows << " persons";
     }
 }
 

@@ -52,10 +52,16 @@ public:
     int modalCount = 0;
 
     bool UpdateDB(const std::string& statement) override { return writePath_.UpdateDB(statement); }
+    // One unit, as the main window's batch.
     bool UpdateDBBatch(const std::vector<std::string>& statements) override {
+        if (!writePath_.BeginBatch())
+            return false;
         for (const auto& s : statements)
-            if (!writePath_.UpdateDB(s)) return false;
-        return true;
+            if (!writePath_.UpdateDB(s)) {
+                writePath_.RollbackBatch();
+                return false;
+            }
+        return writePath_.CommitBatch();
     }
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
@@ -200,6 +206,16 @@ protected:
         WQuery query(&connection_);
         EXPECT_TRUE(query.Open(sql)) << sql;
         return query.MoveFirst() ? query.GetLong(1) : -1;
+    }
+
+    // The commits the database file has seen: SQLite counts each one in the file's header.
+    std::uint32_t CommitCount() const
+    {
+        std::ifstream in(dir_ / "address.DB", std::ios::binary);
+        unsigned char bytes[4] = {};
+        in.seekg(24);
+        in.read(reinterpret_cast<char*>(bytes), 4);
+        return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
     }
 
     std::vector<std::string> MessageTexts() const

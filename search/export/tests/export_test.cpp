@@ -71,6 +71,89 @@ TEST(OutlookExport, MakesDisplayNamesAsTheRulesSay)
     EXPECT_EQ(names.MakeUnique("Other"), "Other");
 }
 
+// The rule as first written: each name compared with every earlier one in turn, the name
+// changed by each match before the next comparison. The export's look-up must give the same
+// names for the same input order.
+class ComparingDisplayNames {
+public:
+    std::string MakeUnique(std::string name)
+    {
+        int counter = 1;
+        for (const std::string& earlier : names_) {
+            if (!EqualIgnoringAsciiCase(Utf8Prefix(name, 28), Utf8Prefix(earlier, 28)))
+                continue;
+            std::string cut = Utf8Prefix(name, 25);
+            cut.append(25 - Utf8Length(cut), ' ');
+            name = cut + "(" + std::to_string(counter++) + ")";
+        }
+        names_.push_back(Utf8Prefix(name, 31));
+        return name;
+    }
+
+private:
+    static bool EqualIgnoringAsciiCase(const std::string& a, const std::string& b)
+    {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) {
+                   return lower(x) == lower(y);
+               });
+    }
+    std::vector<std::string> names_;
+};
+
+TEST(OutlookExport, UniqueDisplayNamesAreThoseOfComparingWithEveryEarlierName)
+{
+    const std::string umlaut = "\xC3\xA4";  // one character, two bytes
+    std::string umlauts;
+    for (int i = 0; i < 26; ++i)
+        umlauts += umlaut;
+    const std::string base25 = "Abel, Anna               ";
+    struct Case {
+        const char* name;
+        std::vector<std::string> names;  // in the order written
+    };
+    std::vector<Case> cases = {
+        {"case differences", {"Abel, Anna", "ABEL, anna", "abel, ANNA", "Other", "aBeL, aNnA"}},
+        {"a name equal to an earlier generated one",
+         {"Abel, Anna", "Abel, Anna", base25 + "(1)", "Abel, Anna", base25 + "(2)", "abel, anna", base25 + "(1)"}},
+        {"the generated name written before its original", {base25 + "(1)", "Abel, Anna", "Abel, Anna", "Abel, Anna"}},
+        {"equal in the first 28 characters only",
+         {"Meier-Schulze-Hansen, Annabell", "Meier-Schulze-Hansen, AnnaBELLA", "Meier-Schulze-Hansen, Annabel",
+          "Meier-Schulze-Hansen, Anne", "Meier-Schulze-Hansen, Annabell"}},
+        {"equal in the first 25 characters, not in 28",
+         {"Meier-Schulze-Hansen, Kai1", "Meier-Schulze-Hansen, Kai2", "Meier-Schulze-Hansen, Kai1",
+          "Meier-Schulze-Hansen, Kai2", "Meier-Schulze-Hansen, Kai2", "Meier-Schulze-Hansen, Kai1"}},
+        {"a shorter name is no match of a longer one", {"Abel", "Abel, A", "Abel", "abel, a", "Abel, A"}},
+        {"characters of two bytes at the cut", {umlauts, umlauts, umlauts + "x", umlauts.substr(0, 50), umlauts}},
+        {"bytes that are no character", {"\x80\x80x", "\x80\x80X", "\x80\x80x", "\xC3", "\xC3", std::string()}},
+        {"empty names", {"", "", "", base25 + "(1)"}},
+    };
+    // Counters of two and three digits, where the compared part ends inside the counter.
+    Case many{"counters past 9 and past 99", {}};
+    for (int i = 0; i < 230; ++i)
+        many.names.push_back(i % 7 == 3 ? base25 + "(1" : (i % 2 ? "Abel, Anna" : "ABEL, ANNA"));
+    cases.push_back(many);
+    // A mixed run over a few names and their generated forms.
+    Case mixed{"a mixed run", {}};
+    const std::vector<std::string> pool = {"Abel, Anna", "abel, anna", base25 + "(1)", base25 + "(2)", base25 + "(10)",
+                                           "Abel, Anna               (1", "Meier-Schulze-Hansen, Kai1",
+                                           "Meier-Schulze-Hansen, Kai2", "Meier-Schulze-Hansen, Ka  (1)", umlauts};
+    unsigned seed = 7;
+    for (int i = 0; i < 2000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        mixed.names.push_back(pool[(seed >> 16) % pool.size()]);
+    }
+    cases.push_back(mixed);
+
+    for (const Case& test : cases) {
+        DisplayNames names;
+        ComparingDisplayNames comparing;
+        for (std::size_t i = 0; i < test.names.size(); ++i)
+            ASSERT_EQ(names.MakeUnique(test.names[i]), comparing.MakeUnique(test.names[i]))
+                << test.name << ", name " << i << " '" << test.names[i] << "'";
+    }
+}
+
 TEST(ExportFile, CompletesTheChosenPath)
 {
     struct Case {

@@ -1,0 +1,258 @@
+// The search result's exports and hand-over over every address of a generated database, each
+// beside its floor, paired in one process and printed as one table:
+// - the file for the mail client (`RunOutlookExport`: the export statement on a read-only
+//   connection of its own, the lines with their unique display names, the file written) beside
+//   the same statement's rows written as plain separated text by raw SQLite;
+// - the hand-over of every address (the page's update per address through the write path in
+//   batches) and the history entries of a serial-letter export (`RecordExportHistory`) beside
+//   the same statements run by raw SQLite in transactions of the same size.
+// The write path is that of the main window with synchronisation off, as on an installation
+// without a server.
+#include "base/journal/sql_journal.h"
+#include "bench/search_data.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "search/export/batched_writes.h"
+#include "search/export/outlook_export.h"
+#include "search/export/serial_letter_export.h"
+#include "search/terms/result_grant.h"
+#include "search/terms/search_statement.h"
+#include "tools/csvimport/core/tests/import_services.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kSearch =
+    "select address.addressid from ADDRESS address, PERSON person LEFT JOIN COUNTRYCODE countrycode ON "
+    "countrycode.ccodeid = address.ccodeid WHERE address.addressid = person.addressid";
+
+double Milliseconds(const std::function<void()>& run)
+{
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool Exec(sqlite3* db, const std::string& sql)
+{
+    char* message = nullptr;
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message) == SQLITE_OK)
+        return true;
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), message ? message : "?");
+    sqlite3_free(message);
+    return false;
+}
+
+// The floor of the mail-client export: the rows of the same statement, each column as text,
+// joined with the separator into one buffer, written with one write.
+std::int64_t PlainTextFloor(const std::string& file, const std::string& statement, const std::string& path)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &query, nullptr);
+    std::string body = "header\r\n";
+    std::int64_t rows = 0;
+    const int columns = sqlite3_column_count(query);
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const unsigned char* text = sqlite3_column_text(query, c);
+            body += '"';
+            if (text)
+                body += reinterpret_cast<const char*>(text);
+            body += c + 1 < columns ? "\";" : "\"\r\n";
+        }
+        ++rows;
+    }
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    std::ofstream(path, std::ios::binary).write(body.data(), static_cast<std::streamsize>(body.size()));
+    return rows;
+}
+
+// The floor of the writes: the statements run by raw SQLite, a transaction per batch.
+void StatementFloor(const std::string& file, const std::vector<std::string>& statements)
+{
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    for (std::size_t at = 0; at < statements.size(); at += searchexport::kRowsPerBatch) {
+        Exec(db, "begin immediate");
+        for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i)
+            Exec(db, statements[i]);
+        Exec(db, "commit");
+    }
+    sqlite3_close(db);
+}
+
+std::vector<std::int64_t> Ids(WTransaction& connection, const std::string& sql)
+{
+    std::vector<std::int64_t> ids;
+    WQuery query(&connection);
+    query.Open(sql);
+    for (bool row = query.MoveFirst(); row; row = query.MoveNext())
+        ids.push_back(query.GetLong(1));
+    return ids;
+}
+
+struct Line {
+    std::string name;
+    std::int64_t rows = 0;
+    double ms = 0, floorMs = 0;
+};
+
+void Print(int addresses, const Line& line)
+{
+    std::printf("| %d | %s | %lld | %.0f | %.0f | %.2f |\n", addresses, line.name.c_str(),
+                static_cast<long long>(line.rows), line.ms, line.floorMs, line.ms / line.floorMs);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<int> sizes = {10000, 100000};
+    std::string folder = (fs::temp_directory_path() / "rur-export-bench").string();
+    int runs = 3;
+    bool perRow = false;
+    bool exportOnly = false;  // the mail-client file alone
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--million")
+            sizes.push_back(1000000);
+        else if (arg.rfind("--sizes=", 0) == 0)
+            sizes = {std::atoi(arg.c_str() + 8)};
+        else if (arg.rfind("--data=", 0) == 0)
+            folder = arg.substr(7);
+        else if (arg.rfind("--runs=", 0) == 0)
+            runs = std::max(1, std::atoi(arg.c_str() + 7));
+        else if (arg == "--per-row")
+            perRow = true;
+        else if (arg == "--export-only")
+            exportOnly = true;
+    }
+    fs::create_directories(folder);
+    std::printf("| addresses | case | rows | ms | floor ms | ratio |\n|---:|---|---:|---:|---:|---:|\n");
+    for (const int addresses : sizes) {
+        const std::string generated = folder + "/export-" + std::to_string(addresses) + ".DB";
+        if (!fs::exists(generated)) {
+            benchdata::GeneratorOptions options;
+            options.addresses = addresses;
+            options.historyPerAddress = 0;
+            options.followUpsPerAddress = 0;
+            std::string error;
+            if (!benchdata::MakeAddressDatabaseFile(generated, options, error)) {
+                std::fprintf(stderr, "%s\n", error.c_str());
+                return 1;
+            }
+        }
+        const std::string file = folder + "/work.DB";
+        const std::string journal = folder + "/journal";
+        fs::create_directories(journal);
+        const std::string statement = *searchexport::OutlookExportStatement(kSearch);
+
+        Line outlook{"mail-client file", 0, 0, 0};
+        Line grant{"hand-over of every address", 0, 0, 0};
+        Line history{"history entries of the serial letter", 0, 0, 0};
+        std::vector<double> ms[3], floorMs[3];
+        for (int run = 0; run < runs; ++run) {
+            // Export and its floor, in turns.
+            fs::copy_file(generated, file, fs::copy_options::overwrite_existing);
+            const searchexport::OutlookExportJob job{file, statement, "header", ";", folder + "/export.csv"};
+            searchexport::OutlookExportResult result;
+            const auto exportRun = [&] { result = searchexport::RunOutlookExport(job, {}, {}); };
+            const auto floorRun = [&] { outlook.rows = PlainTextFloor(file, statement, folder + "/floor.csv"); };
+            if (run % 2) {
+                floorMs[0].push_back(Milliseconds(floorRun));
+                ms[0].push_back(Milliseconds(exportRun));
+            } else {
+                ms[0].push_back(Milliseconds(exportRun));
+                floorMs[0].push_back(Milliseconds(floorRun));
+            }
+
+            if (exportOnly)
+                continue;
+            WTransaction connection;
+            connection.SetDatabaseFile(file);
+            connection.Connect();
+            importtest::RealServices services(connection, journal);
+            services.SetJournal(false);
+            services.login.UserId = 1;
+            for (apprights::Right right : {apprights::Right::OwnEdit, apprights::Right::AllEdit})
+                services.login.Set(right, true);
+            const std::vector<std::int64_t> addressIds =
+                Ids(connection, *search::AddressIdListStatement(kSearch));
+            std::vector<searchexport::ExportedPerson> persons;
+            {
+                WQuery query(&connection);
+                query.Open("select personid, addressid from person order by addressid");
+                for (bool row = query.MoveFirst(); row; row = query.MoveNext())
+                    persons.push_back({query.GetLong(1), query.GetLong(2)});
+            }
+
+            // The hand-over: the page's loop, a statement per address through the batches.
+            std::vector<std::string> grants;
+            for (const std::int64_t id : addressIds)
+                grants.push_back(search::GrantFoundAddressStatement(7, id, 9));
+            ms[1].push_back(Milliseconds([&] {
+                searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch);
+                for (const std::string& update : grants)
+                    writes.Add(update);
+            }));
+            std::vector<std::string> floorGrants;
+            for (const std::int64_t id : addressIds)
+                floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
+            floorMs[1].push_back(Milliseconds([&] { StatementFloor(file, floorGrants); }));
+            grant.rows = static_cast<std::int64_t>(grants.size());
+
+            // The history entries: the export's own loop, beside the same inserts.
+            searchexport::HistoryResult recorded;
+            ms[2].push_back(Milliseconds(
+                [&] { recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, {}); }));
+            std::vector<std::string> inserts;
+            std::uint32_t next = static_cast<std::uint32_t>(
+                Ids(connection, "select max(reportid) + 1 from report").front());
+            for (const searchexport::ExportedPerson& person : persons) {
+                std::string insert = searchexport::HistoryStatement(next++, person.addressId, 1, person.personId,
+                                                                    "Rundbrief", 0);
+                for (std::size_t at = insert.find("now()"); at != std::string::npos; at = insert.find("now()"))
+                    insert.replace(at, 5, "'2026-12-16 01:00:00'");
+                inserts.push_back(std::move(insert));
+            }
+            connection.Disconnect();
+            floorMs[2].push_back(Milliseconds([&] { StatementFloor(file, inserts); }));
+            history.rows = recorded.written;
+            if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)
+                std::fprintf(stderr, "rows differ: %lld history of %zu, %lld exported of %lld\n",
+                             static_cast<long long>(recorded.written), persons.size(),
+                             static_cast<long long>(result.rows), static_cast<long long>(outlook.rows));
+        }
+        Line* lines[] = {&outlook, &grant, &history};
+        for (int i = 0; i < (exportOnly ? 1 : 3); ++i) {
+            lines[i]->ms = Median(ms[i]);
+            lines[i]->floorMs = Median(floorMs[i]);
+            Print(addresses, *lines[i]);
+        }
+    }
+    return 0;
+}
