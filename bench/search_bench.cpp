@@ -459,10 +459,10 @@ Line pageCase(int addresses)
 }
 
 // The page's own search for a company or address line 2 starting with "Schm" (a few hundred
-// rows at 100,000 addresses), from the search until the whole result is held, laid out and
-// painted, for a user who reads every record or his own and his group's; against the same
-// statement filling the plain grid.
-Line smallPageCase(int addresses, bool ownAndGroup)
+// rows at 100,000 addresses), or with `city` its search for a city starting with "Berlin", from
+// the search until the whole result is held, laid out and painted, for a user who reads every
+// record or his own and his group's; against the same statement filling the plain grid.
+Line smallPageCase(int addresses, bool ownAndGroup, bool city = false)
 {
     auto hosted = shownPage(addresses);
     const search::ReadingRights rights = benchdata::SearchRights(ownAndGroup);
@@ -472,11 +472,11 @@ Line smallPageCase(int addresses, bool ownAndGroup)
     hosted->login.GroupIds = {};
     for (std::size_t k = 0; k < rights.groupIds.size() && k < hosted->login.GroupIds.size(); ++k)
         hosted->login.GroupIds[k] = rights.groupIds[k];
-    hosted->page->tb_search_city->SetText("");
-    hosted->page->tb_search_company->SetText("Schm");
+    hosted->page->tb_search_city->SetText(city ? "Berlin" : "");
+    hosted->page->tb_search_company->SetText(city ? "" : "Schm");
     const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "");
-    return {addresses, "search page, company \"Schm\"", ownAndGroup ? "own+group" : "all", figures.rows,
-            figures.pageMs, figures.floorMs, "plain grid", 2, ""};
+    return {addresses, city ? "search page, city \"Berlin\"" : "search page, company \"Schm\"",
+            ownAndGroup ? "own+group" : "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 2, ""};
 }
 
 // The empty search on a shown page, beside the plain grid reading the same statement. A run
@@ -810,6 +810,9 @@ int main(int argc, char** argv)
         for (bool ownAndGroup : {false, true})
             if (withPage && wanted("search page, company \"Schm\""))
                 lines.push_back(smallPageCase(addresses, ownAndGroup));
+        for (bool ownAndGroup : {false, true})
+            if (withPage && wanted("search page, city \"Berlin\""))
+                lines.push_back(smallPageCase(addresses, ownAndGroup, true));
         if (withPage && wanted("empty search, first rows painted"))
             lines.push_back(firstRowsCase(addresses));
         if (withPage && wanted("empty search, whole result held"))

@@ -267,7 +267,10 @@ void EmailForm::ClearMailDisplay(bool toFirstRow)
             list->Clear();
     for (auto& entries : entries_)
         entries.clear();
-    ++lookupGeneration_;  // a lookup for the mail shown until now is no longer wanted
+    // A lookup for the mail shown until now is no longer wanted: it is stopped, not left to scan
+    // the persons beside the work that follows (a new load, another mail).
+    ++lookupGeneration_;
+    persons_.Drop();
     resolving_ = false;
     if (lbl_email_emailadr)
         lbl_email_emailadr->SetText("");

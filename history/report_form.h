@@ -163,8 +163,12 @@ public:
     // ---- attachments ----
     // Attaches the file to the entry (0: a new entry); mode 1 embeds, 2 links.
     bool FileAttach(const std::string& path, std::int64_t reportId, int mode);
+    // Where an embedded file is restored: the program's own "Files" folder, made and kept closed
+    // to other users, or a folder the user chose, which keeps its mode (only a missing one is
+    // made, closed to others).
+    enum class RestoreFolder { Own, Chosen };
     // Restores the current entry's embedded file into target (folder + "/" + safe name).
-    bool FileSave(const std::string& folder, const std::string& storedName);
+    bool FileSave(const std::string& folder, const std::string& storedName, RestoreFolder kind);
     // The open-file dialog of the attach commands; empty when cancelled.
     std::string SelectAttachFile();
     // The attach command of the button (mode 0: the default mode) and of the menu items.
@@ -225,14 +229,22 @@ private:
 
     TextBoxRecord* FindTextBox(WObject* control);
     ComboBoxRecord* FindComboBox(WObject* control);
-    // Sets a text box's text as if the user had typed it: focus in, text, focus out (saved).
-    void EnterFieldText(WTextBox* box, const std::string& text);
     // Loads the entry's fields from the display query and tidies what the bindings showed.
     void ShowDisplayRow();
     // Takes the values the page shows now, with the shown entry and the current address's owner,
     // as the base of every box's next edit.
     void ArmFieldControls();
     void EnableEntryControls(bool on);
+    // A new entry as far as it is known before it is written: its id and its insert statement.
+    struct NewEntry {
+        std::int64_t reportId = 0;
+        std::string insert;
+    };
+    // Everything of a new entry before its insert (rights, address, id, person); nullopt, after
+    // its box, when there can be none.
+    std::optional<NewEntry> PrepareEntry();
+    // Makes the written entry the current one and shows it.
+    void ShowNewEntry(std::int64_t reportId);
     // Creates a new entry (rights, address, id, person, insert, reload); its id, 0 when none.
     std::int64_t CreateEntry();
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);

@@ -160,28 +160,41 @@ bool ReportForm::FileAttach(const std::string& path, std::int64_t reportId, int 
         return false;
     }
 
+    // A new entry, its text that tells of the file and the file itself are written as one unit:
+    // an entry never says a file is attached that is not.
+    std::vector<std::string> statements;
+    std::int64_t entryId = reportId;
     if (reportId != 0) {
         currentReportId_ = reportId;
     } else {
-        if (CreateEntry() == 0)
+        const std::optional<NewEntry> entry = PrepareEntry();
+        if (!entry)
             return false;
-        EnterFieldText(tb_report_info,
-                       GetUiText(mode == historycore::kModeLink ? "report_attachlink" : "report_attachnew") + " " + path);
+        entryId = entry->reportId;
+        statements.push_back(entry->insert);
+        const std::string text = addresscore::TrimBlanks(
+            GetUiText(mode == historycore::kModeLink ? "report_attachlink" : "report_attachnew") + " " + path);
+        if (const TextBoxRecord* info = FindTextBox(tb_report_info))
+            if (std::optional<std::string> update =
+                    historycore::TextUpdate(info->column, text, services_.GetUserId(), entryId))
+                statements.push_back(std::move(*update));
     }
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true))
         return false;
-    const std::string statement =
-        mode == historycore::kModeLink
-            ? historycore::LinkUpdate(path, services_.GetUserId(), currentReportId_)
-            : historycore::EmbedUpdate(historycore::PathFileName(path), compressed.hex, services_.GetUserId(),
-                                       currentReportId_);
+    statements.push_back(mode == historycore::kModeLink
+                             ? historycore::LinkUpdate(path, services_.GetUserId(), entryId)
+                             : historycore::EmbedUpdate(historycore::PathFileName(path), compressed.hex,
+                                                        services_.GetUserId(), entryId));
     compressed.hex = std::string();
     bool written = false;
     {
         WaitCursor wait;
-        written = services_.UpdateDB(statement);
+        written = statements.size() == 1 ? services_.UpdateDB(statements.front()) : services_.UpdateDBBatch(statements);
     }
-    Reload();
+    if (written && reportId == 0)
+        ShowNewEntry(entryId);
+    else
+        Reload();
     return written;
 }
 
@@ -198,7 +211,7 @@ bool ReportForm::ReadAttachment(std::string& hex)
     return found;
 }
 
-bool ReportForm::FileSave(const std::string& folder, const std::string& storedName)
+bool ReportForm::FileSave(const std::string& folder, const std::string& storedName, RestoreFolder kind)
 {
     if (storedName.empty())
         return false;
@@ -217,7 +230,7 @@ bool ReportForm::FileSave(const std::string& folder, const std::string& storedNa
         ShowMessage("contact_caption", GetUiText("report_file_badname"));
         return false;
     }
-    if (!historycore::EnsureFolder(folder)) {
+    if (!(kind == RestoreFolder::Own ? historycore::EnsureFolder(folder) : historycore::EnsureChosenFolder(folder))) {
         ShowMessage("contact_caption", GetUiText("report_file_createerror"));
         WriteLog("ReportForm::FileSave - the folder cannot be made: " + folder, kLevelError);
         return false;
@@ -267,7 +280,7 @@ bool ReportForm::btn_report_file_open_Click(WObject*, WEventData*)
     if (!ReadAttachment(hex))
         return false;
     if (hex.size() >= 2) {
-        if (FileSave(FilesFolder(), name))
+        if (FileSave(FilesFolder(), name, RestoreFolder::Own))
             OpenWithDesktop(FilesFolder() + "/" + *historycore::SafeBaseName(name));
         return false;
     }
@@ -304,7 +317,7 @@ bool ReportForm::btn_report_file_save_Click(WObject*, WEventData*)
     if (!dialog.SaveFile())
         return false;
     const std::string chosen = dialog.GetFileName();
-    if (!FileSave(historycore::PathFolder(chosen), historycore::PathFileName(chosen))) {
+    if (!FileSave(historycore::PathFolder(chosen), historycore::PathFileName(chosen), RestoreFolder::Chosen)) {
         ShowMessage("contact_caption", GetUiText("report_file_savefailed"));
         return false;
     }

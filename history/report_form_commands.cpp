@@ -30,19 +30,19 @@ void ReportForm::LogNotAvailable(const char* function, const std::string& what)
     WriteLog(std::string(function) + " - " + what + " is not available in this program", kLevelWarning);
 }
 
-std::int64_t ReportForm::CreateEntry()
+std::optional<ReportForm::NewEntry> ReportForm::PrepareEntry()
 {
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true))
-        return 0;
+        return std::nullopt;
     if (services_.GetAddressId() == 0) {
         HMessageBox::Ask(this, 0, GetUiText("report_caption"), GetUiText("report_noaddress"));
-        return 0;
+        return std::nullopt;
     }
     const std::int64_t reportId = std::max<std::int64_t>(services_.GetNextId("report", "reportid"), 1);
     const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         HMessageBox::Message(this, GetUiText("report_caption"), GetUiText("report_noaddress"));
-        return 0;
+        return std::nullopt;
     }
     std::int64_t personId = services_.GetPersonId();
     if (personId == 0) {
@@ -55,15 +55,26 @@ std::int64_t ReportForm::CreateEntry()
     if (personId == 0) {
         WriteLog("ReportForm::btn_report_new_Click - could not fetch defaultperson from DB", kLevelWarning);
         HMessageBox::Message(this, GetUiText("report_caption"), GetUiText("report_noperson"));
-        return 0;
+        return std::nullopt;
     }
-    if (!services_.UpdateDB(historycore::InsertEntry(reportId, addressId, services_.GetUserId(), personId)))
-        return 0;
+    return NewEntry{reportId, historycore::InsertEntry(reportId, addressId, services_.GetUserId(), personId)};
+}
+
+void ReportForm::ShowNewEntry(std::int64_t reportId)
+{
     currentReportId_ = reportId;
     Reload();
     if (cb_report_type)
         cb_report_type->SetFocus();
-    return reportId;
+}
+
+std::int64_t ReportForm::CreateEntry()
+{
+    const std::optional<NewEntry> entry = PrepareEntry();
+    if (!entry || !services_.UpdateDB(entry->insert))
+        return 0;
+    ShowNewEntry(entry->reportId);
+    return entry->reportId;
 }
 
 bool ReportForm::btn_report_new_Click(WObject*, WEventData*)

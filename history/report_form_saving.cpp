@@ -207,15 +207,6 @@ bool ReportForm::ComboBoxSelect(WObject* source, WEventData*)
     return false;
 }
 
-void ReportForm::EnterFieldText(WTextBox* box, const std::string& text)
-{
-    if (!box)
-        return;
-    TextBoxGotFocus(box, nullptr);
-    box->SetText(text);
-    TextBoxLostFocus(box, nullptr);
-}
-
 bool ReportForm::btn_report_created_Click(WObject*, WEventData*)
 {
     if (!tb_report_created)

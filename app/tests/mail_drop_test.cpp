@@ -2,12 +2,14 @@
 // mail files, a text file and a mail file without header (each file on its own, each refused one
 // named in its box, the archived ones counted in the closing box), the attachments of a dropped mail kept without any setting where the e-mail
 // page finds them, a mail dropped as data (imported, its temporary file gone), plain text (the
-// unsupported-data box), an old database refusing every import, and Outlook messages through the
-// menu command.
+// unsupported-data box), a mail file dropped on a text box of a record page (the window's, the
+// box untouched), an old database refusing every import, and Outlook messages through the menu
+// command.
 #include "app/contact.h"
 #include "app/login.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
+#include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
 #include "email/msgfile/tests/msg_fixture.h"
 #include "email/page/core/mail_attachments.h"
@@ -17,10 +19,12 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
+#include "search/search_form.h"
 #include "tests/support/named_pipe.h"
 
 #include <sys/stat.h>
@@ -154,6 +158,68 @@ TEST_F(MailDropTest, OtherDataGetsTheUnsupportedBox)
     EXPECT_EQ(TestDriver::GetMessageBoxes()[0].caption, GetUiText("hdroptarget_caption"));
     EXPECT_EQ(TestDriver::GetMessageBoxes()[0].text, GetUiText("hdroptarget_unsupported"));
     EXPECT_TRUE(subjects().empty());
+}
+
+// A file manager drags files as a URI list and as their URIs in plain text. Dropped on a text
+// box of a record page, a mail file is the window's as anywhere else on it: it is imported and
+// the box, and what a save of it stores, stay as they were. Plain text dropped there is still
+// the box's own.
+TEST_F(MailDropTest, AMailFileDroppedOnATextBoxOfARecordPageIsImportedAndLeavesTheBox)
+{
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (1, 1, 1, 'Alpha', 'Berlin');"
+            "insert into person (personid, addressid, defaultperson, firstname, surname) values (11, 1, 1, 'Anna', 'Ant');"
+            "insert into report (reportid, addressid, personid, userid, datecreated, datechanged, reporttext) "
+            "values (5, 1, 11, 1, '2024-03-01 09:30:00', '2024-03-01 09:30:00', 'Angebot besprochen')");
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    TestDriver::SetText(search->tb_search_city, "Berlin");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    ASSERT_TRUE(search->MoveFirst());
+    const auto fileManagerDrag = [](const std::string& file) {
+        return std::vector<std::pair<std::string, std::string>>{{"text/uri-list", uriList({file})},
+                                                                {"text/plain", "file://" + file}};
+    };
+    const struct {
+        int page;
+        const char* box;
+        const char* stored;
+        const char* mail;
+    } cases[] = {
+        {PAGE_ADDRESS, "tb_address_companyname", "select companyname from address where addressid = 1", "plain.eml"},
+        {PAGE_REPORT, "tb_report_info", "select reporttext from report where reportid = 5", "multipart.eml"},
+    };
+    std::size_t imported = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(c.page));
+        ProcessPendingEvents();
+        auto* page = dynamic_cast<WForm*>(contact_->GetContactPage(c.page));
+        ASSERT_NE(page, nullptr);
+        auto* box = dynamic_cast<WTextBox*>(page->FindControl(c.box));
+        ASSERT_NE(box, nullptr);
+        const std::string before = box->GetText();
+        ASSERT_EQ(value(c.stored), before);
+        TestDriver::Reset();
+        TestDriver::FocusIn(box);
+        EXPECT_TRUE(TestDriver::DropDataOn(box, fileManagerDrag(fixture(c.mail))));
+        ProcessPendingEvents();
+        TestDriver::FocusOut(box);
+        ProcessPendingEvents();
+        EXPECT_EQ(box->GetText(), before);
+        EXPECT_EQ(value(c.stored), before);
+        EXPECT_EQ(subjects().size(), ++imported);
+        ASSERT_EQ(boxTexts().size(), 1u);
+        EXPECT_TRUE(isSummary(boxTexts()[0], 1)) << boxTexts()[0];
+
+        TestDriver::Reset();
+        EXPECT_TRUE(TestDriver::DropDataOn(box, {{"text/plain", "Notiz"}}));
+        ProcessPendingEvents();
+        EXPECT_NE(box->GetText().find("Notiz"), std::string::npos) << box->GetText();
+        EXPECT_TRUE(boxTexts().empty());
+    }
 }
 
 TEST_F(MailDropTest, AnOldDatabaseImportsNothing)

@@ -67,6 +67,12 @@ bool EnsureFolder(const std::string& folder)
     return win::createDataFolder(folder) && win::isDirectory(folder);
 }
 
+bool EnsureChosenFolder(const std::string& folder)
+{
+    // Whoever else uses a folder the user picked keeps the access they have.
+    return win::createDirectories(folder) && win::isDirectory(folder);
+}
+
 }  // namespace historycore
 
 namespace historycore {

@@ -26,6 +26,9 @@ using apptext::PathFolder;
 // Makes the folder (and its parents) when missing, closed to other users (an existing one of
 // this user is closed to them too); false when it cannot be had.
 bool EnsureFolder(const std::string& folder);
+// A folder the user chose for a restored file: only a missing one (and its missing parents) is
+// made, closed to other users; an existing one keeps its mode. False when it cannot be had.
+bool EnsureChosenFolder(const std::string& folder);
 
 }  // namespace historycore
 

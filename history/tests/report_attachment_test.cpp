@@ -1,7 +1,9 @@
 // The history page's attachments driven through the page: embedding writes name and data in one
 // statement and opening restores the same bytes into "Files"; empty files, the administrator-only
 // mode and the size limits stop an attach; damaged data and unsafe stored names keep the row as it
-// is and write nothing outside "Files"; and pictures of the page in German and English.
+// is and write nothing outside "Files"; "Save as" leaves the chosen folder's mode; a new entry
+// for a file is written with the file or not at all; and pictures of the page in German and
+// English.
 #include "report_page_fixture.h"
 
 #include "history/core/attachment_codec.h"
@@ -11,6 +13,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <random>
 
 using namespace historytest;
@@ -142,6 +147,65 @@ TEST_F(ReportAttachmentTest, DamagedDataAndUnsafeNamesKeepTheRowAndWriteNothingO
     EXPECT_FALSE(std::filesystem::exists(folder_.path() + "x"));
     EXPECT_FALSE(std::filesystem::exists(folder_.path() + "program/x"));
     EXPECT_FALSE(std::filesystem::exists(folder_.programDirectory() + "b"));
+}
+
+// "Save as" writes the file into the folder the user chose and leaves that folder's mode as it
+// is, so whoever shares it keeps the access they have.
+TEST_F(ReportAttachmentTest, SaveAsKeepsTheModeOfTheChosenFolder)
+{
+    ASSERT_TRUE(page_->FileAttach(makeFile("Angebot.doc", "Angebot"), 11, 1));
+    for (const unsigned mode : {0755u, 0750u, 02775u}) {
+        SCOPED_TRACE(mode);
+        const std::string shared = folder_.path() + "ablage" + std::to_string(mode);
+        std::filesystem::create_directories(shared);
+        ASSERT_EQ(::chmod(shared.c_str(), mode), 0);
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{shared + "/Angebot.doc"}});
+        TestDriver::Click(page_->FindControl("btn_report_file_save"));
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(readFile(shared + "/Angebot.doc"), "Angebot");
+        struct stat info {};
+        ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
+}
+
+// A file attached while the entry has one already goes into a new entry whose text tells of it.
+// The entry, that text and the file are written as one: when the file cannot be stored, no entry
+// is left saying it is attached and nothing is journalled; once stored, each statement is
+// journalled once.
+TEST_F(ReportAttachmentTest, ANewEntryForAFileIsWrittenWithTheFileOrNotAtAll)
+{
+    ASSERT_TRUE(page_->FileAttach(makeFile("Angebot.doc", "Angebot"), 11, 1));
+    services_->journal().setEnabled(true);
+    const std::string journal = folder_.programDirectory() + "Sync/";
+    const std::string entries = db("select count(*) from report");
+    const std::string invoice = makeFile("Rechnung.pdf", "%PDF-1.4 Rechnung");
+    exec("CREATE TRIGGER no_room BEFORE UPDATE OF filename ON report WHEN new.filename = 'Rechnung.pdf' "
+         "BEGIN SELECT RAISE(ABORT, 'no room'); END");
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({{invoice}});
+    page_->RunAttachCommand(historycore::kModeEmbed);
+    EXPECT_EQ(db("select count(*) from report"), entries);
+    EXPECT_EQ(db("select count(*) from report where reporttext like '%Rechnung.pdf%'"), "0");
+    EXPECT_TRUE(journalTexts(journal).empty());
+    EXPECT_EQ(page_->GetCurrentReportId(), 11);
+
+    exec("DROP TRIGGER no_room");
+    TestDriver::QueueFileDialogAnswer({{invoice}});
+    page_->RunAttachCommand(historycore::kModeEmbed);
+    const std::int64_t id = page_->GetCurrentReportId();
+    ASSERT_NE(id, 11);
+    const std::string where = " from report where reportid = " + std::to_string(id);
+    EXPECT_EQ(db("select reporttext" + where), text("report_attachnew") + " " + invoice);
+    EXPECT_EQ(db("select filename" + where), "Rechnung.pdf");
+    EXPECT_EQ(control<WTextBox>("tb_report_info")->GetText(), text("report_attachnew") + " " + invoice);
+    const std::vector<std::string> journalled = journalTexts(journal);
+    ASSERT_EQ(journalled.size(), 3u);
+    EXPECT_EQ(journalled[0].rfind("insert into report (reportid", 0), 0u) << journalled[0];
+    EXPECT_EQ(journalled[1].rfind("update report set REPORTTEXT = '" + text("report_attachnew"), 0), 0u)
+        << journalled[1];
+    EXPECT_EQ(journalled[2].rfind("update report set filename = 'Rechnung.pdf'", 0), 0u) << journalled[2].substr(0, 80);
 }
 
 TEST_F(ReportAttachmentTest, PicturesOfThePageWithEntriesAndAnAttachment)

@@ -21,6 +21,7 @@
 #include <QPointer>
 #include <QAbstractItemView>
 #include <QWidget>
+#include <QWindow>
 
 #include <deque>
 #include <mutex>
@@ -261,6 +262,34 @@ bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>
     QDropEvent drop(QPointF(at), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
     send(widget, &drop);
     return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
+}
+
+bool DropDataOn(WControl* control, const std::vector<std::pair<std::string, std::string>>& formats) {
+    QWidget* widget = control ? control->GetWidget() : nullptr;
+    QWindow* window = widget && widget->isVisible() ? widget->window()->windowHandle() : nullptr;
+    if (!window) return false;
+    QMimeData mime;
+    for (const auto& [format, bytes] : formats)
+        mime.setData(QString::fromStdString(format), QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    const QPoint at = widget->mapTo(widget->window(), QPoint(widget->width() / 2, widget->height() / 2));
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &enter);
+    // The move that follows an enter starts out as the enter was answered.
+    QDragMoveEvent move(at, offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    if (enter.isAccepted() && enter.dropAction() != Qt::IgnoreAction) {
+        move.setDropAction(enter.dropAction());
+        move.accept();
+    }
+    QCoreApplication::sendEvent(window, &move);
+    if (!move.isAccepted() || move.dropAction() == Qt::IgnoreAction) {
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(window, &leave);
+        return false;
+    }
+    QDropEvent drop(QPointF(at), offered, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &drop);
+    return drop.isAccepted() && drop.dropAction() != Qt::IgnoreAction;
 }
 
 namespace internal {

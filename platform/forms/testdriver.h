@@ -95,6 +95,10 @@ bool ChooseMenuItem(WMenuItem* item);
 // Drags data onto the form's window and drops it: each pair is a MIME type and its bytes
 // ("text/uri-list" with "file://" lines for files). True when the window took it as a copy.
 bool DropData(WForm* form, const std::vector<std::pair<std::string, std::string>>& formats);
+// The same drag and drop aimed at the middle of the control, handed to its window as the window
+// system hands it: the widget there is offered the drag first, and whoever takes it gets the
+// drop. True when something took it; false also for a window that is not shown.
+bool DropDataOn(WControl* control, const std::vector<std::pair<std::string, std::string>>& formats);
 
 namespace internal {
 std::optional<int> takeMessageBoxAnswer();

@@ -9,17 +9,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <tuple>
@@ -104,8 +108,29 @@ bool WControl::OpenContextMenu() {
     return true;
 }
 
+namespace {
+
+// Files and mails are what the window's drop target imports; dragged onto a control they are no
+// text for it.
+bool carriesFilesOrMail(const QMimeData* mime) {
+    if (!mime) return false;
+    if (mime->hasFormat(QStringLiteral("message/rfc822"))) return true;
+    const QList<QUrl> urls = mime->urls();
+    return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+}  // namespace
+
 bool WControl::widgetEvent(QWidget*, QEvent* event) {
     switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        // A control refuses them, so Qt offers the drag to the widgets it lies on, up to the
+        // window, whose drop target (if it has one) takes the drop wherever it falls.
+        if (!carriesFilesOrMail(static_cast<QDropEvent*>(event)->mimeData())) return false;
+        event->ignore();
+        return true;
     case QEvent::FocusIn:
         FireEvent(WEvent::GotFocus);
         return false;

@@ -112,13 +112,18 @@ PersonLookup::~PersonLookup()
     Stop();
 }
 
-bool PersonLookup::Start(std::uint32_t mailId, std::vector<std::string> addresses, Done done)
+void PersonLookup::Drop()
 {
-    // A lookup for the mail shown before is interrupted but not waited for: it ends by itself
-    // with its own connection and result, and delivers nothing.
+    // The lookup is interrupted but not waited for: it ends by itself with its own connection
+    // and result, and delivers nothing.
     if (thread_->run && !addresscore::StopWorkerRun(thread_->thread, thread_->run, std::chrono::milliseconds(0)))
         apptext::writeLog(log_, "EmailForm::ResolveEntries - the lookup for the mail shown before is left to end", 4);
     thread_->run.reset();
+}
+
+bool PersonLookup::Start(std::uint32_t mailId, std::vector<std::string> addresses, Done done)
+{
+    Drop();
     return addresscore::StartWorkerRun(thread_->thread, thread_->run, log_, [&] {
         auto run = std::make_shared<Run>();
         run->location = location_;

@@ -62,6 +62,9 @@ public:
     // the result, never after Stop or the next Start. False when the thread could not be
     // started.
     bool Start(std::uint32_t mailId, std::vector<std::string> addresses, Done done);
+    // Interrupts a running lookup without waiting for it, as Start does: it ends by itself and
+    // delivers nothing.
+    void Drop();
     // Interrupts a running lookup and joins it (the wait is bounded and logged; a thread that
     // outlasts it is left to end by itself, and its result is not delivered).
     void Stop();
