@@ -12,6 +12,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
 #include "platform/win/registry.h"
+#include "search/search_form.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,23 @@ protected:
 
     // Creates the window with the administrator logging in at creation.
     void createLoggedIn() { createLoggedInAs("Administrator", 1); }
+
+    // Logs in as the administrator, shows the window, searches the addresses of `city` on the
+    // search page and makes the first of them the current record; the search page, or null.
+    SearchForm* openFirstOfCity(const std::string& city)
+    {
+        createLoggedIn();
+        contact_->Show();
+        ProcessPendingEvents();
+        auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+        if (!search)
+            return nullptr;
+        TestDriver::SetText(search->tb_search_city, city);
+        if (!TestDriver::Click(search->btn_search_search))
+            return nullptr;
+        search->MoveFirst();
+        return search;
+    }
 
     // Ends the main window (writing the whole log) and returns the log's content.
     std::string logAfterEnd()

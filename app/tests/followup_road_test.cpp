@@ -27,17 +27,7 @@ namespace {
 class FollowUpRoadTest : public ContactTest {
 protected:
     // Logs in, shows the window and makes the only address of Berlin the current record.
-    void openBerlinAddress()
-    {
-        createLoggedIn();
-        contact_->Show();
-        ProcessPendingEvents();
-        auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-        ASSERT_NE(search, nullptr);
-        TestDriver::SetText(search->tb_search_city, "Berlin");
-        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-        search->MoveFirst();
-    }
+    void openBerlinAddress() { ASSERT_NE(openFirstOfCity("Berlin"), nullptr); }
 
 
     // Runs `script` in the next modal window once its posted events are handled, then closes it.

@@ -107,14 +107,7 @@ protected:
     void start()
     {
         win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setNumber("Language", language());
-        createLoggedIn();
-        contact_->Show();
-        ProcessPendingEvents();
-        auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-        ASSERT_NE(search, nullptr);
-        TestDriver::SetText(search->tb_search_city, "Berlin");
-        ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-        search->MoveFirst();
+        ASSERT_NE(openFirstOfCity("Berlin"), nullptr);
         ProcessPendingEvents();
     }
 

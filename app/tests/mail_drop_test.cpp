@@ -170,14 +170,8 @@ TEST_F(MailDropTest, AMailFileDroppedOnATextBoxOfARecordPageIsImportedAndLeavesT
             "insert into person (personid, addressid, defaultperson, firstname, surname) values (11, 1, 1, 'Anna', 'Ant');"
             "insert into report (reportid, addressid, personid, userid, datecreated, datechanged, reporttext) "
             "values (5, 1, 11, 1, '2024-03-01 09:30:00', '2024-03-01 09:30:00', 'Angebot besprochen')");
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    ASSERT_NE(search, nullptr);
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    ASSERT_TRUE(search->MoveFirst());
+    ASSERT_NE(openFirstOfCity("Berlin"), nullptr);
+    ASSERT_EQ(contact_->GetAddressId(), 1);
     const auto fileManagerDrag = [](const std::string& file) {
         return std::vector<std::pair<std::string, std::string>>{{"text/uri-list", uriList({file})},
                                                                 {"text/plain", "file://" + file}};
