@@ -88,13 +88,20 @@ protected:
     // Creates the window with the administrator logging in at creation.
     void createLoggedIn() { createLoggedInAs("Administrator", 1); }
 
-    // Logs in as the administrator, shows the window, searches the addresses of `city` on the
-    // search page and makes the first of them the current record; the search page, or null.
+    // Logs in as the administrator, shows the window and makes the first address of `city` the
+    // current record (findFirstOfCity); the search page, or null.
     SearchForm* openFirstOfCity(const std::string& city)
     {
         createLoggedIn();
         contact_->Show();
         ProcessPendingEvents();
+        return findFirstOfCity(city);
+    }
+
+    // Searches the addresses of `city` on the search page of the open window and makes the first
+    // of them the current record; the search page, or null.
+    SearchForm* findFirstOfCity(const std::string& city)
+    {
         auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
         if (!search)
             return nullptr;

@@ -176,11 +176,7 @@ TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
     execute(testsupport::kTwoBerlinAddresses);
     execute(kUsers);
     start();
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    ASSERT_NE(search, nullptr);
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    ASSERT_TRUE(search->MoveFirst());
+    ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 1);
 
     onDialog<GrantAllSingleAdressDialog>([](GrantAllSingleAdressDialog& scope) {
