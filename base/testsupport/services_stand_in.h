@@ -74,7 +74,7 @@ public:
     void RegisterPopup(WForm*) override { ++popups; }
     void UnregisterPopup(WForm*) override { --popups; }
     bool SetClipboardText(const std::string&) override { return true; }
-    int GetPrimaryLanguage() const override { return 9; }
+    int GetPrimaryLanguage() const override { return primaryLanguage; }
     win::Hive GetRegistryRoot() const override { return win::Hive::CurrentUser; }
     const std::string& GetProductKey() const override { return productKey; }
     const std::string& GetSettingsKey() const override { return productKey; }
@@ -100,6 +100,7 @@ public:
     int batches = 0;
     const apprights::LoginInfo* login = nullptr;  // the logged-in user's rights and groups, when set
     bool administrator = true;
+    int primaryLanguage = 9;  // the program's language: 7 German, 9 English
     bool registryWritable = true;
     std::string programDirectory = std::getenv("RUR_PROGRAM_DIR") ? std::getenv("RUR_PROGRAM_DIR") : "";
     std::vector<std::string> written;

@@ -89,6 +89,7 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     });
 
     admintest::ServicesStandIn services;
+    services.primaryLanguage = GetParam();
     services.programDirectory = dir.path() + "program/";
     std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "rur.filesec", services.programDirectory + "rur.filesec");
     const std::string server = dir.sub("server") + "qortarvo_database.DB";
@@ -103,12 +104,14 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
     std::vector<std::string> cutState, cutRights;
     bool stateSaved = false, rightsSaved = false, missingShown = false;
+    std::string lastDownload;
     int rows = 0, rowsShown = 0;
     std::set<std::string> answers[2];  // the texts of the columns "required" and "granted"
     std::set<std::string> words;        // "yes" and "no" in the language
     TestDriver::QueueDialogScript([&](WDialog* dialog) {
         auto& state = *static_cast<SyncState*>(dialog);
         cutState = cutCaptions(state, {"lbl_syncstate_serverdb_data"});
+        lastDownload = state.lbl_syncstate_lastdownload_data->GetText();
         stateSaved = save(state.GetWidget(), "syncstate_" + language + ".png");
         TestDriver::QueueDialogScript([&](WDialog* window) {
             auto& rights = *static_cast<SyncAccessRights*>(window);
@@ -152,6 +155,8 @@ TEST_P(SyncStateLayout, CaptionsFitAndPicturesAreTaken)
     EXPECT_TRUE(cutRights.empty()) << cutRights.front();
     EXPECT_TRUE(stateSaved);
     EXPECT_TRUE(rightsSaved);
+    // The last download as the window's language writes it.
+    EXPECT_EQ(lastDownload, GetParam() == apptext::DBMessage::kGerman ? " 15.03.2023 12:00" : " 15/03/2023 12:00");
     EXPECT_TRUE(missingShown) << "the red line is shown whole";
     EXPECT_GE(rows, 19);
     EXPECT_EQ(rowsShown, rows) << "rows of the rights grid are hidden";
