@@ -82,7 +82,15 @@ struct PersonLookup::Run {
         signals->Log("EmailForm::ResolveEntries - start", 4);
         location.ApplyTo(transaction);
         transaction.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-        if (transaction.Connect())
+        const bool connected = transaction.Connect();
+        // A stop that came before the connection was open found nothing to interrupt: the flag
+        // is asked once more before the statement, which reads every person.
+        if (connected && signals->StopRequested()) {
+            transaction.Disconnect();
+            signals->Log("EmailForm::ResolveEntries - stopped before reading", 4);
+            return;
+        }
+        if (connected)
             result->ok = ReadPersonsHolding(transaction, addresses, result->persons) && !signals->StopRequested();
         else
             signals->Log("EmailForm::ResolveEntries - cannot connect to the address database", 1);
