@@ -45,17 +45,24 @@ QString characterReference(std::string_view name)
 // Builds the lines of one cell.
 class LineBuilder {
 public:
-    void text(const QString& piece)
+    // Takes the piece word by word: a run of blanks becomes one blank between words.
+    void text(QStringView piece)
     {
-        for (const QChar c : piece) {
-            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+        const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        for (qsizetype at = 0; at < piece.size();) {
+            if (blank(piece[at])) {
                 pendingBlank_ = !current_.text.isEmpty();
+                ++at;
                 continue;
             }
+            qsizetype end = at + 1;
+            while (end < piece.size() && !blank(piece[end]))
+                ++end;
             if (pendingBlank_)
-                append(QChar(u' '));
+                append(u" ");
             pendingBlank_ = false;
-            append(c);
+            append(piece.mid(at, end - at));
+            at = end;
         }
     }
 
@@ -84,14 +91,14 @@ public:
     int bold = 0, italic = 0, underline = 0;
 
 private:
-    void append(QChar c)
+    void append(QStringView word)
     {
         const bool b = bold > 0, i = italic > 0, u = underline > 0;
         if (current_.runs.empty() || current_.runs.back().bold != b || current_.runs.back().italic != i ||
             current_.runs.back().underline != u)
             current_.runs.push_back({static_cast<int>(current_.text.size()), 0, b, i, u});
-        current_.text += c;
-        ++current_.runs.back().length;
+        current_.text += word;
+        current_.runs.back().length += static_cast<int>(word.size());
     }
 
     std::vector<CellLine> lines_;
