@@ -1,7 +1,6 @@
 // Table rows and cell markup read for the list layout.
 #include "writer/core/cell_text.h"
 
-#include "writer/core/template_merge.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,10 +12,10 @@ namespace {
 // The name of the tag that starts at `at` (after '<' and an optional '/'), lower case.
 std::string tagName(std::string_view html, std::size_t at)
 {
-    std::size_t end = at;
-    while (end < html.size() && std::isalnum(static_cast<unsigned char>(html[end])))
-        ++end;
-    return LowerAscii(html.substr(at, end - at));
+    std::string name;
+    for (std::size_t end = at; end < html.size() && std::isalnum(static_cast<unsigned char>(html[end])); ++end)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(html[end])));
+    return name;
 }
 
 // The character that a reference such as "&amp;" or "&#252;" stands for; empty when unknown.
@@ -46,17 +45,24 @@ QString characterReference(std::string_view name)
 // Builds the lines of one cell.
 class LineBuilder {
 public:
-    void text(const QString& piece)
+    // Takes the piece word by word: a run of blanks becomes one blank between words.
+    void text(QStringView piece)
     {
-        for (const QChar c : piece) {
-            if (c == u' ' || c == u'\t' || c == u'\r' || c == u'\n') {
+        const auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+        for (qsizetype at = 0; at < piece.size();) {
+            if (blank(piece[at])) {
                 pendingBlank_ = !current_.text.isEmpty();
+                ++at;
                 continue;
             }
+            qsizetype end = at + 1;
+            while (end < piece.size() && !blank(piece[end]))
+                ++end;
             if (pendingBlank_)
-                append(QChar(u' '));
+                append(u" ");
             pendingBlank_ = false;
-            append(c);
+            append(piece.mid(at, end - at));
+            at = end;
         }
     }
 
@@ -85,14 +91,14 @@ public:
     int bold = 0, italic = 0, underline = 0;
 
 private:
-    void append(QChar c)
+    void append(QStringView word)
     {
         const bool b = bold > 0, i = italic > 0, u = underline > 0;
         if (current_.runs.empty() || current_.runs.back().bold != b || current_.runs.back().italic != i ||
             current_.runs.back().underline != u)
             current_.runs.push_back({static_cast<int>(current_.text.size()), 0, b, i, u});
-        current_.text += c;
-        ++current_.runs.back().length;
+        current_.text += word;
+        current_.runs.back().length += static_cast<int>(word.size());
     }
 
     std::vector<CellLine> lines_;
@@ -104,29 +110,28 @@ private:
 
 std::vector<std::vector<RowCell>> SplitRows(std::string_view html)
 {
-    const std::string lower = LowerAscii(html);
     std::vector<std::vector<RowCell>> rows;
-    for (std::size_t at = 0; at < lower.size();) {
-        const std::size_t open = lower.find('<', at);
+    for (std::size_t at = 0; at < html.size();) {
+        const std::size_t open = html.find('<', at);
         if (open == std::string::npos)
             break;
-        const std::size_t close = lower.find('>', open);
+        const std::size_t close = html.find('>', open);
         if (close == std::string::npos)
             break;
-        const std::string name = tagName(lower, open + 1);
+        const std::string name = tagName(html, open + 1);
         if (name == "tr") {
             rows.emplace_back();
         } else if (name == "td" || name == "th") {
             // The cell ends at the next cell, the end of its row or its own end tag.
             std::size_t end = close + 1;
             for (;;) {
-                end = lower.find('<', end);
+                end = html.find('<', end);
                 if (end == std::string::npos) {
-                    end = lower.size();
+                    end = html.size();
                     break;
                 }
-                const bool closing = end + 1 < lower.size() && lower[end + 1] == '/';
-                const std::string next = tagName(lower, end + (closing ? 2 : 1));
+                const bool closing = end + 1 < html.size() && html[end + 1] == '/';
+                const std::string next = tagName(html, end + (closing ? 2 : 1));
                 if (next == "td" || next == "th" || next == "tr" || next == "table")
                     break;
                 ++end;

@@ -423,15 +423,20 @@ private:
     std::unique_ptr<QTextLayout> wrapped(const Line& line, const Fonts& fonts, const CellStyle& style, double width) const
     {
         auto layout = std::make_unique<QTextLayout>(line.text.text, fonts.font(CellRun{}), &pdf_);
-        QList<QTextLayout::FormatRange> formats;
-        for (const CellRun& run : line.text.runs) {
-            QTextLayout::FormatRange range;
-            range.start = run.start;
-            range.length = run.length;
-            range.format.setFont(fonts.font(run));
-            formats.push_back(range);
+        // A line in the cell's own font needs no format ranges: the layout's font is theirs.
+        const bool plain = std::all_of(line.text.runs.begin(), line.text.runs.end(),
+                                       [](const CellRun& run) { return !run.bold && !run.italic && !run.underline; });
+        if (!plain) {
+            QList<QTextLayout::FormatRange> formats;
+            for (const CellRun& run : line.text.runs) {
+                QTextLayout::FormatRange range;
+                range.start = run.start;
+                range.length = run.length;
+                range.format.setFont(fonts.font(run));
+                formats.push_back(range);
+            }
+            layout->setFormats(formats);
         }
-        layout->setFormats(formats);
         QTextOption option(style.alignment);
         option.setWrapMode(line.text.keepWhole || style.nowrap ? QTextOption::NoWrap
                            : anywhere_                         ? QTextOption::WrapAtWordBoundaryOrAnywhere
@@ -519,23 +524,31 @@ private:
             x += widths_[c];
         }
         if (look_.border > 0) {
-            // Each cell framed, as the rich-text engine frames the cells of a bordered table.
-            QRectF frames[64];
-            painter.setPen(QPen(look_.borderColor, look_.border));
-            painter.setBrush(Qt::NoBrush);
+            // Each cell framed, as the rich-text engine frames the cells of a bordered table. A
+            // frame lies inside its row, so the page's frames are drawn together at its end:
+            // the pen changes once a page instead of twice a row.
             double edge = left;
-            std::size_t count = 0;
             for (std::size_t c = 0; c < row.size(); ++c) {
-                frames[count++] = QRectF(edge + look_.border / 2, top + look_.border / 2, widths_[c] - look_.border,
+                pageFrames_.emplace_back(edge + look_.border / 2, top + look_.border / 2, widths_[c] - look_.border,
                                          height - look_.border);
                 edge += widths_[c];
-                if (count == std::size(frames) || c + 1 == row.size()) {
-                    painter.drawRects(frames, static_cast<int>(count));
-                    count = 0;
-                }
             }
         }
     }
+
+public:
+    // Draws the frames of the rows drawn on the page since the last call.
+    void drawFrames(QPainter& painter) const
+    {
+        if (pageFrames_.empty())
+            return;
+        painter.setPen(QPen(look_.borderColor, look_.border));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRects(pageFrames_.data(), static_cast<int>(pageFrames_.size()));
+        pageFrames_.clear();
+    }
+
+private:
 
     TableLook look_;
     QPdfWriter& pdf_;
@@ -549,6 +562,7 @@ private:
     std::vector<double> widths_;
     double tableWidth_ = 0;
     bool anywhere_ = false;  // words may break: the type shrunk as far as it goes
+    mutable std::vector<QRectF> pageFrames_;  // of the rows drawn on the page, not yet drawn
 };
 
 Row parsedRow(const std::vector<RowCell>& cells)
@@ -643,6 +657,7 @@ ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std:
             const RowLayout layout = table.layOutBodyRow(row);
             // A row taller than a page is drawn on a page of its own and cut off there.
             if (y + layout.height > page.content.bottom() && y > page.content.top() + headingHeight) {
+                table.drawFrames(painter);
                 DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber++);
                 pdf.newPage();
                 y = page.content.top();
@@ -655,6 +670,7 @@ ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std:
         });
         if (!drawn)
             return false;
+        table.drawFrames(painter);
         const auto after = LayOutHtml(list.head + list.after, pdf, page.content.width());
         if (showsSomething(*after)) {
             const double afterHeight = after->size().height();

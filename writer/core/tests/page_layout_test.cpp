@@ -75,6 +75,39 @@ std::vector<Page> readPages(const std::string& pdf)
 }
 
 // Whether the words stand in this order on one line of the page, each close after the other.
+// The columns of pixels of the PDF's page (counted from 1) at 100 dpi that hold a dark line of
+// at least 10 mm: the table's vertical frame lines, as the text of a row never runs that long.
+int framedColumns(const std::string& pdf, int page, const std::string& picturePrefix)
+{
+    const std::string prefix = picturePrefix + std::to_string(page);
+    const win::RunResult render = win::runAndCollectOutput(
+        "/usr/bin/pdftoppm",
+        {"-gray", "-r", "100", "-f", std::to_string(page), "-l", std::to_string(page), "-singlefile", pdf, prefix},
+        60000);
+    EXPECT_TRUE(render.finished && render.exitCode == 0) << render.error;
+    std::istringstream image(testsupport::readFile(prefix + ".pgm"));
+    std::string magic;
+    int width = 0, height = 0, depth = 0;
+    image >> magic >> width >> height >> depth;
+    image.get();
+    std::string pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), '\xff');
+    image.read(pixels.data(), static_cast<std::streamsize>(pixels.size()));
+    if (magic != "P5" || !image)
+        return 0;
+    const int least = static_cast<int>(10 / 25.4 * 100);
+    int framed = 0;
+    for (int x = 0; x < width; ++x) {
+        int run = 0, longest = 0;
+        for (int y = 0; y < height; ++y) {
+            const auto value = static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * width + x]);
+            run = value < 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        framed += longest >= least ? 1 : 0;
+    }
+    return framed;
+}
+
 bool onOneLine(const Page& page, const std::vector<std::string>& words)
 {
     for (const Word* first : page.find(words.front())) {
@@ -234,6 +267,8 @@ TEST_F(PageLayout, APhoneListKeepsEveryNumberOnOneLineWithItsHeadingOnEveryPage)
         for (std::size_t p = 0; p < pages.size(); ++p) {
             expectMargins(pages[p], p);
             expectHeading(pages[p], p, heading, "Maximilian");
+            // Every cell is framed, on the last page too: a line on each side of the 7 columns.
+            EXPECT_GE(framedColumns(pdf, static_cast<int>(p) + 1, dir_.file("frames")), 8) << "page " << p + 1;
         }
         for (int i = 0; i < kRecords; ++i) {
             const std::string n = std::to_string(1000 + i);
