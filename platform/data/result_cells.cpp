@@ -153,6 +153,7 @@ void ResultCells::clear()
     blocks_.clear();
     replaced_.clear();
     rows_ = 0;
+    forgetReadPosition();
 }
 
 void ResultCells::appendRow(sqlite3_stmt* stmt, int width)
@@ -232,16 +233,49 @@ std::string_view ResultCells::rowBytes(std::size_t row) const
     return {bytes + from, to - from};
 }
 
-WDataValue ResultCells::value(std::size_t row, int column) const
+const char* ResultCells::seek(std::size_t row, int column) const
 {
     if (row >= rows_ || column < 0)
+        return nullptr;
+    if (row != readRow_ || column < readColumn_) {
+        const std::string_view bytes = rowBytes(row);
+        readRow_ = row;
+        readColumn_ = 0;
+        readAt_ = bytes.data();
+        readEnd_ = bytes.data() + bytes.size();
+    }
+    for (; readColumn_ < column && readAt_ < readEnd_; ++readColumn_)
+        getValue(readAt_, false);
+    return readColumn_ == column && readAt_ < readEnd_ ? readAt_ : nullptr;
+}
+
+WDataValue ResultCells::value(std::size_t row, int column) const
+{
+    const char* p = seek(row, column);
+    if (!p)
         return {};
-    const std::string_view bytes = rowBytes(row);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    for (int k = 0; k < column && p < end; ++k)
-        getValue(p, false);
-    return p < end ? getValue(p, true) : WDataValue();
+    WDataValue value = getValue(p, true);
+    readAt_ = p;
+    ++readColumn_;
+    return value;
+}
+
+void ResultCells::text(std::size_t row, int column, std::string& out) const
+{
+    const char* p = seek(row, column);
+    if (!p) {
+        out.clear();
+        return;
+    }
+    const std::uint64_t head = getNumber(p);
+    if ((head & 3) != kText) {
+        out = value(row, column).GetString();
+        return;
+    }
+    const auto length = static_cast<std::size_t>(head >> 2);
+    out.assign(p, length);
+    readAt_ = p + length;
+    ++readColumn_;
 }
 
 void ResultCells::set(std::size_t row, int column, const WDataValue& value)
@@ -255,6 +289,7 @@ void ResultCells::set(std::size_t row, int column, const WDataValue& value)
     if (static_cast<std::size_t>(column) >= values.size())
         values.resize(static_cast<std::size_t>(column) + 1);
     values[static_cast<std::size_t>(column)] = value;
+    forgetReadPosition();
     std::string encoded;
     for (const WDataValue& v : values)
         putValue(encoded, v);
@@ -263,6 +298,8 @@ void ResultCells::set(std::size_t row, int column, const WDataValue& value)
 
 void ResultCells::append(ResultCells& other, bool keepLast)
 {
+    forgetReadPosition();
+    other.forgetReadPosition();
     const std::size_t moved = keepLast && !other.blocks_.empty() ? other.blocks_.size() - 1 : other.blocks_.size();
     const std::size_t movedRows = moved < other.blocks_.size() ? other.blocks_[moved].firstRow : other.rows_;
     for (std::size_t k = 0; k < moved; ++k) {

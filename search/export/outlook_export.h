@@ -6,6 +6,7 @@
 #include "search/export/export_progress.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -35,7 +36,11 @@ using OutlookRow = std::array<std::string, kOutlookColumns>;
 // part, so a name finds its matches by look-up, not by reading all names before it.
 class DisplayNames {
 public:
+    // Room for the names of an export of this many rows, so the table is not rebuilt as it grows.
+    void Reserve(std::size_t names);
     std::string MakeUnique(std::string name);
+    // The same on the name where it stands, reusing its memory.
+    void MakeUniqueInPlace(std::string& name);
 
 private:
     // The names written with one compared part: the first one's number in the order written,
@@ -55,7 +60,12 @@ private:
 
     std::unordered_map<std::string, Part> parts_;
     std::uint32_t written_ = 0;
-    std::string probe_;  // the key looked up, kept to spare its memory
+    // The key looked up and the compared part of a counter's base, kept to spare their memory.
+    std::string probe_;
+    std::string matchBase_;
+
+public:
+    std::string display;  // the display name of the line being written, kept to spare its memory
 };
 
 // The display name before the uniqueness rule.
