@@ -77,20 +77,66 @@ bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_
     return true;
 }
 
-DisplayNames::Part& DisplayNames::Add(const std::string& key)
+std::uint32_t DisplayNames::Find(std::string_view key, std::size_t hash, std::size_t& slot) const
 {
-    const auto [at, fresh] = parts_.try_emplace(key);
-    if (fresh)
-        at->second.first = written_;
-    else
-        at->second.later.push_back(written_);
+    const std::size_t mask = slots_.size() - 1;
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = slots_[slot];
+        if (at.part == kNoPart)
+            return kNoPart;
+        if (at.hash == hash) {
+            const Part& part = parts_[at.part];
+            if (std::string_view(keys_).substr(part.keyAt, part.keyLength) == key)
+                return at.part;
+        }
+    }
+}
+
+void DisplayNames::Grow(std::size_t slots)
+{
+    std::size_t size = 16;
+    while (size < slots)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    const std::size_t mask = size - 1;
+    for (const Slot& moved : old) {
+        if (moved.part == kNoPart)
+            continue;
+        std::size_t slot = moved.hash & mask;
+        while (slots_[slot].part != kNoPart)
+            slot = (slot + 1) & mask;
+        slots_[slot] = moved;
+    }
+}
+
+void DisplayNames::Add(std::string_view key)
+{
+    if (2 * (parts_.size() + 1) > slots_.size())
+        Grow(2 * slots_.size());
+    const std::size_t hash = std::hash<std::string_view>{}(key);
+    std::size_t slot = 0;
+    const std::uint32_t found = Find(key, hash, slot);
+    if (found != kNoPart) {
+        parts_[found].later.push_back(written_);
+    } else {
+        Part& part = parts_.emplace_back();
+        part.first = written_;
+        part.keyAt = keys_.size();
+        part.keyLength = key.size();
+        keys_.append(key);
+        slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1)};
+    }
     ++written_;
-    return at->second;
 }
 
 void DisplayNames::Reserve(std::size_t names)
 {
     parts_.reserve(names);
+    keys_.reserve(names * 32);
+    Grow(2 * names);
 }
 
 std::string DisplayNames::MakeUnique(std::string name)
@@ -101,41 +147,44 @@ std::string DisplayNames::MakeUnique(std::string name)
 
 void DisplayNames::MakeUniqueInPlace(std::string& name)
 {
+    if (slots_.empty())
+        Grow(16);
     MatchKey(name, probe_);
-    const auto found = parts_.find(probe_);
-    if (found == parts_.end()) {
+    std::size_t slot = 0;
+    const std::uint32_t own = Find(probe_, std::hash<std::string_view>{}(probe_), slot);
+    if (own == kNoPart) {
         Add(probe_);  // most names: no match
         return;
     }
     // The first match is the first entry of the same part; it gives counter 1. Each later entry
     // that matches the name with its counter gives the next counter.
-    Part& own = found->second;
-    if (own.counter == 0) {
-        own.counter = 1;
-        own.walked = own.first;
+    int counter = parts_[own].counter;
+    std::uint32_t walked = parts_[own].walked;
+    if (counter == 0) {
+        counter = 1;
+        walked = parts_[own].first;
     }
     // The counter's base: the first 25 characters, padded with blanks to 25.
     name.resize(Utf8Prefix(name, 25).size());
     name.append(25 - Utf8Length(name), ' ');
     MatchKey(name, matchBase_);  // the base is 25 characters, so whole
-    // The compared part of the base with a counter: the base and the counter's first 3
-    // characters.
-    const auto counted = [this](int counter) {
+    for (;;) {
+        // The compared part of the base with the counter: the base and the counter's first 3
+        // characters.
         probe_.assign(matchBase_).append(1, '(').append(std::to_string(counter)).append(1, ')');
         probe_.resize(matchBase_.size() + 3);
-    };
-    for (;;) {
-        counted(own.counter);
-        const auto same = parts_.find(probe_);
+        const std::uint32_t same = Find(probe_, std::hash<std::string_view>{}(probe_), slot);
         std::uint32_t next = 0;
-        if (same == parts_.end() || !NextEntry(same->second, own.walked, next))
+        if (same == kNoPart || !NextEntry(parts_[same], walked, next))
             break;
-        own.walked = next;
-        ++own.counter;
+        walked = next;
+        ++counter;
     }
+    parts_[own].counter = counter;
+    parts_[own].walked = walked;
     // probe_ holds the compared part of the name with its final counter.
     Add(probe_);
-    name.append(1, '(').append(std::to_string(own.counter)).append(1, ')');
+    name.append(1, '(').append(std::to_string(counter)).append(1, ')');
 }
 
 void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names)

@@ -11,7 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class WQuery;
@@ -53,12 +53,29 @@ private:
         std::vector<std::uint32_t> later;
         int counter = 0;  // 0: no name has been compared with this part's entries yet
         std::uint32_t walked = 0;
+        std::size_t keyAt = 0;  // the compared part in keys_
+        std::size_t keyLength = 0;
     };
+    static constexpr std::uint32_t kNoPart = UINT32_MAX;
     // The first entry of the part after `entry`, if any.
     static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
-    Part& Add(const std::string& key);
+    // The part of a key (kNoPart: none), and the slot where it is or would go.
+    std::uint32_t Find(std::string_view key, std::size_t hash, std::size_t& slot) const;
+    // Adds the next name written with this compared part.
+    void Add(std::string_view key);
+    void Grow(std::size_t slots);
 
-    std::unordered_map<std::string, Part> parts_;
+    // The parts in the order first written, their compared parts one after the other, and a
+    // table of open addressing over them: each slot the hash of a key and its part, so a look-up
+    // touches a slot and, when the hashes agree, the part's key; the table stays at most half
+    // full.
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t part = kNoPart;
+    };
+    std::vector<Part> parts_;
+    std::string keys_;
+    std::vector<Slot> slots_;
     std::uint32_t written_ = 0;
     // The key looked up and the compared part of a counter's base, kept to spare their memory.
     std::string probe_;
