@@ -45,6 +45,11 @@ std::size_t Utf8Length(const std::string& text)
 
 std::string Utf8Prefix(const std::string& text, std::size_t characters)
 {
+    return text.substr(0, Utf8PrefixBytes(text, characters));
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t characters)
+{
     std::size_t pos = 0, count = 0;
     while (pos < text.size() && count < characters) {
         ++pos;
@@ -52,7 +57,7 @@ std::string Utf8Prefix(const std::string& text, std::size_t characters)
             ++pos;
         ++count;
     }
-    return text.substr(0, pos);
+    return pos;
 }
 
 }  // namespace searchexport

@@ -20,7 +20,7 @@ constexpr std::int64_t kRowsBeforeReserve = 1000;
 // lower case; written into `key`.
 void MatchKey(const std::string& name, std::string& key)
 {
-    key.assign(name, 0, Utf8Prefix(name, 28).size());
+    key.assign(name, 0, Utf8PrefixBytes(name, 28));
     for (char& c : key)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
@@ -41,7 +41,7 @@ void WriteDisplayName(const OutlookRow& row, std::string& out)
         out.assign(first);
         return;
     }
-    out.assign(first, 0, Utf8Prefix(first, 20).size()).append(", ").append(second);
+    out.assign(first, 0, Utf8PrefixBytes(first, 20)).append(", ").append(second);
 }
 
 }  // namespace
@@ -112,24 +112,24 @@ void DisplayNames::Grow(std::size_t slots)
     }
 }
 
-void DisplayNames::Add(std::string_view key)
+std::uint32_t DisplayNames::Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found)
 {
-    if (2 * (parts_.size() + 1) > slots_.size())
+    if (found == kNoPart && 2 * (parts_.size() + 1) > slots_.size()) {
         Grow(2 * slots_.size());
-    const std::size_t hash = std::hash<std::string_view>{}(key);
-    std::size_t slot = 0;
-    const std::uint32_t found = Find(key, hash, slot);
-    if (found != kNoPart) {
-        parts_[found].later.push_back(written_);
-    } else {
-        Part& part = parts_.emplace_back();
-        part.first = written_;
-        part.keyAt = keys_.size();
-        part.keyLength = key.size();
-        keys_.append(key);
-        slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1)};
+        Find(key, hash, slot);
     }
     ++written_;
+    if (found != kNoPart) {
+        parts_[found].later.push_back(written_ - 1);
+        return found;
+    }
+    Part& part = parts_.emplace_back();
+    part.first = written_ - 1;
+    part.keyAt = keys_.size();
+    part.keyLength = key.size();
+    keys_.append(key);
+    slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1)};
+    return slots_[slot].part;
 }
 
 void DisplayNames::Reserve(std::size_t names)
@@ -150,22 +150,24 @@ void DisplayNames::MakeUniqueInPlace(std::string& name)
     if (slots_.empty())
         Grow(16);
     MatchKey(name, probe_);
+    std::size_t hash = std::hash<std::string_view>{}(probe_);
     std::size_t slot = 0;
-    const std::uint32_t own = Find(probe_, std::hash<std::string_view>{}(probe_), slot);
+    const std::uint32_t own = Find(probe_, hash, slot);
     if (own == kNoPart) {
-        Add(probe_);  // most names: no match
+        Add(probe_, hash, slot, own);  // most names: no match
         return;
     }
     // The first match is the first entry of the same part; it gives counter 1. Each later entry
     // that matches the name with its counter gives the next counter.
     int counter = parts_[own].counter;
     std::uint32_t walked = parts_[own].walked;
+    std::uint32_t same = parts_[own].tail;
     if (counter == 0) {
         counter = 1;
         walked = parts_[own].first;
     }
     // The counter's base: the first 25 characters, padded with blanks to 25.
-    name.resize(Utf8Prefix(name, 25).size());
+    name.resize(Utf8PrefixBytes(name, 25));
     name.append(25 - Utf8Length(name), ' ');
     MatchKey(name, matchBase_);  // the base is 25 characters, so whole
     for (;;) {
@@ -173,17 +175,24 @@ void DisplayNames::MakeUniqueInPlace(std::string& name)
         // characters.
         probe_.assign(matchBase_).append(1, '(').append(std::to_string(counter)).append(1, ')');
         probe_.resize(matchBase_.size() + 3);
-        const std::uint32_t same = Find(probe_, std::hash<std::string_view>{}(probe_), slot);
+        if (same == kNoPart) {
+            hash = std::hash<std::string_view>{}(probe_);
+            same = Find(probe_, hash, slot);
+        }
         std::uint32_t next = 0;
         if (same == kNoPart || !NextEntry(parts_[same], walked, next))
             break;
         walked = next;
         ++counter;
+        same = kNoPart;
     }
-    parts_[own].counter = counter;
-    parts_[own].walked = walked;
-    // probe_ holds the compared part of the name with its final counter.
-    Add(probe_);
+    // probe_ holds the compared part of the name with its final counter, `same` its part if
+    // there is one, else `hash` and `slot` where it goes.
+    const std::uint32_t tail = Add(probe_, hash, slot, same);
+    Part& walk = parts_[own];
+    walk.counter = counter;
+    walk.walked = walked;
+    walk.tail = tail;
     name.append(1, '(').append(std::to_string(counter)).append(1, ')');
 }
 

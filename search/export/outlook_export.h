@@ -48,21 +48,25 @@ private:
     // and the entry it last matched). That walk over the earlier names depends only on the
     // compared part, and names are only ever added behind it, so the next name with the same
     // part goes on from there.
+    static constexpr std::uint32_t kNoPart = UINT32_MAX;
     struct Part {
         std::uint32_t first = 0;
         std::vector<std::uint32_t> later;
         int counter = 0;  // 0: no name has been compared with this part's entries yet
         std::uint32_t walked = 0;
+        // The part of the compared part of the name with the counter above, once a name was
+        // written with it (so the next name goes on there without a look-up).
+        std::uint32_t tail = kNoPart;
         std::size_t keyAt = 0;  // the compared part in keys_
         std::size_t keyLength = 0;
     };
-    static constexpr std::uint32_t kNoPart = UINT32_MAX;
     // The first entry of the part after `entry`, if any.
     static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
     // The part of a key (kNoPart: none), and the slot where it is or would go.
     std::uint32_t Find(std::string_view key, std::size_t hash, std::size_t& slot) const;
-    // Adds the next name written with this compared part.
-    void Add(std::string_view key);
+    // Adds the next name written with this compared part: to the part `found`, or else as a
+    // new part at `slot` of the key's hash. Returns its part.
+    std::uint32_t Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found);
     void Grow(std::size_t slots);
 
     // The parts in the order first written, their compared parts one after the other, and a
