@@ -160,13 +160,16 @@ void ResultCells::appendRow(sqlite3_stmt* stmt, int width)
 {
     scratch_.clear();
     for (int k = 0; k < width; ++k) {
-        switch (sqlite3_column_type(stmt, k)) {
-        case SQLITE_INTEGER: putInteger(scratch_, sqlite3_column_int64(stmt, k)); break;
-        case SQLITE_FLOAT: putReal(scratch_, sqlite3_column_double(stmt, k)); break;
+        // The column's value once, then its type and bytes without the statement's checks per
+        // call; the statement's connection is used by this thread alone.
+        sqlite3_value* value = sqlite3_column_value(stmt, k);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: putInteger(scratch_, sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: putReal(scratch_, sqlite3_value_double(value)); break;
         case SQLITE_NULL: scratch_.push_back(static_cast<char>(kNull)); break;
         default: {  // text, and blobs read as their bytes
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, k));
-            const int n = sqlite3_column_bytes(stmt, k);
+            const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            const int n = sqlite3_value_bytes(value);
             putText(scratch_, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(n)));
             break;
         }

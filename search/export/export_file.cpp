@@ -31,7 +31,8 @@ bool WriteExportFile(const std::string& path, std::string_view content)
 
 std::string QuoteFree(std::string value)
 {
-    std::replace(value.begin(), value.end(), '"', '\'');
+    for (std::size_t at = value.find('"'); at != std::string::npos; at = value.find('"', at + 1))
+        value[at] = '\'';
     return value;
 }
 
