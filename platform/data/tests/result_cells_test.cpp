@@ -94,17 +94,31 @@ TEST(ResultCells, TheNextResultTakesTheBlocksTheLastOneGaveBack) {
     EXPECT_EQ(pool->spare(), given);
 }
 
+// The rows of kRows held by a query on a connection to a database file.
+class HeldRows {
+public:
+    explicit HeldRows(int rows) {
+        makeDatabase(file_, "create table t (id integer primary key, name text)");
+        connection_.SetDatabaseFile(file_);
+        EXPECT_TRUE(connection_.Connect());
+        query.SetTransaction(&connection_);
+        EXPECT_TRUE(query.SetParameter(1, WDataValue(rows)));
+        query.SetSQL(kRows);
+        EXPECT_TRUE(query.Open());
+    }
+
+private:
+    TempDir dir_;
+    std::string file_ = dir_.file("rows.db");
+    WTransaction connection_;
+
+public:
+    WQuery query;
+};
+
 TEST(ResultCells, AQueryReadsAnyHeldRowWithoutMovingItsCursor) {
-    TempDir dir;
-    const std::string file = dir.file("rows.db");
-    makeDatabase(file, "create table t (id integer primary key, name text)");
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    ASSERT_TRUE(connection.Connect());
-    WQuery query(&connection);
-    ASSERT_TRUE(query.SetParameter(1, WDataValue(10000)));
-    query.SetSQL(kRows);
-    ASSERT_TRUE(query.Open());
+    HeldRows held(10000);
+    WQuery& query = held.query;
     ASSERT_TRUE(query.MoveTo(5));
     EXPECT_EQ(query.GetValueAt(9999, 2).GetString(), "row 9999");
     EXPECT_EQ(query.GetValueAt(2, 5).GetString().size(), 100000u);
@@ -116,16 +130,8 @@ TEST(ResultCells, AQueryReadsAnyHeldRowWithoutMovingItsCursor) {
 }
 
 TEST(ResultCells, ColumnsReadInAnyOrderAndIntoKeptStringsGiveTheHeldValues) {
-    TempDir dir;
-    const std::string file = dir.file("rows.db");
-    makeDatabase(file, "create table t (id integer primary key, name text)");
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    ASSERT_TRUE(connection.Connect());
-    WQuery query(&connection);
-    ASSERT_TRUE(query.SetParameter(1, WDataValue(3)));
-    query.SetSQL(kRows);
-    ASSERT_TRUE(query.Open());
+    HeldRows held(3);
+    WQuery& query = held.query;
     const auto expected = [](int row, int column) {
         switch (column) {
         case 1: return std::to_string(row);
