@@ -3,7 +3,6 @@
 
 #include "platform/win/files.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace searchexport {

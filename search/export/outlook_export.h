@@ -42,6 +42,8 @@ public:
     // The same on the name where it stands, reusing its memory.
     void MakeUniqueInPlace(std::string& name);
 
+    std::string display;  // the display name of the line being written, kept to spare its memory
+
 private:
     // The names written with one compared part: the first one's number in the order written,
     // the later ones', and where the comparison of a name with this part stopped (its counter
@@ -84,9 +86,6 @@ private:
     // The key looked up and the compared part of a counter's base, kept to spare their memory.
     std::string probe_;
     std::string matchBase_;
-
-public:
-    std::string display;  // the display name of the line being written, kept to spare its memory
 };
 
 // The display name before the uniqueness rule.
