@@ -84,11 +84,8 @@ std::uint32_t DisplayNames::Find(std::string_view key, std::size_t hash, std::si
         const Slot& at = slots_[slot];
         if (at.part == kNoPart)
             return kNoPart;
-        if (at.hash == hash) {
-            const Part& part = parts_[at.part];
-            if (std::string_view(keys_).substr(part.keyAt, part.keyLength) == key)
-                return at.part;
-        }
+        if (at.hash == hash && std::string_view(keys_).substr(at.keyAt, at.keyLength) == key)
+            return at.part;
     }
 }
 
@@ -123,12 +120,10 @@ std::uint32_t DisplayNames::Add(std::string_view key, std::size_t hash, std::siz
         parts_[found].later.push_back(written_ - 1);
         return found;
     }
-    Part& part = parts_.emplace_back();
-    part.first = written_ - 1;
-    part.keyAt = keys_.size();
-    part.keyLength = key.size();
+    parts_.emplace_back().first = written_ - 1;
+    slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1), static_cast<std::uint32_t>(key.size()),
+                    keys_.size()};
     keys_.append(key);
-    slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1)};
     return slots_[slot].part;
 }
 

@@ -59,8 +59,6 @@ private:
         // The part of the compared part of the name with the counter above, once a name was
         // written with it (so the next name goes on there without a look-up).
         std::uint32_t tail = kNoPart;
-        std::size_t keyAt = 0;  // the compared part in keys_
-        std::size_t keyLength = 0;
     };
     // The first entry of the part after `entry`, if any.
     static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
@@ -72,12 +70,14 @@ private:
     void Grow(std::size_t slots);
 
     // The parts in the order first written, their compared parts one after the other, and a
-    // table of open addressing over them: each slot the hash of a key and its part, so a look-up
-    // touches a slot and, when the hashes agree, the part's key; the table stays at most half
-    // full.
+    // table of open addressing over them: each slot the hash of a key, its part and where its
+    // key lies, so a look-up touches a slot and, when the hashes agree, the key and the part at
+    // once; the table stays at most half full.
     struct Slot {
         std::size_t hash = 0;
         std::uint32_t part = kNoPart;
+        std::uint32_t keyLength = 0;
+        std::size_t keyAt = 0;
     };
     std::vector<Part> parts_;
     std::string keys_;
