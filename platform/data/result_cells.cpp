@@ -153,19 +153,23 @@ void ResultCells::clear()
     blocks_.clear();
     replaced_.clear();
     rows_ = 0;
+    forgetReadPosition();
 }
 
 void ResultCells::appendRow(sqlite3_stmt* stmt, int width)
 {
     scratch_.clear();
     for (int k = 0; k < width; ++k) {
-        switch (sqlite3_column_type(stmt, k)) {
-        case SQLITE_INTEGER: putInteger(scratch_, sqlite3_column_int64(stmt, k)); break;
-        case SQLITE_FLOAT: putReal(scratch_, sqlite3_column_double(stmt, k)); break;
+        // The column's value once, then its type and bytes without the statement's checks per
+        // call; the statement's connection is used by this thread alone.
+        sqlite3_value* value = sqlite3_column_value(stmt, k);
+        switch (sqlite3_value_type(value)) {
+        case SQLITE_INTEGER: putInteger(scratch_, sqlite3_value_int64(value)); break;
+        case SQLITE_FLOAT: putReal(scratch_, sqlite3_value_double(value)); break;
         case SQLITE_NULL: scratch_.push_back(static_cast<char>(kNull)); break;
         default: {  // text, and blobs read as their bytes
-            const char* bytes = static_cast<const char*>(sqlite3_column_blob(stmt, k));
-            const int n = sqlite3_column_bytes(stmt, k);
+            const char* bytes = static_cast<const char*>(sqlite3_value_blob(value));
+            const int n = sqlite3_value_bytes(value);
             putText(scratch_, std::string_view(bytes ? bytes : "", static_cast<std::size_t>(n)));
             break;
         }
@@ -232,16 +236,49 @@ std::string_view ResultCells::rowBytes(std::size_t row) const
     return {bytes + from, to - from};
 }
 
-WDataValue ResultCells::value(std::size_t row, int column) const
+const char* ResultCells::seek(std::size_t row, int column) const
 {
     if (row >= rows_ || column < 0)
+        return nullptr;
+    if (row != readRow_ || column < readColumn_) {
+        const std::string_view bytes = rowBytes(row);
+        readRow_ = row;
+        readColumn_ = 0;
+        readAt_ = bytes.data();
+        readEnd_ = bytes.data() + bytes.size();
+    }
+    for (; readColumn_ < column && readAt_ < readEnd_; ++readColumn_)
+        getValue(readAt_, false);
+    return readColumn_ == column && readAt_ < readEnd_ ? readAt_ : nullptr;
+}
+
+WDataValue ResultCells::value(std::size_t row, int column) const
+{
+    const char* p = seek(row, column);
+    if (!p)
         return {};
-    const std::string_view bytes = rowBytes(row);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    for (int k = 0; k < column && p < end; ++k)
-        getValue(p, false);
-    return p < end ? getValue(p, true) : WDataValue();
+    WDataValue value = getValue(p, true);
+    readAt_ = p;
+    ++readColumn_;
+    return value;
+}
+
+void ResultCells::text(std::size_t row, int column, std::string& out) const
+{
+    const char* p = seek(row, column);
+    if (!p) {
+        out.clear();
+        return;
+    }
+    const std::uint64_t head = getNumber(p);
+    if ((head & 3) != kText) {
+        out = value(row, column).GetString();
+        return;
+    }
+    const auto length = static_cast<std::size_t>(head >> 2);
+    out.assign(p, length);
+    readAt_ = p + length;
+    ++readColumn_;
 }
 
 void ResultCells::set(std::size_t row, int column, const WDataValue& value)
@@ -255,6 +292,7 @@ void ResultCells::set(std::size_t row, int column, const WDataValue& value)
     if (static_cast<std::size_t>(column) >= values.size())
         values.resize(static_cast<std::size_t>(column) + 1);
     values[static_cast<std::size_t>(column)] = value;
+    forgetReadPosition();
     std::string encoded;
     for (const WDataValue& v : values)
         putValue(encoded, v);
@@ -263,6 +301,8 @@ void ResultCells::set(std::size_t row, int column, const WDataValue& value)
 
 void ResultCells::append(ResultCells& other, bool keepLast)
 {
+    forgetReadPosition();
+    other.forgetReadPosition();
     const std::size_t moved = keepLast && !other.blocks_.empty() ? other.blocks_.size() - 1 : other.blocks_.size();
     const std::size_t movedRows = moved < other.blocks_.size() ? other.blocks_[moved].firstRow : other.rows_;
     for (std::size_t k = 0; k < moved; ++k) {

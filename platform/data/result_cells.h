@@ -52,8 +52,11 @@ public:
 
     // Appends the statement's current row, its first `width` columns.
     void appendRow(sqlite3_stmt* stmt, int width);
-    // Column `column` (from 0) of row `row` (from 0); NULL past the row's end.
+    // Column `column` (from 0) of row `row` (from 0); NULL past the row's end. Reading a row's
+    // columns in their order goes on from where the last read of the same row stopped.
     WDataValue value(std::size_t row, int column) const;
+    // The same value as text (as WDataValue::GetString reads it) into `out`, reusing its memory.
+    void text(std::size_t row, int column, std::string& out) const;
     // Replaces a held value; the row is stored again beside the blocks.
     void set(std::size_t row, int column, const WDataValue& value);
     // Moves the rows of the other result behind these rows, block by block without copying:
@@ -83,12 +86,22 @@ private:
     void storeRow();
     std::unique_ptr<char[]> newBlock();
     void drop(Block& block);
+    // The start of value `column` of row `row` (null past the row's end); moves the read
+    // position there.
+    const char* seek(std::size_t row, int column) const;
+    void forgetReadPosition() const { readRow_ = SIZE_MAX; }
 
     std::shared_ptr<BlockPool> pool_;
     std::vector<Block> blocks_;
     std::size_t rows_ = 0;
     std::string scratch_;                                     // the row being encoded
     std::unordered_map<std::size_t, std::string> replaced_;  // rows changed after they were read
+    // Where the last read stopped: its row, the column behind the value read, and that column's
+    // start and the row's end in the row's bytes.
+    mutable std::size_t readRow_ = SIZE_MAX;
+    mutable int readColumn_ = 0;
+    mutable const char* readAt_ = nullptr;
+    mutable const char* readEnd_ = nullptr;
 };
 
 }  // namespace data

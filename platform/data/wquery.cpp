@@ -606,6 +606,14 @@ WDataValue WQuery::GetValue(int column) const {
 
 WDataValue WQuery::GetValue(std::string_view name) const { return GetValue(GetColumnIndex(name)); }
 
+void WQuery::GetStringInto(int column, std::string& out) const {
+    if (!impl_->onRow() || column < 1 || column > impl_->columnCount()) {
+        out.clear();
+        return;
+    }
+    impl_->cells.text(static_cast<std::size_t>(impl_->position - 1), column - 1, out);
+}
+
 WDataValue WQuery::GetValueAt(std::int64_t row, int column) const {
     if (row < 1 || row > impl_->rowCount || column < 1 || column > impl_->columnCount())
         return {};

@@ -112,6 +112,10 @@ public:
     WDataValue GetValueAt(std::int64_t row, int column) const;
     std::string GetString(int column) const { return GetValue(column).GetString(); }
     std::string GetString(std::string_view name) const { return GetValue(name).GetString(); }
+    // GetString(column) into `out`, reusing its memory: a reader of many rows copies each text
+    // once and allocates nothing per value. Reading a row's columns in their order costs no more
+    // than reading the row once.
+    void GetStringInto(int column, std::string& out) const;
     std::int64_t GetLong(int column) const { return GetValue(column).GetLong(); }
     std::int64_t GetLong(std::string_view name) const { return GetValue(name).GetLong(); }
     bool IsNull(int column) const { return GetValue(column).IsNull(); }

@@ -3,7 +3,6 @@
 
 #include "platform/win/files.h"
 
-#include <algorithm>
 #include <filesystem>
 
 namespace searchexport {
@@ -31,7 +30,8 @@ bool WriteExportFile(const std::string& path, std::string_view content)
 
 std::string QuoteFree(std::string value)
 {
-    std::replace(value.begin(), value.end(), '"', '\'');
+    for (std::size_t at = value.find('"'); at != std::string::npos; at = value.find('"', at + 1))
+        value[at] = '\'';
     return value;
 }
 
@@ -45,6 +45,11 @@ std::size_t Utf8Length(const std::string& text)
 
 std::string Utf8Prefix(const std::string& text, std::size_t characters)
 {
+    return text.substr(0, Utf8PrefixBytes(text, characters));
+}
+
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t characters)
+{
     std::size_t pos = 0, count = 0;
     while (pos < text.size() && count < characters) {
         ++pos;
@@ -52,7 +57,7 @@ std::string Utf8Prefix(const std::string& text, std::size_t characters)
             ++pos;
         ++count;
     }
-    return text.substr(0, pos);
+    return pos;
 }
 
 }  // namespace searchexport

@@ -23,5 +23,7 @@ std::string QuoteFree(std::string value);
 // Characters of a UTF-8 text, and its first n characters.
 std::size_t Utf8Length(const std::string& text);
 std::string Utf8Prefix(const std::string& text, std::size_t characters);
+// The bytes of the first n characters.
+std::size_t Utf8PrefixBytes(std::string_view text, std::size_t characters);
 
 }  // namespace searchexport

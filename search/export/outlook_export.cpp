@@ -14,35 +14,34 @@ namespace searchexport {
 namespace {
 
 constexpr int kFields = 29;
+constexpr std::int64_t kRowsBeforeReserve = 1000;
 
 // The part of a name that two names compare by: its first 28 characters, ASCII letters in
-// lower case.
-std::string MatchKey(const std::string& name)
+// lower case; written into `key`.
+void MatchKey(const std::string& name, std::string& key)
 {
-    std::string key = Utf8Prefix(name, 28);
+    key.assign(name, 0, Utf8PrefixBytes(name, 28));
     for (char& c : key)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
-    return key;
 }
 
-// The first 25 characters, padded with blanks to 25, that a counter follows.
-std::string CounterBase(const std::string& name)
+bool HasNonBlank(const std::string& text)
 {
-    std::string cut = Utf8Prefix(name, 25);
-    cut.append(25 - Utf8Length(cut), ' ');
-    return cut;
+    return text.find_first_not_of(' ') != std::string::npos;
 }
 
-std::string WithCounter(const std::string& base, int counter)
+// The display name before the uniqueness rule, into `out`.
+void WriteDisplayName(const OutlookRow& row, std::string& out)
 {
-    return base + "(" + std::to_string(counter) + ")";
-}
-
-std::string TrimBlanks(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
+    const bool company = HasNonBlank(row[kCompany]);
+    const std::string& first = company ? row[kCompany] : row[kSurname];
+    const std::string& second = company ? row[kSurname] : row[kFirstName];
+    if (second.empty()) {
+        out.assign(first);
+        return;
+    }
+    out.assign(first, 0, Utf8PrefixBytes(first, 20)).append(", ").append(second);
 }
 
 }  // namespace
@@ -60,14 +59,9 @@ std::optional<std::string> OutlookExportStatement(const std::string& searchState
 
 std::string DisplayName(const OutlookRow& row)
 {
-    if (!TrimBlanks(row[kCompany]).empty()) {
-        if (row[kSurname].empty())
-            return row[kCompany];
-        return Utf8Prefix(row[kCompany], 20) + ", " + row[kSurname];
-    }
-    if (row[kFirstName].empty())
-        return row[kSurname];
-    return Utf8Prefix(row[kSurname], 20) + ", " + row[kFirstName];
+    std::string name;
+    WriteDisplayName(row, name);
+    return name;
 }
 
 bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next)
@@ -83,53 +77,127 @@ bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_
     return true;
 }
 
-DisplayNames::Part& DisplayNames::Add(const std::string& key)
+std::uint32_t DisplayNames::Find(std::string_view key, std::size_t hash, std::size_t& slot) const
 {
-    const auto [at, fresh] = parts_.try_emplace(key);
-    if (fresh)
-        at->second.first = written_;
-    else
-        at->second.later.push_back(written_);
+    const std::size_t mask = slots_.size() - 1;
+    for (slot = hash & mask;; slot = (slot + 1) & mask) {
+        const Slot& at = slots_[slot];
+        if (at.part == kNoPart)
+            return kNoPart;
+        if (at.hash == hash && std::string_view(keys_).substr(at.keyAt, at.keyLength) == key)
+            return at.part;
+    }
+}
+
+void DisplayNames::Grow(std::size_t slots)
+{
+    std::size_t size = 16;
+    while (size < slots)
+        size *= 2;
+    if (size <= slots_.size())
+        return;
+    std::vector<Slot> old(size);
+    old.swap(slots_);
+    const std::size_t mask = size - 1;
+    for (const Slot& moved : old) {
+        if (moved.part == kNoPart)
+            continue;
+        std::size_t slot = moved.hash & mask;
+        while (slots_[slot].part != kNoPart)
+            slot = (slot + 1) & mask;
+        slots_[slot] = moved;
+    }
+}
+
+std::uint32_t DisplayNames::Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found)
+{
+    if (found == kNoPart && 2 * (parts_.size() + 1) > slots_.size()) {
+        Grow(2 * slots_.size());
+        Find(key, hash, slot);
+    }
     ++written_;
-    return at->second;
+    if (found != kNoPart) {
+        parts_[found].later.push_back(written_ - 1);
+        return found;
+    }
+    parts_.emplace_back().first = written_ - 1;
+    slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1), static_cast<std::uint32_t>(key.size()),
+                    keys_.size()};
+    keys_.append(key);
+    return slots_[slot].part;
+}
+
+void DisplayNames::Reserve(std::size_t names)
+{
+    parts_.reserve(names);
+    keys_.reserve(names * 32);
+    Grow(2 * names);
 }
 
 std::string DisplayNames::MakeUnique(std::string name)
 {
-    probe_ = MatchKey(name);
-    const auto found = parts_.find(probe_);
-    if (found == parts_.end()) {
-        Add(probe_);  // most names: no match
-        return name;
+    MakeUniqueInPlace(name);
+    return name;
+}
+
+void DisplayNames::MakeUniqueInPlace(std::string& name)
+{
+    if (slots_.empty())
+        Grow(16);
+    MatchKey(name, probe_);
+    std::size_t hash = std::hash<std::string_view>{}(probe_);
+    std::size_t slot = 0;
+    const std::uint32_t own = Find(probe_, hash, slot);
+    if (own == kNoPart) {
+        Add(probe_, hash, slot, own);  // most names: no match
+        return;
     }
     // The first match is the first entry of the same part; it gives counter 1. Each later entry
     // that matches the name with its counter gives the next counter.
-    Part& own = found->second;
-    if (own.counter == 0) {
-        own.counter = 1;
-        own.walked = own.first;
+    int counter = parts_[own].counter;
+    std::uint32_t walked = parts_[own].walked;
+    std::uint32_t same = parts_[own].tail;
+    if (counter == 0) {
+        counter = 1;
+        walked = parts_[own].first;
     }
-    const std::string base = CounterBase(name);
-    const std::string matchBase = MatchKey(base);  // base is 25 characters, so whole
+    // The counter's base: the first 25 characters, padded with blanks to 25.
+    name.resize(Utf8PrefixBytes(name, 25));
+    name.append(25 - Utf8Length(name), ' ');
+    MatchKey(name, matchBase_);  // the base is 25 characters, so whole
     for (;;) {
-        probe_ = MatchKey(WithCounter(matchBase, own.counter));
-        const auto same = parts_.find(probe_);
+        // The compared part of the base with the counter: the base and the counter's first 3
+        // characters.
+        probe_.assign(matchBase_).append(1, '(').append(std::to_string(counter)).append(1, ')');
+        probe_.resize(matchBase_.size() + 3);
+        if (same == kNoPart) {
+            hash = std::hash<std::string_view>{}(probe_);
+            same = Find(probe_, hash, slot);
+        }
         std::uint32_t next = 0;
-        if (same == parts_.end() || !NextEntry(same->second, own.walked, next))
+        if (same == kNoPart || !NextEntry(parts_[same], walked, next))
             break;
-        own.walked = next;
-        ++own.counter;
+        walked = next;
+        ++counter;
+        same = kNoPart;
     }
-    // probe_ holds the compared part of the name with its final counter.
-    Add(probe_);
-    return WithCounter(base, own.counter);
+    // probe_ holds the compared part of the name with its final counter, `same` its part if
+    // there is one, else `hash` and `slot` where it goes.
+    const std::uint32_t tail = Add(probe_, hash, slot, same);
+    Part& walk = parts_[own];
+    walk.counter = counter;
+    walk.walked = walked;
+    walk.tail = tail;
+    name.append(1, '(').append(std::to_string(counter)).append(1, ')');
 }
 
 void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names)
 {
     std::array<const std::string*, kFields + 1> fields{};  // 1-based; null: no column
-    const bool company = !TrimBlanks(row[kCompany]).empty();
-    const std::string display = names.MakeUnique(DisplayName(row));
+    const bool company = HasNonBlank(row[kCompany]);
+    std::string& display = names.display;
+    WriteDisplayName(row, display);
+    names.MakeUniqueInPlace(display);
     fields[1] = &row[kFirstName];
     fields[2] = &row[kSurname];
     fields[4] = &display;
@@ -174,19 +242,27 @@ ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const st
                               const ExportProgressHooks& hooks)
 {
     ExportBody body;
-    body.text.reserve(1000000);
     body.text = header + "\r\n";
+    const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(query.GetRowCount(), 0));
     DisplayNames names;
+    names.Reserve(rows);
     OutlookRow values;
     for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
         if (hooks.cancelled && hooks.cancelled()) {
             body.cancelled = true;
             break;
         }
-        for (int column = 0; column < kOutlookColumns; ++column)
-            values[static_cast<std::size_t>(column)] = QuoteFree(query.GetString(column + 1));
+        for (int column = 0; column < kOutlookColumns; ++column) {
+            std::string& value = values[static_cast<std::size_t>(column)];
+            query.GetStringInto(column + 1, value);
+            value = QuoteFree(std::move(value));
+        }
         AppendOutlookLine(body.text, values, separator, names);
         ++body.rows;
+        // Room for the whole body at the length of the lines so far, so it is not copied as it
+        // grows.
+        if (body.rows == kRowsBeforeReserve && rows > kRowsBeforeReserve)
+            body.text.reserve(body.text.size() / kRowsBeforeReserve * rows * 9 / 8);
         if (hooks.position)
             hooks.position(body.rows);
     }

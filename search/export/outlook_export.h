@@ -6,11 +6,12 @@
 #include "search/export/export_progress.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 class WQuery;
@@ -35,7 +36,13 @@ using OutlookRow = std::array<std::string, kOutlookColumns>;
 // part, so a name finds its matches by look-up, not by reading all names before it.
 class DisplayNames {
 public:
+    // Room for the names of an export of this many rows, so the table is not rebuilt as it grows.
+    void Reserve(std::size_t names);
     std::string MakeUnique(std::string name);
+    // The same on the name where it stands, reusing its memory.
+    void MakeUniqueInPlace(std::string& name);
+
+    std::string display;  // the display name of the line being written, kept to spare its memory
 
 private:
     // The names written with one compared part: the first one's number in the order written,
@@ -43,19 +50,42 @@ private:
     // and the entry it last matched). That walk over the earlier names depends only on the
     // compared part, and names are only ever added behind it, so the next name with the same
     // part goes on from there.
+    static constexpr std::uint32_t kNoPart = UINT32_MAX;
     struct Part {
         std::uint32_t first = 0;
         std::vector<std::uint32_t> later;
         int counter = 0;  // 0: no name has been compared with this part's entries yet
         std::uint32_t walked = 0;
+        // The part of the compared part of the name with the counter above, once a name was
+        // written with it (so the next name goes on there without a look-up).
+        std::uint32_t tail = kNoPart;
     };
     // The first entry of the part after `entry`, if any.
     static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
-    Part& Add(const std::string& key);
+    // The part of a key (kNoPart: none), and the slot where it is or would go.
+    std::uint32_t Find(std::string_view key, std::size_t hash, std::size_t& slot) const;
+    // Adds the next name written with this compared part: to the part `found`, or else as a
+    // new part at `slot` of the key's hash. Returns its part.
+    std::uint32_t Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found);
+    void Grow(std::size_t slots);
 
-    std::unordered_map<std::string, Part> parts_;
+    // The parts in the order first written, their compared parts one after the other, and a
+    // table of open addressing over them: each slot the hash of a key, its part and where its
+    // key lies, so a look-up touches a slot and, when the hashes agree, the key and the part at
+    // once; the table stays at most half full.
+    struct Slot {
+        std::size_t hash = 0;
+        std::uint32_t part = kNoPart;
+        std::uint32_t keyLength = 0;
+        std::size_t keyAt = 0;
+    };
+    std::vector<Part> parts_;
+    std::string keys_;
+    std::vector<Slot> slots_;
     std::uint32_t written_ = 0;
-    std::string probe_;  // the key looked up, kept to spare its memory
+    // The key looked up and the compared part of a counter's base, kept to spare their memory.
+    std::string probe_;
+    std::string matchBase_;
 };
 
 // The display name before the uniqueness rule.

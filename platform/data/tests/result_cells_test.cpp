@@ -1,7 +1,8 @@
 // Held results in block storage: values of every type read back from any row of a result that
 // spans many blocks, texts longer than a block, values replaced in place, the blocks of a
 // dropped result taken again by the next result of the same pool, the bytes a row of address
-// texts costs, and a result read in the background handed over part after part.
+// texts costs, a result read in the background handed over part after part, and a row's columns
+// read in any order and into kept strings.
 #include "platform/data/result_cells.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -93,17 +94,31 @@ TEST(ResultCells, TheNextResultTakesTheBlocksTheLastOneGaveBack) {
     EXPECT_EQ(pool->spare(), given);
 }
 
+// The rows of kRows held by a query on a connection to a database file.
+class HeldRows {
+public:
+    explicit HeldRows(int rows) {
+        makeDatabase(file_, "create table t (id integer primary key, name text)");
+        connection_.SetDatabaseFile(file_);
+        EXPECT_TRUE(connection_.Connect());
+        query.SetTransaction(&connection_);
+        EXPECT_TRUE(query.SetParameter(1, WDataValue(rows)));
+        query.SetSQL(kRows);
+        EXPECT_TRUE(query.Open());
+    }
+
+private:
+    TempDir dir_;
+    std::string file_ = dir_.file("rows.db");
+    WTransaction connection_;
+
+public:
+    WQuery query;
+};
+
 TEST(ResultCells, AQueryReadsAnyHeldRowWithoutMovingItsCursor) {
-    TempDir dir;
-    const std::string file = dir.file("rows.db");
-    makeDatabase(file, "create table t (id integer primary key, name text)");
-    WTransaction connection;
-    connection.SetDatabaseFile(file);
-    ASSERT_TRUE(connection.Connect());
-    WQuery query(&connection);
-    ASSERT_TRUE(query.SetParameter(1, WDataValue(10000)));
-    query.SetSQL(kRows);
-    ASSERT_TRUE(query.Open());
+    HeldRows held(10000);
+    WQuery& query = held.query;
     ASSERT_TRUE(query.MoveTo(5));
     EXPECT_EQ(query.GetValueAt(9999, 2).GetString(), "row 9999");
     EXPECT_EQ(query.GetValueAt(2, 5).GetString().size(), 100000u);
@@ -112,6 +127,47 @@ TEST(ResultCells, AQueryReadsAnyHeldRowWithoutMovingItsCursor) {
         EXPECT_TRUE(query.GetValueAt(row, column).IsNull()) << row << " " << column;
     query.Close();
     EXPECT_TRUE(query.GetValueAt(1, 1).IsNull());
+}
+
+TEST(ResultCells, ColumnsReadInAnyOrderAndIntoKeptStringsGiveTheHeldValues) {
+    HeldRows held(3);
+    WQuery& query = held.query;
+    const auto expected = [](int row, int column) {
+        switch (column) {
+        case 1: return std::to_string(row);
+        case 2: return "row " + std::to_string(row);
+        case 3: return WDataValue(row * 0.5).GetString();
+        case 5: return row == 2 ? std::string(100000, 'x') : std::string();
+        default: return std::string();  // NULL, and columns outside the row
+        }
+    };
+    // In order, backwards, skipping, and again after the row changed, for every row; a kept
+    // string's old text never shows through.
+    const std::vector<std::vector<int>> orders = {{1, 2, 3, 4, 5}, {5, 4, 3, 2, 1}, {2, 5, 1, 3, 0, 6, 2}};
+    std::string kept(300, '?');
+    for (int row = 1; row <= 3; ++row)
+        for (const std::vector<int>& order : orders) {
+            ASSERT_TRUE(query.MoveTo(row));
+            for (int column : order) {
+                query.GetStringInto(column, kept);
+                EXPECT_EQ(kept, expected(row, column)) << row << " " << column;
+                EXPECT_EQ(query.GetString(column), expected(row, column)) << row << " " << column;
+                EXPECT_EQ(query.GetValueAt(1 + row % 3, 2).GetString(), expected(1 + row % 3, 2));
+            }
+        }
+    query.Close();
+    query.GetStringInto(1, kept);
+    EXPECT_EQ(kept, "");
+
+    // A value replaced right after the one before it was read reads as replaced.
+    RawStatement statement(3);
+    data::ResultCells cells;
+    statement.readInto(cells);
+    EXPECT_EQ(cells.value(1, 0).GetLong(), 2);
+    cells.set(1, 1, WDataValue("replaced"));
+    cells.text(1, 1, kept);
+    EXPECT_EQ(kept, "replaced");
+    EXPECT_EQ(cells.value(1, 2).GetDouble(), 1.0);
 }
 
 // A table of rows as the search shows them: four ids, then the short texts of an address and
