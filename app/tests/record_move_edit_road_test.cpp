@@ -271,11 +271,7 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsSavedForItsRecordWhicheverWayTheRecordCha
 TEST_F(RecordMoveEditRoadTest, AnEditIsJudgedOnTheRightsOfItsRecord)
 {
     resetRecords();
-    execute("update address set userid = 7, groupid = 9 where addressid = 1;"
-            "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
-            "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
-            "values (7, 'Zora', 1, 1, 1);"
-            "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)");
+    execute(testsupport::kZoraOwnsAlpha);
     createLoggedInAs("Zora", 7);
     contact_->Show();
     ProcessPendingEvents();

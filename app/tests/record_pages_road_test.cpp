@@ -308,11 +308,8 @@ TEST_F(RecordPagesRoadTest, ARefusedEditAfterAMoveNamesItsAddress)
         execute(testsupport::kTwoBerlinAddresses);
         execute("update address set userid = 7, groupid = 9 where addressid = 1");
     };
-    rights();
-    execute("insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
-            "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
-            "values (7, 'Zora', 1, 1, 1);"
-            "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)");
+    execute(testsupport::kTwoBerlinAddresses);
+    execute(testsupport::kZoraOwnsAlpha);
     createLoggedInAs("Zora", 7);
     contact_->Show();
     ProcessPendingEvents();

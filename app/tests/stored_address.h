@@ -11,6 +11,15 @@ namespace testsupport {
 
 // Alpha (address 1, person 11, history entry 5, follow-up 1) and Beta (address 2, person 21,
 // history entry 6, follow-up 2), in place of every address there was.
+// Zora (user 7 of group 9 "Vertrieb"), who may read every address but change only her own, and
+// who owns Alpha (address 1 of kTwoBerlinAddresses).
+inline constexpr const char* kZoraOwnsAlpha =
+    "update address set userid = 7, groupid = 9 where addressid = 1;"
+    "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
+    "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
+    "values (7, 'Zora', 1, 1, 1);"
+    "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)";
+
 inline constexpr const char* kTwoBerlinAddresses =
     "delete from nextactions; delete from report; delete from person; delete from address;"
     "insert into address (addressid, userid, groupid, companyname, city, customerno, typeid, statusnew, "
