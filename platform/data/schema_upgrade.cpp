@@ -53,3 +53,14 @@ std::optional<std::vector<std::string>> PresentSchemaNames(WTransaction& connect
         found.push_back(present.GetString(1));
     return found;
 }
+
+SchemaPlan PlanForMissingNames(std::vector<std::string> names, std::vector<std::string> statements)
+{
+    return [names = std::move(names), statements = std::move(statements)](
+               WTransaction& connection, std::string& why) -> std::optional<std::vector<std::string>> {
+        const auto present = PresentSchemaNames(connection, names, why);
+        if (!present)
+            return std::nullopt;
+        return present->size() == names.size() ? std::vector<std::string>{} : statements;
+    };
+}

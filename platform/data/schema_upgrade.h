@@ -25,6 +25,10 @@ using SchemaPlan = std::function<std::optional<std::vector<std::string>>(WTransa
 // failure the reason is in why.
 SchemaUpgrade UpgradeSchema(WTransaction& connection, const SchemaPlan& plan, std::string* why = nullptr);
 
+// A plan that runs all of `statements` when any of `names` (tables, indexes) is missing from the
+// schema, and none when every one is there.
+SchemaPlan PlanForMissingNames(std::vector<std::string> names, std::vector<std::string> statements);
+
 // The names among `names` that the schema table holds (tables, indexes), or nothing with the
 // reason in why when it could not be read.
 std::optional<std::vector<std::string>> PresentSchemaNames(WTransaction& connection,

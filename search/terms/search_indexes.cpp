@@ -1,6 +1,8 @@
 // Creating the search's indexes and the first statistics in an older address database.
 #include "search/terms/search_indexes.h"
 
+#include <utility>
+
 namespace search {
 namespace {
 
@@ -23,24 +25,14 @@ constexpr const char* kStatistics = "PRAGMA analysis_limit = 1000; ANALYZE ADDRE
 
 IndexUpgrade EnsureSearchIndexes(WTransaction& connection, std::string* why)
 {
-    return UpgradeSchema(
-        connection,
-        [](WTransaction& c, std::string& reason) -> std::optional<std::vector<std::string>> {
-            std::vector<std::string> names = {"sqlite_stat1"};
-            for (const SearchIndex& index : kIndexes)
-                names.emplace_back(index.name);
-            const auto present = PresentSchemaNames(c, names, reason);
-            if (!present)
-                return std::nullopt;
-            std::vector<std::string> statements;
-            if (present->size() == names.size())
-                return statements;
-            for (const SearchIndex& index : kIndexes)
-                statements.emplace_back(index.definition);
-            statements.emplace_back(kStatistics);
-            return statements;
-        },
-        why);
+    std::vector<std::string> names = {"sqlite_stat1"};
+    std::vector<std::string> statements;
+    for (const SearchIndex& index : kIndexes) {
+        names.emplace_back(index.name);
+        statements.emplace_back(index.definition);
+    }
+    statements.emplace_back(kStatistics);
+    return UpgradeSchema(connection, PlanForMissingNames(std::move(names), std::move(statements)), why);
 }
 
 }  // namespace search
