@@ -76,6 +76,8 @@ protected:
             auto* typed = dynamic_cast<Dialog*>(dialog);
             ASSERT_NE(typed, nullptr);
             ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kActivationBoundMs));
+            // Its controls have their places once it is exposed; a click before may miss them.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kActivationBoundMs));
             script(*typed);
             // A dialog the keys ended keeps the value they ended it with.
             if (dialog->GetWidget() && dialog->GetWidget()->isVisible())
@@ -101,7 +103,13 @@ protected:
         QListWidgetItem* item = widget->item(list->FindText(text));
         ASSERT_NE(item, nullptr) << text;
         widget->scrollToItem(item);
+        ProcessPendingEvents();
         click(widget->viewport(), widget->visualItemRect(item).center());
+        // The window system hands the click over in its own time on a loaded machine.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [widget, item] { return QApplication::focusWidget() == widget && widget->currentItem() == item; },
+            kActivationBoundMs))
+            << text;
     }
     // Presses Tab until the control has the focus; false when it is not reached.
     static bool tabTo(WControl* control)
