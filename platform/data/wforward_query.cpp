@@ -90,3 +90,25 @@ WDataValue WForwardQuery::GetValue(int column) const {
     }
     }
 }
+
+void WForwardQuery::GetStringInto(int column, std::string& out) const {
+    if (!onRow_ || column < 1 || column > width_) {
+        out.clear();
+        return;
+    }
+    // The column's value read once: one thread uses the statement, so its value may be read
+    // straight (it is not protected against other threads).
+    sqlite3_value* value = sqlite3_column_value(entry_->stmt, column - 1);
+    switch (sqlite3_value_type(value)) {
+    case SQLITE_NULL:
+        out.clear();
+        return;
+    case SQLITE_TEXT: {
+        const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        out.assign(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_value_bytes(value)));
+        return;
+    }
+    default:
+        out = GetValue(column).GetString();
+    }
+}

@@ -40,6 +40,9 @@ public:
     int GetColumnCount() const { return width_; }
     WDataValue GetValue(int column) const;
     std::string GetString(int column) const { return GetValue(column).GetString(); }
+    // The same text into `out`, reusing its memory (a text column is copied straight from the
+    // statement).
+    void GetStringInto(int column, std::string& out) const;
     std::int64_t GetLong(int column) const { return GetValue(column).GetLong(); }
     bool IsNull(int column) const { return GetValue(column).IsNull(); }
 

@@ -519,23 +519,57 @@ int openTempFor(const std::string& path, std::string& tempPath, int* error)
 
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
 {
-    const unsigned mode = replacementMode(path);
-    std::string tempPath;
-    const int fd = openTempFor(path, tempPath, error);
-    if (fd < 0)
-        return false;
-    if (!writeAll(fd, data.data(), data.size())) {
-        const int saved = errno;
-        ::close(fd);
-        ::unlink(tempPath.c_str());
-        setError(error, saved);
+    AtomicFileWriter file;
+    return file.open(path, error) && file.write(data, error) && file.commit(error);
+}
+
+bool AtomicFileWriter::open(const std::string& path, int* error)
+{
+    abandon();
+    path_ = path;
+    mode_ = replacementMode(path);
+    failed_ = 0;
+    fd_ = openTempFor(path, tempPath_, error);
+    return fd_ >= 0;
+}
+
+bool AtomicFileWriter::write(std::string_view data, int* error)
+{
+    if (fd_ < 0) {
+        setError(error, failed_ ? failed_ : EBADF);
         return false;
     }
-    if (!commitTemp(fd, tempPath, path, static_cast<int>(mode))) {
+    if (failed_ == 0 && !writeAll(fd_, data.data(), data.size()))
+        failed_ = errno;
+    if (failed_ == 0)
+        return true;
+    setError(error, failed_);
+    return false;
+}
+
+bool AtomicFileWriter::commit(int* error)
+{
+    if (fd_ < 0 || failed_ != 0) {
+        setError(error, failed_ ? failed_ : EBADF);
+        abandon();
+        return false;
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (!commitTemp(fd, tempPath_, path_, static_cast<int>(mode_))) {
         setError(error, errno);
         return false;
     }
     return true;
+}
+
+void AtomicFileWriter::abandon()
+{
+    if (fd_ < 0)
+        return;
+    ::close(fd_);
+    ::unlink(tempPath_.c_str());
+    fd_ = -1;
 }
 
 std::size_t allowManyOpenFiles()

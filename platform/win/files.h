@@ -77,6 +77,32 @@ std::optional<std::string> readWholeFile(const std::string& path);
 // its mode less any access of others; a new one gets newFileMode of its folder.
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
 
+// The same write in parts, for a file too large to be held whole: open() makes the temporary
+// file, write() adds to it, commit() makes it durable and renames it over the target. Until
+// the commit the target stays as it was; a writer dropped without its commit removes its
+// temporary file.
+class AtomicFileWriter {
+public:
+    AtomicFileWriter() = default;
+    ~AtomicFileWriter() { abandon(); }
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    bool open(const std::string& path, int* error = nullptr);
+    // False when the data could not all be written; then the commit fails too.
+    bool write(std::string_view data, int* error = nullptr);
+    bool commit(int* error = nullptr);
+    // Removes the temporary file; the target stays as it was.
+    void abandon();
+
+private:
+    std::string path_;
+    std::string tempPath_;
+    unsigned mode_ = 0;
+    int fd_ = -1;
+    int failed_ = 0;  // the errno value of a failed write
+};
+
 // The temporary file of a whole-file write above (writeFileAtomically, copyFile and
 // AtomicFileBatch of file_batch.h) lies beside its target as ".<name>.<pid>-<n>.tmp", <pid> being
 // the writing process. A process killed before its rename leaves it behind; each writer removes

@@ -19,6 +19,8 @@ struct ExportBody {
     std::string text;
     std::int64_t rows = 0;
     bool cancelled = false;
+    bool failed = false;      // a row could not be read: the body is not whole
+    bool unwritten = false;  // a part handed on to the file could not be written
 };
 
 }  // namespace searchexport

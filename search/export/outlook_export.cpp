@@ -1,13 +1,16 @@
 // The mail-client export's lines, display names and row loop.
 #include "search/export/outlook_export.h"
 
-#include "platform/data/wquery.h"
+#include "platform/data/wforward_query.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
 #include "search/export/export_file.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_statement.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 
 namespace searchexport {
 
@@ -44,6 +47,62 @@ void WriteDisplayName(const OutlookRow& row, std::string& out)
     out.assign(first, 0, Utf8PrefixBytes(first, 20)).append(", ").append(second);
 }
 
+// The fields of a person's address and numbers in the two layouts (the others are the same in
+// both).
+struct Placed {
+    int field;
+    OutlookColumn column;
+};
+constexpr Placed kCompanyFields[] = {{12, kPhone2}, {16, kStreet}, {17, kCity}, {18, kZip}, {20, kCountry},
+                                     {21, kWww}, {22, kPhone1}, {23, kFax}, {25, kCompany}};
+constexpr Placed kPrivateFields[] = {{7, kStreet}, {8, kCity}, {9, kZip}, {11, kCountry},
+                                     {12, kPhone1}, {13, kFax}, {14, kMobile}, {15, kWww}};
+
+// One line with its CR LF: the person's values in the fields of the layout for a person of a
+// company or for a private person, each in double quotes, the display name in field 4 and the
+// notes in the last. Its length is counted first, so the line is written into the body at once.
+void WriteOutlookLine(std::string& out, const OutlookRow& row, const std::string& display,
+                      const std::string& separator)
+{
+    std::array<const std::string*, kFields + 1> fields{};  // 1-based; null: no column
+    fields[1] = &row[kFirstName];
+    fields[2] = &row[kSurname];
+    fields[4] = &display;
+    fields[6] = &row[kEmail];
+    const std::span<const Placed> layout = HasNonBlank(row[kCompany]) ? std::span<const Placed>(kCompanyFields)
+                                                                      : std::span<const Placed>(kPrivateFields);
+    for (const auto& [field, column] : layout)
+        fields[static_cast<std::size_t>(field)] = &row[column];
+    // The notes: the address's, a line break, the person's.
+    static constexpr std::string_view kNotesBreak = "\r\n";
+    static constexpr std::string_view kLineEnd = "\"\r\n";
+    std::size_t length = (kFields - 1) * separator.size() + 1 + row[kAddressInfo].size() + kNotesBreak.size() +
+                         row[kPersonInfo].size() + kLineEnd.size();
+    for (int field = 1; field < kFields; ++field)
+        if (fields[field])
+            length += fields[field]->size() + 2;
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char* at = out.data() + start;
+    const auto put = [&at](std::string_view text) {
+        std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    for (int field = 1; field < kFields; ++field) {
+        if (fields[field]) {
+            *at++ = '"';
+            put(*fields[field]);
+            *at++ = '"';
+        }
+        put(separator);
+    }
+    *at++ = '"';
+    put(row[kAddressInfo]);
+    put(kNotesBreak);
+    put(row[kPersonInfo]);
+    put(kLineEnd);
+}
+
 }  // namespace
 
 std::optional<std::string> OutlookExportStatement(const std::string& searchStatement)
@@ -64,27 +123,42 @@ std::string DisplayName(const OutlookRow& row)
     return name;
 }
 
-bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next)
+std::string_view DisplayNames::KeyOf(const Part& part) const
+{
+    if (part.keyLength != kLongKey)
+        return {part.key, part.keyLength};
+    std::uint64_t at = 0;
+    std::uint32_t length = 0;
+    std::memcpy(&at, part.key, sizeof at);
+    std::memcpy(&length, part.key + sizeof at, sizeof length);
+    return std::string_view(longKeys_).substr(at, length);
+}
+
+bool DisplayNames::NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next) const
 {
     if (part.first > entry) {
         next = part.first;
         return true;
     }
-    const auto later = std::upper_bound(part.later.begin(), part.later.end(), entry);
-    if (later == part.later.end())
+    if (part.later == kNone)
         return false;
-    next = *later;
+    const std::vector<std::uint32_t>& later = laters_[part.later];
+    const auto after = std::upper_bound(later.begin(), later.end(), entry);
+    if (after == later.end())
+        return false;
+    next = *after;
     return true;
 }
 
 std::uint32_t DisplayNames::Find(std::string_view key, std::size_t hash, std::size_t& slot) const
 {
     const std::size_t mask = slots_.size() - 1;
+    const auto tag = static_cast<std::uint32_t>(hash >> 32);
     for (slot = hash & mask;; slot = (slot + 1) & mask) {
         const Slot& at = slots_[slot];
-        if (at.part == kNoPart)
-            return kNoPart;
-        if (at.hash == hash && std::string_view(keys_).substr(at.keyAt, at.keyLength) == key)
+        if (at.part == kNone)
+            return kNone;
+        if (at.tag == tag && KeyOf(parts_[at.part]) == key)
             return at.part;
     }
 }
@@ -96,41 +170,52 @@ void DisplayNames::Grow(std::size_t slots)
         size *= 2;
     if (size <= slots_.size())
         return;
-    std::vector<Slot> old(size);
-    old.swap(slots_);
+    slots_.assign(size, Slot{});
     const std::size_t mask = size - 1;
-    for (const Slot& moved : old) {
-        if (moved.part == kNoPart)
-            continue;
-        std::size_t slot = moved.hash & mask;
-        while (slots_[slot].part != kNoPart)
+    for (std::uint32_t part = 0; part < parts_.size(); ++part) {
+        const std::size_t hash = std::hash<std::string_view>{}(KeyOf(parts_[part]));
+        std::size_t slot = hash & mask;
+        while (slots_[slot].part != kNone)
             slot = (slot + 1) & mask;
-        slots_[slot] = moved;
+        slots_[slot] = {static_cast<std::uint32_t>(hash >> 32), part};
     }
 }
 
-std::uint32_t DisplayNames::Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found)
+void DisplayNames::Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found)
 {
-    if (found == kNoPart && 2 * (parts_.size() + 1) > slots_.size()) {
+    const std::uint32_t entry = written_++;
+    if (found != kNone) {
+        Part& part = parts_[found];
+        if (part.later == kNone) {
+            part.later = static_cast<std::uint32_t>(laters_.size());
+            laters_.emplace_back();
+        }
+        laters_[part.later].push_back(entry);
+        return;
+    }
+    if (2 * (parts_.size() + 1) > slots_.size()) {
         Grow(2 * slots_.size());
         Find(key, hash, slot);
     }
-    ++written_;
-    if (found != kNoPart) {
-        parts_[found].later.push_back(written_ - 1);
-        return found;
+    Part& part = parts_.emplace_back();
+    part.first = entry;
+    if (key.size() < kLongKey && key.size() <= kInlineKey) {
+        part.keyLength = static_cast<std::uint8_t>(key.size());
+        std::memcpy(part.key, key.data(), key.size());
+    } else {
+        part.keyLength = kLongKey;
+        const std::uint64_t at = longKeys_.size();
+        const auto length = static_cast<std::uint32_t>(key.size());
+        std::memcpy(part.key, &at, sizeof at);
+        std::memcpy(part.key + sizeof at, &length, sizeof length);
+        longKeys_.append(key);
     }
-    parts_.emplace_back().first = written_ - 1;
-    slots_[slot] = {hash, static_cast<std::uint32_t>(parts_.size() - 1), static_cast<std::uint32_t>(key.size()),
-                    keys_.size()};
-    keys_.append(key);
-    return slots_[slot].part;
+    slots_[slot] = {static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint32_t>(parts_.size() - 1)};
 }
 
 void DisplayNames::Reserve(std::size_t names)
 {
     parts_.reserve(names);
-    keys_.reserve(names * 32);
     Grow(2 * names);
 }
 
@@ -144,91 +229,130 @@ void DisplayNames::MakeUniqueInPlace(std::string& name)
 {
     if (slots_.empty())
         Grow(16);
-    MatchKey(name, probe_);
-    std::size_t hash = std::hash<std::string_view>{}(probe_);
+    keys_.resize(std::max<std::size_t>(keys_.size(), 1));
+    MatchKey(name, keys_[0]);
+    Place(name, keys_[0], std::hash<std::string_view>{}(keys_[0]), nullptr);
+}
+
+void DisplayNames::MakeUniqueInPlace(std::span<std::string> names)
+{
+    // How far ahead of the name being made unique its table slot, then its part, then the slot
+    // of its first compared part with a counter are asked for.
+    constexpr std::size_t kSlotsAhead = 16;
+    constexpr std::size_t kPartsAhead = 8;
+    constexpr std::size_t kProbesAhead = 4;
+    if (slots_.empty())
+        Grow(16);
+    const std::size_t count = names.size();
+    keys_.resize(std::max(keys_.size(), count));
+    ahead_.resize(std::max(ahead_.size(), count));
+    hashes_.resize(count);
+    const auto slotOf = [&](std::size_t hash) { return &slots_[hash & (slots_.size() - 1)]; };
+    for (std::size_t i = 0; i < count; ++i) {
+        MatchKey(names[i], keys_[i]);
+        hashes_[i] = std::hash<std::string_view>{}(keys_[i]);
+        ahead_[i].counter = 0;
+        if (i < kSlotsAhead)
+            __builtin_prefetch(slotOf(hashes_[i]));
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotsAhead < count)
+            __builtin_prefetch(slotOf(hashes_[i + kSlotsAhead]));
+        if (i + kPartsAhead < count) {
+            const Slot* slot = slotOf(hashes_[i + kPartsAhead]);
+            if (slot->part != kNone)
+                __builtin_prefetch(&parts_[slot->part]);
+        }
+        // A name that has matched before goes on with the counter after the last one of its
+        // part: the compared part with that counter is looked up first, so it is made now and
+        // its slot asked for. The guess holds as long as no name between changes that counter.
+        if (i + kProbesAhead < count) {
+            const std::size_t j = i + kProbesAhead;
+            const Slot* slot = slotOf(hashes_[j]);
+            if (slot->part != kNone && slot->tag == static_cast<std::uint32_t>(hashes_[j] >> 32)) {
+                const Part& part = parts_[slot->part];
+                if (part.counter != 0 && KeyOf(part) == keys_[j]) {
+                    Ahead& guess = ahead_[j];
+                    guess.counter = part.counter + 1;
+                    BaseKey(keys_[j], matchBase_);
+                    ProbeKey(matchBase_, guess.counter, guess.probe);
+                    guess.hash = std::hash<std::string_view>{}(guess.probe);
+                    __builtin_prefetch(slotOf(guess.hash));
+                }
+            }
+        }
+        Place(names[i], keys_[i], hashes_[i], &ahead_[i]);
+    }
+}
+
+void DisplayNames::BaseKey(std::string_view key, std::string& base)
+{
+    // The first 25 characters of the compared part are those of the name, padded with blanks.
+    base.assign(key, 0, Utf8PrefixBytes(key, 25));
+    base.append(25 - Utf8Length(base), ' ');
+}
+
+void DisplayNames::ProbeKey(const std::string& base, std::uint32_t counter, std::string& probe)
+{
+    // The base and the counter's first 3 characters.
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
+    probe.assign(base).append(1, '(').append(digits, end).append(1, ')');
+    probe.resize(base.size() + 3);
+}
+
+void DisplayNames::Place(std::string& name, std::string_view key, std::size_t hash, const Ahead* guess)
+{
     std::size_t slot = 0;
-    const std::uint32_t own = Find(probe_, hash, slot);
-    if (own == kNoPart) {
-        Add(probe_, hash, slot, own);  // most names: no match
+    const std::uint32_t own = Find(key, hash, slot);
+    if (own == kNone) {
+        Add(key, hash, slot, own);  // most names: no match
         return;
     }
-    // The first match is the first entry of the same part; it gives counter 1. Each later entry
-    // that matches the name with its counter gives the next counter.
-    int counter = parts_[own].counter;
-    std::uint32_t walked = parts_[own].walked;
-    std::uint32_t same = parts_[own].tail;
-    if (counter == 0) {
-        counter = 1;
-        walked = parts_[own].first;
-    }
+    // The first match is the first name with the same part; it gives counter 1. After a name
+    // with this part, the next one matches that name too and goes on from there. Each later
+    // name that matches the name with its counter gives the next counter.
+    const Part& start = parts_[own];
+    std::uint32_t counter = start.counter + 1;
+    std::uint32_t walked = start.counter == 0 ? start.first : start.last;
     // The counter's base: the first 25 characters, padded with blanks to 25.
     name.resize(Utf8PrefixBytes(name, 25));
     name.append(25 - Utf8Length(name), ' ');
-    MatchKey(name, matchBase_);  // the base is 25 characters, so whole
+    BaseKey(key, matchBase_);
+    std::uint32_t same = kNone;
     for (;;) {
-        // The compared part of the base with the counter: the base and the counter's first 3
-        // characters.
-        probe_.assign(matchBase_).append(1, '(').append(std::to_string(counter)).append(1, ')');
-        probe_.resize(matchBase_.size() + 3);
-        if (same == kNoPart) {
+        if (guess && guess->counter == counter) {
+            probe_.assign(guess->probe);
+            hash = guess->hash;
+        } else {
+            ProbeKey(matchBase_, counter, probe_);
             hash = std::hash<std::string_view>{}(probe_);
-            same = Find(probe_, hash, slot);
         }
+        same = Find(probe_, hash, slot);
         std::uint32_t next = 0;
-        if (same == kNoPart || !NextEntry(parts_[same], walked, next))
+        if (same == kNone || !NextEntry(parts_[same], walked, next))
             break;
         walked = next;
         ++counter;
-        same = kNoPart;
     }
     // probe_ holds the compared part of the name with its final counter, `same` its part if
     // there is one, else `hash` and `slot` where it goes.
-    const std::uint32_t tail = Add(probe_, hash, slot, same);
+    const std::uint32_t entry = written_;
+    Add(probe_, hash, slot, same);
     Part& walk = parts_[own];
     walk.counter = counter;
-    walk.walked = walked;
-    walk.tail = tail;
-    name.append(1, '(').append(std::to_string(counter)).append(1, ')');
+    walk.last = entry;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, counter).ptr;
+    name.append(1, '(').append(digits, end).append(1, ')');
 }
 
 void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names)
 {
-    std::array<const std::string*, kFields + 1> fields{};  // 1-based; null: no column
-    const bool company = HasNonBlank(row[kCompany]);
     std::string& display = names.display;
     WriteDisplayName(row, display);
     names.MakeUniqueInPlace(display);
-    fields[1] = &row[kFirstName];
-    fields[2] = &row[kSurname];
-    fields[4] = &display;
-    fields[6] = &row[kEmail];
-    if (company) {
-        fields[12] = &row[kPhone2];
-        fields[16] = &row[kStreet];
-        fields[17] = &row[kCity];
-        fields[18] = &row[kZip];
-        fields[20] = &row[kCountry];
-        fields[21] = &row[kWww];
-        fields[22] = &row[kPhone1];
-        fields[23] = &row[kFax];
-        fields[25] = &row[kCompany];
-    } else {
-        fields[7] = &row[kStreet];
-        fields[8] = &row[kCity];
-        fields[9] = &row[kZip];
-        fields[11] = &row[kCountry];
-        fields[12] = &row[kPhone1];
-        fields[13] = &row[kFax];
-        fields[14] = &row[kMobile];
-        fields[15] = &row[kWww];
-    }
-    for (int field = 1; field < kFields; ++field) {
-        if (fields[field])
-            out.append(1, '"').append(*fields[field]).append(1, '"');
-        out += separator;
-    }
-    // The notes: the address's, a line break, the person's.
-    out.append(1, '"').append(row[kAddressInfo]).append("\r\n").append(row[kPersonInfo]).append("\"\r\n");
+    WriteOutlookLine(out, row, display, separator);
 }
 
 std::string OutlookLine(const OutlookRow& row, const std::string& separator, DisplayNames& names)
@@ -238,34 +362,63 @@ std::string OutlookLine(const OutlookRow& row, const std::string& separator, Dis
     return line;
 }
 
-ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const std::string& separator,
-                              const ExportProgressHooks& hooks)
+ExportBody CollectOutlookBody(WForwardQuery& query, std::int64_t expectedRows, const std::string& header,
+                              const std::string& separator, const ExportProgressHooks& hooks,
+                              win::AtomicFileWriter* file)
 {
+    // Rows are read in runs whose display names are made unique together (see
+    // DisplayNames::MakeUniqueInPlace), then written in their order.
+    constexpr std::size_t kRun = 64;
+    constexpr std::size_t kHandedOn = std::size_t{1} << 20;
     ExportBody body;
     body.text = header + "\r\n";
-    const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(query.GetRowCount(), 0));
+    const auto rows = static_cast<std::size_t>(std::max<std::int64_t>(expectedRows, 0));
+    if (file)
+        body.text.reserve(kHandedOn + kHandedOn / 4);
     DisplayNames names;
     names.Reserve(rows);
-    OutlookRow values;
-    for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+    std::vector<OutlookRow> run(kRun);
+    std::vector<std::string> displays(kRun);
+    std::size_t filled = 0;
+    const auto writeRun = [&] {
+        names.MakeUniqueInPlace(std::span(displays.data(), filled));
+        for (std::size_t i = 0; i < filled; ++i) {
+            WriteOutlookLine(body.text, run[i], displays[i], separator);
+            ++body.rows;
+            // Room for the whole body at the length of the lines so far, so it is not copied as
+            // it grows.
+            if (!file && body.rows == kRowsBeforeReserve && rows > kRowsBeforeReserve)
+                body.text.reserve(body.text.size() / kRowsBeforeReserve * rows * 9 / 8);
+            if (hooks.position)
+                hooks.position(body.rows);
+        }
+        filled = 0;
+        if (file && body.text.size() >= kHandedOn) {
+            body.unwritten = !file->write(body.text);
+            body.text.clear();
+        }
+    };
+    while (!body.unwritten) {
         if (hooks.cancelled && hooks.cancelled()) {
             body.cancelled = true;
             break;
         }
+        if (!query.Next()) {
+            body.failed = !query.GetErrors().empty();
+            break;
+        }
+        OutlookRow& values = run[filled];
         for (int column = 0; column < kOutlookColumns; ++column) {
             std::string& value = values[static_cast<std::size_t>(column)];
             query.GetStringInto(column + 1, value);
             value = QuoteFree(std::move(value));
         }
-        AppendOutlookLine(body.text, values, separator, names);
-        ++body.rows;
-        // Room for the whole body at the length of the lines so far, so it is not copied as it
-        // grows.
-        if (body.rows == kRowsBeforeReserve && rows > kRowsBeforeReserve)
-            body.text.reserve(body.text.size() / kRowsBeforeReserve * rows * 9 / 8);
-        if (hooks.position)
-            hooks.position(body.rows);
+        WriteDisplayName(values, displays[filled]);
+        if (++filled == kRun)
+            writeRun();
     }
+    if (!body.unwritten)
+        writeRun();
     return body;
 }
 
@@ -274,30 +427,54 @@ OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportPr
 {
     using Outcome = OutlookExportResult::Outcome;
     OutlookExportResult result;
+    const std::optional<std::string> fromPart = search::FromWherePart(job.statement);
+    if (!fromPart)
+        return result;
     WTransaction connection;
     connection.SetDatabaseFile(job.databaseFile);
     connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
     if (!connection.Connect())
         return result;
+    // A page cache of SQLite's usual size: the export passes over the data once.
+    connection.ExecuteDirect("PRAGMA cache_size = -2000");
     // It reads the result's rows and nothing else, as every statement of a search does.
     GuardReadOnlyForGood(connection);
-    WQuery query(&connection);
-    if (!query.Open(job.statement))
+    // The count and the rows read in one transaction, so they see the same rows.
+    if (!connection.ExecuteDirect("BEGIN"))
         return result;
-    const std::int64_t rows = query.GetRowCount();
+    std::int64_t rows = 0;
+    {
+        WForwardQuery count(&connection);
+        if (!count.Open("select count(*) from (select 1 " + *fromPart + ")") || !count.Next())
+            return result;
+        rows = count.GetLong(1);
+    }
     if (counted)
         counted(rows);
-    if (rows == 0 || (query.IsBOF() && query.IsEOF())) {
+    if (rows == 0) {
         result.outcome = Outcome::NoRows;
         return result;
     }
-    const ExportBody body = CollectOutlookBody(query, job.header, job.separator, hooks);
+    WForwardQuery query(&connection);
+    if (!query.Open(job.statement))
+        return result;
+    win::AtomicFileWriter file;
+    if (!file.open(job.path)) {
+        result.outcome = Outcome::NotWritten;
+        return result;
+    }
+    const ExportBody body = CollectOutlookBody(query, rows, job.header, job.separator, hooks, &file);
     query.Close();
+    connection.Rollback();  // it read, so there is nothing to keep
     result.rows = body.rows;
-    if (body.cancelled)
+    if (body.failed)
+        result.outcome = Outcome::NotOpened;
+    else if (body.cancelled)
         result.outcome = Outcome::Cancelled;
+    else if (body.unwritten || !file.write(body.text) || !file.commit())
+        result.outcome = Outcome::NotWritten;
     else
-        result.outcome = WriteExportFile(job.path, body.text) ? Outcome::Written : Outcome::NotWritten;
+        result.outcome = Outcome::Written;
     return result;
 }
 

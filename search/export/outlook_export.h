@@ -4,17 +4,23 @@
 #pragma once
 
 #include "search/export/export_progress.h"
+#include "search/export/large_table_allocator.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class WQuery;
+class WForwardQuery;
+
+namespace win {
+class AtomicFileWriter;
+}
 
 namespace searchexport {
 
@@ -41,49 +47,74 @@ public:
     std::string MakeUnique(std::string name);
     // The same on the name where it stands, reusing its memory.
     void MakeUniqueInPlace(std::string& name);
+    // The same on a run of names, in their order. The look-ups of a name are begun while the
+    // names before it are made unique, so the run does not wait for the memory of each in turn.
+    void MakeUniqueInPlace(std::span<std::string> names);
 
     std::string display;  // the display name of the line being written, kept to spare its memory
 
 private:
-    // The names written with one compared part: the first one's number in the order written,
-    // the later ones', and where the comparison of a name with this part stopped (its counter
-    // and the entry it last matched). That walk over the earlier names depends only on the
-    // compared part, and names are only ever added behind it, so the next name with the same
-    // part goes on from there.
-    static constexpr std::uint32_t kNoPart = UINT32_MAX;
-    struct Part {
-        std::uint32_t first = 0;
-        std::vector<std::uint32_t> later;
-        int counter = 0;  // 0: no name has been compared with this part's entries yet
-        std::uint32_t walked = 0;
-        // The part of the compared part of the name with the counter above, once a name was
-        // written with it (so the next name goes on there without a look-up).
-        std::uint32_t tail = kNoPart;
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+    static constexpr std::size_t kInlineKey = 47;
+    // One compared part, in one cache line: its key, the names written with it, and where the
+    // comparison of the last name with this compared part stopped. A look-up that finds the
+    // part reads the key and the walk in the same line.
+    //
+    // The walk of a name over the earlier names depends only on its compared part, and names
+    // are only ever added behind it: the last name with this part matched up to the counter
+    // `counter` and was written as entry `last` with that counter. The next name with this part
+    // goes the same way, matches that name, and goes on from there with the next counter.
+    struct alignas(64) Part {
+        std::uint32_t first = 0;      // the first name's number in the order written
+        std::uint32_t later = kNone;  // the later names' numbers: their list in laters_
+        std::uint32_t counter = 0;    // 0: no name with this part has matched yet
+        std::uint32_t last = 0;
+        // kLongKey: the key lies in longKeys_, and `key` holds its offset and length there.
+        std::uint8_t keyLength = 0;
+        char key[kInlineKey] = {};
     };
-    // The first entry of the part after `entry`, if any.
-    static bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next);
-    // The part of a key (kNoPart: none), and the slot where it is or would go.
+    static constexpr std::uint8_t kLongKey = UINT8_MAX;
+    static_assert(sizeof(Part) == 64);
+    // A slot of the table over the parts: the upper half of the key's hash and the part (kNone:
+    // an empty slot). A look-up reads the part only where the hashes agree.
+    struct Slot {
+        std::uint32_t tag = 0;
+        std::uint32_t part = kNone;
+    };
+
+    std::string_view KeyOf(const Part& part) const;
+    // The compared part of a name with a counter, made before its turn so its slot is asked
+    // for early; counter 0: none.
+    struct Ahead {
+        std::uint32_t counter = 0;
+        std::size_t hash = 0;
+        std::string probe;
+    };
+    // Makes the name unique whose compared part is `key`, with the key's hash and the guess
+    // made for it, if any.
+    void Place(std::string& name, std::string_view key, std::size_t hash, const Ahead* guess);
+    // The compared part of the counter's base (the name's first 25 characters, padded with
+    // blanks) from the name's compared part; and that of the base with a counter.
+    static void BaseKey(std::string_view key, std::string& base);
+    static void ProbeKey(const std::string& base, std::uint32_t counter, std::string& probe);
+    // The first name after `entry` written with this part, if any.
+    bool NextEntry(const Part& part, std::uint32_t entry, std::uint32_t& next) const;
+    // The part of a key (kNone: none), and the slot where it is or would go.
     std::uint32_t Find(std::string_view key, std::size_t hash, std::size_t& slot) const;
     // Adds the next name written with this compared part: to the part `found`, or else as a
-    // new part at `slot` of the key's hash. Returns its part.
-    std::uint32_t Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found);
+    // new part at `slot` of the key's hash.
+    void Add(std::string_view key, std::size_t hash, std::size_t slot, std::uint32_t found);
     void Grow(std::size_t slots);
 
-    // The parts in the order first written, their compared parts one after the other, and a
-    // table of open addressing over them: each slot the hash of a key, its part and where its
-    // key lies, so a look-up touches a slot and, when the hashes agree, the key and the part at
-    // once; the table stays at most half full.
-    struct Slot {
-        std::size_t hash = 0;
-        std::uint32_t part = kNoPart;
-        std::uint32_t keyLength = 0;
-        std::size_t keyAt = 0;
-    };
-    std::vector<Part> parts_;
-    std::string keys_;
-    std::vector<Slot> slots_;
+    std::vector<Part, LargeTableAllocator<Part>> parts_;  // in the order first written
+    std::vector<std::vector<std::uint32_t>> laters_;
+    std::string longKeys_;
+    std::vector<Slot, LargeTableAllocator<Slot>> slots_;  // at most half full
     std::uint32_t written_ = 0;
-    // The key looked up and the compared part of a counter's base, kept to spare their memory.
+    // The keys looked up and the compared part of a counter's base, kept to spare their memory.
+    std::vector<std::string> keys_;
+    std::vector<std::size_t> hashes_;
+    std::vector<Ahead> ahead_;
     std::string probe_;
     std::string matchBase_;
 };
@@ -95,14 +126,19 @@ std::string DisplayName(const OutlookRow& row);
 void AppendOutlookLine(std::string& out, const OutlookRow& row, const std::string& separator, DisplayNames& names);
 std::string OutlookLine(const OutlookRow& row, const std::string& separator, DisplayNames& names);
 
-// Reads every row of the open query into the body after the header line. The query holds the
-// export statement's columns.
-ExportBody CollectOutlookBody(WQuery& query, const std::string& header, const std::string& separator,
-                              const ExportProgressHooks& hooks);
+// Reads every row of the open query into the body after the header line; `expectedRows` (the
+// count of the rows, or 0) gives the room the names take. The query holds the export
+// statement's columns. A row that cannot be read ends it with `failed`. With a file, the body
+// is handed on to it whenever it holds a mebibyte and kept short (a write that fails ends it
+// with `unwritten`); the rest is left in the body.
+ExportBody CollectOutlookBody(WForwardQuery& query, std::int64_t expectedRows, const std::string& header,
+                              const std::string& separator, const ExportProgressHooks& hooks,
+                              win::AtomicFileWriter* file = nullptr);
 
 // One whole export on a read-only connection of its own to the database file, so it may run on
-// any thread: the export statement, the rows into the body after the header line, the file
-// written whole.
+// any thread: the rows of the export statement counted, then read one after the other (both in
+// one read transaction, so they agree) into the lines, which go to a temporary file renamed
+// over the chosen one once they are all written.
 struct OutlookExportJob {
     std::string databaseFile;
     std::string statement;
@@ -117,8 +153,8 @@ struct OutlookExportResult {
     std::int64_t rows = 0;
 };
 
-// `counted` gets the number of rows once the statement ran, before the first row is read. The
-// file is only written with the whole body; otherwise it stays as it was.
+// `counted` gets the number of rows once they are counted, before the first row is read. The
+// file is only replaced with the whole export; otherwise it stays as it was.
 OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportProgressHooks& hooks,
                                      const std::function<void(std::int64_t rows)>& counted);
 

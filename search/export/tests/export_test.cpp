@@ -1,6 +1,7 @@
 // The two exports of the search result without windows: the lines and display names of the
 // mail-client file, the file's path and write, the serial-letter body and its history entries
 // with the edit right of each address.
+#include "platform/data/wforward_query.h"
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
@@ -8,6 +9,12 @@
 #include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
 
 namespace searchexport {
 namespace {
@@ -148,9 +155,24 @@ TEST(OutlookExport, UniqueDisplayNamesAreThoseOfComparingWithEveryEarlierName)
     for (const Case& test : cases) {
         DisplayNames names;
         ComparingDisplayNames comparing;
-        for (std::size_t i = 0; i < test.names.size(); ++i)
-            ASSERT_EQ(names.MakeUnique(test.names[i]), comparing.MakeUnique(test.names[i]))
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < test.names.size(); ++i) {
+            expected.push_back(comparing.MakeUnique(test.names[i]));
+            ASSERT_EQ(names.MakeUnique(test.names[i]), expected.back())
                 << test.name << ", name " << i << " '" << test.names[i] << "'";
+        }
+        // The same names made unique in runs, as the export does, one name alone between runs.
+        for (const std::size_t run : {std::size_t{3}, std::size_t{64}}) {
+            DisplayNames inRuns;
+            std::vector<std::string> made = test.names;
+            for (std::size_t at = 0; at < made.size(); at += run + 1) {
+                const std::size_t end = std::min(made.size(), at + run);
+                inRuns.MakeUniqueInPlace(std::span(made.data() + at, end - at));
+                if (end < made.size())
+                    inRuns.MakeUniqueInPlace(made[end]);
+            }
+            EXPECT_EQ(made, expected) << test.name << ", runs of " << run;
+        }
     }
 }
 
@@ -222,14 +244,85 @@ TEST_F(ExportDatabaseTest, StopsBetweenRowsWhenCancelled)
                                "person.addressid and address.addressid = 10 ORDER BY 1");
     ASSERT_TRUE(statement);
     EXPECT_EQ(statement->find(" ORDER BY 1"), std::string::npos);
-    WQuery query(&connection_);
+    WForwardQuery query(&connection_);
     ASSERT_TRUE(query.Open(*statement));
     int calls = 0;
-    const ExportBody body = CollectOutlookBody(query, "H", ";", {[&] { return ++calls > 1; }, {}});
+    const ExportBody body = CollectOutlookBody(query, 2, "H", ";", {[&] { return ++calls > 1; }, {}});
     EXPECT_TRUE(body.cancelled);
     EXPECT_EQ(body.rows, 1);
     EXPECT_EQ(std::count(body.text.begin(), body.text.end(), '\n'), 1 + 2);  // header, the row with its notes break
     EXPECT_FALSE(OutlookExportStatement("select 1"));
+}
+
+// A result whose lines fill several parts handed to the file: the file holds every line once,
+// in order, as the lines are made one by one; a part that cannot be written leaves the chosen
+// file as it was and no temporary file beside it.
+TEST_F(ExportDatabaseTest, ALargeExportIsWrittenWholeOrLeavesTheFileAsItWas)
+{
+    Execute("with recursive n(i) as (select 0 union all select i + 1 from n where i < 299) "
+            "insert into address (addressid, userid, groupid, companyname, info) select 10000 + i, 1, 1, "
+            "case when i % 3 = 0 then '' else 'Firma \"' || (i % 7) || '\"' end, printf('%.6000c', 'a') from n");
+    Execute("with recursive n(i) as (select 0 union all select i + 1 from n where i < 599) "
+            "insert into person (personid, addressid, defaultperson, surname, firstname, info) "
+            "select 20000 + i, 10000 + i / 2, i % 2, 'Abel', case when i % 5 = 0 then 'anna' else 'Anna' end, "
+            "'Notiz ' || i from n");
+    const std::string statement = *OutlookExportStatement(
+        "select address.addressid from ADDRESS address, PERSON person LEFT JOIN COUNTRYCODE countrycode ON "
+        "countrycode.ccodeid = address.ccodeid WHERE address.addressid = person.addressid and "
+        "address.addressid >= 10000");
+    std::string expected = "H\r\n";
+    {
+        DisplayNames names;
+        WQuery query(&connection_);
+        ASSERT_TRUE(query.Open(statement));
+        for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+            OutlookRow values;
+            for (int column = 0; column < kOutlookColumns; ++column)
+                values[static_cast<std::size_t>(column)] = QuoteFree(query.GetString(column + 1));
+            AppendOutlookLine(expected, values, ";", names);
+        }
+    }
+    ASSERT_GT(expected.size(), std::size_t{3} << 20);
+    const std::string target = (dir_ / "kontakte.csv").string();
+    const auto read = [&] {
+        std::ifstream in(target, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto leftFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+    const OutlookExportJob job{database_, statement, "H", ";", target};
+
+    // A file that may not grow past 2 MiB: the write of the second part fails.
+    ASSERT_TRUE(WriteExportFile(target, "old"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::_exit(static_cast<int>(RunOutlookExport(job, {}, {}).outcome));
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(OutlookExportResult::Outcome::NotWritten));
+    EXPECT_EQ(read(), "old");
+    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
+
+    std::int64_t counted = 0, position = 0;
+    const OutlookExportResult result =
+        RunOutlookExport(job, {{}, [&](std::int64_t done) { position = done; }}, [&](std::int64_t rows) { counted = rows; });
+    EXPECT_EQ(result.outcome, OutlookExportResult::Outcome::Written);
+    EXPECT_EQ(result.rows, 600);
+    EXPECT_EQ(counted, 600);
+    EXPECT_EQ(position, 600);
+    EXPECT_TRUE(read() == expected) << "the file differs from the lines made one by one";
+    EXPECT_EQ(leftFiles(), std::vector<std::string>{});
 }
 
 }  // namespace
