@@ -11,15 +11,6 @@ namespace testsupport {
 
 // Alpha (address 1, person 11, history entry 5, follow-up 1) and Beta (address 2, person 21,
 // history entry 6, follow-up 2), in place of every address there was.
-// Zora (user 7 of group 9 "Vertrieb"), who may read every address but change only her own, and
-// who owns Alpha (address 1 of kTwoBerlinAddresses).
-inline constexpr const char* kZoraOwnsAlpha =
-    "update address set userid = 7, groupid = 9 where addressid = 1;"
-    "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
-    "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
-    "values (7, 'Zora', 1, 1, 1);"
-    "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)";
-
 inline constexpr const char* kTwoBerlinAddresses =
     "delete from nextactions; delete from report; delete from person; delete from address;"
     "insert into address (addressid, userid, groupid, companyname, city, customerno, typeid, statusnew, "
@@ -40,6 +31,15 @@ inline constexpr const char* kTwoBerlinAddresses =
     "actiontext) values (1, 1, 1, 1, 2, '2024-01-10', '2024-01-02', 'anrufen');"
     "insert into nextactions (actionid, addressid, rythm, kontaktuser, importance, dateaction, datecreated, "
     "actiontext) values (2, 2, 1, 1, 3, '2024-01-11', '2024-01-02', 'schreiben')";
+
+// Zora (user 7 of group 9 "Vertrieb"), who may read every address but change only her own, and
+// who owns Alpha (address 1 of kTwoBerlinAddresses).
+inline constexpr const char* kZoraOwnsAlpha =
+    "update address set userid = 7, groupid = 9 where addressid = 1;"
+    "insert into kontaktgroup (groupid, groupname) values (9, 'Vertrieb');"
+    "insert into kontaktuser (userid, username, rightownread, rightownedit, rightallread) "
+    "values (7, 'Zora', 1, 1, 1);"
+    "insert into group_user_rel (groupid, userid, primgroup) values (9, 7, 1)";
 
 // Every column of the address's row, its persons, history entries and follow-ups.
 inline std::string StoredAddress(const std::string& databaseFile, int addressId)
