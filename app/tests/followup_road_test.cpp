@@ -16,7 +16,6 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
-#include "search/search_form.h"
 
 #include <gtest/gtest.h>
 

@@ -18,7 +18,6 @@
 #include "records/person/lists/detail_dialog.h"
 #include "records/person/lists/person_rang.h"
 #include "search/grid_chooser.h"
-#include "search/search_form.h"
 
 #include <gtest/gtest.h>
 
@@ -268,12 +267,8 @@ TEST_F(ListKeysRoadTest, TheHandOverDialogIsDoneByKeysAlone)
     execute(testsupport::kTwoBerlinAddresses);
     execute(kRows);
     createLoggedIn();
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    ASSERT_NE(search, nullptr);
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_SEARCH));
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    ASSERT_TRUE(search->MoveFirst());
+    ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 1);
 
     TestDriver::QueueDialogScript([](WDialog* dialog) {

@@ -24,7 +24,6 @@
 #include "platform/secret/password_hash.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
-#include "search/search_form.h"
 #include "tests/support/named_pipe.h"
 
 #include <sys/stat.h>

@@ -14,7 +14,6 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
-#include "search/search_form.h"
 
 #include <gtest/gtest.h>
 
@@ -70,15 +69,8 @@ protected:
 
 TEST_F(SyncNoticeTest, ChangeThatCannotBeJournalledIsNotSavedSaysWhyAndStaysInTheBox)
 {
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
+    ASSERT_NE(openFirstOfCity("Berlin"), nullptr);
     ASSERT_TRUE(contact_->IsSyncEnabled());
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    selectPage(PAGE_SEARCH);
-    TestDriver::SetText(search->tb_search_city, "Berlin");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    search->MoveFirst();
     ASSERT_EQ(contact_->GetAddressId(), 1);
     selectPage(PAGE_ADDRESS);
     auto* city = dynamic_cast<WTextBox*>(dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_ADDRESS))
