@@ -218,15 +218,12 @@ TEST_F(ListKeysXvfbTest, TabLeavesAGridForTheOtherControls)
         QWidget* grid = window.grid_nextaction->GetWidget();
         ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
         TestDriver::ClickGridRow(window.grid_nextaction, 0);
-        grid->setFocus(Qt::MouseFocusReason);
         for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
             grid->setFocus(Qt::MouseFocusReason);
             press(Qt::Key_Tab, modifiers);
             afterGrid.insert(QApplication::focusWidget());
         }
-        for (int i = 0; i < 40 && QApplication::focusWidget() != window.tb_nextaction_actiontext->GetWidget(); ++i)
-            press(Qt::Key_Tab);
-        EXPECT_EQ(QApplication::focusWidget(), window.tb_nextaction_actiontext->GetWidget());
+        EXPECT_TRUE(tabTo(window.tb_nextaction_actiontext));
     });
     // The window closed, the focus is back in the box that had it.
     auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
