@@ -5,6 +5,7 @@
 #include "platform/data/wtransaction.h"
 
 #include <cctype>
+#include <optional>
 #include <strings.h>
 
 namespace upload {

@@ -8,7 +8,6 @@
 #include "platform/data/wdatavalue.h"
 
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
