@@ -14,9 +14,8 @@
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QPlainTextEdit>
-#include <QWidget>
-#include <cstdlib>
 #include <QTextCursor>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -1,7 +1,6 @@
 // Table rows and cell markup read for the list layout.
 #include "writer/core/cell_text.h"
 
-
 #include <algorithm>
 #include <cctype>
 

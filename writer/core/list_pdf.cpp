@@ -372,9 +372,20 @@ public:
         return height;
     }
 
-    void drawBodyRow(QPainter& painter, const Row& row, const RowLayout& layout, double left, double top) const
+    void drawBodyRow(QPainter& painter, const Row& row, const RowLayout& layout, double left, double top)
     {
         drawRow(painter, row, look_.body, bodyFonts_, layout, left, top);
+    }
+
+    // Draws the frames of the rows drawn on the page since the last call.
+    void drawFrames(QPainter& painter)
+    {
+        if (pageFrames_.empty())
+            return;
+        painter.setPen(QPen(look_.borderColor, look_.border));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRects(pageFrames_.data(), static_cast<int>(pageFrames_.size()));
+        pageFrames_.clear();
     }
 
     const QFont& pageNumberFont() const { return bodyFonts_.front().font(CellRun{}); }
@@ -484,7 +495,7 @@ private:
     }
 
     void drawRow(QPainter& painter, const Row& row, const std::vector<CellStyle>& styles,
-                 const std::vector<Fonts>& fonts, const RowLayout& layout, double left, double top) const
+                 const std::vector<Fonts>& fonts, const RowLayout& layout, double left, double top)
     {
         const double height = layout.height;
         double x = left;
@@ -536,20 +547,6 @@ private:
         }
     }
 
-public:
-    // Draws the frames of the rows drawn on the page since the last call.
-    void drawFrames(QPainter& painter) const
-    {
-        if (pageFrames_.empty())
-            return;
-        painter.setPen(QPen(look_.borderColor, look_.border));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRects(pageFrames_.data(), static_cast<int>(pageFrames_.size()));
-        pageFrames_.clear();
-    }
-
-private:
-
     TableLook look_;
     QPdfWriter& pdf_;
     std::vector<Row> heading_;
@@ -562,7 +559,7 @@ private:
     std::vector<double> widths_;
     double tableWidth_ = 0;
     bool anywhere_ = false;  // words may break: the type shrunk as far as it goes
-    mutable std::vector<QRectF> pageFrames_;  // of the rows drawn on the page, not yet drawn
+    std::vector<QRectF> pageFrames_;  // of the rows drawn on the page, not yet drawn
 };
 
 Row parsedRow(const std::vector<RowCell>& cells)

@@ -1,6 +1,7 @@
 // The values the main program and the document-merge program exchange under the current user's
 // hive: the report and data file names and the record count one way, the stage reached ("0" to
-// "3", "3" meaning the report was written) and the record being merged the other way.
+// "3", "3" meaning the report was written), the record being merged and the record being
+// written the other way.
 #pragma once
 
 #include <cstdint>

@@ -74,7 +74,6 @@ std::vector<Page> readPages(const std::string& pdf)
     return pages;
 }
 
-// Whether the words stand in this order on one line of the page, each close after the other.
 // The columns of pixels of the PDF's page (counted from 1) at 100 dpi that hold a dark line of
 // at least 10 mm: the table's vertical frame lines, as the text of a row never runs that long.
 int framedColumns(const std::string& pdf, int page, const std::string& picturePrefix)
@@ -108,6 +107,7 @@ int framedColumns(const std::string& pdf, int page, const std::string& picturePr
     return framed;
 }
 
+// Whether the words stand in this order on one line of the page, each close after the other.
 bool onOneLine(const Page& page, const std::vector<std::string>& words)
 {
     for (const Word* first : page.find(words.front())) {
