@@ -14,9 +14,8 @@
 #include "tools/csvimport/core/import_indexes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +36,8 @@ constexpr std::size_t kRecordsPerCommit = 200;
 constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
 // Records the first pass counts between two looks at Cancel (which keep the window responsive).
 constexpr std::int64_t kRecordsPerCancelTest = 1000;
+// Rejected records and comments are written to their files in parts of about this size.
+constexpr std::size_t kOutputPart = 64 * 1024;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
@@ -133,52 +134,6 @@ std::string UpdateStatement(const std::string& table, const std::string& key, st
     return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
 }
 
-// An output of the run, filled as it goes: a temporary file beside its target, renamed over
-// the target at the end, so the run never holds all its rejected records at once.
-class OutputFile {
-public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile()
-    {
-        if (stream_.is_open()) {
-            stream_.close();
-            std::remove(temporary_.c_str());
-        }
-    }
-    bool Start(const std::string& target)
-    {
-        target_ = target;
-        temporary_ = win::createTemporaryFileBeside(target);
-        if (temporary_.empty())
-            return false;
-        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-        return stream_.good();
-    }
-    void Write(const std::string& text)
-    {
-        if (stream_.is_open())
-            stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    bool Finish()
-    {
-        if (!stream_.is_open())
-            return false;
-        stream_.close();
-        if (stream_.fail() || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            std::remove(temporary_.c_str());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string temporary_;
-    std::ofstream stream_;
-};
-
 struct Owner {
     std::int64_t user = 0;
     std::int64_t group = 0;
@@ -232,11 +187,14 @@ private:
             Log(std::string(kRun) + " - the indexes of the duplicate checks could not be made: " + why, kLevelError);
         nameIndex_ = connection && ImportIndexesPresent(*connection);
     }
-    // Writes the rejected records and comments no open group can take back.
-    void DrainOutputs()
+    // Writes the rejected records and comments no open group can take back, once they make a
+    // part of at least `atLeast` bytes.
+    void DrainOutputs(std::size_t atLeast = kOutputPart)
     {
-        errorFile_.Write(errorText_);
-        commentFile_.Write(commentText_);
+        if (errorText_.size() + commentText_.size() < atLeast)
+            return;
+        errorFile_.write(errorText_);
+        commentFile_.write(commentText_);
         errorText_.clear();
         commentText_.clear();
     }
@@ -267,8 +225,10 @@ private:
     bool groupOpen_ = false;
     Snapshot snapshot_;
     std::vector<std::pair<CsvRecord, std::int64_t>> group_;  // the records of the open group
-    OutputFile errorFile_;
-    OutputFile commentFile_;
+    // The outputs, filled as the run goes and renamed over their targets at its end, so the run
+    // never holds all its rejected records at once.
+    win::AtomicFileWriter errorFile_;
+    win::AtomicFileWriter commentFile_;
 };
 
 bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
@@ -650,7 +610,7 @@ ImportResult ImportRun::Run()
         result_.fileProblem.error = errno;
         return result_;
     }
-    const bool outputsStarted = errorFile_.Start(result_.errorPath) && commentFile_.Start(result_.commentPath);
+    const bool outputsStarted = errorFile_.open(result_.errorPath) && commentFile_.open(result_.commentPath);
 
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
@@ -681,9 +641,9 @@ ImportResult ImportRun::Run()
     Flush();
     query_.Close();
 
-    DrainOutputs();
-    const bool errorWritten = errorFile_.Finish();
-    const bool commentWritten = commentFile_.Finish();
+    DrainOutputs(0);
+    const bool errorWritten = errorFile_.commit();
+    const bool commentWritten = commentFile_.commit();
     result_.outputsWritten = outputsStarted && errorWritten && commentWritten;
     if (!result_.outputsWritten)
         Log(std::string(kRun) + " - could not write " + result_.errorPath + " or " + result_.commentPath, kLevelError);
