@@ -53,6 +53,11 @@ struct Check {
         values.push_back(std::move(value));
         return *this;
     }
+    // The condition only where the record gives the value.
+    Check& WhereGiven(const std::string& condition, const std::string& value)
+    {
+        return value.empty() ? *this : Where(condition, value);
+    }
     // The statement with the values written in, for the log.
     std::string Literal() const
     {
@@ -75,11 +80,7 @@ Check CompanyCheck(const std::string& company, const std::string& street, const 
     // "+" keeps SQLite from walking the index of a city or street that many records share: with
     // every record of a file in one city, each check read all addresses imported before it.
     Check check{"select addressid, userid, groupid from address", {}};
-    check.Where(" where companyname =", company);
-    if (!street.empty())
-        check.Where(" and +street =", street);
-    if (!city.empty())
-        check.Where(" and +city =", city);
+    check.Where(" where companyname =", company).WhereGiven(" and +street =", street).WhereGiven(" and +city =", city);
     check.sql += " order by addressid";
     return check;
 }
@@ -95,13 +96,10 @@ Check PersonAnywhereCheck(const std::string& surname, const std::string& street,
                     (nameIndex ? std::string(" indexed by ") + kPersonNameIndex : std::string()) +
                     " join address on address.addressid = person.addressid",
                 {}};
-    check.Where(" where person.surname =", surname);
-    if (!firstname.empty())
-        check.Where(" and person.firstname =", firstname);
-    if (!street.empty())
-        check.Where(" and +address.street =", street);
-    if (!city.empty())
-        check.Where(" and +address.city =", city);
+    check.Where(" where person.surname =", surname)
+        .WhereGiven(" and person.firstname =", firstname)
+        .WhereGiven(" and +address.street =", street)
+        .WhereGiven(" and +address.city =", city);
     check.sql += " order by person.personid";
     return check;
 }
@@ -443,9 +441,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     }
     if (addressId != 0 && Assigned("surname") && Assigned("firstname") && !surname.empty()) {
         Check check{"select personid from person", {}};
-        check.Where(" where surname =", surname).Where(" and addressid =", addressId);
-        if (!firstname.empty())
-            check.Where(" and firstname =", firstname);
+        check.Where(" where surname =", surname)
+            .Where(" and addressid =", addressId)
+            .WhereGiven(" and firstname =", firstname);
         check.sql += " order by personid";
         const std::optional<bool> row = FirstRow(check);
         if (!row) {
