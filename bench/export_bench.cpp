@@ -9,6 +9,7 @@
 // The write path is that of the main window with synchronisation off, as on an installation
 // without a server.
 #include "base/journal/sql_journal.h"
+#include "bench/bench_timing.h"
 #include "bench/search_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -22,7 +23,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -34,24 +34,12 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using benchtiming::Median;
+using benchtiming::Milliseconds;
 
 constexpr const char* kSearch =
     "select address.addressid from ADDRESS address, PERSON person LEFT JOIN COUNTRYCODE countrycode ON "
     "countrycode.ccodeid = address.ccodeid WHERE address.addressid = person.addressid";
-
-double Milliseconds(const std::function<void()>& run)
-{
-    const auto start = Clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 bool Exec(sqlite3* db, const std::string& sql)
 {

@@ -17,6 +17,7 @@
 // sort chooser's entry says ("Company", "Name DESC"), each also beside the same sort in the
 // columns' own order; the address picker's whole list in company order stands beside the same
 // statement in the column's own order.
+#include "bench/bench_timing.h"
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
 #include "data/tools/message_source.h"
@@ -273,21 +274,8 @@ std::unique_ptr<HostedPage> hostPage(int addresses)
     return hosted;
 }
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsOf(const std::function<void()>& run)
-{
-    const auto started = Clock::now();
-    run();
-    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchtiming::Median;
+using benchtiming::Milliseconds;
 
 // Runs the figure and each floor in turn, round after round (at least five, then until about
 // the time budget is spent), and gives the median of each. Each run says what it measured (in
@@ -306,7 +294,7 @@ std::vector<double> pairedTimedMedians(const std::vector<std::function<double()>
         }
     std::vector<double> medians;
     for (auto& t : times)
-        medians.push_back(median(std::move(t)));
+        medians.push_back(Median(std::move(t)));
     return medians;
 }
 
@@ -314,7 +302,7 @@ std::vector<double> pairedMedians(const std::vector<std::function<void()>>& runs
 {
     std::vector<std::function<double()>> timed;
     for (const auto& run : runs)
-        timed.push_back([&run] { return millisecondsOf(run); });
+        timed.push_back([&run] { return Milliseconds(run); });
     return pairedTimedMedians(timed, budgetMs);
 }
 
@@ -405,7 +393,7 @@ constexpr double kBusyPassMs = 1;
 void waitForWholeResult(SearchForm& page, double* longest = nullptr, double* busy = nullptr)
 {
     while (page.IsLoadingResult()) {
-        const double ms = millisecondsOf([] { QCoreApplication::processEvents(); });
+        const double ms = Milliseconds([] { QCoreApplication::processEvents(); });
         if (longest)
             *longest = std::max(*longest, ms);
         if (busy && ms >= kBusyPassMs)
@@ -493,7 +481,7 @@ struct EmptySearch {
     {
         hosted->page->tb_search_city->SetText("");
         page = [this, shown] {
-            const double ms = millisecondsOf([&] {
+            const double ms = Milliseconds([&] {
                 hosted->page->ExecuteSearch();
                 shown(*hosted->page);
             });
@@ -509,7 +497,7 @@ struct EmptySearch {
     std::function<double()> plainRun(std::int64_t maxRows)
     {
         return [this, maxRows] {
-            const double ms = millisecondsOf([&] { plainRows = plain->Fill(statement, maxRows); });
+            const double ms = Milliseconds([&] { plainRows = plain->Fill(statement, maxRows); });
             plain->Clear();
             return ms;
         };
@@ -546,7 +534,7 @@ Line wholeResultCase(int addresses)
     auto atOnce = [&] {
         ReadOnlyStatementGuard guard(connection);
         WQuery query(&connection);
-        return millisecondsOf([&] {
+        return Milliseconds([&] {
             if (!query.Open(pageStatement))
                 fail("the page's statement did not run: " + pageStatement);
         });
@@ -560,7 +548,7 @@ Line wholeResultCase(int addresses)
     char note[200];
     std::snprintf(note, sizeof note,
                   "event loop blocked at most %.0f ms, busy %.0f ms in all; read whole at once: %.0f ms", longest,
-                  median(busyTimes), medians[2]);
+                  Median(busyTimes), medians[2]);
     return {addresses, "empty search, whole result held", "all", search.rows, medians[0], medians[1], "plain grid",
             1.5, note};
 }

@@ -27,6 +27,7 @@
 #include "base/rights/restart_secret.h"
 #include "base/testsupport/program_run.h"
 #include "base/testsupport/temp_dir.h"
+#include "bench/bench_timing.h"
 #include "bench/search_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -393,14 +394,7 @@ int rounds = 9;
 int lockRounds = 5;  // --lock-rounds: first starts measured for the lock
 bool withProcesses = true;  // --no-processes: only the pair in the process
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
-}
+using benchtiming::Median;
 
 // One benchmark per size: each iteration a floor and a start, one after the other.
 void startupBenchmark(benchmark::State& state, int addresses)
@@ -426,9 +420,9 @@ void startupBenchmark(benchmark::State& state, int addresses)
         size.processStarts.push_back(process.took);
         size.processGuards.push_back(process.untilGuard);
     }
-    state.counters["floor_ms"] = median(size.floors);
-    state.counters["start_ms"] = median(size.starts);
-    state.counters["ratio"] = median(size.starts) / median(size.floors);
+    state.counters["floor_ms"] = Median(size.floors);
+    state.counters["start_ms"] = Median(size.starts);
+    state.counters["ratio"] = Median(size.starts) / Median(size.floors);
     // The lock after the window shows on first starts, then the birthday work of the next day.
     const std::string file = programFolder + "Database/qortarvo_database.DB";
     if (changingSaves)
@@ -464,13 +458,13 @@ FirstStarts firstStartsOf(const SizeFigures& size)
         all.startsOver100 += start.longestWait >= 100 ? 1 : 0;
         took.push_back(start.workTook);
     }
-    all.worst.workTook = median(took);
+    all.worst.workTook = Median(took);
     return all;
 }
 
 void printTable(const std::vector<int>& sizes)
 {
-    const double emptyStart = figures.count(0) ? median(figures[0].starts) : 0;
+    const double emptyStart = figures.count(0) ? Median(figures[0].starts) : 0;
     std::printf("\n| addresses | start ms | floor ms | ratio | vs empty | goal | longest wait ms (first starts) | "
                 "starts (with a wait >= 100 ms) | saves (waits >= 100 ms) | birthday work s (first start) | "
                 "longest wait ms (next day) | saves (waits >= 100 ms) | birthday work s (next day) |\n");
@@ -478,7 +472,7 @@ void printTable(const std::vector<int>& sizes)
     for (const int addresses : sizes) {
         const SizeFigures& size = figures[addresses];
         const FirstStarts first = firstStartsOf(size);
-        const double start = median(size.starts), floor = median(size.floors);
+        const double start = Median(size.starts), floor = Median(size.floors);
         const double ratio = start / floor;
         const double growth = emptyStart > 0 ? start / emptyStart : 0;
         const bool within = ratio <= 1.5 && (addresses == 0 || emptyStart <= 0 || growth <= 1.1) &&
@@ -508,8 +502,8 @@ void printTable(const std::vector<int>& sizes)
     std::printf("|---:|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
         const SizeFigures& size = figures[addresses];
-        const double start = median(size.processStarts), floor = median(size.processFloors);
-        std::printf("| %d | %.1f | %.1f | %.1f | %.2f |\n", addresses, start, median(size.processGuards), floor,
+        const double start = Median(size.processStarts), floor = Median(size.processFloors);
+        std::printf("| %d | %.1f | %.1f | %.1f | %.2f |\n", addresses, start, Median(size.processGuards), floor,
                     start / floor);
     }
     std::printf("\n(whole processes: medians of %d paired runs, each from its start to its exit)\n", rounds);

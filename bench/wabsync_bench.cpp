@@ -6,6 +6,7 @@
 // makes them durable as often as the mirror does (the file system flushed and the folder
 // synced every VCardFolder::kBatchFiles files and at the end). Mirror and floor run in turn
 // in one process, their order alternating from round to round; prints a table of medians.
+#include "bench/bench_timing.h"
 #include "bench/search_data.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/file_batch.h"
@@ -194,12 +195,7 @@ double cpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using benchtiming::Median;
 
 struct Line {
     int addresses = 0;
@@ -267,9 +263,9 @@ void measure(int addresses, int rounds, bool onlyMirror)
             runMirror(round);
         }
     }
-    line.mirror = median(mirrorTimes);
-    line.mirrorCpu = median(mirrorCpu);
-    line.floor = median(floorTimes);
+    line.mirror = Median(mirrorTimes);
+    line.mirrorCpu = Median(mirrorCpu);
+    line.floor = Median(floorTimes);
     printLine(line);
     // Many small files take long to delete on some file systems: a thread for each folder.
     std::vector<std::thread> removals;

@@ -49,8 +49,7 @@ public:
     void Position(std::int64_t done) { if (window_) window_->SetPosition(static_cast<std::int32_t>(done)); }
     searchexport::ExportProgressHooks Hooks()
     {
-        return {[this] { return window_ && window_->IsCancelled(); },
-                [this](std::int64_t done) { if (window_) window_->SetPosition(static_cast<std::int32_t>(done)); }};
+        return {[this] { return Cancelled(); }, [this](std::int64_t done) { Position(done); }};
     }
     void Finish()
     {
@@ -146,29 +145,25 @@ bool SearchForm::ExportOutlook(ContactServices& services)
                 worker.Cancel();
         }
     }
+    progress.Finish();
     using Outcome = searchexport::OutlookExportResult::Outcome;
     switch (result.outcome) {
     case Outcome::NotOpened:
-        progress.Finish();
         services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
         return false;
     case Outcome::NoRows:
-        progress.Finish();
         services.WriteDebugLog("SearchForm::ExportOutlook - no addresses selected for printing", 3);
         ShowBox("search_caption", "search_nothingtoexport");
         return false;
     case Outcome::Cancelled:
-        progress.Finish();
         return false;
     case Outcome::NotWritten:
-        progress.Finish();
         headerOnly();
         ShowError("search_caption", "search_expol_filewriteerror");
         return false;
     case Outcome::Written:
         break;
     }
-    progress.Finish();
     ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {result.rows}));
     return true;
 }

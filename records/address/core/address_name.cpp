@@ -3,18 +3,9 @@
 
 #include "platform/data/wquery.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/field_save.h"
 
 namespace addresscore {
-
-namespace {
-
-std::string trimmed(const std::string& text)
-{
-    const std::size_t first = text.find_first_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-}  // namespace
 
 std::string AddressName(WTransaction& transaction, int addressId)
 {
@@ -26,10 +17,10 @@ std::string AddressName(WTransaction& transaction, int addressId)
     std::string name;
     std::string number;
     if (query.Open() && query.MoveFirst()) {
-        name = trimmed(query.GetString(1));
+        name = TrimBlanks(query.GetString(1));
         if (name.empty())
-            name = trimmed(trimmed(query.GetString(3)) + " " + trimmed(query.GetString(4)));
-        number = trimmed(query.GetString(2));
+            name = TrimBlanks(TrimBlanks(query.GetString(3)) + " " + TrimBlanks(query.GetString(4)));
+        number = TrimBlanks(query.GetString(2));
     }
     if (name.empty() && number.empty())
         return std::to_string(addressId);

@@ -14,9 +14,8 @@
 #include "tools/csvimport/core/import_indexes.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <vector>
@@ -37,6 +36,8 @@ constexpr std::size_t kRecordsPerCommit = 200;
 constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
 // Records the first pass counts between two looks at Cancel (which keep the window responsive).
 constexpr std::int64_t kRecordsPerCancelTest = 1000;
+// Rejected records and comments are written to their files in parts of about this size.
+constexpr std::size_t kOutputPart = 64 * 1024;
 
 std::string Quoted(const std::string& value) { return "'" + apptext::EscapeSqlString(value, kEscapeLimit) + "'"; }
 
@@ -51,6 +52,11 @@ struct Check {
         sql += condition + " ?";
         values.push_back(std::move(value));
         return *this;
+    }
+    // The condition only where the record gives the value.
+    Check& WhereGiven(const std::string& condition, const std::string& value)
+    {
+        return value.empty() ? *this : Where(condition, value);
     }
     // The statement with the values written in, for the log.
     std::string Literal() const
@@ -74,11 +80,7 @@ Check CompanyCheck(const std::string& company, const std::string& street, const 
     // "+" keeps SQLite from walking the index of a city or street that many records share: with
     // every record of a file in one city, each check read all addresses imported before it.
     Check check{"select addressid, userid, groupid from address", {}};
-    check.Where(" where companyname =", company);
-    if (!street.empty())
-        check.Where(" and +street =", street);
-    if (!city.empty())
-        check.Where(" and +city =", city);
+    check.Where(" where companyname =", company).WhereGiven(" and +street =", street).WhereGiven(" and +city =", city);
     check.sql += " order by addressid";
     return check;
 }
@@ -94,13 +96,10 @@ Check PersonAnywhereCheck(const std::string& surname, const std::string& street,
                     (nameIndex ? std::string(" indexed by ") + kPersonNameIndex : std::string()) +
                     " join address on address.addressid = person.addressid",
                 {}};
-    check.Where(" where person.surname =", surname);
-    if (!firstname.empty())
-        check.Where(" and person.firstname =", firstname);
-    if (!street.empty())
-        check.Where(" and +address.street =", street);
-    if (!city.empty())
-        check.Where(" and +address.city =", city);
+    check.Where(" where person.surname =", surname)
+        .WhereGiven(" and person.firstname =", firstname)
+        .WhereGiven(" and +address.street =", street)
+        .WhereGiven(" and +address.city =", city);
     check.sql += " order by person.personid";
     return check;
 }
@@ -132,52 +131,6 @@ std::string UpdateStatement(const std::string& table, const std::string& key, st
         set += (set.empty() ? "" : ", ") + name + " = " + value;
     return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
 }
-
-// An output of the run, filled as it goes: a temporary file beside its target, renamed over
-// the target at the end, so the run never holds all its rejected records at once.
-class OutputFile {
-public:
-    OutputFile() = default;
-    OutputFile(const OutputFile&) = delete;
-    OutputFile& operator=(const OutputFile&) = delete;
-    ~OutputFile()
-    {
-        if (stream_.is_open()) {
-            stream_.close();
-            std::remove(temporary_.c_str());
-        }
-    }
-    bool Start(const std::string& target)
-    {
-        target_ = target;
-        temporary_ = win::createTemporaryFileBeside(target);
-        if (temporary_.empty())
-            return false;
-        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-        return stream_.good();
-    }
-    void Write(const std::string& text)
-    {
-        if (stream_.is_open())
-            stream_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    }
-    bool Finish()
-    {
-        if (!stream_.is_open())
-            return false;
-        stream_.close();
-        if (stream_.fail() || std::rename(temporary_.c_str(), target_.c_str()) != 0) {
-            std::remove(temporary_.c_str());
-            return false;
-        }
-        return true;
-    }
-
-private:
-    std::string target_;
-    std::string temporary_;
-    std::ofstream stream_;
-};
 
 struct Owner {
     std::int64_t user = 0;
@@ -232,11 +185,14 @@ private:
             Log(std::string(kRun) + " - the indexes of the duplicate checks could not be made: " + why, kLevelError);
         nameIndex_ = connection && ImportIndexesPresent(*connection);
     }
-    // Writes the rejected records and comments no open group can take back.
-    void DrainOutputs()
+    // Writes the rejected records and comments no open group can take back, once they make a
+    // part of at least `atLeast` bytes.
+    void DrainOutputs(std::size_t atLeast = kOutputPart)
     {
-        errorFile_.Write(errorText_);
-        commentFile_.Write(commentText_);
+        if (errorText_.size() + commentText_.size() < atLeast)
+            return;
+        errorFile_.write(errorText_);
+        commentFile_.write(commentText_);
         errorText_.clear();
         commentText_.clear();
     }
@@ -267,8 +223,10 @@ private:
     bool groupOpen_ = false;
     Snapshot snapshot_;
     std::vector<std::pair<CsvRecord, std::int64_t>> group_;  // the records of the open group
-    OutputFile errorFile_;
-    OutputFile commentFile_;
+    // The outputs, filled as the run goes and renamed over their targets at its end, so the run
+    // never holds all its rejected records at once.
+    win::AtomicFileWriter errorFile_;
+    win::AtomicFileWriter commentFile_;
 };
 
 bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
@@ -483,9 +441,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     }
     if (addressId != 0 && Assigned("surname") && Assigned("firstname") && !surname.empty()) {
         Check check{"select personid from person", {}};
-        check.Where(" where surname =", surname).Where(" and addressid =", addressId);
-        if (!firstname.empty())
-            check.Where(" and firstname =", firstname);
+        check.Where(" where surname =", surname)
+            .Where(" and addressid =", addressId)
+            .WhereGiven(" and firstname =", firstname);
         check.sql += " order by personid";
         const std::optional<bool> row = FirstRow(check);
         if (!row) {
@@ -650,7 +608,7 @@ ImportResult ImportRun::Run()
         result_.fileProblem.error = errno;
         return result_;
     }
-    const bool outputsStarted = errorFile_.Start(result_.errorPath) && commentFile_.Start(result_.commentPath);
+    const bool outputsStarted = errorFile_.open(result_.errorPath) && commentFile_.open(result_.commentPath);
 
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
@@ -681,9 +639,9 @@ ImportResult ImportRun::Run()
     Flush();
     query_.Close();
 
-    DrainOutputs();
-    const bool errorWritten = errorFile_.Finish();
-    const bool commentWritten = commentFile_.Finish();
+    DrainOutputs(0);
+    const bool errorWritten = errorFile_.commit();
+    const bool commentWritten = commentFile_.commit();
     result_.outputsWritten = outputsStarted && errorWritten && commentWritten;
     if (!result_.outputsWritten)
         Log(std::string(kRun) + " - could not write " + result_.errorPath + " or " + result_.commentPath, kLevelError);

@@ -308,13 +308,6 @@ std::optional<CsvRecord> CsvFileReader::Next()
     return record;
 }
 
-std::vector<std::string> SplitFirstRecord(std::string_view text, const std::string& separators)
-{
-    CsvRecordReader reader(text, separators);
-    std::optional<CsvRecord> record = reader.Next();
-    return record ? std::move(record->fields) : std::vector<std::string>{};
-}
-
 std::string TrimBlanks(std::string_view text)
 {
     const std::size_t first = text.find_first_not_of(' ');

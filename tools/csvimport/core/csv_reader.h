@@ -96,9 +96,6 @@ private:
     bool sawNonUtf8_ = false;
 };
 
-// The fields of one line (the first record of the text), without reading further records.
-std::vector<std::string> SplitFirstRecord(std::string_view text, const std::string& separators);
-
 // Blanks (0x20 only) removed at both ends.
 std::string TrimBlanks(std::string_view text);
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace csvimport {
 namespace {
 
@@ -166,6 +168,23 @@ TEST_F(CsvImportTest, TakesRecordsThatEndInASeparator)
     EXPECT_EQ(result.rejected, 0);
     EXPECT_EQ(result.personsInserted, 2);
     EXPECT_EQ(Count("select count(*) from person where surname = 'Abel' and phone1 = '0228'"), 1);
+}
+
+// The outputs of an earlier run are replaced whole, each keeping the access its owner gave it.
+TEST_F(CsvImportTest, ReplacesTheOutputsOfAnEarlierRunKeepingTheirAccess)
+{
+    namespace fs = std::filesystem;
+    const fs::perms given = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    const std::string path = WriteFile("k.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\na;b\n");
+    for (const char* name : {"error.csv", "comment.txt"}) {
+        WriteFile(name, "old");
+        fs::permissions(dir_ / name, given);
+    }
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
+    EXPECT_TRUE(result.outputsWritten);
+    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\na;b\r\n");
+    for (const char* name : {"error.csv", "comment.txt"})
+        EXPECT_EQ(fs::status(dir_ / name).permissions() & fs::perms::all, given) << name;
 }
 
 // The checks compare with what an earlier import stored: apostrophes, backslashes, the euro sign
