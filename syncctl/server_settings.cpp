@@ -7,7 +7,6 @@
 #include "platform/win/date_display.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
-#include "platform/win/oledate.h"
 
 #include <charconv>
 #include <sys/stat.h>
@@ -80,12 +79,10 @@ std::string formatStoredTime(const std::string& text, int primaryLanguage)
         return {};
     double date = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), date);
-    win::SystemTime time;
-    if (error != std::errc() || end != text.data() + text.size() || win::VariantTimeToSystemTimeMs(date, time) < 0)
+    if (error != std::errc() || end != text.data() + text.size())
         return {};
-    const std::string stored = win::formatMessage("%1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
-                                                  {time.year, time.month, time.day, time.hour, time.minute, time.second});
-    return " " + win::displayDate(stored, primaryLanguage);
+    const std::string shown = win::displayDateNumber(date, primaryLanguage);
+    return shown.empty() ? shown : " " + shown;
 }
 
 int readClientId(win::Hive hive, const std::string& productKey)

@@ -162,12 +162,8 @@ std::string EmailDownload::GetLastDownloadMessage() const
     const std::string last = key.text("EmailArchive_LastDownload").value_or("");
     if (last.empty())
         return text("emaildownload_nodownload");
-    win::SystemTime when;
-    win::VariantTimeToSystemTimeMs(std::atof(last.c_str()), when);
     const int archived = std::atoi(key.text("EmailArchive_NumArchived").value_or("0").c_str());
-    const std::string stored = win::formatMessage("%1!04d!-%2!02d!-%3!02d! %4!02d!:%5!02d!:%6!02d!",
-                                                  {when.year, when.month, when.day, when.hour, when.minute, when.second});
-    return " " + win::displayDate(stored, services_.GetPrimaryLanguage()) +
+    return " " + win::displayDateNumber(std::atof(last.c_str()), services_.GetPrimaryLanguage()) +
            win::formatMessage(" - %1!d! ", {archived}) +
            text(archived == 1 ? "emaildownload_narchived_one" : "emaildownload_narchived");
 }

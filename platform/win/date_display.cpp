@@ -1,7 +1,10 @@
 // Dates and times as the language writes them on screen.
 #include "platform/win/date_display.h"
 
+#include "platform/win/oledate.h"
 #include "platform/win/system_language.h"
+
+#include <cstdio>
 
 namespace win {
 namespace {
@@ -71,6 +74,17 @@ std::string displayDate(std::string_view stored, int primaryLanguage)
     if (stored.size() > 10)
         shown.append(stored.substr(10, 6));
     return shown;
+}
+
+std::string displayDateNumber(double date, int primaryLanguage)
+{
+    SystemTime time;
+    if (VariantTimeToSystemTimeMs(date, time) < 0)
+        return {};
+    char stored[32];
+    std::snprintf(stored, sizeof stored, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
+                  time.minute, time.second);
+    return displayDate(stored, primaryLanguage);
 }
 
 }  // namespace win

@@ -18,4 +18,9 @@ char dateSeparator(int primaryLanguage);
 // month or day, comes back unchanged.
 std::string displayDate(std::string_view stored, int primaryLanguage);
 
+// A date number (days since 30 December 1899 with the time as the fraction of the day, as the
+// registry keeps the times of the last runs) as the language writes it, to the minute; empty
+// when the number is no date.
+std::string displayDateNumber(double date, int primaryLanguage);
+
 }  // namespace win

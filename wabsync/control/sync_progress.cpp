@@ -3,7 +3,6 @@
 
 #include "platform/win/date_display.h"
 #include "platform/win/format_message.h"
-#include "platform/win/oledate.h"
 #include "wabsync/protocol/shared_block.h"
 
 #include <algorithm>
@@ -81,13 +80,7 @@ SyncProgressView SyncProgressOf(int status, int stepTotal, int stepDone, SyncPro
 
 std::string FormatLastSyncTime(double date, int primaryLanguage)
 {
-    win::SystemTime time;
-    if (date == 0.0 || !win::VariantTimeToSystemTime(date, time))
-        return {};
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d %02d:%02d:%02d", time.year, time.month, time.day, time.hour,
-                  time.minute, time.second);
-    return win::displayDate(buffer, primaryLanguage);
+    return date == 0.0 ? std::string() : win::displayDateNumber(date, primaryLanguage);  // 0: never run
 }
 
 std::string SkippedFilesNote(int skipped, const std::function<std::string(const std::string&)>& uiText)

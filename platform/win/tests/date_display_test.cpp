@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(DateDisplay, StoredDatesShowInTheLanguagesFormAndOtherTextsStay)
 {
     struct Case {
@@ -32,4 +34,14 @@ TEST(DateDisplay, StoredDatesShowInTheLanguagesFormAndOtherTextsStay)
     }
     EXPECT_EQ(win::dateSeparator(7), '.');
     EXPECT_EQ(win::dateSeparator(9), '/');
+}
+
+TEST(DateDisplay, DateNumbersShowToTheMinuteAndNonDatesAsNothing)
+{
+    // 46371.5 is 15 December 2026 at noon; 0 is 30 December 1899.
+    EXPECT_EQ(win::displayDateNumber(46371.5 + 26.0 / 1440, 7), "15.12.2026 12:26");
+    EXPECT_EQ(win::displayDateNumber(46371.5 + 26.0 / 1440, 9), "15/12/2026 12:26");
+    EXPECT_EQ(win::displayDateNumber(0.0, 7), "30.12.1899 00:00");
+    EXPECT_EQ(win::displayDateNumber(std::numeric_limits<double>::quiet_NaN(), 7), "");
+    EXPECT_EQ(win::displayDateNumber(1e12, 9), "");
 }
