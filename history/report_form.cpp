@@ -23,7 +23,8 @@ constexpr int kLevelImportant = 3;
 constexpr int kLevelTrace = 4;
 constexpr const char* kGridName = "ReportGrid";
 constexpr const char* kDefaultOrder = " order by report.datechanged DESC";
-// The dates of an entry are shown to the second.
+// The dates of an entry are shown to the minute as the language writes them; a stored value that
+// reads as no date is shown up to its seconds.
 constexpr std::size_t kShownTimestamp = 19;
 // The page's own event: reload the list after a saved text.
 constexpr int kReloadEvent = 130;
