@@ -397,6 +397,17 @@ TEST_F(ListKeysRoadTest, TheRecordPagesListsActOnTheEntryTheKeysHighlighted)
             EXPECT_EQ(grid->GetCurrentRow(), m.highlighted);
             page.command(form);
             ProcessPendingEvents();
+            // The history entry the page shows, which its next command acts on, is the one the
+            // list highlights, wherever a change of its change date moved it.
+            if (auto* history = dynamic_cast<ReportForm*>(form); history && history->GetCurrentReportId() != 0) {
+                const std::string created =
+                    value("select datecreated from report where reportid = " + std::to_string(history->GetCurrentReportId()));
+                bool highlighted = false;
+                for (int c = 0; c < grid->GetColumnCount(); ++c)
+                    highlighted = highlighted || grid->GetCell(grid->GetCurrentRow(), c) == created;
+                EXPECT_TRUE(highlighted) << "entry " << history->GetCurrentReportId() << " shown, row "
+                                         << grid->GetCurrentRow() << " highlighted";
+            }
             EXPECT_NE(page.stored(*this, acted), page.untouched) << acted;
             EXPECT_EQ(page.stored(*this, clicked), page.untouched) << clicked;
             EXPECT_EQ(testsupport::StoredAddress(program_ + "Database/qortarvo_database.DB", 2), beta);
