@@ -23,7 +23,8 @@ constexpr int kLevelImportant = 3;
 constexpr int kLevelTrace = 4;
 constexpr const char* kGridName = "ReportGrid";
 constexpr const char* kDefaultOrder = " order by report.datechanged DESC";
-// The dates of an entry are shown to the second.
+// The dates of an entry are shown to the minute as the language writes them; a stored value that
+// reads as no date is shown up to its seconds.
 constexpr std::size_t kShownTimestamp = 19;
 // The page's own event: reload the list after a saved text.
 constexpr int kReloadEvent = 130;
@@ -173,11 +174,8 @@ void ReportForm::Reload()
             WriteLog(personOpen ? "ReportForma::Reload - Resubmit query_report_person failed"
                                 : "ReportForm::Reload - Open query_report_person failed",
                      kLevelError);
-        if (query_report_grid.IsOpen() && remembered != 0) {
-            for (bool ok = query_report_grid.MoveFirst(); ok && query_report_grid.GetLong(1) != remembered;
-                 ok = query_report_grid.MoveNext())
-                ++row;
-        }
+        if (query_report_grid.IsOpen() && remembered != 0)
+            row = GridRowOf(remembered);
         if (grid_report) {
             if (query_report_grid.IsOpen())
                 FillReportGrid();
@@ -203,6 +201,15 @@ void ReportForm::FillReportGrid()
     ShowColumnHeadings(*grid_report);
 }
 
+int ReportForm::GridRowOf(std::int64_t reportId)
+{
+    int row = 0;
+    for (bool ok = query_report_grid.MoveFirst(); ok && query_report_grid.GetLong(1) != reportId;
+         ok = query_report_grid.MoveNext())
+        ++row;
+    return row;
+}
+
 void ReportForm::Refresh()
 {
     WriteLog(win::formatMessage("ReportForm::Refresh - bInRefresh = %1!d!", {bInRefresh ? 1 : 0}), kLevelTrace);
@@ -212,8 +219,11 @@ void ReportForm::Refresh()
     if (query_report_display.IsOpen() && query_report_display.Requery())
         ShowDisplayRow();
     if (query_report_grid.IsOpen() && query_report_grid.Requery() && grid_report) {
-        const int row = grid_report->GetCurrentRow();
+        const int previous = grid_report->GetCurrentRow();
         FillReportGrid();
+        // The entry shown stays highlighted, wherever its change moved it in the list.
+        const int shown = currentReportId_ != 0 ? GridRowOf(currentReportId_) : grid_report->GetRowCount();
+        const int row = shown < grid_report->GetRowCount() ? shown : previous;
         if (row >= 0 && row < grid_report->GetRowCount())
             grid_report->SetCurrentRow(row);
     }

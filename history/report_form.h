@@ -213,6 +213,8 @@ protected:
 private:
     // Fills the grid from its open query and heads the columns in the program's language.
     void FillReportGrid();
+    // The row of the entry in the grid's query; the number of its rows when it lists none such.
+    int GridRowOf(std::int64_t reportId);
     template <class Control, class Value>
     struct Registered {
         Control* control = nullptr;

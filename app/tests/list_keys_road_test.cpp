@@ -1,13 +1,17 @@
 // The list-driven dialogs driven as a user does: a click on a row, then a move with the keys
 // (Down, End or a typed letter), then the dialog's command. The database read back shows the
-// command done on the row the keys highlighted and nothing done to the row clicked first.
+// command done on the row the keys highlighted and nothing done to the row clicked first. The
+// lists of the history and e-mail pages take the same road, their commands given by keys too.
 #include "app/admin/kontakt_user_form.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
 #include "app/tests/stored_address.h"
 #include "base/core/contact_page.h"
+#include "email/email_form.h"
+#include "history/report_form.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
@@ -21,6 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <algorithm>
 #include <cctype>
 #include <functional>
@@ -33,6 +40,11 @@ namespace {
 
 constexpr int kDown = 40;
 constexpr int kEnd = 35;
+constexpr int kUp = 38;
+constexpr int kPageUp = 33;
+constexpr int kPageDown = 34;
+constexpr int kSpace = 32;
+constexpr int kDelete = 46;
 
 // Users, groups, ranks and a country beyond the shipped rows; every name starts with its own
 // letter, so a typed letter finds one row.
@@ -256,6 +268,148 @@ TEST_F(ListKeysRoadTest, EachListDialogActsOnTheRowTheKeysHighlighted)
             execute("update address set userid = 7");
             execute(kRows);
             dialog.road(*this, m);
+        }
+    }
+}
+
+// Three history entries (7 newest, 5 oldest) and three mails of Alpha, address 1 of
+// kTwoBerlinAddresses; Beta keeps its one entry and has no mail.
+constexpr const char* kEntriesAndMails =
+    "update report set datechanged = '2024-03-01 09:30:00' where reportid = 5;"
+    "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+    "values (7, 1, 11, 1001, 1, '2024-03-03 09:30:00', '2024-03-05 09:30:00', 'Angebot A');"
+    "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+    "values (8, 1, 11, 1001, 1, '2024-03-02 09:30:00', '2024-03-04 09:30:00', 'Besuch A');"
+    "update person set email = 'ant@alpha.de' where personid = 11;"
+    "delete from EmailAdrRel; delete from email; delete from EmailAdr; delete from EmailHeaderField;"
+    "insert into EmailHeaderField values (1, 'FROM');"
+    "insert into EmailHeaderField values (2, 'TO');"
+    "insert into EmailHeaderField values (3, 'CC');"
+    "insert into EmailAdr values (1, 'ant@alpha.de');"
+    "insert into email (emailid, createdate, text_ascii, subject) values (1, '2024-01-05 10:00:00', '', 'Erste');"
+    "insert into email (emailid, createdate, text_ascii, subject) values (2, '2024-01-06 10:00:00', '', 'Zweite');"
+    "insert into email (emailid, createdate, text_ascii, subject) values (3, '2024-01-07 10:00:00', '', 'Dritte');"
+    "insert into EmailAdrRel values (1, 1, 1); insert into EmailAdrRel values (2, 1, 1);"
+    "insert into EmailAdrRel values (3, 1, 1)";
+
+// The lists of the history and e-mail pages: a click on an entry, then Down, Page Down, Up or
+// Page Up (in a grid Home and End go to the first and last column of the row), then the page's
+// command by a key: Space on the history's Delete, Up in its type list, the
+// Delete key in the list of mails. The database read back shows the command done on the entry
+// the keys highlighted and nothing done to the entry clicked first.
+TEST_F(ListKeysRoadTest, TheRecordPagesListsActOnTheEntryTheKeysHighlighted)
+{
+    struct GridMove {
+        const char* name;
+        int key;
+        bool fromLast;  // the click is on the last row, else on the first
+        int highlighted;  // the row the key highlights
+    };
+    const GridMove moves[] = {{"Down", kDown, false, 1},
+                              {"Page Down", kPageDown, false, 2},
+                              {"Up", kUp, true, 1},
+                              {"Page Up", kPageUp, true, 0}};
+    struct Page {
+        const char* name;
+        int index;
+        const char* grid;
+        // The id of the entry the page shows as the current one.
+        std::function<std::int64_t(WForm*)> current;
+        // Gives the command on the current entry by keys.
+        std::function<void(WForm*)> command;
+        // What the command did to an entry: the text read back for its id.
+        std::function<std::string(ListKeysRoadTest&, std::int64_t)> stored;
+        std::string untouched;  // what `stored` reads of an entry the command left alone
+    };
+    const auto entryType = [](ListKeysRoadTest& t, std::int64_t id) {
+        return t.value("select typeid from report where reportid = " + std::to_string(id));
+    };
+    const Page pages[] = {
+        {"history: Delete", PAGE_REPORT, "grid_report",
+         [](WForm* page) { return dynamic_cast<ReportForm*>(page)->GetCurrentReportId(); },
+         [](WForm* page) {
+             TestDriver::QueueMessageBoxAnswer(IDYES);
+             WControl* button = page->FindControl("btn_report_delete");
+             button->SetFocus();
+             TestDriver::PressKey(button, kSpace);
+         },
+         [](ListKeysRoadTest& t, std::int64_t id) {
+             return t.value("select count(*) from report where reportid = " + std::to_string(id));
+         },
+         "1"},
+        {"history: type", PAGE_REPORT, "grid_report",
+         [](WForm* page) { return dynamic_cast<ReportForm*>(page)->GetCurrentReportId(); },
+         [](WForm* page) {
+             auto* type = dynamic_cast<WComboBox*>(page->FindControl("cb_report_type"));
+             ASSERT_NE(type, nullptr);
+             TestDriver::FocusIn(type);
+             TestDriver::PressKey(type, kUp);
+             TestDriver::FocusOut(type);
+         },
+         entryType, "1001"},
+        {"e-mail: the Delete key", PAGE_EMAIL, "grid_email",
+         [](WForm* page) { return dynamic_cast<EmailForm*>(page)->CurrentMailId(); },
+         [](WForm* page) {
+             TestDriver::QueueMessageBoxAnswer(IDYES);
+             TestDriver::PressKey(page->FindControl("grid_email"), kDelete);
+         },
+         [](ListKeysRoadTest& t, std::int64_t id) {
+             return t.value("select count(*) from email where emailid = " + std::to_string(id));
+         },
+         "1"},
+    };
+    execute(testsupport::kTwoBerlinAddresses);
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    for (const Page& page : pages) {
+        for (const GridMove& m : moves) {
+            SCOPED_TRACE(std::string(page.name) + ", " + m.name);
+            TestDriver::Reset();
+            execute(testsupport::kTwoBerlinAddresses);
+            execute(kEntriesAndMails);
+            const std::string beta = testsupport::StoredAddress(program_ + "Database/qortarvo_database.DB", 2);
+            ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_SEARCH));
+            ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
+            ASSERT_EQ(contact_->GetAddressId(), 1);
+            ASSERT_TRUE(contact_->GetTabControl()->SetSelected(page.index));
+            ProcessPendingEvents();
+            auto* form = dynamic_cast<WForm*>(contact_->GetContactPage(page.index));
+            ASSERT_NE(form, nullptr);
+            auto* grid = dynamic_cast<WGrid*>(form->FindControl(page.grid));
+            ASSERT_NE(grid, nullptr);
+            // The mails are loaded beside the window; a bound against a hanging load only.
+            QElapsedTimer timer;
+            timer.start();
+            while (grid->GetRowCount() < 3 && timer.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            ASSERT_EQ(grid->GetRowCount(), 3);
+
+            ASSERT_TRUE(TestDriver::ClickGridRow(grid, m.fromLast ? 2 : 0));
+            ProcessPendingEvents();
+            const std::int64_t clicked = page.current(form);
+            TestDriver::PressKey(grid, m.key);
+            ProcessPendingEvents();
+            const std::int64_t acted = page.current(form);
+            ASSERT_NE(acted, 0);
+            ASSERT_NE(acted, clicked);
+            EXPECT_EQ(grid->GetCurrentRow(), m.highlighted);
+            page.command(form);
+            ProcessPendingEvents();
+            // The history entry the page shows, which its next command acts on, is the one the
+            // list highlights, wherever a change of its change date moved it.
+            if (auto* history = dynamic_cast<ReportForm*>(form); history && history->GetCurrentReportId() != 0) {
+                const std::string created =
+                    value("select datecreated from report where reportid = " + std::to_string(history->GetCurrentReportId()));
+                bool highlighted = false;
+                for (int c = 0; c < grid->GetColumnCount(); ++c)
+                    highlighted = highlighted || grid->GetCell(grid->GetCurrentRow(), c) == created;
+                EXPECT_TRUE(highlighted) << "entry " << history->GetCurrentReportId() << " shown, row "
+                                         << grid->GetCurrentRow() << " highlighted";
+            }
+            EXPECT_NE(page.stored(*this, acted), page.untouched) << acted;
+            EXPECT_EQ(page.stored(*this, clicked), page.untouched) << clicked;
+            EXPECT_EQ(testsupport::StoredAddress(program_ + "Database/qortarvo_database.DB", 2), beta);
         }
     }
 }

@@ -1,7 +1,8 @@
 // List boxes and grids with keys pressed as the window system delivers them, on an X server:
 // the country editor, the user administration and the hand-over dialog act on the row the keys
-// highlighted (the database read back shows it), and Tab leaves the grids of the follow-up
-// window and the person page for the other controls. Runs under xvfb-run (app/CMakeLists.txt).
+// highlighted (the database read back shows it), as do the history page's list, type list and
+// Delete, and Tab leaves the grids of the follow-up window and the person page for the other
+// controls. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
 #include "app/menu_command.h"
@@ -9,6 +10,7 @@
 #include "app/tests/stored_address.h"
 #include "base/core/contact_page.h"
 #include "history/followup/next_action.h"
+#include "history/report_form.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"
@@ -203,6 +205,52 @@ TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
     ASSERT_TRUE(choose(MenuCommand::HandOverAddresses));
     EXPECT_EQ(chosen, "Carl");
     EXPECT_EQ(value("select userid from address where addressid = 1"), "8");
+}
+
+// The history page by keys: a click on the latest changed entry, Down to the next, Tab to the
+// type list and Up there: the type is the highlighted entry's, which stays highlighted as it
+// moves to the top. Then Down from it, Tab to Delete, Space and Yes: the entry highlighted goes,
+// the others stay.
+TEST_F(ListKeysXvfbTest, TheHistoryPageActsOnTheEntryDownHighlighted)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    execute("insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+            "values (7, 1, 11, 1001, 1, '2024-03-03 09:30:00', '2024-03-05 09:30:00', 'Angebot A');"
+            "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+            "values (8, 1, 11, 1001, 1, '2024-03-02 09:30:00', '2024-03-04 09:30:00', 'Besuch A')");
+    start();
+    ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_REPORT));
+    ProcessPendingEvents();
+    auto* page = dynamic_cast<ReportForm*>(contact_->GetContactPage(PAGE_REPORT));
+    ASSERT_NE(page, nullptr);
+    auto* grid = dynamic_cast<WGrid*>(page->FindControl("grid_report"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    TestDriver::ClickGridRow(grid, 0);
+    ProcessPendingEvents();
+    ASSERT_EQ(page->GetCurrentReportId(), 7);
+    grid->GetWidget()->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(page->GetCurrentReportId(), 8);
+    ASSERT_TRUE(tabTo(page->FindControl("cb_report_type")));
+    press(Qt::Key_Up);
+    EXPECT_NE(value("select typeid from report where reportid = 8"), "1001");
+    EXPECT_EQ(value("select typeid from report where reportid = 7"), "1001");
+    // The changed entry, now the latest changed, is still the one highlighted.
+    EXPECT_EQ(grid->GetCurrentRow(), 0);
+    EXPECT_EQ(grid->GetCell(0, 1), "2024-03-02 09:30:00");
+
+    grid->GetWidget()->setFocus(Qt::MouseFocusReason);
+    press(Qt::Key_Down);
+    EXPECT_EQ(page->GetCurrentReportId(), 7);
+    ASSERT_TRUE(tabTo(page->FindControl("btn_report_delete")));
+    TestDriver::QueueMessageBoxAnswer(IDYES);
+    press(Qt::Key_Space);
+    EXPECT_EQ(value("select group_concat(reportid) from (select reportid from report where addressid = 1 "
+                    "order by reportid)"),
+              "5,8");
 }
 
 // Tab and Shift+Tab leave the follow-up window's grid for the window's other controls, and once

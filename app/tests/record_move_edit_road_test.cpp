@@ -181,9 +181,11 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsSavedForItsRecordWhicheverWayTheRecordCha
     ProcessPendingEvents();
     const auto key = [this](int command) { return [this, command](int) { contact_->ExecuteCommand(command, 1); }; };
     const Move moves[] = {
-        // F6 to F9 take one road; a step back and one forward stand for them.
+        // F6 to F9: to the first, the previous, the next and the last address.
+        {"F6", 1, key(11000), false, true},
         {"F7", 1, key(11001), false, true},
         {"F8", 0, key(11002), false, true},
+        {"F9", 0, key(11003), false, true},
         {"a click on the search page", 0,
          [this](int page) {
              selectPage(PAGE_SEARCH);
