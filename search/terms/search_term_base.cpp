@@ -102,7 +102,7 @@ void SearchTermBase::SetFieldsCondition(const std::vector<std::string>& conditio
     if (wordings.size() > 1)
         display = "(" + display + ")";
     if (IsNegated()) {
-        sql = "not " + sql;
+        sql = NegatedCondition(sql);
         display = GetUiText(search::kTagNot) + " " + display;
     }
     SetDisplayText(std::move(display));
@@ -120,6 +120,11 @@ bool SearchTermBase::AppendField(std::vector<std::string>& fields, std::vector<s
     // The condition built so far lacks the new field: the next reading rebuilds it.
     SetModified(true);
     return true;
+}
+
+std::string NegatedCondition(const std::string& enclosedCondition)
+{
+    return enclosedCondition + " is not true";
 }
 
 std::string JoinTexts(const std::vector<std::string>& pieces, const std::string& separator)

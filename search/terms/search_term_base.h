@@ -71,7 +71,8 @@ protected:
     // nothing appended, for an empty column.
     // Sets the condition of a term over several fields: the fields' conditions joined by
     // sqlSeparator in parentheses, and their wordings joined by wordSeparator (in parentheses
-    // when there is more than one); a negated term puts "not" before both.
+    // when there is more than one); a negated term negates the condition (NegatedCondition) and
+    // puts "not" before the wording.
     void SetFieldsCondition(const std::vector<std::string>& conditions, const std::string& sqlSeparator,
                             const std::vector<std::string>& wordings, const std::string& wordSeparator);
     bool AppendField(std::vector<std::string>& fields, std::vector<std::string>& captions, std::string field,
@@ -87,6 +88,12 @@ private:
     bool negated_ = false;
     SearchTermCollection* collection_ = nullptr;
 };
+
+// The negation of a condition enclosed in parentheses: it holds on every row where the condition
+// does not hold, also where SQL finds it unknown because a column it reads is empty (NULL) or a
+// sub-select's list holds an empty id. A plain "not" leaves unknown unknown and drops those rows,
+// so a term and its negation would together miss them.
+std::string NegatedCondition(const std::string& enclosedCondition);
 
 // Text pieces joined by a separator.
 std::string JoinTexts(const std::vector<std::string>& pieces, const std::string& separator);

@@ -22,7 +22,7 @@ bool SearchTermComplex::BuildSQL()
         std::string sql = "(" + search::ReplaceUserWildcards(savedCondition_) + ")";
         std::string display = filePath_ + ": " + savedDisplay_;
         if (IsNegated()) {
-            sql = "NOT " + sql;
+            sql = NegatedCondition(sql);
             display = GetUiText(search::kTagNot) + " (" + display + ")";
         }
         SetDisplayText(std::move(display));

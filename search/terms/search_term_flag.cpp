@@ -20,7 +20,7 @@ bool SearchTermFlag::BuildSQL()
     std::string sql = field_ + " > 0";
     std::string display = GetCaption() + " " + GetUiText(search::kTagIsSet);
     if (IsNegated()) {
-        sql = "not (" + sql + ")";
+        sql = NegatedCondition("(" + sql + ")");
         display = GetUiText(search::kTagNot) + " (" + display + ")";
     }
     SetDisplayText(std::move(display));

@@ -69,7 +69,7 @@ bool SearchTermHasDetail::BuildSQL()
     std::string display = GetUiText(search::kTagHas) + " " + GetCaption() + ": (" +
                           JoinTexts(wordings, " " + GetUiText(search::kTagAnd) + " ") + ") ";
     if (IsNegated()) {
-        sql = "NOT (" + sql + ")";
+        sql = NegatedCondition("(" + sql + ")");
         display = GetUiText(search::kTagNot) + " (" + display + ")";
     }
     SetDisplayText(std::move(display));

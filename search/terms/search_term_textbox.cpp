@@ -62,7 +62,7 @@ bool SearchTermTextBox::BuildSQL()
     std::string sql = "(" + JoinTexts(conditions, " or ") + ")";
     if (IsNegated()) {
         display = GetUiText(search::kTagNot) + " " + display;
-        sql = "not " + sql;
+        sql = NegatedCondition(sql);
     }
     SetDisplayText(std::move(display));
     SetSQL(std::move(sql));

@@ -258,11 +258,11 @@ TEST_F(SavedSearch, ComplexRecordsReplaceTheOldComplexTermsAndUnenclosableOnesAr
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(first->GetSQL(), "(x = 1)");
     EXPECT_EQ(first->GetFilePath(), "one.stc");
-    EXPECT_EQ(second->GetSQL(), "NOT (y = 2)");
+    EXPECT_EQ(second->GetSQL(), "(y = 2) is not true");
     EXPECT_EQ(page.surname.GetText(), "Meier");
     EXPECT_EQ(page.collection.GetSQL(), "(((" + searchtest::inRange("person.surname", "meier", "meies", "Meier%", "0.0001") +
                                             " or " + searchtest::dottedIIn("person.surname", "me", "Meier%") +
-                                            "))  and (x = 1)  and NOT (y = 2))");
+                                            "))  and (x = 1)  and (y = 2) is not true)");
     ASSERT_EQ(page.host.boxes.size(), 1u);
     EXPECT_EQ(page.host.boxes[0].text, "<searchcol_badfile>");
 }

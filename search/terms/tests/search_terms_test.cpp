@@ -50,7 +50,7 @@ TEST_F(SearchTerms, TextTermEscapesTheValueAndWordsEachMatchType)
         {"backslash", 1, "a\\b", false, "(person.surname like 'a\\x5Cb%')", "(Surname starts with \"a\\b\")"},
         {"user wildcards act in the value", 1, "M*er?", false, "(person.surname like 'M%er_%')", "(Surname starts with \"M*er?\")"},
         {"euro sign", 2, "5 \xE2\x82\xAC", false, "(person.surname like '%5 EUR%')", "(Surname contains \"5 \xE2\x82\xAC\")"},
-        {"negated", 1, "Ab", true, "not (" + surnameIn("ab", "ac", "Ab%", "0.1") + ")", "not (Surname starts with \"Ab\")"},
+        {"negated", 1, "Ab", true, "(" + surnameIn("ab", "ac", "Ab%", "0.1") + ") is not true", "not (Surname starts with \"Ab\")"},
         {"empty asks nothing", 1, "", false, "", ""},
         {"empty negated asks nothing", 1, "", true, "", ""},
     };
@@ -192,7 +192,7 @@ TEST_F(SearchTerms, ListTermComparesTheKeyOfTheChosenItem)
         {"an entry", 1, false, false, false, "(address.ccodeid = 1)", "Country = \"D\""},
         {"two fields", 2, false, true, false, "(address.ccodeid = 2 or address.other = 2)",
          "(Country = \"CH\" or Other = \"CH\")"},
-        {"negated", 1, false, false, true, "not (address.ccodeid = 1)", "not Country = \"D\""},
+        {"negated", 1, false, false, true, "(address.ccodeid = 1) is not true", "not Country = \"D\""},
         {"first entry", 0, false, false, false, "", ""},
         {"first entry counts but its key is 0", 0, true, false, false, "", ""},
         {"negative key", 3, false, false, false, "", ""},
@@ -230,7 +230,7 @@ TEST_F(SearchTerms, CheckBoxAndHasValueTermsAskOnlyWhenTicked)
         EXPECT_EQ(term.GetSQL(), "") << "an unticked box never asks for 0";
         box.SetChecked(true);
         term.BuildSQL();
-        EXPECT_EQ(term.GetSQL(), negated ? "not (address.statusnew > 0)" : "address.statusnew > 0");
+        EXPECT_EQ(term.GetSQL(), negated ? "(address.statusnew > 0) is not true" : "address.statusnew > 0");
         EXPECT_EQ(term.GetDisplayText(), negated ? "not (New is set)" : "New is set");
     }
 
@@ -250,8 +250,8 @@ TEST_F(SearchTerms, CheckBoxAndHasValueTermsAskOnlyWhenTicked)
     EXPECT_EQ(two.GetOperator(), "or");
     two.SetNegated(true);
     two.BuildSQL();
-    EXPECT_EQ(two.GetSQL(), "not ((not person.phone1 is null and not person.phone1 = '') or "
-                            "(not person.phone2 is null and not person.phone2 = ''))");
+    EXPECT_EQ(two.GetSQL(), "((not person.phone1 is null and not person.phone1 = '') or "
+                            "(not person.phone2 is null and not person.phone2 = '')) is not true");
     EXPECT_EQ(two.GetDisplayText(), "not (Phone 1 has a value or Phone 2 has a value)");
 }
 
@@ -365,8 +365,8 @@ TEST_F(SearchTerms, NegatingATermThatAsksNothingMarksItAndItsCollectionOnly)
     collection.SetModified(false);
     box.SetText("Wien");  // typing marks the term and the collection
     EXPECT_TRUE(collection.IsModified());
-    EXPECT_EQ(collection.GetSQL(), "(not ((" + searchtest::inRange("address.city", "wien", "wieo", "Wien%", "0.001") + " or " +
-                                       searchtest::dottedIIn("address.city", "w", "Wien%") + ")))");
+    EXPECT_EQ(collection.GetSQL(), "(((" + searchtest::inRange("address.city", "wien", "wieo", "Wien%", "0.001") + " or " +
+                                       searchtest::dottedIIn("address.city", "w", "Wien%") + ")) is not true)");
 }
 
 TEST_F(SearchTerms, RemovingByIndexOrTermOutsideTheCollectionChangesNothing)
@@ -432,7 +432,7 @@ TEST_F(SearchTerms, ComplexTermSetsTheSavedConditionInItsOwnParentheses)
     EXPECT_EQ(term.GetDisplayText(), saved + ": a or b");
     term.SetNegated(true);
     term.BuildSQL();
-    EXPECT_EQ(term.GetSQL(), "NOT ((A  or B))");
+    EXPECT_EQ(term.GetSQL(), "((A  or B)) is not true");
     EXPECT_EQ(term.GetDisplayText(), "not (" + saved + ": a or b)");
 
     // Only the condition: it is also the display text.
@@ -493,7 +493,8 @@ TEST_F(SearchTerms, HasDetailTermWrapsItsSubTermsIntoASubSelect)
     EXPECT_EQ(term->GetDisplayText(), "has Follow-ups: ((Text starts with \"call\") and Done is set) ");
     term->SetNegated(true);
     term->BuildSQL();
-    EXPECT_EQ(term->GetSQL().substr(0, 24), "NOT (address.addressid i");
+    EXPECT_EQ(term->GetSQL().substr(0, 24), "(address.addressid in (s");
+    EXPECT_EQ(term->GetSQL().substr(term->GetSQL().size() - 14), ")) is not true");
 
     term->Clear();
     EXPECT_EQ(text.GetText(), "");

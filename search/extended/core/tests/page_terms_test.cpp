@@ -179,7 +179,7 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
          {{"ch_searchext2next_has_uncompleted", "1"},
           {"tb_searchext2next_after", "01042024"},
           {"tb_searchext2next_before", "30042024"}},
-         {10, 11}, "not ((not nextactions.datedone is null ))", ""},
+         {10, 11}, "((not nextactions.datedone is null )) is not true", ""},
         {"follow-up text", Page::NextAction, {{"tb_searchext2next_nextinfo", "offer"}}, {20}, "", ""},
         {"first user counts on follow-ups", Page::NextAction, {{"cb_searchext2next_user", "2"}}, {10, 11}, "", ""},
         // Owner and date page.
@@ -221,6 +221,95 @@ TEST_F(ExtendedPageTerms, NegationAndOrJoinThePageTerms)
     for (int i = 0; i < page.collection.GetCount(); ++i)
         words += page.collection.GetListText(i);
     EXPECT_NE(words.find("or      (<searchext2addr_company>"), std::string::npos) << words;
+}
+
+// Rows whose columns are empty (NULL): an address just made with the new-address button, a
+// person with only its first telephone number and one with nothing at all, a follow-up and a
+// history entry that belong to nobody.
+const char* const kEmptyRows = R"SQL(
+UPDATE ADDRESS SET STATUSACTIVE = 1, CCODEID = 3 WHERE ADDRESSID = 1;
+UPDATE ADDRESS SET STATUSACTIVE = 0 WHERE ADDRESSID = 2;
+INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID) VALUES (4, 2, 5);
+INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, PHONE1) VALUES (40, 4, 1, '0791 23'), (41, 4, NULL, NULL);
+INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, ACTIONTEXT) VALUES (4, NULL, 'Messe Berlin'), (5, 3, 'Messe Graz');
+INSERT INTO REPORT (REPORTID, PERSONID, USERID, REPORTTEXT) VALUES (5, NULL, NULL, 'offer declined');
+)SQL";
+
+TEST_F(ExtendedPageTerms, ANegatedTermFindsExactlyTheRowsItsTermDoesNotFind)
+{
+    std::string script = kEmptyRows;
+    for (std::size_t start = 0, end; (end = script.find(";\n", start)) != std::string::npos; start = end + 2) {
+        WQuery change(&connection_);
+        ASSERT_TRUE(change.Execute(script.substr(start, end - start))) << script.substr(start, end - start);
+    }
+    const std::set<std::int64_t> everyone = persons("");
+    ASSERT_EQ(everyone, (std::set<std::int64_t>{10, 11, 20, 30, 40, 41}));
+
+    // One term of each kind, each over a column that some rows leave empty.
+    struct NegationCase {
+        const char* what;
+        Page page;
+        std::vector<std::pair<std::string, std::string>> inputs;
+        const char* term;
+    };
+    const std::vector<NegationCase> cases = {
+        {"text", Page::Address, {{"tb_searchext2addr_city", "Berlin"}}, "city"},
+        {"text over three columns", Page::Person, {{"tb_searchext2pers_phone", "079"}}, "phone"},
+        {"text contains", Page::Address, {{"tb_searchext2addr_addressinfo", "client"}}, "addressinfo"},
+        {"date", Page::Misc, {{"tb_searchext2misc_createafter", "06032024"}}, "addresscreateafter"},
+        {"list", Page::Address, {{"cb_searchext2addr_lkz", "3"}}, "lkz"},
+        {"list over two columns", Page::Address, {{"cb_searchext2addr_interest", "3"}}, "interest"},
+        {"list over a part of a date", Page::Person, {{"cb_searchext2pers_birthdate_day", "29"}}, "birthdate.day"},
+        {"status box", Page::Address, {{"ch_searchext2addr_status_active", "1"}}, "status_active"},
+        {"main contact", Page::Person, {{"ch_searchext2pers_maincontact", "1"}}, "maincontact"},
+        {"has a value", Page::Person, {{"ch_searchext2pers_has_phone", "1"}}, "has_phone"},
+        {"follow-up whose address is empty", Page::NextAction, {{"tb_searchext2next_nextinfo", "Messe"}},
+         "has_nextaction"},
+        {"history entry whose person is empty", Page::Report, {{"tb_searchext2rep_reportinfo", "offer"}},
+         "has_report"},
+        {"writer in a group, entries without a writer", Page::Report, {{"cb_searchext2rep_group", "9"}}, "has_report"},
+    };
+    for (const NegationCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PageUnderTest page(c.page);
+        for (const auto& [name, value] : c.inputs)
+            page.Set(name, value);
+        SearchTermBase* term = page.collection.FindTerm(c.term);
+        ASSERT_NE(term, nullptr);
+        const std::string sql = page.collection.GetSQL();
+        const std::set<std::int64_t> found = persons(sql);
+        term->ToggleNegated();
+        const std::string negatedSql = page.collection.GetSQL();
+        const std::set<std::int64_t> foundByNegation = persons(negatedSql);
+        EXPECT_FALSE(found.empty()) << sql;
+        std::set<std::int64_t> both;
+        std::set<std::int64_t> either = foundByNegation;
+        for (std::int64_t person : found) {
+            if (foundByNegation.count(person))
+                both.insert(person);
+            either.insert(person);
+        }
+        EXPECT_TRUE(both.empty()) << sql << "\n" << negatedSql;
+        EXPECT_EQ(either, everyone) << sql << "\n" << negatedSql;
+    }
+
+    // A saved search over an empty column, added and negated.
+    const std::string path = dir_.file("active.stc");
+    searchtest::writeFile(path, searchtest::stcBytes({"(address.statusactive > 0)", "active"}));
+    SearchTermComplex saved;
+    ASSERT_TRUE(saved.LoadFromFile(path));
+    saved.BuildSQL();
+    EXPECT_EQ(persons(saved.GetSQL()), (std::set<std::int64_t>{10, 11}));
+    saved.SetNegated(true);
+    saved.BuildSQL();
+    EXPECT_EQ(persons(saved.GetSQL()), (std::set<std::int64_t>{20, 30, 40, 41})) << saved.GetSQL();
+
+    // Main contacts whose numbers do not start with 079: also those without a second number.
+    PageUnderTest page(Page::Person);
+    page.Set("ch_searchext2pers_maincontact", "1");
+    page.Set("tb_searchext2pers_phone", "079");
+    page.collection.FindTerm("phone")->ToggleNegated();
+    EXPECT_EQ(persons(page.collection.GetSQL()), (std::set<std::int64_t>{10, 20, 30})) << page.collection.GetSQL();
 }
 
 TEST_F(ExtendedPageTerms, AnOldSavedConditionWithTypedWildcardsFindsTheSameRows)
