@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace formcore {
 
 namespace {
@@ -247,33 +249,47 @@ std::optional<std::string> FormTemplate::FieldText(const FormField& field, int r
     return text;
 }
 
+std::string RecordNumbersText(const std::vector<int>& numbers)
+{
+    std::string text = "Datensatz ";
+    const std::size_t named = std::min(numbers.size(), kNamedRecords);
+    for (std::size_t i = 0; i < named; ++i)
+        text += (i ? ", " : "") + std::to_string(numbers[i]);
+    if (numbers.size() > named)
+        text += " und " + std::to_string(numbers.size() - named) + " weitere";
+    return text;
+}
+
 std::string FormTemplate::CheckControlContent(int first, int last) const
 {
     log_.Log(kLogTrace, "TFormular.CheckControlContent", std::to_string(first) + ", " + std::to_string(last));
     std::string message;
     if (!loaded_)
         return message;
+    int fields = 0;
     for (const FormControl& control : controls_) {
         if (!control.inputNeeded || !control.isText())
             continue;
-        std::string missing;
-        int count = 0;
+        std::vector<int> missing;
         for (int record = first; record <= last; ++record) {
             const bool empty = control.saveAsDefault
                                    ? control.remembered.empty()
                                    : record < 0 || record >= static_cast<int>(control.values.size()) ||
                                          control.values[static_cast<std::size_t>(record)].empty();
-            if (!empty)
-                continue;
-            missing += (count++ ? ", " : "") + std::to_string(record + 1);
+            if (empty)
+                missing.push_back(record + 1);
         }
-        if (count == 0)
+        if (missing.empty())
+            continue;
+        if (++fields > kNamedRequiredFields)
             continue;
         message += "Das Feld " + control.name + " ist ein Pflichtfeld!";
         if (first != last)
-            message += " (Datensatz " + missing + ")";
+            message += " (" + RecordNumbersText(missing) + ")";
         message += "\n\r";
     }
+    if (fields > kNamedRequiredFields)
+        message += "Dazu " + std::to_string(fields - kNamedRequiredFields) + " weitere Pflichtfelder ohne Wert.\n\r";
     return message;
 }
 

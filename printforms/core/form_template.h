@@ -54,6 +54,13 @@ struct PictureSize {
     int height = 0;
 };
 
+// The required-field message names this many records of a field, and this many fields.
+inline constexpr std::size_t kNamedRecords = 10;
+inline constexpr int kNamedRequiredFields = 12;
+// "Datensatz 2, 5" for the record numbers, only the first kNamedRecords named and the rest
+// counted: "Datensatz 1, 2, ..., 10 und 39990 weitere".
+std::string RecordNumbersText(const std::vector<int>& numbers);
+
 // Reads the size of a picture file; nullopt when it cannot be read.
 using PictureProbe = std::function<std::optional<PictureSize>(const std::string& path)>;
 
@@ -77,7 +84,9 @@ public:
     const std::string& dataProblem() const { return dataProblem_; }
 
     // The required-field message over records first to last: empty when nothing is missing or
-    // the template was only partly loaded.
+    // the template was only partly loaded. One line per required field without a value, naming
+    // its records over more than one record (RecordNumbersText); after kNamedRequiredFields
+    // lines the other fields are counted, so the message box stays inside the screen.
     std::string CheckControlContent(int first, int last) const;
     // A control's value on a record ("1"/"0" for check boxes); the last control of that name wins.
     std::string ControlValue(std::string_view name, int record) const;

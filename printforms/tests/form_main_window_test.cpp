@@ -66,6 +66,22 @@ TEST_F(FormWindowTest, MissingRequiredValuesInThePrintRangeStopThePrint)
     EXPECT_TRUE(boxTexts().empty());
 }
 
+TEST_F(FormWindowTest, TheBoxOfManyRecordsWithoutARequiredValueFitsTheScreen)
+{
+    std::string data = "Company;Addressee;Street;ZIP;City;CountryCode\r\n";
+    for (int record = 1; record <= 4000; ++record)
+        data += "\"A\";\"\";\"W 1\";\"1\";\"Bonn\";\"D\"\r\n";
+    testsupport::writeFile(folders_.data + "many.csv", withListSeparator(data));
+    FormMainWindow& window = open({"many.csv"});
+    ASSERT_EQ(window.recordLabel().toStdString(), "1/4000");
+    const formstest::ShownBox box =
+        formstest::pictureOfNextMessageBox("form_required_many_de", [&] { EXPECT_FALSE(window.CmdPrint(0, 3999)); });
+    EXPECT_EQ(box.text, "Das Feld Name ist ein Pflichtfeld! (Datensatz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 und 3990 weitere)\n\r");
+    EXPECT_TRUE(box.screen.contains(box.frame)) << box.frame.height() << " px high";
+    EXPECT_TRUE(box.screen.contains(box.button));
+    EXPECT_EQ(printerQuestions_, 0);
+}
+
 TEST_F(FormWindowTest, CancelledPrintDialogLeavesThePrinterValues)
 {
     ASSERT_TRUE(registry_.WriteInteger("DefPrinter", 7));

@@ -1,6 +1,6 @@
 // For picture tests of message boxes: the next box a call shows is shown for real, pictured
 // into the tests' picture folder once it is open, and closed with its first button as a person
-// would; the caption and text it showed come back.
+// would; the caption, text and place it showed come back.
 #pragma once
 
 #include "tests/support/screenshot_folder.h"
@@ -10,6 +10,8 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPixmap>
+#include <QRect>
+#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -21,6 +23,9 @@ namespace formstest {
 
 struct ShownBox {
     std::string caption, text;
+    QRect frame;     // the box on the screen, its frame included
+    QRect button;    // its first button, in screen coordinates
+    QRect screen;    // the room the screen offers windows
 };
 
 // Runs `show` with boxes shown for real (RUR_UNATTENDED=0 while it runs); the first box that
@@ -38,7 +43,10 @@ inline ShownBox pictureOfNextMessageBox(const std::string& name, const std::func
         if (box) {
             if (!pictured) {
                 pictured = true;
-                shown = {box->windowTitle().toStdString(), box->text().toStdString()};
+                QAbstractButton* first = box->buttons().front();
+                shown = {box->windowTitle().toStdString(), box->text().toStdString(), box->frameGeometry(),
+                         QRect(first->mapToGlobal(QPoint(0, 0)), first->size()),
+                         box->screen()->availableGeometry()};
                 std::filesystem::create_directories(testsupport::screenshotFolder());
                 box->grab().save(QString::fromStdString(testsupport::screenshotFolder() + name + ".png"));
             }

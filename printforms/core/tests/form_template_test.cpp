@@ -238,6 +238,42 @@ TEST_F(FormTemplateTest, RequiredFieldsAreTestedOnEveryRecordOfTheRange)
     EXPECT_EQ(partly.CheckControlContent(0, 2), "");
 }
 
+TEST_F(FormTemplateTest, TheRequiredFieldMessageNamesTheFirstRecordsAndCountsTheRest)
+{
+    const struct {
+        std::vector<int> numbers;
+        std::string text;
+    } cases[] = {
+        {{2}, "Datensatz 2"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, "Datensatz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10"},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}, "Datensatz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 und 1 weitere"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formcore::RecordNumbersText(c.numbers), c.text);
+
+    // 40,000 records without a company but the second, and fourteen required fields none of
+    // them fills: twelve lines name their fields, the last line counts the rest.
+    std::string data = "Titel;Vorname;Name;Firma;Aktiv;Ort\r\n";
+    for (int record = 1; record <= 40000; ++record)
+        data += record == 2 ? "\"\";\"\";\"\";\"ACME\";\"\";\"\"\r\n" : "\"\";\"\";\"\";\"\";\"\";\"\"\r\n";
+    writeFile(folders_.data + "many.csv", withListSeparator(data));
+    std::string body = std::string(kHead) + control(0, "Firma", "text", "[Firma]", "InputNeeded=1\r\n");
+    for (int n = 1; n <= 14; ++n)
+        body += control(n, "Feld" + std::to_string(n), "text", "[Ort]", "InputNeeded=1\r\n");
+    FormTemplate& form = load(body + field(0, "text", "x"), folders_.data + "many.csv");
+    ASSERT_EQ(form.controls()[0].values.size(), 40000u);
+    const std::string message = form.CheckControlContent(0, 39999);
+    const std::string firstLine = "Das Feld Firma ist ein Pflichtfeld! (Datensatz 1, 3, 4, 5, 6, 7, 8, 9, 10, 11 und 39989 weitere)\n\r";
+    EXPECT_EQ(message.substr(0, firstLine.size()), firstLine);
+    EXPECT_NE(message.find("Das Feld Feld11 ist ein Pflichtfeld! (Datensatz 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 und 39990 weitere)\n\r"
+                           "Dazu 3 weitere Pflichtfelder ohne Wert.\n\r"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 13);
+    // The shown record alone names no record.
+    EXPECT_EQ(form.CheckControlContent(1, 1).substr(0, 37), "Das Feld Feld1 ist ein Pflichtfeld!\n\r");
+}
+
 TEST_F(FormTemplateTest, RememberedValuesAndDataFiles)
 {
     const formcore::FormRegistry registry(log_);
