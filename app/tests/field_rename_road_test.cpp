@@ -1,7 +1,7 @@
 // Field-caption renames on a fresh installation: every field of the built-in tables, renamed in
 // either language and saved as the rename dialog saves it, shows its new caption after the next
 // start in every UI text the table names (page labels, grid headings, the column names of the
-// person list and the serial-letter export), and on the address page and the search grid.
+// serial-letter export), and on the address page, the search grid and the person list's headings.
 #include "app/contact.h"
 #include "app/tests/contact_fixture.h"
 #include "base/text/field_rename_tables.h"
@@ -156,6 +156,60 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LabelCase>& info) {
         return std::to_string(info.param.language) + "_" + std::to_string(std::string(info.param.newCaption).size());
     });
+
+// A renamed caption heads its column of the person list as it was typed, umlauts and blanks
+// included, and the column keeps its values.
+struct HeadingCase {
+    int language;
+    const char* caption;
+    const char* newCaption;
+    const char* value;    // what the column shows for the person
+    const char* picture;  // the file name of the window's picture
+};
+
+class RenamedHeadingTest : public ContactTest, public ::testing::WithParamInterface<HeadingCase> {};
+
+TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
+{
+    const HeadingCase& c = GetParam();
+    execute("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, CITY) VALUES (100, 1, 1, 'Holzbau Fink', 'Bonn');"
+            "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, PHONE1, MOBILE) "
+            "VALUES (200, 100, 1, 'Martin', 'Fink', '0228 4711', '0171 4712')");
+    createLoggedIn();
+    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+        contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
+    toolsettings::FieldRenames renames(c.language);
+    ASSERT_TRUE(renames.SetNewName(c.caption, c.newCaption));
+    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
+
+    contact_.reset();  // one main window at a time
+    contact_ = std::make_unique<Contact>();
+    ASSERT_NE(openFirstOfCity("Bonn"), nullptr);
+    ASSERT_EQ(contact_->GetAddressId(), 100);
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ProcessPendingEvents();
+    auto* grid = dynamic_cast<WGrid*>(contact_->GetPageForm(PAGE_PERSON)->FindControl("grid_person"));
+    ASSERT_NE(grid, nullptr);
+    std::vector<std::string> headings;
+    int column = -1;
+    for (int i = 0; i < grid->GetColumnCount(); ++i) {
+        headings.push_back(grid->GetColumnTitle(i));
+        if (headings.back() == c.newCaption)
+            column = i;
+    }
+    ASSERT_NE(column, -1) << ::testing::PrintToString(headings);
+    EXPECT_EQ(grid->GetCell(0, column), c.value);
+    const std::string picture = testsupport::screenshotFolder() + "renamed_heading_" + c.picture + ".png";
+    contact_->GetWidget()->grab().save(QString::fromStdString(picture));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothLanguages, RenamedHeadingTest,
+                         ::testing::Values(HeadingCase{7, "Telefon 1", "Telefon Büro", "0228 4711", "phone_de"},
+                                           HeadingCase{7, "Mobil", "Handy (privat)", "0171 4712", "mobile_de"},
+                                           HeadingCase{9, "Phone 1", "Phone Zürich", "0228 4711", "phone_en"}),
+                         [](const ::testing::TestParamInfo<HeadingCase>& info) {
+                             return std::string(info.param.picture);
+                         });
 
 // A field chosen in the rename dialog offers its old caption for typing over.
 TEST_P(FieldRenameRoadTest, WhatTheUserTypesReplacesTheOldCaption)

@@ -32,13 +32,13 @@ std::vector<RenameTableGroup> makeGermanTable()
 {
     // Each group's caption is the field's label on its record page; each entry names the piece of
     // its UI text that shows the field, as the shipped texts word it. Identifier-only entries are
-    // the column names of the person list and of the serial-letter export, which head their
-    // columns. The search grid's statement keeps its column names (grid layouts are stored by
-    // them); its headings are the "searchgrid_" texts.
+    // the column names of the serial-letter export, which head its columns. The statements of the
+    // search grid and the person list keep their column names (grid layouts are stored by them);
+    // their headings are the "searchgrid_" texts, which take the caption as it is typed.
     return {
         group("Phone1", "Telefon 1", 15,
               {text("address_phone1"), text("import_person.phone1"), text("person_phone1"), text("searchext2pers_phone1"),
-               text("searchgrid_Phone1", "Tel 1"), ident("person_sql", "Telefon"), ident("search_expser_sql", "Telefon")}),
+               text("searchgrid_Phone1", "Tel 1"), text("searchgrid_Telefon", "Telefon"), ident("search_expser_sql", "Telefon")}),
         group("Phone2", "Telefon 2", 16,
               {text("address_phone2"), text("import_person.phone2"), text("person_phone2"), text("searchext2pers_phone2"),
                text("searchgrid_Phone2", "Tel 2")}),
@@ -53,7 +53,7 @@ std::vector<RenameTableGroup> makeGermanTable()
                text("searchgrid_Fax"), ident("search_expser_sql")}),
         group("mobile", "Mobil", 18,
               {text("address_mobile"), text("import_person.mobile"), text("person_mobile"), text("searchext2pers_mobile"),
-               text("searchgrid_Mobile", "Handy"), ident("person_sql")}),
+               text("searchgrid_Mobile", "Handy"), text("searchgrid_Mobil")}),
         group("typeid", "Adresstyp", 11,
               {text("address_type"), text("import_address.typeid"), text("lbset_type_caption"), text("searchext2addr_type"),
                text("contact_menu_addrtype", "Adress-&Art"), text("searchgrid_Address_Type", "Adress-Art")}),
@@ -131,7 +131,7 @@ std::vector<RenameTableGroup> makeEnglishTable()
     return {
         group("Phone1", "Phone 1", 0,
               {text("address_phone1"), text("import_person.phone1"), text("person_phone1"), text("searchext2pers_phone1"),
-               text("searchgrid_Phone1"), ident("person_sql", "Phone"), ident("search_expser_sql", "Phone")}),
+               text("searchgrid_Phone1"), text("searchgrid_Phone", "Phone"), ident("search_expser_sql", "Phone")}),
         group("Phone2", "Phone 2", 0,
               {text("address_phone2"), text("import_person.phone2"), text("person_phone2"), text("searchext2pers_phone2"),
                text("searchgrid_Phone2")}),

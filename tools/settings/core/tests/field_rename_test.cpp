@@ -90,7 +90,7 @@ TEST(FieldRenames, FileIsWrittenByteForByteWithItsBackup)
         "Tagname0_2=person_phone1\r\nOldText0_2=Telefon 1\r\nNewText0_2=Projekt Nr.\r\nNumber_0_2=1\r\n"
         "Tagname0_3=searchext2pers_phone1\r\nOldText0_3=Telefon 1\r\nNewText0_3=Projekt Nr.\r\nNumber_0_3=1\r\n"
         "Tagname0_4=searchgrid_Phone1\r\nOldText0_4=Tel 1\r\nNewText0_4=Projekt Nr.\r\nNumber_0_4=1\r\n"
-        "Tagname0_5=person_sql\r\nOldText0_5=Telefon\r\nNewText0_5=Projekt_Nr_\r\nNumber_0_5=1\r\n"
+        "Tagname0_5=searchgrid_Telefon\r\nOldText0_5=Telefon\r\nNewText0_5=Projekt Nr.\r\nNumber_0_5=1\r\n"
         "Tagname0_6=search_expser_sql\r\nOldText0_6=Telefon\r\nNewText0_6=Projekt_Nr_\r\nNumber_0_6=1\r\n"
         "Tagname1_0=address_addfield1\r\nOldText1_0=Zusatzfelder 1\r\nNewText1_0=Größe\r\nNumber_1_0=1\r\n"
         "[General]\r\nTextRenames=2\r\nTextReplacements=8\r\n";
@@ -122,9 +122,13 @@ TEST(FieldRenames, TheTelephoneRenameGivesIdentifiersInSqlTexts)
         if (entries[e].tag == "address_phone1") {
             EXPECT_EQ(renames.EntryNewText(group, e), "Telefon Büro");
         }
-        if (entries[e].tag == "person_sql") {
+        if (entries[e].tag == "search_expser_sql") {
             EXPECT_EQ(entries[e].oldText, "Telefon");
             EXPECT_EQ(renames.EntryNewText(group, e), "Telefon_B_ro");
+        }
+        // The person list's heading takes the caption as typed.
+        if (entries[e].tag == "searchgrid_Telefon") {
+            EXPECT_EQ(renames.EntryNewText(group, e), "Telefon Büro");
         }
     }
 }
