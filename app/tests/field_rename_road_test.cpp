@@ -105,21 +105,30 @@ struct LabelCase {
     const char* neighbour;  // a box of the same column that stays in line, or none
 };
 
-class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterface<LabelCase> {};
+// One field renamed in the rename dialog's way, in the language chosen in the menu; the main
+// window is then closed, so the next one starts with the rename.
+class OneRenameTest : public ContactTest {
+protected:
+    void renameAndClose(int language, const std::string& caption, const std::string& newCaption)
+    {
+        createLoggedIn();
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+            contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
+        toolsettings::FieldRenames renames(language);
+        ASSERT_TRUE(renames.SetNewName(caption, newCaption));
+        ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
+        contact_.reset();  // one main window at a time
+        contact_ = std::make_unique<Contact>();
+    }
+};
+
+class RenamedLabelTest : public OneRenameTest, public ::testing::WithParamInterface<LabelCase> {};
 
 // The label shows the new caption whole on one line, beside its box.
 TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
 {
     const LabelCase& c = GetParam();
-    createLoggedIn();
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-        contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
-    toolsettings::FieldRenames renames(c.language);
-    ASSERT_TRUE(renames.SetNewName(c.caption, c.newCaption));
-    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-    contact_.reset();  // one main window at a time
-    contact_ = std::make_unique<Contact>();
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(c.language, c.caption, c.newCaption));
     createLoggedIn();
     contact_->Show();
     ProcessPendingEvents();
@@ -167,7 +176,7 @@ struct HeadingCase {
     const char* picture;  // the file name of the window's picture
 };
 
-class RenamedHeadingTest : public ContactTest, public ::testing::WithParamInterface<HeadingCase> {};
+class RenamedHeadingTest : public OneRenameTest, public ::testing::WithParamInterface<HeadingCase> {};
 
 TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
 {
@@ -175,15 +184,7 @@ TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
     execute("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, CITY) VALUES (100, 1, 1, 'Holzbau Fink', 'Bonn');"
             "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, PHONE1, MOBILE) "
             "VALUES (200, 100, 1, 'Martin', 'Fink', '0228 4711', '0171 4712')");
-    createLoggedIn();
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-        contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
-    toolsettings::FieldRenames renames(c.language);
-    ASSERT_TRUE(renames.SetNewName(c.caption, c.newCaption));
-    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-    contact_.reset();  // one main window at a time
-    contact_ = std::make_unique<Contact>();
+    ASSERT_NO_FATAL_FAILURE(renameAndClose(c.language, c.caption, c.newCaption));
     ASSERT_NE(openFirstOfCity("Bonn"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 100);
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
