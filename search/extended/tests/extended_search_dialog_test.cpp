@@ -1,7 +1,8 @@
 // The extended search driven offscreen from the search page: conditions on three pages handed
 // over and found exactly as the same condition written by hand, saved and loaded into a fresh
 // dialog with the same wording and rows; the list in words with operator, negation and
-// deletion; saved searches added as conditions; the date check, the date and clear buttons.
+// deletion; a negated condition over an empty column; saved searches added as conditions; the
+// date check, the date and clear buttons.
 #include "extended_search_fixture.h"
 
 #include "history/pickers/date_picker_dialog.h"
@@ -157,6 +158,25 @@ TEST_F(ExtendedSearchTest, OperatorNegateAndDeleteChangeTheListAndTheCondition)
         TestDriver::Click(dialog.btn_searchext2_close);
     });
     EXPECT_EQ(page_->GetResultCount(), 0);
+}
+
+// "Not active" also finds the address whose status was never set (a new address leaves it
+// empty), as the search runs it from the page.
+TEST_F(ExtendedSearchTest, ANegatedStatusFindsTheAddressWhoseStatusIsEmpty)
+{
+    ASSERT_TRUE(connection_.ExecuteDirect("UPDATE ADDRESS SET STATUSACTIVE = 1 WHERE ADDRESSID = 9001"));
+    ASSERT_TRUE(connection_.ExecuteDirect("UPDATE ADDRESS SET STATUSACTIVE = 0 WHERE ADDRESSID = 9002"));
+    RunDialog([&](SearchExtended2& dialog) {
+        TestDriver::SetText(Control<WTextBox>(dialog, kAddressPage, "tb_searchext2addr_company"), "Ext'Probe*");
+        TestDriver::Click(Control<WCheckBox>(dialog, kAddressPage, "ch_searchext2addr_status_active"));
+        const std::vector<std::string> lines = Lines(dialog);
+        ASSERT_EQ(lines.size(), 2u);
+        const int status = lines[1].find(GetUiText("searchext2addr_status_active")) != std::string::npos ? 1 : 0;
+        dialog.lb_searchext2_terms->SetSelected(status);
+        TestDriver::Click(dialog.btn_searchext2_negate);
+        TestDriver::Click(dialog.btn_searchext2_search);
+    });
+    EXPECT_EQ(ResultRows(), (RowSet{{9002, 90021}, {9003, 90031}}));
 }
 
 TEST_F(ExtendedSearchTest, SavedSearchAddedTwiceGivesTwoConditionsAndADeletedOneLeaves)
