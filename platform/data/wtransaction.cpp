@@ -22,10 +22,9 @@ data::NameRegistry<WTransaction>& registry() {
 constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
 constexpr int kInterruptCheckInstructions = 1000;
 
-// Progress callback: a non-zero result makes SQLite stop the statement as interrupted.
-int interruptRequested(void* pending) {
-    return static_cast<std::atomic<bool>*>(pending)->load(std::memory_order_relaxed) ? 1 : 0;
-}
+// The progress callback is asked every this many checks of the interrupt: about every 100,000
+// virtual machine steps, a millisecond or so of a long sort, count or scan.
+constexpr int kProgressCallbackTicks = 100;
 
 WDataAccess::Kind accessKind(int action) {
     switch (action) {
@@ -121,6 +120,17 @@ int WTransaction::Impl::onBusy(void* self, int attempt) {
     if (conn.interruptPending.load(std::memory_order_relaxed))
         return 0;
     return win::BusyWait::onBusy(&conn.busyWait, attempt);
+}
+
+int WTransaction::Impl::onProgress(void* self) {
+    auto& conn = *static_cast<Impl*>(self);
+    // A non-zero result makes SQLite stop the statement as interrupted.
+    if (conn.interruptPending.load(std::memory_order_relaxed))
+        return 1;
+    if (!conn.progressCallback || ++conn.progressTicks < kProgressCallbackTicks)
+        return 0;
+    conn.progressTicks = 0;
+    return conn.progressCallback() ? 1 : 0;
 }
 
 bool WTransaction::Impl::prepareToRun(WDataErrorList& out) {
@@ -309,7 +319,7 @@ bool WTransaction::Connect() {
     // A page cache large enough for the address and person tables of a big database, so a
     // search that walks them again finds their pages in memory instead of reading the file.
     sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
-    sqlite3_progress_handler(db, kInterruptCheckInstructions, interruptRequested, &impl_->interruptPending);
+    sqlite3_progress_handler(db, kInterruptCheckInstructions, &Impl::onProgress, impl_.get());
     impl_->interruptPending = false;
     std::lock_guard lock(impl_->handleMutex);
     impl_->db = db;
@@ -371,6 +381,11 @@ bool WTransaction::Rollback() {
 }
 
 void WTransaction::ClearInterrupt() { impl_->interruptPending = false; }
+
+void WTransaction::SetProgressCallback(std::function<bool()> callback) {
+    impl_->progressCallback = std::move(callback);
+    impl_->progressTicks = 0;
+}
 
 void WTransaction::Interrupt() {
     std::lock_guard lock(impl_->handleMutex);

@@ -96,6 +96,10 @@ public:
     // Forgets an interrupt no statement has taken yet: a connection kept open for the next run
     // of a worker does not hand the stop of the run before to it.
     void ClearInterrupt();
+    // Called on the thread that runs a statement of this connection about every 100,000 of its
+    // virtual machine steps (a long sort, count or scan included), so that thread can keep its
+    // windows going; true stops the statement as Interrupt does. Empty removes it.
+    void SetProgressCallback(std::function<bool()> callback);
 
     // Runs the text as written (neither translated nor cached), statement after statement:
     // transaction control that must find its transaction (a COMMIT without one fails here,

@@ -70,11 +70,17 @@ struct WTransaction::Impl {
     std::shared_ptr<data::BlockPool> blocks = std::make_shared<data::BlockPool>();
     WDataAuthorizer authorizer;
     std::function<void()> commitHook;
+    // Called by the progress handler every kProgressCallbackTicks of its calls (SetProgressCallback).
+    std::function<bool()> progressCallback;
+    int progressTicks = 0;
 
     // SQLite's busy handler of the connection (self is the Impl): the busy wait's answer, but
     // no further wait once the connection is interrupted, so a stop never waits for the lock
     // another connection holds (SQLite's interrupt does not end a busy wait by itself).
     static int onBusy(void* self, int attempt);
+    // SQLite's progress handler (self is the Impl): stops the statement on an interrupt, and
+    // when the progress callback asks for it.
+    static int onProgress(void* self);
     // Called by a query before each statement: begins the transaction that automatic commit
     // off asks for, and refuses to start when an interrupt is pending. False with errors set.
     bool prepareToRun(WDataErrorList& out);

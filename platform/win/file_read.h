@@ -41,8 +41,10 @@ inline constexpr std::uint64_t kMebibyte = 1024 * 1024;
 inline constexpr FileKind kFormTemplateFile{kMebibyte, true};
 // A document template of rur.writer: an HTML page, its pictures included.
 inline constexpr FileKind kDocumentTemplateFile{16 * kMebibyte, true};
-// The data a form is filled from (the print data of rur.form): one record per printed sheet.
-inline constexpr FileKind kFormDataFile{256 * kMebibyte, true};
+// The data a form is filled from (the print data of rur.form): one record per printed sheet. The
+// form keeps a value of each control for every record: 32 MiB (some 200,000 address records)
+// open in a few seconds within about 160 MB.
+inline constexpr FileKind kFormDataFile{32 * kMebibyte, true};
 // A handheld database (".pdb"): the 78-byte header, a list of at most 65,535 record entries of 8
 // bytes and 2 bytes of gap, then the application-info block, the sort-info block and the records,
 // each at most 64 KiB as the handheld keeps them.

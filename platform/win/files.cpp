@@ -26,6 +26,7 @@
 
 #include "platform/win/case_fold.h"
 #include "platform/win/file_modes.h"
+#include "platform/win/left_temporaries.h"
 #include "platform/win/oledate.h"
 #include "platform/win/text_codec.h"
 
@@ -124,9 +125,11 @@ std::string tempNameBeside(const std::string& target)
                                                  + std::to_string(seed ^ counter++) + ".tmp");
 }
 
-// Creates a new, empty temporary file beside the target.
+// Creates a new, empty temporary file beside the target, after removing those earlier runs
+// left for it.
 int createTempBeside(const std::string& target, std::string& tempPath)
 {
+    removeLeftTemporariesOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = tempNameBeside(target);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
@@ -855,6 +858,7 @@ std::size_t removeLeftTemporaries(const std::string& directory)
             ++removed;
     }
     ::closedir(dir);
+    noteLeftTemporariesRemoved(directory.empty() ? "." : directory);
     return removed;
 }
 

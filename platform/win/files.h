@@ -105,8 +105,9 @@ private:
 
 // The temporary file of a whole-file write above (writeFileAtomically, copyFile and
 // AtomicFileBatch of file_batch.h) lies beside its target as ".<name>.<pid>-<n>.tmp", <pid> being
-// the writing process. A process killed before its rename leaves it behind; each writer removes
-// the ones of its earlier runs once a run with the calls below.
+// the writing process. A process killed before its rename leaves it behind: each write through a
+// temporary removes the ones left for its target by ended processes first (left_temporaries.h),
+// and a writer of a folder of its own may clean it whole once a run with the calls below.
 
 // A new, empty temporary file named so beside the target, with the mode of a new file of its
 // folder, for a writer that fills it by name and renames it over the target itself; its path,

@@ -169,7 +169,7 @@ void FormTemplate::generateContent()
 {
     log_.Log(kLogTrace, "TFormular.GenerateGUIContent", "");
     const int columns = data_ ? data_->ColumnCount() : 0;
-    const int items = data_ ? static_cast<int>(data_->Items().size()) : 0;
+    const int items = data_ ? static_cast<int>(data_->ItemCount()) : 0;
     const int records = columns > 0 ? items / columns - 1 : 0;
     recordCount_ = records > 0 ? records : 1;
     for (FormControl& control : controls_) {

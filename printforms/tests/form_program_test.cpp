@@ -77,7 +77,7 @@ TEST_F(FormProgramTest, FatalErrorsShowTheirBoxAndEndWithNonZeroCode)
     writeFile(templates_ + "gross.ini", testsupport::readFile(templates_ + "standard.ini"));
     std::filesystem::resize_file(templates_ + "gross.ini", 1024 * 1024 + 1);
     writeFile(data_ + "gross.csv", withListSeparator(kThreeRecords));
-    std::filesystem::resize_file(data_ + "gross.csv", 256 * 1024 * 1024 + 1);
+    std::filesystem::resize_file(data_ + "gross.csv", 32 * 1024 * 1024 + 1);
     writeFile(data_ + "leer.csv", "");
     std::filesystem::create_directory(data_ + "ordner.csv");
     const std::string end = ". Das Programm wird beendet";
@@ -109,8 +109,8 @@ TEST_F(FormProgramTest, FatalErrorsShowTheirBoxAndEndWithNonZeroCode)
          "File " + data_ + "ordner.csv is a folder, not a file"},
         {"leer.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "leer.csv\" ist leer" + end,
          "File " + data_ + "leer.csv is empty"},
-        {"gross.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "gross.csv\" ist zu groß (mehr als 256 MB)" + end,
-         "File " + data_ + "gross.csv is too large (268435457 bytes, at most 268435456)"},
+        {"gross.csv", "standard.ini", "Fehler: Die Datei \"" + data_ + "gross.csv\" ist zu groß (mehr als 32 MB)" + end,
+         "File " + data_ + "gross.csv is too large (33554433 bytes, at most 33554432)"},
     };
     ::setenv(formprint::kPrintAllToVariable, pdf_.c_str(), 1);
     for (const auto& c : cases) {

@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include <sys/stat.h>
 
@@ -418,6 +419,25 @@ TEST_F(FormsDialog, UnattendedFileDialogIsCancelled) {
     EXPECT_EQ(dialog.GetFilterIndex(), 1);
 }
 
+// The key goes to Qt's file dialog once it is shown, as a user's would.
+void PressInFileDialogWhenShown(Qt::Key key) {
+    auto press = std::make_shared<std::function<void()>>();
+    *press = [key, weak = std::weak_ptr<std::function<void()>>(press)] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (auto again = weak.lock())
+                QTimer::singleShot(10, [again] { (*again)(); });
+            return;
+        }
+        QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &down);
+        QApplication::sendEvent(target, &up);
+    };
+    QTimer::singleShot(0, [press] { (*press)(); });
+}
+
 // Qt's own file dialog writes its history (the folders visited) into the toolkit's settings file
 // when it closes; it names the user's folders, so only its owner may read it, whatever the umask,
 // whether the file is new or was left readable before, and whether the dialog was answered by
@@ -447,20 +467,7 @@ TEST_F(FormsDialog, QtsFileDialogHistoryIsReadByItsOwnerAlone) {
             std::ofstream(history) << "[General]\n";
             ::chmod(history.c_str(), 0644);
         }
-        // The key goes to the dialog once it is shown, as a user's would.
-        std::function<void()> press = [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                QTimer::singleShot(10, press);
-                return;
-            }
-            QWidget* target = dialog->focusWidget() ? dialog->focusWidget() : dialog;
-            QKeyEvent down(QEvent::KeyPress, c.key, Qt::NoModifier);
-            QKeyEvent up(QEvent::KeyRelease, c.key, Qt::NoModifier);
-            QApplication::sendEvent(target, &down);
-            QApplication::sendEvent(target, &up);
-        };
-        QTimer::singleShot(0, press);
+        PressInFileDialogWhenShown(c.key);
         WFileDialog dialog;
         dialog.SetFilters({{"CSV", "*.csv"}});
         dialog.SetInitialDirectory(files.string());
@@ -477,6 +484,37 @@ TEST_F(FormsDialog, QtsFileDialogHistoryIsReadByItsOwnerAlone) {
     }
     ::umask(oldUmask);
     setenv("RUR_UNATTENDED", "1", 1);
+}
+
+// A missing settings folder ($XDG_CONFIG_HOME, here two levels deep) is made for its owner
+// alone before Qt's file dialog makes it, even under umask 000; the history file in it is 0600.
+TEST_F(FormsDialog, QtsFileDialogMakesAMissingSettingsFolderPrivate) {
+    const std::filesystem::path home = dir() / "home";
+    const std::filesystem::path config = home / "settings" / "config";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    // Qt takes the folder from XDG_CONFIG_HOME once a process; an earlier test of this process
+    // may have fixed it, which only setPath changes then.
+    if (WPrivateDialogHistory::FilePath() != (config / "QtProject.conf").string()) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(config.string()));
+    }
+    ASSERT_EQ(WPrivateDialogHistory::FilePath(), (config / "QtProject.conf").string());
+    setenv("RUR_UNATTENDED", "0", 1);
+    const mode_t oldUmask = ::umask(0);
+    PressInFileDialogWhenShown(Qt::Key_Escape);
+    WFileDialog dialog;
+    dialog.SetInitialDirectory(home.string());
+    EXPECT_FALSE(dialog.OpenFile());
+    ::umask(oldUmask);
+    setenv("RUR_UNATTENDED", "1", 1);
+    for (const auto& [path, mode] : {std::pair{home / "settings", 0700u}, std::pair{config, 0700u},
+                                     std::pair{config / "QtProject.conf", 0600u}}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0) << path;
+        EXPECT_EQ(info.st_mode & 07777, mode) << path;
+    }
 }
 
 class Page : public WModelessDialog {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -599,6 +600,72 @@ TEST_F(FilesTest, BatchIntoAMissingFolderFailsCleanly)
     EXPECT_FALSE(batch.add(path("missing/x.txt"), "x", &error));
     EXPECT_EQ(error, ENOENT);
     EXPECT_EQ(batch.pending(), 0u);
+}
+
+// A writer killed before its rename leaves its temporary file; the next whole-file write of the
+// same target, through either writer, removes it, and leaves those of other names, of writers
+// still running and of other users. A folder is read for them once.
+TEST_F(FilesTest, AWriteRemovesTheTemporaryFilesKilledWritersLeftForItsTarget)
+{
+    const std::string ended = std::to_string(testsupport::endedProcessId());
+    const std::string running = std::to_string(::getppid());
+    for (const bool streamed : {false, true}) {
+        SCOPED_TRACE(streamed ? "AtomicFileWriter" : "writeFileAtomically");
+        // Each in a folder of its own: a folder is read once per process.
+        const std::string folder = streamed ? "shared" : "chosen";
+        fs::create_directory(path(folder));
+        const std::string target = folder + "/" + (streamed ? "kontakte.csv" : "export.csv");
+        const std::string name = fs::path(target).filename().string();
+        // The writer is killed between its first part and its rename.
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            win::AtomicFileWriter file;
+            const bool written = file.open(path(target)) && file.write("Name;Mail\r\n");
+            (void)!::write(ready[1], written ? "x" : "-", 1);
+            for (;;)
+                ::pause();
+        }
+        char answer = 0;
+        (void)!::read(ready[0], &answer, 1);
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+        ASSERT_EQ(answer, 'x');
+        const std::string killed = "." + name + "." + std::to_string(child);
+        const std::pair<std::string, bool> cases[] = {  // name, removed
+            {folder + "/." + name + "." + ended + "-9.tmp", true},
+            {folder + "/." + name + "." + running + "-3.tmp", false},  // a writer that still runs
+            {folder + "/.x" + name + "." + ended + "-1.tmp", false},
+            {folder + "/." + name + ".old." + ended + "-1.tmp", false},
+        };
+        for (const auto& [file, removed] : cases)
+            writeFile(path(file), "x");
+        const auto left = [&] {
+            std::vector<std::string> names;
+            for (const auto& entry : fs::directory_iterator(path(folder)))
+                if (entry.path().filename().string().rfind(killed + "-", 0) == 0)
+                    names.push_back(entry.path().filename().string());
+            return names;
+        };
+        ASSERT_EQ(left().size(), 1u);
+
+        if (streamed) {
+            win::AtomicFileWriter file;
+            ASSERT_TRUE(file.open(path(target)));
+            ASSERT_TRUE(file.write("new"));
+            ASSERT_TRUE(file.commit());
+        } else {
+            ASSERT_TRUE(win::writeFileAtomically(path(target), "new"));
+        }
+        EXPECT_EQ(readFile(path(target)), "new");
+        EXPECT_EQ(left(), std::vector<std::string>{});
+        for (const auto& [file, removed] : cases)
+            EXPECT_EQ(fs::exists(path(file)), !removed) << file;
+    }
 }
 
 TEST_F(FilesTest, TemporaryFilesOfEndedWritersAreRemovedAndNoOthers)

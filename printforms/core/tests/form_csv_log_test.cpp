@@ -74,7 +74,7 @@ TEST_F(FormCsvLog, RecordsAreCutFromOneFieldStream)
         for (std::size_t r = 0; r < c.records.size(); ++r) {
             ASSERT_EQ(static_cast<int>(c.records[r].size()), columns);
             for (int col = 0; col < columns; ++col) {
-                const std::string name = csv.Items()[static_cast<std::size_t>(col)];
+                const std::string name(csv.Item(static_cast<std::size_t>(col)));
                 EXPECT_EQ(csv.GetField(name), c.records[r][static_cast<std::size_t>(col)]);
                 EXPECT_EQ(csv.FieldOfRecord(static_cast<int>(r), name), c.records[r][static_cast<std::size_t>(col)]);
             }
@@ -82,9 +82,9 @@ TEST_F(FormCsvLog, RecordsAreCutFromOneFieldStream)
             csv.MoveNext();
         }
         if (columns > 0) {
-            EXPECT_EQ(csv.Items().size(), (c.records.size() + 1) * static_cast<std::size_t>(columns));
+            EXPECT_EQ(csv.ItemCount(), (c.records.size() + 1) * static_cast<std::size_t>(columns));
         } else {
-            EXPECT_TRUE(csv.Items().empty());
+            EXPECT_EQ(csv.ItemCount(), 0u);
         }
     }
     const std::string log = logText();
@@ -196,7 +196,7 @@ TEST_F(FormCsvLog, AFolderOrANamedPipeIsRefusedAtOnce)
         EXPECT_TRUE(pipe.endsUnaided([&] {
             FormCsv csv(log_, path, ';');
             EXPECT_EQ(csv.ColumnCount(), 0);
-            EXPECT_TRUE(csv.Items().empty());
+            EXPECT_EQ(csv.ItemCount(), 0u);
         }));
         EXPECT_TRUE(pipe.endsUnaided([&] { EXPECT_FALSE(formcore::FormIni::Load(path).HasSection("form")); }));
         EXPECT_TRUE(pipe.endsUnaided([&] { EXPECT_FALSE(formcore::WriteIniValue(path, "form", "key", "value")); }));

@@ -119,6 +119,29 @@ TEST_F(FormTemplateTest, EachPageCarriesItsOwnRecordsValues)
     }
 }
 
+// The value lists of a form of many records are built without a log line for each value (the
+// log file is opened for every line): a missing column is named once, and the values hold.
+TEST_F(FormTemplateTest, ManyRecordsLoadWithoutALogLineForEachValue)
+{
+    std::string data = "Titel;Vorname;Name;Firma;Aktiv;Ort\r\n";
+    for (int i = 0; i < 20000; ++i)
+        data += "\"\";\"Anna\";\"Abel " + std::to_string(i) + "\";\"Firma\";\"1\";\"Bonn\"\r\n";
+    writeFile(folders_.data + "many.csv", withListSeparator(data));
+    const FormTemplate& form = load(std::string(kHead) + control(0, "Name", "text", "[Vorname] [Name]") +
+                                        control(1, "Ort", "text", "[Fehlt][Ort]"),
+                                    folders_.data + "many.csv");
+    ASSERT_EQ(form.recordCount(), 20000);
+    EXPECT_EQ(form.controls()[0].values[19999], "Anna Abel 19999");
+    EXPECT_EQ(form.controls()[1].values[5], "Bonn");
+    const std::string log = readFile(log_.filePath());
+    EXPECT_EQ(log.find("TCsv.GetField - Name"), std::string::npos);
+    const std::string missing = "TCsv.GetField - Specified column not found";
+    const std::size_t first = log.find(missing);
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(log.find(missing, first + missing.size()), std::string::npos) << "named more than once";
+    EXPECT_LT(log.size(), 4096u);
+}
+
 TEST_F(FormTemplateTest, ExpansionEdges)
 {
     const formcore::PlaceholderLookup columns = [](std::string_view name) {

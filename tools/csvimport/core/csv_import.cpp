@@ -32,7 +32,8 @@ constexpr int kLevelTrace = 4;
 // Records written in one transaction while the services offer open batches; a record that
 // fails rolls the group back, and its records are written again one by one.
 constexpr std::size_t kRecordsPerCommit = 200;
-// A record is at most this long; a quote left open cannot make one record of the whole file.
+// A record is at most this long; a longer one is rejected whole, passed to "error.csv" as it is
+// read, so a quote left open holds no more than this in memory.
 constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
 // Records the first pass counts between two looks at Cancel (which keep the window responsive).
 constexpr std::int64_t kRecordsPerCancelTest = 1000;
@@ -161,6 +162,9 @@ private:
     const std::string& Value(const std::string& field) const;
     bool Assigned(const std::string& field) const;
     void Reject(const CsvRecord& record, const std::string& comment);
+    // Rejects a record over the limit: it goes to "error.csv" whole, up to its end, as the
+    // reader passes over it.
+    void RejectTooLong(const CsvRecord& record, CsvFileReader& reader);
     // A new row got no id: the record is rejected, no stand-in id is used.
     void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
@@ -310,6 +314,31 @@ void ImportRun::Reject(const CsvRecord& record, const std::string& comment)
 {
     errorText_ += record.raw + "\r\n";
     commentText_ += comment + "\r\n";
+    ++result_.rejected;
+}
+
+void ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
+{
+    lineNumber_ = result_.records + 2;
+    // Nothing written to the file may be taken back: an open group commits first, and what is
+    // kept for the outputs goes out before the record.
+    Flush();
+    DrainOutputs(0);
+    errorFile_.write(record.raw);
+    const CsvFileReader::Rest rest = reader.ReadRest([this](std::string_view part) { errorFile_.write(part); });
+    errorFile_.write("\r\n");
+    if (!rest.complete) {
+        Log(win::formatMessage("%1 - line %2!d!: quoted value not closed at the end of the file", {kRun, lineNumber_}),
+            kLevelWarning);
+        commentText_ += win::formatMessage(GetUiText("import_openquote"), {lineNumber_}) + "\r\n";
+    } else {
+        Log(win::formatMessage("%1 - line %2!d!: the record is longer than %3!d! bytes",
+                               {kRun, lineNumber_, static_cast<std::int64_t>(kMaxRecordBytes)}),
+            kLevelWarning);
+        commentText_ += win::formatMessage(GetUiText("import_toolong"),
+                                           {lineNumber_, static_cast<std::int64_t>(kMaxRecordBytes / (1024 * 1024))}) +
+                        "\r\n";
+    }
     ++result_.rejected;
 }
 
@@ -571,6 +600,9 @@ ImportResult ImportRun::Run()
         return result_;
     }
     CsvFileReader reader(separator_, kMaxRecordBytes);
+    // Cancel is also read within a long record, which may span the whole file.
+    if (hooks_.cancelled)
+        reader.SetCancelTest(hooks_.cancelled);
     if (!reader.Open(path_, &result_.fileProblem)) {
         result_.status = ImportResult::Status::OpenError;
         return result_;
@@ -597,6 +629,10 @@ ImportResult ImportRun::Run()
             result_.status = ImportResult::Status::Cancelled;
             return result_;
         }
+    }
+    if (reader.Cancelled()) {
+        result_.status = ImportResult::Status::Cancelled;
+        return result_;
     }
     result_.wasWindows1252 = reader.SawNonUtf8();
     if (result_.wasWindows1252)
@@ -625,13 +661,18 @@ ImportResult ImportRun::Run()
         std::optional<CsvRecord> record = reader.Next();
         if (!record)
             break;
-        ImportRecord(*record, result_.records);
+        if (record->tooLong)
+            RejectTooLong(*record, reader);
+        else
+            ImportRecord(*record, result_.records);
         ++result_.records;
         if (!groupOpen_)
             DrainOutputs();
         if (hooks_.progress)
             hooks_.progress(result_.records);
     }
+    if (reader.Cancelled())
+        result_.status = ImportResult::Status::Cancelled;
     if (reader.ReadFailed())
         Log(std::string(kRun) + " - reading the file failed after " + std::to_string(result_.records) +
                 " records: " + path_,

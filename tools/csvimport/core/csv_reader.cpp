@@ -3,6 +3,7 @@
 
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include <unistd.h>
@@ -49,6 +50,28 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
+bool HasNonAscii(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+// The bytes read as Windows-1252; each byte is one character, so a text may be decoded in parts.
+std::string Windows1252ToUtf8(std::string_view bytes)
+{
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 8);
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        if (value < 0x80)
+            text += byte;
+        else if (value < 0xA0 && kWindows1252High[value - 0x80] != 0)
+            AppendUtf8(text, kWindows1252High[value - 0x80]);
+        else
+            AppendUtf8(text, value);
+    }
+    return text;
+}
+
 }  // namespace
 
 CsvText DecodeCsvBytes(std::string_view bytes)
@@ -61,16 +84,7 @@ CsvText DecodeCsvBytes(std::string_view bytes)
         return result;
     }
     result.wasWindows1252 = true;
-    result.text.reserve(bytes.size() + bytes.size() / 8);
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x80)
-            result.text += byte;
-        else if (value < 0xA0 && kWindows1252High[value - 0x80] != 0)
-            AppendUtf8(result.text, kWindows1252High[value - 0x80]);
-        else
-            AppendUtf8(result.text, value);
-    }
+    result.text = Windows1252ToUtf8(bytes);
     return result;
 }
 
@@ -137,6 +151,8 @@ std::optional<CsvRecord> CsvRecordReader::Next()
 
 namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
+// Bytes read between two looks at Cancel: a few milliseconds of reading.
+constexpr std::uint64_t kBytesPerCancelTest = 4 * 1024 * 1024;
 }
 
 CsvFileReader::CsvFileReader(std::string separators, std::size_t maxRecordBytes)
@@ -169,6 +185,8 @@ bool CsvFileReader::Rewind()
     atStart_ = true;
     atEnd_ = false;
     readFailed_ = false;
+    inLongRecord_ = false;
+    carry_.clear();
     if (fd_ < 0 || ::lseek(fd_, 0, SEEK_SET) != 0) {
         atEnd_ = readFailed_ = true;
         return false;
@@ -180,6 +198,15 @@ bool CsvFileReader::Fill()
 {
     if (atEnd_ || fd_ < 0)
         return false;
+    if (cancelled_ && readSinceCancelTest_ >= kBytesPerCancelTest) {
+        readSinceCancelTest_ = 0;
+        if (cancelled_()) {
+            buffer_.clear();
+            pos_ = 0;
+            atEnd_ = wasCancelled_ = true;
+            return false;
+        }
+    }
     buffer_.resize(kReadChunk);
     ssize_t got = 0;
     do
@@ -193,6 +220,7 @@ bool CsvFileReader::Fill()
         return false;
     }
     buffer_.resize(static_cast<std::size_t>(got));
+    readSinceCancelTest_ += static_cast<std::uint64_t>(got);
     if (atStart_) {
         atStart_ = false;
         // The byte-order mark is no text (a file of a mark split over two reads has none).
@@ -217,10 +245,55 @@ bool CsvFileReader::FirstLineEmpty()
     return c < 0 || c == '\n' || c == '\r';
 }
 
-bool CsvFileReader::NextRaw(std::string& raw, bool& complete)
+CsvFileReader::ScanStop CsvFileReader::Scan(std::size_t room, const Sink& take)
+{
+    // The boundary of the record as CsvRecordReader draws it: a quote opens only at a field's
+    // start, and a doubled quote inside keeps the field open.
+    while (room > 0) {
+        if (pos_ >= buffer_.size() && !Fill())
+            return wasCancelled_ ? ScanStop::Cancelled : ScanStop::FileEnd;
+        const std::size_t from = pos_;
+        const std::size_t end = pos_ + std::min(room, buffer_.size() - pos_);
+        for (; pos_ < end; ++pos_) {
+            const char byte = buffer_[pos_];
+            if (state_.quoted) {
+                if (state_.quoteSeen) {
+                    state_.quoteSeen = false;
+                    if (byte != '"')
+                        state_.quoted = false;
+                } else if (byte == '"') {
+                    state_.quoteSeen = true;
+                }
+            }
+            if (state_.quoted)
+                continue;
+            if (byte == '\n' || byte == '\r') {
+                take(std::string_view(buffer_).substr(from, pos_ - from));
+                ++pos_;
+                if (byte == '\r' && Peek() == '\n')
+                    ++pos_;
+                return ScanStop::RecordEnd;
+            }
+            if (separators_.find(byte) != std::string::npos) {
+                state_.atFieldStart = true;
+            } else {
+                state_.quoted = byte == '"' && state_.atFieldStart;
+                state_.atFieldStart = false;
+            }
+        }
+        take(std::string_view(buffer_).substr(from, pos_ - from));
+        room -= pos_ - from;
+    }
+    return ScanStop::Full;
+}
+
+bool CsvFileReader::NextRaw(std::string& raw, bool& complete, bool& tooLong)
 {
     raw.clear();
     complete = true;
+    tooLong = false;
+    if (inLongRecord_ && ReadRest(nullptr).cancelled)
+        return false;
     int c = Peek();
     while (c == '\n' || c == '\r') {
         ++pos_;
@@ -228,77 +301,79 @@ bool CsvFileReader::NextRaw(std::string& raw, bool& complete)
     }
     if (c < 0)
         return false;
-    // The boundary of the record as CsvRecordReader draws it: a quote opens only at a field's
-    // start, and a doubled quote inside keeps the field open.
-    bool atFieldStart = true;
-    bool quoted = false;
-    bool quoteSeen = false;  // a quote inside a quoted field, which the next byte decides on
-    while ((c = Peek()) >= 0) {
-        const char byte = static_cast<char>(c);
-        if (quoted) {
-            if (quoteSeen) {
-                quoteSeen = false;
-                if (byte != '"')
-                    quoted = false;
-            } else if (byte == '"') {
-                quoteSeen = true;
-            }
-        }
-        if (!quoted) {
-            if (byte == '\n' || byte == '\r') {
-                ++pos_;
-                if (byte == '\r' && Peek() == '\n')
-                    ++pos_;
-                return true;
-            }
-            if (separators_.find(byte) != std::string::npos) {
-                atFieldStart = true;
-            } else {
-                quoted = byte == '"' && atFieldStart;
-                atFieldStart = false;
-            }
-        }
-        raw += byte;
-        ++pos_;
-        if (raw.size() >= maxRecordBytes_) {
-            // Too long for a record: it ends here, and its line is passed over.
-            complete = false;
-            while ((c = Peek()) >= 0 && c != '\n' && c != '\r')
-                ++pos_;
-            // Not inside a character: the bytes of a UTF-8 character cut in two are dropped.
-            std::size_t lead = raw.size() - 1;
-            while (lead > 0 && raw.size() - lead < 4 && (static_cast<unsigned char>(raw[lead]) & 0xC0) == 0x80)
-                --lead;
-            const auto first = static_cast<unsigned char>(raw[lead]);
-            const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
-            if (raw.size() - lead < length)
-                raw.resize(lead);
-            return true;
-        }
+    state_ = ScanState{};
+    switch (Scan(maxRecordBytes_ + 1, [&raw](std::string_view part) { raw += part; })) {
+    case ScanStop::Cancelled:
+        return false;  // a record cut short by Cancel is no record
+    case ScanStop::RecordEnd:
+        return true;
+    case ScanStop::FileEnd:
+        complete = !state_.quoted || state_.quoteSeen;
+        return true;
+    case ScanStop::Full:
+        break;
     }
-    complete = !quoted || quoteSeen;
+    // Longer than the limit: its first part ends before the character the limit cuts, and the
+    // rest waits for ReadRest.
+    std::size_t cut = maxRecordBytes_;
+    while (cut > 0 && raw.size() - cut < 4 && (static_cast<unsigned char>(raw[cut]) & 0xC0) == 0x80)
+        --cut;
+    carry_.assign(raw, cut);
+    raw.resize(cut);
+    inLongRecord_ = tooLong = true;
+    complete = false;
     return true;
+}
+
+CsvFileReader::Rest CsvFileReader::ReadRest(const Sink& take)
+{
+    Rest rest;
+    if (!inLongRecord_)
+        return rest;
+    inLongRecord_ = false;
+    const Sink give = [this, &take](std::string_view part) {
+        if (take && !part.empty())
+            take(restAs1252_ ? std::string_view(Windows1252ToUtf8(part)) : part);
+    };
+    give(carry_);
+    carry_.clear();
+    const ScanStop stop = Scan(std::string::npos, give);
+    rest.cancelled = stop == ScanStop::Cancelled;
+    rest.complete = stop == ScanStop::RecordEnd || (stop == ScanStop::FileEnd && (!state_.quoted || state_.quoteSeen));
+    return rest;
 }
 
 bool CsvFileReader::Skip()
 {
     std::string raw;
     bool complete = true;
-    if (!NextRaw(raw, complete))
+    bool tooLong = false;
+    if (!NextRaw(raw, complete, tooLong))
         return false;
     sawNonUtf8_ = sawNonUtf8_ || !IsValidUtf8(raw);
-    return true;
+    return !tooLong || !ReadRest(nullptr).cancelled;
 }
 
 std::optional<CsvRecord> CsvFileReader::Next()
 {
     std::string raw;
     bool complete = true;
-    if (!NextRaw(raw, complete))
+    bool tooLong = false;
+    if (!NextRaw(raw, complete, tooLong))
         return std::nullopt;
     const bool utf8 = IsValidUtf8(raw);
     sawNonUtf8_ = sawNonUtf8_ || !utf8;
-    std::string text = utf8 || !windows1252_ ? std::move(raw) : DecodeCsvBytes(raw).text;
+    const bool as1252 = !utf8 && windows1252_;
+    std::string text = as1252 ? Windows1252ToUtf8(raw) : std::move(raw);
+    if (tooLong) {
+        // Not split: its values are never used.
+        restAs1252_ = windows1252_ && (as1252 || !HasNonAscii(text));
+        CsvRecord record;
+        record.raw = std::move(text);
+        record.complete = false;
+        record.tooLong = true;
+        return record;
+    }
     CsvRecordReader reader(text, separators_);
     std::optional<CsvRecord> record = reader.Next();
     if (!record)

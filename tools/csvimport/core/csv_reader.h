@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,9 @@ struct CsvRecord {
     std::vector<std::string> fields;  // the values, quotes removed
     bool complete = true;             // false: a quoted field was still open at the end of the file
     bool endsWithSeparator = false;   // the last field is the empty one after a final separator
+    // Longer than the file reader's limit: raw holds its first part only, fields nothing, and
+    // the rest is read through CsvFileReader::ReadRest.
+    bool tooLong = false;
 };
 
 // Reads the records of a text one by one. separators is a set of characters, each of which
@@ -49,11 +53,20 @@ private:
 
 // Reads the records of a file one by one through a small buffer, so a file of any size is read
 // with memory that does not grow with it. The grammar is that of CsvRecordReader. A record longer
-// than the reader's limit ends there (incomplete) and the rest of its line is passed over. Each
-// record is UTF-8 text: as it stands when it is valid UTF-8, else read as Windows-1252 when
-// SetWindows1252 was called (a file is one or the other, which a first pass over it tells).
+// than the reader's limit comes as its first part (tooLong, not split into fields); its end is
+// found by the quoting rules as for any record, so a long quoted value with line breaks stays
+// one record and nothing after it changes. Each record is UTF-8 text: as it stands when it is
+// valid UTF-8, else read as Windows-1252 when SetWindows1252 was called (a file is one or the
+// other, which a first pass over it tells).
 class CsvFileReader {
 public:
+    using Sink = std::function<void(std::string_view)>;
+    // What became of the rest of a record that was too long.
+    struct Rest {
+        bool complete = true;    // false: a quoted field was still open at the end of the file
+        bool cancelled = false;  // Cancel was given before its end
+    };
+
     CsvFileReader(std::string separators, std::size_t maxRecordBytes);
     ~CsvFileReader();
     CsvFileReader(const CsvFileReader&) = delete;
@@ -65,21 +78,40 @@ public:
     // Back to the first record, for a second pass.
     bool Rewind();
     void SetWindows1252(bool on) { windows1252_ = on; }
+    // Asked after every few megabytes read; when it answers true the reader stops as at the end
+    // of the file (no record cut short is given) and Cancelled() tells it.
+    void SetCancelTest(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
+    bool Cancelled() const { return wasCancelled_; }
 
     // True when the file's first line is empty (the file included).
     bool FirstLineEmpty();
     // The next record, blank lines skipped; nothing at the end of the file or on a read error.
     std::optional<CsvRecord> Next();
-    // Passes over the next record as Next would read it; false at the end.
+    // Passes over the next record as Next would read it, a long one whole; false at the end.
     bool Skip();
+    // The rest of the record Next gave as too long, up to its end, in parts to `take` (UTF-8
+    // text as its first part was given); nothing is held. Next and Skip pass over it when this
+    // is not called.
+    Rest ReadRest(const Sink& take);
     // Some record passed so far was not valid UTF-8.
     bool SawNonUtf8() const { return sawNonUtf8_; }
     // A read of the file failed (the records before it were read).
     bool ReadFailed() const { return readFailed_; }
 
 private:
-    // The bytes of the next record and whether its quotes closed; false at the end.
-    bool NextRaw(std::string& raw, bool& complete);
+    enum class ScanStop { RecordEnd, FileEnd, Full, Cancelled };
+    // Where the scan of a record stands by the quoting rules.
+    struct ScanState {
+        bool atFieldStart = true;
+        bool quoted = false;
+        bool quoteSeen = false;  // a quote inside a quoted field, which the next byte decides on
+    };
+    // The bytes of the next record and whether its quotes closed; false at the end. A record
+    // longer than the limit gives its first part and sets tooLong.
+    bool NextRaw(std::string& raw, bool& complete, bool& tooLong);
+    // Takes the bytes of the current record from the read position on, in parts to `take`, until
+    // its end (its line end passed over), the end of the file, or `room` bytes.
+    ScanStop Scan(std::size_t room, const Sink& take);
     bool Fill();
     // The next byte, or -1 at the end.
     int Peek();
@@ -94,6 +126,13 @@ private:
     bool readFailed_ = false;
     bool windows1252_ = false;
     bool sawNonUtf8_ = false;
+    ScanState state_;
+    bool inLongRecord_ = false;  // a too long record was given and its rest is not read yet
+    bool restAs1252_ = false;    // its rest is read as Windows-1252, as its first part was
+    std::string carry_;          // the bytes of a character cut at the limit, first of the rest
+    std::function<bool()> cancelled_;
+    std::uint64_t readSinceCancelTest_ = 0;
+    bool wasCancelled_ = false;
 };
 
 // Blanks (0x20 only) removed at both ends.

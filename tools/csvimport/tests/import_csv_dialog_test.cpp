@@ -64,6 +64,9 @@ struct ProgressRecord {
     std::int32_t rangeEnd = 0;
     std::int32_t lastPosition = 0;
     int cancelAfter = -1;  // -1: never
+    int cancelAtTest = -1;  // cancels from this look at Cancel on (1 the first); -1: never
+    int cancelTests = 0;
+    std::int64_t readAtCancel = -1;  // the bytes read by the process when it first cancelled
     bool finished = false;
     std::int64_t mostResident = 0;  // the most memory held at a step of the run
 };
@@ -80,7 +83,15 @@ public:
         record_.lastPosition = position;
         record_.mostResident = std::max(record_.mostResident, ResidentBytes());
     }
-    bool IsCancelled() override { return record_.cancelAfter >= 0 && record_.lastPosition >= record_.cancelAfter; }
+    bool IsCancelled() override
+    {
+        ++record_.cancelTests;
+        const bool cancel = (record_.cancelAfter >= 0 && record_.lastPosition >= record_.cancelAfter) ||
+                            (record_.cancelAtTest >= 0 && record_.cancelTests >= record_.cancelAtTest);
+        if (cancel && record_.readAtCancel < 0)
+            record_.readAtCancel = BytesRead();
+        return cancel;
+    }
     void Finish() override { record_.finished = true; }
 
 private:
@@ -353,6 +364,86 @@ TEST_F(ImportDialogTest, LargeFileIsReadByItsFirstLineAndImportedRecordByRecord)
     // The file has 64 MiB; the run holds a record at a time.
     EXPECT_LT(progress_.mostResident - residentBefore, 24 * 1024 * 1024)
         << "the run held " << (progress_.mostResident - residentBefore) / (1024 * 1024) << " MiB more";
+}
+
+// The most memory the process held since the last call (resident pages at their peak).
+std::int64_t PeakResidentSinceReset()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    std::int64_t peak = -1;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            peak = std::stoll(line.substr(6)) * 1024;
+    std::ofstream("/proc/self/clear_refs") << "5";
+    return peak;
+}
+
+// A record over the limit of 1 MiB is refused whole and once, up to its end by the quoting
+// rules: a long quoted note whose lines look like records, and a long line without quotes.
+// Each goes whole to "error.csv", streamed (memory does not grow by its size), its comment says
+// it is too long, and the records after it are imported as they stand.
+TEST_F(ImportDialogTest, RecordOverTheLimitIsRefusedWholeAndOnce)
+{
+    std::string lines;
+    while (lines.size() < 3 * 1024 * 1024 / 2)
+        lines += "Notiz Teil;Feld2;Feld3;Feld4;Feld5;\r\n";
+    struct Case {
+        const char* name;
+        std::string record;
+    } cases[] = {
+        {"quoted note with line breaks", "Mitte;Weg 2;Bonn;Mey;Max;\"Notiz\r\n" + lines + "Ende\""},
+        {"40 MiB without a quote", "Lang;Weg 3;Bonn;" + std::string(40 * 1024 * 1024, 'x') + ";Max;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        const std::string content = kHeader + "Vorn;Weg 1;Bonn;Abel;Anna;\r\n" + c.record + "\r\nHinten;Weg 4;Bonn;Berg;Bert;\r\n";
+        const std::string csv = WriteFile("long.csv", content);
+        std::int64_t residentBefore = 0;
+        RunDialog([&](ImportCSV& dialog) {
+            ChooseFile(dialog, csv);
+            AssignStandard(dialog);
+            residentBefore = ResidentBytes();
+            PeakResidentSinceReset();
+            TestDriver::Click(dialog.btn_import_execute);
+        });
+        const std::int64_t peak = PeakResidentSinceReset();
+        const std::string errorPath = (dir_ / "error.csv").string();
+        EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultwarn"), {3, 1, errorPath})});
+        EXPECT_EQ(Count("select count(*) from address where companyname in ('Vorn', 'Hinten')"), 2);
+        EXPECT_EQ(Count("select count(*) from address where companyname not in ('Vorn', 'Hinten')"), 0);
+        EXPECT_EQ(Count("select count(*) from person where surname in ('Abel', 'Berg')"), 2);
+        EXPECT_TRUE(ReadFile(errorPath) == kHeader + c.record + "\r\n") << "error.csv does not hold the record whole";
+        EXPECT_EQ(ReadFile((dir_ / "comment.txt").string()),
+                  Ui("import_comheader") + " " + csv + "\r\n" + win::formatMessage(Ui("import_toolong"), {3, 1}) + "\r\n");
+        EXPECT_LT(peak - residentBefore, 24 * 1024 * 1024)
+            << "the run held " << (peak - residentBefore) / (1024 * 1024) << " MiB more";
+        Execute("delete from person where addressid in (select addressid from address where companyname in ('Vorn', 'Hinten'))");
+        Execute("delete from address where companyname in ('Vorn', 'Hinten')");
+    }
+}
+
+// Cancel is answered while the run passes over a long record: the count of the records stops
+// a few megabytes into a line of 64 MiB, and nothing is imported.
+TEST_F(ImportDialogTest, CancelIsAnsweredWithinALongRecord)
+{
+    std::string content = kHeader;
+    content += "Lang;Weg 3;Bonn;" + std::string(64 * 1024 * 1024, 'x') + ";Max;\r\nHinten;Weg 4;Bonn;Berg;Bert;\r\n";
+    const std::string csv = WriteFile("long.csv", content);
+    progress_.cancelAtTest = 2;  // the first look comes after the header
+    std::int64_t readBefore = 0;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        readBefore = BytesRead();
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    ASSERT_GE(progress_.readAtCancel, 0);
+    EXPECT_LT(progress_.readAtCancel - readBefore, 16 * 1024 * 1024) << "Cancel was not looked at within the record";
+    EXPECT_EQ(Messages().front(), Ui("import_abort"));
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('Lang', 'Hinten')"), 0);
+    EXPECT_TRUE(progress_.finished);
 }
 
 // A header that ends in the separator names no column for it, and its records import.

@@ -12,6 +12,7 @@
 #include "tools/print/core/print_data_write.h"
 
 #include <cerrno>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -32,6 +33,25 @@ bool wasRefused(const WDataErrorList& errors)
     return false;
 }
 
+// The connection's progress callback for the life of the object.
+class StatementProgress {
+public:
+    StatementProgress(WTransaction& connection, std::function<bool()> callback) : connection_(connection)
+    {
+        connection_.SetProgressCallback(std::move(callback));
+    }
+    ~StatementProgress()
+    {
+        connection_.SetProgressCallback({});
+        connection_.ClearInterrupt();
+    }
+    StatementProgress(const StatementProgress&) = delete;
+    StatementProgress& operator=(const StatementProgress&) = delete;
+
+private:
+    WTransaction& connection_;
+};
+
 }  // namespace
 
 std::uint32_t ExportPrintData(WTransaction& connection, const std::string& sql, const std::string& path,
@@ -51,8 +71,17 @@ std::uint32_t ExportPrintData(WTransaction& connection, const std::string& sql, 
 
     progress->SetActionText(ui.Text("contact_epd_query_open"));
     ReadOnlyStatementGuard guard(connection);
+    // The statement of a large print runs for many seconds before its first row: the window is
+    // kept going, and its Cancel answered, while it runs.
+    bool stoppedByCancel = false;
+    const StatementProgress statementProgress(connection, [&] { return stoppedByCancel = progress->IsCancelled(); });
     WQuery query(&connection);
     if (!guard.IsActive() || !query.Open(sql)) {
+        if (stoppedByCancel) {
+            progress->SetActionText(ui.Text("contact_epd_abort_close"));
+            ui.Log("Contact::ExportPrintData - export aborted by user", kLogTrace);
+            return 0;
+        }
         ui.Log("Contact::ExportPrintData - failed to open query object, SQL = " + sql, kLogError);
         ui.Message(ui.Text(wasRefused(query.GetErrors()) ? "contact_epd_sqlrefused" : "contact_epd_query_openfail"));
         return 0;
@@ -109,7 +138,10 @@ std::uint32_t ExportPrintData(WTransaction& connection, const std::string& sql, 
     if (progress->IsCancelled())
         return cancelled();
 
-    if (!WritePrintDataFile(path, file, options.writeFile, &error)) {
+    // Written in parts, the window kept going and its Cancel answered between them.
+    if (!WritePrintDataFile(path, file, options.writeFile, &error, [progress] { return progress->IsCancelled(); })) {
+        if (error == ECANCELED)
+            return cancelled();
         ui.Message(ui.Text("contact_epd_filewriteerror"));
         progress->SetActionText(ui.Text("contact_epd_close"));
         ui.Log("Contact::ExportPrintData - WriteFile failed: " + win::GetSystemErrorText(error), kLogError);

@@ -22,10 +22,40 @@ bool EmptyPrintDataFile(const std::string& path, int* error)
     return true;
 }
 
-bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error)
+namespace {
+
+// A large file takes seconds to write; between two parts its progress window is kept going.
+constexpr std::size_t kPartBytes = 1024 * 1024;
+
+// The text through the shared writer's temporary file, part by part; false with errno in *error
+// (ECANCELED when `cancelled` answered true between two parts, the temporary file then gone).
+bool WriteInParts(const std::string& path, std::string_view text, const std::function<bool()>& cancelled, int* error)
+{
+    win::AtomicFileWriter file;
+    if (!file.open(path, error))
+        return false;
+    for (std::size_t at = 0; at < text.size(); at += kPartBytes) {
+        if (at > 0 && cancelled()) {
+            file.abandon();
+            *error = ECANCELED;
+            return false;
+        }
+        if (!file.write(text.substr(at, kPartBytes), error))
+            return false;
+    }
+    return file.commit(error);
+}
+
+}  // namespace
+
+bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error,
+                        const std::function<bool()>& cancelled)
 {
     int failure = 0;
-    if (write ? write(path, text, &failure) : win::writeFileAtomically(path, text, &failure))
+    const bool written = write                ? write(path, text, &failure)
+                         : cancelled         ? WriteInParts(path, text, cancelled, &failure)
+                                             : win::writeFileAtomically(path, text, &failure);
+    if (written)
         return true;
     if (error)
         *error = failure ? failure : EIO;

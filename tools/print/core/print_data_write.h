@@ -17,8 +17,10 @@ using WholeFileWriter = std::function<bool(const std::string& path, std::string_
 bool EmptyPrintDataFile(const std::string& path, int* error);
 
 // Writes the text as the whole file through `write` (empty: win::writeFileAtomically, which
-// detects a short write); after a failure the file holds zero bytes again. False with errno in
-// *error (EIO when the writer gave none).
-bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error);
+// detects a short write; with `cancelled`, through its temporary file in parts of a mebibyte,
+// asking it between two parts); after a failure or a Cancel the file holds zero bytes again.
+// False with errno in *error (EIO when the writer gave none, ECANCELED after a Cancel).
+bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error,
+                        const std::function<bool()>& cancelled = {});
 
 }  // namespace printcore

@@ -4,11 +4,14 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "base/ui/ui_text.h"
+#include "tests/support/ended_process.h"
 #include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace csvimport {
 namespace {
@@ -185,6 +188,26 @@ TEST_F(CsvImportTest, ReplacesTheOutputsOfAnEarlierRunKeepingTheirAccess)
     EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\r\na;b\r\n");
     for (const char* name : {"error.csv", "comment.txt"})
         EXPECT_EQ(fs::status(dir_ / name).permissions() & fs::perms::all, given) << name;
+}
+
+// The outputs' temporary files left by a run that was killed are removed by the next run; those
+// of a run still going, and of other names, stay.
+TEST_F(CsvImportTest, RemovesTheOutputsLeftByAKilledRun)
+{
+    const std::string ended = std::to_string(testsupport::endedProcessId());
+    const std::string running = std::to_string(::getppid());
+    const std::pair<std::string, bool> cases[] = {  // name, removed
+        {".error.csv." + ended + "-1.tmp", true},
+        {".comment.txt." + ended + "-2.tmp", true},
+        {".error.csv." + running + "-3.tmp", false},
+        {".k.csv." + ended + "-4.tmp", false},
+    };
+    for (const auto& [name, removed] : cases)
+        WriteFile(name, "Name;Telefon\r\nAbel;0228 1\r\n");
+    const std::string path = WriteFile("k.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\na;b\n");
+    EXPECT_TRUE(RunImport(*services_, path, ";", StandardMapping(), {}).outputsWritten);
+    for (const auto& [name, removed] : cases)
+        EXPECT_EQ(std::filesystem::exists(dir_ / name), !removed) << name;
 }
 
 // The checks compare with what an earlier import stored: apostrophes, backslashes, the euro sign

@@ -103,24 +103,74 @@ TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
     }
 }
 
-// A record longer than the reader's limit ends there, incomplete; the next line is read again.
-TEST(CsvGrammar, FileReaderCutsARecordAtItsLimit)
+// A record longer than the reader's limit comes as its first part, cut before a character, and
+// its rest up to its end by the quoting rules: line breaks inside quotes keep it one record, and
+// the records after it are read as they stand, whether its rest is read, passed over by Next or
+// by Skip. A quote open to the end of the file makes it incomplete.
+TEST(CsvGrammar, FileReaderGivesALongRecordWholeUpToItsEnd)
+{
+    const std::string lines = std::string(500, 'x') + "\nnot;a;record\r\n" + std::string(3000, 'y');
+    struct Case {
+        const char* name;
+        std::string record;
+        bool complete;
+    } cases[] = {
+        {"quoted with line breaks", "a;\"" + lines + "\"\"z\"\"\";b", true},
+        {"without quotes", std::string(999, 'u') + "\xC3\xA4" + std::string(2000, 'v') + ";w", true},
+        {"open to the end", "\"" + lines + "\nnext;line\n", false},
+    };
+    testsupport::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "long.csv";
+        const std::string after = c.complete ? "\r\nnext;line\n" : "";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << "h;i\n" << c.record << after;
+        for (int road = 0; road < 3; ++road) {
+            CsvFileReader file(";", 1000);
+            ASSERT_TRUE(file.Open(path, nullptr));
+            ASSERT_TRUE(file.Next());
+            if (road == 2) {
+                EXPECT_TRUE(file.Skip());
+            } else {
+                const std::optional<CsvRecord> head = file.Next();
+                ASSERT_TRUE(head);
+                EXPECT_TRUE(head->tooLong);
+                EXPECT_FALSE(head->complete);
+                EXPECT_LE(head->raw.size(), 1000u);
+                EXPECT_GE(head->raw.size(), 999u);
+                if (road == 0) {
+                    std::string whole = head->raw;
+                    const CsvFileReader::Rest rest = file.ReadRest([&whole](std::string_view part) { whole += part; });
+                    EXPECT_EQ(rest.complete, c.complete);
+                    EXPECT_FALSE(rest.cancelled);
+                    EXPECT_TRUE(whole == c.record);
+                }
+            }
+            if (c.complete) {
+                EXPECT_EQ(file.Next()->fields, (Fields{"next", "line"})) << "road " << road;
+            }
+            EXPECT_FALSE(file.Next()) << "road " << road;
+        }
+    }
+}
+
+// Cancel is looked at as the reader passes over a long record; a record cut short by it is no
+// record.
+TEST(CsvGrammar, FileReaderStopsWithinALongRecordOnCancel)
 {
     testsupport::TempDir dir;
     const std::string path = dir.path() + "long.csv";
-    std::ofstream(path, std::ios::binary) << "\"" << std::string(5000, 'x') << "\n" << std::string(3000, 'y')
-                                          << "\nnext;line\n";
-    CsvFileReader file(";", 1000);
-    ASSERT_TRUE(file.Open(path, nullptr));
-    const std::optional<CsvRecord> cut = file.Next();
-    ASSERT_TRUE(cut);
-    EXPECT_FALSE(cut->complete);
-    EXPECT_EQ(cut->raw.size(), 1000u);
-    const std::optional<CsvRecord> after = file.Next();
-    ASSERT_TRUE(after);
-    EXPECT_EQ(after->raw.size(), 1000u);  // the rest of the long line is passed over
-    EXPECT_EQ(file.Next()->fields, (Fields{"next", "line"}));
-    EXPECT_FALSE(file.Next());
+    std::ofstream(path, std::ios::binary) << "h;i\n" << std::string(32 * 1024 * 1024, 'x') << "\nnext;line\n";
+    for (const std::size_t limit : {std::size_t{1000}, std::size_t{64 * 1024 * 1024}}) {
+        CsvFileReader file(";", limit);
+        int tests = 0;
+        file.SetCancelTest([&tests] { return ++tests >= 2; });
+        ASSERT_TRUE(file.Open(path, nullptr));
+        EXPECT_TRUE(file.Skip());
+        EXPECT_FALSE(file.Skip()) << limit;
+        EXPECT_TRUE(file.Cancelled()) << limit;
+        EXPECT_EQ(tests, 2) << limit;
+    }
 }
 
 TEST(CsvDecoding, DropsTheByteOrderMarkAndReadsNonUtf8AsWindows1252)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 
 using namespace printcore;
@@ -136,6 +137,49 @@ TEST_F(PrintDataExport, EveryFailureLeavesZeroBytesAndSaysWhy)
     EXPECT_EQ(check.GetLong(1), 0);
     ASSERT_TRUE(check.Open("SELECT count(*) FROM company"));
     EXPECT_EQ(check.GetLong(1), 3);
+}
+
+// A large print's statement runs long before its first row, and its file takes long to write:
+// the window is asked (which keeps it painted) many times in both steps, and a Cancel given in
+// either stops the export there, with no message, the file at zero bytes and no temporary file.
+TEST_F(PrintDataExport, TheWindowIsAnsweredWhileTheStatementRunsAndTheFileIsWritten)
+{
+    // 100,000 rows: a sort of some million steps and a file of about 4 MiB.
+    testsupport::runSqlScript(database_, "CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT);"
+                                         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                         "INSERT INTO big SELECT i, printf('%030d', (i * 7919) % 100003) FROM n;");
+    const std::string sql = "SELECT name, id FROM big ORDER BY name DESC";
+    const auto leftFiles = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(target_).parent_path()))
+            if (entry.path().extension() == ".tmp")
+                names.push_back(entry.path().filename().string());
+        return names;
+    };
+
+    EXPECT_EQ(run(sql), 100000u);
+    EXPECT_GT(fileText().size(), std::size_t{3} << 20);
+    EXPECT_GE(progress_.QuestionsDuring("<contact_epd_query_open>"), 3) << "the window waited for the statement";
+    EXPECT_GE(progress_.QuestionsDuring("<contact_epd_filewrite>"), 3) << "the window waited for the file";
+    const int beforeWriting = progress_.cancelQuestions - progress_.QuestionsDuring("<contact_epd_filewrite>");
+
+    for (const auto& [step, cancelAt] : {std::pair{"<contact_epd_query_open>", 2}, std::pair{"<contact_epd_filewrite>", beforeWriting + 2}}) {
+        SCOPED_TRACE(step);
+        testsupport::writeFile(target_, "an earlier run's data");
+        progress_ = RecordingProgress();
+        said_ = Said();
+        progress_.cancelAt = cancelAt;
+        EXPECT_EQ(run(sql), 0u);
+        ASSERT_EQ(progress_.questionActions.size(), static_cast<std::size_t>(cancelAt));
+        EXPECT_EQ(progress_.questionActions.back(), step) << "Cancel was answered in another step";
+        EXPECT_EQ(fileText(), "");
+        EXPECT_EQ(leftFiles(), std::vector<std::string>{});
+        EXPECT_TRUE(said_.messages.empty());
+        EXPECT_EQ(said_.log.back(), "Contact::ExportPrintData - export aborted by user");
+    }
+    // The connection takes its next statement as ever.
+    progress_ = RecordingProgress();
+    EXPECT_EQ(run("SELECT name FROM company WHERE id = 3"), 1u);
 }
 
 TEST_F(PrintDataExport, AFileThatCannotBeCreatedIsNamedWithTheReason)

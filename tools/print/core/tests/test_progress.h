@@ -22,7 +22,16 @@ public:
     bool IsCancelled() override
     {
         ++cancelQuestions;
+        questionActions.push_back(actions.empty() ? std::string() : actions.back());
         return cancelAt > 0 && cancelQuestions >= cancelAt;
+    }
+    // How often Cancel was asked while the action text was `action`.
+    int QuestionsDuring(const std::string& action) const
+    {
+        int count = 0;
+        for (const std::string& at : questionActions)
+            count += at == action;
+        return count;
     }
     void Finish() override { finished = true; }
 
@@ -31,6 +40,7 @@ public:
     std::int32_t rangeStart = -1, rangeEnd = -1;
     std::vector<std::int32_t> positions;
     int cancelQuestions = 0;
+    std::vector<std::string> questionActions;  // the action text shown at each question
     int cancelAt = 0;  // 0: never
     bool finished = false;
 };

@@ -1,0 +1,92 @@
+// The left temporary files of each folder written to, read once per process and removed by
+// target name as each target is written.
+#include "platform/win/left_temporaries.h"
+
+#include "platform/win/files.h"
+
+#include <map>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+#include <dirent.h>
+
+namespace win {
+
+namespace {
+
+std::string fileName(const std::string& path)
+{
+    return std::string(std::string_view(path).substr(path.rfind('/') + 1));
+}
+
+// The target name a temporary file is named after: ".<name>.<pid>-<n>.tmp".
+std::string targetOfTemporary(std::string_view name)
+{
+    name.remove_suffix(4);  // ".tmp"
+    return std::string(name.substr(1, name.rfind('.') - 1));
+}
+
+class LeftTemporaries {
+public:
+    void removeOf(const std::string& target)
+    {
+        const std::string folder = parentDirectory(target);
+        const std::lock_guard<std::mutex> lock(mutex_);
+        auto found = folders_.find(folder);
+        if (found == folders_.end())
+            found = folders_.emplace(folder, scan(folder)).first;
+        const auto names = found->second.find(fileName(target));
+        if (names == found->second.end())
+            return;
+        for (const std::string& name : names->second)
+            removeLeftTemporary(folder, name);
+        found->second.erase(names);
+    }
+
+    void cleaned(const std::string& directory)
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        folders_[parentDirectory(directory + "/x")].clear();
+    }
+
+private:
+    // The folder's temporary files by target name; each is judged again when it is removed.
+    static std::map<std::string, std::vector<std::string>> scan(const std::string& folder)
+    {
+        std::map<std::string, std::vector<std::string>> found;
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            return found;
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (temporaryFileProcess(name))
+                found[targetOfTemporary(name)].emplace_back(name);
+        }
+        ::closedir(dir);
+        return found;
+    }
+
+    std::mutex mutex_;
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> folders_;
+};
+
+LeftTemporaries& leftTemporaries()
+{
+    static LeftTemporaries instance;
+    return instance;
+}
+
+}  // namespace
+
+void removeLeftTemporariesOf(const std::string& target)
+{
+    leftTemporaries().removeOf(target);
+}
+
+void noteLeftTemporariesRemoved(const std::string& directory)
+{
+    leftTemporaries().cleaned(directory);
+}
+
+}  // namespace win
