@@ -4,6 +4,7 @@
 
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
+#include "platform/forms/wkeyboard.h"
 #include "platform/forms/wmenu.h"
 
 #include <QApplication>
@@ -165,7 +166,11 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         data.alt = key->modifiers() & Qt::AltModifier;
         data.repeat = key->isAutoRepeat();
         data.text = key->text().toStdString();
-        return FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data);
+        if (FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data)) return true;
+        // Shift+F10 opens the context menu as the Menu key does.
+        if (event->type() == QEvent::KeyPress && wkeys::IsContextMenuKey(key))
+            return wkeys::OpenContextMenuByKeyboard(GetWidget());
+        return false;
     }
     default:
         return false;
