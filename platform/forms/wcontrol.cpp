@@ -2,6 +2,7 @@
 // controls: labels, buttons, check and option boxes, frames, picture boxes, progress bars.
 #include "platform/forms/wcontrol.h"
 
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wkeyboard.h"
@@ -234,6 +235,8 @@ QWidget* WCommandButton::createWidget(QWidget* parent, unsigned style) {
     auto* button = new QPushButton(parent);
     button->setFlat(style & WStyle::Flat);
     button->setAutoDefault(false);
+    // A picture filling the button leaves no room for the style's own sign of the focus.
+    ShowFocusMark(button);
     if (style & WStyle::MultiLineCaption) {
         // A caption wider than the button breaks between words, centred, as it does on a
         // multi-line button; clicks go through to the button.

@@ -2,6 +2,7 @@
 #include "platform/forms/wgrid.h"
 
 #include "platform/forms/wcolumnfit.h"
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgrid_model.h"
 
 #include <QHeaderView>
@@ -242,6 +243,7 @@ WGrid::~WGrid() {
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     auto* t = new GridView(parent);
+    ShowFocusMark(t);
     model_ = new WGridModel;
     model_->setParent(t);
     t->setModel(model_);

@@ -1,6 +1,7 @@
 // Combo boxes, list boxes and list views over QComboBox, QListWidget and QTreeWidget.
 #include "platform/forms/wlists.h"
 
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgraphics.h"
 
 #include "platform/data/text_collation.h"
@@ -233,6 +234,7 @@ QListWidget* WListBox::list() const { return qobject_cast<QListWidget*>(GetWidge
 QWidget* WListBox::createWidget(QWidget* parent, unsigned style) {
     auto* list = new PickList(parent, [this] { FireEvent(WEvent::SelectionChanged); });
     list->setSortingEnabled(style & WStyle::Sorted);
+    ShowFocusMark(list);
     return list;
 }
 
@@ -313,6 +315,7 @@ QTreeWidget* WListView::tree() const { return qobject_cast<QTreeWidget*>(GetWidg
 QWidget* WListView::createWidget(QWidget* parent, unsigned style) {
     auto* tree = new QTreeWidget(parent);
     tree->setRootIsDecorated(false);
+    ShowFocusMark(tree);
     tree->setHeaderHidden(style & WStyle::IconView);
     if (style & WStyle::IconView) tree->setIconSize(QSize(32, 32));
     tree->setSelectionMode((style & WStyle::SingleSelection) ? QAbstractItemView::SingleSelection
