@@ -52,12 +52,6 @@ using testsupport::XvfbKeysTest;
 
 namespace {
 
-// Users beside the administrator, in the order of their names; Dora comes last.
-constexpr const char* kUsers =
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
-
 // A second person of Alpha, not its default person, with a history entry of her own.
 constexpr const char* kSecondPerson =
     "insert into person (personid, addressid, defaultperson, surname, info) values (12, 1, 0, 'Bee', '');"
@@ -204,7 +198,7 @@ const Road kEnterRoads[] = {
      }},
     {"OkOfTheHandOversFirstQuestionAndOfItsUserList",
      [](ButtonKeysTest& t) {
-         t.execute(kUsers);
+         t.execute(testsupport::kThreeUsers);
          t.startOnAlpha();
          ButtonKeysTest::onDialog<GrantAllSingleAdressDialog>(
              [](GrantAllSingleAdressDialog&) { ButtonKeysTest::press(Qt::Key_Return); });
@@ -332,7 +326,7 @@ const Road kCommandRoads[] = {
      }},
     {"UserAdministrationChange",
      [](ButtonKeysTest& t) {
-         t.execute(kUsers);
+         t.execute(testsupport::kThreeUsers);
          ButtonKeysTest::onDialog<KontaktUser>([](KontaktUser& users) {
              ButtonKeysTest::clickRow(users.lb_username, "Bert");
              ASSERT_TRUE(ButtonKeysTest::tabTo(users.cb_user_rightsalledit));
@@ -461,7 +455,7 @@ TEST_F(ButtonKeysTest, AFocusedListGridAndPictureButtonShowTheFocus)
 {
     execute(testsupport::kTwoBerlinAddresses);
     execute(kSecondPerson);
-    execute(kUsers);
+    execute(testsupport::kThreeUsers);
     startOnAlpha();
     const auto looks = [](QWidget* widget) {
         ProcessPendingEvents();

@@ -41,11 +41,6 @@ using testsupport::XvfbKeysTest;
 
 namespace {
 
-constexpr const char* kUsers =
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
-
 class ListKeysXvfbTest : public XvfbKeysTest {};
 
 // A click on Austria, End to the last country, Delete, Yes: the last country goes, Austria and
@@ -78,7 +73,7 @@ TEST_F(ListKeysXvfbTest, TheCountryEditorDeletesTheCountryEndHighlighted)
 TEST_F(ListKeysXvfbTest, TheUserAdministrationChangesAndDeletesTheUserUpHighlighted)
 {
     execute(testsupport::kTwoBerlinAddresses);
-    execute(kUsers);
+    execute(testsupport::kThreeUsers);
     execute("update address set userid = 9");
     start();
     onDialog<KontaktUser>([this](KontaktUser& users) {
@@ -109,7 +104,7 @@ TEST_F(ListKeysXvfbTest, TheUserAdministrationChangesAndDeletesTheUserUpHighligh
 TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
 {
     execute(testsupport::kTwoBerlinAddresses);
-    execute(kUsers);
+    execute(testsupport::kThreeUsers);
     start();
     ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 1);

@@ -23,6 +23,12 @@
 
 namespace testsupport {
 
+// Users beside the administrator, in the order of their names: Bert (7), Carl (8), Dora (9).
+inline constexpr const char* kThreeUsers =
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
+
 // A bound for the window system to activate a window that a loaded machine cannot reach.
 inline constexpr int kActivationBoundMs = 120000;
 

@@ -17,12 +17,12 @@ namespace {
 // The modifiers a key is pressed with, without the keypad's (which only tells where it lies).
 Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key) { return key->modifiers() & ~Qt::KeypadModifier; }
 
-// Whether `candidate` can take the focus from `leaving` by the Tab key: a tab stop of the same
-// window, enabled and shown, outside the control that is left.
-bool takesFocusFrom(const QWidget* candidate, const QWidget* leaving, const QWidget* window) {
-    return candidate != window && candidate->window() == window && candidate != leaving &&
-           !leaving->isAncestorOf(candidate) && candidate->isEnabled() && candidate->isVisibleTo(window) &&
-           (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !candidate->focusProxy();
+// Whether `candidate` takes the focus by the Tab key in `window`: a tab stop of that window,
+// enabled and shown.
+bool takesTabFocus(const QWidget* candidate, const QWidget* window) {
+    return candidate != window && candidate->window() == window && candidate->isEnabled() &&
+           candidate->isVisibleTo(window) && (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           !candidate->focusProxy();
 }
 
 // Where a menu opened by the keyboard stands, in the widget's pixels: below the current row of a
@@ -69,7 +69,7 @@ void MoveFocusBackFrom(QWidget* widget) {
     // it reaches the window after the first control.
     for (QWidget* candidate = widget->previousInFocusChain(); candidate && candidate != window && candidate != widget;
          candidate = candidate->previousInFocusChain()) {
-        if (!takesFocusFrom(candidate, widget, window)) continue;
+        if (!takesTabFocus(candidate, window) || widget->isAncestorOf(candidate)) continue;
         if (qobject_cast<QAbstractItemView*>(candidate)) {
             nearest = candidate;
             break;
@@ -84,10 +84,7 @@ bool FocusFirstIn(QWidget* container) {
     QWidget* window = container->window();
     for (QWidget* candidate = container->nextInFocusChain(); candidate && candidate != container;
          candidate = candidate->nextInFocusChain()) {
-        if (!container->isAncestorOf(candidate) || candidate->window() != window || !candidate->isEnabled() ||
-            !candidate->isVisibleTo(window) || (candidate->focusPolicy() & Qt::TabFocus) != Qt::TabFocus ||
-            candidate->focusProxy())
-            continue;
+        if (!container->isAncestorOf(candidate) || !takesTabFocus(candidate, window)) continue;
         candidate->setFocus(Qt::OtherFocusReason);
         return true;
     }
