@@ -8,6 +8,7 @@
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
 #include "app/tests/stored_address.h"
+#include "app/tests/xvfb_keys_fixture.h"
 #include "base/core/contact_page.h"
 #include "history/followup/next_action.h"
 #include "history/report_form.h"
@@ -36,92 +37,11 @@
 #include <set>
 #include <string>
 
-using testsupport::ContactTest;
+using testsupport::XvfbKeysTest;
 
 namespace {
 
-// A bound for the window system to activate a window that a loaded machine cannot reach.
-constexpr int kActivationBoundMs = 120000;
-
-constexpr const char* kUsers =
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
-    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
-
-class ListKeysXvfbTest : public ContactTest {
-protected:
-    void SetUp() override
-    {
-        // The application is made for the X server the test runs under, before the fixture
-        // would choose the offscreen one.
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        EnsureGuiApplication();
-        ContactTest::SetUp();
-    }
-
-    // Logs in and shows the main window, active.
-    void start()
-    {
-        createLoggedIn();
-        contact_->Show();
-        QWidget* main = contact_->GetWidget();
-        ASSERT_NE(main, nullptr);
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kActivationBoundMs));
-    }
-
-    // Runs `script` in the next modal dialog once it is the active window.
-    template <class Dialog>
-    static void onDialog(std::function<void(Dialog&)> script)
-    {
-        TestDriver::QueueDialogScript([script](WDialog* dialog) {
-            auto* typed = dynamic_cast<Dialog*>(dialog);
-            ASSERT_NE(typed, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kActivationBoundMs));
-            // Its controls have their places once it is exposed; a click before may miss them.
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kActivationBoundMs));
-            script(*typed);
-            // A dialog the keys ended keeps the value they ended it with.
-            if (dialog->GetWidget() && dialog->GetWidget()->isVisible())
-                dialog->EndDialog(0);
-        });
-    }
-
-    // A key pressed as the window system hands it to the active window.
-    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::keyClick(QApplication::activeWindow()->windowHandle(), key, modifiers);
-        ProcessPendingEvents();
-    }
-    static void click(QWidget* widget, QPoint at)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-        ProcessPendingEvents();
-    }
-    static void click(WControl* control) { click(control->GetWidget(), control->GetWidget()->rect().center()); }
-    static void clickRow(WListBox* list, const std::string& text)
-    {
-        auto* widget = qobject_cast<QListWidget*>(list->GetWidget());
-        QListWidgetItem* item = widget->item(list->FindText(text));
-        ASSERT_NE(item, nullptr) << text;
-        widget->scrollToItem(item);
-        ProcessPendingEvents();
-        click(widget->viewport(), widget->visualItemRect(item).center());
-        // The window system hands the click over in its own time on a loaded machine.
-        ASSERT_TRUE(QTest::qWaitFor(
-            [widget, item] { return QApplication::focusWidget() == widget && widget->currentItem() == item; },
-            kActivationBoundMs))
-            << text;
-    }
-    // Presses Tab until the control has the focus; false when it is not reached.
-    static bool tabTo(WControl* control)
-    {
-        for (int i = 0; i < 40 && QApplication::focusWidget() != control->GetWidget(); ++i)
-            press(Qt::Key_Tab);
-        return QApplication::focusWidget() == control->GetWidget();
-    }
-    bool choose(MenuCommand command) { return TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); }
-};
+class ListKeysXvfbTest : public XvfbKeysTest {};
 
 // A click on Austria, End to the last country, Delete, Yes: the last country goes, Austria and
 // its addresses stay.
@@ -153,7 +73,7 @@ TEST_F(ListKeysXvfbTest, TheCountryEditorDeletesTheCountryEndHighlighted)
 TEST_F(ListKeysXvfbTest, TheUserAdministrationChangesAndDeletesTheUserUpHighlighted)
 {
     execute(testsupport::kTwoBerlinAddresses);
-    execute(kUsers);
+    execute(testsupport::kThreeUsers);
     execute("update address set userid = 9");
     start();
     onDialog<KontaktUser>([this](KontaktUser& users) {
@@ -184,7 +104,7 @@ TEST_F(ListKeysXvfbTest, TheUserAdministrationChangesAndDeletesTheUserUpHighligh
 TEST_F(ListKeysXvfbTest, TheHandOverIsDoneByKeysAlone)
 {
     execute(testsupport::kTwoBerlinAddresses);
-    execute(kUsers);
+    execute(testsupport::kThreeUsers);
     start();
     ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 1);

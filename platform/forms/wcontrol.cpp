@@ -2,8 +2,10 @@
 // controls: labels, buttons, check and option boxes, frames, picture boxes, progress bars.
 #include "platform/forms/wcontrol.h"
 
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
+#include "platform/forms/wkeyboard.h"
 #include "platform/forms/wmenu.h"
 
 #include <QApplication>
@@ -165,7 +167,11 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         data.alt = key->modifiers() & Qt::AltModifier;
         data.repeat = key->isAutoRepeat();
         data.text = key->text().toStdString();
-        return FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data);
+        if (FireEvent(event->type() == QEvent::KeyPress ? WEvent::KeyDown : WEvent::KeyUp, &data)) return true;
+        // Shift+F10 opens the context menu as the Menu key does.
+        if (event->type() == QEvent::KeyPress && wkeys::IsContextMenuKey(key))
+            return wkeys::OpenContextMenuByKeyboard(GetWidget());
+        return false;
     }
     default:
         return false;
@@ -229,6 +235,8 @@ QWidget* WCommandButton::createWidget(QWidget* parent, unsigned style) {
     auto* button = new QPushButton(parent);
     button->setFlat(style & WStyle::Flat);
     button->setAutoDefault(false);
+    // A picture filling the button leaves no room for the style's own sign of the focus.
+    ShowFocusMark(button);
     if (style & WStyle::MultiLineCaption) {
         // A caption wider than the button breaks between words, centred, as it does on a
         // multi-line button; clicks go through to the button.

@@ -25,7 +25,7 @@ inline constexpr unsigned AutoSize = 1u << 7;    // sizes itself to its caption
 inline constexpr unsigned AlignRight = 1u << 8;
 inline constexpr unsigned AlignCenter = 1u << 9;
 inline constexpr unsigned Flat = 1u << 10;
-inline constexpr unsigned DefaultButton = 1u << 11;  // Enter in a single-line box clicks it
+inline constexpr unsigned DefaultButton = 1u << 11;  // Enter clicks it unless a button has the focus
 inline constexpr unsigned Checked = 1u << 12;    // check and option boxes: checked at creation
 inline constexpr unsigned Sorted = 1u << 13;     // list and combo boxes keep their items sorted
 inline constexpr unsigned VScroll = 1u << 14;
@@ -77,7 +77,8 @@ public:
     const WBindingTexts& GetBindingTexts() const { return bindingTexts_; }
     void ClearBindingTexts() { bindingTexts_ = {}; }
 
-    // Context menu: opens on a right click when no handler of event 45 returned true.
+    // Context menu: opens on a right click, the Menu key or Shift+F10 when no handler of event 45
+    // returned true.
     void SetContextMenu(WPopupMenu* menu);
     WPopupMenu* GetContextMenu() const { return contextMenu_; }
     // Opens the context menu below the control (a left click that should act like a right one).

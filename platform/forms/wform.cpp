@@ -6,6 +6,7 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgraphics.h"
+#include "platform/forms/wkeyboard.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wprogramfont.h"
 
@@ -14,10 +15,12 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMenuBar>
 #include <QPalette>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QShortcut>
@@ -484,9 +487,38 @@ bool WForm::widgetEvent(QWidget* target, QEvent* event) {
     case QEvent::Hide:
         FireEvent(WEvent::Hide);
         return false;
+    case QEvent::KeyPress:
+        // A key no control of the form took comes up from the control that has the focus.
+        return formKey(static_cast<QKeyEvent*>(event));
     default:
         return false;
     }
+}
+
+// Enter presses the button that has the focus, else the form's default button; F1 raises the
+// form's Help event. A key the form leaves goes on to the form around it (a tab page's to the
+// window's), so the innermost form with a default button or a help handler takes it.
+bool WForm::formKey(QKeyEvent* key) {
+    if (wkeys::IsHelpKey(key)) return FireEvent(WEvent::Help);
+    if (!wkeys::IsEnterKey(key)) return false;
+    auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+    if (focused && GetWidget()->isAncestorOf(focused)) {
+        // A held key presses once.
+        if (!key->isAutoRepeat() && focused->isEnabled()) focused->click();
+        return true;
+    }
+    if (key->isAutoRepeat()) return hasDefaultButton();
+    return pressDefaultButton();
+}
+
+bool WForm::hasDefaultButton() const { return defaultButton_ != nullptr; }
+
+bool WForm::pressDefaultButton() {
+    if (!defaultButton_) return false;
+    // A disabled default button takes the key and does nothing, as a hidden one that only
+    // catches Enter does.
+    defaultButton_->Click();
+    return true;
 }
 
 void WForm::PlaceControl(WControl* control, const WRect& dialogUnits) {

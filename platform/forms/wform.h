@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class QKeyEvent;
 class QObject;
 class QWidget;
 class WCommandButton;
@@ -85,6 +86,8 @@ public:
     WControl* FindControl(const std::string& name) const;
     // Puts the controls into tab order by their dialog ids.
     void SetControlOrder();
+    // The button Enter presses when no button has the focus (a hidden one catches Enter and
+    // does nothing).
     void SetDefaultButton(WCommandButton* button) { defaultButton_ = button; }
     WCommandButton* GetDefaultButton() const { return defaultButton_; }
 
@@ -122,6 +125,10 @@ protected:
     void placeWindow();
     // A new font of the form changes its dialog unit: the controls are placed anew (see wform.cpp).
     void fontChanged(const WFont& previous) override;
+    // Enter with no button focused: presses the default button; false when the form has none
+    // and the key goes on to the form around it. A sheet presses its own buttons.
+    virtual bool pressDefaultButton();
+    virtual bool hasDefaultButton() const;
 
 private:
     friend bool PostUserEvent(WForm*, int, WUserData&);
@@ -129,6 +136,7 @@ private:
     friend class UserEventSink;
     friend class WModelessDialog;
     void clientResized(int width, int height);
+    bool formKey(QKeyEvent* key);
 
     WFormResource resource_;
     WDialogBaseUnits baseUnits_;

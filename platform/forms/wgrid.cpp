@@ -2,6 +2,7 @@
 #include "platform/forms/wgrid.h"
 
 #include "platform/forms/wcolumnfit.h"
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgrid_model.h"
 
 #include <QHeaderView>
@@ -94,6 +95,22 @@ public:
     void noteChanged() { changed_ = true; }
 
 protected:
+    // The grid selects whole rows: Home and End move to the first and last row shown, in the
+    // current column, as they do in a list, from any state (also with no current row).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override
+    {
+        if ((action != MoveHome && action != MoveEnd) || selectionBehavior() != SelectRows)
+            return QTableView::moveCursor(action, modifiers);
+        const int rows = model()->rowCount();
+        const int column = std::max(0, currentIndex().column());
+        for (int step = 0; step < rows; ++step) {
+            const int visual = action == MoveHome ? step : rows - 1 - step;
+            const int row = verticalHeader()->logicalIndex(visual);
+            if (row >= 0 && !isRowHidden(row))
+                return model()->index(row, column);
+        }
+        return {};
+    }
     bool event(QEvent* event) override
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
@@ -226,6 +243,7 @@ WGrid::~WGrid() {
 
 QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     auto* t = new GridView(parent);
+    ShowFocusMark(t);
     model_ = new WGridModel;
     model_->setParent(t);
     t->setModel(model_);

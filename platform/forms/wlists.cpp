@@ -1,6 +1,7 @@
 // Combo boxes, list boxes and list views over QComboBox, QListWidget and QTreeWidget.
 #include "platform/forms/wlists.h"
 
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgraphics.h"
 
 #include "platform/data/text_collation.h"
@@ -37,7 +38,8 @@ public:
 // user makes, by mouse or keys (arrows, Home, End, page keys, a typed letter), is reported once
 // the mouse or key event is handled, so the report sees the new row highlighted and may put
 // the highlight back; a click on the current row is reported too. Rows the program selects
-// (with the list's signals blocked) are never reported.
+// (with the list's signals blocked) are never reported. Home and End reach the first and last
+// row from any state.
 class PickList : public QListWidget {
 public:
     PickList(QWidget* parent, std::function<void()> picked) : QListWidget(parent), picked_(std::move(picked)) {
@@ -67,6 +69,15 @@ protected:
             selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
     }
     void keyPressEvent(QKeyEvent* event) override { handle([&] { QListWidget::keyPressEvent(event); }); }
+    // End reaches the last row also when no row is current (the view's own move starts from the
+    // first row then).
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override {
+        if (action == MoveEnd && !currentIndex().isValid()) {
+            for (int row = count() - 1; row >= 0; --row)
+                if (!isRowHidden(row) && (item(row)->flags() & Qt::ItemIsEnabled)) return indexFromItem(item(row));
+        }
+        return QListWidget::moveCursor(action, modifiers);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         handle([&] {
             moved_ = false;
@@ -223,6 +234,7 @@ QListWidget* WListBox::list() const { return qobject_cast<QListWidget*>(GetWidge
 QWidget* WListBox::createWidget(QWidget* parent, unsigned style) {
     auto* list = new PickList(parent, [this] { FireEvent(WEvent::SelectionChanged); });
     list->setSortingEnabled(style & WStyle::Sorted);
+    ShowFocusMark(list);
     return list;
 }
 
@@ -303,6 +315,7 @@ QTreeWidget* WListView::tree() const { return qobject_cast<QTreeWidget*>(GetWidg
 QWidget* WListView::createWidget(QWidget* parent, unsigned style) {
     auto* tree = new QTreeWidget(parent);
     tree->setRootIsDecorated(false);
+    ShowFocusMark(tree);
     tree->setHeaderHidden(style & WStyle::IconView);
     if (style & WStyle::IconView) tree->setIconSize(QSize(32, 32));
     tree->setSelectionMode((style & WStyle::SingleSelection) ? QAbstractItemView::SingleSelection

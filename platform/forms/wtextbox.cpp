@@ -6,7 +6,7 @@
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/date_display.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextBlock>
@@ -41,19 +41,6 @@ QWidget* WTextBox::createWidget(QWidget* parent, unsigned style) {
 QWidget* WTextBox::mouseWidget() const {
     auto* edit = textEdit();
     return edit ? edit->viewport() : nullptr;
-}
-
-bool WTextBox::widgetEvent(QWidget* target, QEvent* event) {
-    if (WControl::widgetEvent(target, event)) return true;
-    // Enter in a single-line box clicks the form's default button.
-    if (event->type() == QEvent::KeyPress && lineEdit()) {
-        int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && GetForm() && GetForm()->GetDefaultButton()) {
-            GetForm()->GetDefaultButton()->Click();
-            return true;
-        }
-    }
-    return false;
 }
 
 void WTextBox::SetText(const std::string& text) {

@@ -34,7 +34,6 @@ public:
 protected:
     QWidget* createWidget(QWidget* parent, unsigned style) override;
     QWidget* mouseWidget() const override;
-    bool widgetEvent(QWidget* target, QEvent* event) override;
     QLineEdit* lineEdit() const;
     QPlainTextEdit* textEdit() const;
 

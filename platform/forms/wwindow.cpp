@@ -1,6 +1,8 @@
 // Common window behaviour and the event hook of forms and controls.
 #include "platform/forms/wwindow.h"
 
+#include "platform/forms/wkeyboard.h"
+
 #include <QEvent>
 #include <QFont>
 #include <QGuiApplication>
@@ -68,8 +70,13 @@ std::string WWindow::GetText() const {
     return widget ? widget->windowTitle().toStdString() : std::string();
 }
 
+// A control that loses its focus by being disabled or hidden hands it back to the list it acts
+// on (wkeys::MoveFocusBackFrom), never on to the controls after it.
 void WWindow::Enable(bool on) {
-    if (QWidget* widget = GetWidget()) widget->setEnabled(on);
+    QWidget* widget = GetWidget();
+    if (!widget) return;
+    if (!on) wkeys::MoveFocusBackFrom(widget);
+    widget->setEnabled(on);
 }
 
 bool WWindow::IsEnabled() const {
@@ -78,7 +85,10 @@ bool WWindow::IsEnabled() const {
 }
 
 void WWindow::Show(bool on) {
-    if (QWidget* widget = GetWidget()) widget->setVisible(on);
+    QWidget* widget = GetWidget();
+    if (!widget) return;
+    if (!on) wkeys::MoveFocusBackFrom(widget);
+    widget->setVisible(on);
 }
 
 bool WWindow::IsVisible() const {

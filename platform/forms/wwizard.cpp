@@ -3,8 +3,10 @@
 #include "platform/forms/wwizard.h"
 
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wkeyboard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 
 namespace {
 std::size_t slot(WWizardButton button) { return static_cast<std::size_t>(button); }
@@ -93,7 +95,34 @@ bool WWizard::IsButtonShown(WWizardButton button) const {
 
 QAbstractButton* WWizard::GetSheetButton(WWizardButton button) const { return sheet_[slot(button)]; }
 
+bool WWizard::pressDefaultButton() {
+    Next();
+    return true;
+}
+
+// A button that goes away or is disabled while it has the focus hands it to the button that
+// moves on (Next, or Finish in its place), else to the current page; never on to Cancel, which
+// the next Enter would press.
 void WWizard::showStates() {
+    const QWidget* focus = QApplication::focusWidget();
+    bool focusLeaves = false;
+    for (const WWizardButton button : {WWizardButton::Back, WWizardButton::Next, WWizardButton::Finish,
+                                       WWizardButton::Cancel, WWizardButton::Help}) {
+        const QAbstractButton* shown = sheet_[slot(button)];
+        if (shown && shown == focus && !(IsButtonShown(button) && IsButtonEnabled(button))) focusLeaves = true;
+    }
+    if (focusLeaves) {
+        QAbstractButton* next = nullptr;
+        for (const WWizardButton button : {WWizardButton::Next, WWizardButton::Finish})
+            if (sheet_[slot(button)] && IsButtonShown(button) && IsButtonEnabled(button)) next = sheet_[slot(button)];
+        if (next) {
+            next->setVisible(true);
+            next->setEnabled(true);
+            next->setFocus(Qt::OtherFocusReason);
+        } else if (WModelessDialog* page = GetPage(GetActivePage()); page && page->GetWidget()) {
+            wkeys::FocusFirstIn(page->GetWidget());
+        }
+    }
     for (const WWizardButton button : {WWizardButton::Back, WWizardButton::Next, WWizardButton::Finish,
                                        WWizardButton::Cancel, WWizardButton::Help}) {
         QAbstractButton* shown = sheet_[slot(button)];

@@ -56,6 +56,9 @@ protected:
     bool isWizard() const override { return true; }
     void windowCreated() override;
     void pageShown() override;
+    // Enter with no button focused presses Next, or Finish in its place.
+    bool pressDefaultButton() override;
+    bool hasDefaultButton() const override { return true; }
 
 private:
     static constexpr std::size_t kButtons = 5;

@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr int kEndKey = 35;
-constexpr int kHomeKey = 36;
-
 // Keys that add to the type-ahead text: the virtual keys of letters, digits and the blank are
 // their characters.
 bool isTypedCharacter(int key)
@@ -61,7 +58,9 @@ bool __SelectAddress_Base::CreateChildren(WObject*, WEventData*)
          .resize = {0, 0, 100, 0}},
         {.slot = W_MEMBER(grid_seladr), .id = 102, .rect = {5, 35, 246, 175}, .style = WStyle::Border,
          .resize = {0, 0, 100, 100}},
-        {.slot = W_MEMBER(btn_seladr_ok), .id = 103, .rect = {30, 225, 50, 14}, .resize = {0, 100, 0, 0}},
+        // Enter takes the highlighted address, as a double click does.
+        {.slot = W_MEMBER(btn_seladr_ok), .id = 103, .rect = {30, 225, 50, 14}, .style = WStyle::DefaultButton,
+         .resize = {0, 100, 0, 0}},
         {.slot = W_MEMBER(btn_seladr_cancel), .id = 104, .rect = {180, 225, 50, 14}, .resize = {100, 100, 0, 0}},
     });
     return false;
@@ -187,12 +186,6 @@ bool SelectAddress::grid_seladr_KeyDown(WObject*, WEventData* data)
     auto* key = dynamic_cast<WKeyEventData*>(data);
     if (!key || key->control || key->alt)
         return false;
-    const int rows = grid_seladr->GetRowCount();
-    if (key->key == kEndKey || key->key == kHomeKey) {
-        if (rows > 0)
-            grid_seladr->SetCurrentRow(key->key == kEndKey ? rows - 1 : 0);
-        return true;
-    }
     if (!isTypedCharacter(key->key))
         return false;
     typeAhead_ += addressadmin::TypeAheadCharacter(static_cast<char>(key->key));

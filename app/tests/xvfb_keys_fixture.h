@@ -1,0 +1,118 @@
+// Test support for the key tests on an X server: the main window logged in and active, scripts
+// for the next modal dialog once it is active, and keys and clicks delivered as the window system
+// delivers them. Used by the tests that run under xvfb-run (app/CMakeLists.txt).
+#pragma once
+
+#include "app/contact.h"
+#include "app/menu_command.h"
+#include "app/tests/contact_fixture.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wlists.h"
+
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace testsupport {
+
+// Users beside the administrator, in the order of their names: Bert (7), Carl (8), Dora (9).
+inline constexpr const char* kThreeUsers =
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (7, 'Bert', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
+    "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
+
+// A bound for the window system to activate a window that a loaded machine cannot reach.
+inline constexpr int kActivationBoundMs = 120000;
+
+// The helpers are public, so that tables of roads outside the fixture can use them.
+class XvfbKeysTest : public ContactTest {
+public:
+    void SetUp() override
+    {
+        // The application is made for the X server the test runs under, before the fixture
+        // would choose the offscreen one.
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        EnsureGuiApplication();
+        ContactTest::SetUp();
+    }
+
+    // Logs in and shows the main window, active.
+    void start()
+    {
+        createLoggedIn();
+        contact_->Show();
+        QWidget* main = contact_->GetWidget();
+        ASSERT_NE(main, nullptr);
+        main->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kActivationBoundMs));
+    }
+
+    // Runs `script` in the next modal dialog once it is the active window.
+    template <class Dialog>
+    static void onDialog(std::function<void(Dialog&)> script)
+    {
+        TestDriver::QueueDialogScript([script](WDialog* dialog) {
+            auto* typed = dynamic_cast<Dialog*>(dialog);
+            ASSERT_NE(typed, nullptr);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kActivationBoundMs));
+            // Its controls have their places once it is exposed; a click before may miss them.
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kActivationBoundMs));
+            script(*typed);
+            // A dialog the keys ended keeps the value they ended it with.
+            if (dialog->GetWidget() && dialog->GetWidget()->isVisible())
+                dialog->EndDialog(0);
+        });
+    }
+
+    // A key pressed as the window system hands it to the active window.
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::activeWindow()->windowHandle(), key, modifiers);
+        ProcessPendingEvents();
+    }
+    static void type(const std::string& text)
+    {
+        for (char c : text)
+            QTest::keyClick(QApplication::activeWindow()->windowHandle(), c);
+        ProcessPendingEvents();
+    }
+    static void click(QWidget* widget, QPoint at)
+    {
+        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+        ProcessPendingEvents();
+    }
+    static void click(WControl* control) { click(control->GetWidget(), control->GetWidget()->rect().center()); }
+    static void clickRow(WListBox* list, const std::string& text)
+    {
+        auto* widget = qobject_cast<QListWidget*>(list->GetWidget());
+        QListWidgetItem* item = widget->item(list->FindText(text));
+        ASSERT_NE(item, nullptr) << text;
+        widget->scrollToItem(item);
+        ProcessPendingEvents();
+        click(widget->viewport(), widget->visualItemRect(item).center());
+        // The window system hands the click over in its own time on a loaded machine.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [widget, item] { return QApplication::focusWidget() == widget && widget->currentItem() == item; },
+            kActivationBoundMs))
+            << text;
+    }
+    // Presses Tab until the control has the focus; false when it is not reached.
+    static bool tabTo(WControl* control)
+    {
+        for (int i = 0; i < 100 && QApplication::focusWidget() != control->GetWidget(); ++i)
+            press(Qt::Key_Tab);
+        return QApplication::focusWidget() == control->GetWidget();
+    }
+    static bool hasFocus(const WControl* control) { return QApplication::focusWidget() == control->GetWidget(); }
+    bool choose(MenuCommand command) { return TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); }
+};
+
+}  // namespace testsupport

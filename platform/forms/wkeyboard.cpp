@@ -1,0 +1,94 @@
+// The keyboard rules forms and controls share: the keys that press buttons, open context menus
+// and ask for help, and the focus rule for a control that is disabled or hidden while it has it.
+#include "platform/forms/wkeyboard.h"
+
+#include <QAbstractItemView>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace wkeys {
+
+namespace {
+
+// The modifiers a key is pressed with, without the keypad's (which only tells where it lies).
+Qt::KeyboardModifiers heldModifiers(const QKeyEvent* key) { return key->modifiers() & ~Qt::KeypadModifier; }
+
+// Whether `candidate` takes the focus by the Tab key in `window`: a tab stop of that window,
+// enabled and shown.
+bool takesTabFocus(const QWidget* candidate, const QWidget* window) {
+    return candidate != window && candidate->window() == window && candidate->isEnabled() &&
+           candidate->isVisibleTo(window) && (candidate->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+           !candidate->focusProxy();
+}
+
+// Where a menu opened by the keyboard stands, in the widget's pixels: below the current row of a
+// list or grid, below the text cursor of a text box, else below the widget's left corner.
+QPoint keyboardMenuPoint(QWidget* widget) {
+    QPoint at(0, widget->height());
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        const QRect row = view->visualRect(view->currentIndex());
+        at = row.isValid() ? view->viewport()->mapTo(widget, row.bottomLeft()) : view->viewport()->pos();
+    } else if (widget->testAttribute(Qt::WA_InputMethodEnabled)) {
+        const QRect cursor = widget->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        if (cursor.isValid()) at = cursor.bottomLeft();
+    }
+    return {std::clamp(at.x(), 0, std::max(0, widget->width() - 1)),
+            std::clamp(at.y(), 0, std::max(0, widget->height() - 1))};
+}
+
+}  // namespace
+
+bool IsEnterKey(const QKeyEvent* key) {
+    return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && heldModifiers(key) == Qt::NoModifier;
+}
+
+bool IsHelpKey(const QKeyEvent* key) { return key->key() == Qt::Key_F1 && heldModifiers(key) == Qt::NoModifier; }
+
+bool IsContextMenuKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_F10 && heldModifiers(key) == Qt::ShiftModifier;
+}
+
+bool OpenContextMenuByKeyboard(QWidget* widget) {
+    if (!widget) return false;
+    const QPoint at = keyboardMenuPoint(widget);
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+    return QCoreApplication::sendEvent(widget, &event);
+}
+
+void MoveFocusBackFrom(QWidget* widget) {
+    if (!widget || widget->isWindow()) return;
+    QWidget* window = widget->window();
+    QWidget* focus = window->focusWidget();
+    if (!focus || (focus != widget && !widget->isAncestorOf(focus))) return;
+    QWidget* nearest = nullptr;
+    // The chain runs in tab order from the window round to it again; backwards from the widget
+    // it reaches the window after the first control.
+    for (QWidget* candidate = widget->previousInFocusChain(); candidate && candidate != window && candidate != widget;
+         candidate = candidate->previousInFocusChain()) {
+        if (!takesTabFocus(candidate, window) || widget->isAncestorOf(candidate)) continue;
+        if (qobject_cast<QAbstractItemView*>(candidate)) {
+            nearest = candidate;
+            break;
+        }
+        if (!nearest) nearest = candidate;
+    }
+    if (nearest) nearest->setFocus(Qt::OtherFocusReason);
+}
+
+bool FocusFirstIn(QWidget* container) {
+    if (!container) return false;
+    QWidget* window = container->window();
+    for (QWidget* candidate = container->nextInFocusChain(); candidate && candidate != container;
+         candidate = candidate->nextInFocusChain()) {
+        if (!container->isAncestorOf(candidate) || !takesTabFocus(candidate, window)) continue;
+        candidate->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace wkeys

@@ -1,0 +1,32 @@
+// The keyboard rules every form and control of the window library shares: which key presses
+// press a button, open a context menu or ask for help, and where the focus goes when the control
+// holding it is disabled or hidden. For the library's own files (they name Qt types).
+#pragma once
+
+class QKeyEvent;
+class QWidget;
+
+namespace wkeys {
+
+// Enter or Return without Ctrl, Alt or Shift (the keypad's Enter counts).
+bool IsEnterKey(const QKeyEvent* key);
+// F1 without modifiers.
+bool IsHelpKey(const QKeyEvent* key);
+// Shift+F10: the keyboard's way to a context menu beside the Menu key.
+bool IsContextMenuKey(const QKeyEvent* key);
+
+// Raises a keyboard context-menu event on `widget`, placed at its current row (a list or grid),
+// its text cursor (a text box) or its lower left corner. True when a receiver took it.
+bool OpenContextMenuByKeyboard(QWidget* widget);
+
+// When the focus of `widget`'s window lies on `widget` or inside it, hands it back to the list the
+// widget's commands act on: the nearest list box, list view or grid before it in the tab order;
+// without one, to the nearest control before it that takes the focus by Tab. Called before the
+// widget is disabled or hidden, so the focus never moves on to the controls after it (such as a
+// delete button after Add and Change).
+void MoveFocusBackFrom(QWidget* widget);
+
+// Gives the focus to the first control inside `container` that takes it by Tab; false when none does.
+bool FocusFirstIn(QWidget* container);
+
+}  // namespace wkeys
