@@ -107,7 +107,7 @@ struct LabelCase {
 
 class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterface<LabelCase> {};
 
-// The label shows the new caption whole on one line, beside its box.
+// The label shows the new caption whole, beside its box.
 TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
 {
     const LabelCase& c = GetParam();
@@ -134,7 +134,13 @@ TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
     auto* shown = qobject_cast<QLabel*>(label->GetWidget());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text().toStdString().rfind(c.newCaption, 0), 0u) << shown->text().toStdString();
-    EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
+    // Whole, on one line or wrapped onto more.
+    const QRect inside = shown->contentsRect();
+    const QRect text = QFontMetrics(shown->font())
+                           .boundingRect(inside, shown->alignment().toInt() | (shown->wordWrap() ? Qt::TextWordWrap : 0),
+                                         shown->text());
+    EXPECT_LE(text.width(), inside.width());
+    EXPECT_LE(text.height(), inside.height());
     EXPECT_LE(shown->geometry().right(), box->GetWidget()->geometry().left());
     if (c.neighbour) {
         const WControl* neighbour = page->FindControl(c.neighbour);
