@@ -111,18 +111,9 @@ class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterfac
 TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
 {
     const LabelCase& c = GetParam();
-    createLoggedIn();
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-        contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
-    toolsettings::FieldRenames renames(c.language);
-    ASSERT_TRUE(renames.SetNewName(c.caption, c.newCaption));
-    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-    contact_.reset();  // one main window at a time
-    contact_ = std::make_unique<Contact>();
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
+    restartWithRenames(c.language, {{c.caption, c.newCaption}});
+    if (HasFatalFailure())
+        return;
     TestDriver::QueueMessageBoxAnswer(IDNO);  // the address page offers no new address
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(c.page));
     ProcessPendingEvents();

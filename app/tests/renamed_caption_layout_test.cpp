@@ -14,7 +14,6 @@
 #include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
 #include "tests/support/screenshot_folder.h"
-#include "tools/settings/core/field_rename.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -152,19 +151,12 @@ protected:
     {
         const LayoutCase& c = GetParam();
         execute(kRecords);
-        createLoggedIn();
-        ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-            contact_.get(), MenuId(c.language == 7 ? MenuCommand::German : MenuCommand::English)));
-        toolsettings::FieldRenames renames(c.language);
+        std::vector<std::pair<std::string, std::string>> captions;
         for (const Rename& rename : renames_())
-            ASSERT_TRUE(renames.SetNewName(rename.caption, rename.newCaption)) << rename.caption;
-        ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-        contact_.reset();  // one main window at a time
-        contact_ = std::make_unique<Contact>();
-        createLoggedIn();
-        contact_->Show();
-        pump();
+            captions.emplace_back(rename.caption, rename.newCaption);
+        restartWithRenames(c.language, captions);
+        if (HasFatalFailure())
+            return;
         if (c.pointSize != 8) {
             ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::LargeFont)));
         }

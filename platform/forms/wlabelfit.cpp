@@ -94,7 +94,8 @@ int linesOf(const QLabel* label, int heightPixels)
 }
 
 // Pixels the content of a box needs: a list its widest entry beside its arrow, a one-line text
-// box ten characters inside its frame; any other box the width it was made with.
+// box ten characters inside its frame, a check box its tick and caption; any other box the width
+// it was made with.
 int contentPixels(QWidget* widget, int madePixels)
 {
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
@@ -115,6 +116,8 @@ int contentPixels(QWidget* widget, int madePixels)
         return QFontMetrics(edit->font()).horizontalAdvance(QString(kContentCharacters, QLatin1Char('0'))) +
                2 * frame + margins.left() + margins.right() + 4;
     }
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return std::min(madePixels, button->sizeHint().width());  // a check box: its tick and caption
     return madePixels;
 }
 
