@@ -27,7 +27,7 @@ constexpr const char* kFitsLabels = "rurFitsLabelsBesideFields";
 
 // A box of this many characters holds a post code, a date or a country's code with room.
 constexpr int kContentCharacters = 10;
-// The most lines a caption wraps onto before its column takes all the room its boxes can give.
+// The lines a caption too long for one line wraps onto; its column grows as far as that needs.
 constexpr int kWrappedLines = 2;
 // A field begins at most this many units right of its label; a neighbour right of a box too.
 constexpr int kNearGap = 6;
@@ -245,7 +245,7 @@ private:
                 continue;
             const WRect c = madeAt(*control);
             const int gap = c.x - (b.x + b.width);
-            const int middle = c.y + std::min(c.height, 12) / 2;
+            const int middle = lineMiddle(c);
             if (gap < 0 || gap >= bestGap || middle < b.y || middle > b.y + std::min(b.height, 12))
                 continue;
             Neighbour next{control, 0, 0};

@@ -12,8 +12,9 @@ class WForm;
 // - the column's labels grow by what its longest caption needs on one line, as far as every box
 //   whose left edge is the column's (labelled or not) can give from its left: a box keeps two
 //   thirds of its width and what its content needs (a list its widest entry, a text box ten
-//   characters: a post code, a date); a box that cannot give moves whole when the control right
-//   beside it can give instead (a right-aligned label's free room, another box);
+//   characters: a post code, a date; a check box its tick and caption); a box that cannot give
+//   moves whole when the control right beside it can give instead (a right-aligned label's free
+//   room, another box);
 // - where that is not enough, the column grows only as far as every caption then fits on two
 //   lines, and a caption too long for one line wraps, its label reaching down from the top of
 //   its box; where wrapped captions would run into the label below, the boxes give more room,
