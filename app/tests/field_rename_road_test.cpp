@@ -52,25 +52,19 @@ protected:
 TEST_P(FieldRenameRoadTest, EveryRenamedFieldShowsItsNewCaptionAfterTheNextStart)
 {
     const int language = GetParam();
-    // The user switches the language in the menu; the program starts in it from then on.
-    createLoggedIn();
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-        contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
-
+    // Every field renamed in the language the user switched to; the program starts anew in it.
     toolsettings::FieldRenames renames(language);
     const auto& groups = renames.Groups();
     ASSERT_FALSE(groups.empty());
+    std::vector<std::pair<std::string, std::string>> captions;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         ASSERT_EQ(renames.CheckNewName(newCaption(g)), toolsettings::NameCheck::Ok) << newCaption(g);
         ASSERT_TRUE(renames.SetNewName(groups[g].caption, newCaption(g))) << groups[g].caption;
+        captions.emplace_back(groups[g].caption, newCaption(g));
     }
-    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-    contact_.reset();  // one main window at a time
-    contact_ = std::make_unique<Contact>();
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
+    restartWithRenames(language, captions);
+    if (HasFatalFailure())
+        return;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (std::size_t e = 0; e < groups[g].entries.size(); ++e) {
             const auto& entry = groups[g].entries[e];
