@@ -9,6 +9,7 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtextbox.h"
@@ -361,6 +362,8 @@ void ReportForm::UpdateLanguageText(int primaryLanguage)
     attachDefaultMode_ = settings.defaultMode;
     AttachLanguageMenus();
     SetLanguageTexts();
+    // A renamed field's caption may need more room than its label was made with.
+    FitLabelsBesideFields(*this);
 }
 
 historycore::AttachSettings ReportForm::ReadSettings() const

@@ -4,6 +4,7 @@
 #include "base/core/contact_services.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
@@ -86,6 +87,8 @@ bool ExportReport::ExportReport_Create(WObject*, WEventData*)
                                           std::to_string(query_exportreport_type.GetLong(1)));
     }
     cb_exportreport_type->SetSelected(0);
+    // The type's caption may be a renamed field's, longer than its label was made for.
+    FitLabelsBesideFields(*this);
 
     btn_exportreport_ok->AddEventHandler(WEvent::Click, this, &ExportReport::btn_exportreport_ok_Click);
     btn_exportreport_cancel->AddEventHandler(WEvent::Click, this, &ExportReport::btn_exportreport_cancel_Click);

@@ -13,12 +13,16 @@
 #include "platform/secret/password_hash.h"
 #include "platform/win/registry.h"
 #include "search/search_form.h"
+#include "tools/settings/core/field_rename.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace testsupport {
 
@@ -87,6 +91,24 @@ protected:
 
     // Creates the window with the administrator logging in at creation.
     void createLoggedIn() { createLoggedInAs("Administrator", 1); }
+
+    // The user switches to the language, gives fields new captions (old caption, new one) as the
+    // rename dialog saves them, and the program starts anew with them, logged in and shown.
+    void restartWithRenames(int language, const std::vector<std::pair<std::string, std::string>>& captions)
+    {
+        createLoggedIn();
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(
+            contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
+        toolsettings::FieldRenames renames(language);
+        for (const auto& [caption, newCaption] : captions)
+            ASSERT_TRUE(renames.SetNewName(caption, newCaption)) << caption;
+        ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
+        contact_.reset();  // one main window at a time
+        contact_ = std::make_unique<Contact>();
+        createLoggedIn();
+        contact_->Show();
+        ProcessPendingEvents();
+    }
 
     // Logs in as the administrator, shows the window and makes the first address of `city` the
     // current record (findFirstOfCity); the search page, or null.

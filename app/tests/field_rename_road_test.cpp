@@ -52,25 +52,19 @@ protected:
 TEST_P(FieldRenameRoadTest, EveryRenamedFieldShowsItsNewCaptionAfterTheNextStart)
 {
     const int language = GetParam();
-    // The user switches the language in the menu; the program starts in it from then on.
-    createLoggedIn();
-    ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-        contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
-
+    // Every field renamed in the language the user switched to; the program starts anew in it.
     toolsettings::FieldRenames renames(language);
     const auto& groups = renames.Groups();
     ASSERT_FALSE(groups.empty());
+    std::vector<std::pair<std::string, std::string>> captions;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         ASSERT_EQ(renames.CheckNewName(newCaption(g)), toolsettings::NameCheck::Ok) << newCaption(g);
         ASSERT_TRUE(renames.SetNewName(groups[g].caption, newCaption(g))) << groups[g].caption;
+        captions.emplace_back(groups[g].caption, newCaption(g));
     }
-    ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-
-    contact_.reset();  // one main window at a time
-    contact_ = std::make_unique<Contact>();
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
+    restartWithRenames(language, captions);
+    if (HasFatalFailure())
+        return;
     for (std::size_t g = 0; g < groups.size(); ++g) {
         for (std::size_t e = 0; e < groups[g].entries.size(); ++e) {
             const auto& entry = groups[g].entries[e];
@@ -105,33 +99,15 @@ struct LabelCase {
     const char* neighbour;  // a box of the same column that stays in line, or none
 };
 
-// One field renamed in the rename dialog's way, in the language chosen in the menu; the main
-// window is then closed, so the next one starts with the rename.
-class OneRenameTest : public ContactTest {
-protected:
-    void renameAndClose(int language, const std::string& caption, const std::string& newCaption)
-    {
-        createLoggedIn();
-        ASSERT_TRUE(TestDriver::ChooseMenuCommand(
-            contact_.get(), MenuId(language == 7 ? MenuCommand::German : MenuCommand::English)));
-        toolsettings::FieldRenames renames(language);
-        ASSERT_TRUE(renames.SetNewName(caption, newCaption));
-        ASSERT_TRUE(renames.Save(program_ + "Database/RenameFields.INI").saved);
-        contact_.reset();  // one main window at a time
-        contact_ = std::make_unique<Contact>();
-    }
-};
+class RenamedLabelTest : public ContactTest, public ::testing::WithParamInterface<LabelCase> {};
 
-class RenamedLabelTest : public OneRenameTest, public ::testing::WithParamInterface<LabelCase> {};
-
-// The label shows the new caption whole on one line, beside its box.
+// The label shows the new caption whole, beside its box.
 TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
 {
     const LabelCase& c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(renameAndClose(c.language, c.caption, c.newCaption));
-    createLoggedIn();
-    contact_->Show();
-    ProcessPendingEvents();
+    restartWithRenames(c.language, {{c.caption, c.newCaption}});
+    if (HasFatalFailure())
+        return;
     TestDriver::QueueMessageBoxAnswer(IDNO);  // the address page offers no new address
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(c.page));
     ProcessPendingEvents();
@@ -143,7 +119,13 @@ TEST_P(RenamedLabelTest, ARenamedCaptionFitsItsLabelBesideItsBox)
     auto* shown = qobject_cast<QLabel*>(label->GetWidget());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->text().toStdString().rfind(c.newCaption, 0), 0u) << shown->text().toStdString();
-    EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), shown->width());
+    // Whole, on one line or wrapped onto more.
+    const QRect inside = shown->contentsRect();
+    const QRect text = QFontMetrics(shown->font())
+                           .boundingRect(inside, shown->alignment().toInt() | (shown->wordWrap() ? Qt::TextWordWrap : 0),
+                                         shown->text());
+    EXPECT_LE(text.width(), inside.width());
+    EXPECT_LE(text.height(), inside.height());
     EXPECT_LE(shown->geometry().right(), box->GetWidget()->geometry().left());
     if (c.neighbour) {
         const WControl* neighbour = page->FindControl(c.neighbour);
@@ -176,7 +158,7 @@ struct HeadingCase {
     const char* picture;  // the file name of the window's picture
 };
 
-class RenamedHeadingTest : public OneRenameTest, public ::testing::WithParamInterface<HeadingCase> {};
+class RenamedHeadingTest : public ContactTest, public ::testing::WithParamInterface<HeadingCase> {};
 
 TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
 {
@@ -184,8 +166,8 @@ TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
     execute("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, CITY) VALUES (100, 1, 1, 'Holzbau Fink', 'Bonn');"
             "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, PHONE1, MOBILE) "
             "VALUES (200, 100, 1, 'Martin', 'Fink', '0228 4711', '0171 4712')");
-    ASSERT_NO_FATAL_FAILURE(renameAndClose(c.language, c.caption, c.newCaption));
-    ASSERT_NE(openFirstOfCity("Bonn"), nullptr);
+    ASSERT_NO_FATAL_FAILURE(restartWithRenames(c.language, {{c.caption, c.newCaption}}));
+    ASSERT_NE(findFirstOfCity("Bonn"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 100);
     ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
     ProcessPendingEvents();

@@ -6,6 +6,7 @@
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wkeyboard.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wmenu.h"
 
 #include <QApplication>
@@ -86,6 +87,8 @@ void WControl::fontChanged(const WFont&) { fitToCaption(); }
 void WControl::fitToCaption() {
     QWidget* widget = GetWidget();
     if (!(style_ & WStyle::AutoSize) || !widget) return;
+    // A label wrapped beside its box keeps the place its column's fit gave it.
+    if (IsLabelWrappedByFit(widget)) return;
     widget->adjustSize();
     // The place the resize rule starts from keeps its corner and takes the new size, so that
     // a later change of the form's size does not shrink the control back to an older caption.

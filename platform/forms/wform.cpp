@@ -7,6 +7,7 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wkeyboard.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wprogramfont.h"
 
@@ -558,6 +559,7 @@ void WForm::fontChanged(const WFont& previous) {
     }
     if (after.averageWidth == before.averageWidth && after.height == before.height) {
         for (WControl* control : controls_) control->fitToCaption();
+        RefitLabelsAfterFontChange(*this);
         return;
     }
     baseUnits_ = after;
@@ -594,6 +596,8 @@ void WForm::fontChanged(const WFont& previous) {
         arrangeFrame(window);
     }
     clientResized(qt_->client->width(), qt_->client->height());
+    // Captions measured in the old font are fitted to their columns anew.
+    RefitLabelsAfterFontChange(*this);
 }
 
 void SetProgramFontSize(int pointSize) {

@@ -1,17 +1,31 @@
-// A label on the left of its field that fits its text: a caption longer than the label was
-// made for (a renamed field, another language) widens the label, and the field gives up as much
-// on its left while its right edge stays.
+// Labels on the left of their boxes that fit their captions, column by column: a caption longer
+// than its label was made for (a renamed field, another language) is shown whole, on one line
+// where the boxes of its column can give the room, else wrapped onto more lines; the boxes of a
+// column keep one left edge and the width their content needs.
 #pragma once
 
-class WControl;
+class QWidget;
 class WForm;
-class WLabel;
 
-// Fits the label to its text on one line, from the place both were made at: never narrower than
-// made, the field keeping at least a third of its width (a label that sizes itself only moves
-// its field). In dialog units, so a later change of the form's font keeps the fit. Both must be
-// controls of the same form.
-void FitLabelBeside(WLabel* label, WControl* field);
-// The same for every label of the form with a field right beside it on its line; labels made in
-// one column, with their fields in one column, grow together, so the fields stay in line.
+// Fits every label of the form that has a box right beside it on its line. Labels made in one
+// column, with their boxes in one column, are fitted together:
+// - the column's labels grow by what its longest caption needs on one line, as far as every box
+//   whose left edge is the column's (labelled or not) can give from its left: a box keeps two
+//   thirds of its width and what its content needs (a list its widest entry, a text box ten
+//   characters: a post code, a date; a check box its tick and caption); a box that cannot give
+//   moves whole when the control right beside it can give instead (a right-aligned label's free
+//   room, another box);
+// - where that is not enough, the column grows only as far as every caption then fits on two
+//   lines, and a caption too long for one line wraps, its label reaching down from the top of
+//   its box; where wrapped captions would run into the label below, the boxes give more room,
+//   down to what their content needs.
+// Computed from the places the controls were made at, so fitting again (new texts, another
+// font) starts afresh; after the first fit a change of the form's font fits the labels again.
 void FitLabelsBesideFields(WForm& form);
+
+// Called by the form after its font changed: fits again a form whose labels were fitted.
+void RefitLabelsAfterFontChange(WForm& form);
+
+// True for a label that a fit wrapped: it keeps the place the fit gave it instead of sizing
+// itself to its caption on one line.
+bool IsLabelWrappedByFit(const QWidget* label);

@@ -8,6 +8,7 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wlabelfit.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
@@ -179,6 +180,8 @@ bool SearchExtended2Page::PageCreate()
         const std::string text = entry.textTag ? GetUiText(entry.textTag) : std::string();
         FindControl(entry.name)->SetText(entry.prefix + text + entry.suffix);
     }
+    // A renamed field's caption may need more room than its label was made with.
+    FitLabelsBesideFields(*this);
     for (const LayoutEntry& entry : layout.entries)
         if (entry.kind == LayoutKind::Date)
             FindControl(entry.name)->AddEventHandler(WEvent::LostFocus, this,
