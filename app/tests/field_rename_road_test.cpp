@@ -148,30 +148,34 @@ INSTANTIATE_TEST_SUITE_P(
         return std::to_string(info.param.language) + "_" + std::to_string(std::string(info.param.newCaption).size());
     });
 
-// A renamed caption heads its column of the person list as it was typed, umlauts and blanks
-// included, and the column keeps its values.
+// A renamed caption heads its column of the person and history lists as it was typed, umlauts
+// and blanks included, and the column keeps its values.
 struct HeadingCase {
     int language;
     const char* caption;
     const char* newCaption;
-    const char* value;    // what the column shows for the person
+    int page;             // the page of the list
+    const char* grid;     // the list's name
+    const char* value;    // what the column shows for the person or history entry
     const char* picture;  // the file name of the window's picture
 };
 
 class RenamedHeadingTest : public ContactTest, public ::testing::WithParamInterface<HeadingCase> {};
 
-TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
+TEST_P(RenamedHeadingTest, TheListIsHeadedByTheNewCaption)
 {
     const HeadingCase& c = GetParam();
     execute("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME, CITY) VALUES (100, 1, 1, 'Holzbau Fink', 'Bonn');"
             "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, FIRSTNAME, SURNAME, PHONE1, MOBILE) "
-            "VALUES (200, 100, 1, 'Martin', 'Fink', '0228 4711', '0171 4712')");
+            "VALUES (200, 100, 1, 'Martin', 'Fink', '0228 4711', '0171 4712');"
+            "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, TYPEID, USERID, DATECREATED, REPORTTEXT) "
+            "VALUES (300, 100, 200, 1001, 1, '2026-03-02 10:00:00', 'Angebot besprochen')");
     ASSERT_NO_FATAL_FAILURE(restartWithRenames(c.language, {{c.caption, c.newCaption}}));
     ASSERT_NE(findFirstOfCity("Bonn"), nullptr);
     ASSERT_EQ(contact_->GetAddressId(), 100);
-    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(PAGE_PERSON));
+    ASSERT_TRUE(contact_->GetTabControl()->SetSelected(c.page));
     ProcessPendingEvents();
-    auto* grid = dynamic_cast<WGrid*>(contact_->GetPageForm(PAGE_PERSON)->FindControl("grid_person"));
+    auto* grid = dynamic_cast<WGrid*>(contact_->GetPageForm(c.page)->FindControl(c.grid));
     ASSERT_NE(grid, nullptr);
     std::vector<std::string> headings;
     int column = -1;
@@ -187,9 +191,14 @@ TEST_P(RenamedHeadingTest, ThePersonListIsHeadedByTheNewCaption)
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, RenamedHeadingTest,
-                         ::testing::Values(HeadingCase{7, "Telefon 1", "Telefon Büro", "0228 4711", "phone_de"},
-                                           HeadingCase{7, "Mobil", "Handy (privat)", "0171 4712", "mobile_de"},
-                                           HeadingCase{9, "Phone 1", "Phone Zürich", "0228 4711", "phone_en"}),
+                         ::testing::Values(HeadingCase{7, "Telefon 1", "Telefon Büro", PAGE_PERSON, "grid_person",
+                                                       "0228 4711", "phone_de"},
+                                           HeadingCase{7, "Mobil", "Handy (privat)", PAGE_PERSON, "grid_person",
+                                                       "0171 4712", "mobile_de"},
+                                           HeadingCase{9, "Phone 1", "Phone Zürich", PAGE_PERSON, "grid_person",
+                                                       "0228 4711", "phone_en"},
+                                           HeadingCase{7, "Art", "Gesprächsart", PAGE_REPORT, "grid_report",
+                                                       "Telefonat", "type_de"}),
                          [](const ::testing::TestParamInfo<HeadingCase>& info) {
                              return std::string(info.param.picture);
                          });

@@ -33,8 +33,8 @@ std::vector<RenameTableGroup> makeGermanTable()
     // Each group's caption is the field's label on its record page; each entry names the piece of
     // its UI text that shows the field, as the shipped texts word it. Identifier-only entries are
     // the column names of the serial-letter export, which head its columns. The statements of the
-    // search grid and the person list keep their column names (grid layouts are stored by them);
-    // their headings are the "searchgrid_" texts, which take the caption as it is typed.
+    // search grid, the person list and the history list keep their column names (grid layouts are
+    // stored by them); their headings are the "searchgrid_" texts, which take the caption as it is typed.
     return {
         group("Phone1", "Telefon 1", 15,
               {text("address_phone1"), text("import_person.phone1"), text("person_phone1"), text("searchext2pers_phone1"),
@@ -97,7 +97,7 @@ std::vector<RenameTableGroup> makeGermanTable()
               {text("person_function"), text("contact_menu_function", "&Funktion"), text("import_person.funcid"),
                text("lbset_function_caption"), text("lbset_function_intention"), text("searchext2pers_function")}),
         group("REPTYPEID", "Art", 8,
-              {text("report_type"), text("exportreport_type"), text("exportreport_noreport"), ident("report_sql"),
+              {text("report_type"), text("exportreport_type"), text("exportreport_noreport"), text("searchgrid_Art"),
                text("searchext2rep_reptype", "Berichtsart"), text("lbset_reptype_caption", "Kontaktarten")}),
         group("FREEFIELD1", "Freies Feld 1", 37, {text("address_freefield1"), text("searchext2addr_textfield1", "Textfeld 1")}),
         group("FREEFIELD2", "Freies Feld 2", 38, {text("address_freefield2"), text("searchext2addr_textfield2", "Textfeld 2")}),
