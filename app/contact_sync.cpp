@@ -115,8 +115,9 @@ bool Contact::tellUnjournalledChange(bool ok)
     WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " + failure->directory +
                       ": " + win::GetSystemErrorText(failure->error),
                   debuglog::kError);
+    const std::string advice = journal::journalFailureAdvice(failure->error, GetUiText);
     HMessageBox::Error(this, GetUiText("contact_caption"),
-                       win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason}));
+                       win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice}));
     return false;
 }
 

@@ -224,12 +224,19 @@ private:
         // The entry's address and its owner, which judges the edit.
         int addressIdAtFocus = 0;
         RecordOwner ownerAtFocus;
+        // A typed text whose save could not be stored: the box keeps showing it for that entry,
+        // while oldValue stays the stored value, so it is saved again.
+        std::optional<Value> unsaved;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
     static constexpr std::size_t kSlots = 50;
 
     TextBoxRecord* FindTextBox(WObject* control);
+    // Saves the text box's edit into the entry it was typed for: the leave of the box, and the
+    // save before another entry or record is shown. A text that could not be stored stays.
+    void SaveTextBox(TextBoxRecord& record);
+    void saveText(TextBoxRecord& record, WTextBox* box);
     ComboBoxRecord* FindComboBox(WObject* control);
     // Loads the entry's fields from the display query and tidies what the bindings showed.
     void ShowDisplayRow();
@@ -285,6 +292,8 @@ private:
     WTextBox* pendingTextBox_ = nullptr;
     // Set while that edit is saved before another record is shown.
     bool savingPending_ = false;
+    // Set while one text box's edit is saved (and the page refreshed after it).
+    bool savingEdit_ = false;
     bool attachAdminMode_ = false;
     int attachDefaultMode_ = historycore::kModeEmbed;
     std::array<TextBoxRecord, kSlots> textBoxes_{};

@@ -15,6 +15,8 @@
 #include "records/address/core/address_name.h"
 #include "records/address/core/field_save.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLevelError = 1;
@@ -83,7 +85,12 @@ void ReportForm::ArmFieldControls()
     for (TextBoxRecord& slot : textBoxes_) {
         if (!slot.control)
             continue;
+        const bool keep = slot.unsaved && slot.reportIdAtFocus == currentReportId_ && currentReportId_ != 0;
         slot.oldValue = slot.control->GetText();
+        if (keep)
+            slot.control->SetText(*slot.unsaved);  // still to be saved: the stored value is the base
+        else
+            slot.unsaved.reset();
         slot.reportIdAtFocus = currentReportId_;
         slot.addressIdAtFocus = services_.GetAddressId();
         slot.ownerAtFocus = owner;
@@ -101,10 +108,15 @@ void ReportForm::ArmFieldControls()
 void ReportForm::SavePendingEdit()
 {
     WTextBox* box = pendingTextBox_;
-    if (!box)
-        return;
+    if (savingEdit_)
+        return;  // the refresh after a save: nothing else is retried meanwhile
     savingPending_ = true;
-    TextBoxLostFocus(box, nullptr);
+    // The box with the focus, and every box that keeps a text whose save could not be stored,
+    // while its address is still the current one (it was tried before the record changed).
+    const int addressId = services_.GetAddressId();
+    for (TextBoxRecord& slot : textBoxes_)
+        if (slot.control && (slot.control == box || (slot.unsaved && slot.addressIdAtFocus == addressId)))
+            SaveTextBox(slot);
     savingPending_ = false;
     pendingTextBox_ = box;  // it still has the focus
 }
@@ -130,6 +142,9 @@ bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
         WriteLog("ReportForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
         return false;
     }
+    if (record->unsaved && record->reportIdAtFocus == currentReportId_)
+        return false;  // its base stays the stored value, so leaving the box saves the text again
+    record->unsaved.reset();
     record->oldValue = record->control->GetText();
     record->reportIdAtFocus = currentReportId_;
     record->addressIdAtFocus = services_.GetAddressId();
@@ -142,29 +157,47 @@ bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
     if (!pendingTextBox_)
         return false;
     pendingTextBox_ = nullptr;
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record)
-        return false;
-    WTextBox* box = record->control;
-    WriteLog("ReportForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
-    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
-    if (!value)
-        return false;
-    if (!MayEdit(record->addressIdAtFocus, record->ownerAtFocus)) {
-        box->SetText(record->oldValue);
-        return false;
-    }
-    if (record->reportIdAtFocus == 0) {
-        PostMessageBox("report_caption", "report_noreport", 0);
-        box->SetText(record->oldValue);
-        return false;
-    }
-    if (const std::optional<std::string> statement =
-            historycore::TextUpdate(record->column, *value, services_.GetUserId(), record->reportIdAtFocus))
-        services_.UpdateDB(*statement);
-    record->oldValue = box->GetText();
-    PostReload();
+    if (TextBoxRecord* record = FindTextBox(source))
+        SaveTextBox(*record);
     return false;
+}
+
+void ReportForm::SaveTextBox(TextBoxRecord& record)
+{
+    const bool wasSaving = std::exchange(savingEdit_, true);
+    saveText(record, record.control);
+    savingEdit_ = wasSaving;
+}
+
+void ReportForm::saveText(TextBoxRecord& record, WTextBox* box)
+{
+    WriteLog("ReportForm::TextBoxLostFocus, control: " + record.column, kLevelTrace);
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record.oldValue, box->GetText());
+    if (!value) {
+        record.unsaved.reset();
+        return;
+    }
+    if (!MayEdit(record.addressIdAtFocus, record.ownerAtFocus)) {
+        record.unsaved.reset();
+        box->SetText(record.oldValue);
+        return;
+    }
+    if (record.reportIdAtFocus == 0) {
+        PostMessageBox("report_caption", "report_noreport", 0);
+        record.unsaved.reset();
+        box->SetText(record.oldValue);
+        return;
+    }
+    const std::optional<std::string> statement =
+        historycore::TextUpdate(record.column, *value, services_.GetUserId(), record.reportIdAtFocus);
+    // A change that could not be stored stays in the box, to be saved again.
+    if (statement && !services_.UpdateDB(*statement)) {
+        record.unsaved = box->GetText();  // nothing was stored: the entry shown stays as it is
+        return;
+    }
+    record.unsaved.reset();
+    record.oldValue = box->GetText();
+    PostReload();
 }
 
 bool ReportForm::ComboBoxGotFocus(WObject* source, WEventData*)

@@ -5,6 +5,7 @@
 #include "app/contact.h"
 #include "app/tests/contact_fixture.h"
 #include "app/tests/stored_address.h"
+#include "app/tests/sync_installation.h"
 #include "base/core/contact_page.h"
 #include "base/journal/tests/journal_test_support.h"
 #include "base/journal/upload_start.h"
@@ -34,18 +35,7 @@ protected:
     void layOutProgramFolder() override
     {
         execute(testsupport::kTwoBerlinAddresses);
-        const std::string server = dir_.sub("server") + "server.DB";
-        std::filesystem::copy_file(program_ + "Database/qortarvo_database.DB", server);
-        testsupport::writeFile(program_ + "rur.sync", "#!/bin/sh\nexit 0\n");
-        std::filesystem::permissions(program_ + "rur.sync", std::filesystem::perms::owner_all);
-        const auto key = [](const char* name) { return std::string("Software\\ODBC\\ODBC.INI\\") + name; };
-        for (const auto& [source, file] : {std::pair{key("DARedavadu"), program_ + "Database/qortarvo_database.DB"},
-                                           std::pair{key("DARedavaduserver"), server}}) {
-            win::regCreateKey(win::Hive::LocalMachine, source);
-            win::RegistryKey(win::Hive::LocalMachine, source).setText("DatabaseFile", file);
-        }
-        win::regCreateKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
-        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("SyncClientId", "2");
+        testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
         waitingChanges();
     }
     // Journal files an earlier run left for upload.
@@ -95,7 +85,8 @@ TEST_F(SyncNoticeTest, ChangeThatCannotBeJournalledIsNotSavedSaysWhyAndStaysInTh
     const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_journalfailed"),
-                                                {folder, GetUiText("journal_nowrite")}));
+                                                {folder, GetUiText("journal_nowrite"),
+                                                 GetUiText("journal_nowrite_advice")}));
     EXPECT_NE(boxes[0].text.find(folder), std::string::npos);
     EXPECT_EQ(city->GetText(), "Potsdam") << "the typed text stays to be saved again";
 
@@ -131,6 +122,26 @@ TEST(JournalFailureReasonTest, FullDiskAndMissingRightHaveTheirWords)
     EXPECT_EQ(journal::journalFailureReason(EACCES, text), "<journal_nowrite>");
     EXPECT_EQ(journal::journalFailureReason(EROFS, text), "<journal_nowrite>");
     EXPECT_EQ(journal::journalFailureReason(EIO, text), win::GetSystemErrorText(EIO));
+}
+
+// A full disk asks for room, a folder without the right to write for that right, any other
+// fault for its mending; each text is in both languages and names no other cause's remedy.
+TEST(JournalFailureReasonTest, EachCauseSaysWhatToDo)
+{
+    const auto text = [](const std::string& tag) { return "<" + tag + ">"; };
+    EXPECT_EQ(journal::journalFailureAdvice(ENOSPC, text), "<journal_diskfull_advice>");
+    EXPECT_EQ(journal::journalFailureAdvice(EDQUOT, text), "<journal_diskfull_advice>");
+    EXPECT_EQ(journal::journalFailureAdvice(EACCES, text), "<journal_nowrite_advice>");
+    EXPECT_EQ(journal::journalFailureAdvice(EROFS, text), "<journal_nowrite_advice>");
+    EXPECT_EQ(journal::journalFailureAdvice(EIO, text), "<journal_other_advice>");
+    const std::string room = GetUiText("journal_diskfull_advice");
+    for (const char* tag : {"journal_nowrite_advice", "journal_other_advice"}) {
+        const std::string advice = GetUiText(tag);
+        EXPECT_FALSE(advice.empty()) << tag;
+        EXPECT_EQ(advice.find(room), std::string::npos) << tag;
+        EXPECT_EQ(advice.find("Platz"), std::string::npos) << tag;
+        EXPECT_EQ(advice.find("room"), std::string::npos) << tag;
+    }
 }
 
 // Starts with this many journal files waiting, the oldest written on 5 March 2024, 14:30.

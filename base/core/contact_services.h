@@ -38,6 +38,15 @@ public:
     virtual bool BeginBatch() { return false; }
     virtual bool CommitBatch() { return false; }
     virtual void RollbackBatch() {}
+    // Writes the statements of one edit of a field: one alone, several as one unit, so a change
+    // that cannot be stored is stored in no part and told once. True when there was nothing to
+    // write.
+    bool WriteEdit(const std::vector<std::string>& statements)
+    {
+        if (statements.empty())
+            return true;
+        return statements.size() == 1 ? UpdateDB(statements.front()) : UpdateDBBatch(statements);
+    }
     // The main connection "Contact::transaction_1".
     virtual WTransaction* GetTransaction() = 0;
     // The next free id of table.column in this database copy's range; 0 on failure.

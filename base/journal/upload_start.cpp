@@ -90,20 +90,42 @@ WaitingUpload waitingUpload(const std::string& journalDirectory)
     return waiting;
 }
 
-std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text)
+namespace {
+
+// The UI texts of a cause of a failed journal write: why, and what to do. No reason tag where
+// the system's text of the error names it.
+struct FailureTags {
+    const char* reason;
+    const char* advice;
+};
+
+FailureTags failureTags(int error)
 {
     switch (error) {
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-        return text("journal_diskfull");
+        return {"journal_diskfull", "journal_diskfull_advice"};
     case EACCES:
     case EPERM:
     case EROFS:
-        return text("journal_nowrite");
+        return {"journal_nowrite", "journal_nowrite_advice"};
     default:
-        return win::GetSystemErrorText(error);
+        return {nullptr, "journal_other_advice"};
     }
+}
+
+}  // namespace
+
+std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text)
+{
+    const FailureTags tags = failureTags(error);
+    return tags.reason ? text(tags.reason) : win::GetSystemErrorText(error);
+}
+
+std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text)
+{
+    return text(failureTags(error).advice);
 }
 
 }  // namespace journal

@@ -67,5 +67,9 @@ WaitingUpload waitingUpload(const std::string& journalDirectory);
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise
 // the system's text of the error.
 std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text);
+// What the user can do about it, in words: make room ("journal_diskfull_advice"), have the
+// right to write given ("journal_nowrite_advice"), or mend the named fault
+// ("journal_other_advice"), and then save the change again.
+std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text);
 
 }  // namespace journal

@@ -31,7 +31,22 @@
 #include <string>
 #include <tuple>
 
+namespace {
+
+// The control that last got the focus and has not lost it since. A popup (a menu of the menu
+// bar, a popup menu, a control's own drop-down list) takes the keyboard for a while without
+// taking this focus: the control is not left when the popup opens nor entered anew when it
+// closes, so an edit typed before it stays pending, to be saved when the control is left.
+WControl* focusHolder = nullptr;
+// The control whose edit SaveFocusedEdit saves: focus events that a message box raised by the
+// save sends it meanwhile are not passed on.
+WControl* quietControl = nullptr;
+
+}  // namespace
+
 WControl::~WControl() {
+    if (focusHolder == this) focusHolder = nullptr;
+    if (quietControl == this) quietControl = nullptr;
     if (form_) form_->unregisterControl(this);
     deleteWidget();
 }
@@ -113,6 +128,27 @@ bool WControl::OpenContextMenu() {
     return true;
 }
 
+void WControl::SaveFocusedEdit() {
+    WControl* control = focusHolder;
+    if (!control || quietControl) return;
+    // The control is left and entered again: its form saves what was typed and takes the
+    // saved text as the start of the next edit, while the control keeps the focus.
+    quietControl = control;
+    focusHolder = nullptr;
+    control->FireEvent(WEvent::LostFocus);
+    const bool stillThere = quietControl == control;
+    quietControl = nullptr;
+    if (!stillThere || focusHolder) return;
+    // Entered again only where it still has the focus, or gets it back with its window.
+    QWidget* widget = control->GetWidget();
+    QWidget* focus = QApplication::focusWidget();
+    const bool focused = widget && (focus == widget || widget->isAncestorOf(focus) ||
+                                    (widget->isVisible() && widget->window()->focusWidget() == widget));
+    if (!focused) return;
+    focusHolder = control;
+    control->FireEvent(WEvent::GotFocus);
+}
+
 namespace {
 
 // Files and mails are what the window's drop target imports; dragged onto a control they are no
@@ -137,11 +173,15 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         event->ignore();
         return true;
     case QEvent::FocusIn:
+        if (quietControl == this) return false;
+        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason && focusHolder == this) return false;
+        focusHolder = this;
         FireEvent(WEvent::GotFocus);
         return false;
     case QEvent::FocusOut:
-        // Opening the control's own drop-down list does not take the focus from it.
-        if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) FireEvent(WEvent::LostFocus);
+        if (quietControl == this || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        if (focusHolder == this) focusHolder = nullptr;
+        FireEvent(WEvent::LostFocus);
         return false;
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);

@@ -84,6 +84,11 @@ public:
     // Opens the context menu below the control (a left click that should act like a right one).
     bool OpenContextMenu();
 
+    // Saves the edit pending in the control that has the focus, before a command runs that the
+    // user chose without leaving it (a menu command): the control is left and entered again,
+    // raising LostFocus and GotFocus, and keeps the focus.
+    static void SaveFocusedEdit();
+
 protected:
     WControl() = default;
     // Builds the Qt widget and connects its signals; `parent` is the form's client area.

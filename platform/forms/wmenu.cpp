@@ -1,6 +1,7 @@
 // Menus over QMenuBar and QMenu: building from tables, item state, command routing.
 #include "platform/forms/wmenu.h"
 
+#include "platform/forms/wcontrol.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
 
@@ -103,6 +104,8 @@ bool WMenuItem::build(const std::vector<WMenuEntry>& table, std::size_t& index, 
 }
 
 void WMenuItem::triggered() {
+    // Choosing a command with the mouse leaves no control: what was typed is saved first.
+    WControl::SaveFocusedEdit();
     // QAction toggles a checkable action itself; the program sets check marks explicitly.
     if (qt_->action) qt_->action->setChecked(!qt_->action->isChecked());
     WCommandEventData data;

@@ -418,6 +418,10 @@ private:
     bool ResolveTarget(bool person, int addressId, std::int64_t& personId);
     // False at the first statement that could not be written (the rest are not tried).
     bool WriteStatements(const std::vector<std::string>& statements);
+    // Saves the text box's edit for the address it was typed for: the leave of the box, and the
+    // save before another record is shown. A text that could not be stored stays in the box.
+    void SaveTextBox(TextBoxRecord& slot);
+    void SaveText(TextBoxRecord* record);
     std::optional<std::string> SalutationAfter(int cause, std::int64_t personId);
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
     void PostMessageText(const std::string& captionTag, std::string text, unsigned flags);
@@ -463,6 +467,8 @@ private:
     WTextBox* pendingTextBox_ = nullptr;
     // Set while that edit is saved before another record is shown.
     bool savingPending_ = false;
+    // Set while one text box's edit is saved (and the page refreshed after it).
+    bool savingEdit_ = false;
     std::optional<std::int64_t> defaultCountry_;
     int moreFieldsPanel_ = 1;
     bool sortBranchByName_ = false;

@@ -16,6 +16,8 @@
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLevelError = 1;
@@ -164,14 +166,10 @@ bool AddressForm::ResolveTarget(bool person, int addressId, std::int64_t& person
 
 bool AddressForm::WriteStatements(const std::vector<std::string>& statements)
 {
-    // Each statement is one write; the write path logs a failure (and the main window tells
-    // of a change that could not be journalled), and the refresh that follows shows what was
+    // One edit is one unit: the write path logs a failure (and the main window tells of a
+    // change that could not be stored, once), and the refresh that follows shows what was
     // stored.
-    for (const std::string& statement : statements) {
-        if (!services_.UpdateDB(statement))
-            return false;
-    }
-    return true;
+    return services_.WriteEdit(statements);
 }
 
 std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t personId)
@@ -219,10 +217,15 @@ void AddressForm::ArmFieldControls()
 void AddressForm::SavePendingEdit()
 {
     WTextBox* box = pendingTextBox_;
-    if (!box)
-        return;
+    if (savingEdit_)
+        return;  // the refresh after a save: nothing else is retried meanwhile
     savingPending_ = true;
-    TextBoxLostFocus(box, nullptr);
+    // The box with the focus, and every box that keeps a text whose save could not be stored,
+    // while its address is still the current one (it was tried before the record changed).
+    const int addressId = services_.GetAddressId();
+    for (TextBoxRecord& slot : textBoxes_)
+        if (slot.control && (slot.control == box || (slot.unsaved && slot.addressIdAtFocus == addressId)))
+            SaveTextBox(slot);
     savingPending_ = false;
     pendingTextBox_ = box;  // it still has the focus
 }
@@ -267,6 +270,19 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
         return false;
     if (pendingTextBox_ == record->control)
         pendingTextBox_ = nullptr;
+    SaveTextBox(*record);
+    return false;
+}
+
+void AddressForm::SaveTextBox(TextBoxRecord& slot)
+{
+    const bool wasSaving = std::exchange(savingEdit_, true);
+    SaveText(&slot);
+    savingEdit_ = wasSaving;
+}
+
+void AddressForm::SaveText(TextBoxRecord* record)
+{
     WTextBox* box = record->control;
     // A saved text never keeps the places where the box wrapped its lines.
     const std::string textNow = addresscore::RemoveSoftLineBreaks(box->GetText());
@@ -275,14 +291,15 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
         addresscore::ChangedTextValue(record->oldValue, textNow);
     if (!value) {
         record->unsaved.reset();
-        return false;
+        return;
     }
     std::int64_t personId = 0;
     if (!MayEdit(record->addressIdAtFocus, record->ownerAtFocus) ||
         !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
         // The stored value again, read anew.
+        record->unsaved.reset();
         Refresh();
-        return false;
+        return;
     }
     std::optional<std::string> salutation;
     if (box == tb_address_surname)
@@ -295,7 +312,6 @@ bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
     else
         record->unsaved = textNow;
     Refresh();
-    return false;
 }
 
 bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)

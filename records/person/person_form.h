@@ -217,7 +217,6 @@ protected:
     bool ComboBoxGotFocus(WObject* source, WEventData* data);
     bool ComboBoxSelect(WObject* source, WEventData* data);
     bool CheckBoxClick(WObject* source, WEventData* data);
-    bool BirthdateLostFocus(WObject* source, WEventData* data);
 
     // ---- commands ----
     bool NewPerson(WObject* source, WEventData* data) override;
@@ -257,6 +256,9 @@ private:
         int personId = 0;
         int addressId = 0;
         RecordOwner owner;
+        // A typed text whose save could not be stored: the box keeps showing it for that
+        // person, while oldValue stays the stored value, so it is saved again.
+        std::optional<Value> unsaved;
     };
     using TextBoxRecord = Registered<WTextBox, std::string>;
     using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
@@ -269,7 +271,14 @@ private:
     TextBoxRecord* FindTextBox(WObject* control);
     ComboBoxRecord* FindComboBox(WObject* control);
     CheckBoxRecord* FindCheckBox(WObject* control);
-    void WriteStatements(const std::vector<std::string>& statements);
+    // Writes the statements of one edit as one unit; false when it was not stored.
+    bool WriteStatements(const std::vector<std::string>& statements);
+    // Saves the text box's edit for the person it was typed for: the leave of the box, and the
+    // save before another record is shown. A text that could not be stored stays in the box.
+    void SaveTextBox(TextBoxRecord& slot);
+    // Saves the birth date typed, on the rules of a date (part of SaveTextBox).
+    void SaveBirthdate(TextBoxRecord& slot);
+    void SaveText(TextBoxRecord& slot);
     // Whether the user may add a person to the address: its edit or create right.
     bool MayAddPersonTo(int addressId);
     // Takes the values the page shows now, with the shown person, the current address and its
@@ -310,6 +319,8 @@ private:
     std::array<CheckBoxRecord, kSlots> checkboxes{};
     WTextBox* focus_textbox = nullptr;
     bool leavingPerson_ = false;
+    // Set while one text box's edit is saved (and the page refreshed after it).
+    bool savingEdit_ = false;
     int current_person_id = 0;
     std::string printFormTemplate_;
     std::vector<int> gridWidths_;

@@ -17,6 +17,8 @@
 #include "records/address/core/field_save.h"
 #include "records/person/core/person_statements.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLevelError = 1;
@@ -79,21 +81,25 @@ PersonForm::TextBoxRecord* PersonForm::FindTextBox(WObject* control) { return fi
 PersonForm::ComboBoxRecord* PersonForm::FindComboBox(WObject* control) { return findSlot(comboboxes, control); }
 PersonForm::CheckBoxRecord* PersonForm::FindCheckBox(WObject* control) { return findSlot(checkboxes, control); }
 
-void PersonForm::WriteStatements(const std::vector<std::string>& statements)
+bool PersonForm::WriteStatements(const std::vector<std::string>& statements)
 {
-    // Each statement is one write; the write path logs a failure, and the refresh that follows
-    // shows what was stored.
-    for (const std::string& statement : statements)
-        services_.UpdateDB(statement);
+    // One edit is one unit: the write path logs a failure (and the main window tells of a
+    // change that could not be stored, once), and the refresh that follows shows what was stored.
+    return services_.WriteEdit(statements);
 }
 
 void PersonForm::SavePendingEdit()
 {
     WTextBox* box = focus_textbox;
-    if (!box)
-        return;
+    if (savingEdit_)
+        return;  // the refresh after a save: nothing else is retried meanwhile
     leavingPerson_ = true;
-    TextBoxLostFocus(box, nullptr);
+    // The box with the focus, and every box that keeps a text whose save could not be stored,
+    // while its address is still the current one (it was tried before the record changed).
+    const int addressId = services_.GetAddressId();
+    for (TextBoxRecord& slot : textboxes)
+        if (slot.control && (slot.control == box || (slot.unsaved && slot.addressId == addressId)))
+            SaveTextBox(slot);
     leavingPerson_ = false;
     focus_textbox = box;  // it still has the focus
 }
@@ -119,9 +125,16 @@ void PersonForm::ArmFieldControls()
         slot.addressId = addressId;
         slot.owner = owner;
     };
-    for (TextBoxRecord& slot : textboxes)
-        if (slot.control)
-            arm(slot, slot.control->GetText());
+    for (TextBoxRecord& slot : textboxes) {
+        if (!slot.control)
+            continue;
+        const bool keep = slot.unsaved && slot.personId == current_person_id && slot.personId != 0;
+        arm(slot, slot.control->GetText());
+        if (keep)
+            slot.control->SetText(*slot.unsaved);  // still to be saved: the stored value is the base
+        else
+            slot.unsaved.reset();
+    }
     for (ComboBoxRecord& slot : comboboxes)
         if (slot.control) {
             const int selected = slot.control->GetSelected();
@@ -154,6 +167,9 @@ bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
         WriteLog("PersonForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
         return false;
     }
+    if (record->unsaved && record->personId == current_person_id)
+        return false;  // its base stays the stored value, so leaving the box saves the text again
+    record->unsaved.reset();
     record->oldValue = record->control->GetText();
     record->personId = current_person_id;
     record->addressId = services_.GetAddressId();
@@ -161,38 +177,59 @@ bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
     return false;
 }
 
-bool PersonForm::TextBoxLostFocus(WObject* source, WEventData* data)
+bool PersonForm::TextBoxLostFocus(WObject* source, WEventData*)
 {
     if (!focus_textbox)
         return false;
-    if (source == tb_person_birthdate)
-        return BirthdateLostFocus(source, data);
     focus_textbox = nullptr;
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record)
-        return false;
+    if (TextBoxRecord* record = FindTextBox(source))
+        SaveTextBox(*record);
+    return false;
+}
+
+void PersonForm::SaveTextBox(TextBoxRecord& slot)
+{
+    const bool wasSaving = std::exchange(savingEdit_, true);
+    if (slot.control == tb_person_birthdate)
+        SaveBirthdate(slot);
+    else
+        SaveText(slot);
+    savingEdit_ = wasSaving;
+}
+
+void PersonForm::SaveText(TextBoxRecord& slot)
+{
+    TextBoxRecord* record = &slot;
     WTextBox* box = record->control;
     WriteLog("PersonForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
     const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
-    if (!value)
-        return false;
+    if (!value) {
+        record->unsaved.reset();
+        return;
+    }
     if (!MayEdit(record->addressId, record->owner)) {
+        record->unsaved.reset();
         box->SetText(record->oldValue);
-        return false;
+        return;
     }
     if (record->personId == 0) {
         PostNoPerson();
+        record->unsaved.reset();
         box->SetText(record->oldValue);
-        return false;
+        return;
     }
     std::optional<std::string> salutation;
     // The salutation follows a new surname only while the box still shows that person.
     if (box == tb_person_surname && record->personId == current_person_id)
         salutation = SalutationAfter(true, record->personId);
-    WriteStatements(personcore::PersonTextStatements(record->column, *value, record->personId, record->addressId,
-                                                     salutation));
+    const std::string typed = box->GetText();
+    // A change that could not be stored stays in the box, to be saved again.
+    if (WriteStatements(personcore::PersonTextStatements(record->column, *value, record->personId, record->addressId,
+                                                         salutation)))
+        record->unsaved.reset();
+    else
+        record->unsaved = typed;
     Refresh();
-    return false;
 }
 
 bool PersonForm::ComboBoxGotFocus(WObject* source, WEventData*)
@@ -268,26 +305,25 @@ bool PersonForm::CheckBoxClick(WObject* source, WEventData*)
     return false;
 }
 
-bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
+void PersonForm::SaveBirthdate(TextBoxRecord& slot)
 {
-    if (!focus_textbox)
-        return false;
-    focus_textbox = nullptr;
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record || !tb_person_birthdate)
-        return false;
+    TextBoxRecord* record = &slot;
     const personcore::BirthdateDecision decision =
         personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
-    if (decision.edit == personcore::BirthdateEdit::Unchanged)
-        return false;
+    if (decision.edit == personcore::BirthdateEdit::Unchanged) {
+        record->unsaved.reset();
+        return;
+    }
     if (!MayEdit(record->addressId, record->owner)) {
+        record->unsaved.reset();
         tb_person_birthdate->SetText(record->oldValue);
-        return false;
+        return;
     }
     if (record->personId == 0) {
         PostNoPerson();
+        record->unsaved.reset();
         tb_person_birthdate->SetText(record->oldValue);
-        return false;
+        return;
     }
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
@@ -297,13 +333,18 @@ bool PersonForm::BirthdateLostFocus(WObject* source, WEventData*)
             record->oldValue = tb_person_birthdate->GetText();
         else
             tb_person_birthdate->SetFocus();
-        return false;
+        return;
     }
-    WriteStatements(personcore::BirthdateStatements(decision.date, record->personId, record->addressId));
+    const std::string typed = tb_person_birthdate->GetText();
+    if (!WriteStatements(personcore::BirthdateStatements(decision.date, record->personId, record->addressId))) {
+        record->unsaved = typed;  // to be saved again, as any text box's edit
+        Refresh();
+        return;
+    }
+    record->unsaved.reset();
     // The birthday list and the reminder see the new birthday at once.
     WTransaction* connection = services_.GetTransaction();
     if (!connection || !addresscore::StoreBirthdayDay(*connection, record->personId, addresscore::ProgramLocalNow()))
         WriteLog("PersonForm::BirthdateLostFocus - the birthday day was not written", kLevelError);
     Refresh();
-    return false;
 }

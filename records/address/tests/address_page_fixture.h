@@ -66,27 +66,19 @@ public:
         return writePath_.UpdateDB(statement);
     }
 
-    // All statements in one transaction; journalled after the commit, in order.
+    // All statements as one unit through the write path's batch, as the main window writes them.
     bool UpdateDBBatch(const std::vector<std::string>& statements) override
     {
-        WQuery query(&transaction_);
-        transaction_.SetAutoCommit(false);
+        written.insert(written.end(), statements.begin(), statements.end());
+        if (!writePath_.BeginBatch())
+            return false;
         for (const std::string& statement : statements) {
-            written.push_back(statement);
-            if (!query.Execute(statement)) {
-                transaction_.Rollback();
-                transaction_.SetAutoCommit(true);
+            if (!writePath_.UpdateDB(statement)) {
+                writePath_.RollbackBatch();
                 return false;
             }
         }
-        const bool committed = transaction_.Commit();
-        transaction_.SetAutoCommit(true);
-        if (committed && journal_.isEnabled()) {
-            auto unit = journal_.lockUnit();
-            for (const std::string& statement : statements)
-                journal_.placeEntry(statement);
-        }
-        return committed;
+        return writePath_.CommitBatch();
     }
 
     WTransaction* GetTransaction() override { return &transaction_; }

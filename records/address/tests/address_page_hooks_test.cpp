@@ -17,6 +17,13 @@ std::vector<std::string> linesAfter(const std::vector<std::string>& lines, std::
     return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(from, lines.size())), lines.end()};
 }
 
+// The lines above the trace level (4): a menu command's save of the box with the focus traces.
+std::vector<std::string> untraced(std::vector<std::string> lines)
+{
+    std::erase_if(lines, [](const std::string& line) { return line.starts_with("4 "); });
+    return lines;
+}
+
 }  // namespace
 
 class AddressPageHooksTest : public AddressPageTest {
@@ -114,7 +121,7 @@ TEST_F(AddressPageHooksTest, EditListOpensTheListOfTheFieldAndUsesUpTheFieldNumb
     choose(menu("ID_AddressForm_EngEditList"), 10000);
     EXPECT_EQ(editedLists, std::vector<int>{5});
     EXPECT_EQ(page_.GetPopupCaller(), 0);
-    EXPECT_EQ(linesAfter(services_->LogLines(), before),
+    EXPECT_EQ(untraced(linesAfter(services_->LogLines(), before)),
               std::vector<std::string>{"1 AddressForm::EngEditList_EditList_Click - illegal value for popup_caller: 15"});
 }
 
