@@ -1,17 +1,14 @@
-// Test support for road tests in real windows on an X server (run under xvfb-run): the main
-// window made for the X server, shown active with the first address of Berlin current, and a
-// user's keys and clicks as the window system delivers them.
+// Test support for road tests in real windows on an X server (run under xvfb-run): the key-test
+// fixture with the main window shown active and the first address of Berlin current, and a
+// user's clicks into boxes and typing at their end.
 #pragma once
 
-#include "app/contact.h"
-#include "app/tests/contact_fixture.h"
-#include "platform/forms/wapplication.h"
+#include "app/tests/xvfb_keys_fixture.h"
 #include "platform/forms/wtabcontrol.h"
 
 #include <QApplication>
 #include <QTest>
 #include <QWidget>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -21,28 +18,14 @@
 namespace testsupport {
 
 // A bound for the window system to show a window or a menu that a loaded machine cannot reach.
-inline constexpr int kXvfbBoundMs = 120000;
+inline constexpr int kXvfbBoundMs = kActivationBoundMs;
 
-class XvfbContactTest : public ContactTest {
+class XvfbContactTest : public XvfbKeysTest {
 protected:
-    void SetUp() override
-    {
-        // The application is made for the X server the test runs under, before the fixture
-        // would choose the offscreen one.
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        EnsureGuiApplication();
-        ContactTest::SetUp();
-    }
-
     // Logs in, shows the main window active and makes the first address of Berlin current.
     void startOnBerlin()
     {
-        createLoggedIn();
-        contact_->Show();
-        QWidget* main = contact_->GetWidget();
-        ASSERT_NE(main, nullptr);
-        main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kXvfbBoundMs));
+        ASSERT_NO_FATAL_FAILURE(start());
         ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     }
 
@@ -52,23 +35,6 @@ protected:
         return form ? form->FindControl(name) : nullptr;
     }
 
-    // Keys as the window system hands them to the active window.
-    static void press(Qt::Key key)
-    {
-        QTest::keyClick(QApplication::activeWindow()->windowHandle(), key);
-        ProcessPendingEvents();
-    }
-    static void type(const std::string& text)
-    {
-        for (char c : text)
-            QTest::keyClick(QApplication::activeWindow()->windowHandle(), c);
-        ProcessPendingEvents();
-    }
-    static void click(QWidget* widget, QPoint at)
-    {
-        QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
-        ProcessPendingEvents();
-    }
     // A click into the control where a user clicks into a box, near its left end; it then has
     // the focus.
     static void clickInto(WControl* control)
