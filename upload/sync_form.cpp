@@ -159,13 +159,16 @@ bool Sync::Sync_Create(WObject*, WEventData*)
 
 bool Sync::tim_sync_Timer(WObject*, WEventData*)
 {
+    // Whether the worker ended is read before its counts: read after them, it could end in
+    // between, and the window would close on counts from before its last file.
+    const bool finished = workerDone_.load();
     const std::uint32_t found = replay_->filesFound();
     const std::uint32_t done = replay_->filesDone();
     // An empty range would show a busy bar; before the count it is an empty one.
     progb_sync.SetRange(0, found == 0 ? 1 : static_cast<int>(found));
     progb_sync.SetPosition(static_cast<int>(done));
     lbl_action.SetText(win::formatMessage(texts_.UpdateMessages("sync_actionsync"), {found, done}));
-    if (workerDone_ && worker_.joinable()) {
+    if (finished && worker_.joinable()) {
         tim_sync.Stop();
         lbl_action.SetText(texts_.UpdateMessages("sync_actiondone"));
         worker_.join();
