@@ -161,7 +161,7 @@ public:
     int GetOwnerGroupId() const override;
     int GetPrimaryLanguage() const override;
     int GetDatabaseVersion() const override;
-    int GetSyncClientId() const { return syncClientId_; }
+    int GetSyncClientId() const override { return syncClientId_; }
     const apprights::LoginInfo& GetLoginInfo() const { return loginInfo_; }
     apprights::LoginInfo& GetLoginInfo() { return loginInfo_; }
     const apprights::LoginInfo* GetCurrentLogin() const override { return &loginInfo_; }

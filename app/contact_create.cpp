@@ -6,11 +6,13 @@
 #include "app/application.h"
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
+#include "base/rights/next_id.h"
 #include "base/text/field_rename_tables.h"
 #include "app/login.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wprogramfont.h"
+#include "platform/win/format_message.h"
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/default_country.h"
 
@@ -200,7 +202,16 @@ void Contact::readSyncClientId()
         integerValue(win::RegistryKey(registryRoot_, productKey_).value("SyncClientId"));
     if (clientId)
         syncClientId_ = *clientId;
-    if (syncEnabled_.load() && syncClientId_ == 0) {
+    if (!apprights::IsValidClientNumber(syncClientId_)) {
+        // The number stays as it is, so no id of another copy's range is ever drawn with it.
+        WriteDebugLog(win::formatMessage("Contact::Contact_Create - sync error: client id %1!d! is invalid, no new "
+                                         "records can be created",
+                                         {syncClientId_}),
+                      debuglog::kError);
+        HMessageBox::Error(this, GetText(),
+                           win::formatMessage(GetUiText("contact_syncid_invalid"),
+                                              {syncClientId_, apprights::kMaxClientNumber}));
+    } else if (syncEnabled_.load() && syncClientId_ == 0) {
         syncEnabled_ = false;
         WriteDebugLog("Contact::Contact_Create - sync error: client id invalid", debuglog::kError);
         HMessageBox::Error(this, GetText(), GetUiText("contact_syncid_error"));

@@ -186,9 +186,8 @@ bool Contact::CopyServerDB()
     sqlJournal().setEnabled(true);
 
     // A change the last run could not finish must not reach the server.
-    journal::WritePath::recoverUnfinishedBatch(sqlJournal(), *localFile,
-                                               [this](std::string_view text, int level) { WriteDebugLog(text, level); });
-    sqlJournal().recoverUnfinishedEntry(*localFile);
+    journal::recoverUnfinishedChanges(sqlJournal(), *localFile,
+                                      [this](std::string_view text, int level) { WriteDebugLog(text, level); });
 
     if (!SyncStartUpload(true))
         return false;

@@ -83,10 +83,11 @@ void __ReportForm_Base::SetUpQueries()
 {
     const std::pair<WQuery*, const char*> setups[] = {
         {&query_report_grid, ""},
+        // The owner is joined outward: an entry whose owner is gone is still shown.
         {&query_report_display,
          "SELECT  REPORT.REPORTID, REPORT.ADDRESSID, REPORT.PERSONID, REPORT.TYPEID, REPORT.DATECREATED, "
-         "REPORT.DATECHANGED, REPORT.REPORTTEXT, KONTAKTUSER.USERNAME,\nREPORT.FILENAME\nFROM DBA.REPORT REPORT, "
-         "DBA.KONTAKTUSER KONTAKTUSER\nWHERE reportid   = ? AND REPORT.USERID  =  KONTAKTUSER.USERID\n"},
+         "REPORT.DATECHANGED, REPORT.REPORTTEXT, KONTAKTUSER.USERNAME,\nREPORT.FILENAME\nFROM DBA.REPORT REPORT "
+         "LEFT OUTER JOIN DBA.KONTAKTUSER KONTAKTUSER ON REPORT.USERID  =  KONTAKTUSER.USERID\nWHERE reportid   = ?\n"},
         {&query_report_type,
          "SELECT  REPORTTYPE.TYPEID, REPORTTYPE.TYPENAME\nFROM DBA.REPORTTYPE REPORTTYPE ORDER BY REPORTTYPE.TYPENAME COLLATE LOCALE "
          "ASC\n"},

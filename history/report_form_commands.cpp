@@ -2,6 +2,7 @@
 // button, the popup menus of the grid and the type list, and the pictures of the buttons.
 #include "history/report_form.h"
 
+#include "base/core/contact_services.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
@@ -38,7 +39,11 @@ std::optional<ReportForm::NewEntry> ReportForm::PrepareEntry()
         HMessageBox::Ask(this, 0, GetUiText("report_caption"), GetUiText("report_noaddress"));
         return std::nullopt;
     }
-    const std::int64_t reportId = std::max<std::int64_t>(services_.GetNextId("report", "reportid"), 1);
+    const std::int64_t reportId = services_.GetNextId("report", "reportid");
+    if (reportId == 0) {
+        HMessageBox::Message(this, GetUiText("report_caption"), NoNewIdText(services_));
+        return std::nullopt;
+    }
     const int addressId = services_.GetAddressId();
     if (addressId == 0) {
         HMessageBox::Message(this, GetUiText("report_caption"), GetUiText("report_noaddress"));

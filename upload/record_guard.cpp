@@ -1,6 +1,8 @@
 // The replay's checks of records: missing parent rows, and edits of records deleted meanwhile.
 #include "upload/record_guard.h"
 
+#include "upload/statement_text.h"
+
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
@@ -13,7 +15,9 @@ namespace upload {
 namespace {
 
 // The references of the address database: a row of `table` lies under the row of `parent`
-// whose `key` its `column` names (NULL or 0: none).
+// whose `key` its `column` names (NULL or 0: none). The owners count as such rows: a record or
+// membership whose user was deleted meanwhile would belong to nobody (the record pages read
+// an address with its owner), and the user id a later new user draws would take it over.
 struct Reference {
     const char* table;
     const char* column;
@@ -28,6 +32,10 @@ constexpr Reference kReferences[] = {
     {"NEXTACTIONS", "ADDRESSID", "ADDRESS", "ADDRESSID"},
     {"ADDR_HEADQUARTER_REL", "ADDRESSID", "ADDRESS", "ADDRESSID"},
     {"ADDRESS", "HEADQUARTERID", "ADDRESS", "ADDRESSID"},
+    {"ADDRESS", "USERID", "KONTAKTUSER", "USERID"},
+    {"REPORT", "USERID", "KONTAKTUSER", "USERID"},
+    {"NEXTACTIONS", "KONTAKTUSER", "KONTAKTUSER", "USERID"},
+    {"GROUP_USER_REL", "USERID", "KONTAKTUSER", "USERID"},
 };
 
 std::string triggers(const Reference& r)
@@ -175,7 +183,8 @@ const std::string& RecordGuard::primaryKey(const std::string& table)
 
 bool RecordGuard::editOfMissingRecord(std::string_view statement)
 {
-    const auto edit = editByKey(statement);
+    // Read without comments and literal contents: only the statement's own words count.
+    const auto edit = editByKey(journalStatementCode(statement));
     if (!edit)
         return false;
     const std::string& key = primaryKey(edit->first);

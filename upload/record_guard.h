@@ -1,8 +1,9 @@
 // What the replay checks beyond the server's own constraints, since the address database
 // declares no foreign keys: a journal statement may not add or move a row under an address or
-// person the server no longer has (an id freed that way is drawn again by the next new record,
-// which would then show the stray row), and an edit that meets no row because its record was
-// deleted meanwhile is told apart from one that changed something.
+// person the server no longer has, nor give a row to a user it no longer has (an id freed that
+// way is drawn again by the next new record or user, which would then show or own the stray
+// row), and an edit that meets no row because its record was deleted meanwhile is told apart
+// from one that changed something.
 #pragma once
 
 #include "platform/data/wdatavalue.h"

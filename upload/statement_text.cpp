@@ -14,50 +14,98 @@ std::string_view statementTextOf(std::string_view content)
     return zero == std::string_view::npos ? content : content.substr(0, zero);
 }
 
-int countStatements(std::string_view sql)
+void scanSql(std::string_view sql, const std::function<void(SqlStretch kind, std::string_view text)>& stretch)
 {
-    int statements = 0;
-    bool hasToken = false;  // the current statement holds something besides blanks and comments
-    std::size_t i = 0;
     const std::size_t n = sql.size();
-    auto skipPast = [&](std::string_view end) {
-        const std::size_t at = sql.find(end, i);
-        i = at == std::string_view::npos ? n : at + end.size();
+    std::size_t code = 0;  // where the current stretch of code began
+    std::size_t i = 0;
+    auto endOf = [&](std::size_t from, std::string_view end) {
+        const std::size_t at = sql.find(end, from);
+        return at == std::string_view::npos ? n : at + end.size();
     };
     while (i < n) {
         const char c = sql[i];
         const char next = i + 1 < n ? sql[i + 1] : '\0';
+        std::size_t end = 0;
+        SqlStretch kind = SqlStretch::Comment;
         if (c == '-' && next == '-') {
-            skipPast("\n");
+            end = endOf(i + 2, "\n");
         } else if (c == '/' && next == '*') {
-            i += 2;
-            skipPast("*/");
+            end = endOf(i + 2, "*/");
         } else if (c == '\'' || c == '"' || c == '`' || c == '[') {
             // A doubled quote inside a literal reads as two adjacent literals: same extent.
-            hasToken = true;
-            ++i;
-            skipPast(c == '[' ? "]" : std::string_view(&c, 1));
-        } else if (c == ';') {
-            if (hasToken)
-                ++statements;
-            hasToken = false;
-            ++i;
+            kind = SqlStretch::Quoted;
+            end = endOf(i + 1, c == '[' ? std::string_view("]") : std::string_view(&sql[i], 1));
         } else {
-            if (!std::isspace(static_cast<unsigned char>(c)))
-                hasToken = true;
             ++i;
+            continue;
         }
+        if (i > code)
+            stretch(SqlStretch::Code, sql.substr(code, i - code));
+        stretch(kind, sql.substr(i, end - i));
+        i = code = end;
     }
+    if (n > code)
+        stretch(SqlStretch::Code, sql.substr(code));
+}
+
+int countStatements(std::string_view sql)
+{
+    int statements = 0;
+    bool hasToken = false;  // the current statement holds something besides blanks and comments
+    scanSql(sql, [&](SqlStretch kind, std::string_view text) {
+        if (kind == SqlStretch::Quoted) {
+            hasToken = true;
+        } else if (kind == SqlStretch::Code) {
+            for (const char c : text) {
+                if (c == ';') {
+                    if (hasToken)
+                        ++statements;
+                    hasToken = false;
+                } else if (!std::isspace(static_cast<unsigned char>(c))) {
+                    hasToken = true;
+                }
+            }
+        }
+    });
     if (hasToken)
         ++statements;
     return statements;
 }
+
+namespace {
+
+// The statement as SQLite will run it.
+std::string translated(std::string_view statement)
+{
+    return data::needsTranslation(statement) ? data::translateStatement(statement) : std::string(statement);
+}
+
+}  // namespace
 
 int countJournalStatements(std::string_view statement)
 {
     if (!data::needsTranslation(statement))
         return countStatements(statement);
     return countStatements(data::translateStatement(statement));
+}
+
+std::string journalStatementCode(std::string_view statement)
+{
+    const std::string sql = translated(statement);
+    std::string code;
+    code.reserve(sql.size());
+    scanSql(sql, [&code](SqlStretch kind, std::string_view text) {
+        switch (kind) {
+        case SqlStretch::Code: code += text; break;
+        case SqlStretch::Comment: code += ' '; break;
+        case SqlStretch::Quoted:
+            code += text.front();
+            code += text.front() == '[' ? ']' : text.front();
+            break;
+        }
+    });
+    return code;
 }
 
 }  // namespace upload

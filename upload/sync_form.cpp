@@ -4,6 +4,8 @@
 #include "upload/sync_message_box.h"
 #include "upload/sync_settings.h"
 
+#include "base/journal/write_path.h"
+
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/file_modes.h"
@@ -46,6 +48,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
 
     productKey_ = upload::productKeyPath();
     journalDirectory_ = programDirectory_ + win::kSyncDir;
+    recoverUnfinishedChanges();
     readSecondarySettings();
 
     upload::ReplaySettings settings;
@@ -96,6 +99,28 @@ bool Sync::checkHandheldExport()
     return false;
 }
 
+// A run of the main program that ended inside a change or a batch leaves journal files of
+// changes its database never committed. The main program's start takes them back before it
+// has the journal uploaded; an upload started without it (by hand after a crash) does the same
+// with the same code. While the main program runs, its changes may be under way: it started
+// this upload itself after its own check, or is working, and the files stay as they are.
+void Sync::recoverUnfinishedChanges()
+{
+    if (win::namedEventExists(kMainProgram)) {
+        WriteDebugLog("Sync::Sync - rur.rorov runs, its journal is taken as it is", 4);
+        return;
+    }
+    const upload::LogFunction log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
+    const std::optional<std::string> localFile = upload::dataSourceDatabaseFile(upload::kLocalDataSource);
+    if (!localFile) {
+        WriteDebugLog("Sync::Sync - no local database, unfinished changes cannot be checked", 2);
+        return;
+    }
+    journal::SqlJournal journal(journalDirectory_, std::string(journal::kJournalPrefix), log);
+    if (!journal::recoverUnfinishedChanges(journal, *localFile, log))
+        WriteDebugLog("Sync::Sync - unfinished changes could not be checked, the journal is taken as it is", 2);
+}
+
 void Sync::readSecondarySettings()
 {
     const std::optional<std::string> serverFile = upload::dataSourceDatabaseFile(upload::kServerDataSource);
@@ -134,13 +159,16 @@ bool Sync::Sync_Create(WObject*, WEventData*)
 
 bool Sync::tim_sync_Timer(WObject*, WEventData*)
 {
+    // Whether the worker ended is read before its counts: read after them, it could end in
+    // between, and the window would close on counts from before its last file.
+    const bool finished = workerDone_.load();
     const std::uint32_t found = replay_->filesFound();
     const std::uint32_t done = replay_->filesDone();
     // An empty range would show a busy bar; before the count it is an empty one.
     progb_sync.SetRange(0, found == 0 ? 1 : static_cast<int>(found));
     progb_sync.SetPosition(static_cast<int>(done));
     lbl_action.SetText(win::formatMessage(texts_.UpdateMessages("sync_actionsync"), {found, done}));
-    if (workerDone_ && worker_.joinable()) {
+    if (finished && worker_.joinable()) {
         tim_sync.Stop();
         lbl_action.SetText(texts_.UpdateMessages("sync_actiondone"));
         worker_.join();

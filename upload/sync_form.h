@@ -40,6 +40,7 @@ private:
     bool checkSingleInstance();
     bool checkHandheldExport();
     void readSecondarySettings();
+    void recoverUnfinishedChanges();
     void waitForWorker();
     void startMainProgram();
     static void pumpFor(std::chrono::milliseconds duration);

@@ -11,6 +11,7 @@
 namespace upload {
 
 inline constexpr const char* kServerDataSource = "DARedavaduserver";
+inline constexpr const char* kLocalDataSource = "DARedavadu";  // the main program's copy
 inline constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
 inline constexpr const char* kSyncLastUploadValue = "SyncLastUpload";
 

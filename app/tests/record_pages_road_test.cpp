@@ -423,4 +423,66 @@ TEST_F(RecordPagesRoadTest, ALanguageSwitchKeepsEveryGridsRows)
     }
 }
 
+// An address whose owner is gone (stored before an upload refused rows of a deleted user) is
+// shown with its history like any other address: it exists, so the page never calls it deleted.
+TEST_F(RecordPagesRoadTest, AnAddressWhoseOwnerIsGoneIsShownWithItsHistory)
+{
+    open();
+    execute(testsupport::kTwoBerlinAddresses);
+    execute("update address set userid = 5 where addressid = 1; update report set userid = 5 where addressid = 1");
+    find("Berlin");
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    TestDriver::Reset();
+    selectPage(PAGE_ADDRESS);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_ADDRESS);
+    EXPECT_EQ(company()->GetText(), "Alpha");
+    EXPECT_EQ(control(PAGE_ADDRESS, "tb_address_owner")->GetText(), "");
+    selectPage(PAGE_REPORT);
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    auto* grid = control<WGrid>(PAGE_REPORT, "grid_report");
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetRowCount(), 1);
+    EXPECT_EQ(control(PAGE_REPORT, "tb_report_info")->GetText(), "Anruf A");
+}
+
+// A client number outside the numbers the settings offer is told at start, and every new record
+// is refused with a box: none takes an id of another copy's range (the server copy's 1 first of
+// all), and the second attempt is no more silent than the first.
+TEST_F(RecordPagesRoadTest, AnInvalidClientNumberIsToldAtStartAndRefusesNewRecords)
+{
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("SyncClientId", "300");
+    execute(testsupport::kTwoBerlinAddresses);
+    execute("delete from address where addressid = 1; delete from person where addressid = 1");
+    open();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{win::formatMessage(GetUiText("contact_syncid_invalid"), {300, 120})});
+    EXPECT_NE(boxTexts().front().find("300"), std::string::npos);
+    find("Berlin");
+    ASSERT_EQ(contact_->GetAddressId(), 2);
+    std::vector<std::string> refusals;
+    const std::string addresses = value("select group_concat(addressid) from address");
+    const std::string persons = value("select group_concat(personid) from person");
+    for (int language : {kGerman, kEnglish}) {
+        SCOPED_TRACE(language == kGerman ? "de" : "en");
+        choose(language == kGerman ? MenuCommand::German : MenuCommand::English);
+        selectPage(PAGE_ADDRESS);
+        TestDriver::Reset();
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            ASSERT_TRUE(TestDriver::Click(control<WControl>(PAGE_ADDRESS, "btn_address_new")));
+            ProcessPendingEvents();
+        }
+        selectPage(PAGE_PERSON);
+        ASSERT_TRUE(TestDriver::Click(control<WControl>(PAGE_PERSON, "btn_person_new")));
+        ProcessPendingEvents();
+        const std::string text = win::formatMessage(GetUiText("contact_syncid_newrecord"), {300, 120});
+        refusals.push_back(text);
+        EXPECT_EQ(boxTexts(), std::vector<std::string>(3, text));
+        EXPECT_EQ(value("select group_concat(addressid) from address"), addresses);
+        EXPECT_EQ(value("select group_concat(personid) from person"), persons);
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        EXPECT_EQ(company()->GetText(), "Beta");
+    }
+    EXPECT_NE(refusals.front(), refusals.back()) << "the box speaks the language chosen";
+}
+
 }  // namespace

@@ -1,10 +1,22 @@
-// The rights test on a named record, shared by every implementation of the services.
+// What every implementation of the services shares: the rights test on a named record and the
+// text of a new record refused for want of an id.
 #include "base/core/contact_services.h"
 
+#include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
+#include "base/ui/ui_text.h"
+#include "platform/win/format_message.h"
 
 bool ContactServices::CheckUserRightOn(int operation, RecordOwner owner)
 {
     const apprights::LoginInfo* login = GetCurrentLogin();
     return login && apprights::CheckUserRight(*login, operation, owner.userId, owner.groupId);
+}
+
+std::string NoNewIdText(const ContactServices& services)
+{
+    const int clientNumber = services.GetSyncClientId();
+    if (apprights::IsValidClientNumber(clientNumber))
+        return GetUiText("contact_newid_failed");
+    return win::formatMessage(GetUiText("contact_syncid_newrecord"), {clientNumber, apprights::kMaxClientNumber});
 }

@@ -51,6 +51,8 @@ public:
     virtual WTransaction* GetTransaction() = 0;
     // The next free id of table.column in this database copy's range; 0 on failure.
     virtual unsigned GetNextId(const std::string& table, const std::string& column) = 0;
+    // This installation's client number (SyncClientId, 0 without one): it selects the range.
+    virtual int GetSyncClientId() const { return 0; }
 
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
@@ -100,3 +102,8 @@ public:
     // Whether the product and settings keys may be written (the program's registry access).
     virtual bool IsRegistryWritable() const { return true; }
 };
+
+// The text of the box that refuses a new record because GetNextId gave no id: an invalid client
+// number is named, with what to do; another cause (the range used up, a failed read) is in the
+// log, which the text points to.
+std::string NoNewIdText(const ContactServices& services);

@@ -431,6 +431,12 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
     return removeBatchRecord(directory);
 }
 
+bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+{
+    const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log);
+    return journal.recoverUnfinishedEntry(databaseFile) && batch;
+}
+
 void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_view statement) const
 {
     if (!logs(1))

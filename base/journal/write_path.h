@@ -126,6 +126,13 @@ private:
     std::optional<Batch> batch_;
 };
 
+// Run before the journal is uploaded, by whichever program uploads it: takes back what a process
+// that ended inside a batch or a change left in the journal and its database never committed
+// (WritePath::recoverUnfinishedBatch, then SqlJournal::recoverUnfinishedEntry, against the
+// database the journal was written beside). False when something could not be judged; the
+// files in question then stay.
+bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {});
+
 // Statements of this many characters or more are logged by a fixed line instead of their text.
 inline constexpr std::size_t kLongStatementLength = 32100;
 

@@ -16,7 +16,7 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
                                                   {table, column}), 1);
         return 0;
     }
-    if (clientNumber < 0 || clientNumber > kMaxClientNumber) {
+    if (!IsValidClientNumber(clientNumber)) {
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - client number %1!d! has no id range",
                                                   {clientNumber}), 1);
         return 0;

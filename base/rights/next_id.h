@@ -13,11 +13,18 @@ class WTransaction;
 namespace apprights {
 
 inline constexpr std::uint32_t kIdRangeSize = 1u << 24;
-inline constexpr int kMaxClientNumber = 255;  // the last range that fits into 32 bits
+// Client numbers are 0 (an installation without synchronisation, or the server's own copy) to
+// 120, as the server settings offer them; any other number has no range, so no new record.
+inline constexpr int kMaxClientNumber = 120;
+
+inline constexpr bool IsValidClientNumber(int clientNumber)
+{
+    return clientNumber >= 0 && clientNumber <= kMaxClientNumber;
+}
 
 // The next free id of table.column in the range of the client number: the largest id in the
 // range plus one, the first id of the range when it holds none. 0, logged, when the query
-// fails, the range is used up, the client number lies outside 0..255 or a name is not a
+// fails, the range is used up, the client number is not valid or a name is not a
 // plain identifier; callers treat 0 as failure.
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
                         const apptext::LogSink& log);

@@ -231,8 +231,8 @@ TEST_F(VerbatimSql, AddressPageStatementsRun) {
          "PRIVATE, ADDRESS.ADDRESSLINE2,\nADDRESS.BANK_ACCOUNT, ADDRESS.BANK_CODE, ADDRESS.BANK_NAME, ADDRESS.CCARD_INSTITUT_ID, "
          "ADDRESS.CCARDNUMBER, ADDRESS.CCARDVALID,  ADDRESS.ADDR_FREESELECTION1_ID, ADDRESS.ADDR_FREESELECTION2_ID, "
          "ADDRESS.ADDR_FREESELECTION3_ID, ADDRESS.FREEFIELD1, ADDRESS.FREEFIELD2, ADDRESS.FREEFIELD3,\nPERSON.PERSONID, "
-         "(select groupname from kontaktgroup where kontaktgroup.groupid = address.groupid) GROUPNAME    \nFROM ADDRESS, "
-         "KONTAKTUSER, PERSON\nWHERE \n\tADDRESS.USERID  = KONTAKTUSER.USERID \nAND \tADDRESS.ADDRESSID  = ?   \nAND "
+         "(select groupname from kontaktgroup where kontaktgroup.groupid = address.groupid) GROUPNAME    \nFROM ADDRESS "
+         "LEFT OUTER JOIN KONTAKTUSER ON ADDRESS.USERID  = KONTAKTUSER.USERID, PERSON\nWHERE \tADDRESS.ADDRESSID  = ?   \nAND "
          "\tADDRESS.ADDRESSID  = PERSON.ADDRESSID AND \nPERSON.DEFAULTPERSON  = 1\n", {10}, 1},
         {"AddressForm::query_address_title", "SELECT  TITLE.TITLEID,  TITLE.TITLETEXT\nFROM DBA.TITLE TITLE\nORDER BY TITLE.TITLETEXT\n", {}, 2},
         {"AddressForm::query_address_salutation", "SELECT  ANREDE.REFID, ANREDE.REFTEXT\nFROM DBA.ANREDE ANREDE\nORDER BY REFTEXT\n", {}, 2},
@@ -440,7 +440,7 @@ TEST_F(VerbatimSql, NoneRowRepairRunsOnEveryLookupTable) {
 
 TEST_F(VerbatimSql, HistoryFollowUpAndBirthdayStatementsRun) {
     run({
-        {"ReportForm::query_report_display", "SELECT  REPORT.REPORTID, REPORT.ADDRESSID, REPORT.PERSONID, REPORT.TYPEID, REPORT.DATECREATED, REPORT.DATECHANGED, REPORT.REPORTTEXT, KONTAKTUSER.USERNAME,\nREPORT.FILENAME\nFROM DBA.REPORT REPORT, DBA.KONTAKTUSER KONTAKTUSER\nWHERE reportid   = ? AND REPORT.USERID  =  KONTAKTUSER.USERID\n", {200}, 1},
+        {"ReportForm::query_report_display", "SELECT  REPORT.REPORTID, REPORT.ADDRESSID, REPORT.PERSONID, REPORT.TYPEID, REPORT.DATECREATED, REPORT.DATECHANGED, REPORT.REPORTTEXT, KONTAKTUSER.USERNAME,\nREPORT.FILENAME\nFROM DBA.REPORT REPORT LEFT OUTER JOIN DBA.KONTAKTUSER KONTAKTUSER ON REPORT.USERID  =  KONTAKTUSER.USERID\nWHERE reportid   = ?\n", {200}, 1},
         {"ReportForm::query_report_type", "SELECT  REPORTTYPE.TYPEID, REPORTTYPE.TYPENAME\nFROM DBA.REPORTTYPE REPORTTYPE ORDER BY REPORTTYPE.TYPENAME ASC\n", {}, 2},
         // SQLite form: '+' joining texts becomes '||'.
         {"ReportForm::query_report_person", "SELECT  PERSON.PERSONID, PERSON.SURNAME||', '||PERSON.FIRSTNAME NAME\nFROM DBA.PERSON PERSON\nWHERE ADDRESSID   = ?\n", {10}, 2},
@@ -449,9 +449,10 @@ TEST_F(VerbatimSql, HistoryFollowUpAndBirthdayStatementsRun) {
         // SQLite form of the grid's design statement: '+' joining texts becomes '||'.
         {"ReportForm::query_report_grid (design form)",
          "SELECT  REPORT.REPORTID, 1, 1, 1, reporttype.typename Type,\nreport.datecreated created,\nreport.datechanged changed,\n"
-         "person.surname || ', ' || person.firstname Contact,\nkontaktuser.username Owner,\nreport.nextactiontext Action,\n"
-         "report.nextactiondate ActionDate\nFROM DBA.REPORT REPORT, DBA.REPORTTYPE REPORTTYPE, DBA.PERSON PERSON, DBA.KONTAKTUSER "
-         "KONTAKTUSER\nWHERE \nREPORT.PERSONID  = PERSON.PERSONID \nAND REPORT.USERID  = KONTAKTUSER.USERID \nAND (REPORT.TYPEID  = "
+         "person.surname || ', ' || person.firstname Contact,\n(select username from kontaktuser where userid = report.userid) "
+         "Owner,\nreport.nextactiontext Action,\n"
+         "report.nextactiondate ActionDate\nFROM DBA.REPORT REPORT, DBA.REPORTTYPE REPORTTYPE, DBA.PERSON PERSON"
+         "\nWHERE \nREPORT.PERSONID  = PERSON.PERSONID \nAND (REPORT.TYPEID  = "
          "REPORTTYPE.TYPEID or (report.typeid is NULL and reporttype.typeid = 0))\nand report.addressid = ?", {10}, 2},
         {"ReportForm field save", pf("update report set %s = '%s', UserID = %d, datechanged = now() where reportid = %d", {"reporttext", "Text mit \\x27Apostroph\\x27 und \\x5C", 2, 200}), {}, 1},
         {"ReportForm field save (value)", fm("update report set %3!s! = %1!s!, userid = %4!d!, datechanged = now() where reportid = %2!d!", {"'2024-02-03 09:30:00.000'", 200, "datecreated", 2}), {}, 1},

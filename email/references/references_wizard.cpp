@@ -311,7 +311,9 @@ void EmailArchiveReferencesWizard::carryOut()
     default:
         return;
     }
-    if (!result.message.empty())
+    if (!result.messageText.empty())
+        HMessageBox::Message(this, GetUiText("emailref_caption"), result.messageText);
+    else if (!result.message.empty())
         message(result.message);
     if (!result.ok || result.show == emailref::ShowPage::None)
         return;

@@ -35,9 +35,11 @@ void NextAction::CreateNewAction(int addressId)
 {
     if (!CheckPriviledges(3, true))
         return;
-    unsigned id = services_.GetNextId("nextactions", "actionid");
-    if (id == 0)
-        id = 1;
+    const unsigned id = services_.GetNextId("nextactions", "actionid");
+    if (id == 0) {
+        HMessageBox::Message(this, GetUiText("nextaction_caption"), NoNewIdText(services_));
+        return;
+    }
     ActionId = static_cast<int>(id);
     const apprights::LoginInfo* login = services_.GetCurrentLogin();
     std::vector<std::string> statements{

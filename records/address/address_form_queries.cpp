@@ -53,6 +53,8 @@ void __AddressForm_Base::SetUpQueries()
     };
     using C = WQuery::CursorType;
     const QuerySetup setups[] = {
+        // The owner is joined outward: an address whose owner is gone is shown without an
+        // owner's name, never taken for deleted.
         {&query_address_display, "AddressForm::query_address_display", kMainConnection,
          "SELECT  USERNAME, DATECREATED, DATECHANGED, AREAID, CUSTOMERNO, COMPANYNAME, TITLEID, REFID, "
          "PERSON.SURNAME, PERSON.FIRSTNAME, SALUTTEXT, STREET, POSTBOX, ZIP_POSTBOX, CCODEID, ZIP_STREET, CITY, "
@@ -63,8 +65,8 @@ void __AddressForm_Base::SetUpQueries()
          "ADDRESS.CCARDNUMBER, ADDRESS.CCARDVALID,  ADDRESS.ADDR_FREESELECTION1_ID, ADDRESS.ADDR_FREESELECTION2_ID, "
          "ADDRESS.ADDR_FREESELECTION3_ID, ADDRESS.FREEFIELD1, ADDRESS.FREEFIELD2, ADDRESS.FREEFIELD3,\n"
          "PERSON.PERSONID, (select groupname from kontaktgroup where kontaktgroup.groupid = address.groupid) "
-         "GROUPNAME    \nFROM ADDRESS, KONTAKTUSER, PERSON\nWHERE \n\tADDRESS.USERID  = KONTAKTUSER.USERID \n"
-         "AND \tADDRESS.ADDRESSID  = ?   \nAND \tADDRESS.ADDRESSID  = PERSON.ADDRESSID AND \n"
+         "GROUPNAME    \nFROM ADDRESS LEFT OUTER JOIN KONTAKTUSER ON ADDRESS.USERID  = KONTAKTUSER.USERID, PERSON\n"
+         "WHERE \tADDRESS.ADDRESSID  = ?   \nAND \tADDRESS.ADDRESSID  = PERSON.ADDRESSID AND \n"
          "PERSON.DEFAULTPERSON  = 1\n",
          C::Dynamic},
         {&query_address_title, "AddressForm::query_address_title", kMainConnection, addresscore::kTitleListSql,

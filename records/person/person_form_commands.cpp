@@ -4,6 +4,7 @@
 // the header's company line, and the print, clipboard and dial buttons handed to the main window.
 #include "records/person/person_form.h"
 
+#include "base/core/contact_services.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
@@ -58,9 +59,11 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
         PostMessageBox("person_caption", "person_accessdenied");
         return false;
     }
-    unsigned id = services_.GetNextId("person", "personid");
-    if (id < 1)
-        id = 1;
+    const unsigned id = services_.GetNextId("person", "personid");
+    if (id == 0) {
+        ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", NoNewIdText(services_));
+        return false;
+    }
     if (!services_.UpdateDB(personcore::NewPersonStatement(id, addressId))) {
         // The current person stays what it was: the new one does not exist.
         WriteLog("PersonForm::NewPerson - the new person could not be written", kLevelError);

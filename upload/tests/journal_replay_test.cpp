@@ -739,7 +739,10 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
     Database(serverPath_).exec(
         "CREATE TABLE report (reportid INTEGER PRIMARY KEY, addressid INTEGER, personid INTEGER, reporttext TEXT);"
         "CREATE TABLE nextactions (actionid INTEGER PRIMARY KEY, addressid INTEGER);"
-        "INSERT INTO address VALUES (1, 'stays');"
+        "CREATE TABLE kontaktuser (userid INTEGER PRIMARY KEY);"
+        "ALTER TABLE address ADD COLUMN userid INTEGER;"
+        "INSERT INTO kontaktuser VALUES (1);"
+        "INSERT INTO address VALUES (1, 'stays', 1);"
         "INSERT INTO person VALUES (10, 1);"
         "INSERT INTO report VALUES (100, 1, 10, 'note');"
         "INSERT INTO nextactions VALUES (7, 1)");
@@ -763,6 +766,16 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         {"update person set addressid = 1 where personid = 10", Outcome::Applied},
         {"update report set reporttext = 'where id = 5' where reportid = 100", Outcome::Applied},
         {"delete from report where reportid = 999", Outcome::Applied},
+        // A user the server no longer has owns nothing.
+        {"insert into address (addressid, companyname, userid) values (2, 'of a deleted user', 5)", Outcome::Refused},
+        {"update address set userid = 5 where addressid = 1", Outcome::Refused},
+        {"insert into address (addressid, companyname, userid) values (3, 'of the administrator', 1)",
+         Outcome::Applied},
+        {"update address set companyname = 'still 3', userid = 1 where addressid = 3", Outcome::Applied},
+        // Words in a comment are no part of the statement: these change nothing, but are no edits
+        // of a record deleted meanwhile (record 1 is there).
+        {"update address set companyname = 'x' where 0 /* where addressid = 1", Outcome::Applied},
+        {"update address set companyname = 'x' where 0 -- where addressid = 1", Outcome::Applied},
     };
     std::vector<std::string> refused;
     std::uint32_t deleted = 0;
@@ -785,7 +798,8 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
               (std::vector<std::string>{"100|1|10|where id = 5", "103|1|0|NULL", "104|1|NULL|NULL"}));
     EXPECT_EQ(server.rows("SELECT personid, addressid FROM person"), std::vector<std::string>{"10|1"});
     EXPECT_EQ(server.rows("SELECT actionid, addressid FROM nextactions"), std::vector<std::string>{"7|NULL"});
-    EXPECT_EQ(server.rows("SELECT addressid, companyname FROM address"), std::vector<std::string>{"1|stays"});
+    EXPECT_EQ(server.rows("SELECT addressid, companyname, userid FROM address"),
+              (std::vector<std::string>{"1|stays|1", "3|still 3|1"}));
     // Refusals are warnings like a reference without its row: no box of their own, one summary.
     EXPECT_EQ(boxes_, std::vector<std::string>{std::to_string(refused.size()) + " set aside in " + journal_ +
                                                "rejected/\r\n\r\n" + std::to_string(deleted) + " deleted meanwhile"});

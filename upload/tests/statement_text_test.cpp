@@ -64,4 +64,22 @@ TEST(StatementText, JournalStatementsAreCountedAfterTheirEscapesAreTranslated)
         EXPECT_EQ(upload::countJournalStatements(c.sql), c.statements) << c.sql;
 }
 
+TEST(StatementText, CodeOfAStatementLeavesOutCommentsAndLiteralContents)
+{
+    const struct {
+        const char* statement;
+        const char* code;
+    } cases[] = {
+        {"update t set a = 1 where id = 5", "update t set a = 1 where id = 5"},
+        {"update t set a = 'x' where 0 /* where id = 5", "update t set a = '' where 0  "},
+        {"update t set a = 'x' where 0 -- where id = 5", "update t set a = '' where 0  "},
+        {"update t set a = 'it''s /* no comment */' where id = 5", "update t set a = '''' where id = 5"},
+        {"update t set a = 1 /* a */ where /* b */ id = 5", "update t set a = 1   where   id = 5"},
+        {"update [t] set \"a\" = 2 where id = 5", "update [] set \"\" = 2 where id = 5"},
+        {R"(update t set a = 'O\x27Neil -- x' where id = 5)", "update t set a = '''' where id = 5"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(upload::journalStatementCode(c.statement), c.code) << c.statement;
+}
+
 }  // namespace

@@ -100,6 +100,36 @@ protected:
     {
         writeFile(journal_ + name, statement, when);
     }
+    // A PC with a program folder of its own works on its own copy of the server database and
+    // journals what it changes, as the main program does.
+    void work(const std::string& pc, const std::vector<std::string>& statements)
+    {
+        const std::string program = dir_.sub(pc);
+        std::filesystem::create_directories(program + "Sync");
+        std::filesystem::copy_file(server_, program + "local.DB");
+        WTransaction connection;
+        connection.SetDatabaseFile(program + "local.DB");
+        ASSERT_TRUE(connection.Connect());
+        journal::SqlJournal journal(program + "Sync", "SQL");
+        journal.setEnabled(true);
+        journal::WritePath writer(connection, journal, {});
+        for (const std::string& statement : statements)
+            ASSERT_TRUE(writer.UpdateDB(statement)) << statement;
+    }
+    // rur.sync run from that PC's program folder.
+    Run upload(const std::string& pc)
+    {
+        const std::string program = dir_.sub(pc);
+        std::filesystem::create_directories(program + "Database");
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program + "Database/Message.DB",
+                                   std::filesystem::copy_options::overwrite_existing);
+        ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
+        const Run result = run({});
+        ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
+        EXPECT_TRUE(result.finished);
+        return result;
+    }
+
     std::string debugLog() const { return readFile(program_ + "logs/DEBUG.LOG"); }
     // True when DEBUG.LOG holds the line with this level and text, in the shared line format.
     bool logged(int level, const std::string& text) const
@@ -369,31 +399,6 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
         "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, USERID, REPORTTEXT) VALUES (2000070, 2000005, 2000050, "
         "1, 'earlier visit')");
     const std::string id = std::to_string(kAddress);
-    // Each PC works on its own copy of the server database and journals what it changes.
-    const auto work = [this](const std::string& pc, const std::vector<std::string>& statements) {
-        const std::string program = dir_.sub(pc);
-        std::filesystem::create_directories(program + "Sync");
-        std::filesystem::copy_file(server_, program + "local.DB");
-        WTransaction connection;
-        connection.SetDatabaseFile(program + "local.DB");
-        ASSERT_TRUE(connection.Connect());
-        journal::SqlJournal journal(program + "Sync", "SQL");
-        journal.setEnabled(true);
-        journal::WritePath writer(connection, journal, {});
-        for (const std::string& statement : statements)
-            ASSERT_TRUE(writer.UpdateDB(statement)) << statement;
-    };
-    const auto upload = [this](const std::string& pc) {
-        const std::string program = dir_.sub(pc);
-        std::filesystem::create_directories(program + "Database");
-        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program + "Database/Message.DB",
-                                   std::filesystem::copy_options::overwrite_existing);
-        ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
-        const Run result = run({});
-        ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
-        EXPECT_TRUE(result.finished);
-        return result;
-    };
     work("pc2", {"update address set headquarterid = NULL where headquarterid = " + id,
                  "delete from addr_headquarter_rel where addressid = " + id,
                  "delete from report where addressid = " + id, "delete from person where addressid = " + id,
@@ -432,6 +437,99 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
     pc2.exec("INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (" + id + ", 1, 1, 'Neue Firma')");
     EXPECT_EQ(pc2.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + id), 0);
     EXPECT_EQ(pc2.scalar("SELECT count(*) FROM NEXTACTIONS WHERE ADDRESSID = " + id), 0);
+}
+
+// PC 1 deletes user Berta (her records go to the administrator, as the user administration's
+// delete batch says) and uploads. Berta, still logged in on PC 2, has made an address with its
+// default person and a history entry offline, and edited her entry on an address that now is
+// the administrator's. The server stores no row of a user it no longer has, where nobody could
+// open it and the next user given her id would own it: her changes are set aside, counted and
+// told, and every address and entry on the server keeps an owner it has.
+TEST_F(SyncProgramTest, RecordsOfAUserDeletedMeanwhileAreSetAsideNeverStoredWithoutAnOwner)
+{
+    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
+                               std::filesystem::copy_options::overwrite_existing);
+    Database(server_).exec(
+        "INSERT INTO KONTAKTUSER (USERID, USERNAME) VALUES (5, 'Berta');"
+        "INSERT INTO GROUP_USER_REL (GROUPID, USERID) VALUES (1, 5);"
+        "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (2000001, 5, 1, 'Alte Kundin');"
+        "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (2000002, 2000001, 1, 'Kern');"
+        "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, USERID, REPORTTEXT) VALUES (2000003, 2000001, 2000002, 5, "
+        "'erster Besuch')");
+    work("pc1", {"update report set userid = 1 where userid = 5", "update address set userid = 1, groupid = 1 where userid = 5",
+                 "delete from group_user_rel where userid = 5", "delete from kontaktuser where UserId = 5"});
+    work("pc2", {"insert into address (addressid, userid, groupid, datecreated, datechanged, statusnew, ccodeid) "
+                 "values (33554433, 5, 1, now(), now(), 1, NULL )",
+                 "insert into person (personid, addressid, defaultperson) values (33554433, 33554433, 1 )",
+                 "update address set COMPANYNAME = 'Neue Kundin', datechanged = now() where addressid = 33554433",
+                 "insert into report (reportid, addressid, userid, personid, datecreated, datechanged) values "
+                 "(33554434, 33554433, 5, 33554433, now(), now())",
+                 "update report set REPORTTEXT = 'zweiter Besuch', userid = 5, datechanged = now() where "
+                 "reportid = 2000003"});
+
+    EXPECT_TRUE(upload("pc1").boxes.empty());
+    const Run pc2 = upload("pc2");
+
+    Database server(server_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM KONTAKTUSER WHERE USERID = 5"), 0);
+    for (const char* table : {"ADDRESS", "REPORT", "GROUP_USER_REL"})
+        EXPECT_EQ(server.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE USERID = 5"), 0) << table;
+    // Every address and entry can be read with its owner, as the record pages read them.
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE ADDRESSID = 33554433"), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM PERSON WHERE ADDRESSID = 33554433"), 0);
+    EXPECT_EQ(server.rows("SELECT USERID, REPORTTEXT FROM REPORT WHERE REPORTID = 2000003"),
+              std::vector<std::string>{"1|erster Besuch"});
+    const std::string pc2Sync = dir_.path() + "pc2/Sync/";
+    EXPECT_EQ(namesIn(pc2Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP",
+                                                                       "SQL00004.TMP", "SQL00005.TMP"}));
+    EXPECT_NE(pc2.boxes.find("5 files were not uploaded and have been set aside in the folder " + pc2Sync +
+                             "rejected/."),
+              std::string::npos)
+        << pc2.boxes;
+    EXPECT_NE(readFile(dir_.path() + "pc2/logs/DEBUG.LOG").find("parent record missing on the server: ADDRESS.USERID"),
+              std::string::npos);
+}
+
+// rur.sync started by hand after the main program died inside the commit of a batch (a
+// hand-over of addresses): the batch's files hold changes the local database never took, and
+// the main program's start would have removed them. The upload does the same with the same
+// code: the change committed before the batch reaches the server, the batch does not.
+TEST_F(SyncProgramTest, StartedByHandAfterACrashLeavesOutTheBatchThatWasNeverCommitted)
+{
+    Database(server_).exec("INSERT INTO address (addressid, companyname) VALUES (1, 'Alpha')");
+    const std::string local = program_ + "Database/local.DB";
+    std::filesystem::copy_file(server_, local);
+    uploadtest::registerDataSource("DARedavadu", local);
+    {
+        WTransaction connection;
+        connection.SetDatabaseFile(local);
+        ASSERT_TRUE(connection.Connect());
+        journal::SqlJournal sqlJournal(journal_, "SQL");
+        sqlJournal.setEnabled(true);
+        journal::WritePath writer(connection, sqlJournal, {});
+        ASSERT_TRUE(writer.UpdateDB("insert into seq (v) values ('committed')"));
+    }
+    // What a process that ended between placing a batch's files and its commit leaves behind.
+    writeFile(journal_ + ".batch-pending", "1");
+    journal("SQL00002.TMP", "update address set companyname = 'handed over' where addressid = 1");
+    journal("SQL00003.TMP", "insert into ops (n) values (1)");
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0);
+    Database server(server_);
+    EXPECT_EQ(server.rows("SELECT v FROM seq"), std::vector<std::string>{"committed"});
+    EXPECT_EQ(server.rows("SELECT companyname FROM address"), std::vector<std::string>{"Alpha"});
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), 0);
+    for (const std::string& name : namesIn(journal_))
+        EXPECT_EQ(name.rfind("SQL", 0), std::string::npos) << name;
+    EXPECT_FALSE(exists(journal_ + "rejected"));
+    EXPECT_TRUE(result.boxes.empty()) << result.boxes;
+    EXPECT_TRUE(logged(2, "WritePath::recoverUnfinishedBatch - removed the 2 journal file(s) of a batch that was "
+                          "never committed"))
+        << debugLog();
 }
 
 // An upload that cannot finish says so, with the reason in words and what waits.

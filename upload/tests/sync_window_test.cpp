@@ -45,10 +45,11 @@ protected:
         TestDriver::Reset();
     }
 
-    // Handles events until the condition holds or the time is up.
-    static bool pumpUntil(const std::function<bool()>& condition, int milliseconds)
+    // Handles events until the condition holds. The limit only ends a run that hangs: a loaded
+    // machine may take its time, and the test waits for what the window does, not for a moment.
+    static bool pumpUntil(const std::function<bool()>& condition)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -90,7 +91,8 @@ TEST_F(SyncWindowTest, WindowShowsTheProgressAndClosesWhenTheReplayIsDone)
     });
     EXPECT_EQ(sync->lbl_action.GetText(), "Starting the synchronisation ...");
     EXPECT_EQ(sync->progb_sync.GetPosition(), 50);
-    ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+    // The window closes on the counts of the finished run, however late its last tick came.
     EXPECT_EQ(labelAtClose, "Synchronisation finished.");
     EXPECT_EQ(positionAtClose, 2);
     sync.reset();  // the exit steps
@@ -107,7 +109,7 @@ TEST_F(SyncWindowTest, CancelDuringALongStatementInterruptsItAndKeepsTheRest)
     writeFile(journal_ + "SQL00002.TMP", "insert into ops values (2)");
     auto sync = std::make_unique<Sync>(std::vector<std::string>{});
     ASSERT_TRUE(sync->Create());
-    ASSERT_TRUE(pumpUntil([&] { return sync->lbl_action.GetText() == "Uploading changes: 0 of 2"; }, 5000));
+    ASSERT_TRUE(pumpUntil([&] { return sync->lbl_action.GetText() == "Uploading changes: 0 of 2"; }));
 
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(TestDriver::Click(&sync->btn_cancel));

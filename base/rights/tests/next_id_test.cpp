@@ -47,7 +47,7 @@ protected:
 
 TEST_F(NextIdTest, EmptyTablesStartAtTheFirstIdOfTheRange)
 {
-    const std::pair<int, std::uint32_t> cases[] = {{0, 1}, {1, 16777217}, {3, 50331649}, {255, 4278190081u}};
+    const std::pair<int, std::uint32_t> cases[] = {{0, 1}, {1, 16777217}, {3, 50331649}, {120, 2013265921u}};
     for (const auto& [client, first] : cases)
         EXPECT_EQ(nextAddressId(client), first) << client;
     EXPECT_TRUE(log_.empty());
@@ -96,7 +96,8 @@ TEST_F(NextIdTest, FailedQueriesAndUnsafeNamesGiveZeroAndAreLogged)
         {"address", "addressid) from address --", 0},
         {"", "addressid", 0},
         {"address", "addressid", -1},
-        {"address", "addressid", 256},
+        {"address", "addressid", 121},
+        {"address", "addressid", 300},
     };
     for (const Refused& c : cases) {
         log_.clear();

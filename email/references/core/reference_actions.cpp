@@ -55,7 +55,13 @@ ActionResult createDenied(ContactServices& services, const char* operation, cons
     return refused(message);
 }
 
-std::int64_t atLeastOne(std::uint32_t id) { return id < 1 ? 1 : id; }
+// A new record for which no id of this copy's range could be drawn is not made.
+ActionResult noNewId(const ContactServices& services)
+{
+    ActionResult result;
+    result.messageText = NoNewIdText(services);
+    return result;
+}
 
 std::string insertPersonStatement(std::int64_t personId, std::int64_t addressId, int defaultPerson,
                                   const std::string& address)
@@ -159,7 +165,9 @@ ActionResult NewPerson(ContactServices& services, std::int64_t addressId, const 
     if (!login || !personcore::MayReceivePerson(*login, *owner))
         return createDenied(services, "NewPerson", "person_accessdenied");
     ActionResult result;
-    result.personId = atLeastOne(services.GetNextId("person", "personid"));
+    result.personId = services.GetNextId("person", "personid");
+    if (result.personId == 0)
+        return noNewId(services);
     if (!services.UpdateDB(insertPersonStatement(result.personId, addressId, 0, address)))
         return refused("emailref_saverr_dberror");
     result.ok = true;
@@ -182,8 +190,10 @@ ActionResult NewAddress(ContactServices& services, const std::string& address,
     // The person id is drawn before anything is written: the held address insert does not
     // touch the person table, so the two inserts can go to the write path as one unit.
     ActionResult result;
-    result.addressId = atLeastOne(services.GetNextId("address", "addressid"));
-    result.personId = atLeastOne(services.GetNextId("person", "personid"));
+    result.addressId = services.GetNextId("address", "addressid");
+    result.personId = result.addressId == 0 ? 0 : services.GetNextId("person", "personid");
+    if (result.personId == 0)
+        return noNewId(services);
     const int userId = services.GetUserId();
     const int groupId = services.GetDefaultGroupId();
     if (!services.UpdateDBBatch({addresscore::InsertAddressStatement(result.addressId, userId, groupId, country),

@@ -20,6 +20,8 @@ struct ActionResult {
     bool ok = false;
     // Tag of the UI text of the message box to show; empty when nothing is to be shown.
     std::string message;
+    // The text of the box when it is made here rather than read by a tag (a refused new id).
+    std::string messageText;
     // The new record on success of NewPerson and NewAddress (it is then the current record).
     std::int64_t addressId = 0;
     std::int64_t personId = 0;

@@ -11,8 +11,6 @@ std::string withAddress(std::string_view pattern, std::int64_t addressId) {
     return win::formatMessage(pattern, {addressId});
 }
 
-std::int64_t atLeastOne(std::uint32_t id) { return id < 1 ? 1 : std::int64_t{id}; }
-
 }  // namespace
 
 std::string InsertAddressStatement(std::int64_t addressId, std::int64_t userId, std::int64_t groupId,
@@ -34,12 +32,20 @@ NewAddressResult CreateNewAddress(const BatchExecutor& executor, const NextIdFun
     WriteBatch batch(executor);
     if (batch.Failed() || !nextId)
         return result;
-    result.addressId = atLeastOne(nextId("address", "addressid"));
-    batch.Run(InsertAddressStatement(result.addressId, request.loginUserId, request.loginGroupId, request.country));
-    if (!batch.Failed()) {
-        result.personId = atLeastOne(nextId("person", "personid"));
-        batch.Run(InsertDefaultPersonStatement(result.personId, result.addressId));
+    // Without an id of this copy's range there is no new record: an id of another range would
+    // meet that copy's records on the server.
+    result.addressId = nextId("address", "addressid");
+    result.noId = result.addressId == 0;
+    if (!result.noId)
+        batch.Run(InsertAddressStatement(result.addressId, request.loginUserId, request.loginGroupId, request.country));
+    if (!result.noId && !batch.Failed()) {
+        result.personId = nextId("person", "personid");
+        result.noId = result.personId == 0;
+        if (!result.noId)
+            batch.Run(InsertDefaultPersonStatement(result.personId, result.addressId));
     }
+    if (result.noId)
+        batch.Fail();
     result.ok = batch.Finish();
     return result;
 }

@@ -35,11 +35,12 @@ struct NewAddressRequest {
 };
 struct NewAddressResult {
     bool ok = false;
+    bool noId = false;  // refused because an id could not be drawn (0 from nextId)
     std::int64_t addressId = 0;
     std::int64_t personId = 0;
 };
 // Draws the address id, inserts the address, draws the person id and inserts the default
-// person, all in one batch. An id below 1 becomes 1.
+// person, all in one batch. An id that cannot be drawn refuses the whole address.
 NewAddressResult CreateNewAddress(const BatchExecutor& executor, const NextIdFunction& nextId,
                                   const NewAddressRequest& request);
 

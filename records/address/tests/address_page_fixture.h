@@ -86,6 +86,7 @@ public:
     {
         return apprights::GetNextId(transaction_, table, column, clientNumber, {});
     }
+    int GetSyncClientId() const override { return clientNumber; }
     bool CheckUserRight(int operation) override
     {
         return apprights::CheckUserRight(login, operation, ownerUser_, ownerGroup_);

@@ -139,16 +139,14 @@ TEST_F(ReferencesTest, NewAddressWritesAddressAndDefaultPerson)
     struct Case {
         const char* setting;  // DefaultCountryCode, null: none
         std::int32_t groupId;
-        bool failIds;
         std::string address;
         std::string expected;  // address row: userid|groupid|ccodeid|statusnew
     };
     const std::vector<Case> cases = {
-        {"49", 1, false, "new@a.de", "1|1|49|1"},
-        {"4.5", 1, false, "o'neil@a.de", "1|1|<null>|1"},
-        {"1) ; drop table person", 1, false, "x@a.de", "1|1|<null>|1"},
-        {nullptr, 0, false, "ab", "1|0|<null>|1"},
-        {nullptr, 1, true, "first@a.de", "1|1|<null>|1"},
+        {"49", 1, "new@a.de", "1|1|49|1"},
+        {"4.5", 1, "o'neil@a.de", "1|1|<null>|1"},
+        {"1) ; drop table person", 1, "x@a.de", "1|1|<null>|1"},
+        {nullptr, 0, "ab", "1|0|<null>|1"},
     };
     const win::RegistryKey settings(services_->GetRegistryRoot(), services_->GetSettingsKey());
     for (const Case& c : cases) {
@@ -158,15 +156,10 @@ TEST_F(ReferencesTest, NewAddressWritesAddressAndDefaultPerson)
         else
             settings.deleteValue("DefaultCountryCode");
         LogIn(1, c.groupId, true);
-        services_->failNextIds = c.failIds;
         services_->SetOwner(7, 8);
         const ActionResult result = NewAddress(*services_, c.address, DefaultCountry(*services_));
         ASSERT_TRUE(result.ok) << result.message;
         EXPECT_EQ(result.show, ShowPage::Address);
-        if (c.failIds) {
-            EXPECT_EQ(result.addressId, 1);
-            EXPECT_EQ(result.personId, 1);
-        }
         EXPECT_EQ(rows("select userid, groupid, ccodeid, statusnew from address where addressid = " +
                        std::to_string(result.addressId)),
                   std::vector<std::string>{c.expected});
@@ -178,6 +171,27 @@ TEST_F(ReferencesTest, NewAddressWritesAddressAndDefaultPerson)
         EXPECT_EQ(services_->ownerUser, 1);
         EXPECT_EQ(services_->ownerGroup, c.groupId);
     }
+}
+
+// No id of this copy's range: nothing is made, and the box says so; an id of another range
+// (the server copy's 1) is never taken instead.
+TEST_F(ReferencesTest, NewRecordsWithoutAnIdAreRefusedWithABox)
+{
+    const std::vector<std::string> addresses = rows("select addressid from address order by 1");
+    const std::vector<std::string> persons = rows("select personid from person order by 1");
+    services_->failNextIds = true;
+    services_->SetOwner(7, 8);
+    for (const ActionResult& result :
+         {NewAddress(*services_, "first@a.de", std::nullopt), NewPerson(*services_, 100, "second@a.de")}) {
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.messageText, NoNewIdText(*services_));
+        EXPECT_FALSE(result.messageText.empty());
+    }
+    EXPECT_EQ(rows("select addressid from address order by 1"), addresses);
+    EXPECT_EQ(rows("select personid from person order by 1"), persons);
+    EXPECT_TRUE(journalFiles().empty());
+    EXPECT_EQ(services_->ownerUser, 7);
+    EXPECT_EQ(services_->addressId, 0);
 }
 
 TEST_F(ReferencesTest, AFailedPersonInsertLeavesNoNewAddress)

@@ -101,13 +101,25 @@ TEST_F(AddressCommands, NewAddressWithoutCountryWritesNull) {
     EXPECT_EQ(value(db, "select ccodeid from address where addressid = 1"), "<null>");
 }
 
-TEST_F(AddressCommands, NewAddressWhoseIdSourceFailsUsesIdOne) {
-    addresstest::RecordingExecutor executor(db);
-    const NewAddressResult result = CreateNewAddress(
-        executor.batch(), [](const std::string&, const std::string&) { return 0u; }, NewAddressRequest{1, 1, {}});
-    ASSERT_TRUE(result.ok);
-    EXPECT_EQ(result.addressId, 1);
-    EXPECT_EQ(result.personId, 1);
+// No id of this copy's range for the address or for its person: nothing is made, and the result
+// says why; an id of another range (the server copy's 1) is never taken instead.
+TEST_F(AddressCommands, NewAddressWithoutAnIdIsRefusedWholly) {
+    const auto before = snapshot();
+    for (const char* failing : {"address", "person"}) {
+        SCOPED_TRACE(failing);
+        addresstest::RecordingExecutor executor(db);
+        const auto ids = addresstest::nextIdOf(db, 3);
+        const NewAddressResult result = CreateNewAddress(
+            executor.batch(),
+            [&](const std::string& table, const std::string& column) {
+                return table == failing ? 0u : ids(table, column);
+            },
+            NewAddressRequest{1, 1, {}});
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.noId);
+        EXPECT_EQ(executor.executed.size(), std::string(failing) == "address" ? 0u : 1u);
+        EXPECT_EQ(snapshot(), before);
+    }
 }
 
 TEST_F(AddressCommands, FailedPersonInsertUndoesTheNewAddress) {
