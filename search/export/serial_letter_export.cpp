@@ -6,11 +6,16 @@
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
+#include "platform/data/wforward_query.h"
 #include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
 #include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
+#include "search/export/export_reading.h"
 #include "search/terms/search_statement.h"
 
+#include <algorithm>
 #include <map>
 
 namespace searchexport {
@@ -23,26 +28,74 @@ std::optional<std::string> SerialLetterStatement(const std::string& serialSql, c
     return serialSql + " AND person.personid in (select distinct person.personid " + *fromPart + ")";
 }
 
-SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks)
+SerialLetterBody CollectSerialLetterBody(WForwardQuery& query, const std::string& separator,
+                                         const ExportProgressHooks& hooks, win::AtomicFileWriter* file)
 {
+    constexpr std::size_t kHandedOn = std::size_t{1} << 20;
     SerialLetterBody body;
-    body.text.reserve(1000000);
+    body.text.reserve(kHandedOn + kHandedOn / 4);
     const int columns = query.GetColumnCount();
     for (int column = 1; column <= columns; ++column)
-        body.text += query.GetColumnName(column) + (column < columns ? separator : "\r\n");
-    for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+        body.text.append(query.GetColumnName(column)).append(column < columns ? separator : "\r\n");
+    std::string value;
+    while (!body.unwritten) {
         if (hooks.cancelled && hooks.cancelled()) {
             body.cancelled = true;
             break;
         }
-        for (int column = 1; column <= columns; ++column)
-            body.text += "\"" + QuoteFree(query.GetString(column)) + "\"" + (column < columns ? separator : "\r\n");
+        if (!query.Next()) {
+            body.failed = !query.GetErrors().empty();
+            break;
+        }
+        for (int column = 1; column <= columns; ++column) {
+            query.GetStringInto(column, value);
+            // Each double quote of the value becomes an apostrophe (QuoteFree), in place.
+            std::replace(value.begin(), value.end(), '"', '\'');
+            body.text.append(1, '"').append(value).append(1, '"').append(column < columns ? separator : "\r\n");
+        }
         body.persons.push_back({query.GetLong(1), columns >= 2 ? query.GetLong(2) : 0});
         ++body.rows;
         if (hooks.position)
             hooks.position(body.rows);
+        if (file && body.text.size() >= kHandedOn) {
+            body.unwritten = !file->write(body.text);
+            body.text.clear();
+        }
     }
     return body;
+}
+
+SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const ExportProgressHooks& hooks)
+{
+    SerialLetterResult result;
+    WTransaction connection;
+    if (!BeginExportReading(connection, job.databaseFile))
+        return result;
+    WForwardQuery query(&connection);
+    if (!query.Open(job.statement))
+        return result;
+    win::AtomicFileWriter file;
+    if (!file.open(job.path)) {
+        result.outcome = ExportOutcome::NotWritten;
+        return result;
+    }
+    SerialLetterBody body = CollectSerialLetterBody(query, job.separator, hooks, &file);
+    query.Close();
+    connection.Rollback();  // it read, so there is nothing to keep
+    result.rows = body.rows;
+    if (body.failed)
+        result.outcome = ExportOutcome::NotOpened;
+    else if (body.cancelled)
+        result.outcome = ExportOutcome::Cancelled;
+    else if (body.rows == 0)
+        result.outcome = ExportOutcome::NoRows;
+    else if (body.unwritten || !file.write(body.text) || !file.commit())
+        result.outcome = ExportOutcome::NotWritten;
+    else
+        result.outcome = ExportOutcome::Written;
+    if (result.outcome == ExportOutcome::Written)
+        result.persons = std::move(body.persons);
+    return result;
 }
 
 namespace {

@@ -206,7 +206,7 @@ TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMa
     Execute("insert into person (personid, addressid, defaultperson, surname) values (20, 10, 1, 'A'), "
             "(21, 10, 0, 'B'), (22, 11, 1, 'C')");
     Execute("insert into reporttype (typeid, typename) values (3, 'Brief')");
-    WQuery query(&connection_);
+    WForwardQuery query(&connection_);
     ASSERT_TRUE(query.Open("select person.personid, address.addressid, address.companyname Firma from address, person "
                            "where address.addressid = person.addressid and person.personid >= 20 order by 1"));
     std::vector<std::int64_t> positions;
