@@ -132,9 +132,26 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
 {
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
-    WQuery owners(services.GetTransaction());
-    owners.SetSQL("select userid, groupid from address where addressid = ?");
     std::map<std::int64_t, bool> mayEdit;  // by address
+    // The edit right of the addresses of the next persons, read by one statement for a run of
+    // them: one read transaction of the database instead of one for every address.
+    const auto readRights = [&](std::size_t from) {
+        std::string ids;
+        const std::size_t end = std::min(persons.size(), from + kRowsPerBatch);
+        for (std::size_t i = from; i < end; ++i) {
+            if (mayEdit.emplace(persons[i].addressId, false).second)  // refused unless the row says otherwise
+                ids.append(ids.empty() ? "" : ",").append(std::to_string(persons[i].addressId));
+        }
+        if (ids.empty() || !login)
+            return;
+        WQuery owners(services.GetTransaction());
+        if (!owners.Open("select addressid, userid, groupid from address where addressid in (" + ids + ")"))
+            return;
+        for (bool row = owners.MoveFirst(); row; row = owners.MoveNext())
+            mayEdit[owners.GetLong(1)] = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
+                                                                   static_cast<std::int32_t>(owners.GetLong(2)),
+                                                                   static_cast<std::int32_t>(owners.GetLong(3)));
+    };
     const auto nextId = [&services]() -> std::uint32_t {
         const std::uint32_t id = services.GetNextId("report", "reportid");
         if (id == 0)
@@ -151,23 +168,15 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     const std::int64_t userId = services.GetUserId();
     std::uint64_t id = 0, rangeEnd = 0;
     std::int64_t done = 0, noId = 0;
-    for (const ExportedPerson& person : persons) {
+    for (std::size_t at = 0; at < persons.size(); ++at) {
+        const ExportedPerson& person = persons[at];
         if (hooks.cancelled && hooks.cancelled()) {
             result.cancelled = true;
             break;
         }
-        auto known = mayEdit.find(person.addressId);
-        if (known == mayEdit.end()) {
-            bool allowed = false;
-            // One statement for every address, prepared once.
-            if (login && owners.SetParameter(1, WDataValue(person.addressId)) && owners.Open() && owners.MoveFirst())
-                allowed = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
-                                                    static_cast<std::int32_t>(owners.GetLong(1)),
-                                                    static_cast<std::int32_t>(owners.GetLong(2)));
-            owners.Close();
-            known = mayEdit.emplace(person.addressId, allowed).first;
-        }
-        if (!known->second) {
+        if (at % kRowsPerBatch == 0)
+            readRights(at);
+        if (!mayEdit[person.addressId]) {
             ++result.refused;
         } else {
             if (id != 0 && id > rangeEnd)
