@@ -26,6 +26,7 @@
 #include "search/export/serial_letter_export.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/search_statement.h"
+#include "tests/support/floor_log.h"
 #include "tools/csvimport/core/tests/import_services.h"
 
 #include <sqlite3.h>
@@ -35,7 +36,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -91,19 +91,6 @@ std::int64_t PlainTextFloor(const std::string& file, const std::string& statemen
     return rows;
 }
 
-// One line per statement in the debug log's format, local time with milliseconds, through a
-// buffered stream.
-void LogLine(std::FILE* log, const std::string& statement)
-{
-    timespec now{};
-    clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    std::fprintf(log, "%04d%02d%02d %02d:%02d:%02d:%03d - 4 - Contact::UpdateDB - executing SQL statement: '%s'\r\n",
-                 local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
-                 static_cast<int>(now.tv_nsec / 1000000), statement.c_str());
-}
-
 // The floor of the writes: the statements run by raw SQLite, a transaction per batch, each
 // with its line in the log when there is one.
 void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile)
@@ -115,7 +102,7 @@ void StatementFloor(const std::string& file, const std::vector<std::string>& sta
         Exec(db, "begin immediate");
         for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i) {
             if (log)
-                LogLine(log, statements[i]);
+                testsupport::AppendFloorLogLine(log, "Contact::UpdateDB - executing SQL statement: '" + statements[i] + "'");
             Exec(db, statements[i]);
         }
         Exec(db, "commit");
