@@ -24,6 +24,7 @@
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
+#include "search/export/tests/export_test_support.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/search_statement.h"
 #include "tests/support/floor_log.h"
@@ -158,17 +159,8 @@ std::int64_t SerialLetterFloor(const std::string& file, const std::string& state
 // The serial-letter statement of the message database's English text over the search.
 const std::string& SerialStatement()
 {
-    static const std::string statement = *searchexport::SerialLetterStatement(
-        "SELECT PERSON.PERSONID, ADDRESS.ADDRESSID, ADDRESS.COMPANYNAME Company, ADDRESS.ADDRESSLINE2 Addition, "
-        "ANREDE.REFTEXT Salutation, TITLE.TITLETEXT Title, PERSON.FIRSTNAME First_Name, PERSON.SURNAME Name, "
-        "PERSON.SALUTTEXT Letter_Salutation, ADDRESS.STREET Street, ADDRESS.ZIP_STREET ZIP, ADDRESS.CITY City, "
-        "COUNTRYCODE.COUNTRY Country, PERSON.PHONE1 Phone, PERSON.FAX Fax, PERSON.EMAIL EMail "
-        "FROM ADDRESS ADDRESS, PERSON PERSON "
-        "LEFT JOIN COUNTRYCODE COUNTRYCODE ON COUNTRYCODE.CCODEID = ADDRESS.CCODEID "
-        "LEFT JOIN ANREDE ANREDE ON ANREDE.REFID = PERSON.REFID "
-        "LEFT JOIN TITLE TITLE ON TITLE.TITLEID = PERSON.TITLEID "
-        "WHERE ADDRESS.ADDRESSID = PERSON.ADDRESSID",
-        kSearch);
+    static const std::string statement =
+        *searchexport::SerialLetterStatement(searchexport::kEnglishSerialLetterSql, kSearch);
     return statement;
 }
 

@@ -2,6 +2,7 @@
 #include "search/export/export_reading.h"
 
 #include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
 #include "search/terms/read_only_guard.h"
 
 namespace searchexport {
@@ -17,6 +18,19 @@ bool BeginExportReading(WTransaction& connection, const std::string& databaseFil
     // It reads the result's rows and nothing else, as every statement of a search does.
     GuardReadOnlyForGood(connection);
     return connection.ExecuteDirect("BEGIN");
+}
+
+ExportOutcome FinishExportFile(const ExportBody& body, win::AtomicFileWriter& file)
+{
+    if (body.failed)
+        return ExportOutcome::NotOpened;
+    if (body.cancelled)
+        return ExportOutcome::Cancelled;
+    if (body.rows == 0)
+        return ExportOutcome::NoRows;
+    if (body.unwritten || !file.write(body.text) || !file.commit())
+        return ExportOutcome::NotWritten;
+    return ExportOutcome::Written;
 }
 
 }  // namespace searchexport

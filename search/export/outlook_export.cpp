@@ -459,14 +459,7 @@ OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportPr
     query.Close();
     connection.Rollback();  // it read, so there is nothing to keep
     result.rows = body.rows;
-    if (body.failed)
-        result.outcome = Outcome::NotOpened;
-    else if (body.cancelled)
-        result.outcome = Outcome::Cancelled;
-    else if (body.unwritten || !file.write(body.text) || !file.commit())
-        result.outcome = Outcome::NotWritten;
-    else
-        result.outcome = Outcome::Written;
+    result.outcome = FinishExportFile(body, file);
     return result;
 }
 

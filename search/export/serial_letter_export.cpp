@@ -83,16 +83,7 @@ SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const Expor
     query.Close();
     connection.Rollback();  // it read, so there is nothing to keep
     result.rows = body.rows;
-    if (body.failed)
-        result.outcome = ExportOutcome::NotOpened;
-    else if (body.cancelled)
-        result.outcome = ExportOutcome::Cancelled;
-    else if (body.rows == 0)
-        result.outcome = ExportOutcome::NoRows;
-    else if (body.unwritten || !file.write(body.text) || !file.commit())
-        result.outcome = ExportOutcome::NotWritten;
-    else
-        result.outcome = ExportOutcome::Written;
+    result.outcome = FinishExportFile(body, file);
     if (result.outcome == ExportOutcome::Written)
         result.persons = std::move(body.persons);
     return result;

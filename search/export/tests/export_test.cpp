@@ -5,15 +5,12 @@
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
+#include "search/export/tests/export_test_support.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 namespace searchexport {
@@ -299,18 +296,8 @@ TEST_F(ExportDatabaseTest, ALargeExportIsWrittenWholeOrLeavesTheFileAsItWas)
 
     // A file that may not grow past 2 MiB: the write of the second part fails.
     ASSERT_TRUE(WriteExportFile(target, "old"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(static_cast<int>(RunOutlookExport(job, {}, {}).outcome));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(OutlookExportResult::Outcome::NotWritten));
+    EXPECT_EQ(RunWithFileSizeLimit([&] { return static_cast<int>(RunOutlookExport(job, {}, {}).outcome); }),
+              static_cast<int>(OutlookExportResult::Outcome::NotWritten));
     EXPECT_EQ(read(), "old");
     EXPECT_EQ(leftFiles(), std::vector<std::string>{});
 

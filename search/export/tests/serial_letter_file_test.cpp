@@ -5,33 +5,18 @@
 // was and no temporary file beside it.
 #include "search/export/export_file.h"
 #include "search/export/serial_letter_export.h"
+#include "search/export/tests/export_test_support.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
 namespace searchexport {
 namespace {
-
-// The message database's English serial-letter statement.
-constexpr const char* kSerialSql =
-    "SELECT PERSON.PERSONID, ADDRESS.ADDRESSID, ADDRESS.COMPANYNAME Company, ADDRESS.ADDRESSLINE2 Addition, "
-    "ANREDE.REFTEXT Salutation, TITLE.TITLETEXT Title, PERSON.FIRSTNAME First_Name, PERSON.SURNAME Name, "
-    "PERSON.SALUTTEXT Letter_Salutation, ADDRESS.STREET Street, ADDRESS.ZIP_STREET ZIP, ADDRESS.CITY City, "
-    "COUNTRYCODE.COUNTRY Country, PERSON.PHONE1 Phone, PERSON.FAX Fax, PERSON.EMAIL EMail "
-    "FROM ADDRESS ADDRESS, PERSON PERSON "
-    "LEFT JOIN COUNTRYCODE COUNTRYCODE ON COUNTRYCODE.CCODEID = ADDRESS.CCODEID "
-    "LEFT JOIN ANREDE ANREDE ON ANREDE.REFID = PERSON.REFID "
-    "LEFT JOIN TITLE TITLE ON TITLE.TITLEID = PERSON.TITLEID "
-    "WHERE ADDRESS.ADDRESSID = PERSON.ADDRESSID";
 
 std::string SearchOf(const std::string& condition)
 {
@@ -82,7 +67,7 @@ protected:
 
     std::string Statement() const
     {
-        return *SerialLetterStatement(kSerialSql, SearchOf("ADDRESS.ADDRESSID between 10 and 15"));
+        return *SerialLetterStatement(kEnglishSerialLetterSql, SearchOf("ADDRESS.ADDRESSID between 10 and 15"));
     }
 
     // Persons whose lines fill several mebibytes.
@@ -100,7 +85,7 @@ protected:
     }
     std::string LargeStatement() const
     {
-        return *SerialLetterStatement(kSerialSql, SearchOf("ADDRESS.ADDRESSID >= 10000"));
+        return *SerialLetterStatement(kEnglishSerialLetterSql, SearchOf("ADDRESS.ADDRESSID >= 10000"));
     }
 
     std::vector<std::string> TemporaryFiles() const
@@ -179,7 +164,7 @@ TEST_F(SerialLetterFileTest, ACancelledOrFailedExportLeavesTheChosenFileAsItWas)
         {"cancelled before the first row", LargeStatement(), false, 0, ExportOutcome::Cancelled},
         {"a part cannot be written", LargeStatement(), true, -1, ExportOutcome::NotWritten},
         {"the statement does not run", "select nosuchcolumn from person", false, -1, ExportOutcome::NotOpened},
-        {"no rows", *SerialLetterStatement(kSerialSql, SearchOf("ADDRESS.ADDRESSID < 0")), false, -1,
+        {"no rows", *SerialLetterStatement(kEnglishSerialLetterSql, SearchOf("ADDRESS.ADDRESSID < 0")), false, -1,
          ExportOutcome::NoRows},
     };
     for (const Case& c : cases) {
@@ -192,22 +177,10 @@ TEST_F(SerialLetterFileTest, ACancelledOrFailedExportLeavesTheChosenFileAsItWas)
                 hooks.cancelled = [&] { return rows++ >= c.cancelAfter; };
             return RunSerialLetterExport({database_, c.statement, ";", target}, hooks).outcome;
         };
-        if (c.fileLimit) {
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                std::signal(SIGXFSZ, SIG_IGN);
-                const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
-                ::setrlimit(RLIMIT_FSIZE, &limit);
-                ::_exit(static_cast<int>(run()));
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(c.expected));
-        } else {
+        if (c.fileLimit)
+            EXPECT_EQ(RunWithFileSizeLimit([&] { return static_cast<int>(run()); }), static_cast<int>(c.expected));
+        else
             EXPECT_EQ(run(), c.expected);
-        }
         EXPECT_EQ(ReadWhole(target), "letzter Serienbrief\r\n");
         EXPECT_EQ(TemporaryFiles(), std::vector<std::string>{});
     }
