@@ -6,21 +6,34 @@
 // - the hand-over of every address (the page's update per address through the write path in
 //   batches) and the history entries of a serial-letter export (`RecordExportHistory`) beside
 //   the same statements run by raw SQLite in transactions of the same size.
+// - the serial-letter file (the rows of the serial-letter statement for the found persons as
+//   quoted, separated values) beside the same statement stepped by raw SQLite, its lines written
+//   through a buffer of a mebibyte.
 // The write path is that of the main window with synchronisation off, as on an installation
-// without a server.
+// without a server. As the program runs, every line goes to its debug log (DEBUG.LOG below the
+// data folder, trace lines kept, as in the main program), and each floor of the writes appends
+// one time-stamped line per statement to a log file of its own through a buffered stream;
+// `--no-log` runs both without a log.
+#include "base/debuglog/debug_log.h"
 #include "base/journal/sql_journal.h"
 #include "bench/bench_timing.h"
 #include "bench/search_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "search/export/batched_writes.h"
+#include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
+#include "search/export/tests/export_test_support.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/search_statement.h"
+#include "tests/support/floor_log.h"
 #include "tools/csvimport/core/tests/import_services.h"
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +41,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -78,18 +92,85 @@ std::int64_t PlainTextFloor(const std::string& file, const std::string& statemen
     return rows;
 }
 
-// The floor of the writes: the statements run by raw SQLite, a transaction per batch.
-void StatementFloor(const std::string& file, const std::vector<std::string>& statements)
+// The floor of the writes: the statements run by raw SQLite, a transaction per batch, each
+// with its line in the log when there is one.
+void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
+    std::FILE* log = logFile.empty() ? nullptr : std::fopen(logFile.c_str(), "ab");
     for (std::size_t at = 0; at < statements.size(); at += searchexport::kRowsPerBatch) {
         Exec(db, "begin immediate");
-        for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i)
+        for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i) {
+            if (log)
+                testsupport::AppendFloorLogLine(log, "Contact::UpdateDB - executing SQL statement: '" + statements[i] + "'");
             Exec(db, statements[i]);
+        }
         Exec(db, "commit");
     }
+    if (log)
+        std::fclose(log);
     sqlite3_close(db);
+}
+
+// The floor of the serial-letter file: the statement stepped by raw SQLite, the header of
+// column names and every value quoted (a double quote made an apostrophe) and joined, the lines
+// written through a buffer of a mebibyte.
+std::int64_t SerialLetterFloor(const std::string& file, const std::string& statement, const std::string& path)
+{
+    constexpr std::size_t kBuffer = std::size_t{1} << 20;
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* query = nullptr;
+    sqlite3_prepare_v2(db, statement.c_str(), -1, &query, nullptr);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::string buffer;
+    buffer.reserve(kBuffer + kBuffer / 4);
+    const auto flush = [&] {
+        if (::write(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size()))
+            std::fprintf(stderr, "floor: write failed\n");
+        buffer.clear();
+    };
+    const int columns = sqlite3_column_count(query);
+    for (int c = 0; c < columns; ++c)
+        buffer.append(sqlite3_column_name(query, c)).append(c + 1 < columns ? ";" : "\r\n");
+    std::int64_t rows = 0;
+    while (sqlite3_step(query) == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(query, c));
+            buffer += '"';
+            const std::size_t at = buffer.size();
+            if (text)
+                buffer.append(text, static_cast<std::size_t>(sqlite3_column_bytes(query, c)));
+            std::replace(buffer.begin() + static_cast<std::ptrdiff_t>(at), buffer.end(), '"', '\'');
+            buffer += c + 1 < columns ? "\";" : "\"\r\n";
+        }
+        ++rows;
+        if (buffer.size() >= kBuffer)
+            flush();
+    }
+    flush();
+    ::close(fd);
+    sqlite3_finalize(query);
+    sqlite3_close(db);
+    return rows;
+}
+
+// The serial-letter statement of the message database's English text over the search.
+const std::string& SerialStatement()
+{
+    static const std::string statement =
+        *searchexport::SerialLetterStatement(searchexport::kEnglishSerialLetterSql, kSearch);
+    return statement;
+}
+
+// The serial-letter export as the search page runs it (on a thread's read-only connection of
+// its own), into `path`; the rows written.
+std::int64_t SerialLetterExport(const std::string& file, const std::string& path)
+{
+    const searchexport::SerialLetterResult result =
+        searchexport::RunSerialLetterExport({file, SerialStatement(), ";", path}, {});
+    return result.outcome == searchexport::ExportOutcome::Written ? result.rows : -1;
 }
 
 std::vector<std::int64_t> Ids(WTransaction& connection, const std::string& sql)
@@ -124,6 +205,8 @@ int main(int argc, char** argv)
     int runs = 3;
     bool perRow = false;
     bool exportOnly = false;  // the mail-client file alone
+    bool withLog = true;
+    std::string cases = "mail,grant,history,serial";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--million")
@@ -137,9 +220,27 @@ int main(int argc, char** argv)
         else if (arg == "--per-row")
             perRow = true;
         else if (arg == "--export-only")
-            exportOnly = true;
+            cases = "mail";
+        else if (arg == "--no-log")
+            withLog = false;
+        else if (arg.rfind("--cases=", 0) == 0)
+            cases = arg.substr(8);
     }
+    const auto runs_ = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
+    exportOnly = !runs_("grant") && !runs_("history");
     fs::create_directories(folder);
+    // The program's debug log, on the data folder's disk.
+    const std::string programDirectory = folder + "/program/";
+    const std::string floorLog = withLog ? folder + "/floor.log" : std::string();
+    debuglog::DebugLog debugLog({});
+    if (withLog) {
+        fs::remove(programDirectory + "logs/DEBUG.LOG");
+        fs::create_directories(programDirectory);
+        if (!debugLog.Start(programDirectory)) {
+            std::fprintf(stderr, "cannot start the debug log in %s\n", programDirectory.c_str());
+            return 1;
+        }
+    }
     std::printf("| addresses | case | rows | ms | floor ms | ratio |\n|---:|---|---:|---:|---:|---:|\n");
     for (const int addresses : sizes) {
         const std::string generated = folder + "/export-" + std::to_string(addresses) + ".DB";
@@ -162,28 +263,52 @@ int main(int argc, char** argv)
         Line outlook{"mail-client file", 0, 0, 0};
         Line grant{"hand-over of every address", 0, 0, 0};
         Line history{"history entries of the serial letter", 0, 0, 0};
-        std::vector<double> ms[3], floorMs[3];
+        Line serial{"serial-letter file", 0, 0, 0};
+        std::vector<double> ms[4], floorMs[4];
         for (int run = 0; run < runs; ++run) {
-            // Export and its floor, in turns.
             fs::copy_file(generated, file, fs::copy_options::overwrite_existing);
-            const searchexport::OutlookExportJob job{file, statement, "header", ";", folder + "/export.csv"};
-            searchexport::OutlookExportResult result;
-            const auto exportRun = [&] { result = searchexport::RunOutlookExport(job, {}, {}); };
-            const auto floorRun = [&] { outlook.rows = PlainTextFloor(file, statement, folder + "/floor.csv"); };
-            if (run % 2) {
-                floorMs[0].push_back(Milliseconds(floorRun));
-                ms[0].push_back(Milliseconds(exportRun));
-            } else {
-                ms[0].push_back(Milliseconds(exportRun));
-                floorMs[0].push_back(Milliseconds(floorRun));
+            if (runs_("serial")) {
+                std::int64_t written = 0;
+                const auto exportRun = [&] { written = SerialLetterExport(file, folder + "/serial.csv"); };
+                const auto floorRun = [&] {
+                    serial.rows = SerialLetterFloor(file, SerialStatement(), folder + "/serial-floor.csv");
+                };
+                if (run % 2) {
+                    floorMs[3].push_back(Milliseconds(floorRun));
+                    ms[3].push_back(Milliseconds(exportRun));
+                } else {
+                    ms[3].push_back(Milliseconds(exportRun));
+                    floorMs[3].push_back(Milliseconds(floorRun));
+                }
+                if (written != serial.rows)
+                    std::fprintf(stderr, "serial-letter rows differ: %lld against %lld\n",
+                                 static_cast<long long>(written), static_cast<long long>(serial.rows));
             }
-
+            searchexport::OutlookExportResult result;
+            if (runs_("mail")) {
+                // Export and its floor, in turns.
+                const searchexport::OutlookExportJob job{file, statement, "header", ";", folder + "/export.csv"};
+                const auto exportRun = [&] { result = searchexport::RunOutlookExport(job, {}, {}); };
+                const auto floorRun = [&] { outlook.rows = PlainTextFloor(file, statement, folder + "/floor.csv"); };
+                if (run % 2) {
+                    floorMs[0].push_back(Milliseconds(floorRun));
+                    ms[0].push_back(Milliseconds(exportRun));
+                } else {
+                    ms[0].push_back(Milliseconds(exportRun));
+                    floorMs[0].push_back(Milliseconds(floorRun));
+                }
+            }
             if (exportOnly)
                 continue;
             WTransaction connection;
             connection.SetDatabaseFile(file);
             connection.Connect();
-            importtest::RealServices services(connection, journal);
+            const auto made = withLog ? std::make_unique<importtest::RealServices>(
+                                            connection, journal,
+                                            [&debugLog](std::string_view text, int level) { debugLog.Write(text, level); },
+                                            [&debugLog](int level) { return debugLog.Admits(level); })
+                                      : std::make_unique<importtest::RealServices>(connection, journal);
+            importtest::RealServices& services = *made;
             services.SetJournal(false);
             services.login.UserId = 1;
             for (apprights::Right right : {apprights::Right::OwnEdit, apprights::Right::AllEdit})
@@ -210,7 +335,7 @@ int main(int argc, char** argv)
             std::vector<std::string> floorGrants;
             for (const std::int64_t id : addressIds)
                 floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
-            floorMs[1].push_back(Milliseconds([&] { StatementFloor(file, floorGrants); }));
+            floorMs[1].push_back(Milliseconds([&] { StatementFloor(file, floorGrants, floorLog); }));
             grant.rows = static_cast<std::int64_t>(grants.size());
 
             // The history entries: the export's own loop, beside the same inserts.
@@ -228,15 +353,17 @@ int main(int argc, char** argv)
                 inserts.push_back(std::move(insert));
             }
             connection.Disconnect();
-            floorMs[2].push_back(Milliseconds([&] { StatementFloor(file, inserts); }));
+            floorMs[2].push_back(Milliseconds([&] { StatementFloor(file, inserts, floorLog); }));
             history.rows = recorded.written;
             if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)
                 std::fprintf(stderr, "rows differ: %lld history of %zu, %lld exported of %lld\n",
                              static_cast<long long>(recorded.written), persons.size(),
                              static_cast<long long>(result.rows), static_cast<long long>(outlook.rows));
         }
-        Line* lines[] = {&outlook, &grant, &history};
-        for (int i = 0; i < (exportOnly ? 1 : 3); ++i) {
+        Line* lines[] = {&outlook, &grant, &history, &serial};
+        for (int i = 0; i < 4; ++i) {
+            if (ms[i].empty())
+                continue;
             lines[i]->ms = Median(ms[i]);
             lines[i]->floorMs = Median(floorMs[i]);
             Print(addresses, *lines[i]);

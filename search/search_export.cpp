@@ -16,8 +16,10 @@
 #include "search/export/serial_letter_export.h"
 #include "search/terms/result_progress.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -61,6 +63,24 @@ public:
 private:
     std::unique_ptr<SearchProgress> window_;
 };
+
+// Runs an export's work on a thread of its own while this thread keeps the windows' events
+// going, shows the position and passes a Cancel on; `eachPass` gets the position after each
+// wait of the thread. Returns once the work has ended.
+void RunExportThread(ExportProgress& progress, std::function<void(const searchexport::ExportProgressHooks&)> work,
+                     const std::function<void(std::int64_t done)>& eachPass)
+{
+    searchexport::ExportWorker worker(std::move(work));
+    for (;;) {
+        const bool ended = worker.WaitFor(std::chrono::milliseconds(20));
+        ProcessWindowEvents();
+        if (ended)
+            break;
+        eachPass(worker.Position());
+        if (progress.Cancelled())
+            worker.Cancel();
+    }
+}
 
 }  // namespace
 
@@ -119,32 +139,25 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     searchexport::OutlookExportResult result;
     ExportProgress progress(hooks_);
     progress.Start("search_progress_info", "search_progress_export_open", 0);
-    {
-        searchexport::ExportWorker worker([&](const searchexport::ExportProgressHooks& workerHooks) {
+    bool ranged = false, writing = false;
+    RunExportThread(
+        progress,
+        [&](const searchexport::ExportProgressHooks& workerHooks) {
             result = searchexport::RunOutlookExport(job, workerHooks, [&](std::int64_t rows) { counted = rows; });
-        });
-        bool ranged = false, writing = false;
-        for (;;) {
-            const bool ended = worker.WaitFor(std::chrono::milliseconds(20));
-            ProcessWindowEvents();
-            if (ended)
-                break;
+        },
+        [&](std::int64_t done) {
             const std::int64_t rows = counted.load();
             if (!ranged && rows > 0) {
                 ranged = true;
                 progress.Range(rows);
                 progress.Action("search_progress_export");
             }
-            const std::int64_t done = worker.Position();
             progress.Position(done);
             if (!writing && ranged && done == rows) {
                 writing = true;
                 progress.Action("search_progress_write");
             }
-            if (progress.Cancelled())
-                worker.Cancel();
-        }
-    }
+        });
     progress.Finish();
     using Outcome = searchexport::OutlookExportResult::Outcome;
     switch (result.outcome) {
@@ -185,53 +198,54 @@ bool SearchForm::ExportText(ContactServices& services)
     }
     services.WriteDebugLog(std::string(kName) + " - sql " + *statement, 4);
     FinishResult();  // the progress counts the whole result
-    // The rows are read before a file is chosen: without any, no file is asked for or touched.
-    ExportProgress progress(hooks_);
-    progress.Start("search_progress_info", "search_progress_export_open", query_search.GetRowCount());
-    bool opened;
-    {
-        SearchReadGuard guard(query_print);
-        opened = query_print.Open(*statement);
-    }
-    if (!opened) {
-        progress.Finish();
+    const std::optional<std::string> path = ChooseExportFile();
+    if (!path)
+        return false;
+    const WTransaction* connection = query_print.GetTransaction();
+    const std::optional<std::string> databaseFile =
+        connection ? connection->ResolveDatabaseFile() : std::optional<std::string>();
+    if (!databaseFile) {
         services.WriteDebugLog(std::string(kName) + " - failed to open query object, SQL = " + *statement, 1);
         ShowError("search_caption", "search_exp_queryfail");
         return false;
     }
-    const std::int64_t rows = query_print.GetRowCount();
-    progress.Finish();
-    if (rows == 0) {
-        query_print.Close();
+
+    // The rows are read and the file written on a thread of its own, on a read-only connection
+    // of its own, a mebibyte at a time; the file is replaced only with the whole export. The
+    // progress counts the persons of the result, which the statement's rows are.
+    const searchexport::SerialLetterJob job{*databaseFile, *statement, apptext::GetListSeparator(), *path};
+    const std::int64_t expected = query_search.GetRowCount();
+    searchexport::SerialLetterResult exported;
+    ExportProgress writing(hooks_);
+    writing.Start("search_progress_info", "search_progress_export", expected);
+    RunExportThread(
+        writing,
+        [&](const searchexport::ExportProgressHooks& workerHooks) {
+            exported = searchexport::RunSerialLetterExport(job, workerHooks);
+        },
+        [&](std::int64_t done) { writing.Position(std::min(done, expected)); });
+    writing.Finish();
+    using Outcome = searchexport::ExportOutcome;
+    switch (exported.outcome) {
+    case Outcome::NotOpened:
+        services.WriteDebugLog(std::string(kName) + " - failed to open query object, SQL = " + *statement, 1);
+        ShowError("search_caption", "search_exp_queryfail");
+        return false;
+    case Outcome::NoRows:
         services.WriteDebugLog(std::string(kName) + " - no addresses selected for printing", 3);
         ShowBox("search_caption", "search_nothingtoexport");
         return false;
-    }
-    const std::optional<std::string> path = ChooseExportFile();
-    if (!path) {
-        query_print.Close();
-        return false;
-    }
-    services.WriteDebugLog(win::formatMessage("SearchForm::ExportText - exporting %1!d! records", {rows}), 4);
-    ExportProgress writing(hooks_);
-    writing.Start("search_progress_info", "search_progress_export", rows);
-    const searchexport::SerialLetterBody body =
-        searchexport::CollectSerialLetterBody(query_print, apptext::GetListSeparator(), writing.Hooks());
-    query_print.Close();
-    if (body.cancelled) {
-        writing.Finish();
+    case Outcome::Cancelled:
         services.WriteDebugLog(std::string(kName) + " - export aborted by user", 4);
         return false;
-    }
-    // The file is replaced whole or left as it was.
-    writing.Action("search_progress_write");
-    const bool written = searchexport::WriteExportFile(*path, body.text);
-    writing.Finish();
-    if (!written) {
+    case Outcome::NotWritten:
         ShowError("search_caption", "search_expol_filewriteerror");
         services.WriteDebugLog(std::string(kName) + " - WriteFile failed", 1);
         return false;
+    case Outcome::Written:
+        break;
     }
+    services.WriteDebugLog(win::formatMessage("SearchForm::ExportText - exporting %1!d! records", {exported.rows}), 4);
     services.WriteDebugLog(std::string(kName) + " - export completed: OK", 4);
 
     std::string text;
@@ -240,12 +254,12 @@ bool SearchForm::ExportText(ContactServices& services)
         LogNotAvailable("SearchForm::ExportText - history entries");
         return true;
     }
-    if (!hooks_.askExportHistory(body.rows, text, typeId))
+    if (!hooks_.askExportHistory(exported.rows, text, typeId))
         return true;
     ExportProgress historyProgress(hooks_);
-    historyProgress.Start("search_progress_info2", "search_progress_update", body.rows);
+    historyProgress.Start("search_progress_info2", "search_progress_update", exported.rows);
     const searchexport::HistoryResult history =
-        searchexport::RecordExportHistory(services, body.persons, text, typeId, historyProgress.Hooks());
+        searchexport::RecordExportHistory(services, exported.persons, text, typeId, historyProgress.Hooks());
     historyProgress.Finish();
     if (history.cancelled)
         ShowMessage(GetUiText("search_caption"),

@@ -4,6 +4,7 @@
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
 
+#include <algorithm>
 #include <chrono>
 #include <new>
 #include <thread>
@@ -30,19 +31,25 @@ LogQueue::Append LogQueue::append(int level, std::string_view text)
     } catch (const std::bad_alloc&) {
         return Append::OutOfMemory;
     }
-    if (!owned(mutex_.wait(kMutexTimeoutMs)))
-        return Append::MutexTimeout;
-    try {
-        if (buffer_.size() + line.size() >= buffer_.capacity())
-            buffer_.reserve(buffer_.size() + line.size() + kGrowth);
-        buffer_ += line;
-    } catch (const std::bad_alloc&) {
-        mutex_.release();
-        return Append::OutOfMemory;
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(bufferMutex_);
+        try {
+            // At least kGrowth more, and at least double, so a burst of lines is not copied
+            // again for every few lines that arrive.
+            if (buffer_.size() + line.size() >= buffer_.capacity())
+                buffer_.reserve(std::max(buffer_.size() + line.size() + kGrowth, 2 * buffer_.capacity()));
+            wasEmpty = buffer_.empty();
+            buffer_ += line;
+        } catch (const std::bad_alloc&) {
+            return Append::OutOfMemory;
+        }
+        pending_ = true;
     }
-    pending_ = true;
-    mutex_.release();
-    wake();
+    // The writer takes the whole buffer, so it needs one wake for the lines that follow an
+    // empty buffer; the lines after them go with the same write.
+    if (wasEmpty)
+        wake();
     return Append::Queued;
 }
 
@@ -62,14 +69,24 @@ void LogQueue::waitForWake()
     woken_ = false;
 }
 
-bool LogQueue::clear()
+void LogQueue::clear()
 {
-    if (!owned(mutex_.wait(kMutexTimeoutMs)))
-        return false;
+    std::lock_guard lock(bufferMutex_);
     buffer_.clear();
     pending_ = false;
-    mutex_.release();
-    return true;
+}
+
+bool LogQueue::take(std::string& taken)
+{
+    std::lock_guard lock(bufferMutex_);
+    if (taken.empty()) {
+        taken.swap(buffer_);  // the buffer goes on in the memory of the last write
+    } else {
+        taken += buffer_;
+        buffer_.clear();
+    }
+    pending_ = false;
+    return !taken.empty();
 }
 
 void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
@@ -82,21 +99,20 @@ void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
 
 void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
 {
-    while (!stop() || pending_.load()) {
-        waitForWake();
+    std::string taken;  // lines taken and not yet written
+    while (!stop() || pending_.load() || !taken.empty()) {
+        if (taken.empty())
+            waitForWake();
+        if (!take(taken))
+            continue;
+        // Another program holding the file longer than a write takes keeps these lines waiting
+        // for the next try; nothing is lost and the order stays.
         if (!owned(mutex_.wait(kMutexTimeoutMs)))
             continue;
-        std::string taken;
-        taken.swap(buffer_);
-        pending_ = false;
+        // A failed write loses these lines; there is nowhere else to report it.
+        (void)writeAtEnd(fd, taken);
         mutex_.release();
-        if (taken.empty())
-            continue;
-        if (owned(mutex_.wait(kMutexTimeoutMs))) {
-            // A failed write loses these lines; there is nowhere else to report it.
-            (void)writeAtEnd(fd, taken);
-            mutex_.release();
-        }
+        taken.clear();
         pauseUnlessStopped(stop);
     }
 }

@@ -40,7 +40,15 @@ bool WForwardQuery::Open(const std::string& sql) {
     }
     entry_ = entry;
     beforeFirstRow_ = true;
+    width_ = sqlite3_column_count(entry->stmt);  // the columns as prepared, for a header
     return true;
+}
+
+std::string WForwardQuery::GetColumnName(int column) const {
+    if (!entry_ || column < 1 || column > width_)
+        return {};
+    const char* name = sqlite3_column_name(entry_->stmt, column - 1);
+    return name ? name : "";
 }
 
 bool WForwardQuery::Next() {

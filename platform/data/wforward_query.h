@@ -36,8 +36,11 @@ public:
     // Ends the statement early or after its end; the statement goes back to the cache.
     void Close();
 
-    // The current row's columns, numbered from 1; a column outside the row reads as NULL.
+    // The current row's columns, numbered from 1; a column outside the row reads as NULL. The
+    // count and the names are there from the Open on (as WQuery names them), the count again
+    // after the first row as the statement ran.
     int GetColumnCount() const { return width_; }
+    std::string GetColumnName(int column) const;
     WDataValue GetValue(int column) const;
     std::string GetString(int column) const { return GetValue(column).GetString(); }
     // The same text into `out`, reusing its memory (a text column is copied straight from the

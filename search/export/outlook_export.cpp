@@ -5,7 +5,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
 #include "search/export/export_file.h"
-#include "search/terms/read_only_guard.h"
+#include "search/export/export_reading.h"
 #include "search/terms/search_statement.h"
 
 #include <algorithm>
@@ -431,16 +431,8 @@ OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportPr
     if (!fromPart)
         return result;
     WTransaction connection;
-    connection.SetDatabaseFile(job.databaseFile);
-    connection.SetAccessMode(WTransaction::AccessMode::ReadOnly);
-    if (!connection.Connect())
-        return result;
-    // A page cache of SQLite's usual size: the export passes over the data once.
-    connection.ExecuteDirect("PRAGMA cache_size = -2000");
-    // It reads the result's rows and nothing else, as every statement of a search does.
-    GuardReadOnlyForGood(connection);
     // The count and the rows read in one transaction, so they see the same rows.
-    if (!connection.ExecuteDirect("BEGIN"))
+    if (!BeginExportReading(connection, job.databaseFile))
         return result;
     std::int64_t rows = 0;
     {
@@ -467,14 +459,7 @@ OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportPr
     query.Close();
     connection.Rollback();  // it read, so there is nothing to keep
     result.rows = body.rows;
-    if (body.failed)
-        result.outcome = Outcome::NotOpened;
-    else if (body.cancelled)
-        result.outcome = Outcome::Cancelled;
-    else if (body.unwritten || !file.write(body.text) || !file.commit())
-        result.outcome = Outcome::NotWritten;
-    else
-        result.outcome = Outcome::Written;
+    result.outcome = FinishExportFile(body, file);
     return result;
 }
 

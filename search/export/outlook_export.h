@@ -148,7 +148,7 @@ struct OutlookExportJob {
 };
 
 struct OutlookExportResult {
-    enum class Outcome { Written, NotOpened, NoRows, Cancelled, NotWritten };
+    using Outcome = ExportOutcome;
     Outcome outcome = Outcome::NotOpened;
     std::int64_t rows = 0;
 };

@@ -6,11 +6,16 @@
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
+#include "platform/data/wforward_query.h"
 #include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
 #include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
+#include "search/export/export_reading.h"
 #include "search/terms/search_statement.h"
 
+#include <algorithm>
 #include <map>
 
 namespace searchexport {
@@ -23,26 +28,65 @@ std::optional<std::string> SerialLetterStatement(const std::string& serialSql, c
     return serialSql + " AND person.personid in (select distinct person.personid " + *fromPart + ")";
 }
 
-SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks)
+SerialLetterBody CollectSerialLetterBody(WForwardQuery& query, const std::string& separator,
+                                         const ExportProgressHooks& hooks, win::AtomicFileWriter* file)
 {
+    constexpr std::size_t kHandedOn = std::size_t{1} << 20;
     SerialLetterBody body;
-    body.text.reserve(1000000);
+    body.text.reserve(kHandedOn + kHandedOn / 4);
     const int columns = query.GetColumnCount();
     for (int column = 1; column <= columns; ++column)
-        body.text += query.GetColumnName(column) + (column < columns ? separator : "\r\n");
-    for (bool row = query.MoveFirst(); row; row = query.MoveNext()) {
+        body.text.append(query.GetColumnName(column)).append(column < columns ? separator : "\r\n");
+    std::string value;
+    while (!body.unwritten) {
         if (hooks.cancelled && hooks.cancelled()) {
             body.cancelled = true;
             break;
         }
-        for (int column = 1; column <= columns; ++column)
-            body.text += "\"" + QuoteFree(query.GetString(column)) + "\"" + (column < columns ? separator : "\r\n");
+        if (!query.Next()) {
+            body.failed = !query.GetErrors().empty();
+            break;
+        }
+        for (int column = 1; column <= columns; ++column) {
+            query.GetStringInto(column, value);
+            // Each double quote of the value becomes an apostrophe (QuoteFree), in place.
+            std::replace(value.begin(), value.end(), '"', '\'');
+            body.text.append(1, '"').append(value).append(1, '"').append(column < columns ? separator : "\r\n");
+        }
         body.persons.push_back({query.GetLong(1), columns >= 2 ? query.GetLong(2) : 0});
         ++body.rows;
         if (hooks.position)
             hooks.position(body.rows);
+        if (file && body.text.size() >= kHandedOn) {
+            body.unwritten = !file->write(body.text);
+            body.text.clear();
+        }
     }
     return body;
+}
+
+SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const ExportProgressHooks& hooks)
+{
+    SerialLetterResult result;
+    WTransaction connection;
+    if (!BeginExportReading(connection, job.databaseFile))
+        return result;
+    WForwardQuery query(&connection);
+    if (!query.Open(job.statement))
+        return result;
+    win::AtomicFileWriter file;
+    if (!file.open(job.path)) {
+        result.outcome = ExportOutcome::NotWritten;
+        return result;
+    }
+    SerialLetterBody body = CollectSerialLetterBody(query, job.separator, hooks, &file);
+    query.Close();
+    connection.Rollback();  // it read, so there is nothing to keep
+    result.rows = body.rows;
+    result.outcome = FinishExportFile(body, file);
+    if (result.outcome == ExportOutcome::Written)
+        result.persons = std::move(body.persons);
+    return result;
 }
 
 namespace {
@@ -79,9 +123,26 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
 {
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
-    WQuery owners(services.GetTransaction());
-    owners.SetSQL("select userid, groupid from address where addressid = ?");
     std::map<std::int64_t, bool> mayEdit;  // by address
+    // The edit right of the addresses of the next persons, read by one statement for a run of
+    // them: one read transaction of the database instead of one for every address.
+    const auto readRights = [&](std::size_t from) {
+        std::string ids;
+        const std::size_t end = std::min(persons.size(), from + kRowsPerBatch);
+        for (std::size_t i = from; i < end; ++i) {
+            if (mayEdit.emplace(persons[i].addressId, false).second)  // refused unless the row says otherwise
+                ids.append(ids.empty() ? "" : ",").append(std::to_string(persons[i].addressId));
+        }
+        if (ids.empty() || !login)
+            return;
+        WQuery owners(services.GetTransaction());
+        if (!owners.Open("select addressid, userid, groupid from address where addressid in (" + ids + ")"))
+            return;
+        for (bool row = owners.MoveFirst(); row; row = owners.MoveNext())
+            mayEdit[owners.GetLong(1)] = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
+                                                                   static_cast<std::int32_t>(owners.GetLong(2)),
+                                                                   static_cast<std::int32_t>(owners.GetLong(3)));
+    };
     const auto nextId = [&services]() -> std::uint32_t {
         const std::uint32_t id = services.GetNextId("report", "reportid");
         if (id == 0)
@@ -98,23 +159,15 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     const std::int64_t userId = services.GetUserId();
     std::uint64_t id = 0, rangeEnd = 0;
     std::int64_t done = 0, noId = 0;
-    for (const ExportedPerson& person : persons) {
+    for (std::size_t at = 0; at < persons.size(); ++at) {
+        const ExportedPerson& person = persons[at];
         if (hooks.cancelled && hooks.cancelled()) {
             result.cancelled = true;
             break;
         }
-        auto known = mayEdit.find(person.addressId);
-        if (known == mayEdit.end()) {
-            bool allowed = false;
-            // One statement for every address, prepared once.
-            if (login && owners.SetParameter(1, WDataValue(person.addressId)) && owners.Open() && owners.MoveFirst())
-                allowed = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
-                                                    static_cast<std::int32_t>(owners.GetLong(1)),
-                                                    static_cast<std::int32_t>(owners.GetLong(2)));
-            owners.Close();
-            known = mayEdit.emplace(person.addressId, allowed).first;
-        }
-        if (!known->second) {
+        if (at % kRowsPerBatch == 0)
+            readRights(at);
+        if (!mayEdit[person.addressId]) {
             ++result.refused;
         } else {
             if (id != 0 && id > rangeEnd)

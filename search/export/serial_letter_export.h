@@ -1,6 +1,7 @@
 // The serial-letter export of the search result: the rows of the serial-letter statement for
-// the found persons as a file of quoted, separated values with a header of column names, and
-// afterwards one history entry per exported person that the user may edit.
+// the found persons as a file of quoted, separated values with a header of column names, read
+// forward and written a mebibyte at a time, and afterwards one history entry per exported
+// person that the user may edit.
 #pragma once
 
 #include "search/export/export_progress.h"
@@ -11,7 +12,11 @@
 #include <vector>
 
 class ContactServices;
-class WQuery;
+class WForwardQuery;
+
+namespace win {
+class AtomicFileWriter;
+}
 
 namespace searchexport {
 
@@ -28,8 +33,31 @@ struct SerialLetterBody : ExportBody {
     std::vector<ExportedPerson> persons;  // columns 1 and 2 of each row written
 };
 
-// The header of column names and every row of the open query, values quoted.
-SerialLetterBody CollectSerialLetterBody(WQuery& query, const std::string& separator, const ExportProgressHooks& hooks);
+// The header of column names and every row of the open query, values quoted, each row's ids
+// kept. With a file, the text is handed on to it whenever it holds a mebibyte and kept short (a
+// write that fails ends it with `unwritten`); the rest is left in the body. A row that cannot
+// be read ends it with `failed`.
+SerialLetterBody CollectSerialLetterBody(WForwardQuery& query, const std::string& separator,
+                                         const ExportProgressHooks& hooks, win::AtomicFileWriter* file = nullptr);
+
+// One whole export on a read-only connection of its own to the database file, so it may run on
+// any thread: the rows of the statement read one after the other into the lines, which go to a
+// temporary file renamed over the chosen one once they are all written. The chosen file is only
+// replaced with the whole export; otherwise it stays as it was.
+struct SerialLetterJob {
+    std::string databaseFile;
+    std::string statement;
+    std::string separator;
+    std::string path;
+};
+
+struct SerialLetterResult {
+    ExportOutcome outcome = ExportOutcome::NotOpened;
+    std::int64_t rows = 0;
+    std::vector<ExportedPerson> persons;  // of the rows written, for the history entries
+};
+
+SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const ExportProgressHooks& hooks);
 
 // The history entry of one exported person, with the text whole.
 std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,

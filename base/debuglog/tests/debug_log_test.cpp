@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -234,12 +236,63 @@ TEST_F(DebugLogTest, LinesOfAnotherProgramNeverMixWithinALine)
     EXPECT_EQ(mainLines, 200);
 }
 
-TEST_F(DebugLogTest, DropsWhatCannotGetTheMutexInTime)
+// Two programs log into one file at once, each through its own buffered log: every line of
+// each arrives whole, once, in the order its program wrote it.
+TEST_F(DebugLogTest, TwoProgramsLoggingAtOnceKeepEveryLineWholeAndInOrder)
+{
+    constexpr int kLines = 20000;
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(start[1]);
+        char go = 0;
+        const bool started = ::read(start[0], &go, 1) == 1;
+        DebugLog other({});
+        bool ok = started && other.Start(programDir());
+        for (int i = 0; ok && i < kLines; ++i)
+            other.Write("program B line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'b'), 4);
+        ok = other.Stop() && ok;
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(start[0]);
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+    ASSERT_EQ(::write(start[1], "x", 1), 1);
+    ::close(start[1]);
+    for (int i = 0; i < kLines; ++i)
+        log.Write("program A line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 89), 'a'), 4);
+    ASSERT_TRUE(log.Stop());
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    int next[2] = {0, 0};
+    for (const auto& entry : entries()) {
+        char program = 0;
+        int i = -1;
+        ASSERT_EQ(std::sscanf(entry.text.c_str(), "program %c line %d", &program, &i), 2) << entry.text;
+        ASSERT_TRUE(program == 'A' || program == 'B') << entry.text;
+        const int p = program - 'A';
+        ASSERT_EQ(i, next[p]) << "program " << program;
+        EXPECT_EQ(entry.text, "program " + std::string(1, program) + " line " + std::to_string(i) +
+                                  std::string(static_cast<std::size_t>(i % (p == 0 ? 89 : 97)), p == 0 ? 'a' : 'b'));
+        next[p] = i + 1;
+    }
+    EXPECT_EQ(next[0], kLines);
+    EXPECT_EQ(next[1], kLines);
+}
+
+// A program that holds the file longer than a write waits: the shared append of a program that
+// writes the file itself gives up, while the buffered log's callers go on at once and its lines
+// reach the file in their order once the other program lets go.
+TEST_F(DebugLogTest, LinesWaitWhileAnotherProgramHoldsTheFile)
 {
     DebugLog log(recordBoxes());
     ASSERT_TRUE(log.Start(programDir()));
+    log.Write("before", 3);
 
-    // Another program holds the mutex longer than any writer waits.
     std::promise<void> held;
     std::promise<void> done;
     std::thread holder([&] {
@@ -255,16 +308,17 @@ TEST_F(DebugLogTest, DropsWhatCannotGetTheMutexInTime)
     win::NamedMutex mine;
     ASSERT_TRUE(mine.create(kMutexName, false));
     EXPECT_EQ(appendToLogFile(mine, logFile(), "x\r\n", 50), AppendResult::MutexTimeout);
-    const auto before = std::chrono::steady_clock::now();
-    log.Write("lost", 1);
-    const auto waited = std::chrono::steady_clock::now() - before;
+    // Each of these would wait for the other program if a line took the file's mutex.
+    for (int i = 0; i < 5; ++i)
+        log.Write("while held " + std::to_string(i), 1);
     done.set_value();
     holder.join();
-    log.Write("kept", 1);
+    log.Write("after", 1);
     ASSERT_TRUE(log.Stop());
 
-    EXPECT_GE(waited, std::chrono::milliseconds(kMutexTimeoutMs));
-    const auto got = entries();
-    ASSERT_EQ(got.size(), 1u);
-    EXPECT_EQ(got[0].text, "kept");
+    std::vector<std::string> texts;
+    for (const auto& entry : entries())
+        texts.push_back(entry.text);
+    EXPECT_EQ(texts, (std::vector<std::string>{"before", "while held 0", "while held 1", "while held 2",
+                                               "while held 3", "while held 4", "after"}));
 }

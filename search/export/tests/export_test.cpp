@@ -5,15 +5,12 @@
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
+#include "search/export/tests/export_test_support.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <filesystem>
 
 namespace searchexport {
@@ -206,7 +203,7 @@ TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMa
     Execute("insert into person (personid, addressid, defaultperson, surname) values (20, 10, 1, 'A'), "
             "(21, 10, 0, 'B'), (22, 11, 1, 'C')");
     Execute("insert into reporttype (typeid, typename) values (3, 'Brief')");
-    WQuery query(&connection_);
+    WForwardQuery query(&connection_);
     ASSERT_TRUE(query.Open("select person.personid, address.addressid, address.companyname Firma from address, person "
                            "where address.addressid = person.addressid and person.personid >= 20 order by 1"));
     std::vector<std::int64_t> positions;
@@ -299,18 +296,8 @@ TEST_F(ExportDatabaseTest, ALargeExportIsWrittenWholeOrLeavesTheFileAsItWas)
 
     // A file that may not grow past 2 MiB: the write of the second part fails.
     ASSERT_TRUE(WriteExportFile(target, "old"));
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{rlim_t{2} << 20, rlim_t{2} << 20};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(static_cast<int>(RunOutlookExport(job, {}, {}).outcome));
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(OutlookExportResult::Outcome::NotWritten));
+    EXPECT_EQ(RunWithFileSizeLimit([&] { return static_cast<int>(RunOutlookExport(job, {}, {}).outcome); }),
+              static_cast<int>(OutlookExportResult::Outcome::NotWritten));
     EXPECT_EQ(read(), "old");
     EXPECT_EQ(leftFiles(), std::vector<std::string>{});
 

@@ -1,12 +1,17 @@
 // The CSV import of 20,000, 200,000 and 1,000,000 new records on a copy of the built address
 // database, with the synchronisation journal off and on, against its floor: the same checks,
-// lookups, ids and rows by hand on raw SQLite, committed as often (see Floor). Run: test-bin/tools_csvimport_core_csv_import_bench
+// lookups, ids and rows by hand on raw SQLite, committed as often (see Floor). The cases
+// "logged" run as the program runs: the import's lines go to a debug log that keeps trace lines
+// (logs/DEBUG.LOG in the copy's folder), and the floor appends one line per insert to a log file
+// of its own through a buffered stream. Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/core/tests/import_services.h"
 
+#include "base/debuglog/debug_log.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
+#include "tests/support/floor_log.h"
 #include "tests/support/temp_dir.h"
 
 #include <benchmark/benchmark.h>
@@ -118,7 +123,7 @@ struct Workspace {
     }
 };
 
-void ImportRun(benchmark::State& state, bool journal)
+void ImportRun(benchmark::State& state, bool journal, bool logged)
 {
     const int rows = static_cast<int>(state.range(0));
     const std::string content = CsvFile(rows);
@@ -134,7 +139,17 @@ void ImportRun(benchmark::State& state, bool journal)
             state.SkipWithError("the database copy does not open");
             return;
         }
-        importtest::RealServices services(connection, workspace->dir.path() + "journal");
+        debuglog::DebugLog log({});
+        if (logged && !log.Start(workspace->dir.path())) {
+            state.SkipWithError("the debug log does not open");
+            return;
+        }
+        const auto made = logged ? std::make_unique<importtest::RealServices>(
+                                       connection, workspace->dir.path() + "journal",
+                                       [&log](std::string_view text, int level) { log.Write(text, level); },
+                                       [&log](int level) { return log.Admits(level); })
+                                 : std::make_unique<importtest::RealServices>(connection, workspace->dir.path() + "journal");
+        importtest::RealServices& services = *made;
         services.SetJournal(journal);
         importtest::LogIn(services.login, 1, 1, true);
         Rates rates(rows);
@@ -143,6 +158,7 @@ void ImportRun(benchmark::State& state, bool journal)
         hooks.progress = [&rates](std::int64_t done) { rates.Done(done); };
         state.ResumeTiming();
         const csvimport::ImportResult result = csvimport::RunImport(services, workspace->csv, ";", mapping, hooks);
+        log.Stop();  // every line in the file
         state.PauseTiming();
         rates.Report(state);
         connection.Disconnect();
@@ -214,7 +230,7 @@ std::string LocalTime()
 // interest group first commits the open one, as the import commits; the next address and
 // person ids are read (highest id + 1) once at the start of each transaction, which holds the
 // write lock. No journal.
-void Floor(benchmark::State& state)
+void FloorRun(benchmark::State& state, bool logged)
 {
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
@@ -227,8 +243,11 @@ void Floor(benchmark::State& state)
         }
         Rates rates(rows);
         std::string error;
+        std::FILE* log = nullptr;
         state.ResumeTiming();
         rates.Start();
+        if (logged)
+            log = std::fopen((workspace->dir.path() + "floor.log").c_str(), "ab");
         {
             Statement company(db, "select addressid, userid, groupid from address where companyname = ? and "
                                   "+street = ? and +city = ? order by addressid");
@@ -290,6 +309,19 @@ void Floor(benchmark::State& state)
                 if (!open)
                     startGroup();
                 const std::string now = LocalTime();
+                if (log) {
+                    testsupport::AppendFloorLogLine(
+                        log, "Contact::UpdateDB - executing SQL statement: 'insert into address (addressid, userid, "
+                             "groupid, datecreated, datechanged, statusnew, companyname, street, city, "
+                             "interestgroupid1) values (" + std::to_string(nextAddress) + ", 1, 1, '" + now + "', '" +
+                             now + "', 1, '" + r.company + "', '" + r.street + "', '" + r.city + "', " +
+                             std::to_string(known->second) + ")'");
+                    testsupport::AppendFloorLogLine(
+                        log, "Contact::UpdateDB - executing SQL statement: 'insert into person (personid, addressid, "
+                             "defaultperson, surname, firstname, phone1) values (" + std::to_string(nextPerson) +
+                             ", " + std::to_string(nextAddress) + ", 1, '" + r.surname + "', '" + r.firstname +
+                             "', '" + r.phone + "')'");
+                }
                 ok = ok &&
                      newAddress.Int(1, nextAddress).Text(2, now).Text(3, now).Text(4, r.company).Text(5, r.street)
                              .Text(6, r.city).Int(7, known->second).Run() == SQLITE_DONE &&
@@ -308,6 +340,8 @@ void Floor(benchmark::State& state)
             if (!ok && error.empty())
                 error = sqlite3_errmsg(db);
         }
+        if (log)
+            std::fclose(log);
         state.PauseTiming();
         rates.Report(state);
         sqlite3_close(db);
@@ -336,8 +370,10 @@ void SmallSize(benchmark::internal::Benchmark* b)
 
 }  // namespace
 
-BENCHMARK_CAPTURE(ImportRun, journal_off, false)->Apply(Sizes);
-BENCHMARK_CAPTURE(ImportRun, journal_on, true)->Apply(SmallSize);
-BENCHMARK(Floor)->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, journal_off, false, false)->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, journal_on, true, false)->Apply(SmallSize);
+BENCHMARK_CAPTURE(FloorRun, plain, false)->Name("Floor")->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, logged, false, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(FloorRun, logged, true)->Apply(Sizes);
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 // umlauts, apostrophes, separators and line breaks come back unchanged, a double quote as the
 // apostrophe the export wrote.
 #include "base/ui/ui_text.h"
+#include "platform/data/wforward_query.h"
 #include "search/export/export_file.h"
 #include "search/export/serial_letter_export.h"
 #include "tools/csvimport/core/csv_header.h"
@@ -50,7 +51,7 @@ TEST_F(RoundTripTest, ExportedAddressesImportBackUnchanged)
         "FROM address, person WHERE address.addressid = person.addressid",
         search);
     ASSERT_TRUE(statement);
-    WQuery query(&connection_);
+    WForwardQuery query(&connection_);
     ASSERT_TRUE(query.Open(*statement));
     const searchexport::SerialLetterBody body = searchexport::CollectSerialLetterBody(query, ";", {});
     ASSERT_EQ(body.rows, 100);

@@ -20,6 +20,14 @@ class RealServices : public ContactServices {
 public:
     RealServices(WTransaction& connection, const std::string& journalDir)
         : journal_(journalDir), writePath_(connection, journal_, {}), connection_(connection) {}
+    // With the lines going to a debug log that keeps the levels `admits` lets pass, as the
+    // main window's write path logs.
+    RealServices(WTransaction& connection, const std::string& journalDir, journal::LogSink sink,
+                 journal::WritePath::LogFilter admits)
+        : journal_(journalDir), writePath_(connection, journal_, sink), connection_(connection), sink_(sink)
+    {
+        writePath_.setLogFilter(std::move(admits));
+    }
 
     apprights::LoginInfo login;
     std::vector<std::string> log;
@@ -59,7 +67,13 @@ public:
     void SetOwner(int, int) override {}
     int GetOwnerUserId() const override { return 0; }
     int GetOwnerGroupId() const override { return 0; }
-    void WriteDebugLog(std::string_view text, int) override { log.emplace_back(text); }
+    void WriteDebugLog(std::string_view text, int level) override
+    {
+        if (sink_)
+            sink_(text, level);
+        else
+            log.emplace_back(text);
+    }
     void ResetIdleTimer() override {}
     bool ModalBusy(bool) override { return true; }
     void RegisterPopup(WForm*) override {}
@@ -77,6 +91,7 @@ private:
     journal::SqlJournal journal_;
     journal::WritePath writePath_;
     WTransaction& connection_;
+    journal::LogSink sink_;
     std::string key_ = "Software\\rur\\rur.rorov\\Settings";
     std::string programDir_ = "/";
 };
