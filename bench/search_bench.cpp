@@ -16,7 +16,11 @@
 // of paired runs, alternated round by round. With --sort=ENTRY the search cases are sorted as the
 // sort chooser's entry says ("Company", "Name DESC"), each also beside the same sort in the
 // columns' own order; the address picker's whole list in company order stands beside the same
-// statement in the column's own order.
+// statement in the column's own order. With --log=DIR the page's services write the program's
+// debug log (DIR/logs/DEBUG.LOG, every level), with the lines the main window writes when the
+// current record changes, as the program runs.
+#include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_line.h"
 #include "bench/bench_timing.h"
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
@@ -186,8 +190,29 @@ WTransaction& databaseOf(int addresses)
     return *connection;
 }
 
-// The main window as far as the page needs it: the connection, the current record, a registry
-// key in the benchmark's folder.
+// The program's debug log when --log=DIR is given; none otherwise.
+std::unique_ptr<debuglog::DebugLog>& benchLog()
+{
+    static std::unique_ptr<debuglog::DebugLog> log;
+    return log;
+}
+
+void startBenchLog(const std::string& directory)
+{
+    benchLog() = std::make_unique<debuglog::DebugLog>(
+        [](const std::string& caption, const std::string& text) { fail(caption + ": " + text); });
+    if (!benchLog()->Start(directory + "/"))
+        fail("the debug log did not start in " + directory);
+}
+
+void writeBenchLog(std::string_view text, int level)
+{
+    if (benchLog())
+        benchLog()->Write(text, level);
+}
+
+// The main window as far as the page needs it: the connection, the current record (changes
+// logged as the main window logs them), a registry key in the benchmark's folder.
 class BenchServices : public ContactServices {
 public:
     explicit BenchServices(WTransaction& connection) : connection_(connection) {}
@@ -199,14 +224,26 @@ public:
     bool IsLoggedIn() const override { return true; }
     int GetUserId() const override { return 3; }
     int GetDefaultGroupId() const override { return 0; }
-    void SetAddressId(int id) override { addressId_ = id; }
+    void SetAddressId(int id) override
+    {
+        writeBenchLog("Contact::SetAddressId - newValue = " + std::to_string(id), debuglog::kTrace);
+        addressId_ = id;
+    }
     int GetAddressId() const override { return addressId_; }
-    void SetPersonId(int id) override { personId_ = id; }
+    void SetPersonId(int id) override
+    {
+        writeBenchLog("Contact::SetPersonId - newValue = " + std::to_string(id), debuglog::kTrace);
+        personId_ = id;
+    }
     int GetPersonId() const override { return personId_; }
-    void SetOwner(int, int) override {}
+    void SetOwner(int user, int group) override
+    {
+        writeBenchLog("Contact::SetOwner - UserId = " + std::to_string(user) + ", GroupId = " + std::to_string(group),
+                      debuglog::kTrace);
+    }
     int GetOwnerUserId() const override { return 0; }
     int GetOwnerGroupId() const override { return 0; }
-    void WriteDebugLog(std::string_view, int) override {}
+    void WriteDebugLog(std::string_view text, int level) override { writeBenchLog(text, level); }
     void ResetIdleTimer() override {}
     bool ModalBusy(bool) override { return true; }
     void RegisterPopup(WForm*) override {}
@@ -733,7 +770,7 @@ void printTable(const std::vector<Line>& lines)
 void usage()
 {
     std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--no-memory] "
-                         "[--plans] [--only=WORD] [--sort=ENTRY]\n");
+                         "[--plans] [--only=WORD] [--sort=ENTRY] [--log=DIR]\n");
     std::exit(2);
 }
 
@@ -766,6 +803,8 @@ int main(int argc, char** argv)
             sortEntry() = arg.substr(7);
         } else if (arg == "--plans") {
             plansOnly = true;
+        } else if (arg.rfind("--log=", 0) == 0) {
+            startBenchLog(arg.substr(6));
         } else if (arg == "--no-memory") {
             withMemory = false;
         } else if (arg.rfind("--memory-of=", 0) == 0) {
