@@ -44,7 +44,10 @@
 #include "bench/search_floor.h"
 #include "bench/plain_grid.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -455,6 +458,22 @@ struct PageBesideFloor {
     double pageMs = 0;
     double floorMs = 0;
     std::int64_t rows = 0;
+    double gridPaints = 0;  // paints of the page's grid per search
+};
+
+// Counts the paints of a widget (the rows of the page's grid); the caller counts the searches.
+struct PaintCounter : QObject {
+    QWidget* widget;
+    int count = 0;
+    int searches = 0;
+    explicit PaintCounter(QWidget* painted) : widget(painted) { painted->installEventFilter(this); }
+    ~PaintCounter() override { widget->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget && event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std::string& condition)
@@ -468,10 +487,25 @@ PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std
     pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
     std::int64_t rows = 0;
     auto floor = [&] { rows = plain.Fill(statement); };
-    const std::vector<double> medians = pairedMedians({page, floor}, 3000);
+    auto* view = qobject_cast<QAbstractScrollArea*>(hosted.page->grid_search_address->GetWidget());
+    if (!view)
+        fail("the page has no grid");
+    PaintCounter paints(view->viewport());
+    auto countedPage = [&] {
+        ++paints.searches;
+        page();
+    };
+    const std::vector<double> medians = pairedMedians({countedPage, floor}, 3000);
     if (hosted.page->GetResultCount() != rows)
         fail("the page shows another result than its statement");
-    return {medians[0], medians[1], rows};
+    return {medians[0], medians[1], rows, static_cast<double>(paints.count) / static_cast<double>(paints.searches)};
+}
+
+std::string paintsNote(const PageBesideFloor& figures)
+{
+    char note[64];
+    std::snprintf(note, sizeof note, "grid painted %.2f times a search", figures.gridPaints);
+    return note;
 }
 
 // The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
@@ -480,7 +514,8 @@ Line pageCase(int addresses)
 {
     auto hosted = shownPage(addresses);
     const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "address.addressid <= 10000");
-    return {addresses, "search page filled", "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5, ""};
+    return {addresses, "search page filled", "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5,
+            paintsNote(figures)};
 }
 
 // The page's own search for a company or address line 2 starting with "Schm" (a few hundred
@@ -501,7 +536,8 @@ Line smallPageCase(int addresses, bool ownAndGroup, bool city = false)
     hosted->page->tb_search_company->SetText(city ? "" : "Schm");
     const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "");
     return {addresses, city ? "search page, city \"Berlin\"" : "search page, company \"Schm\"",
-            ownAndGroup ? "own+group" : "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 2, ""};
+            ownAndGroup ? "own+group" : "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5,
+            paintsNote(figures)};
 }
 
 // The empty search on a shown page, beside the plain grid reading the same statement. A run
