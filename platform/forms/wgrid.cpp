@@ -135,8 +135,6 @@ protected:
             settlePosted_ = false;
             if (settleHandler_)
                 settleHandler_();
-            else
-                layOutNow();
             return true;
         }
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
