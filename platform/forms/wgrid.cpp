@@ -101,7 +101,7 @@ public:
     // Anything else changed the rows, columns or their sizes: the next layout is a whole one.
     void noteChanged() { changed_ = true; }
 
-    // What settling does besides the view's own layout (the grid's column fit); empty: nothing.
+    // What settling does (the grid lays the view out and fits its columns); empty: nothing.
     void setSettleHandler(std::function<void()> handler) { settleHandler_ = std::move(handler); }
     // Settles the view once the events waiting before it are handled (once for many requests).
     void requestSettle()
@@ -111,7 +111,8 @@ public:
         settlePosted_ = true;
         QCoreApplication::postEvent(this, new QEvent(settleEventType()), Qt::NormalEventPriority);
     }
-    // The view's delayed layout now, and its scroll bars placed for it.
+    // The view's delayed layout now, and its scroll bars placed for it (Qt's queued call that
+    // would place them after the paint then finds them placed).
     void layOutNow()
     {
         delayedLayout_ = true;
