@@ -16,7 +16,11 @@
 // of paired runs, alternated round by round. With --sort=ENTRY the search cases are sorted as the
 // sort chooser's entry says ("Company", "Name DESC"), each also beside the same sort in the
 // columns' own order; the address picker's whole list in company order stands beside the same
-// statement in the column's own order.
+// statement in the column's own order. With --log=DIR the page's services write the program's
+// debug log (DIR/logs/DEBUG.LOG, every level), with the lines the main window writes when the
+// current record changes, as the program runs.
+#include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_line.h"
 #include "bench/bench_timing.h"
 #include "bench/search_cases.h"
 #include "bench/search_data.h"
@@ -40,7 +44,10 @@
 #include "bench/search_floor.h"
 #include "bench/plain_grid.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
 #include <sqlite3.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -186,8 +193,29 @@ WTransaction& databaseOf(int addresses)
     return *connection;
 }
 
-// The main window as far as the page needs it: the connection, the current record, a registry
-// key in the benchmark's folder.
+// The program's debug log when --log=DIR is given; none otherwise.
+std::unique_ptr<debuglog::DebugLog>& benchLog()
+{
+    static std::unique_ptr<debuglog::DebugLog> log;
+    return log;
+}
+
+void startBenchLog(const std::string& directory)
+{
+    benchLog() = std::make_unique<debuglog::DebugLog>(
+        [](const std::string& caption, const std::string& text) { fail(caption + ": " + text); });
+    if (!benchLog()->Start(directory + "/"))
+        fail("the debug log did not start in " + directory);
+}
+
+void writeBenchLog(std::string_view text, int level)
+{
+    if (benchLog())
+        benchLog()->Write(text, level);
+}
+
+// The main window as far as the page needs it: the connection, the current record (changes
+// logged as the main window logs them), a registry key in the benchmark's folder.
 class BenchServices : public ContactServices {
 public:
     explicit BenchServices(WTransaction& connection) : connection_(connection) {}
@@ -199,14 +227,26 @@ public:
     bool IsLoggedIn() const override { return true; }
     int GetUserId() const override { return 3; }
     int GetDefaultGroupId() const override { return 0; }
-    void SetAddressId(int id) override { addressId_ = id; }
+    void SetAddressId(int id) override
+    {
+        writeBenchLog("Contact::SetAddressId - newValue = " + std::to_string(id), debuglog::kTrace);
+        addressId_ = id;
+    }
     int GetAddressId() const override { return addressId_; }
-    void SetPersonId(int id) override { personId_ = id; }
+    void SetPersonId(int id) override
+    {
+        writeBenchLog("Contact::SetPersonId - newValue = " + std::to_string(id), debuglog::kTrace);
+        personId_ = id;
+    }
     int GetPersonId() const override { return personId_; }
-    void SetOwner(int, int) override {}
+    void SetOwner(int user, int group) override
+    {
+        writeBenchLog("Contact::SetOwner - UserId = " + std::to_string(user) + ", GroupId = " + std::to_string(group),
+                      debuglog::kTrace);
+    }
     int GetOwnerUserId() const override { return 0; }
     int GetOwnerGroupId() const override { return 0; }
-    void WriteDebugLog(std::string_view, int) override {}
+    void WriteDebugLog(std::string_view text, int level) override { writeBenchLog(text, level); }
     void ResetIdleTimer() override {}
     bool ModalBusy(bool) override { return true; }
     void RegisterPopup(WForm*) override {}
@@ -418,6 +458,22 @@ struct PageBesideFloor {
     double pageMs = 0;
     double floorMs = 0;
     std::int64_t rows = 0;
+    double gridPaints = 0;  // paints of the page's grid per search
+};
+
+// Counts the paints of a widget (the rows of the page's grid); the caller counts the searches.
+struct PaintCounter : QObject {
+    QWidget* widget;
+    int count = 0;
+    int searches = 0;
+    explicit PaintCounter(QWidget* painted) : widget(painted) { painted->installEventFilter(this); }
+    ~PaintCounter() override { widget->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget && event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
 };
 
 PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std::string& condition)
@@ -431,10 +487,25 @@ PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std
     pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
     std::int64_t rows = 0;
     auto floor = [&] { rows = plain.Fill(statement); };
-    const std::vector<double> medians = pairedMedians({page, floor}, 3000);
+    auto* view = qobject_cast<QAbstractScrollArea*>(hosted.page->grid_search_address->GetWidget());
+    if (!view)
+        fail("the page has no grid");
+    PaintCounter paints(view->viewport());
+    auto countedPage = [&] {
+        ++paints.searches;
+        page();
+    };
+    const std::vector<double> medians = pairedMedians({countedPage, floor}, 3000);
     if (hosted.page->GetResultCount() != rows)
         fail("the page shows another result than its statement");
-    return {medians[0], medians[1], rows};
+    return {medians[0], medians[1], rows, static_cast<double>(paints.count) / static_cast<double>(paints.searches)};
+}
+
+std::string paintsNote(const PageBesideFloor& figures)
+{
+    char note[64];
+    std::snprintf(note, sizeof note, "grid painted %.2f times a search", figures.gridPaints);
+    return note;
 }
 
 // The search page filled with the 20,000 rows of the first 10,000 addresses, laid out and
@@ -443,7 +514,8 @@ Line pageCase(int addresses)
 {
     auto hosted = shownPage(addresses);
     const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "address.addressid <= 10000");
-    return {addresses, "search page filled", "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5, ""};
+    return {addresses, "search page filled", "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5,
+            paintsNote(figures)};
 }
 
 // The page's own search for a company or address line 2 starting with "Schm" (a few hundred
@@ -464,7 +536,8 @@ Line smallPageCase(int addresses, bool ownAndGroup, bool city = false)
     hosted->page->tb_search_company->SetText(city ? "" : "Schm");
     const PageBesideFloor figures = pageBesidePlainGrid(*hosted, addresses, "");
     return {addresses, city ? "search page, city \"Berlin\"" : "search page, company \"Schm\"",
-            ownAndGroup ? "own+group" : "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 2, ""};
+            ownAndGroup ? "own+group" : "all", figures.rows, figures.pageMs, figures.floorMs, "plain grid", 1.5,
+            paintsNote(figures)};
 }
 
 // The empty search on a shown page, beside the plain grid reading the same statement. A run
@@ -733,7 +806,7 @@ void printTable(const std::vector<Line>& lines)
 void usage()
 {
     std::fprintf(stderr, "usage: rur_search_bench [--million] [--sizes=N,N,...] [--data=DIR] [--no-page] [--no-memory] "
-                         "[--plans] [--only=WORD] [--sort=ENTRY]\n");
+                         "[--plans] [--only=WORD] [--sort=ENTRY] [--log=DIR]\n");
     std::exit(2);
 }
 
@@ -766,6 +839,8 @@ int main(int argc, char** argv)
             sortEntry() = arg.substr(7);
         } else if (arg == "--plans") {
             plansOnly = true;
+        } else if (arg.rfind("--log=", 0) == 0) {
+            startBenchLog(arg.substr(6));
         } else if (arg == "--no-memory") {
             withMemory = false;
         } else if (arg.rfind("--memory-of=", 0) == 0) {

@@ -5,12 +5,13 @@
 #include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgrid_model.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QSignalBlocker>
 #include <QTableView>
-#include <QTimer>
 #include <QToolTip>
 
 #include <algorithm>
@@ -85,6 +86,13 @@ int firstUnmeasuredRow(const QTableView* t)
 // The view of a grid. Rows added at the end below the last row it shows leave every shown row
 // as it is: laying the view out for them only lengthens the scroll bar, without painting the
 // rows again, so a long result that arrives in parts does not repaint the grid for each part.
+//
+// After a change of rows, columns or texts the view settles once the code that made the change
+// has returned to the event loop, and before the window paints: its delayed layout, its scroll
+// bars and the grid's column fit are done in one posted event, which the event loop delivers
+// ahead of the window's paint request (that has the lowest priority). The grid is so painted
+// once, with its rows, scroll bars and widths final; left to the view's own timers they came
+// after the paint and painted the rows a second time.
 class GridView : public QTableView {
 public:
     using QTableView::QTableView;
@@ -93,6 +101,34 @@ public:
     void noteAppended(int first) { appendedFrom_ = appendedFrom_ < 0 ? first : std::min(appendedFrom_, first); }
     // Anything else changed the rows, columns or their sizes: the next layout is a whole one.
     void noteChanged() { changed_ = true; }
+
+    // What settling does (the grid lays the view out and fits its columns); empty: nothing.
+    void setSettleHandler(std::function<void()> handler) { settleHandler_ = std::move(handler); }
+    // Settles the view once the events waiting before it are handled (once for many requests).
+    void requestSettle()
+    {
+        if (settlePosted_)
+            return;
+        settlePosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(settleEventType()), Qt::NormalEventPriority);
+    }
+    // The view's delayed layout now, and its scroll bars placed for it (Qt's queued call that
+    // would place them after the paint then finds them placed).
+    void layOutNow()
+    {
+        delayedLayout_ = true;
+        executeDelayedItemsLayout();
+        delayedLayout_ = false;
+        QEvent layoutRequest(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(this, &layoutRequest);
+    }
+    // New column widths set with the header's signals blocked: the view takes them now (its
+    // scroll range and a repaint that joins the one pending), not from a timer after the paint.
+    void columnsResized()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
 
 protected:
     // The grid selects whole rows: Home and End move to the first and last row shown, in the
@@ -113,21 +149,28 @@ protected:
     }
     bool event(QEvent* event) override
     {
+        if (event->type() == settleEventType()) {
+            settlePosted_ = false;
+            if (settleHandler_)
+                settleHandler_();
+            return true;
+        }
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange ||
             event->type() == QEvent::LayoutDirectionChange)
             noteChanged();
         return QTableView::event(event);
     }
-    // The view lays itself out from a timer after rows were added; other layouts are whole.
+    // The view lays itself out from a timer after rows were added (or when settling, whichever
+    // comes first); other layouts are whole.
     void timerEvent(QTimerEvent* event) override
     {
-        inTimer_ = true;
+        delayedLayout_ = true;
         QTableView::timerEvent(event);
-        inTimer_ = false;
+        delayedLayout_ = false;
     }
     void doItemsLayout() override
     {
-        const bool appendedOnly = inTimer_ && !changed_ && appendedFrom_ >= 0;
+        const bool appendedOnly = delayedLayout_ && !changed_ && appendedFrom_ >= 0;
         const int from = appendedFrom_;
         appendedFrom_ = -1;
         changed_ = false;
@@ -208,19 +251,23 @@ private:
         return advances_;
     }
 
+    static QEvent::Type settleEventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+
     mutable std::array<int, 256> advances_{};
     mutable QFont advancesFont_;
     mutable bool advancesKnown_ = false;
     int appendedFrom_ = -1;  // rows added at the end since the last layout, from this one on
     bool changed_ = false;
-    bool inTimer_ = false;
+    bool delayedLayout_ = false;  // the layout is the one the view scheduled for itself
+    bool settlePosted_ = false;
+    std::function<void()> settleHandler_;
 };
 
-// The timer that fits the columns once the events waiting are handled.
-QTimer* fitTimer(const QTableView* t)
-{
-    return t->findChild<QTimer*>(QStringLiteral("fit"), Qt::FindDirectChildrenOnly);
-}
+GridView* gridView(QTableView* t) { return static_cast<GridView*>(t); }
 
 }  // namespace
 
@@ -230,10 +277,7 @@ QTableView* WGrid::table() const { return model_ ? qobject_cast<QTableView*>(Get
 // header's last sizes, the model's end) must reach nothing here.
 WGrid::~WGrid() {
     if (auto* t = table()) {
-        if (QTimer* timer = fitTimer(t)) {
-            timer->stop();
-            timer->disconnect();
-        }
+        gridView(t)->setSettleHandler({});
         QObject::disconnect(t->horizontalHeader(), nullptr, t, nullptr);
         QObject::disconnect(t->selectionModel(), nullptr, t, nullptr);
         QObject::disconnect(model_, nullptr, t, nullptr);
@@ -263,7 +307,7 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
                      });
     // A column the user drags keeps its width; the sharing columns take what is left.
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionResized, t, [this](int column, int, int width) {
-        if (fitting_ || column < 0)
+        if (column < 0)
             return;
         if (static_cast<std::size_t>(column) >= chosenWidths_.size())
             chosenWidths_.resize(static_cast<std::size_t>(column) + 1, 0);
@@ -292,16 +336,18 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
         t->noteChanged();
         scheduleFit();
     });
-    QObject::connect(model_, &QAbstractItemModel::columnsRemoved, t, [t] { t->noteChanged(); });
-    QObject::connect(model_, &QAbstractItemModel::layoutChanged, t, [t] { t->noteChanged(); });
+    QObject::connect(model_, &QAbstractItemModel::columnsRemoved, t, [t] {
+        t->noteChanged();
+        t->requestSettle();
+    });
+    QObject::connect(model_, &QAbstractItemModel::layoutChanged, t, [t] {
+        t->noteChanged();
+        t->requestSettle();
+    });
     QObject::connect(model_, &QAbstractItemModel::dataChanged, t, [this] { scheduleFit(); });
     QObject::connect(model_, &QAbstractItemModel::headerDataChanged, t, [this] { scheduleFit(); });
     fitRowsToFont(t);
-    auto* timer = new QTimer(t);
-    timer->setObjectName(QStringLiteral("fit"));
-    timer->setSingleShot(true);
-    timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, t, [this] { fitColumns(); });
+    t->setSettleHandler([this] { settle(); });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int column) {
         WMouseEventData data;
         data.row = -1;
@@ -375,10 +421,12 @@ void WGrid::SetColumnWidth(int column, int pixels) {
     if (static_cast<std::size_t>(column) >= chosenWidths_.size())
         chosenWidths_.resize(static_cast<std::size_t>(column) + 1, 0);
     chosenWidths_[static_cast<std::size_t>(column)] = std::max(0, pixels);
-    if (pixels > 0) {
-        fitting_ = true;
-        t->setColumnWidth(column, pixels);
-        fitting_ = false;
+    if (pixels > 0 && t->columnWidth(column) != pixels) {
+        {
+            const QSignalBlocker quiet(t->horizontalHeader());
+            t->setColumnWidth(column, pixels);
+        }
+        gridView(t)->columnsResized();
     }
     scheduleFit();
 }
@@ -398,19 +446,29 @@ bool WGrid::IsCellCut(int row, int column) const {
 
 void WGrid::scheduleFit(int appendedFrom) {
     auto* t = table();
-    QTimer* timer = t ? fitTimer(t) : nullptr;
-    if (!timer) return;
+    if (!t) return;
     if (appendedFrom < 0)
         fitAll_ = true;
     else
         fitAppendedFrom_ = fitAppendedFrom_ < 0 ? appendedFrom : std::min(fitAppendedFrom_, appendedFrom);
-    if (!timer->isActive()) timer->start();
+    if (!settling_) gridView(t)->requestSettle();
+}
+
+void WGrid::settle() {
+    auto* t = table();
+    if (!t) return;
+    settling_ = true;
+    gridView(t)->layOutNow();
+    // Placing the scroll bars may have resized the rows' room; the fit takes the room as it is.
+    fitColumns();
+    settling_ = false;
 }
 
 void WGrid::fitColumns() {
     auto* t = table();
     if (!t) return;
-    const bool appendedOnly = !fitAll_ && fitAppendedFrom_ >= 0;
+    if (!fitAll_ && fitAppendedFrom_ < 0) return;  // nothing changed since the last fit
+    const bool appendedOnly = !fitAll_;
     const int appendedFrom = fitAppendedFrom_;
     fitAll_ = false;
     fitAppendedFrom_ = -1;
@@ -434,9 +492,16 @@ void WGrid::fitColumns() {
     if (sharing.empty()) return;
     const int least = QFontMetrics(t->font()).averageCharWidth() * kLeastColumnCharacters;
     const std::vector<int> widths = FitColumnWidths(needed, t->viewport()->width() - fixed, least);
-    fitting_ = true;
-    for (std::size_t i = 0; i < sharing.size(); ++i) t->setColumnWidth(sharing[i], widths[i]);
-    fitting_ = false;
+    bool resized = false;
+    {
+        const QSignalBlocker quiet(header);
+        for (std::size_t i = 0; i < sharing.size(); ++i) {
+            if (t->columnWidth(sharing[i]) == widths[i]) continue;
+            t->setColumnWidth(sharing[i], widths[i]);
+            resized = true;
+        }
+    }
+    if (resized) gridView(t)->columnsResized();
 }
 
 void WGrid::fitRowHeight() {

@@ -95,12 +95,14 @@ protected:
 
 private:
     void currentRowChanged(int row);
-    // Shares the width among the sharing columns now; scheduleFit does so once the events
-    // waiting are handled, so a fill of many cells fits once.
-    // Rows added at the end (appendedFrom: the first of them) refit only when the fit would
-    // measure one of them; any other change refits.
+    // Shares the width among the sharing columns now; scheduleFit does so when the view next
+    // settles (once the events waiting are handled, before the window paints), so a fill of
+    // many cells fits once. Rows added at the end (appendedFrom: the first of them) refit only
+    // when the fit would measure one of them; any other change refits.
     void fitColumns();
     void scheduleFit(int appendedFrom = -1);
+    // The view's pending layout and the column fit, done together before the grid is painted.
+    void settle();
     void fitRowHeight();
     WGridModel* model_ = nullptr;  // owned by the widget
     bool muted_ = false;           // Clear reports no change of row
@@ -109,7 +111,7 @@ private:
     int sortColumn_ = -1;
     int lastRow_ = -1;
     std::vector<int> chosenWidths_;  // by column; 0: the column shares the grid's width
-    bool fitting_ = false;           // the grid itself is setting widths
+    bool settling_ = false;          // within settle: a fit asked for is done there
     bool fitAll_ = false;            // a change since the last fit other than rows added at the end
     int fitAppendedFrom_ = -1;       // the first row added at the end since the last fit; -1: none
 };

@@ -1,10 +1,13 @@
 // A result larger than the part the search page shows at once: the first rows are there when
 // the search returns, the rest arrives from the event loop, the record cursor reaches rows that
-// have not arrived yet, and a held row costs at most twice the bytes of the texts it shows.
+// have not arrived yet, a search paints the grid once, and a held row costs at most twice the
+// bytes of the texts it shows.
 #include "search/tests/search_page_fixture.h"
 
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wtextbox.h"
 
+#include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -96,6 +99,64 @@ TEST_F(SearchLargeResultTest, TheRecordCursorReachesRowsThatHaveNotArrivedYet)
     EXPECT_EQ(page.GetResultCount(), total);
     page.ExecuteSearch();
     ClosePage();
+}
+
+// Counts the paints of the grid's rows.
+struct GridPaints : QObject {
+    QWidget* rows;
+    int paints = 0;
+    explicit GridPaints(WGrid& grid) : rows(qobject_cast<QAbstractScrollArea*>(grid.GetWidget())->viewport())
+    {
+        rows->installEventFilter(this);
+    }
+    ~GridPaints() override { rows->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == rows && event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// On a shown page a search paints the grid's rows once: the first part with its widths, scroll
+// bar and first row chosen, and the rest arriving later below the rows shown paints nothing
+// again. The grid shows every row of the result, the columns with their captions, the first
+// row as the current record and the count found; a new search with fewer rows alike.
+TEST_F(SearchLargeResultTest, ASearchPaintsTheGridOnceWithWhatItShows)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    host_->SetRect({0, 0, 1200, 800});
+    page.SetRect(host_->GetClientRect());
+    host_->Show();
+    ProcessPendingEvents();
+    WGrid& grid = *page.grid_search_address;
+    const std::int64_t all = Count(kPairs);
+    const std::int64_t schm = Count(std::string(kPairs) + " where a.companyname like 'Schm%' or a.addressline2 like 'Schm%'");
+    ASSERT_GT(all, 2000);
+    ASSERT_GT(schm, 0);
+
+    for (const char* company : {"", "Schm", ""}) {
+        SCOPED_TRACE(company);
+        TestDriver::SetText(page.tb_search_company, company);
+        ProcessPendingEvents();
+        GridPaints count(grid);
+        page.ExecuteSearch();
+        ASSERT_TRUE(WaitForWholeResult(page));
+        for (int pass = 0; pass < 5; ++pass)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(count.paints, 1);
+
+        const std::int64_t rows = *company ? schm : all;
+        EXPECT_EQ(grid.GetRowCount(), rows);
+        EXPECT_EQ(page.lbl_search_rowcount->GetText(), std::to_string(rows) + " found");
+        EXPECT_EQ(grid.GetCurrentRow(), 0);
+        EXPECT_EQ(services_->GetAddressId(), page.query_search.GetValueAt(1, 1).GetLong());
+        ASSERT_GT(grid.GetColumnCount(), 10);
+        EXPECT_EQ(grid.GetColumnTitle(0), "Company");
+        for (int column = 0; column < grid.GetColumnCount(); ++column)
+            EXPECT_GT(grid.GetColumnWidth(column), 0) << column;
+    }
 }
 
 TEST_F(SearchLargeResultTest, AHeldRowCostsAtMostTwiceTheBytesOfTheTextsItShows)

@@ -73,7 +73,8 @@ protected:
         form.Show();
         pump();
     }
-    QTableView* table() { return qobject_cast<QTableView*>(grid.GetWidget()); }
+    QTableView* table() { return table(grid); }
+    static QTableView* table(WGrid& g) { return qobject_cast<QTableView*>(g.GetWidget()); }
     int used() {
         int total = 0;
         for (int c = 0; c < grid.GetColumnCount(); ++c) total += grid.GetColumnWidth(c);
@@ -215,6 +216,72 @@ TEST_F(GridFitForm, RowsAddedInPartsShowAsRowsAddedAtOnce) {
     EXPECT_EQ(partsView->rowAt(0), wholeView->rowAt(0));
     EXPECT_GT(partsView->rowAt(0), 5000);
     EXPECT_EQ(partsView->grab().toImage(), wholeView->grab().toImage());
+}
+
+// Counts the paints a widget gets.
+struct PaintCount : QObject {
+    QWidget* widget;
+    int paints = 0;
+    explicit PaintCount(QWidget* painted) : widget(painted) { painted->installEventFilter(this); }
+    ~PaintCount() override { widget->removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == widget && event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// A shown grid filled anew from code (new texts of other widths, more rows than it shows, so
+// that its scroll bar appears, and its first row current) paints its rows once, when the code
+// returns to the event loop, and already with the widths, scroll bar and selection it keeps:
+// the same picture as a grid that was given the rows before it was first shown.
+TEST_F(GridFitForm, AGridFilledWhileShownIsPaintedOnceWithItsFinalLayout) {
+    const auto source = [](int row, int column) -> std::string {
+        if (column == 0) return row == 3 ? "Holzbau Fink und Söhne, Zimmerei und Dachdeckerei" : "Firm " + std::to_string(row);
+        if (column == 1) return "089 " + std::to_string(row);
+        return "16.12.2026";
+    };
+    struct Case {
+        const char* what;
+        int rows;
+        int widthOfPhone;  // 0: the column shares the grid's width
+    } cases[] = {
+        {"many rows, a scroll bar appears", 300, 0},
+        {"a few rows", 5, 0},
+        {"a stored width given with the rows", 300, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WGrid grid, reference;
+        ASSERT_TRUE(grid.Create(&form, 304, {0, 0, 880, 300}));
+        ASSERT_TRUE(reference.Create(&form, 305, {0, 0, 880, 300}));
+        reference.GetWidget()->hide();
+        grid.SetColumnCount(3);
+        grid.SetRowCount(1);
+        grid.SetCell(0, 0, "A");
+        pump();
+        PaintCount count(table(grid)->viewport());
+
+        for (WGrid* g : {&grid, &reference}) {
+            g->Clear();
+            g->SetCellSource(source);
+            g->SetColumnCount(3);
+            const char* titles[] = {"Company", "Phone", "Date"};
+            for (int col = 0; col < 3; ++col) g->SetColumnTitle(col, titles[col]);
+            g->SetRowCount(c.rows);
+            if (c.widthOfPhone > 0) g->SetColumnWidth(1, c.widthOfPhone);
+            g->SetCurrentRow(0);
+        }
+        pump();
+        EXPECT_EQ(count.paints, 1);
+        reference.GetWidget()->show();
+        pump();
+        for (int col = 0; col < 3; ++col) EXPECT_EQ(grid.GetColumnWidth(col), reference.GetColumnWidth(col)) << col;
+        EXPECT_FALSE(grid.IsCellCut(3, 0));
+        EXPECT_EQ(grid.GetColumnWidth(1), c.widthOfPhone > 0 ? c.widthOfPhone : grid.GetColumnWidth(1));
+        EXPECT_EQ(grid.GetCurrentRow(), 0);
+        EXPECT_EQ(table(grid)->verticalScrollBar()->isVisible(), c.rows > 10);
+        EXPECT_EQ(table(grid)->grab().toImage(), table(reference)->grab().toImage());
+    }
 }
 
 TEST_F(FormsGridFit, WindowsMadeAfterAFontSizeChoiceShowIt) {
