@@ -285,13 +285,7 @@ TEST_F(ExportDatabaseTest, ALargeExportIsWrittenWholeOrLeavesTheFileAsItWas)
         std::ifstream in(target, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
-    const auto leftFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            if (entry.path().extension() == ".tmp")
-                names.push_back(entry.path().filename().string());
-        return names;
-    };
+    const auto leftFiles = [&] { return searchexport::TemporaryFilesIn(dir_); };
     const OutlookExportJob job{database_, statement, "H", ";", target};
 
     // A file that may not grow past 2 MiB: the write of the second part fails.

@@ -1,6 +1,6 @@
 // What the export tests and the export benchmark share: the message database's English
-// serial-letter statement, and a run of an export in a child process whose files may not grow
-// past a limit, so a part of the file cannot be written.
+// serial-letter statement, a run of an export in a child process whose files may not grow
+// past a limit, so a part of the file cannot be written, and the temporary files of a folder.
 #pragma once
 
 #include <sys/resource.h>
@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace searchexport {
 
@@ -40,6 +43,17 @@ inline int RunWithFileSizeLimit(const std::function<int()>& work)
     if (::waitpid(child, &status, 0) != child || !WIFEXITED(status))
         return -1;
     return WEXITSTATUS(status);
+}
+
+// The names of the temporary files (".tmp") in `folder`, as a writer through a temporary file
+// beside its target leaves them.
+inline std::vector<std::string> TemporaryFilesIn(const std::filesystem::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().extension() == ".tmp")
+            names.push_back(entry.path().filename().string());
+    return names;
 }
 
 }  // namespace searchexport

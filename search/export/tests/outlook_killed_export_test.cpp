@@ -1,6 +1,7 @@
 // An export of the mail-client file killed while it writes leaves its hidden temporary file
 // beside the chosen file; the next export to that file removes it.
 #include "search/export/outlook_export.h"
+#include "search/export/tests/export_test_support.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
@@ -30,13 +31,7 @@ TEST_F(KilledExportTest, TheNextExportRemovesTheTemporaryFileOfAKilledOne)
         "address.addressid >= 10000");
     const std::string target = (dir_ / "export.csv").string();
     const OutlookExportJob job{database_, statement, "H", ";", target};
-    const auto leftFiles = [&] {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            if (entry.path().extension() == ".tmp")
-                names.push_back(entry.path().filename().string());
-        return names;
-    };
+    const auto leftFiles = [&] { return searchexport::TemporaryFilesIn(dir_); };
 
     // The export stops for good once it has written a part; then it is killed.
     int ready[2];

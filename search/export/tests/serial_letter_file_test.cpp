@@ -88,14 +88,7 @@ protected:
         return *SerialLetterStatement(kEnglishSerialLetterSql, SearchOf("ADDRESS.ADDRESSID >= 10000"));
     }
 
-    std::vector<std::string> TemporaryFiles() const
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(dir_))
-            if (entry.path().extension() == ".tmp")
-                names.push_back(entry.path().filename().string());
-        return names;
-    }
+    std::vector<std::string> TemporaryFiles() const { return searchexport::TemporaryFilesIn(dir_); }
 };
 
 // The file the export wrote before it streamed its rows, kept in tests/data: the same bytes.
