@@ -1,6 +1,7 @@
 // The read-only connection of an export thread.
 #include "search/export/export_reading.h"
 
+#include "platform/data/wforward_query.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
 #include "search/terms/read_only_guard.h"
@@ -31,6 +32,21 @@ ExportOutcome FinishExportFile(const ExportBody& body, win::AtomicFileWriter& fi
     if (body.unwritten || !file.write(body.text) || !file.commit())
         return ExportOutcome::NotWritten;
     return ExportOutcome::Written;
+}
+
+ExportOutcome WriteExportFile(WTransaction& connection, const std::string& statement, const std::string& path,
+                              const std::function<const ExportBody&(WForwardQuery&, win::AtomicFileWriter&)>& collect)
+{
+    WForwardQuery query(&connection);
+    if (!query.Open(statement))
+        return ExportOutcome::NotOpened;
+    win::AtomicFileWriter file;
+    if (!file.open(path))
+        return ExportOutcome::NotWritten;
+    const ExportBody& body = collect(query, file);
+    query.Close();
+    connection.Rollback();  // it read, so there is nothing to keep
+    return FinishExportFile(body, file);
 }
 
 }  // namespace searchexport

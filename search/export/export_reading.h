@@ -6,8 +6,10 @@
 
 #include "search/export/export_progress.h"
 
+#include <functional>
 #include <string>
 
+class WForwardQuery;
 class WTransaction;
 
 namespace win {
@@ -19,6 +21,13 @@ namespace searchexport {
 // How the export of this body ended: its last part written and the file committed only when
 // every row was read and every part written.
 ExportOutcome FinishExportFile(const ExportBody& body, win::AtomicFileWriter& file);
+
+// Runs `statement` on the reading connection, opens the temporary file beside `path` and lets
+// `collect` read the rows into it; then ends the read and replaces the file only when the body
+// `collect` gives back is whole. NotOpened when the statement does not run, NotWritten when the
+// file cannot be made.
+ExportOutcome WriteExportFile(WTransaction& connection, const std::string& statement, const std::string& path,
+                              const std::function<const ExportBody&(WForwardQuery&, win::AtomicFileWriter&)>& collect);
 
 // Connects `connection` to the database file for reading and begins its read transaction;
 // false when either fails.

@@ -447,19 +447,13 @@ OutlookExportResult RunOutlookExport(const OutlookExportJob& job, const ExportPr
         result.outcome = Outcome::NoRows;
         return result;
     }
-    WForwardQuery query(&connection);
-    if (!query.Open(job.statement))
-        return result;
-    win::AtomicFileWriter file;
-    if (!file.open(job.path)) {
-        result.outcome = Outcome::NotWritten;
-        return result;
-    }
-    const ExportBody body = CollectOutlookBody(query, rows, job.header, job.separator, hooks, &file);
-    query.Close();
-    connection.Rollback();  // it read, so there is nothing to keep
+    ExportBody body;
+    result.outcome = WriteExportFile(connection, job.statement, job.path,
+                                     [&](WForwardQuery& query, win::AtomicFileWriter& file) -> const ExportBody& {
+                                         body = CollectOutlookBody(query, rows, job.header, job.separator, hooks, &file);
+                                         return body;
+                                     });
     result.rows = body.rows;
-    result.outcome = FinishExportFile(body, file);
     return result;
 }
 

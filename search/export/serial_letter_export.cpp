@@ -71,19 +71,13 @@ SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const Expor
     WTransaction connection;
     if (!BeginExportReading(connection, job.databaseFile))
         return result;
-    WForwardQuery query(&connection);
-    if (!query.Open(job.statement))
-        return result;
-    win::AtomicFileWriter file;
-    if (!file.open(job.path)) {
-        result.outcome = ExportOutcome::NotWritten;
-        return result;
-    }
-    SerialLetterBody body = CollectSerialLetterBody(query, job.separator, hooks, &file);
-    query.Close();
-    connection.Rollback();  // it read, so there is nothing to keep
+    SerialLetterBody body;
+    result.outcome = WriteExportFile(connection, job.statement, job.path,
+                                     [&](WForwardQuery& query, win::AtomicFileWriter& file) -> const ExportBody& {
+                                         body = CollectSerialLetterBody(query, job.separator, hooks, &file);
+                                         return body;
+                                     });
     result.rows = body.rows;
-    result.outcome = FinishExportFile(body, file);
     if (result.outcome == ExportOutcome::Written)
         result.persons = std::move(body.persons);
     return result;
