@@ -532,6 +532,7 @@ bool AtomicFileWriter::open(const std::string& path, int* error)
     path_ = path;
     mode_ = replacementMode(path);
     failed_ = 0;
+    size_ = 0;
     fd_ = openTempFor(path, tempPath_, error);
     return fd_ >= 0;
 }
@@ -544,10 +545,29 @@ bool AtomicFileWriter::write(std::string_view data, int* error)
     }
     if (failed_ == 0 && !writeAll(fd_, data.data(), data.size()))
         failed_ = errno;
-    if (failed_ == 0)
+    if (failed_ == 0) {
+        size_ += data.size();
         return true;
+    }
     setError(error, failed_);
     return false;
+}
+
+bool AtomicFileWriter::truncate(std::uint64_t size, int* error)
+{
+    if (fd_ < 0 || failed_ != 0) {
+        setError(error, failed_ ? failed_ : EBADF);
+        return false;
+    }
+    if (size >= size_)
+        return true;
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 || ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+        failed_ = errno;
+        setError(error, failed_);
+        return false;
+    }
+    size_ = size;
+    return true;
 }
 
 bool AtomicFileWriter::commit(int* error)

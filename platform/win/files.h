@@ -91,6 +91,11 @@ public:
     bool open(const std::string& path, int* error = nullptr);
     // False when the data could not all be written; then the commit fails too.
     bool write(std::string_view data, int* error = nullptr);
+    // The bytes written so far.
+    std::uint64_t size() const { return size_; }
+    // Takes back what was written after the first `size` bytes, so the next write follows them.
+    // False when it cannot; then the commit fails too.
+    bool truncate(std::uint64_t size, int* error = nullptr);
     bool commit(int* error = nullptr);
     // Removes the temporary file; the target stays as it was.
     void abandon();
@@ -101,6 +106,7 @@ private:
     unsigned mode_ = 0;
     int fd_ = -1;
     int failed_ = 0;  // the errno value of a failed write
+    std::uint64_t size_ = 0;
 };
 
 // The temporary file of a whole-file write above (writeFileAtomically, copyFile and

@@ -668,6 +668,24 @@ TEST_F(FilesTest, AWriteRemovesTheTemporaryFilesKilledWritersLeftForItsTarget)
     }
 }
 
+// A part written in pieces can be taken back: the next piece follows what was kept, and the
+// target gets only that. Taking back more than was written keeps everything.
+TEST_F(FilesTest, AStreamedWriteTakesBackItsLastPart)
+{
+    win::AtomicFileWriter file;
+    ASSERT_TRUE(file.open(path("error.csv")));
+    ASSERT_TRUE(file.write("Kopf\r\n"));
+    const std::uint64_t kept = file.size();
+    ASSERT_TRUE(file.write(std::string(200000, 'x')));
+    EXPECT_EQ(file.size(), kept + 200000);
+    ASSERT_TRUE(file.truncate(kept));
+    EXPECT_EQ(file.size(), kept);
+    EXPECT_TRUE(file.truncate(kept + 10));
+    ASSERT_TRUE(file.write("Ende\r\n"));
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path("error.csv")), "Kopf\r\nEnde\r\n");
+}
+
 TEST_F(FilesTest, TemporaryFilesOfEndedWritersAreRemovedAndNoOthers)
 {
     const std::string ended = std::to_string(testsupport::endedProcessId());

@@ -163,8 +163,9 @@ private:
     bool Assigned(const std::string& field) const;
     void Reject(const CsvRecord& record, const std::string& comment);
     // Rejects a record over the limit: it goes to "error.csv" whole, up to its end, as the
-    // reader passes over it.
-    void RejectTooLong(const CsvRecord& record, CsvFileReader& reader);
+    // reader passes over it. False when Cancel came before its end: what was written of it is
+    // taken back, and it is neither imported nor rejected.
+    bool RejectTooLong(const CsvRecord& record, CsvFileReader& reader);
     // A new row got no id: the record is rejected, no stand-in id is used.
     void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
@@ -317,15 +318,22 @@ void ImportRun::Reject(const CsvRecord& record, const std::string& comment)
     ++result_.rejected;
 }
 
-void ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
+bool ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
 {
     lineNumber_ = result_.records + 2;
     // Nothing written to the file may be taken back: an open group commits first, and what is
     // kept for the outputs goes out before the record.
     Flush();
     DrainOutputs(0);
+    const std::uint64_t before = errorFile_.size();
     errorFile_.write(record.raw);
     const CsvFileReader::Rest rest = reader.ReadRest([this](std::string_view part) { errorFile_.write(part); });
+    if (rest.cancelled) {
+        errorFile_.truncate(before);
+        Log(win::formatMessage("%1 - line %2!d!: cancelled before the end of the record", {kRun, lineNumber_}),
+            kLevelWarning);
+        return false;
+    }
     errorFile_.write("\r\n");
     if (!rest.complete) {
         Log(win::formatMessage("%1 - line %2!d!: quoted value not closed at the end of the file", {kRun, lineNumber_}),
@@ -340,6 +348,7 @@ void ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
                         "\r\n";
     }
     ++result_.rejected;
+    return true;
 }
 
 void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
@@ -661,10 +670,12 @@ ImportResult ImportRun::Run()
         std::optional<CsvRecord> record = reader.Next();
         if (!record)
             break;
-        if (record->tooLong)
-            RejectTooLong(*record, reader);
-        else
+        if (!record->tooLong) {
             ImportRecord(*record, result_.records);
+        } else if (!RejectTooLong(*record, reader)) {
+            result_.status = ImportResult::Status::Cancelled;
+            break;
+        }
         ++result_.records;
         if (!groupOpen_)
             DrainOutputs();
@@ -673,6 +684,8 @@ ImportResult ImportRun::Run()
     }
     if (reader.Cancelled())
         result_.status = ImportResult::Status::Cancelled;
+    if (result_.status == ImportResult::Status::Cancelled)
+        commentText_ += win::formatMessage(GetUiText("import_comcancel"), {result_.records + 2}) + "\r\n";
     if (reader.ReadFailed())
         Log(std::string(kRun) + " - reading the file failed after " + std::to_string(result_.records) +
                 " records: " + path_,

@@ -4,6 +4,7 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "base/ui/ui_text.h"
+#include "platform/win/format_message.h"
 #include "tests/support/ended_process.h"
 #include "tools/csvimport/core/tests/import_fixture.h"
 
@@ -274,6 +275,38 @@ TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)
     EXPECT_EQ(refused.rejected, 1);
     EXPECT_EQ(Count("select count(*) from address where companyname = 'Neu KG' or addressid = 1"), 0);
     EXPECT_EQ(JournalFiles(), 4u);
+}
+
+// Cancel while a record over the limit is copied to "error.csv" (a quote opened and never
+// closed, so the record runs to the end of the file): what was written of it is taken back, it
+// counts neither as imported nor as rejected, the comment says the import was cancelled there
+// (not that its quote stays open), and the run asks nothing more.
+TEST_F(CsvImportTest, CancelWithinALongRecordLeavesNoCutRecord)
+{
+    const std::string header = "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon";
+    const std::string path = WriteFile("long.csv", header + "\r\nErst AG;Weg 1;Bonn;Erst;Eva;;\r\n\"offen" +
+                                                       std::string(24 * 1024 * 1024, 'x') +
+                                                       "\r\nDanach AG;Weg 2;Bonn;Nach;Nina;;\r\n");
+    std::int64_t done = 0;
+    int asksAfterFirst = 0;
+    ImportHooks hooks;
+    hooks.progress = [&](std::int64_t records) { done = records; };
+    // The look before the long record goes on; the reader looks every few megabytes, and its
+    // second look within the record, past the first part Next gives, cancels.
+    hooks.cancelled = [&] { return done >= 1 && ++asksAfterFirst >= 3; };
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), hooks);
+    EXPECT_EQ(result.status, ImportResult::Status::Cancelled);
+    EXPECT_EQ(asksAfterFirst, 3) << "the run went on after Cancel";
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(result.rejected, 0);
+    EXPECT_TRUE(result.outputsWritten);
+    const std::string rejected = ReadFile((dir_ / "error.csv").string());
+    EXPECT_EQ(rejected.size(), header.size() + 2) << "a cut record was kept";
+    EXPECT_EQ(rejected.substr(0, header.size() + 2), header + "\r\n");
+    EXPECT_EQ(ReadFile((dir_ / "comment.txt").string()),
+              "<import_comheader %1 %2 %3> " + path + "\r\n" +
+                  win::formatMessage("<import_comcancel %1 %2 %3>", {3}) + "\r\n");
+    EXPECT_EQ(Count("select count(*) from address where companyname in ('Erst AG', 'Danach AG')"), 1);
 }
 
 TEST_F(CsvImportTest, AddsLookupValuesOnlyAsTheModeAndTheRightsAllow)
