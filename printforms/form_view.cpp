@@ -95,7 +95,7 @@ void FormView::buildControls()
             auto* box = new QCheckBox(this);
             if (control.saveAsDefault)
                 connect(box, &QCheckBox::toggled, this,
-                        [this, index](bool on) { form_->controls()[index].remembered = on ? "1" : "0"; });
+                        [this, index](bool on) { form_->controls()[index].remembered.assign(1, on ? '1' : '0'); });
             window = box;
         }
         window->setObjectName(QString::fromStdString(control.name));
@@ -116,15 +116,9 @@ void FormView::ShowContent(int record, bool reload, bool storeFirst)
     if (reload)
         form_->ReadRememberedValues(registry_);
     for (std::size_t index = 0; index < windows_.size(); ++index) {
-        const formcore::FormControl& control = form_->controls()[index];
-        std::string value;
-        if (control.saveAsDefault) {
-            if (!reload)
-                continue;
-            value = control.remembered;
-        } else if (record >= 0 && record < static_cast<int>(control.values.size())) {
-            value = control.values[static_cast<std::size_t>(record)];
-        }
+        if (form_->controls()[index].saveAsDefault && !reload)
+            continue;
+        const std::string value = form_->Value(index, record);
         if (auto* edit = qobject_cast<QLineEdit*>(windows_[index]))
             edit->setText(QString::fromStdString(value));
         else if (auto* box = qobject_cast<QCheckBox*>(windows_[index]))
@@ -136,14 +130,10 @@ void FormView::SaveContent()
 {
     log_.Log(formcore::kLogTrace, "TFormular.SaveContent", "");
     for (std::size_t index = 0; index < windows_.size(); ++index) {
-        formcore::FormControl& control = form_->controls()[index];
-        if (control.saveAsDefault || current_ < 0 || current_ >= static_cast<int>(control.values.size()))
-            continue;
-        std::string& entry = control.values[static_cast<std::size_t>(current_)];
         if (auto* edit = qobject_cast<QLineEdit*>(windows_[index]))
-            entry = edit->text().toStdString();
+            form_->SetValue(index, current_, edit->text().toStdString());
         else if (auto* box = qobject_cast<QCheckBox*>(windows_[index]))
-            entry = box->isChecked() ? "1" : "0";
+            form_->SetValue(index, current_, box->isChecked() ? "1" : "0");
     }
 }
 

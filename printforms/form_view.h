@@ -1,6 +1,7 @@
 // The form on the screen: the template's background picture with its edit fields and check
-// boxes over it, showing one record at a time. The values the user types live in the
-// template's value lists; the remembered values of SaveAsDefault controls in the registry.
+// boxes over it, showing one record at a time. The values the user types live in the template
+// (only where they differ from the data's); the remembered values of SaveAsDefault controls in
+// the registry.
 #pragma once
 
 #include "printforms/core/form_registry.h"

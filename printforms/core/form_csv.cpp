@@ -6,6 +6,7 @@
 #include "printforms/core/form_text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace formcore {
 
@@ -32,45 +33,116 @@ char FormCsv::LocaleSeparator()
     return separator.empty() ? ',' : separator[0];
 }
 
-void FormCsv::readValues(std::string_view text, char separator)
+namespace {
+
+constexpr unsigned char kLongLength = 255;
+
+// Walks the values of the text in one pass: the header's values are the column names, every
+// later line's values follow in one stream (a line end outside quotes ends a value, inside it is
+// a CR). Each character of a value goes to put, each value's end to end, which answers whether
+// to go on. headerValues is the number of the header's values. A value never puts more
+// characters than the text held up to where it was read, so put may write into the text itself.
+template <class Put, class End>
+void splitValues(std::string_view text, char separator, std::size_t& headerValues, Put&& put, End&& end)
 {
-    // One pass over the file: the header's values are the column names, every later line's
-    // values follow in one stream (a line end outside quotes ends a value, inside it is a CR).
     bool quoted = false;
     bool header = true;
     bool dataLines = false;
-    auto endValue = [&] { ends_.push_back(values_.size()); };
+    std::size_t values = 0;
+    const auto endValue = [&] {
+        ++values;
+        return end();
+    };
     std::size_t at = 0;
     std::string_view line;
     while (nextLine(text, at, line)) {
         for (const char c : line) {
-            if (!quoted && (c == separator || c == '\r'))
-                endValue();
-            else if (c == '"')
+            if (!quoted && (c == separator || c == '\r')) {
+                if (!endValue())
+                    return;
+            } else if (c == '"') {
                 quoted = !quoted;
-            else
-                values_ += c;
+            } else {
+                put(c);
+            }
         }
         if (header) {
             // The header's quotes end with its line.
-            endValue();
-            columnCount_ = static_cast<int>(ends_.size());
+            if (!endValue())
+                return;
+            headerValues = values;
             header = false;
             quoted = false;
             continue;
         }
         dataLines = true;
         if (quoted)
-            values_ += '\r';
-        else
-            endValue();
+            put('\r');
+        else if (!endValue())
+            return;
     }
     if (dataLines)
         endValue();  // the value after the last line end
-    ends_.resize(ends_.size() - ends_.size() % static_cast<std::size_t>(std::max(columnCount_, 1)));
-    values_.resize(ends_.empty() ? 0 : ends_.back());
-    values_.shrink_to_fit();
-    ends_.shrink_to_fit();
+}
+
+}  // namespace
+
+void FormCsv::appendLength(std::size_t length)
+{
+    if (length < kLongLength) {
+        lengths_.push_back(static_cast<unsigned char>(length));
+        return;
+    }
+    lengths_.push_back(kLongLength);
+    const auto value = static_cast<std::uint32_t>(length);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&value);
+    lengths_.insert(lengths_.end(), bytes, bytes + sizeof value);
+}
+
+std::size_t FormCsv::lengthAt(std::size_t& at) const
+{
+    const unsigned char first = lengths_[at++];
+    if (first < kLongLength)
+        return first;
+    std::uint32_t value = 0;
+    std::memcpy(&value, &lengths_[at], sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+void FormCsv::readValues(std::string&& text, char separator)
+{
+    // A first pass counts the values and their length bytes, so each list is made once at its
+    // size; the values of an incomplete last record are dropped.
+    std::size_t header = 0, values = 0, lengthBytes = 0, length = 0;
+    splitValues(
+        text, separator, header, [&](char) { ++length; },
+        [&] {
+            ++values;
+            lengthBytes += length < kLongLength ? 1 : 1 + sizeof(std::uint32_t);
+            length = 0;
+            return true;
+        });
+    const std::size_t kept = values - values % std::max<std::size_t>(header, 1);
+    if (kept == 0)
+        return;
+    columnCount_ = static_cast<int>(header);
+    lengths_.reserve(lengthBytes);
+    marks_.reserve(kept / kMarkStep + 1);
+
+    // The second pass writes the values over the text they were read from.
+    std::size_t written = 0, start = 0;
+    splitValues(
+        text, separator, header, [&](char c) { text[written++] = c; },
+        [&] {
+            if (count_ % kMarkStep == 0)
+                marks_.push_back(Mark{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(lengths_.size())});
+            appendLength(written - start);
+            start = written;
+            return ++count_ < kept;
+        });
+    text.resize(written);
+    text_ = std::move(text);
 }
 
 FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : log_(log)
@@ -82,8 +154,7 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
     // waits (a named pipe would hold it).
     win::FileRead file = win::readRegularFile(path, win::kFormDataFile);
     if (file.ok()) {
-        values_.reserve(file.content.size());
-        readValues(file.content, separator);
+        readValues(std::move(file.content), separator);
     } else if (file.error != 0) {
         log_.Log(kLogError, "TCsv.Create", "Error #" + std::to_string(file.error) + " occured while accessing csv file");
     } else if (file.problem != win::ReadProblem::Empty) {
@@ -97,8 +168,17 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
 
 std::string_view FormCsv::Item(std::size_t index) const
 {
-    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
-    return std::string_view(values_).substr(begin, ends_[index] - begin);
+    const Mark& mark = marks_[index / kMarkStep];
+    std::size_t begin = mark.text;
+    std::size_t at = mark.length;
+    for (std::size_t skipped = index - index % kMarkStep; skipped < index; ++skipped)
+        begin += lengthAt(at);
+    return std::string_view(text_).substr(begin, lengthAt(at));
+}
+
+std::size_t FormCsv::HeldBytes() const
+{
+    return text_.capacity() + lengths_.capacity() + marks_.capacity() * sizeof(Mark);
 }
 
 void FormCsv::warnOnce(const char* text, std::string_view key) const
@@ -117,7 +197,7 @@ int FormCsv::ColumnIndex(std::string_view column) const
 
 std::string FormCsv::fieldAt(int first, std::string_view column) const
 {
-    if (ends_.empty()) {
+    if (count_ == 0) {
         warnOnce("Database is empty", {});
         return {};
     }
@@ -127,7 +207,7 @@ std::string FormCsv::fieldAt(int first, std::string_view column) const
         return {};
     }
     const long long at = static_cast<long long>(first) + index;
-    if (first >= columnCount_ && at < static_cast<long long>(ends_.size()))
+    if (first >= columnCount_ && at < static_cast<long long>(count_))
         return std::string(Item(static_cast<std::size_t>(at)));
     warnOnce("No more datasets available", column);
     return {};
@@ -157,7 +237,7 @@ FormCsv::~FormCsv()
 void FormCsv::MoveNext()
 {
     log_.Log(kLogTrace, "TCsv.MoveNext", "");
-    if (static_cast<long long>(position_) + columnCount_ < static_cast<long long>(ends_.size()))
+    if (static_cast<long long>(position_) + columnCount_ < static_cast<long long>(count_))
         position_ += columnCount_;
     else
         log_.Log(kLogWarning, "TCsv.MoveNext", "Pointer is already at end of the database");
@@ -165,7 +245,7 @@ void FormCsv::MoveNext()
 
 bool FormCsv::IsLast() const
 {
-    return static_cast<long long>(ends_.size()) - columnCount_ == position_;
+    return static_cast<long long>(count_) - columnCount_ == position_;
 }
 
 }  // namespace formcore

@@ -1,13 +1,17 @@
 // The form printer's reader of data files: the header line gives the column names, the fields of
 // all later lines form one stream that is cut into records of as many fields as the header has.
 // Values are looked up by column name (ASCII case ignored) in the current record. The values are
-// kept in one text with the end of each, so the data take little more memory than the file.
+// kept in one text, cut out of the file's own text where it was read, with one byte for the length
+// of each (five for a value of 255 bytes or more) and a mark every 64 values: since every value
+// but the last ends at a byte of the file, the data take at most about twice the file's size,
+// whatever its shape (many empty values, short lines or one long value).
 #pragma once
 
 #include "platform/win/file_read.h"
 #include "printforms/core/form_log.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,7 +45,7 @@ public:
     int ColumnCount() const { return columnCount_; }
     int Position() const { return position_; }
     // The values, the header's names first, then record after record.
-    std::size_t ItemCount() const { return ends_.size(); }
+    std::size_t ItemCount() const { return count_; }
     std::string_view Item(std::size_t index) const;
     // The index of the column in the header, or -1.
     int ColumnIndex(std::string_view column) const;
@@ -49,18 +53,34 @@ public:
     // The separator a blank stands for.
     static char LocaleSeparator();
 
+    // The bytes the reader holds for the values (their text, lengths and marks).
+    std::size_t HeldBytes() const;
+
 private:
     std::string fieldAt(int first, std::string_view column) const;
     // Logs the warning the first time it comes for this key.
     void warnOnce(const char* text, std::string_view key) const;
-    // Cuts the text into values as Split does, a line end standing for a CR.
-    void readValues(std::string_view text, char separator);
+    // Cuts the file's text into values as Split does, a line end standing for a CR, and keeps
+    // them in that text's own memory.
+    void readValues(std::string&& text, char separator);
+    void appendLength(std::size_t length);
+    // The length at lengths_[at], `at` moved past it.
+    std::size_t lengthAt(std::size_t& at) const;
+
+    // Where a value whose index is a multiple of kMarkStep begins in text_ and in lengths_.
+    struct Mark {
+        std::uint32_t text = 0;
+        std::uint32_t length = 0;
+    };
+    static constexpr std::size_t kMarkStep = 64;
 
     const FormLog& log_;
     win::FileRead refusal_;
     int columnCount_ = 0;
-    std::string values_;              // the values one after the other
-    std::vector<std::size_t> ends_;   // where each value ends in values_
+    std::string text_;                    // the values one after the other
+    std::vector<unsigned char> lengths_;  // each value's length: a byte below 255, else 255 and four bytes
+    std::vector<Mark> marks_;
+    std::size_t count_ = 0;               // the values
     int position_ = 0;
     mutable std::set<std::string> warned_;
 };

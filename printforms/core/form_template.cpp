@@ -169,20 +169,50 @@ void FormTemplate::generateContent()
 {
     log_.Log(kLogTrace, "TFormular.GenerateGUIContent", "");
     const int columns = data_ ? data_->ColumnCount() : 0;
-    const int items = data_ ? static_cast<int>(data_->ItemCount()) : 0;
-    const int records = columns > 0 ? items / columns - 1 : 0;
-    recordCount_ = records > 0 ? records : 1;
-    for (FormControl& control : controls_) {
-        control.values.clear();
-        if (control.saveAsDefault)
-            continue;
-        for (int record = 0; record < recordCount_; ++record) {
-            std::string value = ExpandColumns(control.content, record);
-            if (!control.isText())
-                value = value == "1" ? "1" : "0";
-            control.values.push_back(std::move(value));
-        }
-    }
+    const long long items = data_ ? static_cast<long long>(data_->ItemCount()) : 0;
+    const long long records = columns > 0 ? items / columns - 1 : 0;
+    recordCount_ = records > 0 ? static_cast<int>(records) : 1;
+    for (FormControl& control : controls_)
+        control.typed.clear();
+}
+
+std::string FormTemplate::dataValue(const FormControl& control, int record) const
+{
+    std::string value = ExpandColumns(control.content, record);
+    if (!control.isText())
+        value = value == "1" ? "1" : "0";
+    return value;
+}
+
+std::string FormTemplate::Value(std::size_t index, int record) const
+{
+    const FormControl& control = controls_.at(index);
+    if (control.saveAsDefault)
+        return control.remembered;
+    if (record < 0 || record >= recordCount_)
+        return {};
+    if (const auto typed = control.typed.find(record); typed != control.typed.end())
+        return typed->second;
+    return dataValue(control, record);
+}
+
+void FormTemplate::SetValue(std::size_t index, int record, std::string value)
+{
+    FormControl& control = controls_.at(index);
+    if (control.saveAsDefault || record < 0 || record >= recordCount_)
+        return;
+    if (value == dataValue(control, record))
+        control.typed.erase(record);
+    else
+        control.typed[record] = std::move(value);
+}
+
+std::size_t FormTemplate::TypedValueCount() const
+{
+    std::size_t count = 0;
+    for (const FormControl& control : controls_)
+        count += control.typed.size();
+    return count;
 }
 
 void FormTemplate::LoadData(const std::string& path)
@@ -219,20 +249,12 @@ std::string FormTemplate::ExpandControls(std::string_view text, int record) cons
 
 std::string FormTemplate::ControlValue(std::string_view name, int record) const
 {
-    std::string value;
     if (fields_.empty())
-        return value;
-    for (const FormControl& control : controls_) {
-        if (!EqualsIgnoringAsciiCase(control.name, name))
-            continue;
-        if (control.saveAsDefault)
-            value = control.remembered;
-        else if (record >= 0 && record < static_cast<int>(control.values.size()))
-            value = control.values[static_cast<std::size_t>(record)];
-        else
-            value.clear();
-    }
-    return value;
+        return {};
+    for (std::size_t index = controls_.size(); index-- > 0;)
+        if (EqualsIgnoringAsciiCase(controls_[index].name, name))
+            return Value(index, record);
+    return {};
 }
 
 std::optional<std::string> FormTemplate::FieldText(const FormField& field, int record) const
@@ -249,14 +271,14 @@ std::optional<std::string> FormTemplate::FieldText(const FormField& field, int r
     return text;
 }
 
-std::string RecordNumbersText(const std::vector<int>& numbers)
+std::string RecordNumbersText(const std::vector<int>& numbers, std::size_t count)
 {
     std::string text = "Datensatz ";
-    const std::size_t named = std::min(numbers.size(), kNamedRecords);
+    const std::size_t named = std::min({numbers.size(), count, kNamedRecords});
     for (std::size_t i = 0; i < named; ++i)
         text += (i ? ", " : "") + std::to_string(numbers[i]);
-    if (numbers.size() > named)
-        text += " und " + std::to_string(numbers.size() - named) + " weitere";
+    if (count > named)
+        text += " und " + std::to_string(count - named) + " weitere";
     return text;
 }
 
@@ -267,25 +289,23 @@ std::string FormTemplate::CheckControlContent(int first, int last) const
     if (!loaded_)
         return message;
     int fields = 0;
-    for (const FormControl& control : controls_) {
+    for (std::size_t index = 0; index < controls_.size(); ++index) {
+        const FormControl& control = controls_[index];
         if (!control.inputNeeded || !control.isText())
             continue;
+        // The first records without a value are named, the others only counted.
         std::vector<int> missing;
-        for (int record = first; record <= last; ++record) {
-            const bool empty = control.saveAsDefault
-                                   ? control.remembered.empty()
-                                   : record < 0 || record >= static_cast<int>(control.values.size()) ||
-                                         control.values[static_cast<std::size_t>(record)].empty();
-            if (empty)
+        std::size_t count = 0;
+        for (int record = first; record <= last; ++record)
+            if (Value(index, record).empty() && ++count <= kNamedRecords)
                 missing.push_back(record + 1);
-        }
-        if (missing.empty())
+        if (count == 0)
             continue;
         if (++fields > kNamedRequiredFields)
             continue;
         message += "Das Feld " + control.name + " ist ein Pflichtfeld!";
         if (first != last)
-            message += " (" + RecordNumbersText(missing) + ")";
+            message += " (" + RecordNumbersText(missing, count) + ")";
         message += "\n\r";
     }
     if (fields > kNamedRequiredFields)

@@ -10,6 +10,7 @@
 #include "printforms/core/form_registry.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,7 +29,10 @@ struct FormControl {
     std::string kind;  // "text" or "check"
     int top = -1, left = -1, width = -1, height = -1;
     std::string content;
-    std::vector<std::string> values;  // one per record; "1"/"0" for a check box
+    // What the user typed on records where it differs from the data's value, by record. Every
+    // other record's value is made from Content and its data when asked, so a form of many
+    // records holds no value for each of them (FormTemplate::Value).
+    std::map<int, std::string> typed;
     bool saveAsDefault = false;
     bool inputNeeded = false;
     std::uint32_t bgColor = 0x80000005u;
@@ -58,8 +62,13 @@ struct PictureSize {
 inline constexpr std::size_t kNamedRecords = 10;
 inline constexpr int kNamedRequiredFields = 12;
 // "Datensatz 2, 5" for the record numbers, only the first kNamedRecords named and the rest
-// counted: "Datensatz 1, 2, ..., 10 und 39990 weitere".
-std::string RecordNumbersText(const std::vector<int>& numbers);
+// counted: "Datensatz 1, 2, ..., 10 und 39990 weitere". `count` is the number of records in all,
+// of which `numbers` holds the first (at least kNamedRecords of them when there are so many).
+std::string RecordNumbersText(const std::vector<int>& numbers, std::size_t count);
+inline std::string RecordNumbersText(const std::vector<int>& numbers)
+{
+    return RecordNumbersText(numbers, numbers.size());
+}
 
 // Reads the size of a picture file; nullopt when it cannot be read.
 using PictureProbe = std::function<std::optional<PictureSize>(const std::string& path)>;
@@ -90,6 +99,15 @@ public:
     std::string CheckControlContent(int first, int last) const;
     // A control's value on a record ("1"/"0" for check boxes); the last control of that name wins.
     std::string ControlValue(std::string_view name, int record) const;
+    // The value of the control at `index` on a record: what the user typed there, else its
+    // Content filled from the record's data ("1"/"0" for a check box); the remembered value of
+    // a SaveAsDefault control; empty for a record outside 0 to recordCount() - 1.
+    std::string Value(std::size_t index, int record) const;
+    // Keeps what the user typed into the control on a record; a value equal to the data's keeps
+    // nothing. A SaveAsDefault control or a record outside the form is left alone.
+    void SetValue(std::size_t index, int record, std::string value);
+    // The typed values kept over all controls.
+    std::size_t TypedValueCount() const;
     // The column values of a record put into a text (the control contents).
     std::string ExpandColumns(std::string_view text, int record) const;
     // The control values of a record put into a text (print conditions).
@@ -120,7 +138,10 @@ public:
 private:
     bool parseFile(const std::string& templatePath, const FormIni& ini, const PictureProbe& probe);
     std::unique_ptr<FormCsv> readData(const std::string& path) const;
+    // Sets the record count from the data and drops the typed values.
     void generateContent();
+    // The control's value on a record as its Content and the data give it.
+    std::string dataValue(const FormControl& control, int record) const;
 
     const FormLog& log_;
     FormFolders folders_;

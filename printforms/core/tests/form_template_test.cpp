@@ -43,6 +43,15 @@ std::string field(int n, const std::string& kind, const std::string& content, co
            "\r\n" + (cond.empty() ? "" : "PrintCond=" + cond + "\r\n");
 }
 
+// The values of the control at `index` on every record of the form.
+std::vector<std::string> valuesOf(const FormTemplate& form, std::size_t index)
+{
+    std::vector<std::string> values;
+    for (int record = 0; record < form.recordCount(); ++record)
+        values.push_back(form.Value(index, record));
+    return values;
+}
+
 // Data files are written with the list separator the export and the reader share.
 std::string withListSeparator(std::string text)
 {
@@ -103,9 +112,9 @@ TEST_F(FormTemplateTest, EachPageCarriesItsOwnRecordsValues)
     EXPECT_EQ(form.paperWidth(), 210);
     EXPECT_EQ(form.fields()[0].top, -3);  // negative positions other than -1 are kept
     ASSERT_EQ(form.recordCount(), 3);
-    EXPECT_EQ(form.controls()[1].values, (std::vector<std::string>{"1", "0", "0"}));  // " 1" is not 1
+    EXPECT_EQ(valuesOf(form, 1), (std::vector<std::string>{"1", "0", "0"}));  // " 1" is not 1
     // Inserted values are never read again: "<Firma> [Ort]" and "[Firma]" stay as they are.
-    EXPECT_EQ(form.controls()[2].values, (std::vector<std::string>{"Hans Meier", "Dr. Eva <Firma> [Ort]", "Udo Roth"}));
+    EXPECT_EQ(valuesOf(form, 2), (std::vector<std::string>{"Hans Meier", "Dr. Eva <Firma> [Ort]", "Udo Roth"}));
     const std::vector<std::vector<std::string>> pages = {
         {"ACME", "ACME / Bonn", "X", "K"},
         {"", " / Köln", "", "-"},
@@ -131,8 +140,8 @@ TEST_F(FormTemplateTest, ManyRecordsLoadWithoutALogLineForEachValue)
                                         control(1, "Ort", "text", "[Fehlt][Ort]"),
                                     folders_.data + "many.csv");
     ASSERT_EQ(form.recordCount(), 20000);
-    EXPECT_EQ(form.controls()[0].values[19999], "Anna Abel 19999");
-    EXPECT_EQ(form.controls()[1].values[5], "Bonn");
+    EXPECT_EQ(form.Value(0, 19999), "Anna Abel 19999");
+    EXPECT_EQ(form.Value(1, 5), "Bonn");
     const std::string log = readFile(log_.filePath());
     EXPECT_EQ(log.find("TCsv.GetField - Name"), std::string::npos);
     const std::string missing = "TCsv.GetField - Specified column not found";
@@ -230,7 +239,7 @@ TEST_F(FormTemplateTest, FileNamesStayInTheirFolders)
         SCOPED_TRACE(c.background + " " + c.source);
         EXPECT_EQ(fatalText(head(c.background, c.source)), c.fatal.empty() ? "(no error)" : c.fatal);
         if (c.fatal.empty()) {
-            EXPECT_EQ(form_->controls()[0].values[0], "Bonn");
+            EXPECT_EQ(form_->Value(0, 0), "Bonn");
         }
     }
     // An empty template is no form: the program ends naming it.
@@ -252,7 +261,7 @@ TEST_F(FormTemplateTest, RequiredFieldsAreTestedOnEveryRecordOfTheRange)
     EXPECT_EQ(form.CheckControlContent(0, 0), "");
     EXPECT_EQ(form.CheckControlContent(1, 1), "Das Feld Firma ist ein Pflichtfeld!\n\r");
     EXPECT_EQ(form.CheckControlContent(0, 2), "Das Feld Firma ist ein Pflichtfeld! (Datensatz 2)\n\r");
-    form.controls()[0].values[1] = "typed";
+    form.SetValue(0, 1, "typed");
     EXPECT_EQ(form.CheckControlContent(0, 2), "");
     // A partly loaded template passes the test.
     FormTemplate& partly = load(std::string(kHead) + control(0, "Firma", "text", "", "InputNeeded=1\r\n") +
@@ -284,7 +293,7 @@ TEST_F(FormTemplateTest, TheRequiredFieldMessageNamesTheFirstRecordsAndCountsThe
     for (int n = 1; n <= 14; ++n)
         body += control(n, "Feld" + std::to_string(n), "text", "[Ort]", "InputNeeded=1\r\n");
     FormTemplate& form = load(body + field(0, "text", "x"), folders_.data + "many.csv");
-    ASSERT_EQ(form.controls()[0].values.size(), 40000u);
+    ASSERT_EQ(form.recordCount(), 40000);
     const std::string message = form.CheckControlContent(0, 39999);
     const std::string firstLine = "Das Feld Firma ist ein Pflichtfeld! (Datensatz 1, 3, 4, 5, 6, 7, 8, 9, 10, 11 und 39989 weitere)\n\r";
     EXPECT_EQ(message.substr(0, firstLine.size()), firstLine);
@@ -307,7 +316,7 @@ TEST_F(FormTemplateTest, RememberedValuesAndDataFiles)
                              field(0, "text", "<Absender>: <name>");
     FormTemplate& form = load(body);
     form.ReadRememberedValues(registry);
-    EXPECT_TRUE(form.controls()[0].values.empty());
+    EXPECT_EQ(form.Value(0, 0), "Büro");  // not the data's "ACME"
     EXPECT_EQ(form.FieldText(form.fields()[0], 2).value_or("-"), "Büro: Roth");  // the later "Name" wins
     form.controls()[0].remembered = "Lager";
     form.WriteRememberedValues(registry);
@@ -321,11 +330,11 @@ TEST_F(FormTemplateTest, RememberedValuesAndDataFiles)
     form.LoadData(folders_.data + "e.csv");
     EXPECT_EQ(form.dataPath, "e.csv");
     EXPECT_EQ(form.recordCount(), 1);
-    EXPECT_EQ(form.controls()[1].values[0], "A");
+    EXPECT_EQ(form.Value(1, 0), "A");
     form.LoadData(dir_.file("f.csv"));
     EXPECT_EQ(form.dataPath, dir_.file("f.csv"));
     EXPECT_EQ(form.recordCount(), 1);  // header only: one set of empty values
-    EXPECT_EQ(form.controls()[1].values, std::vector<std::string>{""});
+    EXPECT_EQ(valuesOf(form, 1), std::vector<std::string>{""});
 
     // A partly loaded template writes nothing back.
     FormTemplate& partly = load(body + "[Control3]\r\nName=x\r\n");
