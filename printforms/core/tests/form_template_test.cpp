@@ -263,6 +263,11 @@ TEST_F(FormTemplateTest, RequiredFieldsAreTestedOnEveryRecordOfTheRange)
     EXPECT_EQ(form.CheckControlContent(0, 2), "Das Feld Firma ist ein Pflichtfeld! (Datensatz 2)\n\r");
     form.SetValue(0, 1, "typed");
     EXPECT_EQ(form.CheckControlContent(0, 2), "");
+    // Only a value that differs from the data's is kept; the data's value typed back drops it.
+    EXPECT_EQ(form.TypedValueCount(), 1u);
+    form.SetValue(0, 1, "");
+    EXPECT_EQ(form.TypedValueCount(), 0u);
+    EXPECT_EQ(form.CheckControlContent(0, 2), "Das Feld Firma ist ein Pflichtfeld! (Datensatz 2)\n\r");
     // A partly loaded template passes the test.
     FormTemplate& partly = load(std::string(kHead) + control(0, "Firma", "text", "", "InputNeeded=1\r\n") +
                                 "[Control1]\r\nName=x\r\n" + field(0, "text", "x"));
@@ -324,13 +329,16 @@ TEST_F(FormTemplateTest, RememberedValuesAndDataFiles)
     EXPECT_TRUE(registry.ReadString("Absender", text));
     EXPECT_EQ(text, "Lager");
 
-    // Another data file: a bare name in the same folder, the full path from elsewhere.
+    // Another data file: a bare name in the same folder, the full path from elsewhere. What was
+    // typed over the old data goes with them.
+    form.SetValue(1, 0, "getippt");
     writeFile(folders_.data + "e.csv", withListSeparator("Vorname;Name\r\n\"A\";\"B\"\r\n"));
     writeFile(dir_.file("f.csv"), withListSeparator("Vorname;Name\r\n"));
     form.LoadData(folders_.data + "e.csv");
     EXPECT_EQ(form.dataPath, "e.csv");
     EXPECT_EQ(form.recordCount(), 1);
     EXPECT_EQ(form.Value(1, 0), "A");
+    EXPECT_EQ(form.TypedValueCount(), 0u);
     form.LoadData(dir_.file("f.csv"));
     EXPECT_EQ(form.dataPath, dir_.file("f.csv"));
     EXPECT_EQ(form.recordCount(), 1);  // header only: one set of empty values
