@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <mutex>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -107,28 +106,27 @@ void ConsoleLog::State::add(std::string_view text, int level, bool always)
         message(kModuleCaption, kOutOfMemoryText);
 }
 
-// Opens the file, deleting it first when it reached the truncation size; -1 when it cannot be
-// had (the box has been shown).
+// Opens the file and holds it open, deleting it first when it reached the truncation size and
+// no other instance holds it (debuglog/debug_log_file.h); -1 when it cannot be had (the box has
+// been shown).
 int ConsoleLog::State::openFile()
 {
-    int fd = debuglog::openLogFile(fileName);
-    if (fd < 0) {
-        message(name, cannotOpenText(name, fileName, errno));
-        threshold = -1;
-        return -1;
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) < kTruncateAt)
-        return fd;
-    ::close(fd);
     mutex.wait(win::kInfinite);
-    if (::unlink(fileName.c_str()) == 0)
-        add("LogMessageThread - DebugFile truncated", debuglog::kImportant, true);  // the owner may take it again
-    fd = debuglog::openLogFile(fileName);
+    const bool truncated = debuglog::deleteUnheldLog(fileName, kTruncateAt - 1);
+    const int fd = debuglog::openHeldLogFile(fileName);
+    const int openError = errno;
     mutex.release();
-    if (fd < 0)
+    if (truncated)
+        add("LogMessageThread - DebugFile truncated", debuglog::kImportant, true);  // the owner may take it again
+    if (fd >= 0)
+        return fd;
+    if (truncated) {
         message(kModuleCaption, "cannot open log file");  // lines stay queued until Exit
-    return fd;
+    } else {
+        message(name, cannotOpenText(name, fileName, openError));
+        threshold = -1;
+    }
+    return -1;
 }
 
 void ConsoleLog::State::run()

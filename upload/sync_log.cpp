@@ -4,10 +4,8 @@
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
 #include "platform/win/file_modes.h"
-#include "platform/win/files.h"
 
 #include <new>
-#include <unistd.h>
 
 namespace upload {
 
@@ -44,14 +42,11 @@ void SyncLog::WriteDebugLog(std::string_view text, int level)
 
 bool SyncLog::truncateIfOversized()
 {
-    const std::optional<std::uint64_t> size = win::fileSize(fileName_);
-    if (!size || *size <= debuglog::kTruncateAbove)
-        return false;
     const win::WaitResult wait = mutex_.wait(kLogMutexWaitMs);
-    const bool owned = wait == win::WaitResult::Signaled || wait == win::WaitResult::Abandoned;
-    const bool deleted = ::unlink(fileName_.c_str()) == 0;
-    if (owned)
-        mutex_.release();
+    if (wait != win::WaitResult::Signaled && wait != win::WaitResult::Abandoned)
+        return false;  // another program is writing: the file stays
+    const bool deleted = debuglog::deleteUnheldLog(fileName_, debuglog::kTruncateAbove);
+    mutex_.release();
     return deleted;
 }
 

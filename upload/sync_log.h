@@ -31,7 +31,9 @@ public:
     // Appends one time-stamped line; nothing for an empty text or a level above the threshold.
     void WriteDebugLog(std::string_view text, int level);
 
-    // Deletes the log file when it is larger than 0xFFFFF bytes; true when it was deleted.
+    // Deletes the log file when it is larger than 0xFFFFF bytes, only with the log mutex held
+    // and only when no other program holds the file open (the main program does while it runs:
+    // both then go on writing the one file); true when it was deleted.
     bool truncateIfOversized();
 
     const std::string& fileName() const { return fileName_; }

@@ -13,7 +13,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
@@ -87,31 +86,25 @@ void DebugLog::State::write(std::string_view text, int level)
 
 bool DebugLog::State::open(const std::string& programDirectory)
 {
+    // Under the mutex: a file larger than the limit is deleted unless another program holds it
+    // open (that one goes on writing into it, and so does this one), and the file is held open.
     mutex.wait(win::kInfinite);
     fileName = logFileName(programDirectory);
     win::createDataFolder(logDirectory(programDirectory));
+    const bool truncated = deleteUnheldLog(fileName, kTruncateAbove);
+    fd = openHeldLogFile(fileName);
+    const int openError = errno;
     mutex.release();
 
-    fd = openLogFile(fileName);
     if (fd < 0) {
-        message(cannotOpenText(fileName, win::GetSystemErrorText(errno)));
+        // A deleted log that cannot be made anew says so briefly, as a reopen that failed.
+        message(truncated ? std::string("cannot open log file")
+                          : cannotOpenText(fileName, win::GetSystemErrorText(openError)));
         disable();
         return false;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > kTruncateAbove) {
-        ::close(fd);
-        mutex.wait(win::kInfinite);
-        if (::unlink(fileName.c_str()) == 0)
-            write("Contact::LogMessageThread - DebugFile truncated", kImportant);
-        fd = openLogFile(fileName);
-        mutex.release();
-        if (fd < 0) {
-            message("cannot open log file");
-            disable();
-            return false;
-        }
-    }
+    if (truncated)
+        write("Contact::LogMessageThread - DebugFile truncated", kImportant);
     return true;
 }
 

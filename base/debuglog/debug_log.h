@@ -27,10 +27,11 @@ public:
     DebugLog(const DebugLog&) = delete;
     DebugLog& operator=(const DebugLog&) = delete;
 
-    // Creates the mutex and opens logs/DEBUG.LOG below programDirectory (creating the folder);
-    // a file above kTruncateAbove bytes is deleted first and the new one begins with the line
-    // "Contact::LogMessageThread - DebugFile truncated". Then starts the writer thread. When the
-    // file cannot be opened, the box says why and logging stays disabled; false then.
+    // Creates the mutex and opens logs/DEBUG.LOG below programDirectory (creating the folder),
+    // holding it open until the writer ends (debug_log_file.h); a file above kTruncateAbove
+    // bytes that no other program holds open is deleted first and the new one begins with the
+    // line "Contact::LogMessageThread - DebugFile truncated". Then starts the writer thread.
+    // When the file cannot be opened, the box says why and logging stays disabled; false then.
     bool Start(const std::string& programDirectory);
 
     // Buffers one line; an empty text and a level above the threshold write nothing.

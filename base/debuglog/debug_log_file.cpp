@@ -5,6 +5,8 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace debuglog {
@@ -23,6 +25,29 @@ int openLogFile(const std::string& fileName)
 {
     // The log can show user names and statements: no access for others (see file_modes.h).
     return win::openPrivateFile(fileName, O_WRONLY | O_APPEND);
+}
+
+int openHeldLogFile(const std::string& fileName)
+{
+    // Read and write: where advisory locks are emulated by byte-range locks (NFS), a shared lock
+    // needs a descriptor open for reading and an exclusive one a descriptor open for writing.
+    const int fd = win::openPrivateFile(fileName, O_RDWR | O_APPEND);
+    if (fd >= 0)
+        (void)::flock(fd, LOCK_SH | LOCK_NB);  // unheld only where deleteUnheldLog cannot lock either
+    return fd;
+}
+
+bool deleteUnheldLog(const std::string& fileName, std::uint64_t largerThan)
+{
+    const int fd = ::open(fileName.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    const bool oversized = ::fstat(fd, &info) == 0 && static_cast<std::uint64_t>(info.st_size) > largerThan;
+    // The exclusive lock is refused while any program holds the file open (its shared lock).
+    const bool deleted = oversized && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(fileName.c_str()) == 0;
+    ::close(fd);
+    return deleted;
 }
 
 bool writeAtEnd(int fd, std::string_view text)

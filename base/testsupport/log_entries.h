@@ -24,8 +24,8 @@ inline std::optional<std::vector<LogEntry>> parseLogEntries(const std::string& c
     std::size_t pos = 0;
     while (pos < content.size()) {
         std::smatch m;
-        const std::string rest = content.substr(pos);
-        if (!std::regex_search(rest, m, stamp, std::regex_constants::match_continuous))
+        const auto from = content.cbegin() + static_cast<std::ptrdiff_t>(pos);
+        if (!std::regex_search(from, content.cend(), m, stamp, std::regex_constants::match_continuous))
             return std::nullopt;
         const std::size_t textStart = pos + static_cast<std::size_t>(m.length(0));
         // The entry ends at the CR LF that is followed by the next stamp or by the end.

@@ -3,8 +3,11 @@
 // file or right before the end.
 #include "consolelog/console_log.h"
 
+#include "base/debuglog/debug_log_file.h"
+#include "base/debuglog/debug_log_line.h"
 #include "base/testsupport/log_entries.h"
 #include "base/testsupport/temp_dir.h"
+#include "platform/win/named_mutex.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <filesystem>
 #include <future>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using consolelog::ConsoleLog;
@@ -115,6 +119,34 @@ TEST_F(ConsoleLogTest, AFileOfOneMebibyteIsBegunAnewOneByteLessIsAppendedTo)
         }
         std::filesystem::remove(logFile());
     }
+}
+
+// Another instance of the program holds its log open: however large the file, this one keeps
+// it and both write their lines into it.
+TEST_F(ConsoleLogTest, AnOversizedFileAnotherInstanceHoldsOpenIsKeptAndSharedByBoth)
+{
+    const std::string old(consolelog::kTruncateAt, 'x');
+    testsupport::writeFile(logFile(), old);
+    win::NamedMutex mutex;
+    ASSERT_TRUE(mutex.create("rur.filesec_Mutex", false));
+    ASSERT_EQ(mutex.wait(0), win::WaitResult::Signaled);
+    const int other = debuglog::openHeldLogFile(logFile());
+    mutex.release();
+    ASSERT_GE(other, 0);
+
+    ConsoleLog log(programDir(), recordBoxes());
+    log.Init("rur.filesec");
+    log.Message("line of this one", 3);
+    ASSERT_TRUE(log.Exit());
+    ASSERT_TRUE(debuglog::writeAtEnd(other, debuglog::formatLineNow(3, "line of the other")));
+    ::close(other);
+
+    std::string content = testsupport::readFile(logFile());
+    ASSERT_EQ(content.substr(0, old.size()), old);
+    testsupport::writeFile(logFile(), content.substr(old.size()));
+    EXPECT_EQ(texts(logFile()), (std::vector<std::string>{"3 line of this one", "3 LogExit - terminating",
+                                                          "3 line of the other"}));
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(ConsoleLogTest, AFileThatCannotBeOpenedIsReportedOnceAndDisablesTheLog)

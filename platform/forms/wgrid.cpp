@@ -62,15 +62,6 @@ public:
     }
 };
 
-// Rows as high as a line of the grid's font needs, with the room the style keeps around it.
-void fitRowsToFont(QTableView* t)
-{
-    const int margin = 2 * (t->style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, t) + 1);
-    const int height = QFontMetrics(t->font()).height() + margin + (t->showGrid() ? 1 : 0);
-    t->verticalHeader()->setMinimumSectionSize(height);
-    t->verticalHeader()->setDefaultSectionSize(height);
-}
-
 // The first row the column fit measures: the first one shown.
 int firstMeasuredRow(const QTableView* t) { return std::max(0, t->rowAt(0)); }
 
@@ -122,12 +113,34 @@ public:
         QEvent layoutRequest(QEvent::LayoutRequest);
         QCoreApplication::sendEvent(this, &layoutRequest);
     }
-    // New column widths set with the header's signals blocked: the view takes them now (its
-    // scroll range and a repaint that joins the one pending), not from a timer after the paint.
-    void columnsResized()
+    // New column widths or row heights set with the header's signals blocked: the view takes
+    // them now (its scroll range and a repaint that joins the one pending), not from a timer
+    // after the paint.
+    void sectionsResized()
     {
         updateGeometries();
         viewport()->update();
+    }
+    // Rows as high as a line of the font needs, with the room the style keeps around it. Every
+    // row has the header's default height, so a new height is one pass over the header's rows:
+    // the default is set before a larger least height (a least height above the rows' resizes
+    // them one at a time, each placed anew, which grows with the square of the rows), and with
+    // the header's signals blocked, so that the view does not note each row for a repaint but
+    // takes the new heights at once.
+    void fitRowsToFont()
+    {
+        const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameVMargin, nullptr, this) + 1);
+        const int height = QFontMetrics(font()).height() + margin + (showGrid() ? 1 : 0);
+        QHeaderView* rows = verticalHeader();
+        if (rows->defaultSectionSize() == height && rows->minimumSectionSize() == height)
+            return;
+        {
+            const QSignalBlocker quiet(rows);
+            rows->setMinimumSectionSize(std::min(height, rows->minimumSectionSize()));
+            rows->setDefaultSectionSize(height);
+            rows->setMinimumSectionSize(height);
+        }
+        sectionsResized();
     }
 
 protected:
@@ -346,7 +359,7 @@ QWidget* WGrid::createWidget(QWidget* parent, unsigned) {
     });
     QObject::connect(model_, &QAbstractItemModel::dataChanged, t, [this] { scheduleFit(); });
     QObject::connect(model_, &QAbstractItemModel::headerDataChanged, t, [this] { scheduleFit(); });
-    fitRowsToFont(t);
+    t->fitRowsToFont();
     t->setSettleHandler([this] { settle(); });
     QObject::connect(t->horizontalHeader(), &QHeaderView::sectionClicked, t, [this](int column) {
         WMouseEventData data;
@@ -426,7 +439,7 @@ void WGrid::SetColumnWidth(int column, int pixels) {
             const QSignalBlocker quiet(t->horizontalHeader());
             t->setColumnWidth(column, pixels);
         }
-        gridView(t)->columnsResized();
+        gridView(t)->sectionsResized();
     }
     scheduleFit();
 }
@@ -501,11 +514,11 @@ void WGrid::fitColumns() {
             resized = true;
         }
     }
-    if (resized) gridView(t)->columnsResized();
+    if (resized) gridView(t)->sectionsResized();
 }
 
 void WGrid::fitRowHeight() {
-    if (auto* t = table()) fitRowsToFont(t);
+    if (auto* t = table()) gridView(t)->fitRowsToFont();
 }
 
 void WGrid::SetRowCount(int count) {

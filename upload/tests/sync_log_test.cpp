@@ -4,18 +4,48 @@
 
 #include "upload_fixture.h"
 
+#include "base/debuglog/debug_log_file.h"
 #include "platform/win/named_mutex.h"
 
 #include <gtest/gtest.h>
 
+#include <future>
+#include <memory>
 #include <regex>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
 using uploadtest::readFile;
 using uploadtest::TempDir;
+
+// Another program holding the log's mutex, from its construction until its end.
+class MutexHolder {
+public:
+    MutexHolder()
+        : thread_([this] {
+              win::NamedMutex other;
+              EXPECT_TRUE(other.create(debuglog::kMutexName, false));
+              EXPECT_EQ(other.wait(0), win::WaitResult::Signaled);
+              held_.set_value();
+              release_.get_future().wait();
+              other.release();
+          })
+    {
+        held_.get_future().wait();
+    }
+    ~MutexHolder()
+    {
+        release_.set_value();
+        thread_.join();
+    }
+
+private:
+    std::promise<void> held_, release_;
+    std::thread thread_;
+};
 
 class SyncLogTest : public ::testing::Test {
 protected:
@@ -56,23 +86,11 @@ TEST_F(SyncLogTest, WritesStampedLinesUpToLevelFive)
 
 TEST_F(SyncLogTest, LineIsDroppedWhenTheMutexStaysTakenAndWrittenWhenItIsFree)
 {
-    win::NamedMutex other;
-    std::atomic<bool> held{false}, release{false};
-    std::thread holder([&] {
-        ASSERT_TRUE(other.create("rur.debug.log", false));
-        ASSERT_EQ(other.wait(0), win::WaitResult::Signaled);
-        held = true;
-        while (!release)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        other.release();
-    });
-    while (!held)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    auto holder = std::make_unique<MutexHolder>();
     const auto start = std::chrono::steady_clock::now();
     log_.WriteDebugLog("dropped", 4);
     const auto waited = std::chrono::steady_clock::now() - start;
-    release = true;
-    holder.join();
+    holder.reset();
     log_.WriteDebugLog("written", 4);
     EXPECT_GE(waited, std::chrono::milliseconds(900));
     const std::string content = readFile(log_.fileName());
@@ -99,6 +117,46 @@ TEST_F(SyncLogTest, FileAboveTheLimitIsDeletedAtStart)
         EXPECT_EQ(uploadtest::exists(log_.fileName()), size <= 0xFFFFF) << size;
     }
     EXPECT_FALSE(log_.truncateIfOversized());  // no file at all
+}
+
+// An oversized log is kept while another program writes it: one that holds it open (the main
+// program's log all the time it runs), or one that holds the log's mutex longer than we wait.
+// The lines written meanwhile stay in the one file with ours.
+TEST_F(SyncLogTest, OversizedLogIsKeptWhileAnotherProgramHoldsItOrItsMutex)
+{
+    enum class Other { HoldsTheFileOpen, HoldsTheMutex };
+    for (const Other other : {Other::HoldsTheFileOpen, Other::HoldsTheMutex}) {
+        SCOPED_TRACE(other == Other::HoldsTheFileOpen ? "file held open" : "mutex held");
+        const std::string old(0x100000, 'x');
+        uploadtest::writeFile(log_.fileName(), old);
+        int held = -1;
+        std::unique_ptr<MutexHolder> holder;
+        if (other == Other::HoldsTheFileOpen) {
+            win::NamedMutex mutex;
+            ASSERT_TRUE(mutex.create(debuglog::kMutexName, false));
+            ASSERT_EQ(mutex.wait(0), win::WaitResult::Signaled);
+            held = debuglog::openHeldLogFile(log_.fileName());
+            mutex.release();
+            ASSERT_GE(held, 0);
+        } else {
+            holder = std::make_unique<MutexHolder>();
+        }
+
+        EXPECT_FALSE(log_.truncateIfOversized());
+        holder.reset();
+        if (held >= 0) {
+            EXPECT_TRUE(debuglog::writeAtEnd(held, "held line\r\n"));
+            ::close(held);
+        }
+        log_.WriteDebugLog("Sync::Sync - after", 3);
+        const std::string content = readFile(log_.fileName());
+        ASSERT_GT(content.size(), old.size());
+        EXPECT_EQ(content.compare(0, old.size(), old), 0);
+        if (other == Other::HoldsTheFileOpen) {
+            EXPECT_NE(content.find("held line\r\n"), std::string::npos);
+        }
+        EXPECT_NE(content.find(" - 3 - Sync::Sync - after\r\n"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include "platform/win/tests/manual_clock.h"
 #include "upload_fixture.h"
 
+#include "base/debuglog/debug_log.h"
+#include "base/debuglog/debug_log_file.h"
+#include "base/debuglog/debug_log_line.h"
 #include "base/journal/sql_journal.h"
+#include "base/testsupport/log_entries.h"
 #include "base/journal/write_path.h"
 #include "platform/data/dialect.h"
 #include "platform/data/wtransaction.h"
@@ -14,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
@@ -324,6 +330,67 @@ TEST_F(SyncProgramTest, MainProgramThatCannotStartSwitchesSynchronisationOff)
     EXPECT_TRUE(logged(1, "Sync::~Sync - failed to start rur.rorov"));
     EXPECT_NE(result.boxes.find("Could not start program 'rur.rorov'."), std::string::npos) << result.boxes;
     EXPECT_FALSE(win::regKeyExists(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavaduserver"));
+}
+
+// The main program logs all the time an upload runs, its log above the size limit. The upload
+// keeps the file the main program holds open: every line of both programs reaches it, whole,
+// each program's in its order, and nothing is begun anew.
+TEST_F(SyncProgramTest, UploadStartedWhileTheMainProgramLogsKeepsEveryLineOfBothInOneLog)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('one')");
+    debuglog::DebugLog mainProgram({});
+    ASSERT_TRUE(mainProgram.Start(program_));
+    // Its lines so far (a long hand-over) have brought the log above the limit.
+    std::string earlier;
+    std::size_t earlierLines = 0;
+    for (; earlier.size() <= debuglog::kTruncateAbove; ++earlierLines)
+        earlier += debuglog::formatLineNow(4, "Contact::UpdateDB - earlier " + std::to_string(earlierLines) +
+                                                  std::string(1000, 'e'));
+    win::NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(debuglog::kMutexName, false));
+    ASSERT_EQ(debuglog::appendToLogFile(mutex, program_ + "logs/DEBUG.LOG", earlier), debuglog::AppendResult::Written);
+
+    int lines = 0;
+    const auto logLine = [&] { mainProgram.Write("Contact::UpdateDB - line " + std::to_string(lines++), 4); };
+    logLine();
+    win::Process upload = start({});
+    bool ended = false;
+    for (int waits = 0; !ended && waits < 2000; ++waits) {  // the bound only ends a hung upload
+        logLine();
+        ended = upload.wait(10);
+    }
+    if (!ended)
+        upload.terminate(1);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(upload.exitCode(), 0);
+    for (int i = 0; i < 100; ++i)
+        logLine();
+    ASSERT_TRUE(mainProgram.Stop());
+
+    const auto entries = testsupport::parseLogEntries(debugLog());
+    ASSERT_TRUE(entries.has_value()) << "not in the line format";
+    std::size_t earlierSeen = 0;
+    int next = 0;
+    std::vector<std::string> uploadLines;
+    for (const auto& entry : *entries) {
+        int n = -1;
+        if (entry.text.rfind("Contact::UpdateDB - earlier ", 0) == 0) {
+            ++earlierSeen;
+        } else if (std::sscanf(entry.text.c_str(), "Contact::UpdateDB - line %d", &n) == 1) {
+            EXPECT_EQ(n, next);
+            next = n + 1;
+        } else {
+            uploadLines.push_back(entry.text);
+        }
+    }
+    EXPECT_EQ(earlierSeen, earlierLines);
+    EXPECT_EQ(next, lines);
+    ASSERT_FALSE(uploadLines.empty());
+    EXPECT_EQ(uploadLines.front(), "Sync::Sync - rur.rorov synchronisation starting");
+    EXPECT_NE(std::find(uploadLines.begin(), uploadLines.end(), "Sync::Sync_Close"), uploadLines.end());
+    for (const std::string& text : uploadLines)
+        EXPECT_EQ(text.find("DebugFile truncated"), std::string::npos) << text;
+    EXPECT_EQ(Database(server_).rows("SELECT v FROM seq"), std::vector<std::string>{"one"});
 }
 
 TEST_F(SyncProgramTest, KilledInTheMiddleAndRunAgainAppliesEachStatementOnce)

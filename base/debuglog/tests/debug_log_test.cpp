@@ -137,6 +137,60 @@ TEST_F(DebugLogTest, TruncatesOnlyFilesAboveTheLimitAtStart)
     }
 }
 
+// A program started while another one writes the log never deletes it, however large: both go
+// on writing the one file and no line of either is lost. Once no program holds it, the next
+// start begins it anew.
+TEST_F(DebugLogTest, ALogAnotherProgramHoldsOpenIsNeverDeletedUnderIt)
+{
+    DebugLog first(recordBoxes());
+    ASSERT_TRUE(first.Start(programDir()));
+    first.Write("first line 0", 4);
+    // Lines of the running program bring the file above the limit.
+    std::string filler;
+    std::size_t fillerLines = 0;
+    for (; filler.size() <= kTruncateAbove; ++fillerLines)
+        filler += formatLineNow(4, "filler " + std::to_string(fillerLines) + std::string(1000, 'f'));
+    win::NamedMutex mutex;
+    ASSERT_TRUE(mutex.create(kMutexName, false));
+    ASSERT_EQ(appendToLogFile(mutex, logFile(), filler), AppendResult::Written);
+
+    DebugLog second(recordBoxes());
+    ASSERT_TRUE(second.Start(programDir()));
+    for (int i = 1; i <= 3; ++i) {
+        first.Write("first line " + std::to_string(i), 4);
+        second.Write("second line " + std::to_string(i), 4);
+    }
+    ASSERT_TRUE(second.Stop());
+    first.Write("first line 4", 4);
+    ASSERT_TRUE(first.Stop());
+
+    std::vector<std::string> firsts, seconds;
+    std::size_t fillers = 0;
+    for (const auto& entry : entries()) {
+        if (entry.text.rfind("first line ", 0) == 0)
+            firsts.push_back(entry.text);
+        else if (entry.text.rfind("second line ", 0) == 0)
+            seconds.push_back(entry.text);
+        else if (entry.text.rfind("filler ", 0) == 0)
+            ++fillers;
+        else
+            ADD_FAILURE() << entry.text;
+    }
+    EXPECT_GT(content().size(), kTruncateAbove);
+    EXPECT_EQ(firsts, (std::vector<std::string>{"first line 0", "first line 1", "first line 2", "first line 3",
+                                                "first line 4"}));
+    EXPECT_EQ(seconds, (std::vector<std::string>{"second line 1", "second line 2", "second line 3"}));
+    EXPECT_EQ(fillers, fillerLines);
+
+    DebugLog next(recordBoxes());
+    ASSERT_TRUE(next.Start(programDir()));
+    ASSERT_TRUE(next.Stop());
+    const auto begun = entries();
+    ASSERT_EQ(begun.size(), 1u);
+    EXPECT_EQ(begun[0].text, "Contact::LogMessageThread - DebugFile truncated");
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(DebugLogTest, TheLogAndItsFolderGiveOthersNoAccess)
 {
     const mode_t oldUmask = ::umask(022);

@@ -176,6 +176,62 @@ TEST_F(GridFitForm, RowsAndColumnsFollowTheFont) {
     EXPECT_GT(grid.GetColumnWidth(2), dateBefore / 2);
 }
 
+// The font grows and shrinks while the grid holds a million rows (the large font chosen over a
+// long result). Every row takes the new font's height at once: the header reports no row
+// resized on its own (each such report has the view note the row for a repaint, and resizing
+// the rows one by one placed each anew). Once the change returns to the event loop, the grid
+// is laid out as a grid filled after the change: the same row heights and places down to the
+// last row, scroll range and picture, values whole.
+TEST_F(GridFitForm, AFontChangeOnAMillionRowsGivesEveryRowTheNewHeightAtOnce) {
+    constexpr int kRows = 1000000;
+    const auto source = [](int row, int column) -> std::string {
+        if (column == 0) return "Firm " + std::to_string(row);
+        if (column == 1) return "089 " + std::to_string(row);
+        return "16.12.2026";
+    };
+    WGrid big, reference;
+    for (WGrid* g : {&big, &reference}) {
+        ASSERT_TRUE(g->Create(&form, g == &big ? 306 : 307, {0, 0, 880, 300}));
+        g->SetColumnCount(3);
+        g->SetCellSource(source);
+    }
+    big.SetRowCount(kRows);
+    big.SetCurrentRow(0);
+    pump();
+    QTableView* view = table(big);
+    int rowsResized = 0;
+    QObject::connect(view->verticalHeader(), &QHeaderView::sectionResized, view, [&] { ++rowsResized; });
+    for (const char* font : {"16.MS Sans Serif", "6.MS Sans Serif"}) {
+        SCOPED_TRACE(font);
+        const int before = view->rowHeight(0);
+        reference.Clear();
+        form.SetFont(font);
+        pump();
+        reference.SetRowCount(kRows);
+        reference.SetCurrentRow(0);
+        pump();
+        EXPECT_EQ(rowsResized, 0) << "rows resized one by one";
+        const int height = table(reference)->rowHeight(0);
+        EXPECT_NE(height, before);
+        EXPECT_GE(height, view->fontMetrics().height());
+        for (const int row : {0, 1, kRows / 2, kRows - 1}) {
+            EXPECT_EQ(view->rowHeight(row), height) << row;
+            EXPECT_EQ(view->rowViewportPosition(row), table(reference)->rowViewportPosition(row)) << row;
+        }
+        EXPECT_EQ(view->verticalScrollBar()->maximum(), table(reference)->verticalScrollBar()->maximum());
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(big.GetColumnWidth(c), reference.GetColumnWidth(c)) << c;
+        EXPECT_EQ(view->grab().toImage(), table(reference)->grab().toImage());
+
+        view->scrollToBottom();
+        pump();
+        EXPECT_EQ(view->rowAt(view->viewport()->height() - 1), kRows - 1) << "the last row shows whole";
+        EXPECT_LE(view->visualRect(view->model()->index(kRows - 1, 0)).bottom(), view->viewport()->height());
+        for (int c = 0; c < 3; ++c) EXPECT_FALSE(big.IsCellCut(kRows - 1, c)) << c;
+        view->scrollToTop();
+        pump();
+    }
+}
+
 // A long result arrives in parts: each part is added at the end while the grid is shown. The
 // grid then shows what it shows when the rows come at once: the same widths (a long value in a
 // part next to the shown rows widens its column; one far below them, never measured, does not),
