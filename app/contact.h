@@ -10,6 +10,7 @@
 #include "base/core/popup_list.h"
 #include "base/debuglog/debug_log.h"
 #include "app/main_window_threads.h"
+#include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
 #include "base/ui/modal_host.h"
@@ -277,6 +278,8 @@ protected:
     win::Hive registryRoot_ = win::Hive::LocalMachine;
     std::string productKey_ = "Software\\RUR\\rur.rorov";
     std::string settingsKey_ = productKey_;
+    // The ids this installation has handed out, shared by the GUI thread and the mail download.
+    apprights::IdMarks idMarks_{registryRoot_, productKey_};
     int fontSize_ = 8;
     // The point size the pages were given (by the setting at start or by the font command);
     // nullopt while they keep their design fonts. At start the pages take the window's face,

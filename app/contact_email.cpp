@@ -40,7 +40,7 @@ void Contact::setUpMailArchive()
         if (!file)
             return nullptr;
         return emailstore::MakeWorkerWriter(
-            *file, sqlJournal(), syncClientId_, [this](std::string_view text, int level) { WriteDebugLog(text, level); },
+            *file, sqlJournal(), syncClientId_, idMarks_, [this](std::string_view text, int level) { WriteDebugLog(text, level); },
             [this](bool mayStart) {
                 if (mayStart)
                     StartIdleWatchdog();

@@ -16,7 +16,7 @@ WTransaction* Contact::GetTransaction()
 unsigned Contact::GetNextId(const std::string& table, const std::string& column)
 {
     return apprights::GetNextId(transaction_1, table, column, syncClientId_,
-                                [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+                                [this](std::string_view text, int level) { WriteDebugLog(text, level); }, &idMarks_);
 }
 
 bool Contact::CheckUserRight(int operation)

@@ -229,6 +229,8 @@ int main(int argc, char** argv)
     const auto runs_ = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
     exportOnly = !runs_("grant") && !runs_("history");
     fs::create_directories(folder);
+    // The registry that keeps the id marks of the history entries, beside the data.
+    ::setenv("RUR_REGISTRY_DIR", (folder + "/registry/").c_str(), 1);
     // The program's debug log, on the data folder's disk.
     const std::string programDirectory = folder + "/program/";
     const std::string floorLog = withLog ? folder + "/floor.log" : std::string();

@@ -9,7 +9,7 @@
 namespace apprights {
 
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
-                        const apptext::LogSink& log)
+                        const apptext::LogSink& log, IdMarks* marks)
 {
     if (!apptext::IsPlainIdentifier(table) || !apptext::IsPlainIdentifier(column)) {
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - refused table or column name '%1!s!.%2!s!'",
@@ -43,6 +43,9 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
         return 0;
     }
     const std::int64_t next = largest < base ? base + 1 : largest + 1;
+    if (marks)
+        return marks->Take(table, column, clientNumber, static_cast<std::uint32_t>(next),
+                           static_cast<std::uint32_t>(base + 1), static_cast<std::uint32_t>(limit), log);
     return static_cast<std::uint32_t>(next);
 }
 

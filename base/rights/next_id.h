@@ -3,6 +3,7 @@
 // inserts of different copies never collide when they meet on the server.
 #pragma once
 
+#include "base/rights/id_marks.h"
 #include "base/text/log_sink.h"
 
 #include <cstdint>
@@ -23,10 +24,11 @@ inline constexpr bool IsValidClientNumber(int clientNumber)
 }
 
 // The next free id of table.column in the range of the client number: the largest id in the
-// range plus one, the first id of the range when it holds none. 0, logged, when the query
-// fails, the range is used up, the client number is not valid or a name is not a
-// plain identifier; callers treat 0 as failure.
+// range plus one, the first id of the range when it holds none; with the installation's marks
+// also above every id it has handed out before (id_marks.h), which the programs always pass.
+// 0, logged, when the query fails, the range is used up, the mark cannot be stored, the client
+// number is not valid or a name is not a plain identifier; callers treat 0 as failure.
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
-                        const apptext::LogSink& log);
+                        const apptext::LogSink& log, IdMarks* marks = nullptr);
 
 }  // namespace apprights

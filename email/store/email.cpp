@@ -23,8 +23,6 @@ namespace emailstore {
 
 namespace {
 
-constexpr std::uint32_t kIdRange = 1u << 24;
-
 struct ProcessState {
     std::recursive_mutex saveLock;  // checks, ids, statements and commit of one save; the caches
     std::mutex listLock;            // the two address lists
@@ -33,7 +31,6 @@ struct ProcessState {
     std::vector<std::string> own, mustBeFrom;
     std::unique_ptr<MailWriter> guiWriter, workerWriter;
     std::array<std::uint32_t, 3> headerFieldIds{};  // FROM, TO, CC
-    std::uint32_t lastMailId = 0;
 };
 
 ProcessState& state()
@@ -108,28 +105,6 @@ std::string dateText(const MailDateTime& d, bool withMilliseconds)
                   d.second, withMilliseconds ? ".000" : "");
     return text;
 }
-
-// Ids handed out within one save: the first from the database, the next ones counted on, never
-// beyond the copy's range.
-class IdSource {
-public:
-    IdSource(MailWriter& writer, std::string table, std::string column)
-        : writer_(writer), table_(std::move(table)), column_(std::move(column))
-    {
-    }
-    std::uint32_t next()
-    {
-        if (last_ != 0 && ((last_ + 1) % kIdRange) != 0)
-            return ++last_;
-        last_ = writer_.NextId(table_, column_);
-        return last_;
-    }
-
-private:
-    MailWriter& writer_;
-    std::string table_, column_;
-    std::uint32_t last_ = 0;
-};
 
 }  // namespace
 
@@ -206,7 +181,6 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
     static constexpr std::array<const char*, 3> kFields{"FROM", "TO", "CC"};
     std::array<std::uint32_t, 3> fieldIds = s.headerFieldIds;
     bool madeField = false;
-    IdSource fieldIdSource(*out, "EmailHeaderField", "EmailHeaderFieldID");
     for (std::size_t i = 0; i < kFields.size(); ++i) {
         if (fieldIds[i] != 0)
             continue;
@@ -218,7 +192,8 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
             fieldIds[i] = found.id;
             continue;
         }
-        fieldIds[i] = fieldIdSource.next();
+        // Every id is drawn: ids of rows not yet written are above the installation's id marks.
+        fieldIds[i] = out->NextId("EmailHeaderField", "EmailHeaderFieldID");
         if (fieldIds[i] == 0) {
             log("Email::GetHeaderFieldID - failed to create new entry", 1);
             errorText = uiText("email_saveerror");
@@ -241,17 +216,12 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
     if (from_.size() > 1)
         std::erase_if(from_, [&](const std::string& a) { return listed(to_, a); });
 
-    // The mail id: counted on from the last one within the copy's range, else from the database.
-    if (s.lastMailId != 0 && ((s.lastMailId + 1) % kIdRange) != 0)
-        mailId_ = s.lastMailId + 1;
-    else
-        mailId_ = out->NextId("email", "emailid");
+    mailId_ = out->NextId("email", "emailid");
     if (mailId_ == 0) {
         log("Email::Save - no mail id available", 1);
         errorText = uiText("email_saveerror");
         return SaveCode::Failed;
     }
-    s.lastMailId = mailId_;
 
     statements.push_back("insert into email (emailid, createdate, text_ascii, text_html, messageid, subject) values (" +
                          std::to_string(mailId_) + ", '" + dateText(date_, true) + "', '" +
@@ -260,7 +230,6 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
                          apptext::EscapeSqlString(subject_, std::string::npos) + "')");
 
     // Relations in From, To, CC order; addresses new to the archive are made in the same unit.
-    IdSource addressIds(*out, "EmailAdr", "EmailAdrID");
     std::vector<std::pair<std::string, std::uint32_t>> madeAddresses;
     const std::array<const std::vector<std::string>*, 3> lists{&from_, &to_, &cc_};
     for (std::size_t field = 0; field < lists.size(); ++field) {
@@ -277,7 +246,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
                 if (found.found) {
                     id = found.id;
                 } else {
-                    id = addressIds.next();
+                    id = out->NextId("EmailAdr", "EmailAdrID");
                     if (id == 0) {
                         log("Email::GetEmailAddrID - failed to create emailadr in database", 1);
                         errorText = uiText("email_saveerror");
@@ -481,7 +450,6 @@ void Email::ResetProcessState()
     s.guiWriter.reset();
     s.environment = {};
     s.headerFieldIds = {};
-    s.lastMailId = 0;
     SetAddressLists({}, {});
 }
 

@@ -29,9 +29,9 @@ private:
 
 class WorkerWriter : public MailWriter {
 public:
-    WorkerWriter(journal::SqlJournal& journal, int clientNumber, journal::LogSink log,
+    WorkerWriter(journal::SqlJournal& journal, int clientNumber, apprights::IdMarks& marks, journal::LogSink log,
                  std::function<void(bool)> activity)
-        : clientNumber_(clientNumber), log_(log), path_(connection_, journal, log, std::move(activity), "Email::UpdateDB")
+        : clientNumber_(clientNumber), marks_(marks), log_(log), path_(connection_, journal, log, std::move(activity), "Email::UpdateDB")
     {
     }
     bool Connect(const std::string& databaseFile)
@@ -42,7 +42,7 @@ public:
     WTransaction* Connection() override { return &connection_; }
     unsigned NextId(const std::string& table, const std::string& column) override
     {
-        return apprights::GetNextId(connection_, table, column, clientNumber_, log_);
+        return apprights::GetNextId(connection_, table, column, clientNumber_, log_, &marks_);
     }
     bool WriteBatch(const std::vector<std::string>& statements) override
     {
@@ -60,6 +60,7 @@ public:
 private:
     WTransaction connection_;
     int clientNumber_;
+    apprights::IdMarks& marks_;
     journal::LogSink log_;
     journal::WritePath path_;
 };
@@ -72,9 +73,10 @@ std::unique_ptr<MailWriter> MakeServicesWriter(ContactServices& services)
 }
 
 std::unique_ptr<MailWriter> MakeWorkerWriter(const std::string& databaseFile, journal::SqlJournal& journal,
-                                             int clientNumber, journal::LogSink log, std::function<void(bool)> activity)
+                                             int clientNumber, apprights::IdMarks& marks, journal::LogSink log,
+                                             std::function<void(bool)> activity)
 {
-    auto writer = std::make_unique<WorkerWriter>(journal, clientNumber, log, std::move(activity));
+    auto writer = std::make_unique<WorkerWriter>(journal, clientNumber, marks, log, std::move(activity));
     if (!writer->Connect(databaseFile))
         return nullptr;
     return writer;

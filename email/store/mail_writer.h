@@ -12,6 +12,10 @@
 class ContactServices;
 class WTransaction;
 
+namespace apprights {
+class IdMarks;
+}
+
 namespace journal {
 class WritePath;
 }
@@ -33,10 +37,11 @@ public:
 std::unique_ptr<MailWriter> MakeServicesWriter(ContactServices& services);
 
 // A connection of its own on the database file with a write path named "Email::UpdateDB" over
-// the given journal; ids drawn in the range of the client number. Null when it cannot connect.
-// activity runs before and after each statement (the idle watchdog).
+// the given journal; ids drawn in the range of the client number, above the installation's id
+// marks, which the main window's ids share. Null when it cannot connect. activity runs before
+// and after each statement (the idle watchdog).
 std::unique_ptr<MailWriter> MakeWorkerWriter(const std::string& databaseFile, journal::SqlJournal& journal,
-                                             int clientNumber, journal::LogSink log,
+                                             int clientNumber, apprights::IdMarks& marks, journal::LogSink log,
                                              std::function<void(bool)> activity = {});
 
 }  // namespace emailstore

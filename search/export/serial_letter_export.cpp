@@ -143,15 +143,14 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
         return id;
     };
-    // The entries go in batches. The ids of a batch follow the highest one when it begins (the
-    // batch's own inserts are not in the table yet), within this database copy's id range; a
-    // batch that fails is written again entry by entry, each with an id read anew.
+    // The entries go in batches; every entry draws its id, so the installation's id marks cover
+    // it although the batch's own inserts are not in the table yet. A batch that fails is
+    // written again entry by entry, each with an id drawn anew.
     BatchedWrites writes(services);
     // The same text and type in every entry, escaped once.
     const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
     const std::string type = TypeValue(typeId);
     const std::int64_t userId = services.GetUserId();
-    std::uint64_t id = 0, rangeEnd = 0;
     std::int64_t done = 0, noId = 0;
     for (std::size_t at = 0; at < persons.size(); ++at) {
         const ExportedPerson& person = persons[at];
@@ -163,25 +162,16 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             readRights(at);
         if (!mayEdit[person.addressId]) {
             ++result.refused;
+        } else if (const std::uint32_t id = nextId(); id == 0) {
+            ++noId;
         } else {
-            if (id != 0 && id > rangeEnd)
-                writes.Flush();
-            if (writes.Pending() == 0) {
-                id = nextId();
-                rangeEnd = id / apprights::kIdRangeSize * apprights::kIdRangeSize + (apprights::kIdRangeSize - 1);
-            }
-            if (id == 0) {
-                ++noId;
-            } else {
-                const ExportedPerson row = person;
-                writes.Add(ComposeHistoryStatement(static_cast<std::uint32_t>(id++), row.addressId, userId,
-                                                   row.personId, escaped, type),
-                           [&services, &nextId, row, userId, &escaped, &type] {
-                               const std::uint32_t alone = nextId();
-                               return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
-                                                        alone, row.addressId, userId, row.personId, escaped, type));
-                           });
-            }
+            const ExportedPerson row = person;
+            writes.Add(ComposeHistoryStatement(id, row.addressId, userId, row.personId, escaped, type),
+                       [&services, &nextId, row, userId, &escaped, &type] {
+                           const std::uint32_t alone = nextId();
+                           return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
+                                                    alone, row.addressId, userId, row.personId, escaped, type));
+                       });
         }
         if (hooks.position)
             hooks.position(++done);

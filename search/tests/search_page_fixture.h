@@ -6,6 +6,7 @@
 
 #include "base/core/contact_services.h"
 #include "base/journal/write_path.h"
+#include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
@@ -48,6 +49,8 @@ public:
         : journal_(journalDir), writePath_(connection, journal_, {}), connection_(connection) {}
 
     apprights::LoginInfo login;
+    // The ids handed out, in the fixture's registry.
+    apprights::IdMarks idMarks{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
     std::vector<std::string> log;
     int modalCount = 0;
 
@@ -66,7 +69,7 @@ public:
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
-        return apprights::GetNextId(connection_, table, column, 0, {});
+        return apprights::GetNextId(connection_, table, column, 0, {}, &idMarks);
     }
     bool CheckUserRight(int operation) override {
         return apprights::CheckUserRight(login, operation, ownerUser_, ownerGroup_);

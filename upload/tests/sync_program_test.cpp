@@ -11,6 +11,10 @@
 #include "base/journal/sql_journal.h"
 #include "base/testsupport/log_entries.h"
 #include "base/journal/write_path.h"
+#include "base/rights/id_marks.h"
+#include "base/rights/next_id.h"
+#include "history/core/report_statements.h"
+#include "records/address/core/address_commands.h"
 #include "platform/data/dialect.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/named_event.h"
@@ -23,6 +27,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -557,6 +562,116 @@ TEST_F(SyncProgramTest, RecordsOfAUserDeletedMeanwhileAreSetAsideNeverStoredWith
         << pc2.boxes;
     EXPECT_NE(readFile(dir_.path() + "pc2/logs/DEBUG.LOG").find("parent record missing on the server: ADDRESS.USERID"),
               std::string::npos);
+}
+
+// One installation on the road of the three-PC test: its program folder with the local copy of
+// the server database and its journal, its client number, and its id marks (each PC has a
+// registry of its own; here they share one, so each keeps its marks below a key of its own).
+struct Installation {
+    std::string program;
+    int client = 0;
+    apprights::IdMarks marks;
+    std::unique_ptr<WTransaction> connection;
+    std::unique_ptr<journal::SqlJournal> journal;
+    std::unique_ptr<journal::WritePath> writer;
+
+    Installation(std::string folder, int clientNumber)
+        : program(std::move(folder)), client(clientNumber),
+          marks(win::Hive::LocalMachine, "Software\\RUR\\pc" + std::to_string(clientNumber))
+    {
+    }
+    // The start of the main program: the server copy replaces the local one.
+    void download(const std::string& server)
+    {
+        writer.reset();
+        journal.reset();
+        connection.reset();
+        std::filesystem::create_directories(program + "Sync");
+        std::filesystem::copy_file(server, program + "local.DB", std::filesystem::copy_options::overwrite_existing);
+        connection = std::make_unique<WTransaction>();
+        connection->SetDatabaseFile(program + "local.DB");
+        ASSERT_TRUE(connection->Connect());
+        journal = std::make_unique<journal::SqlJournal>(program + "Sync", "SQL");
+        journal->setEnabled(true);
+        writer = std::make_unique<journal::WritePath>(*connection, *journal, journal::LogSink{});
+    }
+    std::uint32_t nextId(const std::string& table, const std::string& column)
+    {
+        return apprights::GetNextId(*connection, table, column, client, {}, &marks);
+    }
+    void write(const std::string& statement) { ASSERT_TRUE(writer->UpdateDB(statement)) << statement; }
+    // The address page's "Neu": the address with its default person, then the typed names.
+    addresscore::NewAddressResult newAddress(const std::string& company, const std::string& surname)
+    {
+        const addresscore::BatchExecutor batch{[this](const std::string& sql) { return writer->UpdateDB(sql); },
+                                               [this] { return writer->BeginBatch(); },
+                                               [this] { return writer->CommitBatch(); },
+                                               [this] { writer->RollbackBatch(); }};
+        const addresscore::NewAddressResult made =
+            addresscore::CreateNewAddress(batch, [this](const std::string& t, const std::string& c) { return nextId(t, c); },
+                                          {1, 1, std::nullopt});
+        EXPECT_TRUE(made.ok);
+        write("update address set COMPANYNAME = '" + company + "', datechanged = now() where addressid = " +
+              std::to_string(made.addressId));
+        write("update person set SURNAME = '" + surname + "' where personid = " + std::to_string(made.personId));
+        return made;
+    }
+};
+
+// Three PCs on one server. PC 2 makes "PC2 Temp GmbH" and uploads; PC 3 fetches it and, offline,
+// changes its street, its person's second phone and adds a history entry; PC 1 deletes it and
+// uploads; PC 2 fetches the server copy and makes "PC2 Neu KG", then uploads; last PC 3 uploads.
+// PC 2 never hands out the ids of the deleted address again, so PC 3's edits find no record: they
+// are set aside and counted as concerning records deleted meanwhile, and "PC2 Neu KG" stays as
+// PC 2 made it.
+TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOfItAreSetAside)
+{
+    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
+                               std::filesystem::copy_options::overwrite_existing);
+    Installation pc1(dir_.sub("pc1"), 1), pc2(dir_.sub("pc2"), 2), pc3(dir_.sub("pc3"), 3);
+
+    pc2.download(server_);
+    const addresscore::NewAddressResult temp = pc2.newAddress("PC2 Temp GmbH", "Temp");
+    EXPECT_TRUE(upload("pc2").boxes.empty());
+
+    pc3.download(server_);
+    const std::string tempId = std::to_string(temp.addressId);
+    pc3.write("update address set STREET = 'Hauptstr. 3', datechanged = now() where addressid = " + tempId);
+    pc3.write("update person set PHONE2 = '0711 333' where personid = " + std::to_string(temp.personId));
+    const std::uint32_t entry = pc3.nextId("report", "reportid");
+    ASSERT_NE(entry, 0u);
+    pc3.write(historycore::InsertEntry(entry, temp.addressId, 1, temp.personId));
+    pc3.write(*historycore::TextUpdate("REPORTTEXT", "Notiz zu PC2 Temp GmbH", 1, entry));
+
+    pc1.download(server_);
+    for (const std::string& statement : addresscore::DeleteAddressStatements(temp.addressId))
+        pc1.write(statement);
+    EXPECT_TRUE(upload("pc1").boxes.empty());
+
+    pc2.download(server_);
+    const addresscore::NewAddressResult neu = pc2.newAddress("PC2 Neu KG", "Neumann");
+    EXPECT_NE(neu.addressId, temp.addressId);
+    EXPECT_NE(neu.personId, temp.personId);
+    EXPECT_TRUE(upload("pc2").boxes.empty());
+
+    const Run third = upload("pc3");
+
+    Database server(server_);
+    const std::string neuId = std::to_string(neu.addressId);
+    EXPECT_EQ(server.rows("SELECT COMPANYNAME, ifnull(STREET, '-') FROM ADDRESS WHERE ADDRESSID >= 16777216"),
+              std::vector<std::string>{"PC2 Neu KG|-"});
+    EXPECT_EQ(server.rows("SELECT SURNAME, ifnull(PHONE2, '-') FROM PERSON WHERE ADDRESSID = " + neuId),
+              std::vector<std::string>{"Neumann|-"});
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + neuId), 0);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE REPORTTEXT LIKE '%Temp%'"), 0);
+    const std::string pc3Sync = pc3.program + "Sync/";
+    EXPECT_EQ(namesIn(pc3Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP",
+                                                                       "SQL00003.TMP", "SQL00004.TMP"}));
+    EXPECT_NE(third.boxes.find("4 files were not uploaded and have been set aside in the folder " + pc3Sync +
+                               "rejected/."),
+              std::string::npos)
+        << third.boxes;
+    EXPECT_NE(third.boxes.find("3 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

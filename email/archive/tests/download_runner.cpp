@@ -74,7 +74,7 @@ int main(int argc, char** argv)
     emailstore::EmailEnvironment environment;
     environment.services = &services;
     environment.openWorkerWriter = [&] {
-        return emailstore::MakeWorkerWriter(database, sqlJournal, services.clientNumber, log);
+        return emailstore::MakeWorkerWriter(database, sqlJournal, services.clientNumber, services.idMarks, log);
     };
     emailstore::Email::SetMainWindow(std::move(environment));
 

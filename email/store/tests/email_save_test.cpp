@@ -65,12 +65,14 @@ TEST_F(EmailStoreTest, StoresMailAddressesAndRelationsAsOneJournalledUnit)
     EXPECT_EQ(rows("select subject, messageid from email"), (std::vector<std::string>{"Angebot f\xC3\xBCr O'Neil|<1@x.de>"}));
     EXPECT_EQ(lookupEvents, (std::vector<int>{emailstore::QID_EMAIL_HEADERFIELD}));
 
-    // The next mail counts on without asking, and reuses the known addresses.
+    // The next mail draws its id as every record does, so the installation's id mark covers it,
+    // and reuses the known addresses.
     const int calls = services_->nextIdCalls;
     Email second = makeMail("<2@x.de>");
     ASSERT_TRUE(second.Save(error, false)) << error;
     EXPECT_EQ(second.GetMailId(), id + 1);
-    EXPECT_EQ(services_->nextIdCalls, calls);
+    EXPECT_EQ(services_->nextIdCalls, calls + 1);
+    EXPECT_GE(services_->idMarks.StoredMark("email", "emailid", services_->clientNumber), id + 1);
     EXPECT_EQ(rows("select count(*) from EmailAdr"), (std::vector<std::string>{"3"}));
     EXPECT_EQ(journal().size(), expected.size() + 4);
 }

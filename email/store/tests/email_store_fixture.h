@@ -61,7 +61,7 @@ public:
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
         ++nextIdCalls;
-        return apprights::GetNextId(connection_, table, column, clientNumber, {});
+        return apprights::GetNextId(connection_, table, column, clientNumber, {}, &idMarks);
     }
     bool CheckUserRight(int) override { return true; }
     bool IsLoggedIn() const override { return true; }
@@ -99,6 +99,8 @@ public:
     }
 
     int clientNumber = 1;
+    // The ids handed out, shared with the worker connection as the main window shares them.
+    apprights::IdMarks idMarks{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
     int databaseVersion = 7;
     std::atomic<int> nextIdCalls{0};
     std::string programDirectory;
@@ -136,7 +138,7 @@ protected:
         emailstore::EmailEnvironment environment;
         environment.services = services_.get();
         environment.openWorkerWriter = [this] {
-            return emailstore::MakeWorkerWriter(databaseFile_, *journal_, services_->clientNumber, {});
+            return emailstore::MakeWorkerWriter(databaseFile_, *journal_, services_->clientNumber, services_->idMarks, {});
         };
         environment.lookupListChanged = [this](int id) { lookupEvents.push_back(id); };
         emailstore::Email::SetMainWindow(std::move(environment));

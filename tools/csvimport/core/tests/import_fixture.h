@@ -5,6 +5,7 @@
 #include "tools/csvimport/core/tests/import_services.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/registry.h"
 #include "tests/support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,8 @@ protected:
         else
             ::unsetenv("TMPDIR");
         dir_ = std::filesystem::path(temp_->path());
+        ::setenv("RUR_REGISTRY_DIR", temp_->sub("registry").c_str(), 1);  // the id marks
+        win::regCloseStores();
         std::filesystem::create_directories(dir_ / "journal");
         database_ = (dir_ / "address.DB").string();
         std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", database_);
@@ -49,6 +52,7 @@ protected:
     {
         services_.reset();
         connection_.Disconnect();
+        win::regCloseStores();
     }
 
     std::int64_t Count(const std::string& sql)

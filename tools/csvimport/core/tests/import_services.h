@@ -6,6 +6,7 @@
 #include "base/core/contact_services.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
+#include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
@@ -32,6 +33,8 @@ public:
     apprights::LoginInfo login;
     std::vector<std::string> log;
     bool failNextIds = false;
+    // The ids handed out, in the registry of the running test (RUR_REGISTRY_DIR).
+    apprights::IdMarks idMarks{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
     bool openBatches = true;  // false: the services offer only whole batches
 
     void SetJournal(bool on) { journal_.setEnabled(on); }
@@ -54,7 +57,7 @@ public:
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
-        return failNextIds ? 0 : apprights::GetNextId(connection_, table, column, 0, {});
+        return failNextIds ? 0 : apprights::GetNextId(connection_, table, column, 0, {}, &idMarks);
     }
     bool CheckUserRight(int operation) override { return apprights::CheckUserRight(login, operation, 0, 0); }
     bool IsLoggedIn() const override { return login.IsLoggedIn(); }
