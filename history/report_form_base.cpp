@@ -158,9 +158,9 @@ void __ReportForm_Base::CreateMenus()
     }
 }
 
-WPopupMenu* __ReportForm_Base::GetPopupMenu(const std::string& resourceName) const
+NamedPopupMenus __ReportForm_Base::GetPopupMenus() const
 {
-    const std::pair<const char*, WPopupMenu*> menus[] = {
+    return {
         {"ID_ReportForm_GerViewReport", menu_GerViewReport.get()},
         {"ID_ReportForm_EngViewReport", menu_EngViewReport.get()},
         {"ID_ReportForm_GerEditList", menu_GerEditList.get()},
@@ -170,10 +170,11 @@ WPopupMenu* __ReportForm_Base::GetPopupMenu(const std::string& resourceName) con
         {"ID_ReportForm_GerFileReport", menu_GerFileReport.get()},
         {"ID_ReportForm_EngFileReport", menu_EngFileReport.get()},
     };
-    for (const auto& [name, menu] : menus)
-        if (resourceName == name)
-            return menu;
-    return nullptr;
+}
+
+WPopupMenu* __ReportForm_Base::GetPopupMenu(const std::string& resourceName) const
+{
+    return FindNamedPopupMenu(GetPopupMenus(), resourceName);
 }
 
 void __ReportForm_Base::CreateControlTable()

@@ -2,6 +2,7 @@
 #include "upload/journal_listing.h"
 
 #include "base/journal/journal_names.h"
+#include "platform/win/file_modes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <cstdio>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,6 +102,27 @@ std::string rejectedDirectory(const std::string& journalDirectory)
     return withSlash(journalDirectory) + kRejectedFolder + '/';
 }
 
+namespace {
+
+// Gives a moved file the folder's private mode (0600; a folder 0700). A link has no mode of its
+// own. Empty, or why the mode stays (only the owner may change it).
+std::string makePrivate(const std::string& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0)
+        return std::strerror(errno);
+    if (S_ISLNK(st.st_mode))
+        return {};
+    const mode_t mode = S_ISDIR(st.st_mode) ? win::kPrivateFolderMode : win::kPrivateFileMode;
+    if ((st.st_mode & 07777) == mode || ::chmod(path.c_str(), mode) == 0)
+        return {};
+    char kept[8];
+    std::snprintf(kept, sizeof kept, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string("its mode stays ") + kept + ": " + std::strerror(errno);
+}
+
+}  // namespace
+
 std::optional<std::string> moveToRejected(const std::string& journalDirectory, const std::string& path,
                                           const std::string& name, std::string* error)
 {
@@ -109,17 +132,23 @@ std::optional<std::string> moveToRejected(const std::string& journalDirectory, c
             *error = std::strerror(errno);
         return std::nullopt;
     }
+    // A file the program did not write (any name beginning with SQL) may come with any mode.
+    const auto moved = [error](std::string candidate) {
+        if (std::string kept = makePrivate(candidate); !kept.empty() && error)
+            *error = std::move(kept);
+        return candidate;
+    };
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const std::string candidate = target + name + (attempt == 0 ? "" : "." + std::to_string(attempt));
         if (renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0)
-            return candidate;
+            return moved(candidate);
         if (errno == EINVAL) {
             // A file system without RENAME_NOREPLACE: only this program writes the folder.
             struct stat st {};
             if (lstat(candidate.c_str(), &st) == 0)
                 continue;
             if (rename(path.c_str(), candidate.c_str()) == 0)
-                return candidate;
+                return moved(candidate);
         }
         if (errno != EEXIST) {
             if (error)

@@ -98,6 +98,16 @@ bool allowsJournalStatement(const WDataAccess& access)
     }
 }
 
+// The reason a rejected file is set aside for, in the log.
+const char* reasonOf(const std::optional<RecordGuard::Cause>& cause)
+{
+    if (cause == RecordGuard::Cause::DeletedMeanwhile)
+        return "record deleted meanwhile";
+    if (cause == RecordGuard::Cause::OwnerGone)
+        return "owner of the record no longer exists";
+    return "statement failed on the server";
+}
+
 std::string messageOf(const WDataErrorList& errors)
 {
     return errors.empty() ? std::string() : errors.front().Message;
@@ -281,14 +291,18 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     if (runJournalStatement(loaded.statement, errors, &changed)) {
         // An edit that met no row: its record was deleted meanwhile. The delete stands (the
         // later upload wins), and the edit is set aside and counted so the user hears of it.
-        if (changed == 0 && guard_->editOfMissingRecord(loaded.statement)) {
+        // So is an edit of a new record that was set aside because its owner is gone.
+        if (const std::optional<RecordGuard::Cause> missing =
+                changed == 0 ? guard_->editOfMissingRecord(loaded.statement) : std::nullopt) {
             runOwn(rollbackTo_);
             runOwn(release_);
-            log(limitLogLine("Sync::SynchronizeFile - record deleted meanwhile: " +
+            const bool ownerGone = *missing == RecordGuard::Cause::OwnerGone;
+            log(limitLogLine(std::string(ownerGone ? "Sync::SynchronizeFile - record of a user who no longer exists: "
+                                                   : "Sync::SynchronizeFile - record deleted meanwhile: ") +
                              journal::maskSecretValues(loaded.statement).text),
                 2);
             Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), false, {}};
-            rejected.deletedMeanwhile = true;
+            rejected.cause = *missing;
             pending_.push_back(std::move(rejected));
             return Step::Next;
         }
@@ -327,7 +341,10 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     else
         log(limitLogLine("Sync::SynchronizeFile - sync error: " + masked.text), 1);
     LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
-    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}});
+    Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}};
+    if (RecordGuard::refusedForMissingParent(errors))
+        rejected.cause = guard_->causeOfRefusal(rejected.statement, errors);
+    pending_.push_back(std::move(rejected));
     return Step::Next;
 }
 
@@ -535,10 +552,11 @@ bool JournalReplay::finishBatch()
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
-            if (item.deletedMeanwhile)
+            if (item.cause == RecordGuard::Cause::DeletedMeanwhile)
                 ++deletedMeanwhile_;
-            setAside(item.path, item.name,
-                     item.deletedMeanwhile ? "record deleted meanwhile" : "statement failed on the server");
+            if (item.cause == RecordGuard::Cause::OwnerGone)
+                ++ownerGone_;
+            setAside(item.path, item.name, reasonOf(item.cause));
             if (item.box && host_.messageBox && host_.text)
                 host_.messageBox(host_.text("sync_syncerror"));
             break;
@@ -620,17 +638,25 @@ void JournalReplay::summarize(bool stopped)
     if (const std::uint32_t count = setAside_.load(); count > 0) {
         const std::string folder = rejectedDirectory(settings_.journalDirectory);
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
-        const std::uint32_t deleted = deletedMeanwhile_.load();
-        if (deleted > 0)
-            log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) concerned records deleted meanwhile",
-                                   {deleted}),
-                2);
-        if (boxes) {
-            std::string text = win::formatMessage(counted("sync_setaside", count), {count, folder});
-            if (deleted > 0)
-                text += "\r\n\r\n" + win::formatMessage(counted("sync_deletedmeanwhile", deleted), {deleted});
-            host_.messageBox(text);
+        // Each cause the changes were set aside for, with its own words.
+        const struct {
+            std::uint32_t count;
+            const char* tag;
+            const char* log;
+        } causes[] = {
+            {deletedMeanwhile_.load(), "sync_deletedmeanwhile", "concerned records deleted meanwhile"},
+            {ownerGone_.load(), "sync_ownergone", "concerned records whose owner no longer exists"},
+        };
+        std::string text = win::formatMessage(counted("sync_setaside", count), {count, folder});
+        for (const auto& cause : causes) {
+            if (cause.count == 0)
+                continue;
+            log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) %2!s!", {cause.count, cause.log}), 2);
+            if (boxes)
+                text += "\r\n\r\n" + win::formatMessage(counted(cause.tag, cause.count), {cause.count});
         }
+        if (boxes)
+            host_.messageBox(text);
     }
     if (!stopped || stop_ == StopReason::None)
         return;
@@ -655,6 +681,8 @@ void JournalReplay::setAside(const std::string& path, const std::string& name, c
     if (const std::optional<std::string> moved = moveToRejected(settings_.journalDirectory, path, name, &error)) {
         ++setAside_;
         log("Sync::SynchronizeFile - file set aside (" + reason + "): " + *moved, 2);
+        if (!error.empty())
+            log("Sync::SynchronizeFile - set-aside file " + *moved + " is not private, " + error, 1);
     } else {
         log("Sync::SynchronizeFile - cannot set aside file " + path + " (" + reason + "): " + error, 1);
     }

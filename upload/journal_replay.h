@@ -88,6 +88,8 @@ public:
     std::uint32_t setAsideCount() const { return setAside_.load(); }
     // Of those, the edits whose record the server no longer had (deleted meanwhile).
     std::uint32_t deletedMeanwhileCount() const { return deletedMeanwhile_.load(); }
+    // Of those, the changes of records whose owner the server no longer has.
+    std::uint32_t ownerGoneCount() const { return ownerGone_.load(); }
 
     // Why the replay stopped before its last file (files still wait for the next run).
     enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, Other };
@@ -116,7 +118,8 @@ private:
         std::string statement;
         bool box = false;  // a rejected statement whose error is shown in a box
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
-        bool deletedMeanwhile = false;   // a rejected edit of a record the server no longer has
+        // Why the checks of records refused it, when they did.
+        std::optional<RecordGuard::Cause> cause = std::nullopt;
     };
 
     Step processFile(const JournalFile& file, JournalRead read);
@@ -184,6 +187,7 @@ private:
     std::atomic<std::uint32_t> setAside_{0};
     std::atomic<std::uint32_t> batches_{0};
     std::atomic<std::uint32_t> deletedMeanwhile_{0};
+    std::atomic<std::uint32_t> ownerGone_{0};
     StopReason stop_ = StopReason::None;
     std::string stopDetail_;  // the error's own text, for a reason without words of its own
 };

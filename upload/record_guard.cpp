@@ -1,13 +1,12 @@
 // The replay's checks of records: missing parent rows, and edits of records deleted meanwhile.
 #include "upload/record_guard.h"
 
-#include "upload/statement_text.h"
+#include "upload/statement_shape.h"
 
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
 #include <cctype>
-#include <optional>
 #include <strings.h>
 
 namespace upload {
@@ -51,81 +50,39 @@ std::string triggers(const Reference& r)
            " ON main." + table + " WHEN NEW." + column + " IS NOT OLD." + column + " AND " + missing + refuse;
 }
 
-bool isWordCharacter(char c)
+std::string upper(std::string_view text)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_';
+    std::string folded;
+    for (const char c : text)
+        folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return folded;
 }
 
-bool isSpace(char c)
+// The reference whose check refused a statement, read from its message ("...: TABLE.COLUMN").
+const Reference* refusingReference(const WDataErrorList& errors)
 {
-    return std::isspace(static_cast<unsigned char>(c)) != 0;
+    for (const WDataError& error : errors) {
+        if (error.Message.rfind(kMissingParentMessage, 0) != 0)
+            continue;
+        const std::string_view named = std::string_view(error.Message).substr(kMissingParentMessage.size());
+        for (const Reference& reference : kReferences)
+            if (named == ": " + std::string(reference.table) + "." + reference.column)
+                return &reference;
+    }
+    return nullptr;
 }
 
-// Reads a keyword (any case) at `at`, followed by a blank; moves past both.
-bool keyword(std::string_view text, std::size_t& at, std::string_view word)
+bool isOwner(const Reference& reference)
 {
-    if (text.size() < at + word.size() + 1 || strncasecmp(text.data() + at, word.data(), word.size()) != 0 ||
-        !isSpace(text[at + word.size()]))
-        return false;
-    at += word.size();
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    return true;
+    return std::string_view(reference.parent) == "KONTAKTUSER";
 }
 
-std::string_view name(std::string_view text, std::size_t& at)
+std::string quotedName(const std::string& name)
 {
-    const std::size_t start = at;
-    while (at < text.size() && isWordCharacter(text[at]))
-        ++at;
-    return text.substr(start, at - start);
-}
-
-// "update <table> set ... where <column> = <number>": the table and the column.
-std::optional<std::pair<std::string, std::string>> editByKey(std::string_view text)
-{
-    std::size_t at = 0;
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    if (!keyword(text, at, "update"))
-        return std::nullopt;
-    const std::string_view table = name(text, at);
-    while (at < text.size() && isSpace(text[at]))
-        ++at;
-    if (table.empty() || !keyword(text, at, "set"))
-        return std::nullopt;
-    // From the end: the number, "=", the column and "where".
-    std::size_t end = text.size();
-    while (end > at && (isSpace(text[end - 1]) || text[end - 1] == ';'))
-        --end;
-    std::size_t digits = end;
-    while (digits > at && std::isdigit(static_cast<unsigned char>(text[digits - 1])) != 0)
-        --digits;
-    if (digits == end)
-        return std::nullopt;
-    if (digits > at && text[digits - 1] == '-')
-        --digits;
-    while (digits > at && isSpace(text[digits - 1]))
-        --digits;
-    if (digits == at || text[digits - 1] != '=')
-        return std::nullopt;
-    std::size_t columnEnd = digits - 1;
-    while (columnEnd > at && isSpace(text[columnEnd - 1]))
-        --columnEnd;
-    std::size_t columnStart = columnEnd;
-    while (columnStart > at && isWordCharacter(text[columnStart - 1]))
-        --columnStart;
-    if (columnStart == columnEnd)
-        return std::nullopt;
-    std::size_t whereEnd = columnStart;
-    if (whereEnd == at || !isSpace(text[whereEnd - 1]))
-        return std::nullopt;
-    while (whereEnd > at && isSpace(text[whereEnd - 1]))
-        --whereEnd;
-    if (whereEnd < at + 6 || strncasecmp(text.data() + whereEnd - 5, "where", 5) != 0 ||
-        !isSpace(text[whereEnd - 6]))
-        return std::nullopt;
-    return std::pair{std::string(table), std::string(text.substr(columnStart, columnEnd - columnStart))};
+    std::string quoted = "\"";
+    for (const char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + '"';
 }
 
 }  // namespace
@@ -166,9 +123,7 @@ bool RecordGuard::refusedForMissingParent(const WDataErrorList& errors)
 
 const std::string& RecordGuard::primaryKey(const std::string& table)
 {
-    std::string folded;
-    for (const char c : table)
-        folded += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string folded = upper(table);
     const auto known = keys_.find(folded);
     if (known != keys_.end())
         return known->second;
@@ -181,14 +136,47 @@ const std::string& RecordGuard::primaryKey(const std::string& table)
     return keys_.emplace(folded, key).first->second;
 }
 
-bool RecordGuard::editOfMissingRecord(std::string_view statement)
+bool RecordGuard::hasRow(const std::string& table, const std::string& key, std::int64_t id)
 {
-    // Read without comments and literal contents: only the statement's own words count.
-    const auto edit = editByKey(journalStatementCode(statement));
-    if (!edit)
-        return false;
-    const std::string& key = primaryKey(edit->first);
-    return !key.empty() && strcasecmp(key.c_str(), edit->second.c_str()) == 0;
+    WQuery query(&connection_);
+    query.SetSQL("SELECT 1 FROM main." + quotedName(table) + " WHERE " + quotedName(key) + " = ?");
+    query.SetParameter(1, WDataValue(id));
+    // A row that cannot be read counts as there: nothing is then put down to a deletion.
+    return !query.Open() || query.GetRowCount() > 0;
+}
+
+RecordGuard::Cause RecordGuard::causeOfRefusal(std::string_view statement, const WDataErrorList& errors)
+{
+    const Reference* reference = refusingReference(errors);
+    if (!reference)
+        return Cause::MissingParent;
+    const StatementShape shape = readStatementShape(statement);
+    bool ownerGone = isOwner(*reference);
+    if (!ownerGone) {
+        const std::optional<std::int64_t> parent = shape.numberOf(reference->column);
+        ownerGone = parent && ownerless_.count({reference->parent, *parent}) != 0;
+    }
+    if (!ownerGone)
+        return Cause::MissingParent;
+    if (shape.kind == StatementShape::Kind::Insert) {
+        const std::string& key = primaryKey(shape.table);
+        if (const std::optional<std::int64_t> id = key.empty() ? std::nullopt : shape.numberOf(key))
+            ownerless_.emplace(upper(shape.table), *id);
+    }
+    return Cause::OwnerGone;
+}
+
+std::optional<RecordGuard::Cause> RecordGuard::editOfMissingRecord(std::string_view statement)
+{
+    // Read without comments, and literal texts as values only: the statement's own words count.
+    const StatementShape shape = readStatementShape(statement);
+    if (shape.kind != StatementShape::Kind::Update || !shape.key)
+        return std::nullopt;
+    const std::string& key = primaryKey(shape.table);
+    const auto& [column, id] = *shape.key;
+    if (key.empty() || strcasecmp(key.c_str(), column.c_str()) != 0 || hasRow(shape.table, key, id))
+        return std::nullopt;
+    return ownerless_.count({upper(shape.table), id}) != 0 ? Cause::OwnerGone : Cause::DeletedMeanwhile;
 }
 
 }  // namespace upload

@@ -73,15 +73,10 @@ int countStatements(std::string_view sql)
     return statements;
 }
 
-namespace {
-
-// The statement as SQLite will run it.
-std::string translated(std::string_view statement)
+std::string journalStatementAsRun(std::string_view statement)
 {
     return data::needsTranslation(statement) ? data::translateStatement(statement) : std::string(statement);
 }
-
-}  // namespace
 
 int countJournalStatements(std::string_view statement)
 {
@@ -92,7 +87,7 @@ int countJournalStatements(std::string_view statement)
 
 std::string journalStatementCode(std::string_view statement)
 {
-    const std::string sql = translated(statement);
+    const std::string sql = journalStatementAsRun(statement);
     std::string code;
     code.reserve(sql.size());
     scanSql(sql, [&code](SqlStretch kind, std::string_view text) {

@@ -29,6 +29,9 @@ int countStatements(std::string_view sql);
 // Number of statements a journal statement text holds once translated as it will be run.
 int countJournalStatements(std::string_view statement);
 
+// A journal statement as SQLite will run it, once the dialect adapter translated it.
+std::string journalStatementAsRun(std::string_view statement);
+
 // The code of a journal statement once translated as it will be run: each comment becomes one
 // blank and each literal or quoted identifier its two quotes alone, so a word that only a
 // comment or a literal holds is never read as part of the statement.

@@ -8,10 +8,13 @@
 #include "app/contact_base.h"
 #include "app/menu_command.h"
 #include "base/core/contact_page.h"
+#include "history/report_form.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
+#include "records/address/address_form.h"
+#include "records/person/person_form.h"
 #include "search/search_form.h"
 #include "tests/support/language_check.h"
 
@@ -104,7 +107,39 @@ protected:
             add(line.german ? line.german : "", line.english ? line.english : "");
             add(line.germanHint, line.englishHint);
         }
+        for (const auto& [german, english] : pageMenuTexts())
+            add(german, english);
         return langcheck::ForeignTexts(rows);
+    }
+
+    // The popup menus of the record pages, which the pages hold in both languages: each item of
+    // a German menu with the item of the same command in its English counterpart.
+    std::vector<std::pair<std::string, std::string>> pageMenuTexts()
+    {
+        std::vector<NamedPopupMenus> pages;
+        if (auto* page = dynamic_cast<AddressForm*>(contact_->CreatedContactPage(PAGE_ADDRESS)))
+            pages.push_back(page->GetPopupMenus());
+        if (auto* page = dynamic_cast<PersonForm*>(contact_->CreatedContactPage(PAGE_PERSON)))
+            pages.push_back(page->GetPopupMenus());
+        if (auto* page = dynamic_cast<ReportForm*>(contact_->CreatedContactPage(PAGE_REPORT)))
+            pages.push_back(page->GetPopupMenus());
+        EXPECT_EQ(pages.size(), 3u) << "a record page was never made";
+        std::vector<std::pair<std::string, std::string>> texts;
+        for (const NamedPopupMenus& menus : pages)
+            for (const auto& [name, german] : menus) {
+                std::string english = name;
+                for (const auto& [ger, eng] : {std::pair{"_Ger", "_Eng"}, std::pair{"_ger", "_eng"}})
+                    if (const std::size_t at = english.find(ger); at != std::string::npos) {
+                        english.replace(at, 4, eng);
+                        break;
+                    }
+                WPopupMenu* other = english == name ? nullptr : FindNamedPopupMenu(menus, english);
+                for (int i = 0; german && other && i < german->GetItemCount(); ++i)
+                    if (WMenuItem* item = other->FindItem(german->GetItem(i)->GetId()))
+                        texts.emplace_back(german->GetItem(i)->GetText(), item->GetText());
+            }
+        EXPECT_GT(texts.size(), 10u);
+        return texts;
     }
 
     // Every text value the address database holds: the lookup lists the installation ships (in
@@ -280,11 +315,12 @@ TEST_P(LanguageCheckTest, NoWindowShowsATextOfTheOtherLanguage)
     expectNoForeignText(1000);
 }
 
-// A switch of language while the program runs takes every text along: the pages, a text
-// already shown (the result count) and Qt's own dialogs and buttons.
+// A switch of language while the program runs takes every text along: the pages with their
+// popup menus, a text already shown (the result count) and Qt's own dialogs and buttons.
 TEST_P(LanguageCheckTest, ASwitchOfLanguageRendersWhatIsShownAgain)
 {
     start();
+    lookAtPages();  // every page is made, with its popup menus, in the first language
     auto* search = dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_SEARCH));
     ASSERT_NE(search, nullptr);
     TestDriver::SetText(search->FindControl("tb_search_city"), "Berlin");

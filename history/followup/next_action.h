@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ContactServices;
@@ -84,6 +85,8 @@ public:
     WQuery query_nextaction_kontaktgroup;
 
     WPopupMenu* GetPopupMenu(const std::string& resourceName) const;
+    // All of them, under their resource names (NamedPopupMenus of wmenu.h).
+    std::vector<std::pair<std::string, WPopupMenu*>> GetPopupMenus() const;
 
 protected:
     bool CreateChildren(WObject* source, WEventData* data);

@@ -87,9 +87,9 @@ __NextAction_Base::__NextAction_Base()
 
 __NextAction_Base::~__NextAction_Base() = default;
 
-WPopupMenu* __NextAction_Base::GetPopupMenu(const std::string& resourceName) const
+NamedPopupMenus __NextAction_Base::GetPopupMenus() const
 {
-    const std::pair<const char*, WPopupMenu*> menus[] = {
+    return {
         {"ID_NextAction_EngViewPerson", menu_EngViewPerson.get()},
         {"ID_NextAction_GerViewPerson", menu_GerViewPerson.get()},
         {"ID_NextAction_mn_nextaction_dateaction_eng", menu_EngDate.get()},
@@ -97,10 +97,11 @@ WPopupMenu* __NextAction_Base::GetPopupMenu(const std::string& resourceName) con
         {"ID_NextAction_EngPrint", menu_EngPrint.get()},
         {"ID_NextAction_GerPrint", menu_GerPrint.get()},
     };
-    for (const auto& [name, menu] : menus)
-        if (resourceName == name)
-            return menu;
-    return nullptr;
+}
+
+WPopupMenu* __NextAction_Base::GetPopupMenu(const std::string& resourceName) const
+{
+    return FindNamedPopupMenu(GetPopupMenus(), resourceName);
 }
 
 bool __NextAction_Base::CreateChildren(WObject*, WEventData*)

@@ -190,6 +190,13 @@ WPopupMenu::WPopupMenu() : WMenu(new QMenu) {
 
 QMenu* WPopupMenu::GetQMenu() const { return qobject_cast<QMenu*>(container()); }
 
+WPopupMenu* FindNamedPopupMenu(const NamedPopupMenus& menus, const std::string& name) {
+    for (const auto& [named, menu] : menus)
+        if (named == name)
+            return menu;
+    return nullptr;
+}
+
 void WPopupMenu::Popup(int x, int y) {
     if (QMenu* menu = GetQMenu()) menu->popup(QPoint(x, y));
 }

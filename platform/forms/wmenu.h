@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -135,3 +136,8 @@ public:
     void Close();  // closes the menu when it is open, choosing nothing
     QMenu* GetQMenu() const;
 };
+
+// A form's popup menus under the names of their resources ("ID_<form>_GerEditList", ...).
+using NamedPopupMenus = std::vector<std::pair<std::string, WPopupMenu*>>;
+// The menu of that name among them, or null.
+WPopupMenu* FindNamedPopupMenu(const NamedPopupMenus& menus, const std::string& name);

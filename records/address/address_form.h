@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class WCheckBox;
@@ -56,6 +57,8 @@ public:
 
     // The popup menus, by their resource names; null before creation and after the teardown.
     WPopupMenu* GetPopupMenu(const std::string& resourceName) const;
+    // All of them, under their resource names (NamedPopupMenus of wmenu.h).
+    std::vector<std::pair<std::string, WPopupMenu*>> GetPopupMenus() const;
 
     // The statement of the head-office list, read from the head-office table.
     static const char* const kHeadOfficeListSql;

@@ -143,9 +143,9 @@ void __AddressForm_Base::CreateMenus()
     onClick(menu_address_printform.get(), 10001, &__AddressForm_Base::menu_address_printform_Settings_Click);
 }
 
-WPopupMenu* __AddressForm_Base::GetPopupMenu(const std::string& resourceName) const
+NamedPopupMenus __AddressForm_Base::GetPopupMenus() const
 {
-    const std::pair<const char*, WPopupMenu*> menus[] = {
+    return {
         {"ID_AddressForm_GerEditList", menu_GerEditList.get()},
         {"ID_AddressForm_EngEditList", menu_EngEditList.get()},
         {"ID_AddressForm_GerEditBranch", menu_GerEditBranch.get()},
@@ -157,10 +157,11 @@ WPopupMenu* __AddressForm_Base::GetPopupMenu(const std::string& resourceName) co
         {"ID_AddressForm_menu_address_copyclipboard", menu_address_copyclipboard.get()},
         {"ID_AddressForm_menu_address_printform", menu_address_printform.get()},
     };
-    for (const auto& [name, menu] : menus)
-        if (resourceName == name)
-            return menu;
-    return nullptr;
+}
+
+WPopupMenu* __AddressForm_Base::GetPopupMenu(const std::string& resourceName) const
+{
+    return FindNamedPopupMenu(GetPopupMenus(), resourceName);
 }
 
 void __AddressForm_Base::CreateControlTable()

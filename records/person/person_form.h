@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class WCheckBox;
@@ -38,6 +39,8 @@ public:
 
     // The popup menus, by their resource names; null before creation and after the teardown.
     WPopupMenu* GetPopupMenu(const std::string& resourceName) const;
+    // All of them, under their resource names (NamedPopupMenus of wmenu.h).
+    std::vector<std::pair<std::string, WPopupMenu*>> GetPopupMenus() const;
 
 protected:
     bool CreateChildren(WObject* source, WEventData* data);

@@ -204,9 +204,9 @@ void __PersonForm_Base::CreateMenus()
     onClick(menu_person_printform.get(), 10001, &B::menu_person_printform_Settings_Click);
 }
 
-WPopupMenu* __PersonForm_Base::GetPopupMenu(const std::string& resourceName) const
+NamedPopupMenus __PersonForm_Base::GetPopupMenus() const
 {
-    const std::pair<const char*, WPopupMenu*> menus[] = {
+    return {
         {"ID_PersonForm_GerViewPerson", menu_GerViewPerson.get()},
         {"ID_PersonForm_EngViewPerson", menu_EngViewPerson.get()},
         {"ID_PersonForm_GerEditList", menu_GerEditList.get()},
@@ -222,10 +222,11 @@ WPopupMenu* __PersonForm_Base::GetPopupMenu(const std::string& resourceName) con
         {"ID_PersonForm_menu_person_copyclipboard", menu_person_copyclipboard.get()},
         {"ID_PersonForm_menu_person_printform", menu_person_printform.get()},
     };
-    for (const auto& [name, menu] : menus)
-        if (resourceName == name)
-            return menu;
-    return nullptr;
+}
+
+WPopupMenu* __PersonForm_Base::GetPopupMenu(const std::string& resourceName) const
+{
+    return FindNamedPopupMenu(GetPopupMenus(), resourceName);
 }
 
 void __PersonForm_Base::CreateControlTable()

@@ -46,9 +46,12 @@ void PersonForm::AttachLanguageMenus()
         {lbl_person_mobile, 18}, {lbl_person_rank, 6},        {lbl_person_function, 7},
         {lbl_person_freefield1, 42}, {lbl_person_selfield1, 44}, {lbl_person_addressline2, 46},
     };
+    // A field that cannot be renamed in this language has no rename menu: none of the other
+    // language stays on its label.
+    WPopupMenu* rename = (german ? menu_GerRenameField : menu_EngRenameField).get();
     for (const auto& [label, field] : renameable)
-        if (hooks_.isFieldRenameable && hooks_.isFieldRenameable(field))
-            attach(label, german ? menu_GerRenameField : menu_EngRenameField);
+        if (label)
+            label->SetContextMenu(hooks_.isFieldRenameable && hooks_.isFieldRenameable(field) ? rename : nullptr);
 }
 
 void PersonForm::SetLanguageTexts()

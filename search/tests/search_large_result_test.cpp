@@ -181,5 +181,52 @@ TEST_F(SearchLargeResultTest, AHeldRowCostsAtMostTwiceTheBytesOfTheTextsItShows)
                                      << " bytes of shown text";
 }
 
+// Another program adds rows while the main program runs, between two searches: the next search
+// finds them, whatever the journal mode the other program left the file in (a write-ahead log
+// lets a reader keep an old snapshot as long as it holds a statement or transaction open), and
+// also after a search whose read was stopped halfway by the next one.
+TEST_F(SearchLargeResultTest, EverySearchSeesWhatAnotherProgramAddedSinceTheLastOne)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    const std::string file = (dir_ / "address.DB").string();
+    int nextId = 900000;
+    // The other program: the sqlite3 shell, in a process of its own.
+    const auto otherProgramAdds = [&](const char* journalMode, int persons) {
+        const std::string sql = std::string("pragma journal_mode = ") + journalMode +
+                                "; with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                                std::to_string(persons) +
+                                ") insert into person (personid, addressid, surname) select " +
+                                std::to_string(nextId) + " + i, (select min(addressid) from address), 'Neu' from n;";
+        nextId += persons;
+        // It waits while a read of the page holds the file (a rollback journal lets no write in).
+        const std::string command =
+            "sqlite3 -bail -cmd '.timeout 60000' '" + file + "' \"" + sql + "\" > /dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    };
+    const auto search = [&] {
+        page.ExecuteSearch();
+        EXPECT_TRUE(WaitForWholeResult(page));
+        return static_cast<std::int64_t>(page.GetResultCount());
+    };
+    std::int64_t expected = Count(kPairs);
+    ASSERT_EQ(search(), expected);
+    // (A file in write-ahead mode goes back only when no other program has it open.)
+    for (const char* mode : {"delete", "delete", "wal", "wal"}) {
+        SCOPED_TRACE(mode);
+        otherProgramAdds(mode, 3000);
+        expected += 3000;
+        EXPECT_EQ(search(), expected);
+        EXPECT_EQ(page.lbl_search_rowcount->GetText(), std::to_string(expected) + " found");
+        // A search whose read the next one stops halfway.
+        page.ExecuteSearch();
+        EXPECT_TRUE(page.IsLoadingResult());
+        otherProgramAdds(mode, 1000);
+        expected += 1000;
+        EXPECT_EQ(search(), expected);
+    }
+    EXPECT_EQ(Count(kPairs), expected);
+}
+
 }  // namespace
 }  // namespace searchtest

@@ -69,6 +69,8 @@ protected:
                 return "%1 set aside in %2"s;
             if (tag == "sync_deletedmeanwhile" || tag == "sync_deletedmeanwhile_one")
                 return "%1 deleted meanwhile"s;
+            if (tag == "sync_ownergone" || tag == "sync_ownergone_one")
+                return "%1 owner gone"s;
             if (tag == "sync_stopped")
                 return "stopped: %1 | %2"s;
             if (tag == "sync_stop_waiting" || tag == "sync_stop_waiting_one")
@@ -733,7 +735,9 @@ TEST_F(JournalReplayTest, RowsOfTheFormerPerFileLedgerStillProtectTheirFiles)
 
 // The address database declares no foreign keys; the replay does not let a change put a row
 // under an address or person the server no longer has, and it sets aside, and counts, an edit
-// whose record was deleted meanwhile. Everything else runs as it is.
+// whose record was deleted meanwhile, and apart from those the changes of records whose owner
+// no longer exists (a new record of such a user, the rows under it and its edits). Everything
+// else runs as it is; an edit that changes nothing though its record is there is no deletion.
 TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedRecordsCounted)
 {
     Database(serverPath_).exec(
@@ -746,7 +750,7 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         "INSERT INTO person VALUES (10, 1);"
         "INSERT INTO report VALUES (100, 1, 10, 'note');"
         "INSERT INTO nextactions VALUES (7, 1)");
-    enum class Outcome { Applied, Refused, DeletedMeanwhile };
+    enum class Outcome { Applied, Refused, DeletedMeanwhile, OwnerGone };
     const struct {
         const char* statement;
         Outcome outcome;
@@ -767,8 +771,22 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         {"update report set reporttext = 'where id = 5' where reportid = 100", Outcome::Applied},
         {"delete from report where reportid = 999", Outcome::Applied},
         // A user the server no longer has owns nothing.
-        {"insert into address (addressid, companyname, userid) values (2, 'of a deleted user', 5)", Outcome::Refused},
-        {"update address set userid = 5 where addressid = 1", Outcome::Refused},
+        {"insert into address (addressid, companyname, userid) values (2, 'of a deleted user', 5)",
+         Outcome::OwnerGone},
+        {"update address set userid = 5 where addressid = 1", Outcome::OwnerGone},
+        // The new address of the deleted user was set aside: what lies under it or edits it
+        // concerns a record whose owner no longer exists, not a deletion.
+        {"insert into person (personid, addressid) values (20, 2)", Outcome::OwnerGone},
+        {"update address set companyname = 'still of a deleted user' where addressid = 2", Outcome::OwnerGone},
+        {"update person set addressid = 2 where personid = 10", Outcome::OwnerGone},
+        // An edit that joins other rows, or is ignored, may change nothing though its record is
+        // there; one whose record is gone is still told.
+        {"update address set companyname = 'joined nothing' from (select 1 as n where 0) as j where addressid = 1",
+         Outcome::Applied},
+        {"update address set companyname = t.n from (select 'x' as n) as t where addressid = 6",
+         Outcome::DeletedMeanwhile},
+        {"UPDATE main.address SET companyname = 'gone' WHERE address.addressid = 7", Outcome::DeletedMeanwhile},
+        {"update address set companyname = 'where addressid = 8' where addressid = 1 and 0", Outcome::Applied},
         {"insert into address (addressid, companyname, userid) values (3, 'of the administrator', 1)",
          Outcome::Applied},
         {"update address set companyname = 'still 3', userid = 1 where addressid = 3", Outcome::Applied},
@@ -779,6 +797,7 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
     };
     std::vector<std::string> refused;
     std::uint32_t deleted = 0;
+    std::uint32_t ownerGone = 0;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
@@ -786,12 +805,14 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         if (cases[i].outcome != Outcome::Applied)
             refused.push_back(name);
         deleted += cases[i].outcome == Outcome::DeletedMeanwhile;
+        ownerGone += cases[i].outcome == Outcome::OwnerGone;
     }
     upload::JournalReplay engine(settings(), host());
     engine.SynchronizeThread();
 
     EXPECT_EQ(engine.setAsideCount(), refused.size());
     EXPECT_EQ(engine.deletedMeanwhileCount(), deleted);
+    EXPECT_EQ(engine.ownerGoneCount(), ownerGone);
     EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
     Database server(serverPath_);
     EXPECT_EQ(server.rows("SELECT reportid, addressid, personid, reporttext FROM report ORDER BY reportid"),
@@ -802,7 +823,9 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
               (std::vector<std::string>{"1|stays|1", "3|still 3|1"}));
     // Refusals are warnings like a reference without its row: no box of their own, one summary.
     EXPECT_EQ(boxes_, std::vector<std::string>{std::to_string(refused.size()) + " set aside in " + journal_ +
-                                               "rejected/\r\n\r\n" + std::to_string(deleted) + " deleted meanwhile"});
+                                               "rejected/\r\n\r\n" + std::to_string(deleted) +
+                                               " deleted meanwhile\r\n\r\n" + std::to_string(ownerGone) +
+                                               " owner gone"});
     EXPECT_EQ(log_.count("sync error"), 0) << log_.all();
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - record deleted meanwhile: update report set reporttext = "
                            "'for a deleted entry' where reportid = 999"),

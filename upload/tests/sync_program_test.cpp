@@ -516,52 +516,72 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
 // default person and a history entry offline, and edited her entry on an address that now is
 // the administrator's. The server stores no row of a user it no longer has, where nobody could
 // open it and the next user given her id would own it: her changes are set aside, counted and
-// told, and every address and entry on the server keeps an owner it has.
+// told, and every address and entry on the server keeps an owner it has. The box names the
+// cause as it is, in both languages: the records were new, their owner no longer exists; none
+// of them was deleted meanwhile.
 TEST_F(SyncProgramTest, RecordsOfAUserDeletedMeanwhileAreSetAsideNeverStoredWithoutAnOwner)
 {
-    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
-                               std::filesystem::copy_options::overwrite_existing);
-    Database(server_).exec(
-        "INSERT INTO KONTAKTUSER (USERID, USERNAME) VALUES (5, 'Berta');"
-        "INSERT INTO GROUP_USER_REL (GROUPID, USERID) VALUES (1, 5);"
-        "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (2000001, 5, 1, 'Alte Kundin');"
-        "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (2000002, 2000001, 1, 'Kern');"
-        "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, USERID, REPORTTEXT) VALUES (2000003, 2000001, 2000002, 5, "
-        "'erster Besuch')");
-    work("pc1", {"update report set userid = 1 where userid = 5", "update address set userid = 1, groupid = 1 where userid = 5",
-                 "delete from group_user_rel where userid = 5", "delete from kontaktuser where UserId = 5"});
-    work("pc2", {"insert into address (addressid, userid, groupid, datecreated, datechanged, statusnew, ccodeid) "
-                 "values (33554433, 5, 1, now(), now(), 1, NULL )",
-                 "insert into person (personid, addressid, defaultperson) values (33554433, 33554433, 1 )",
-                 "update address set COMPANYNAME = 'Neue Kundin', datechanged = now() where addressid = 33554433",
-                 "insert into report (reportid, addressid, userid, personid, datecreated, datechanged) values "
-                 "(33554434, 33554433, 5, 33554433, now(), now())",
-                 "update report set REPORTTEXT = 'zweiter Besuch', userid = 5, datechanged = now() where "
-                 "reportid = 2000003"});
+    const struct {
+        const char* lang;
+        const char* setAside;
+        const char* ownerGone;
+        const char* deletedMeanwhile;
+    } languages[] = {
+        {"en_US.UTF-8", "5 files were not uploaded and have been set aside in the folder ",
+         "5 changes concerned records whose owner no longer exists.", "deleted meanwhile"},
+        {"de_DE.UTF-8", "5 Dateien wurden nicht übertragen und im Ordner ",
+         "5 Änderungen betrafen Datensätze, deren Besitzer nicht mehr existiert.", "inzwischen gelöscht"},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.lang);
+        ::setenv("LANG", language.lang, 1);
+        const std::string suffix = std::string("-") + std::string(language.lang).substr(0, 2);
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
+                                   std::filesystem::copy_options::overwrite_existing);
+        Database(server_).exec(
+            "INSERT INTO KONTAKTUSER (USERID, USERNAME) VALUES (5, 'Berta');"
+            "INSERT INTO GROUP_USER_REL (GROUPID, USERID) VALUES (1, 5);"
+            "INSERT INTO ADDRESS (ADDRESSID, USERID, GROUPID, COMPANYNAME) VALUES (2000001, 5, 1, 'Alte Kundin');"
+            "INSERT INTO PERSON (PERSONID, ADDRESSID, DEFAULTPERSON, SURNAME) VALUES (2000002, 2000001, 1, 'Kern');"
+            "INSERT INTO REPORT (REPORTID, ADDRESSID, PERSONID, USERID, REPORTTEXT) VALUES (2000003, 2000001, "
+            "2000002, 5, 'erster Besuch')");
+        work("pc1" + suffix, {"update report set userid = 1 where userid = 5",
+                              "update address set userid = 1, groupid = 1 where userid = 5",
+                              "delete from group_user_rel where userid = 5", "delete from kontaktuser where UserId = 5"});
+        work("pc2" + suffix,
+             {"insert into address (addressid, userid, groupid, datecreated, datechanged, statusnew, ccodeid) "
+              "values (33554433, 5, 1, now(), now(), 1, NULL )",
+              "insert into person (personid, addressid, defaultperson) values (33554433, 33554433, 1 )",
+              "update address set COMPANYNAME = 'Neue Kundin', datechanged = now() where addressid = 33554433",
+              "insert into report (reportid, addressid, userid, personid, datecreated, datechanged) values "
+              "(33554434, 33554433, 5, 33554433, now(), now())",
+              "update report set REPORTTEXT = 'zweiter Besuch', userid = 5, datechanged = now() where "
+              "reportid = 2000003"});
 
-    EXPECT_TRUE(upload("pc1").boxes.empty());
-    const Run pc2 = upload("pc2");
+        EXPECT_TRUE(upload("pc1" + suffix).boxes.empty());
+        const Run pc2 = upload("pc2" + suffix);
 
-    Database server(server_);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM KONTAKTUSER WHERE USERID = 5"), 0);
-    for (const char* table : {"ADDRESS", "REPORT", "GROUP_USER_REL"})
-        EXPECT_EQ(server.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE USERID = 5"), 0) << table;
-    // Every address and entry can be read with its owner, as the record pages read them.
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE ADDRESSID = 33554433"), 0);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM PERSON WHERE ADDRESSID = 33554433"), 0);
-    EXPECT_EQ(server.rows("SELECT USERID, REPORTTEXT FROM REPORT WHERE REPORTID = 2000003"),
-              std::vector<std::string>{"1|erster Besuch"});
-    const std::string pc2Sync = dir_.path() + "pc2/Sync/";
-    EXPECT_EQ(namesIn(pc2Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP",
-                                                                       "SQL00004.TMP", "SQL00005.TMP"}));
-    EXPECT_NE(pc2.boxes.find("5 files were not uploaded and have been set aside in the folder " + pc2Sync +
-                             "rejected/."),
-              std::string::npos)
-        << pc2.boxes;
-    EXPECT_NE(readFile(dir_.path() + "pc2/logs/DEBUG.LOG").find("parent record missing on the server: ADDRESS.USERID"),
-              std::string::npos);
+        Database server(server_);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM KONTAKTUSER WHERE USERID = 5"), 0);
+        for (const char* table : {"ADDRESS", "REPORT", "GROUP_USER_REL"})
+            EXPECT_EQ(server.scalar(std::string("SELECT count(*) FROM ") + table + " WHERE USERID = 5"), 0) << table;
+        // Every address and entry can be read with its owner, as the record pages read them.
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE USERID NOT IN (SELECT USERID FROM KONTAKTUSER)"), 0);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM ADDRESS WHERE ADDRESSID = 33554433"), 0);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM PERSON WHERE ADDRESSID = 33554433"), 0);
+        EXPECT_EQ(server.rows("SELECT USERID, REPORTTEXT FROM REPORT WHERE REPORTID = 2000003"),
+                  std::vector<std::string>{"1|erster Besuch"});
+        const std::string pc2Sync = dir_.path() + "pc2" + suffix + "/Sync/";
+        EXPECT_EQ(namesIn(pc2Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP",
+                                                                           "SQL00004.TMP", "SQL00005.TMP"}));
+        EXPECT_NE(pc2.boxes.find(language.setAside + pc2Sync + "rejected/"), std::string::npos) << pc2.boxes;
+        EXPECT_NE(pc2.boxes.find(language.ownerGone), std::string::npos) << pc2.boxes;
+        EXPECT_EQ(pc2.boxes.find(language.deletedMeanwhile), std::string::npos) << pc2.boxes;
+        const std::string log = readFile(dir_.path() + "pc2" + suffix + "/logs/DEBUG.LOG");
+        EXPECT_NE(log.find("parent record missing on the server: ADDRESS.USERID"), std::string::npos);
+        EXPECT_NE(log.find("5 change(s) concerned records whose owner no longer exists"), std::string::npos) << log;
+    }
 }
 
 // One installation on the road of the three-PC test: its program folder with the local copy of
