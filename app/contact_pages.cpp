@@ -1,7 +1,7 @@
 // Page switching and record navigation of the main window: the state a page takes when it is
-// made after start-up, the tab change, the moves through the search page's result (which is the
-// record cursor of the whole window) from any page, the accelerators F6 to F9, and the window
-// size kept in the settings key.
+// made after start-up, the tab change, a record chosen beside the pages shown on the page on
+// screen, the moves through the search page's result (which is the record cursor of the whole
+// window) from any page, the accelerators F6 to F9, and the window size kept in the settings key.
 #include "app/contact.h"
 
 #include "base/core/contact_page.h"
@@ -97,6 +97,21 @@ void Contact::moveToOtherAddress(int direction)
         search->PlaceCursorOn(GetAddressId(), GetPersonId());
     const int remembered = GetAddressId();
     while (moveSearchCursor(direction) && GetAddressId() == remembered) {
+    }
+}
+
+// The page on screen takes up the record at once: a record page and the e-mail page show it,
+// the search page puts its cursor on the record's row when its result lists it.
+void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
+{
+    SetAddressId(addressId, personId, owner.groupId, owner.userId);
+    const WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    if (selected == PAGE_SEARCH) {
+        if (auto* search = dynamic_cast<SearchForm*>(CreatedContactPage(PAGE_SEARCH)))
+            search->PlaceCursorOnListed(addressId, personId);
+    } else if (selected > PAGE_SEARCH && selected <= PAGE_EMAIL && CreatedContactPage(selected)) {
+        pageGotSelected(selected, "Contact::ShowRecord");
     }
 }
 

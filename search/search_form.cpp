@@ -638,6 +638,15 @@ void SearchForm::PlaceCursorOn(int addressId, int personId)
     SelectCurrentRowInGrid();
 }
 
+void SearchForm::PlaceCursorOnListed(int addressId, int personId)
+{
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return;
+    FinishResult();
+    if (RowOfRecord(addressId, personId) != 0)
+        PlaceCursorOn(addressId, personId);
+}
+
 bool SearchForm::ShowResultWithout(int addressId)
 {
     if (!lastCondition_ || !query_search.IsOpen() || query_search.GetRowCount() == 0)

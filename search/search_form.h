@@ -156,6 +156,9 @@ public:
     // of its person, else the first row of its address; the result's first row when the address
     // is not in it. The current record follows a cursor that moved.
     void PlaceCursorOn(int addressId, int personId);
+    // The same for a record made current beside this page, but only when the result lists its
+    // address; otherwise the cursor stays where it is.
+    void PlaceCursorOnListed(int addressId, int personId);
     // Runs the last search again once the address is deleted, the cursor on the row of the
     // address that followed it, or of the one before it when it was the last. False when the
     // result holds no address then, and no record is current.

@@ -1,12 +1,21 @@
 // Test support for road tests in real windows on an X server (run under xvfb-run): the key-test
 // fixture with the main window shown active and the first address of Berlin current, and a
-// user's clicks into boxes and typing at their end.
+// user's clicks into boxes and typing at their end, on a page's tab, on an entry of a drop-down
+// list and on a row of a grid.
 #pragma once
 
+#include "app/tests/stored_address.h"
 #include "app/tests/xvfb_keys_fixture.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
 #include "platform/forms/wtabcontrol.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -29,6 +38,15 @@ protected:
         ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     }
 
+    // Alpha and Beta (kTwoBerlinAddresses) in place of every address, then startOnBerlin:
+    // Alpha (address 1) is the current record.
+    void startOnAlpha()
+    {
+        execute(kTwoBerlinAddresses);
+        startOnBerlin();
+        ASSERT_EQ(contact_->GetAddressId(), 1);
+    }
+
     WControl* control(int page, const char* name)
     {
         auto* form = dynamic_cast<WForm*>(contact_->GetContactPage(page));
@@ -49,6 +67,51 @@ protected:
         clickInto(box);
         press(Qt::Key_End);
         type(text);
+    }
+
+    // A click on the page's tab (of the main window, or of the tab control given); the page is
+    // then shown.
+    void clickTab(int page) { clickTab(contact_->GetTabControl(), page); }
+    static void clickTab(WTabControl* control, int page)
+    {
+        auto* tabs = qobject_cast<QTabWidget*>(control->GetWidget());
+        ASSERT_NE(tabs, nullptr);
+        click(tabs->tabBar(), tabs->tabBar()->tabRect(page).center());
+        ASSERT_TRUE(QTest::qWaitFor([control, page] { return control->GetSelected() == page; }, kXvfbBoundMs));
+    }
+    // A click on the drop-down list, then on its entry in the list that opens.
+    static void clickEntry(WComboBox* combo, int index)
+    {
+        auto* box = qobject_cast<QComboBox*>(combo->GetWidget());
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(index >= 0 && index < box->count()) << index;
+        click(box, box->rect().center());
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, kXvfbBoundMs));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), kXvfbBoundMs));
+        const QModelIndex entry = box->model()->index(index, box->modelColumn());
+        list->scrollTo(entry);
+        ProcessPendingEvents();
+        click(list->viewport(), list->visualRect(entry).center());
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, kXvfbBoundMs));
+        ASSERT_EQ(combo->GetSelected(), index);
+    }
+    // A click on the first cell of the grid's row that shows the text in one of its cells.
+    static void clickRowShowing(WGrid* grid, const std::string& text)
+    {
+        int row = -1;
+        for (int r = 0; r < grid->GetRowCount() && row < 0; ++r)
+            for (int c = 0; c < grid->GetColumnCount(); ++c)
+                if (grid->GetCell(r, c) == text)
+                    row = r;
+        ASSERT_GE(row, 0) << text;
+        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
+        ASSERT_NE(table, nullptr);
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        ProcessPendingEvents();
+        click(table->viewport(), table->visualRect(cell).center());
+        ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;
     }
 };
 

@@ -1,5 +1,5 @@
-// What every implementation of the services shares: the rights test on a named record and the
-// text of a new record refused for want of an id.
+// What every implementation of the services shares: the rights test on a named record, a record
+// made current from beside the pages, and the text of a new record refused for want of an id.
 #include "base/core/contact_services.h"
 
 #include "base/rights/next_id.h"
@@ -11,6 +11,13 @@ bool ContactServices::CheckUserRightOn(int operation, RecordOwner owner)
 {
     const apprights::LoginInfo* login = GetCurrentLogin();
     return login && apprights::CheckUserRight(*login, operation, owner.userId, owner.groupId);
+}
+
+void ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)
+{
+    SetAddressId(addressId);
+    SetPersonId(personId);
+    SetOwner(owner.userId, owner.groupId);
 }
 
 std::string NoNewIdText(const ContactServices& services)

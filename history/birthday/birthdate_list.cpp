@@ -217,9 +217,11 @@ bool Birthdate::grid_birthdate_Select(WObject*, WEventData*)
                             4);
     if (inSearch_ || grid_birthdate->GetCurrentRow() < 0 || query_birthdate_grid.GetRowNumber() <= 0)
         return false;
-    services_.SetAddressId(static_cast<int>(query_birthdate_grid.GetLong(1)));
-    services_.SetPersonId(static_cast<int>(query_birthdate_grid.GetLong(2)));
-    services_.SetOwner(static_cast<int>(query_birthdate_grid.GetLong(4)), static_cast<int>(query_birthdate_grid.GetLong(3)));
+    // The page behind the list shows the chosen person at once, so its commands act on it.
+    services_.ShowRecord(static_cast<int>(query_birthdate_grid.GetLong(1)),
+                         static_cast<int>(query_birthdate_grid.GetLong(2)),
+                         {static_cast<int>(query_birthdate_grid.GetLong(4)),
+                          static_cast<int>(query_birthdate_grid.GetLong(3))});
     return false;
 }
 

@@ -93,16 +93,18 @@ void NextAction::GoToAddress()
         HMessageBox::Ask(this, MB_OK, GetText(), GetUiText("nextaction_noaddress"));
         return;
     }
-    services_.SetAddressId(addressId);
-    services_.SetPersonId(0);
-    services_.SetOwner(DisplayedInt("userid"), DisplayedInt("groupid"));
-    if (!services_.CheckUserRight(1)) {
+    // An address the user may not read is not made current: the page on screen keeps showing
+    // the record it shows, and stays the one its commands act on.
+    const RecordOwner owner{DisplayedInt("userid"), DisplayedInt("groupid")};
+    if (!services_.CheckUserRightOn(1, owner)) {
         HMessageBox::Ask(this, MB_OK, GetText(), GetUiText("nextaction_accessdenied"));
         Log("NextAction::btn_nextaction_gotoaddress_Click - no read access on address", 4);
-        services_.SetAddressId(0);
         return;
     }
-    if (services_.GetAddressId() != 0 && hooks_.selectPage)
+    services_.SetAddressId(addressId);
+    services_.SetPersonId(0);
+    services_.SetOwner(owner.userId, owner.groupId);
+    if (hooks_.selectPage)
         hooks_.selectPage(kAddressPage);
     EndDialog(0);
 }

@@ -139,8 +139,10 @@ void NextAction::SaveDueDate(const FocusEntry& entry)
     if (!text.empty()) {
         due = followup::DateFromBoxDigits(text);
         if (!due) {
-            // Not a date: nothing is written and the box keeps the focus.
+            // Not a date: nothing is written, the box shows the stored date again and keeps the
+            // focus for a new try.
             PostMessageBox("nextaction_dateaction_dateformat");
+            tb_nextaction_dateaction->SetText(entry.textAtFocus);
             tb_nextaction_dateaction->SetFocus();
             return;
         }

@@ -327,11 +327,12 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     }
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
-        // The box keeps the typed digits and, unless another person is about to be shown, the
-        // focus; nothing was written, and a move is told so once.
-        if (leavingPerson_)
-            record->oldValue = tb_person_birthdate->GetText();
-        else
+        // Nothing was written, so the box shows the stored birthdate again: the screen never
+        // shows a date that is not stored. Unless another person is about to be shown, the box
+        // keeps the focus for a new try.
+        tb_person_birthdate->SetText(record->oldValue);
+        record->unsaved.reset();
+        if (!leavingPerson_)
             tb_person_birthdate->SetFocus();
         return;
     }

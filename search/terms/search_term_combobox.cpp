@@ -26,8 +26,10 @@ bool SearchTermComboBox::BuildSQL()
     value_ = 0;
     if (!List() || fields_.empty())
         return true;
+    // Every entry is a choice wherever it stands in the list; only the empty entry (row 0 of
+    // a lookup list, the empty first item of a list the page fills) has no key above 0.
     const int chosen = List()->GetSelectedIndex();
-    if (chosen < 0 || (chosen == 0 && !firstItemCounts_))
+    if (chosen < 0)
         return true;
     const std::int64_t key = List()->GetItemKey(chosen);
     if (key <= 0 || key > std::numeric_limits<std::int32_t>::max())

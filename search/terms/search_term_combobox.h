@@ -1,6 +1,6 @@
 // SearchTermComboBox: a lookup list chosen in a drop-down list; the condition compares one or
-// more id columns with the key of the chosen list row. The first item means "no choice"
-// unless the caller says that it counts.
+// more id columns with the key of the chosen list row. The empty entry (key 0) means "no
+// choice"; every other entry is one, the first of the list as well.
 #pragma once
 
 #include "search/terms/search_term_base.h"
@@ -15,8 +15,6 @@ public:
                        std::string lookupTable);
 
     bool AddField(std::string field, std::string caption);  // false for an empty field
-    void SetFirstItemCounts(bool counts) { firstItemCounts_ = counts; }
-    bool GetFirstItemCounts() const { return firstItemCounts_; }
     std::int32_t GetValue() const { return value_; }
     void SetValue(std::int32_t value) { value_ = value; }
     std::string GetLookupTable() const { return lookupTable_; }
@@ -36,7 +34,6 @@ private:
     std::vector<std::string> fields_;
     std::vector<std::string> fieldCaptions_;
     std::string lookupTable_;
-    bool firstItemCounts_ = false;
 };
 
 // A whole positive number read from the start of a text (as saved records hold keys), else 0.

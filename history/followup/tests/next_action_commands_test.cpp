@@ -138,8 +138,8 @@ TEST_F(NextActionCommandsTest, DeleteCompletedIsForTheAdministratorOnly)
 }
 
 // Go to address needs an address and the right to read it; granted, the main window shows the
-// address page with the address current and the window ends, refused the current address is
-// cleared and the window stays.
+// address page with the address current and the window ends; refused, the current record stays
+// the one the page on screen shows, and the window stays.
 TEST_F(NextActionCommandsTest, GoToAddressNeedsAnAddressAndTheReadRight)
 {
     exec("INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, RYTHM, KONTAKTUSER, DATEACTION) VALUES "
@@ -152,7 +152,7 @@ TEST_F(NextActionCommandsTest, GoToAddressNeedsAnAddressAndTheReadRight)
         int currentAddress;
         bool pageSelected;
     } cases[] = {
-        {"another user's address", 0, true, "nextaction_accessdenied", 0, false},
+        {"another user's address", 0, true, "nextaction_accessdenied", 55, false},
         {"own address", 1, false, "", 101, true},
         {"own address by double click", 1, true, "", 101, true},
         {"no address", 2, false, "nextaction_noaddress", 55, false},

@@ -44,7 +44,7 @@ std::optional<std::string> ChangedTextValue(std::string_view textAtFocus, std::s
 }
 
 ComboValue ComboSelection(int selectedIndex, std::int64_t itemId) {
-    if (selectedIndex <= 0)
+    if (selectedIndex < 0 || itemId < 1)
         return ComboValue{"NULL", 0};
     return ComboValue{std::to_string(itemId), itemId};
 }

@@ -1,6 +1,6 @@
 // Immediate saving of the address page's fields: when a change is to be written, and the
 // statements it writes. A text box writes its trimmed text when it differs from the text shown
-// at focus, a combo box the item id of the picked entry (the first entry writes NULL), a check
+// at focus, a combo box the item id of the picked entry (the empty entry writes NULL), a check
 // box "1" or "0". A person column also renews the address's change date, and a change of
 // surname, title or salutation may rewrite the letter salutation in between.
 #pragma once
@@ -37,7 +37,8 @@ struct ComboValue {
     std::string sql;
     std::int64_t id = 0;
 };
-// selectedIndex < 0 means no selection; index 0 is the first entry, which stands for no value.
+// selectedIndex < 0 means no selection. Every entry is a value wherever it stands in the list;
+// only the empty entry (the list's row 0, whose id is below 1) stands for no value.
 ComboValue ComboSelection(int selectedIndex, std::int64_t itemId);
 
 // "1" for a ticked box, "0" otherwise.

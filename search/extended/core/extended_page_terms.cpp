@@ -48,10 +48,9 @@ struct TermMaker {
     std::function<SearchTermBase*(std::unique_ptr<SearchTermBase>)> add;
 
     SearchTermComboBox* List(const char* name, const char* control, const std::string& caption, const char* field,
-                             const char* table, bool firstItemCounts = false) const
+                             const char* table) const
     {
         auto term = std::make_unique<SearchTermComboBox>(controls.List(control), name, caption, field, table);
-        term->SetFirstItemCounts(firstItemCounts);
         return static_cast<SearchTermComboBox*>(add(std::move(term)));
     }
     SearchTermTextBox* Text(const char* name, const char* control, const std::string& caption, const char* field,
@@ -198,7 +197,7 @@ void addReportTerms(const PageControls& controls, SearchTermCollection& collecti
 {
     auto report = detailTerm("has_report", "searchext2rep_report", "person.personid", "personid", "report");
     const TermMaker m = into(controls, *report);
-    m.List("rep.user", "cb_searchext2rep_user", T("searchext2rep_user"), "report.userid", "kontaktuser", true);
+    m.List("rep.user", "cb_searchext2rep_user", T("searchext2rep_user"), "report.userid", "kontaktuser");
     m.List("rep.reptype", "cb_searchext2rep_reptype", T("searchext2rep_reptype"), "report.typeid", "reporttype");
     auto inGroup =
         detailTerm("has_user_in_group", "searchext2rep_ingroup", "report.userid", "userid", "group_user_rel");
@@ -230,13 +229,13 @@ void addNextActionTerms(const PageControls& controls, SearchTermCollection& coll
         detailTerm("has_nextaction", "searchext2next_nextaction", "address.addressid", "addressid", "nextactions");
     const TermMaker m = into(controls, *next);
     m.List("nextactions.user", "cb_searchext2next_user", T("searchext2next_user"), "nextactions.kontaktuser",
-           "kontaktuser", true);
+           "kontaktuser");
     m.List("nextactions.group", "cb_searchext2next_group", T("searchext2next_group"), "nextactions.kontaktgroup",
            "kontaktgroup");
     m.List("nextactions.nexttype", "cb_searchext2next_nexttype", T("searchext2next_nexttype"), "nextactions.rythm",
-           "nextactionrythm", true);
+           "nextactionrythm");
     m.List("nextactions.importance", "cb_searchext2next_importance", T("searchext2next_importance"),
-           "nextactions.importance", "nextactionimport", true);
+           "nextactions.importance", "nextactionimport");
     m.Contains("nextactions.info", "tb_searchext2next_nextinfo", T("searchext2next_nextinfo"),
                "nextactions.actiontext");
     // Ticked: the follow-up has no completion date (not-null test alone, negated).
@@ -251,7 +250,7 @@ void addNextActionTerms(const PageControls& controls, SearchTermCollection& coll
 
 void addMiscTerms(const TermMaker& m)
 {
-    m.List("address.user", "cb_searchext2misc_user", T("searchext2misc_user"), "address.userid", "kontaktuser", true);
+    m.List("address.user", "cb_searchext2misc_user", T("searchext2misc_user"), "address.userid", "kontaktuser");
     m.List("address.group", "cb_searchext2misc_group", T("searchext2misc_group"), "address.groupid", "kontaktgroup");
     m.Date("addresscreateafter", "tb_searchext2misc_createafter", "searchext2misc_created", "address.datecreated",
            false);

@@ -182,22 +182,20 @@ TEST_F(SearchTerms, ListTermComparesTheKeyOfTheChosenItem)
     struct ListCase {
         const char* what;
         int chosen;
-        bool firstCounts;
         bool twoFields;
         bool negated;
         std::string sql;
         std::string display;
     };
     const std::vector<ListCase> cases = {
-        {"an entry", 1, false, false, false, "(address.ccodeid = 1)", "Country = \"D\""},
-        {"two fields", 2, false, true, false, "(address.ccodeid = 2 or address.other = 2)",
+        {"an entry", 1, false, false, "(address.ccodeid = 1)", "Country = \"D\""},
+        {"two fields", 2, true, false, "(address.ccodeid = 2 or address.other = 2)",
          "(Country = \"CH\" or Other = \"CH\")"},
-        {"negated", 1, false, false, true, "(address.ccodeid = 1) is not true", "not Country = \"D\""},
-        {"first entry", 0, false, false, false, "", ""},
-        {"first entry counts but its key is 0", 0, true, false, false, "", ""},
-        {"negative key", 3, false, false, false, "", ""},
-        {"key 0", 4, false, false, false, "", ""},
-        {"nothing chosen", -1, false, false, false, "", ""},
+        {"negated", 1, false, true, "(address.ccodeid = 1) is not true", "not Country = \"D\""},
+        {"the empty entry", 0, false, false, "", ""},
+        {"negative key", 3, false, false, "", ""},
+        {"key 0 further down", 4, false, false, "", ""},
+        {"nothing chosen", -1, false, false, "", ""},
     };
     for (const ListCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -206,18 +204,38 @@ TEST_F(SearchTerms, ListTermComparesTheKeyOfTheChosenItem)
         SearchTermComboBox term(&list, "lkz", "Country", "address.ccodeid", "countrycode");
         if (c.twoFields)
             term.AddField("address.other", "Other");
-        term.SetFirstItemCounts(c.firstCounts);
         term.SetNegated(c.negated);
         term.BuildSQL();
         EXPECT_EQ(term.GetSQL(), c.sql);
         EXPECT_EQ(term.GetDisplayText(), c.display);
     }
-    PlainListControl list({{7, "first"}, {8, "second"}});
-    list.SetSelectedIndex(0);
-    SearchTermComboBox counted(&list, "x", "X", "t.x", "t");
-    counted.SetFirstItemCounts(true);
-    counted.BuildSQL();
-    EXPECT_EQ(counted.GetSQL(), "(t.x = 7)");
+}
+
+// Only the empty entry means no choice: a rank whose value sorts it before the empty entry,
+// and the first user of a list that has no empty entry, are choices like any other.
+TEST_F(SearchTerms, TheFirstEntryOfAListIsAChoiceUnlessItIsTheEmptyOne)
+{
+    struct FirstCase {
+        const char* what;
+        std::vector<PlainListControl::Item> items;
+        int chosen;
+        std::string sql;
+    };
+    const std::vector<FirstCase> cases = {
+        {"a rank of value -1 before the empty rank", {{5, "Praktikant"}, {0, " "}, {1, "Leitung"}}, 0,
+         "(t.x = 5)"},
+        {"the empty rank after it", {{5, "Praktikant"}, {0, " "}, {1, "Leitung"}}, 1, ""},
+        {"the first user of a list without an empty entry", {{7, "Anna"}, {8, "Bert"}}, 0, "(t.x = 7)"},
+    };
+    for (const FirstCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        PlainListControl list(c.items);
+        list.SetSelectedIndex(c.chosen);
+        SearchTermComboBox term(&list, "x", "X", "t.x", "t");
+        term.BuildSQL();
+        EXPECT_EQ(term.GetSQL(), c.sql);
+        EXPECT_EQ(term.GetValue(), c.sql.empty() ? 0 : c.items[static_cast<std::size_t>(c.chosen)].key);
+    }
 }
 
 TEST_F(SearchTerms, CheckBoxAndHasValueTermsAskOnlyWhenTicked)

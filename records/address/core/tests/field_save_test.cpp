@@ -68,14 +68,27 @@ TEST(FieldSave, TextIsWrittenOnlyWhenItsTrimmedFormDiffersFromTheTextAtFocus) {
 
 TEST(FieldSave, ComboAndCheckBoxStatements) {
     const SaveTarget target{7, 9};
-    // The first entry stands for no value, whatever its item id.
-    EXPECT_EQ(ComboSelection(0, 12).sql, "NULL");
-    EXPECT_EQ(ComboSelection(0, 12).id, 0);
-    EXPECT_EQ(ComboSelection(-1, 0).sql, "NULL");
-    EXPECT_EQ(ComboSelection(3, 17).sql, "17");
-    EXPECT_EQ(ComboSelection(3, 17).id, 17);
+    // Every entry is a value wherever it stands; only the empty entry (id 0) and no selection
+    // stand for none.
+    struct Choice {
+        const char* what;
+        int index;
+        std::int64_t id;
+        const char* sql;
+    };
+    const Choice choices[] = {
+        {"the first entry, a rank sorted before the empty one", 0, 12, "12"},
+        {"the empty entry first", 0, 0, "NULL"},
+        {"the empty entry further down", 3, 0, "NULL"},
+        {"an entry further down", 3, 17, "17"},
+        {"no selection", -1, 0, "NULL"},
+    };
+    for (const Choice& c : choices) {
+        EXPECT_EQ(ComboSelection(c.index, c.id).sql, c.sql) << c.what;
+        EXPECT_EQ(ComboSelection(c.index, c.id).id, std::string(c.sql) == "NULL" ? 0 : c.id) << c.what;
+    }
 
-    EXPECT_EQ(ValueFieldStatements({"ccodeid", false}, ComboSelection(0, 1).sql, target),
+    EXPECT_EQ(ValueFieldStatements({"ccodeid", false}, ComboSelection(2, 0).sql, target),
               std::vector<std::string>{"update address set ccodeid = NULL, datechanged = now() where addressid = 7"});
     EXPECT_EQ(ValueFieldStatements({"titleid", true}, "4", target,
                                    std::string("update person set saluttext = '' where personid = 9")),
@@ -147,7 +160,7 @@ TEST_F(FieldSaveDatabase, StatementsStoreTheTypedTextsAndRenewTheChangeDate) {
     EXPECT_GT(value(db, "select datechanged from address where addressid = 7"), "2001-01-01 00:00:00.000");
 
     ASSERT_TRUE(write(ValueFieldStatements({"ccodeid", false}, "1", target)));
-    ASSERT_TRUE(write(ValueFieldStatements({"ccodeid", false}, ComboSelection(0, 1).sql, target)));
+    ASSERT_TRUE(write(ValueFieldStatements({"ccodeid", false}, ComboSelection(0, 0).sql, target)));
     EXPECT_EQ(value(db, "select ccodeid from address where addressid = 7"), "<null>");
 }
 

@@ -1,0 +1,95 @@
+// A date that does not exist, typed into a date box in a real window on an X server: the person
+// page's birthdate and the follow-up window's due date. "32131999" and Tab are refused with one
+// box each time, the box shows the stored date again with the focus back in it, and nothing is
+// stored; the database is read back once the program has ended. Runs under xvfb-run
+// (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/tests/stored_address.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
+#include "history/followup/next_action.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wtextbox.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using testsupport::XvfbContactTest;
+
+namespace {
+
+constexpr const char* kNoDate = "32131999";
+
+class RefusedDateXvfbTest : public XvfbContactTest {
+protected:
+    // How many boxes said so.
+    static int told(const std::string& tag)
+    {
+        int count = 0;
+        for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
+            count += box.text == GetUiText(tag) ? 1 : 0;
+        return count;
+    }
+
+    // The date that is no date typed over the box's digits and Tab, twice: each leave is
+    // refused with a box, and the box shows the stored date again with the focus in it.
+    static void refuseTwice(WControl* box, const std::string& stored, const std::string& tag)
+    {
+        ASSERT_EQ(box->GetText(), stored);
+        clickInto(box);
+        for (int attempt = 1; attempt <= 2; ++attempt) {
+            SCOPED_TRACE("attempt " + std::to_string(attempt));
+            press(Qt::Key_Home);
+            type(kNoDate);
+            ASSERT_EQ(box->GetText(), kNoDate);
+            press(Qt::Key_Tab);
+            ProcessPendingEvents();
+            EXPECT_EQ(told(tag), attempt) << "one box for each leave";
+            EXPECT_EQ(box->GetText(), stored) << "the box shows the stored date again";
+            EXPECT_TRUE(hasFocus(box)) << "the box keeps the focus for a new try";
+        }
+    }
+};
+
+TEST_F(RefusedDateXvfbTest, APersonsBirthdateThatIsNoDateIsRefusedAtEveryLeave)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_PERSON);
+    TestDriver::Reset();
+    ASSERT_NO_FATAL_FAILURE(
+        refuseTwice(control(PAGE_PERSON, "tb_person_birthdate"), "14031975", "person_birthdate_dateformat"));
+    // The next leave, to another box, says nothing more and writes nothing.
+    clickInto(control(PAGE_PERSON, "tb_person_phone1"));
+    EXPECT_EQ(told("person_birthdate_dateformat"), 2);
+    contact_.reset();
+    EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+}
+
+TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    TestDriver::Reset();
+    bool shown = false;
+    onDialog<NextAction>([&shown](NextAction& window) {
+        ProcessPendingEvents();
+        ASSERT_EQ(window.ActionId, 1);
+        ASSERT_NO_FATAL_FAILURE(
+            refuseTwice(window.tb_nextaction_dateaction, "10012024", "nextaction_dateaction_dateformat"));
+        clickInto(window.tb_nextaction_actiontext);
+        EXPECT_EQ(told("nextaction_dateaction_dateformat"), 2);
+        shown = true;
+    });
+    // Kontakte > Wiedervorlage by its keys.
+    press(Qt::Key_K, Qt::AltModifier);
+    press(Qt::Key_W);
+    ProcessPendingEvents();
+    ASSERT_TRUE(shown);
+    contact_.reset();
+    EXPECT_EQ(value("select date(dateaction) from nextactions where actionid = 1"), "2024-01-10");
+}
+
+}  // namespace
