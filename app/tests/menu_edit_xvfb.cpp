@@ -228,7 +228,7 @@ TEST_F(MenuEditXvfbTest, AnEditInTheFollowUpWindowIsStoredThroughItsPopupMenus)
         TestDriver::QueueDialogScript([&](WDialog* dialog) {
             auto* window = dynamic_cast<NextAction*>(dialog);
             ASSERT_NE(window, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kXvfbBoundMs));
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); }, kXvfbBoundMs));
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kXvfbBoundMs));
             ProcessPendingEvents();
             ASSERT_EQ(window->ActionId, 1);

@@ -11,6 +11,7 @@
 #include "platform/forms/wlists.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTest>
 #include <QWidget>
@@ -32,6 +33,34 @@ inline constexpr const char* kThreeUsers =
 // A bound for the window system to activate a window that a loaded machine cannot reach.
 inline constexpr int kActivationBoundMs = 120000;
 
+// Whether the window system has given `window` the focus, so that the keys go to it. Qt counts a
+// dialog active as soon as its owner is (QWindow::isActive asks the transient parent), before the
+// window system has moved the focus to it; keys sent then go to the owner, which the modal
+// dialog blocks, and are lost.
+inline bool hasKeys(QWidget* window)
+{
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    return handle && handle->isVisible() && QGuiApplication::focusWindow() == handle &&
+           QApplication::activeWindow() == window;
+}
+
+// The window the keys go to, once there is one that takes them: an open popup menu, else the
+// window that is shown, has the focus and is not blocked by a modal dialog. A dialog that ended
+// stays the focus window until the window system has given the focus back to its owner; keys
+// sent meanwhile would go to the hidden dialog.
+inline QWidget* keyWindow()
+{
+    const auto ready = [] {
+        QWidget* window = QApplication::activeWindow();
+        QWidget* modal = QApplication::activeModalWidget();
+        return QApplication::activePopupWidget() || (hasKeys(window) && (!modal || modal == window));
+    };
+    if (!QTest::qWaitFor(ready, kActivationBoundMs))
+        return nullptr;
+    QWidget* popup = QApplication::activePopupWidget();
+    return popup ? popup : QApplication::activeWindow();
+}
+
 // The helpers are public, so that tables of roads outside the fixture can use them.
 class XvfbKeysTest : public ContactTest {
 public:
@@ -52,7 +81,7 @@ public:
         QWidget* main = contact_->GetWidget();
         ASSERT_NE(main, nullptr);
         main->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(main, kActivationBoundMs));
+        ASSERT_TRUE(QTest::qWaitFor([main] { return hasKeys(main); }, kActivationBoundMs));
     }
 
     // Runs `script` in the next modal dialog once it is the active window.
@@ -62,7 +91,7 @@ public:
         TestDriver::QueueDialogScript([script](WDialog* dialog) {
             auto* typed = dynamic_cast<Dialog*>(dialog);
             ASSERT_NE(typed, nullptr);
-            ASSERT_TRUE(QTest::qWaitForWindowActive(dialog->GetWidget(), kActivationBoundMs));
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return hasKeys(dialog->GetWidget()); }, kActivationBoundMs));
             // Its controls have their places once it is exposed; a click before may miss them.
             ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kActivationBoundMs));
             script(*typed);
@@ -75,13 +104,18 @@ public:
     // A key pressed as the window system hands it to the active window.
     static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
-        QTest::keyClick(QApplication::activeWindow()->windowHandle(), key, modifiers);
+        QWidget* window = keyWindow();
+        ASSERT_NE(window, nullptr) << "no window takes the keys";
+        QTest::keyClick(window->windowHandle(), key, modifiers);
         ProcessPendingEvents();
     }
     static void type(const std::string& text)
     {
-        for (char c : text)
-            QTest::keyClick(QApplication::activeWindow()->windowHandle(), c);
+        for (char c : text) {
+            QWidget* window = keyWindow();
+            ASSERT_NE(window, nullptr) << "no window takes the keys";
+            QTest::keyClick(window->windowHandle(), c);
+        }
         ProcessPendingEvents();
     }
     static void click(QWidget* widget, QPoint at)
