@@ -174,6 +174,7 @@ TEST_F(WizardKeysTest, EnterInTheNewSenderBoxAddsTheSenderBeforeTheWizardGoesOn)
         press(Qt::Key_Return);
         pageAfterAdd = wizard.GetActivePage();
         listAfterAdd = wizard.page7.GetAddresses();
+        ASSERT_EQ(pageAfterAdd, emailsettings::kPageSenders);
         press(Qt::Key_Return);
         pageAfterSecondEnter = wizard.GetActivePage();
         press(Qt::Key_Return);
