@@ -100,6 +100,10 @@ bool Login::Login_Create(WObject*, WEventData*)
     }
     cb_login_username->AddEventHandler(WEvent::SelectionChanged, this,
                                        &Login::cb_login_username_SelectionChanged);
+    // With a user chosen, the password is what is typed first: a key in the list would choose
+    // another user by its first letter.
+    if (cb_login_username->GetSelected() >= 0)
+        tb_login_password->SetFocus();
     // The restart hand-over logs in before the dialog is ever shown, so it also works where
     // nobody could see it.
     if (service_.IsRestart())

@@ -69,6 +69,8 @@ bool __SearchForm_Base::LayOut(WObject* source, WEventData* data)
         {.slot = W_MEMBER(tb_search_email), .id = 118, .rect = {238, 32, 100, 12}, .style = WStyle::Border,
          .helpContext = 1008},
         {.slot = W_MEMBER(lbl_search_phone), .id = 119, .rect = {185, 48, 50, 8}},
+        {.slot = W_MEMBER(tb_search_phone), .id = 133, .rect = {238, 46, 100, 12}, .style = WStyle::Border,
+         .helpContext = 1008},
         {.slot = W_MEMBER(ch_search_status_new), .id = 120, .rect = {5, 48, 50, 10}, .helpContext = 1010},
         {.slot = W_MEMBER(ch_search_status_active), .id = 122, .rect = {60, 48, 50, 10}, .helpContext = 1011},
         {.slot = W_MEMBER(btn_search_search), .id = 123, .rect = {345, 4, 22, 20},
@@ -88,9 +90,14 @@ bool __SearchForm_Base::LayOut(WObject* source, WEventData* data)
          .picture = ButtonPicturePath("search_nextaction"), .helpContext = 1018},
         {.slot = W_MEMBER(btn_search_newaddress), .id = 131, .rect = {395, 28, 22, 20},
          .picture = ButtonPicturePath("search_newaddress"), .helpContext = 1018},
-        {.slot = W_MEMBER(tb_search_phone), .id = 133, .rect = {238, 46, 100, 12}, .style = WStyle::Border,
-         .helpContext = 1008},
     });
+    // Tab runs through the boxes in the order they stand (the phone after the e-mail address),
+    // the buttons and options, and ends on the result grid, from which it goes back to the
+    // company box.
+    SetTabOrder({tb_search_company, tb_search_surname, cb_search_LKZ, tb_search_zip, tb_search_city, tb_search_street,
+                 tb_search_customerno, tb_search_email, tb_search_phone, ch_search_status_new, ch_search_status_active,
+                 btn_search_search, btn_search_extended, rb_search_withperson, rb_search_defaultperson,
+                 btn_search_birthdate, btn_search_nextaction, btn_search_newaddress, grid_search_address});
 
     menu_search_ger = MakePopup({WMenuEntry::Item(1, kSelectColumnsCommand, "&Spalten wählen"),
                                  WMenuEntry::Item(1, kSortingCommand, "S&ortierung")});

@@ -3,6 +3,7 @@
 // alone while another tab is current.
 #include "app/contact.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/mail_of_fink.h"
 #include "base/core/contact_page.h"
 #include "email/email_form.h"
 #include "platform/forms/wgrid.h"
@@ -22,15 +23,7 @@ using testsupport::ContactTest;
 namespace {
 
 // One address whose person is the sender of one archived mail.
-constexpr const char* kData =
-    "insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Holzbau Fink');"
-    "insert into person (personid, addressid, defaultperson, surname, email) values (11, 1, 1, 'Fink', 'fink@holz.de');"
-    "insert into EmailHeaderField values (1, 'FROM');"
-    "insert into EmailHeaderField values (2, 'TO');"
-    "insert into EmailHeaderField values (3, 'CC');"
-    "insert into EmailAdr values (1, 'fink@holz.de');"
-    "insert into email (emailid, createdate, text_ascii, subject) values (1, '2024-01-05 10:00:00', '', 'Erste');"
-    "insert into EmailAdrRel values (1, 1, 1)";
+constexpr const char* kData = testsupport::kMailOfFink;
 
 // A mail the download archived after the page was loaded.
 std::string archivedMail(int id, const std::string& subject)

@@ -8,6 +8,7 @@
 #include "app/html_help.h"
 #include "app/menu_command.h"
 #include "app/tests/contact_fixture.h"
+#include "app/tests/mail_of_fink.h"
 #include "app/tests/process_until.h"
 #include "base/ui/ui_text.h"
 #include "email/email_form.h"
@@ -152,14 +153,7 @@ protected:
 
 TEST_F(ReferencesHelpTest, HelpInTheReferencesWizardOpensTheHelpFile)
 {
-    execute("insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Holzbau Fink');"
-            "insert into person (personid, addressid, defaultperson, surname, email) values (11, 1, 1, 'Fink', 'fink@holz.de');"
-            "insert into EmailHeaderField values (1, 'FROM');"
-            "insert into EmailHeaderField values (2, 'TO');"
-            "insert into EmailHeaderField values (3, 'CC');"
-            "insert into EmailAdr values (1, 'fink@holz.de');"
-            "insert into email (emailid, createdate, text_ascii, subject) values (1, '2024-01-05 10:00:00', '', 'Erste');"
-            "insert into EmailAdrRel values (1, 1, 1)");
+    execute(testsupport::kMailOfFink);
     createLoggedIn();
     std::vector<std::string> opened;
     SetHelpViewer([&opened](WWindow*, const std::string& helpFile, int, std::uintptr_t) {

@@ -6,6 +6,10 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 
+namespace {
+constexpr int kEnterKey = 13;  // the virtual key of Enter and Return
+}  // namespace
+
 EmailArchiveSettingsPage7::EmailArchiveSettingsPage7()
 {
     InsertEventHandler(WEvent::Create, 1, this, &EmailArchiveSettingsPage7::Page7_Create);
@@ -28,6 +32,7 @@ bool EmailArchiveSettingsPage7::Page7_Create(WObject*, WEventData*)
     btn_change->AddEventHandler(WEvent::Click, this, &EmailArchiveSettingsPage7::btn_change_Click);
     btn_remove->AddEventHandler(WEvent::Click, this, &EmailArchiveSettingsPage7::btn_remove_Click);
     tb_newaddress->AddEventHandler(WEvent::TextChanged, this, &EmailArchiveSettingsPage7::tb_newaddress_Change);
+    tb_newaddress->AddEventHandler(WEvent::KeyDown, this, &EmailArchiveSettingsPage7::tb_newaddress_KeyDown);
     UpdateButtons();
     return false;
 }
@@ -105,4 +110,18 @@ bool EmailArchiveSettingsPage7::tb_newaddress_Change(WObject*, WEventData*)
 {
     UpdateButtons();
     return false;
+}
+
+// Enter in the box adds its text while Add would take it, so a typed sender is never left behind
+// by a wizard that moves on; else the key goes on to the wizard.
+bool EmailArchiveSettingsPage7::tb_newaddress_KeyDown(WObject*, WEventData* data)
+{
+    const auto* key = static_cast<const WKeyEventData*>(data);
+    if (key->key != kEnterKey || key->shift || key->control || key->alt)
+        return false;
+    if (!emailsettings::SenderButtonStates(GetAddresses(), lb_addresses->GetSelected(), tb_newaddress->GetText()).add)
+        return false;
+    if (!key->repeat)
+        btn_add->Click();
+    return true;
 }

@@ -146,6 +146,7 @@ private:
     bool btn_change_Click(WObject* source, WEventData* data);
     bool btn_remove_Click(WObject* source, WEventData* data);
     bool tb_newaddress_Change(WObject* source, WEventData* data);
+    bool tb_newaddress_KeyDown(WObject* source, WEventData* data);
     void showList(const std::vector<std::string>& addresses, int selected);
 };
 

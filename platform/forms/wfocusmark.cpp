@@ -1,10 +1,12 @@
 // The focus mark: a style over the program's own that draws a frame in the highlight colour
-// round a list, grid or button that has the focus; everything else it leaves to that style.
+// round a list, grid, button or read-only multi-line text that has the focus; everything else it
+// leaves to that style.
 #include "platform/forms/wfocusmark.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleFactory>
@@ -21,7 +23,8 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
-        if (element == PE_Frame && qobject_cast<const QAbstractItemView*>(widget) && (option->state & State_HasFocus))
+        if (element == PE_Frame && (option->state & State_HasFocus) &&
+            (qobject_cast<const QAbstractItemView*>(widget) || isReadOnlyText(widget)))
             drawMark(option->rect, option->palette, painter);
     }
 
@@ -34,6 +37,12 @@ public:
     }
 
 private:
+    // A multi-line text that is shown for reading: it has no text cursor to show the focus.
+    static bool isReadOnlyText(const QWidget* widget) {
+        const auto* text = qobject_cast<const QPlainTextEdit*>(widget);
+        return text && text->isReadOnly();
+    }
+
     // Two pixels wide along the inside of the rectangle.
     static void drawMark(const QRect& rect, const QPalette& palette, QPainter* painter) {
         painter->save();

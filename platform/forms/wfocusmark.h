@@ -1,6 +1,6 @@
-// The focus mark: controls whose style shows no sign of the focus (list boxes, list views, grids
-// and buttons that show a picture) get a frame in the highlight colour while they have the focus,
-// however they got it. For the library's own files (names a Qt type).
+// The focus mark: controls whose style shows no sign of the focus (list boxes, list views, grids,
+// buttons that show a picture and multi-line texts shown for reading) get a frame in the highlight
+// colour while they have the focus, however they got it. For the library's own files (names a Qt type).
 #pragma once
 
 class QWidget;

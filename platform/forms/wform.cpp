@@ -44,6 +44,11 @@ const QEvent::Type userEventType = static_cast<QEvent::Type>(QEvent::registerEve
 const QEvent::Type closeRequestType = static_cast<QEvent::Type>(QEvent::registerEventType());
 const QEvent::Type dropFilesType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// The control that has the focus shows it from the moment the window opens, as it does once the
+// Tab key has moved it: the style draws the focus of combo boxes, option buttons and tab bars
+// only in a window marked so.
+void showFocusFromTheStart(QWidget* window) { window->setAttribute(Qt::WA_KeyboardFocusChange); }
+
 // One dropped file, delivered later as the form's DropFiles event.
 struct DropFilesEvent : QEvent {
     explicit DropFilesEvent(std::string f) : QEvent(dropFilesType), file(std::move(f)) {}
@@ -482,6 +487,7 @@ bool WForm::widgetEvent(QWidget* target, QEvent* event) {
         if (!closing_) Close();
         return true;
     case QEvent::Show:
+        if (target->isWindow()) showFocusFromTheStart(target);
         placeWindow();  // a form created hidden and shown later
         FireEvent(WEvent::Show);
         return false;
@@ -719,10 +725,12 @@ void WForm::unregisterControl(WControl* control) {
     if (defaultButton_ == control) defaultButton_ = nullptr;
 }
 
-void WForm::SetControlOrder() {
+void WForm::SetControlOrder() { SetTabOrder(controls_); }
+
+void WForm::SetTabOrder(const std::vector<WControl*>& order) {
     QWidget* previous = nullptr;
-    for (WControl* control : controls_) {
-        QWidget* widget = control->GetWidget();
+    for (WControl* control : order) {
+        QWidget* widget = control ? control->GetWidget() : nullptr;
         if (!widget) continue;
         if (previous) QWidget::setTabOrder(previous, widget);
         previous = widget;

@@ -86,6 +86,9 @@ public:
     WControl* FindControl(const std::string& name) const;
     // Puts the controls into tab order by their dialog ids.
     void SetControlOrder();
+    // Puts the given controls into tab order one after the other, from the first on (which
+    // keeps its place); the others keep theirs.
+    void SetTabOrder(const std::vector<WControl*>& order);
     // The button Enter presses when no button has the focus (a hidden one catches Enter and
     // does nothing).
     void SetDefaultButton(WCommandButton* button) { defaultButton_ = button; }

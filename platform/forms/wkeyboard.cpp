@@ -2,6 +2,7 @@
 // and ask for help, and the focus rule for a control that is disabled or hidden while it has it.
 #include "platform/forms/wkeyboard.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -38,6 +39,17 @@ QPoint keyboardMenuPoint(QWidget* widget) {
     }
     return {std::clamp(at.x(), 0, std::max(0, widget->width() - 1)),
             std::clamp(at.y(), 0, std::max(0, widget->height() - 1))};
+}
+
+// The option of `candidate`'s group that is chosen, where `candidate` is an option button of a
+// group with one chosen; else `candidate` itself. The focus enters a group on its chosen option.
+QWidget* checkedOptionOf(QWidget* candidate, const QWidget* window) {
+    auto* option = qobject_cast<QAbstractButton*>(candidate);
+    if (!option || !option->autoExclusive() || option->isChecked() || !option->parentWidget()) return candidate;
+    for (QAbstractButton* sibling : option->parentWidget()->findChildren<QAbstractButton*>(Qt::FindDirectChildrenOnly))
+        if (sibling->autoExclusive() && sibling->isCheckable() && sibling->isChecked() && takesTabFocus(sibling, window))
+            return sibling;
+    return candidate;
 }
 
 }  // namespace
@@ -85,7 +97,7 @@ bool FocusFirstIn(QWidget* container) {
     for (QWidget* candidate = container->nextInFocusChain(); candidate && candidate != container;
          candidate = candidate->nextInFocusChain()) {
         if (!container->isAncestorOf(candidate) || !takesTabFocus(candidate, window)) continue;
-        candidate->setFocus(Qt::OtherFocusReason);
+        checkedOptionOf(candidate, window)->setFocus(Qt::OtherFocusReason);
         return true;
     }
     return false;

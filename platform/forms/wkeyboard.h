@@ -26,7 +26,8 @@ bool OpenContextMenuByKeyboard(QWidget* widget);
 // delete button after Add and Change).
 void MoveFocusBackFrom(QWidget* widget);
 
-// Gives the focus to the first control inside `container` that takes it by Tab; false when none does.
+// Gives the focus to the first control inside `container` that takes it by Tab (an option button
+// hands it to the chosen option of its group); false when none does.
 bool FocusFirstIn(QWidget* container);
 
 }  // namespace wkeys

@@ -1,6 +1,7 @@
 // Text boxes over QLineEdit and QPlainTextEdit.
 #include "platform/forms/wtextbox.h"
 
+#include "platform/forms/wfocusmark.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wmask.h"
 #include "platform/forms/wtoolkitlanguage.h"
@@ -22,6 +23,8 @@ QWidget* WTextBox::createWidget(QWidget* parent, unsigned style) {
         auto* edit = new QPlainTextEdit(parent);
         edit->setReadOnly(style & WStyle::ReadOnly);
         edit->setTabChangesFocus(true);
+        // Read-only, it has no text cursor to show the focus.
+        ShowFocusMark(edit);
         edit->setVerticalScrollBarPolicy((style & WStyle::VScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
         QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [this] {
             enforceLimit();

@@ -95,9 +95,40 @@ bool WWizard::IsButtonShown(WWizardButton button) const {
 
 QAbstractButton* WWizard::GetSheetButton(WWizardButton button) const { return sheet_[slot(button)]; }
 
+// Enter presses the button that stands in Next's place: Finish where it is shown, else Next.
 bool WWizard::pressDefaultButton() {
-    Next();
+    if (IsButtonShown(WWizardButton::Finish)) Finish();
+    else Next();
     return true;
+}
+
+// A page opens with a control focused: the focus stays on a control of the page or on a shown
+// and enabled button of the sheet; else it goes to the page's first control, else to the button
+// that moves on, else to any button left.
+void WWizard::focusPage() {
+    WModelessDialog* page = GetPage(GetActivePage());
+    QWidget* pageWidget = page ? page->GetWidget() : nullptr;
+    QWidget* window = GetWidget();
+    if (!pageWidget || !window) return;
+    QWidget* focus = window->focusWidget();
+    const auto usable = [window](const QWidget* widget) {
+        return widget && widget->isEnabled() && widget->isVisibleTo(window) &&
+               (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+    };
+    if (usable(focus)) {
+        if (pageWidget->isAncestorOf(focus)) return;
+        for (const QAbstractButton* button : sheet_)
+            if (button && button == focus) return;
+    }
+    if (wkeys::FocusFirstIn(pageWidget)) return;
+    for (const WWizardButton button : {WWizardButton::Next, WWizardButton::Finish, WWizardButton::Back,
+                                       WWizardButton::Help, WWizardButton::Cancel}) {
+        QAbstractButton* shown = sheet_[slot(button)];
+        if (shown && IsButtonShown(button) && IsButtonEnabled(button)) {
+            shown->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 // A button that goes away or is disabled while it has the focus hands it to the button that
@@ -157,4 +188,5 @@ void WWizard::pageShown() {
     data.to = GetActivePage();
     shownPage_ = data.to;
     FireEvent(WEvent::PageActivate, &data);
+    focusPage();
 }

@@ -56,7 +56,7 @@ protected:
     bool isWizard() const override { return true; }
     void windowCreated() override;
     void pageShown() override;
-    // Enter with no button focused presses Next, or Finish in its place.
+    // Enter with no button focused presses the button shown in Next's place: Next, or Finish.
     bool pressDefaultButton() override;
     bool hasDefaultButton() const override { return true; }
 
@@ -64,6 +64,7 @@ private:
     static constexpr std::size_t kButtons = 5;
     void pressed(WWizardButton button);
     void showStates();
+    void focusPage();
 
     WWizardTexts texts_;
     bool withHelp_ = false;
