@@ -100,32 +100,37 @@ void Contact::moveToOtherAddress(int direction)
     }
 }
 
+void Contact::moveRecord(int direction, bool otherAddress, const char* caller)
+{
+    // An edit that cannot be stored keeps the user on the record when they choose to stay.
+    if (!MayLeaveRecord())
+        return;
+    if (otherAddress)
+        moveToOtherAddress(direction);
+    else
+        moveSearchCursor(direction);
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, caller);
+}
+
 void Contact::AddressMoveFirstForm()
 {
-    moveSearchCursor(First);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveFirstForm");
+    moveRecord(First, false, "Contact::AddressMoveFirstForm");
 }
 
 void Contact::AddressMovePreviousForm()
 {
-    moveToOtherAddress(Previous);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMovePreviousForm");
+    moveRecord(Previous, true, "Contact::AddressMovePreviousForm");
 }
 
 void Contact::AddressMoveNextForm()
 {
-    moveToOtherAddress(Next);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveNextForm");
+    moveRecord(Next, true, "Contact::AddressMoveNextForm");
 }
 
 void Contact::AddressMoveLastForm()
 {
-    moveSearchCursor(Last);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveLastForm");
+    moveRecord(Last, false, "Contact::AddressMoveLastForm");
 }
 
 void Contact::AddressDeletedForm(int addressId)
