@@ -38,24 +38,24 @@ struct LeaveSteps {
 // when the user stays on the record.
 bool LeaveRecord(const LeaveSteps& steps);
 
-// The kept texts of a page's text-box slots (each with `control`, `column` and the optional
+// The kept texts of a page's text-box slots `boxes` (each with `control`, `column` and the optional
 // `unsaved`) for which `current` holds; `recordOf` names a slot's record.
 template <class Slot, std::size_t N, class Current, class RecordOf>
-std::vector<KeptEdit> KeptEditsOf(const std::array<Slot, N>& slots, Current current, RecordOf recordOf)
+std::vector<KeptEdit> KeptEditsOf(const std::array<Slot, N>& boxes, Current current, RecordOf recordOf)
 {
     std::vector<KeptEdit> kept;
-    for (const Slot& slot : slots)
+    for (const Slot& slot : boxes)
         if (slot.control && slot.unsaved && current(slot))
             kept.push_back({slot.column, static_cast<int>(recordOf(slot)), *slot.unsaved});
     return kept;
 }
 
-// Drops every kept text of the slots; true when there was one.
+// Drops every kept text of the boxes; true when there was one.
 template <class Slot, std::size_t N>
-bool DropKeptEdits(std::array<Slot, N>& slots)
+bool DropKeptEdits(std::array<Slot, N>& boxes)
 {
     bool dropped = false;
-    for (Slot& slot : slots)
+    for (Slot& slot : boxes)
         if (slot.unsaved) {
             slot.unsaved.reset();
             dropped = true;
