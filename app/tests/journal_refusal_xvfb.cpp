@@ -310,7 +310,9 @@ TEST_F(JournalRefusalXvfbTest, DiscardDropsTheKeptTextForGood)
             press(p.next);
         }
         ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-        EXPECT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+        const std::vector<TestDriver::MessageBoxRecord> asked = TestDriver::GetMessageBoxes();
+        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else";
+        EXPECT_TRUE(isLeaveQuestion(asked[0], refusalText())) << asked[0].text;
         EXPECT_EQ(contact_->GetAddressId(), 2);
         press(p.back);
         ASSERT_EQ(contact_->GetAddressId(), 1);
