@@ -148,6 +148,10 @@ public:
     // The logged-in user's id (0: nobody) and default group.
     int GetUserId() const override;
     int GetDefaultGroupId() const override;
+    // Leaving the record (record_leave.h): the pages' pending and kept edits, the question, and
+    // on a close by signal the log instead of the question.
+    bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
+    bool MayLeaveRecord() override;
     // A change of the current record: every page first saves its pending edit for the record
     // shown before (ContactPage::SavePendingEdit).
     void SetAddressId(int addressId) override;
@@ -306,6 +310,12 @@ private:
     // Every made page saves the edit still pending in one of its boxes, before the record changes.
     void savePendingEdits();
     bool savingPendingEdits_ = false;
+    // The question after a kept edit was refused again: try again, discard, stay.
+    LeaveAnswer askAboutRefusedEdit();
+    bool leavingRecord_ = false;
+    // While a leave tries the kept edits again, a journal failure is held for its question.
+    bool holdJournalFailure_ = false;
+    std::string heldJournalFailure_;
 
     // The steps of the constructor, in their order.
     void refuseWhileRunning(const char* eventName, const char* text);
@@ -332,7 +342,8 @@ private:
 
     // Steps of the menu commands.
     void RunMenuCommand(MenuCommand command);
-    void logOff();
+    // False when the user stayed on the record with an edit that could not be stored.
+    bool logOff();
     void runStatusCommand(const std::string& columnName);
     void runAddressHandOver();
     // The server-database settings dialog of the synchronisation menu.
@@ -382,6 +393,9 @@ private:
     void enforceMinimumSize();
     // Calls GotSelected of the page on the tab; logs under `caller` for an unknown index.
     void pageGotSelected(int index, const char* caller);
+    // A record key or arrow: leaves the record (record_leave.h), moves the cursor to the first,
+    // previous, next or last address and shows it on the selected page.
+    void moveRecord(int direction, bool otherAddress, const char* caller);
     // Moves the search page's cursor; false at the end of the result or without a cursor.
     bool moveSearchCursor(int direction);
     // Next and Previous from the record shown, to the next or previous other address.

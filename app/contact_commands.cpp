@@ -324,9 +324,12 @@ void Contact::runAddressHandOver()
     }
 }
 
-void Contact::logOff()
+bool Contact::logOff()
 {
-    // An edit still pending is the leaving user's, saved under their rights.
+    // An edit still pending is the leaving user's, saved under their rights; one that cannot be
+    // stored is asked about while the user is still there.
+    if (!MayLeaveRecord())
+        return false;
     savePendingEdits();
     loginInfo_.Clear();
     wabSyncLoginChanged();
@@ -338,6 +341,7 @@ void Contact::logOff()
         if (ContactPage* page = CreatedContactPage(index))
             page->ShowNoRecord();
     PostSelectForm(PAGE_SEARCH);
+    return true;
 }
 
 void Contact::logOn()

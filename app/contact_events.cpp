@@ -179,6 +179,13 @@ bool Contact::Contact_QueryClose(WObject*, WEventData* event)
             data->cancel = true;
         return true;
     }
+    // Every way the window ends stores the edit still pending, as File > Exit does; an edit that
+    // cannot be stored asks before it is dropped (by a signal: it goes into the log).
+    if (!MayLeaveRecord()) {
+        if (data)
+            data->cancel = true;
+        return true;
+    }
     // A close by signal (logout, service manager) has nobody to answer the question.
     if (CheckUserRight(apprights::RIGHT_ADMIN) || restartRequested_ || CloseSignalReceived())
         return false;

@@ -101,9 +101,13 @@ void Contact::moveToOtherAddress(int direction)
 }
 
 // The page on screen takes up the record at once: a record page and the e-mail page show it,
-// the search page puts its cursor on the record's row when its result lists it.
+// the search page puts its cursor on the record's row when its result lists it. An edit
+// that cannot be stored is tried again first, as before every move to another record.
 void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
+    // An edit that cannot be stored keeps the user on the record when they choose to stay.
+    if (!MayLeaveRecord())
+        return;
     SetAddressId(addressId, personId, owner.groupId, owner.userId);
     const WTabControl* tabs = GetTabControl();
     const int selected = tabs ? tabs->GetSelected() : -1;
@@ -115,32 +119,37 @@ void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
     }
 }
 
+void Contact::moveRecord(int direction, bool otherAddress, const char* caller)
+{
+    // An edit that cannot be stored keeps the user on the record when they choose to stay.
+    if (!MayLeaveRecord())
+        return;
+    if (otherAddress)
+        moveToOtherAddress(direction);
+    else
+        moveSearchCursor(direction);
+    const WTabControl* tabs = GetTabControl();
+    pageGotSelected(tabs ? tabs->GetSelected() : -1, caller);
+}
+
 void Contact::AddressMoveFirstForm()
 {
-    moveSearchCursor(First);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveFirstForm");
+    moveRecord(First, false, "Contact::AddressMoveFirstForm");
 }
 
 void Contact::AddressMovePreviousForm()
 {
-    moveToOtherAddress(Previous);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMovePreviousForm");
+    moveRecord(Previous, true, "Contact::AddressMovePreviousForm");
 }
 
 void Contact::AddressMoveNextForm()
 {
-    moveToOtherAddress(Next);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveNextForm");
+    moveRecord(Next, true, "Contact::AddressMoveNextForm");
 }
 
 void Contact::AddressMoveLastForm()
 {
-    moveSearchCursor(Last);
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::AddressMoveLastForm");
+    moveRecord(Last, false, "Contact::AddressMoveLastForm");
 }
 
 void Contact::AddressDeletedForm(int addressId)

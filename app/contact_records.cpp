@@ -6,6 +6,9 @@
 #include "base/debuglog/debug_log_line.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
+#include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/wclosesignals.h"
 #include "platform/win/format_message.h"
 
 WTransaction* Contact::GetTransaction()
@@ -48,6 +51,77 @@ void Contact::savePendingEdits()
         if (ContactPage* page = CreatedContactPage(index))
             page->SavePendingEdit();
     savingPendingEdits_ = false;
+}
+
+bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
+{
+    LeaveSteps steps;
+    steps.save = [this, &save] {
+        holdJournalFailure_ = true;
+        heldJournalFailure_.clear();
+        std::vector<KeptEdit> kept = save();
+        holdJournalFailure_ = false;
+        return kept;
+    };
+    steps.discard = discard;
+    if (CloseSignalReceived()) {
+        // Ended by a signal (a logout, a shut-down): the message boxes end unanswered, and the
+        // session may end the program at any moment. The text stays in the log.
+        steps.unasked = [this](const std::vector<KeptEdit>& kept) {
+            for (const KeptEdit& edit : kept)
+                WriteDebugLog(KeptEditLogLine("Contact::LeaveEdits", edit), debuglog::kError);
+        };
+    } else {
+        steps.ask = [this] { return askAboutRefusedEdit(); };
+    }
+    return LeaveRecord(steps);
+}
+
+bool Contact::MayLeaveRecord()
+{
+    if (leavingRecord_)
+        return true;  // a way out inside another one: the outer one asks
+    leavingRecord_ = true;
+    const bool leave = LeaveEdits(
+        [this] {
+            savePendingEdits();
+            std::vector<KeptEdit> kept;
+            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+                if (const ContactPage* page = CreatedContactPage(index)) {
+                    const std::vector<KeptEdit> ofPage = page->KeptEdits();
+                    kept.insert(kept.end(), ofPage.begin(), ofPage.end());
+                }
+            return kept;
+        },
+        [this] {
+            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+                if (ContactPage* page = CreatedContactPage(index))
+                    page->DiscardKeptEdits();
+        });
+    leavingRecord_ = false;
+    return leave;
+}
+
+LeaveAnswer Contact::askAboutRefusedEdit()
+{
+    const std::string why = heldJournalFailure_.empty() ? GetUiText("contact_leave_notsaved") : heldJournalFailure_;
+    const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
+                                        GetUiText("contact_caption"),
+                                        why + "\r\n\r\n" + GetUiText("contact_leave_question"), [](int id) {
+                                            switch (id) {
+                                            case IDYES:
+                                                return GetUiText("contact_leave_tryagain");
+                                            case IDNO:
+                                                return GetUiText("contact_leave_discard");
+                                            default:
+                                                return GetUiText("contact_leave_stay");
+                                            }
+                                        });
+    WriteDebugLog(win::formatMessage("Contact::LeaveEdits - change not saved, answer = %1!d!", {answer}),
+                  debuglog::kImportant);
+    if (answer == IDYES)
+        return LeaveAnswer::TryAgain;
+    return answer == IDNO ? LeaveAnswer::Discard : LeaveAnswer::Stay;
 }
 
 void Contact::SetAddressId(int addressId)

@@ -63,12 +63,16 @@ void runChooser(WForm* owner, ContactServices& services, const std::string& sql,
 
 void Contact::menu_eng_ViewLangEng_Click()
 {
+    if (!MayLeaveRecord())
+        return;  // the pages show their texts anew: an edit that cannot be stored is asked about first
     ApplyLanguage(WLanguageID::FromPrimary(kEnglish, 1));
     saveLanguage(kEnglish, "Contact::menu_eng_ViewLangEng_Click");
 }
 
 void Contact::menu_eng_ViewLangGer_Click()
 {
+    if (!MayLeaveRecord())
+        return;
     ApplyLanguage(WLanguageID::FromPrimary(kGerman, 1));
     saveLanguage(kGerman, "Contact::menu_eng_ViewLangGer_Click");
 }

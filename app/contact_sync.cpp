@@ -116,8 +116,11 @@ bool Contact::tellUnjournalledChange(bool ok)
                       ": " + win::GetSystemErrorText(failure->error),
                   debuglog::kError);
     const std::string advice = journal::journalFailureAdvice(failure->error, GetUiText);
-    HMessageBox::Error(this, GetUiText("contact_caption"),
-                       win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice}));
+    const std::string text = win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice});
+    if (holdJournalFailure_)
+        heldJournalFailure_ = text;  // told by the question of the leave that tried it
+    else
+        HMessageBox::Error(this, GetUiText("contact_caption"), text);
     return false;
 }
 

@@ -154,6 +154,8 @@ public:
     void Reload();
     void Refresh();
     void SavePendingEdit() override;
+    std::vector<KeptEdit> KeptEdits() const override;
+    void DiscardKeptEdits() override;
     // The rights test on the current address's owner, or on the given owner.
     bool CheckPriviledges(int operation, bool showMessage);
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);

@@ -121,6 +121,20 @@ void ReportForm::SavePendingEdit()
     pendingTextBox_ = box;  // it still has the focus
 }
 
+std::vector<KeptEdit> ReportForm::KeptEdits() const
+{
+    const int addressId = services_.GetAddressId();
+    return KeptEditsOf(
+        textBoxes_, [addressId](const TextBoxRecord& slot) { return slot.addressIdAtFocus == addressId; },
+        [](const TextBoxRecord& slot) { return slot.reportIdAtFocus; });
+}
+
+void ReportForm::DiscardKeptEdits()
+{
+    if (DropKeptEdits(textBoxes_))
+        Refresh();
+}
+
 bool ReportForm::MayEdit(int addressId, RecordOwner owner)
 {
     const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());

@@ -557,6 +557,21 @@ bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
     if (bInSearch)
         return false;
     Log(win::formatMessage("searchform::grid_search_address_Select - bInSearch = %1!d!", {0LL}), 4);
+    const std::int64_t chosen = query_search.IsOpen() ? query_search.GetRowNumber() : 0;
+    if (chosen >= 1 && query_search.GetLong(1) != services_.GetAddressId() && !services_.MayLeaveRecord()) {
+        // The user stays on the record with an edit that cannot be stored: its row is shown again.
+        bInSearch = true;
+        FinishResult();
+        if (const std::int64_t row = RowOfRecord(services_.GetAddressId(), services_.GetPersonId()); row != 0) {
+            query_search.MoveTo(row);
+            if (grid_search_address)
+                grid_search_address->SetCurrentRow(static_cast<int>(row - 1));
+        }
+        bInSearch = false;
+        return false;
+    }
+    if (chosen >= 1 && query_search.GetRowNumber() != chosen)
+        query_search.MoveTo(chosen);
     SetCurrentRecordFromRow();
     return false;
 }

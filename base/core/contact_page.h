@@ -3,6 +3,10 @@
 // id and acts only on the ids it shows.
 #pragma once
 
+#include "base/core/record_leave.h"
+
+#include <vector>
+
 enum ContactPageIndex {
     PAGE_SEARCH = 0,
     PAGE_ADDRESS = 1,
@@ -27,6 +31,10 @@ public:
     // calls it before it shows another record, and after showing one it takes the shown values
     // as the base of the next edit, so an untouched box writes nothing.
     virtual void SavePendingEdit() {}
+    // The texts the page keeps in their boxes because their save could not be stored, for the
+    // current record (see record_leave.h), and their drop: the boxes show the stored values.
+    virtual std::vector<KeptEdit> KeptEdits() const { return {}; }
+    virtual void DiscardKeptEdits() {}
     // The user logged off: the page shows no record, no list of records and no company of one.
     virtual void ShowNoRecord() = 0;
 };

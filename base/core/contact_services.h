@@ -4,8 +4,10 @@
 // opens. So a page or dialog can also run beside a small stand-in in its tests.
 #pragma once
 
+#include "base/core/record_leave.h"
 #include "platform/win/registry.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +67,20 @@ public:
     virtual bool IsLoggedIn() const = 0;
     virtual int GetUserId() const = 0;
     virtual int GetDefaultGroupId() const = 0;
+
+    // Leaving a record over the caller's own edits (record_leave.h): `save` saves them once and
+    // gives those still kept, `discard` drops them. The main window asks its question and, while
+    // `save` runs, tells a change the journal refuses in that question instead of a box of its
+    // own. Here: saved once, and the way out goes on.
+    virtual bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
+    {
+        (void)discard;
+        save();
+        return true;
+    }
+    // The same over every page of the main window, before the current record changes or the
+    // window, the user or the language goes. True: go on; false: the user stays on the record.
+    virtual bool MayLeaveRecord() { return true; }
 
     // The current record.
     virtual void SetAddressId(int addressId) = 0;

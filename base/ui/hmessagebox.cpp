@@ -104,6 +104,16 @@ int HMessageBox::Ask(WForm* owner, unsigned style, const std::string& caption,
     return Ask(owner, style, caption.c_str(), text.c_str());
 }
 
+int HMessageBox::Ask(WForm* owner, unsigned style, const std::string& caption, const std::string& text,
+                     const WMessageBoxButtonTexts& buttonTexts)
+{
+    ModalScope box;
+    return WMessageBox::Message(owner, caption, text, style, [&buttonTexts](int id) {
+        std::string own = buttonTexts ? buttonTexts(id) : std::string();
+        return own.empty() || own.starts_with("???: ") ? buttonText(id) : own;
+    });
+}
+
 bool HMessageBox::SetSystemModal(bool on)
 {
     systemModal_ = on;

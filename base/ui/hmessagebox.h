@@ -34,6 +34,10 @@ public:
     static int Ask(WForm* owner, unsigned style, const char* caption, const char* text);
     static int Ask(WForm* owner, unsigned style, const std::string& caption,
                    const std::string& text);
+    // The same with the buttons' captions of a question of its own (the standard captions for
+    // the buttons `buttonTexts` gives none).
+    static int Ask(WForm* owner, unsigned style, const std::string& caption, const std::string& text,
+                   const WMessageBoxButtonTexts& buttonTexts);
 
     // Set by the progress window while it runs. Always true.
     static bool SetSystemModal(bool on);

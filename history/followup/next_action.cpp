@@ -38,6 +38,7 @@ NextAction::NextAction(ContactServices& services, NextActionHooks hooks)
     AddEventHandler(WEvent::Show, this, &NextAction::NextAction_Show);
     AddEventHandler(WEvent::User, this, &NextAction::NextAction_User);
     AddEventHandler(WEvent::Destroy, this, &NextAction::NextAction_Destroy);
+    AddEventHandler(WEvent::QueryClose, this, &NextAction::NextAction_QueryClose);
 }
 
 NextAction::~NextAction() = default;
@@ -71,12 +72,12 @@ bool NextAction::NextAction_Create(WObject*, WEventData*)
     }
     for (WComboBox* combo : {cb_nextaction_importance, cb_nextaction_kontaktgroup, cb_nextaction_kontaktuser,
                              cb_nextaction_rythm}) {
-        entries_.push_back(FocusEntry{combo, {}, 0, 0});
+        entries_.push_back(FocusEntry{combo, {}, 0, 0, {}});
         combo->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         combo->AddEventHandler(WEvent::SelectionChanged, this, &NextAction::Combo_Chosen);
     }
     for (WTextBox* box : {static_cast<WTextBox*>(tb_nextaction_actiontext), static_cast<WTextBox*>(tb_nextaction_dateaction)}) {
-        entries_.push_back(FocusEntry{box, {}, 0, 0});
+        entries_.push_back(FocusEntry{box, {}, 0, 0, {}});
         box->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         box->AddEventHandler(WEvent::LostFocus, this, &NextAction::Control_LostFocus);
     }
@@ -333,8 +334,24 @@ void NextAction::Reload()
     lbl_nextaction_count->SetText(win::formatMessage(GetUiText(UiCountTag("nextaction_count", shown)), {shown}));
 }
 
+bool NextAction::NextAction_QueryClose(WObject*, WEventData* event)
+{
+    if (MayLeaveAction())
+        return false;
+    if (auto* query = dynamic_cast<WQueryCloseEventData*>(event))
+        query->cancel = true;
+    return true;
+}
+
 bool NextAction::grid_nextaction_Select(WObject*, WEventData*)
 {
+    const int chosen = query_nextaction_grid.IsOpen() && query_nextaction_grid.GetRowNumber() > 0
+                           ? static_cast<int>(query_nextaction_grid.GetLong(1))
+                           : 0;
+    if (!inRefresh_ && ActionId != 0 && chosen != ActionId && !MayLeaveAction()) {
+        PostReload();  // the list shows the action the boxes show again
+        return false;
+    }
     SavePendingEdit();
     if (inRefresh_)
         return false;
@@ -369,6 +386,11 @@ void NextAction::ArmFieldControls()
             entry.valueAtFocus = ComboValue(combo);
         else
             entry.textAtFocus = entry.control->GetText();
+        // A text that could not be stored stays in its box while its action is shown.
+        if (entry.kept && entry.actionAtFocus == ActionId)
+            entry.control->SetText(*entry.kept);
+        else
+            entry.kept.reset();
         entry.actionAtFocus = ActionId;
     }
 }

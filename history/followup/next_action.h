@@ -146,6 +146,9 @@ public:
     // The edit still pending in the focused box is saved for the action it was typed for, before
     // the window shows another action; the box keeps the focus.
     void SavePendingEdit();
+    // Before the window shows another action or closes: the pending edit is saved and one that
+    // cannot be stored is asked about (record_leave.h). False: the user stays on the action.
+    bool MayLeaveAction();
     void ComboBoxGotFocus(WComboBox* combo);
     void ComboBoxChosen(WComboBox* combo);
 
@@ -157,12 +160,16 @@ private:
         std::string textAtFocus;
         int valueAtFocus = 0;
         int actionAtFocus = 0;
+        // A typed text whose save could not be stored: the box keeps showing it for that action,
+        // while textAtFocus stays the stored value, so it is saved again.
+        std::optional<std::string> kept;
     };
 
     bool NextAction_Create(WObject* source, WEventData* data);
     bool NextAction_Show(WObject* source, WEventData* data);
     bool NextAction_User(WObject* source, WEventData* data);
     bool NextAction_Destroy(WObject* source, WEventData* data);
+    bool NextAction_QueryClose(WObject* source, WEventData* data);
     bool Filter_Click(WObject* source, WEventData* data);
     bool Button_Click(WObject* source, WEventData* data);
     bool grid_nextaction_Select(WObject* source, WEventData* data);
@@ -183,7 +190,8 @@ private:
     // next edit.
     void ArmFieldControls();
     void ShowStatus();
-    void SaveDueDate(const FocusEntry& entry);
+    void SaveTextEntry(FocusEntry& entry);
+    void SaveDueDate(FocusEntry& entry);
     void SaveHandOver(WComboBox* combo, const FocusEntry& entry, int value);
     std::optional<search::GridLayoutSettings> GridSettings() const;
     int DisplayedInt(const char* column) const;

@@ -88,6 +88,8 @@ void NextAction::DeleteCompleted()
 
 void NextAction::GoToAddress()
 {
+    if (!MayLeaveAction())
+        return;
     const int addressId = ActionId == 0 ? 0 : DisplayedInt("addressid");
     if (addressId == 0) {
         HMessageBox::Ask(this, MB_OK, GetText(), GetUiText("nextaction_noaddress"));
@@ -139,7 +141,7 @@ void NextAction::ToggleShowAllLock()
 bool NextAction::Button_Click(WObject* source, WEventData*)
 {
     if (source == btn_nextaction_cancel)
-        EndDialog(0);
+        Close();  // as the close box: an edit that cannot be stored is asked about first
     else if (source == btn_nextaction_new)
         NewAnonymousAction();
     else if (source == btn_nextaction_delete)

@@ -72,6 +72,8 @@ void NextAction::TextBoxGotFocus(WTextBox* box)
         return;
     }
     focused_ = box;
+    if (entry->kept && entry->actionAtFocus == ActionId)
+        return;  // its base stays the stored value, so leaving the box saves the text again
     entry->textAtFocus = box->GetText();
     entry->actionAtFocus = ActionId;
 }
@@ -94,37 +96,69 @@ void NextAction::TextBoxLostFocus()
     WControl* box = focused_;
     focused_ = nullptr;
     auto entry = std::find_if(entries_.begin(), entries_.end(), [box](const FocusEntry& e) { return e.control == box; });
-    if (entry == entries_.end())
-        return;
-    if (box == tb_nextaction_dateaction) {
-        SaveDueDate(*entry);
+    if (entry != entries_.end())
+        SaveTextEntry(*entry);
+}
+
+void NextAction::SaveTextEntry(FocusEntry& entry)
+{
+    if (entry.control == tb_nextaction_dateaction) {
+        SaveDueDate(entry);
         return;
     }
-    const std::string text = Trimmed(box->GetText());
-    if (text == entry->textAtFocus || !CheckPriviledges(2, true))
+    const std::string text = Trimmed(entry.control->GetText());
+    if (text == entry.textAtFocus || !CheckPriviledges(2, true)) {
+        entry.kept.reset();
         return;
-    if (entry->actionAtFocus == 0) {
+    }
+    if (entry.actionAtFocus == 0) {
         NoActionReply();
         return;
     }
-    services_.UpdateDB(followup::TextStatement(entry->actionAtFocus, text));
+    if (!services_.UpdateDB(followup::TextStatement(entry.actionAtFocus, text))) {
+        entry.kept = entry.control->GetText();  // nothing was stored: the text stays, to be saved again
+        return;
+    }
+    entry.kept.reset();
     PostReload();
 }
 
 void NextAction::SavePendingEdit()
 {
     WControl* box = focused_;
-    if (!box)
-        return;
     TextBoxLostFocus();
+    // And every box that keeps a text that could not be stored, for the action shown.
+    for (FocusEntry& entry : entries_)
+        if (entry.kept && entry.control != box && entry.actionAtFocus == ActionId)
+            SaveTextEntry(entry);
     focused_ = box;  // it still has the focus
 }
 
-void NextAction::SaveDueDate(const FocusEntry& entry)
+bool NextAction::MayLeaveAction()
+{
+    return services_.LeaveEdits(
+        [this] {
+            SavePendingEdit();
+            std::vector<KeptEdit> kept;
+            for (const FocusEntry& entry : entries_)
+                if (entry.kept)
+                    kept.push_back({entry.control->GetName(), entry.actionAtFocus, *entry.kept});
+            return kept;
+        },
+        [this] {
+            for (FocusEntry& entry : entries_)
+                entry.kept.reset();
+            Reload();
+        });
+}
+
+void NextAction::SaveDueDate(FocusEntry& entry)
 {
     const std::string text = Trimmed(tb_nextaction_dateaction->GetText());
-    if (text == entry.textAtFocus)
+    if (text == entry.textAtFocus) {
+        entry.kept.reset();
         return;
+    }
     if (!CheckPriviledges(2, true) || ActionId == 0) {
         if (ActionId == 0)
             NoActionReply();
@@ -151,7 +185,11 @@ void NextAction::SaveDueDate(const FocusEntry& entry)
         if (later && ch_nextaction_showtoday->GetChecked())
             PostMessageBox("nextaction_infofuture");
     }
-    services_.UpdateDB(followup::DueDateStatement(entry.actionAtFocus, due));
+    if (!services_.UpdateDB(followup::DueDateStatement(entry.actionAtFocus, due))) {
+        entry.kept = tb_nextaction_dateaction->GetText();  // nothing was stored: the date stays, to be saved again
+        return;
+    }
+    entry.kept.reset();
     Log("NextAction::tb_nextaction_dateaction_LostFocus - done", 4);
     PostReload();
 }

@@ -230,6 +230,20 @@ void AddressForm::SavePendingEdit()
     pendingTextBox_ = box;  // it still has the focus
 }
 
+std::vector<KeptEdit> AddressForm::KeptEdits() const
+{
+    const int addressId = services_.GetAddressId();
+    return KeptEditsOf(
+        textBoxes_, [addressId](const TextBoxRecord& slot) { return slot.addressIdAtFocus == addressId; },
+        [](const TextBoxRecord& slot) { return slot.addressIdAtFocus; });
+}
+
+void AddressForm::DiscardKeptEdits()
+{
+    if (DropKeptEdits(textBoxes_))
+        Refresh();
+}
+
 bool AddressForm::MayEdit(int addressId, RecordOwner owner)
 {
     const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());

@@ -195,16 +195,24 @@ void PersonForm::Refresh()
     bInRefresh = 1;
     if (query_person_grid.IsOpen() && query_person_grid.Requery()) {
         FillGrid();
-        int row = 0;
-        for (bool on = query_person_grid.MoveFirst(); on; on = query_person_grid.MoveNext(), ++row)
-            if (query_person_grid.GetLong(1) == current_person_id) {
-                if (grid_person)
-                    grid_person->SetCurrentRow(row);
-                break;
-            }
+        ShowGridRowOf(current_person_id);
     }
     ShowDisplayedPerson();
     bInRefresh = 0;
+}
+
+void PersonForm::ShowGridRowOf(int personId)
+{
+    const int wasInRefresh = bInRefresh;
+    bInRefresh = 1;
+    int row = 0;
+    for (bool on = query_person_grid.MoveFirst(); on; on = query_person_grid.MoveNext(), ++row)
+        if (query_person_grid.GetLong(1) == personId) {
+            if (grid_person && grid_person->GetCurrentRow() != row)
+                grid_person->SetCurrentRow(row);
+            break;
+        }
+    bInRefresh = wasInRefresh;
 }
 
 void PersonForm::ShowDisplayedPerson()
@@ -233,6 +241,17 @@ void PersonForm::ShowBirthdate()
 
 bool PersonForm::grid_person_Select(WObject*, WEventData*)
 {
+    if (!bInRefresh && query_person_grid.IsOpen() && query_person_grid.GetRowCount() > 0) {
+        // Another person is about to be shown: an edit that cannot be stored is asked about
+        // first, and the grid keeps showing the person the boxes show when the user stays.
+        const int chosen = static_cast<int>(query_person_grid.GetLong(1));
+        if (chosen != current_person_id && !services_.MayLeaveRecord()) {
+            ShowGridRowOf(current_person_id);
+            return false;
+        }
+        // The save may have filled the list anew; the row chosen is shown.
+        ShowGridRowOf(chosen);
+    }
     // A pending edit is saved for the person it was made on before another one is shown.
     SavePendingEdit();
     if (bInRefresh)

@@ -185,6 +185,8 @@ public:
     void Reload();
     void Refresh();
     void SavePendingEdit() override;
+    std::vector<KeptEdit> KeptEdits() const override;
+    void DiscardKeptEdits() override;
     // The rights test on the record of the given owner, with the page's refusal message.
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 
@@ -287,6 +289,8 @@ private:
     // Takes the values the page shows now, with the shown person, the current address and its
     // owner, as the base of every box's next edit.
     void ArmFieldControls();
+    // Puts the grid's row and the list's cursor on the person, without showing another one.
+    void ShowGridRowOf(int personId);
     std::optional<std::string> SalutationAfter(bool fromSurname, int personId);
     void ShowBirthdate();
     void ShowDisplayedPerson();

@@ -104,6 +104,20 @@ void PersonForm::SavePendingEdit()
     focus_textbox = box;  // it still has the focus
 }
 
+std::vector<KeptEdit> PersonForm::KeptEdits() const
+{
+    const int addressId = services_.GetAddressId();
+    return KeptEditsOf(
+        textboxes, [addressId](const TextBoxRecord& slot) { return slot.addressId == addressId; },
+        [](const TextBoxRecord& slot) { return slot.personId; });
+}
+
+void PersonForm::DiscardKeptEdits()
+{
+    if (DropKeptEdits(textboxes))
+        Refresh();
+}
+
 bool PersonForm::MayEdit(int addressId, RecordOwner owner)
 {
     const bool elsewhere = addressId != 0 && (leavingPerson_ || addressId != services_.GetAddressId());

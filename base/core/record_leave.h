@@ -1,0 +1,67 @@
+// Leaving a record while an edit is still pending or kept: the one rule that every way out of a
+// record follows (a record move, a click on another row, the close of the main window, Exit,
+// Log off, a language switch, the close of the follow-up window). The pending edit is saved; an
+// edit the write path refused (its journal file could not be written) is tried once more, and
+// when it is refused again the user is asked once: try again, discard it, or stay on the record
+// with the text in its box. Without anybody to ask (the program ends by a signal) the text
+// still refused is handed to `unasked`, which writes it into the log, and the way out goes on.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+// A text a box keeps because its save could not be stored: the column, the record it was typed
+// for (an address, a person, a history entry or a follow-up) and the text.
+struct KeptEdit {
+    std::string column;
+    int recordId = 0;
+    std::string text;
+};
+
+enum class LeaveAnswer { TryAgain, Discard, Stay };
+
+struct LeaveSteps {
+    // Saves every pending and kept edit once; returns the edits still kept afterwards.
+    std::function<std::vector<KeptEdit>()> save;
+    // Drops the kept edits; the boxes show the stored values again.
+    std::function<void()> discard;
+    // Asked once after each refused attempt. Empty: nobody can answer.
+    std::function<LeaveAnswer()> ask;
+    // With nobody to ask: the edits that stay refused, before the way out goes on.
+    std::function<void(const std::vector<KeptEdit>&)> unasked;
+};
+
+// True when the way out may go on (everything stored, or discarded, or nobody to ask); false
+// when the user stays on the record.
+bool LeaveRecord(const LeaveSteps& steps);
+
+// The kept texts of a page's text-box slots `boxes` (each with `control`, `column` and the optional
+// `unsaved`) for which `current` holds; `recordOf` names a slot's record.
+template <class Slot, std::size_t N, class Current, class RecordOf>
+std::vector<KeptEdit> KeptEditsOf(const std::array<Slot, N>& boxes, Current current, RecordOf recordOf)
+{
+    std::vector<KeptEdit> kept;
+    for (const Slot& slot : boxes)
+        if (slot.control && slot.unsaved && current(slot))
+            kept.push_back({slot.column, static_cast<int>(recordOf(slot)), *slot.unsaved});
+    return kept;
+}
+
+// Drops every kept text of the boxes; true when there was one.
+template <class Slot, std::size_t N>
+bool DropKeptEdits(std::array<Slot, N>& boxes)
+{
+    bool dropped = false;
+    for (Slot& slot : boxes)
+        if (slot.unsaved) {
+            slot.unsaved.reset();
+            dropped = true;
+        }
+    return dropped;
+}
+
+// The line of the log that keeps a text the program could not store when it ended unasked.
+std::string KeptEditLogLine(const std::string& function, const KeptEdit& edit);
