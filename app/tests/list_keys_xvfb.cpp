@@ -201,7 +201,8 @@ TEST_F(ListKeysXvfbTest, TabLeavesAGridForTheOtherControls)
     ASSERT_TRUE(choose(MenuCommand::FollowUpList));
     EXPECT_EQ(afterGrid.size(), 2u);
     EXPECT_EQ(afterGrid.count(nullptr), 0u);
-    ProcessPendingEvents();
+    // The focus is in the window once the window system has given it back.
+    ASSERT_EQ(testsupport::keyWindow(), contact_->GetWidget());
     EXPECT_EQ(QApplication::focusWidget(), search->tb_search_city->GetWidget());
 
     TestDriver::SetText(search->tb_search_city, "Berlin");
