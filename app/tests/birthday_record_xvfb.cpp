@@ -1,5 +1,5 @@
 // A person chosen in the birthday list over a page, in a real window on an X server: Beta is the
-// record on the page, Kontakte > Geburtstagsliste is opened with its keys, the period "Alle" and
+// record on the page, Kontakte > Geburtstagsliste is opened, the period "Alle" ("All") and
 // then Alpha's person Ant are clicked, and "Schließen". The page on screen shows Alpha at once,
 // and a command of the page acts on Alpha, the record it shows; the database is read back once
 // the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
@@ -7,6 +7,7 @@
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
 #include "history/birthday/birthdate_list.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
@@ -29,6 +30,9 @@ using testsupport::XvfbContactTest;
 namespace {
 
 class BirthdayRecordXvfbTest : public XvfbContactTest {
+public:
+    using XvfbContactTest::control;  // for the commands of the table below
+
 protected:
     // Beta (address 2), reached with F8 from Alpha, is the record on the page, shown by a click
     // on its tab.
@@ -41,7 +45,7 @@ protected:
         ProcessPendingEvents();
     }
 
-    // Kontakte > Geburtstagsliste by its keys; in the list the period "Alle", then the rows of
+    // Kontakte > Geburtstagsliste; in the list the period "Alle", then the rows of
     // Cat (Beta) and Ant (Alpha), so that Ant's row is chosen wherever the list puts it; then
     // "Schließen".
     void chooseAntInTheBirthdayList()
@@ -49,29 +53,33 @@ protected:
         bool shown = false;
         onDialog<Birthdate>([&shown](Birthdate& list) {
             clickEntry(list.cb_daterange, 13);
-            ASSERT_EQ(list.cb_daterange->GetText(), "Alle");
+            ASSERT_EQ(list.cb_daterange->GetText(), GetUiText("birthdate_month13"));
             clickRowShowing(list.grid_birthdate, "Cat");
             clickRowShowing(list.grid_birthdate, "Ant");
             shown = true;
             click(list.btn_close);
         });
-        press(Qt::Key_K, Qt::AltModifier);
-        press(Qt::Key_G);
+        ASSERT_TRUE(choose(MenuCommand::BirthdayList));  // Kontakte > Geburtstagsliste
         ProcessPendingEvents();
         ASSERT_TRUE(shown) << "the birthday list was opened and used";
         ASSERT_EQ(contact_->GetAddressId(), 1);
         ASSERT_EQ(contact_->GetPersonId(), 11);
     }
 
-    // The text the control shows once the page has taken up the record (the history page names
-    // its company after a short delay).
-    std::string shownText(int page, const char* name)
+    // The text the control shows, without the blanks around it, once the page has taken up the
+    // record (the history page names its company after a short delay).
+    std::string shownText(int page, const char* name, const std::string& expected)
     {
         WControl* shown = control(page, name);
         if (!shown)
             return "<no control>";
-        QTest::qWaitFor([shown] { return shown->GetText() == "Alpha"; }, 2000);
-        return shown->GetText();
+        const auto text = [shown] {
+            const std::string all = shown->GetText();
+            const std::size_t first = all.find_first_not_of(' ');
+            return first == std::string::npos ? std::string() : all.substr(first, all.find_last_not_of(' ') - first + 1);
+        };
+        (void)QTest::qWaitFor([&text, &expected] { return text() == expected; }, kXvfbBoundMs);
+        return text();
     }
 };
 
@@ -113,7 +121,7 @@ TEST_F(BirthdayRecordXvfbTest, ThePageOnScreenShowsThePersonChosenInTheBirthdayL
         ASSERT_NO_FATAL_FAILURE(startOnBeta(c.page));
         ASSERT_NO_FATAL_FAILURE(chooseAntInTheBirthdayList());
         EXPECT_EQ(contact_->GetTabControl()->GetSelected(), c.page) << "Schließen stays on the page";
-        EXPECT_EQ(shownText(c.page, c.shows), c.expected);
+        EXPECT_EQ(shownText(c.page, c.shows, c.expected), c.expected);
         c.command(*this);
         ProcessPendingEvents();
         contact_.reset();

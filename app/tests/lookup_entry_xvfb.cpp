@@ -1,6 +1,6 @@
 // Every entry of a lookup list is a value, in a real window on an X server: a rank "-1
-// Praktikant" added in the rank editor (Einstellungen > Personen Einstellungen > Rang, by its
-// keys) sorts before the empty rank, first in the lists; picked with the mouse on the person page
+// Praktikant" added in the rank editor (Einstellungen > Personen Einstellungen > Rang) sorts
+// before the empty rank, first in the lists; picked with a click and the keys on the person page
 // it is stored, and picked in the extended search it finds only the persons of that rank. The
 // empty entry still stands for no value. The database is read back once the program has ended.
 // Runs under xvfb-run (app/CMakeLists.txt).
@@ -32,7 +32,7 @@ constexpr int kPersonTab = 1;  // of the extended search
 
 class LookupEntryXvfbTest : public XvfbContactTest {
 protected:
-    // The rank added in the rank editor, opened with the keys of its menu.
+    // The rank added in the rank editor, opened by its menu command.
     void addRank(const std::string& number, const std::string& text)
     {
         bool opened = false;
@@ -43,9 +43,7 @@ protected:
             click(editor.btn_lbset_add);
             click(editor.btn_Close);
         });
-        press(Qt::Key_E, Qt::AltModifier);
-        press(Qt::Key_P);
-        press(Qt::Key_R);
+        ASSERT_TRUE(choose(MenuCommand::Ranks));  // Einstellungen > Personen Einstellungen > Rang
         ProcessPendingEvents();
         ASSERT_TRUE(opened);
         ASSERT_EQ(value("select rangvalue from rang where rangtext = '" + text + "'"), number);
@@ -115,6 +113,7 @@ TEST_F(LookupEntryXvfbTest, TheEmptyEntryStoresNoValueAndAsksForNone)
     ASSERT_NE(rank, nullptr);
     ASSERT_EQ(rank->GetText(), "Praktikant");
     pick(rank, " ");
+    EXPECT_EQ(rank->GetSelected(), -1) << "no rank is stored, none is shown";
 
     // No condition: both persons are found.
     EXPECT_EQ(searchByRank(" "), 2);

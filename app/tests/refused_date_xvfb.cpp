@@ -83,9 +83,7 @@ TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
         EXPECT_EQ(told("nextaction_dateaction_dateformat"), 2);
         shown = true;
     });
-    // Kontakte > Wiedervorlage by its keys.
-    press(Qt::Key_K, Qt::AltModifier);
-    press(Qt::Key_W);
+    ASSERT_TRUE(choose(MenuCommand::FollowUpList));  // Kontakte > Wiedervorlage
     ProcessPendingEvents();
     ASSERT_TRUE(shown);
     contact_.reset();

@@ -147,7 +147,9 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
         {"question mark", Page::Address, {{"tb_searchext2addr_city", "Berli?"}}, {10, 11}, "", ""},
         {"info contains", Page::Address, {{"tb_searchext2addr_addressinfo", "client"}}, {10, 11}, "'%client%'", ""},
         {"interest in either column", Page::Address, {{"cb_searchext2addr_interest", "3"}}, {10, 11, 20}, "", ""},
-        {"first list item is no choice", Page::Address, {{"cb_searchext2addr_type", "2"}}, kEveryone, "", ""},
+        // Only the empty entry is no choice: a first entry with a key asks for it.
+        {"first list item is a choice", Page::Address, {{"cb_searchext2addr_type", "2"}}, {}, "address.typeid = 2",
+         ""},
         {"has vat id", Page::Address, {{"ch_searchext2addr_has_vatno", "1"}}, {10, 11}, "", ""},
         {"status new", Page::Address, {{"ch_searchext2addr_status_new", "1"}}, {10, 11}, "", ""},
         // Person page.
@@ -184,7 +186,7 @@ TEST_F(ExtendedPageTerms, EachPageFindsWhatItsInputsAskFor)
         {"first user counts on follow-ups", Page::NextAction, {{"cb_searchext2next_user", "2"}}, {10, 11}, "", ""},
         // Owner and date page.
         {"owner user", Page::Misc, {{"cb_searchext2misc_user", "2"}}, {10, 11, 30}, "address.userid = 2", ""},
-        {"first group is no choice", Page::Misc, {{"cb_searchext2misc_group", "2"}}, kEveryone, "", ""},
+        {"first group is a choice", Page::Misc, {{"cb_searchext2misc_group", "2"}}, {}, "address.groupid = 2", ""},
         {"owner user and group", Page::Misc, {{"cb_searchext2misc_user", "2"}, {"cb_searchext2misc_group", "7"}},
          {10, 11}, "", ""},
         {"address created through 5 March", Page::Misc, {{"tb_searchext2misc_createbefore", "05032024"}},
