@@ -7,6 +7,7 @@
 #include "app/hregistrykey.h"
 #include "app/html_help.h"
 #include "app/tests/contact_fixture.h"
+#include "base/journal/upload_start.h"
 #include "base/text/db_message.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/modal_host.h"
@@ -28,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <stdexcept>
 #include <thread>
@@ -121,6 +124,19 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
                                       MB_ICONERROR);
              },
              QMessageBox::Critical},
+            {"msgbox_leave_question",
+             [&] {
+                 const std::string why = win::formatMessage(
+                     GetUiText("contact_journalfailed"),
+                     {"/home/anna/rur/Sync/", std::string(std::strerror(EACCES)), journal::journalFailureAdvice(EACCES, GetUiText)});
+                 HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, caption,
+                                  why + "\r\n\r\n" + GetUiText("contact_leave_question"), [](int id) {
+                                      return GetUiText(id == IDYES  ? "contact_leave_tryagain"
+                                                       : id == IDNO ? "contact_leave_discard"
+                                                                    : "contact_leave_stay");
+                                  });
+             },
+             QMessageBox::Warning},
         };
         // A progress window runs, as while an import or export ends.
         HMessageBox::SetSystemModal(true);
