@@ -59,7 +59,7 @@ protected:
             shown = true;
             click(list.btn_close);
         });
-        ASSERT_TRUE(choose(MenuCommand::BirthdayList));  // Kontakte > Geburtstagsliste
+        ASSERT_TRUE(chooseByMouse(MenuCommand::BirthdayList));  // Kontakte > Geburtstagsliste
         ProcessPendingEvents();
         ASSERT_TRUE(shown) << "the birthday list was opened and used";
         ASSERT_EQ(contact_->GetAddressId(), 1);

@@ -74,57 +74,6 @@ protected:
         ASSERT_EQ(contact_->GetAddressId(), 1);
     }
 
-    static QMenu* openPopup()
-    {
-        QMenu* menu = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&menu] {
-                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-                return menu && menu->isVisible();
-            },
-            kXvfbBoundMs));
-        if (menu) {
-            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, kXvfbBoundMs));
-        }
-        return menu;
-    }
-    // A click on the item's line in the open menu.
-    static void clickItem(QMenu* menu, QAction* action)
-    {
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(action, nullptr);
-        click(menu, menu->actionGeometry(action).center());
-    }
-    static void escape(QMenu* menu)
-    {
-        ASSERT_NE(menu, nullptr);
-        QTest::keyClick(menu, Qt::Key_Escape);
-        ProcessPendingEvents();
-        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kXvfbBoundMs));
-    }
-
-    // Opens, with a click on the menu bar, the menu holding the command; the open menu.
-    QMenu* openMenuOf(MenuCommand command)
-    {
-        WMenu* bar = contact_->GetMenu();
-        if (!bar || !bar->GetMenuBar())
-            return nullptr;
-        for (int i = 0; i < bar->GetItemCount(); ++i) {
-            WMenuItem* popup = bar->GetItem(i);
-            if (!popup || !popup->FindItem(MenuId(command)))
-                continue;
-            QMenuBar* widget = bar->GetMenuBar();
-            click(widget, widget->actionGeometry(popup->GetAction()).center());
-            return openPopup();
-        }
-        return nullptr;
-    }
-    QAction* actionOf(MenuCommand command)
-    {
-        WMenuItem* item = contact_->GetMenu()->FindItem(MenuId(command));
-        return item ? item->GetAction() : nullptr;
-    }
-
     // A popup menu of the form with one command, opened over the control as a context menu is;
     // the command records the column's stored value when it runs.
     void runPopupCommand(WForm* form, WControl* over, const std::string& column, std::string& storedAtCommand)

@@ -9,10 +9,14 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -147,6 +151,68 @@ public:
     }
     static bool hasFocus(const WControl* control) { return QApplication::focusWidget() == control->GetWidget(); }
     bool choose(MenuCommand command) { return TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); }
+    static QMenu* openPopup()
+    {
+        QMenu* menu = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&menu] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return menu && menu->isVisible();
+            },
+            kActivationBoundMs));
+        if (menu) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(menu, kActivationBoundMs));
+        }
+        return menu;
+    }
+    // A click on the item's line in the open menu.
+    static void clickItem(QMenu* menu, QAction* action)
+    {
+        ASSERT_NE(menu, nullptr);
+        ASSERT_NE(action, nullptr);
+        click(menu, menu->actionGeometry(action).center());
+    }
+    static void escape(QMenu* menu)
+    {
+        ASSERT_NE(menu, nullptr);
+        QTest::keyClick(menu, Qt::Key_Escape);
+        ProcessPendingEvents();
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activePopupWidget() == nullptr; }, kActivationBoundMs));
+    }
+
+    // Opens, with a click on the menu bar, the menu holding the command; the open menu.
+    QMenu* openMenuOf(MenuCommand command)
+    {
+        WMenu* bar = contact_->GetMenu();
+        if (!bar || !bar->GetMenuBar())
+            return nullptr;
+        for (int i = 0; i < bar->GetItemCount(); ++i) {
+            WMenuItem* popup = bar->GetItem(i);
+            if (!popup || !popup->FindItem(MenuId(command)))
+                continue;
+            QMenuBar* widget = bar->GetMenuBar();
+            click(widget, widget->actionGeometry(popup->GetAction()).center());
+            return openPopup();
+        }
+        return nullptr;
+    }
+    QAction* actionOf(MenuCommand command)
+    {
+        WMenuItem* item = contact_->GetMenu()->FindItem(MenuId(command));
+        return item ? item->GetAction() : nullptr;
+    }
+
+    // The command chosen as a user does: a click on the menu bar, then on the command's line.
+    // False when no menu of the bar holds the command as a line of its own.
+    bool chooseByMouse(MenuCommand command)
+    {
+        QMenu* menu = openMenuOf(command);
+        QAction* action = actionOf(command);
+        if (!menu || !action || !menu->actions().contains(action))
+            return false;
+        clickItem(menu, action);
+        return true;
+    }
 };
 
 }  // namespace testsupport
