@@ -142,6 +142,7 @@ public:
     // Records and rights (the current record, new ids, the login and its rights test).
     WTransaction* GetTransaction() override;
     unsigned GetNextId(const std::string& table, const std::string& column) override;
+    unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override;
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;

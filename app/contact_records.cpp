@@ -18,8 +18,14 @@ WTransaction* Contact::GetTransaction()
 
 unsigned Contact::GetNextId(const std::string& table, const std::string& column)
 {
+    return GetNextIds(table, column, 1);
+}
+
+unsigned Contact::GetNextIds(const std::string& table, const std::string& column, unsigned count)
+{
     return apprights::GetNextId(transaction_1, table, column, syncClientId_,
-                                [this](std::string_view text, int level) { WriteDebugLog(text, level); }, &idMarks_);
+                                [this](std::string_view text, int level) { WriteDebugLog(text, level); }, &idMarks_,
+                                count);
 }
 
 bool Contact::CheckUserRight(int operation)

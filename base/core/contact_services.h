@@ -53,6 +53,12 @@ public:
     virtual WTransaction* GetTransaction() = 0;
     // The next free id of table.column in this database copy's range; 0 on failure.
     virtual unsigned GetNextId(const std::string& table, const std::string& column) = 0;
+    // The first of `count` free ids in a row, for a batch of inserts; 0 when there is no such
+    // run, and the caller then draws its ids one by one.
+    virtual unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count)
+    {
+        return count == 1 ? GetNextId(table, column) : 0;
+    }
     // This installation's client number (SyncClientId, 0 without one): it selects the range.
     virtual int GetSyncClientId() const { return 0; }
 

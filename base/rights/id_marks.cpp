@@ -35,15 +35,16 @@ std::uint32_t IdMarks::StoredMark(std::string_view table, std::string_view colum
 
 std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int clientNumber,
                             std::uint32_t candidate, std::uint32_t first, std::uint32_t last,
-                            const apptext::LogSink& log)
+                            const apptext::LogSink& log, std::uint32_t count)
 {
+    count = std::max<std::uint32_t>(count, 1);
     const std::string name = IdMarkName(table, column);
     const std::string key = KeyOf(clientNumber);
     std::lock_guard lock(mutex_);
     Column& mark = columns_[std::to_string(clientNumber) + "\\" + name];
     std::uint64_t id = std::max<std::uint64_t>({candidate, first, mark.next});
 
-    if (mark.next == 0 || id > mark.reserved) {
+    if (mark.next == 0 || id + count - 1 > mark.reserved) {
         // A new block: above the stored mark, which another run of the program may have moved.
         win::RegValue stored;
         const win::RegStatus read = win::regQueryValue(hive_, key, name, stored);
@@ -59,14 +60,15 @@ std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int
         }
         if (read == win::RegStatus::Ok)
             id = std::max<std::uint64_t>(id, std::uint64_t(stored.number) + 1);
-        if (id > last) {
+        if (id + count - 1 > last) {
             apptext::writeLog(log, win::formatMessage("Contact::GetNextId - the id range of client %1!d! in %2!s!.%3!s! is used up",
                                                       {clientNumber, table, column}), 1);
             return 0;
         }
         if (mark.reserved != 0)
             mark.block = std::min(mark.block * 2, kMaxIdBlock);  // the last block was used up
-        const std::uint32_t end = static_cast<std::uint32_t>(std::min<std::uint64_t>(id + mark.block - 1, last));
+        const std::uint32_t end =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(id + std::max(mark.block, count) - 1, last));
         if (win::regSetValue(hive_, key, name, win::RegValue::ofNumber(end)) != win::RegStatus::Ok) {
             apptext::writeLog(log, win::formatMessage("Contact::GetNextId - the id mark %1!s!\\%2!s! cannot be stored: %3!s!",
                                                       {key, name, win::regLastError()}), 1);
@@ -74,7 +76,7 @@ std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int
         }
         mark.reserved = end;
     }
-    mark.next = static_cast<std::uint32_t>(id + 1);
+    mark.next = static_cast<std::uint32_t>(id + count);
     return static_cast<std::uint32_t>(id);
 }
 

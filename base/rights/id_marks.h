@@ -37,9 +37,10 @@ public:
     // The id to hand out for table.column in the range [first, last] of the client number, at
     // least `candidate` (the largest id of the range in the database plus one): above every id
     // handed out before and covered by the stored mark. 0, logged, when the range is used up or
-    // the mark cannot be stored. Safe to call from several threads.
+    // the mark cannot be stored. With a count, the first of that many ids in a row, all covered
+    // by the stored mark. Safe to call from several threads.
     std::uint32_t Take(std::string_view table, std::string_view column, int clientNumber, std::uint32_t candidate,
-                       std::uint32_t first, std::uint32_t last, const apptext::LogSink& log);
+                       std::uint32_t first, std::uint32_t last, const apptext::LogSink& log, std::uint32_t count = 1);
 
     // The stored mark (0 when none): the highest id that may have been handed out.
     std::uint32_t StoredMark(std::string_view table, std::string_view column, int clientNumber) const;

@@ -9,7 +9,7 @@
 namespace apprights {
 
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
-                        const apptext::LogSink& log, IdMarks* marks)
+                        const apptext::LogSink& log, IdMarks* marks, std::uint32_t count)
 {
     if (!apptext::IsPlainIdentifier(table) || !apptext::IsPlainIdentifier(column)) {
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - refused table or column name '%1!s!.%2!s!'",
@@ -37,7 +37,8 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
     const std::int64_t largest = query.IsEOF() ? 0 : query.GetLong(1);  // NULL for an empty range
     query.Close();
 
-    if (largest >= limit) {
+    count = std::max<std::uint32_t>(count, 1);
+    if (largest + count > limit) {
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - the id range of client %1!d! in %2!s!.%3!s! is used up",
                                                   {clientNumber, table, column}), 1);
         return 0;
@@ -45,7 +46,7 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
     const std::int64_t next = largest < base ? base + 1 : largest + 1;
     if (marks)
         return marks->Take(table, column, clientNumber, static_cast<std::uint32_t>(next),
-                           static_cast<std::uint32_t>(base + 1), static_cast<std::uint32_t>(limit), log);
+                           static_cast<std::uint32_t>(base + 1), static_cast<std::uint32_t>(limit), log, count);
     return static_cast<std::uint32_t>(next);
 }
 

@@ -27,8 +27,10 @@ inline constexpr bool IsValidClientNumber(int clientNumber)
 // range plus one, the first id of the range when it holds none; with the installation's marks
 // also above every id it has handed out before (id_marks.h), which the programs always pass.
 // 0, logged, when the query fails, the range is used up, the mark cannot be stored, the client
-// number is not valid or a name is not a plain identifier; callers treat 0 as failure.
+// number is not valid or a name is not a plain identifier; callers treat 0 as failure. With a
+// count, the first of that many free ids in a row (0 when the range has no room for them all),
+// for a batch of inserts that are not in the table yet.
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
-                        const apptext::LogSink& log, IdMarks* marks = nullptr);
+                        const apptext::LogSink& log, IdMarks* marks = nullptr, std::uint32_t count = 1);
 
 }  // namespace apprights

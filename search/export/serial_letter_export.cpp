@@ -143,14 +143,27 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
         return id;
     };
-    // The entries go in batches; every entry draws its id, so the installation's id marks cover
-    // it although the batch's own inserts are not in the table yet. A batch that fails is
-    // written again entry by entry, each with an id drawn anew.
+    // The entries go in batches. Each batch draws one run of ids as it begins, so the
+    // installation's id marks cover them all although the batch's inserts are not in the table
+    // yet; without such a run the entries draw theirs one by one, each batch then holding one
+    // entry. A batch that fails is written again entry by entry, each with an id drawn anew.
     BatchedWrites writes(services);
     // The same text and type in every entry, escaped once.
     const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
     const std::string type = TypeValue(typeId);
     const std::int64_t userId = services.GetUserId();
+    std::uint32_t id = 0, runEnd = 0;  // the ids of the run drawn for the batch, id = 0 for none
+    const auto takeId = [&]() -> std::uint32_t {
+        if (id == 0 || id > runEnd) {
+            writes.Flush();
+            constexpr auto run = static_cast<std::uint32_t>(kRowsPerBatch);
+            id = services.GetNextIds("report", "reportid", run);
+            runEnd = id == 0 ? 0 : id + (run - 1);
+            if (id == 0)
+                runEnd = id = nextId();
+        }
+        return id == 0 ? 0 : id++;
+    };
     std::int64_t done = 0, noId = 0;
     for (std::size_t at = 0; at < persons.size(); ++at) {
         const ExportedPerson& person = persons[at];
@@ -162,11 +175,11 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             readRights(at);
         if (!mayEdit[person.addressId]) {
             ++result.refused;
-        } else if (const std::uint32_t id = nextId(); id == 0) {
+        } else if (const std::uint32_t drawn = takeId(); drawn == 0) {
             ++noId;
         } else {
             const ExportedPerson row = person;
-            writes.Add(ComposeHistoryStatement(id, row.addressId, userId, row.personId, escaped, type),
+            writes.Add(ComposeHistoryStatement(drawn, row.addressId, userId, row.personId, escaped, type),
                        [&services, &nextId, row, userId, &escaped, &type] {
                            const std::uint32_t alone = nextId();
                            return alone != 0 && services.UpdateDB(ComposeHistoryStatement(

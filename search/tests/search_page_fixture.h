@@ -69,7 +69,11 @@ public:
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
-        return apprights::GetNextId(connection_, table, column, 0, {}, &idMarks);
+        return GetNextIds(table, column, 1);
+    }
+    unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override
+    {
+        return apprights::GetNextId(connection_, table, column, 0, {}, &idMarks, count);
     }
     bool CheckUserRight(int operation) override {
         return apprights::CheckUserRight(login, operation, ownerUser_, ownerGroup_);

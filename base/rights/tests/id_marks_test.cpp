@@ -160,6 +160,29 @@ TEST_F(IdMarksTest, BulkDrawsWriteTheRegistryOncePerGrowingBlock)
     EXPECT_LT(marks.back() - last, apprights::kMaxIdBlock);
 }
 
+// A batch draws one run of ids for inserts that are not in the table yet: every id of the run
+// is covered by the stored mark, so neither the next draw nor a restart hands one out again,
+// and a run the range has no room for gives none.
+TEST_F(IdMarksTest, ARunOfIdsForABatchIsCoveredWhole)
+{
+    const auto run = [this](int client, std::uint32_t count) {
+        return GetNextId(*connection_, "report", "reportid", client, logSink(), marks_.get(), count);
+    };
+    const IdColumn report{"report", "reportid"};
+    EXPECT_EQ(run(0, 1000), 1u);
+    EXPECT_GE(marks_->StoredMark("report", "reportid", 0), 1000u);
+    EXPECT_EQ(draw(report, 0), 1001u);
+    restart();
+    EXPECT_GT(draw(report, 0), 1001u);
+
+    ASSERT_EQ(win::regSetValue(win::Hive::LocalMachine, marks_->KeyOf(2), "report.reportid",
+                               win::RegValue::ofNumber(3 * apprights::kIdRangeSize - 10)),
+              win::RegStatus::Ok);
+    EXPECT_EQ(run(2, 1000), 0u);
+    EXPECT_EQ(run(2, 9), 3 * apprights::kIdRangeSize - 9);  // the last nine ids of the range
+    EXPECT_EQ(draw(report, 2), 0u);
+}
+
 TEST_F(IdMarksTest, AUsedUpRangeOrAMarkThatCannotBeStoredGivesNoId)
 {
     const IdColumn address{"address", "addressid"};

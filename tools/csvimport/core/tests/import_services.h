@@ -57,7 +57,11 @@ public:
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {
-        return failNextIds ? 0 : apprights::GetNextId(connection_, table, column, 0, {}, &idMarks);
+        return GetNextIds(table, column, 1);
+    }
+    unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override
+    {
+        return failNextIds ? 0 : apprights::GetNextId(connection_, table, column, 0, {}, &idMarks, count);
     }
     bool CheckUserRight(int operation) override { return apprights::CheckUserRight(login, operation, 0, 0); }
     bool IsLoggedIn() const override { return login.IsLoggedIn(); }
