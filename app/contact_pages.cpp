@@ -101,8 +101,7 @@ void Contact::moveToOtherAddress(int direction)
 }
 
 // The page on screen takes up the record at once: a record page and the e-mail page show it,
-// the search page puts its cursor on the record's row when its result lists it. An edit
-// that cannot be stored is tried again first, as before every move to another record.
+// the search page puts its cursor on the record's row when its result lists it.
 void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
     // An edit that cannot be stored keeps the user on the record when they choose to stay.
