@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include <algorithm>
+#include <limits>
 
 namespace formprint {
 
@@ -37,6 +38,16 @@ void paintBackground(QWidget* window, const QColor& colour)
     palette.setColor(QPalette::Window, colour);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
+}
+
+// Shows a value whole in an edit field. The template's MaxLen limits only what the user types,
+// so a longer value from the data or the registry is neither cut when shown nor, when the record
+// is left, stored cut; without MaxLen an edit takes any length (Qt's default would cut at 32,767).
+void showWhole(QLineEdit* edit, int maxLen, const QString& text)
+{
+    const qsizetype limit = maxLen > 0 ? std::max<qsizetype>(maxLen, text.size()) : std::numeric_limits<int>::max();
+    edit->setMaxLength(static_cast<int>(std::min<qsizetype>(limit, std::numeric_limits<int>::max())));
+    edit->setText(text);
 }
 
 }  // namespace
@@ -85,8 +96,7 @@ void FormView::buildControls()
             QFont font(QStringLiteral("Arial"));
             font.setPixelSize(std::max(1, control.border ? control.height - 6 : control.height));
             edit->setFont(font);
-            if (control.maxLen > 0)
-                edit->setMaxLength(control.maxLen);
+            showWhole(edit, control.maxLen, QString());
             if (control.saveAsDefault)
                 connect(edit, &QLineEdit::textChanged, this,
                         [this, index](const QString& text) { form_->controls()[index].remembered = text.toStdString(); });
@@ -120,7 +130,7 @@ void FormView::ShowContent(int record, bool reload, bool storeFirst)
             continue;
         const std::string value = form_->Value(index, record);
         if (auto* edit = qobject_cast<QLineEdit*>(windows_[index]))
-            edit->setText(QString::fromStdString(value));
+            showWhole(edit, form_->controls()[index].maxLen, QString::fromStdString(value));
         else if (auto* box = qobject_cast<QCheckBox*>(windows_[index]))
             box->setChecked(value == "1");
     }

@@ -59,4 +59,24 @@ std::string cp1252ToUtf8(std::string_view bytes) {
     return out;
 }
 
+bool isUtf8(std::string_view bytes) {
+    std::size_t pos = 0;
+    char32_t code = 0;
+    while (pos < bytes.size()) {
+        if (static_cast<unsigned char>(bytes[pos]) < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = decodeUtf8Step(bytes, pos, &code);
+        if (length == 0)
+            return false;
+        pos += length;
+    }
+    return true;
+}
+
+std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
+    return isUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
+}
+
 }  // namespace win

@@ -18,4 +18,12 @@ std::string utf8ToCp1252(std::string_view utf8);
 // The code-page bytes as UTF-8; a byte that stands for no character becomes U+FFFD.
 std::string cp1252ToUtf8(std::string_view bytes);
 
+// True when the bytes are well-formed UTF-8 from start to end (plain ASCII is).
+bool isUtf8(std::string_view bytes);
+
+// The text of a file that may come from an older Windows program: its bytes unchanged when
+// they are well-formed UTF-8, else every byte read as code page 1252. One decision for the
+// whole text, so a UTF-8 file never has a part of it read as the code page.
+std::string utf8OrCp1252ToUtf8(std::string_view bytes);
+
 }  // namespace win

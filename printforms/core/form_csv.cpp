@@ -2,6 +2,7 @@
 #include "printforms/core/form_csv.h"
 
 #include "base/text/list_separator.h"
+#include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
 #include "printforms/core/form_text.h"
 
@@ -154,7 +155,13 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
     // waits (a named pipe would hold it).
     win::FileRead file = win::readRegularFile(path, win::kFormDataFile);
     if (file.ok()) {
+        // One decision for the whole file; the splitting needs none, since the separators,
+        // quotes and line ends are the same bytes in both.
+        windows1252_ = !win::isUtf8(file.content);
         readValues(std::move(file.content), separator);
+        if (windows1252_)
+            for (int i = 0; i < columnCount_; ++i)
+                columns_.push_back(win::cp1252ToUtf8(Item(static_cast<std::size_t>(i))));
     } else if (file.error != 0) {
         log_.Log(kLogError, "TCsv.Create", "Error #" + std::to_string(file.error) + " occured while accessing csv file");
     } else if (file.problem != win::ReadProblem::Empty) {
@@ -176,9 +183,17 @@ std::string_view FormCsv::Item(std::size_t index) const
     return std::string_view(text_).substr(begin, lengthAt(at));
 }
 
+std::string FormCsv::textOf(std::size_t index) const
+{
+    return windows1252_ ? win::cp1252ToUtf8(Item(index)) : std::string(Item(index));
+}
+
 std::size_t FormCsv::HeldBytes() const
 {
-    return text_.capacity() + lengths_.capacity() + marks_.capacity() * sizeof(Mark);
+    std::size_t columns = columns_.capacity() * sizeof(std::string);
+    for (const std::string& name : columns_)
+        columns += name.capacity();
+    return text_.capacity() + lengths_.capacity() + marks_.capacity() * sizeof(Mark) + columns;
 }
 
 void FormCsv::warnOnce(const char* text, std::string_view key) const
@@ -190,7 +205,9 @@ void FormCsv::warnOnce(const char* text, std::string_view key) const
 int FormCsv::ColumnIndex(std::string_view column) const
 {
     for (int i = 0; i < columnCount_; ++i)
-        if (EqualsIgnoringAsciiCase(Item(static_cast<std::size_t>(i)), column))
+        if (EqualsIgnoringAsciiCase(windows1252_ ? std::string_view(columns_[static_cast<std::size_t>(i)])
+                                                 : Item(static_cast<std::size_t>(i)),
+                                    column))
             return i;
     return -1;
 }
@@ -208,7 +225,7 @@ std::string FormCsv::fieldAt(int first, std::string_view column) const
     }
     const long long at = static_cast<long long>(first) + index;
     if (first >= columnCount_ && at < static_cast<long long>(count_))
-        return std::string(Item(static_cast<std::size_t>(at)));
+        return textOf(static_cast<std::size_t>(at));
     warnOnce("No more datasets available", column);
     return {};
 }

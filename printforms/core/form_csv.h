@@ -5,6 +5,8 @@
 // of each (five for a value of 255 bytes or more) and a mark every 64 values: since every value
 // but the last ends at a byte of the file, the data take at most about twice the file's size,
 // whatever its shape (many empty values, short lines or one long value).
+// A file that is not UTF-8 throughout comes from an older Windows program and is read as code
+// page 1252; its values are kept as the file's bytes and turned into UTF-8 when asked for.
 #pragma once
 
 #include "platform/win/file_read.h"
@@ -44,9 +46,12 @@ public:
 
     int ColumnCount() const { return columnCount_; }
     int Position() const { return position_; }
-    // The values, the header's names first, then record after record.
+    // The values, the header's names first, then record after record; an item holds the bytes
+    // of the file (code page 1252 when Windows1252() is true).
     std::size_t ItemCount() const { return count_; }
     std::string_view Item(std::size_t index) const;
+    // True when the file was not UTF-8 and its bytes are read as code page 1252.
+    bool Windows1252() const { return windows1252_; }
     // The index of the column in the header, or -1.
     int ColumnIndex(std::string_view column) const;
 
@@ -58,6 +63,8 @@ public:
 
 private:
     std::string fieldAt(int first, std::string_view column) const;
+    // The item's text as UTF-8.
+    std::string textOf(std::size_t index) const;
     // Logs the warning the first time it comes for this key.
     void warnOnce(const char* text, std::string_view key) const;
     // Cuts the file's text into values as Split does, a line end standing for a CR, and keeps
@@ -81,6 +88,8 @@ private:
     std::vector<unsigned char> lengths_;  // each value's length: a byte below 255, else 255 and four bytes
     std::vector<Mark> marks_;
     std::size_t count_ = 0;               // the values
+    bool windows1252_ = false;
+    std::vector<std::string> columns_;    // the header's names as UTF-8, for a code-page file only
     int position_ = 0;
     mutable std::set<std::string> warned_;
 };

@@ -16,9 +16,10 @@ class FormIni {
 public:
     // An unreadable or missing file reads as one without sections; so does one that is empty or
     // larger than a form template is (win::kFormTemplateFile). `read`, when given, takes why the
-    // file was not read (without its content).
+    // file was not read (without its content). A file that is not UTF-8 throughout is read as
+    // code page 1252, the text of a template written on Windows; the values are UTF-8.
     static FormIni Load(const std::string& path, win::FileRead* read = nullptr);
-    static FormIni Parse(std::string_view text);
+    static FormIni Parse(std::string_view text);  // text in UTF-8
 
     bool HasSection(std::string_view section) const;
     std::string Text(std::string_view section, std::string_view key, std::string_view fallback = {}) const;

@@ -1,6 +1,7 @@
 // Writing a value into a template file.
 #include "printforms/core/form_ini_write.h"
 
+#include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
 #include "printforms/core/form_ini.h"
 #include "printforms/core/form_text.h"
@@ -28,6 +29,19 @@ std::optional<std::string_view> sectionOf(std::string_view line)
 
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
+    // A template in code page 1252 keeps it when the value has only characters of the code page;
+    // otherwise it becomes UTF-8 whole, so that neither its text nor the value is lost.
+    std::string converted;
+    std::string codePageValue;
+    if (!win::isUtf8(text)) {
+        codePageValue = win::utf8ToCp1252(value);
+        if (win::cp1252ToUtf8(codePageValue) == value) {
+            value = codePageValue;
+        } else {
+            converted = win::cp1252ToUtf8(text);
+            text = converted;
+        }
+    }
     const std::string newline = text.find("\r\n") != std::string_view::npos || text.empty() ? "\r\n" : "\n";
     std::vector<std::string> lines;
     for (std::size_t start = 0; start < text.size();) {

@@ -1,6 +1,8 @@
 // Writing one value into a form template as the profile functions do: the key of the section
 // (names without regard to ASCII case) is replaced, or added at the section's end, or the section
-// is added at the file's end; every other line stays as it was.
+// is added at the file's end; every other line stays as it was. The value (UTF-8) is written in
+// the file's own encoding: code page 1252 for a file that is not UTF-8, as long as the code page
+// has its characters.
 #pragma once
 
 #include <string>

@@ -38,4 +38,27 @@ TEST(Cp1252Test, ConvertsBothWaysAndMarksWhatTheCodePageLacks)
     EXPECT_EQ(win::cp1252Char(0x80), U'\u20AC');
 }
 
+// A text is kept when all of it is UTF-8, else read as the code page whole.
+TEST(Cp1252Test, TextIsUtf8WholeOrReadAsTheCodePage)
+{
+    const struct {
+        const char* bytes;
+        bool utf8;
+        const char* text;
+    } cases[] = {
+        {"", true, ""},
+        {"plain", true, "plain"},
+        {"M\xC3\xBCller \xE2\x82\xAC", true, "M\xC3\xBCller \xE2\x82\xAC"},
+        {"M\xFCller \x80", false, "M\xC3\xBCller \xE2\x82\xAC"},
+        {"M\xC3\xBCller \x80", false, "M\xC3\x83\xC2\xBCller \xE2\x82\xAC"},  // one stray byte decides
+        {"\xC3", false, "\xC3\x83"},                                           // cut at the end
+        {"\xC0\xAF", false, "\xC3\x80\xC2\xAF"},                                // overlong
+        {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                  // a surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(win::isUtf8(c.bytes), c.utf8) << c.bytes;
+        EXPECT_EQ(win::utf8OrCp1252ToUtf8(c.bytes), c.text) << c.bytes;
+    }
+}
+
 }  // namespace

@@ -121,6 +121,32 @@ TEST_F(FormCsvLog, SemicolonFileReadWithCommaGivesWholeLinesWithoutQuotes)
     EXPECT_TRUE(csv.IsLast());
 }
 
+// A file is UTF-8 when all of it is, else every byte of it is read as code page 1252; the
+// columns are found by their names in either.
+TEST_F(FormCsvLog, AFileThatIsNotUtf8IsReadAsCodePage1252)
+{
+    const struct {
+        const char* what;
+        const char* content;
+        const char* name;    // the value of the column Name in the first record
+        const char* street;  // of the column Straße
+    } cases[] = {
+        {"code page", "Name;Stra\xDF" "e\r\n\"M\xFCller\";\"\x80 5\"\r\n", "M\xC3\xBCller", "\xE2\x82\xAC 5"},
+        {"UTF-8", "Name;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;\xE2\x82\xAC 5\r\n", "M\xC3\xBCller", "\xE2\x82\xAC 5"},
+        // UTF-8 that looks like code-page text read as UTF-8 stays as it is.
+        {"UTF-8 of odd letters", "Name;Stra\xC3\x9F" "e\r\nM\xC3\x83\xC2\xBCller;5\r\n", "M\xC3\x83\xC2\xBCller", "5"},
+        // One byte that is no UTF-8 decides for the whole file.
+        {"UTF-8 but one byte", "Name;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\x83\xC2\xBCller", "\xE2\x82\xAC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir_.file("w.csv"), c.content);
+        FormCsv csv(log_, dir_.file("w.csv"), ';');
+        EXPECT_EQ(csv.GetField("Name"), c.name);
+        EXPECT_EQ(csv.FieldOfRecord(0, "STRA\xC3\x9F" "E"), c.street);
+    }
+}
+
 TEST_F(FormCsvLog, ABlankSeparatorIsTheExportsListSeparator)
 {
     for (const char* locale : {"C", "de_DE.UTF-8"}) {

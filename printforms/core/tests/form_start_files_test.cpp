@@ -64,6 +64,32 @@ TEST(FormTemplateWrite, OneValueIsReplacedOrAddedAndTheRestKept)
     EXPECT_EQ(testsupport::namesIn(dir.path()), (std::vector<std::string>{"t.ini"}));
 }
 
+// A template written on Windows in code page 1252 is read as such, and a value written into it
+// keeps the file's encoding when the code page has its characters; else the file becomes UTF-8.
+TEST(FormTemplateText, ACodePageTemplateIsReadAndWrittenInItsEncoding)
+{
+    const std::string cp1252 = "[Control0]\r\nContent=Stra\xDF" "e [Ort]\r\n[GUI]\r\nFormName=\xDC" "bersee\r\n";
+    const std::string utf8 = "[Control0]\r\nContent=Stra\xC3\x9F" "e [Ort]\r\n[GUI]\r\nFormName=\xC3\x9C" "bersee\r\n";
+    testsupport::TempDir dir;
+    for (const std::string& text : {cp1252, utf8}) {
+        testsupport::writeFile(dir.file("t.ini"), text);
+        const formcore::FormIni ini = formcore::FormIni::Load(dir.file("t.ini"));
+        EXPECT_EQ(ini.Text("GUI", "FormName"), "\xC3\x9C" "bersee") << text;
+        EXPECT_EQ(ini.Text("Control0", "Content"), "Stra\xC3\x9F" "e [Ort]") << text;
+    }
+
+    const struct {
+        std::string before, value, after;
+    } cases[] = {
+        {cp1252, "/d/K\xC3\xB6ln.csv", cp1252 + "DataSource=/d/K\xF6ln.csv\r\n"},
+        {utf8, "/d/K\xC3\xB6ln.csv", utf8 + "DataSource=/d/K\xC3\xB6ln.csv\r\n"},
+        // \xC5\x81 (a Polish letter) is not in the code page: the file becomes UTF-8 whole.
+        {cp1252, "/d/\xC5\x81" "odz.csv", utf8 + "DataSource=/d/\xC5\x81" "odz.csv\r\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(formcore::WithIniValue(c.before, "GUI", "DataSource", c.value), c.after) << c.value;
+}
+
 TEST(FormDataSource, BareNameOnlyInsideTheDataFolder)
 {
     testsupport::TempDir dir;
