@@ -1,12 +1,13 @@
 // One line of the debug log beside its floor. The log's case hands lines to a started
 // debuglog::DebugLog (its writer thread appending them to logs/DEBUG.LOG as in the program) and
-// counts the caller's time per line. The floor is what any program that logs a line at least
-// does, with none of our layers: read the real-time clock, convert it to local time, and print
-// the same line in the log's format through a fully buffered stdio stream of the same size as
-// the log's blocks into a file of its own in the same folder (tests/support/floor_log.h). A
-// second, stricter figure writes the line already formatted with fwrite alone (no clock, no
-// formatting). The three run in turn in one process, their order alternating from round to
-// round; prints a table of medians in nanoseconds per line.
+// counts the caller's time per line. The floor is a plain buffered write of the same line with
+// none of our layers: the line's bytes, already formatted, handed to fwrite on a fully buffered
+// stdio stream (a buffer as large as a block of the log) into a file of its own in the same
+// folder. Beside it, for comparison, what a program that logs a line at least does when it
+// stamps it too (tests/support/floor_log.h: the real-time clock read, converted to local time,
+// the line printed by fprintf through such a stream). The three run in turn in one process,
+// their order alternating from round to round; prints a table of medians in nanoseconds per
+// line.
 //
 //   build/test-bin/rur_debuglog_bench [--lines=20000] [--rounds=21] [--dir=PATH]
 #include "base/debuglog/debug_log.h"
@@ -113,8 +114,8 @@ int main(int argc, char** argv)
     // The log's named mutex of this run only, not one of a program running beside it.
     ::setenv("RUR_RUNTIME_DIR", temp.sub("runtime").c_str(), 1);
 
-    std::printf("| line | bytes | log ns | floor ns | ratio | goal | fwrite alone ns | ratio to it |\n");
-    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| line | bytes | log ns | floor ns | ratio | goal | stamped and printed ns | ratio to it |\n");
+    std::printf("|---|---:|---:|---:|---:|---|---:|---:|\n");
     for (const Case& c : cases()) {
         const std::string program = folder + "program-" + std::to_string(c.text.size()) + "/";
         std::filesystem::create_directories(program);
@@ -124,16 +125,16 @@ int main(int argc, char** argv)
         if (!log.Start(program))
             fail("the log did not start in " + program);
         FloorFile floor(program + "floor.log");
-        FloorFile bare(program + "bare.log");
+        FloorFile printed(program + "printed.log");
         const std::string ready = "20240307 09:05:04:007 - 4 - " + c.text + "\r\n";
 
         const std::function<void()> logLine = [&] { log.Write(c.text, debuglog::kTrace); };
-        const std::function<void()> floorLine = [&] { testsupport::AppendFloorLogLine(floor.file, c.text); };
-        const std::function<void()> bareLine = [&] { std::fwrite(ready.data(), 1, ready.size(), bare.file); };
-        std::vector<double> logTimes, floorTimes, bareTimes;
+        const std::function<void()> floorLine = [&] { std::fwrite(ready.data(), 1, ready.size(), floor.file); };
+        const std::function<void()> printedLine = [&] { testsupport::AppendFloorLogLine(printed.file, c.text); };
+        std::vector<double> logTimes, floorTimes, printedTimes;
         for (int round = 0; round < options.rounds; ++round) {
             std::vector<std::pair<const std::function<void()>*, std::vector<double>*>> order = {
-                {&logLine, &logTimes}, {&floorLine, &floorTimes}, {&bareLine, &bareTimes}};
+                {&logLine, &logTimes}, {&floorLine, &floorTimes}, {&printedLine, &printedTimes}};
             if (round % 2)
                 std::swap(order.front(), order.back());
             for (const auto& [work, times] : order)
@@ -144,10 +145,10 @@ int main(int argc, char** argv)
 
         const double logNs = benchtiming::Median(logTimes);
         const double floorNs = benchtiming::Median(floorTimes);
-        const double bareNs = benchtiming::Median(bareTimes);
+        const double printedNs = benchtiming::Median(printedTimes);
         const double ratio = logNs / floorNs;
         std::printf("| %s | %zu | %.0f | %.0f | %.2f | %s | %.0f | %.2f |\n", c.name, ready.size(), logNs, floorNs,
-                    ratio, ratio <= 2.0 ? "within 2.0" : "OVER 2.0", bareNs, logNs / bareNs);
+                    ratio, ratio <= 2.0 ? "within 2.0" : "OVER 2.0", printedNs, logNs / printedNs);
         std::fflush(stdout);
     }
     return 0;
