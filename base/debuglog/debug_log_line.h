@@ -4,6 +4,7 @@
 
 #include "platform/win/oledate.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,34 @@ std::string formatLine(const win::SystemTime& time, int level, std::string_view 
 
 // The same stamped with the local time now.
 std::string formatLineNow(int level, std::string_view text);
+
+// The parts of a line, for writers that put lines straight into a buffer of their own: the
+// stamp down to the second ("%04d%02d%02d %02d:%02d:%02d:"), which stays the same for every
+// line of that second, and the rest of the line after it.
+struct SecondStamp {
+    char text[96];  // room for six ints of any value
+    std::size_t size = 0;
+};
+SecondStamp secondStamp(const win::SystemTime& time);
+
+// Everything of a line but its text: the stamp, the milliseconds and the level, ready to be
+// written in front of a text into a buffer of the writer's own. The stamp must outlive the
+// parts.
+class LineParts {
+public:
+    LineParts(const SecondStamp& stamp, int milliseconds, int level);
+    // The bytes of the line of a text of textSize bytes.
+    std::size_t size(std::size_t textSize) const { return stamp_.size + head_.size + textSize + 2; }
+    // Writes the line of the text at `out`, which has room for size(text.size()) bytes;
+    // returns the end.
+    char* write(char* out, std::string_view text) const;
+
+private:
+    const SecondStamp& stamp_;
+    struct {
+        char text[48];  // "%03d - %d - " of the milliseconds and the level
+        std::size_t size = 0;
+    } head_;
+};
 
 }  // namespace debuglog

@@ -6,15 +6,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <new>
-#include <thread>
 
 namespace debuglog {
 
 namespace {
 
-constexpr std::size_t kGrowth = 10000;
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
+// Written blocks kept for the next lines (a mebibyte of the usual ones); more are freed.
+constexpr std::size_t kSpareBlocks = 16;
 
 bool owned(win::WaitResult result)
 {
@@ -23,32 +24,58 @@ bool owned(win::WaitResult result)
 
 }  // namespace
 
+LogQueue::LogQueue(win::NamedMutex& mutex, std::size_t blockSize) : mutex_(mutex), blockSize_(blockSize)
+{
+    spares_.reserve(kSpareBlocks);  // so recycling never allocates
+}
+
+LogQueue::Block& LogQueue::blockWithRoom(std::size_t size)
+{
+    if (!blocks_.empty() && blocks_.back().capacity - blocks_.back().used >= size)
+        return blocks_.back();
+    Block block;
+    if (size <= blockSize_ && !spares_.empty()) {
+        block = std::move(spares_.back());
+        spares_.pop_back();
+    } else {
+        block.capacity = std::max(size, blockSize_);
+        block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+    }
+    block.used = 0;
+    blocks_.push_back(std::move(block));  // a spare lost here to a failed allocation is only freed
+    return blocks_.back();
+}
+
 LogQueue::Append LogQueue::append(int level, std::string_view text)
 {
-    std::string line;
-    try {
-        line = formatLineNow(level, text);
-    } catch (const std::bad_alloc&) {
-        return Append::OutOfMemory;
-    }
     bool wasEmpty = false;
+    bool blockFilled = false;
     {
         std::lock_guard lock(bufferMutex_);
+        // Read under the lock, so the stamps follow the order of the lines in the file.
+        const timespec now = LineClock::now();
         try {
-            // At least kGrowth more, and at least double, so a burst of lines is not copied
-            // again for every few lines that arrive.
-            if (buffer_.size() + line.size() >= buffer_.capacity())
-                buffer_.reserve(std::max(buffer_.size() + line.size() + kGrowth, 2 * buffer_.capacity()));
-            wasEmpty = buffer_.empty();
-            buffer_ += line;
+            const LineParts parts(clock_.stampOf(now), LineClock::millisecondsOf(now), level);
+            const std::size_t size = parts.size(text.size());
+            const std::size_t blocksBefore = blocks_.size();
+            Block& block = blockWithRoom(size);
+            wasEmpty = blocksBefore == 0;
+            blockFilled = !wasEmpty && blocks_.size() > blocksBefore;
+            parts.write(block.bytes.get() + block.used, text);
+            block.used += size;
         } catch (const std::bad_alloc&) {
             return Append::OutOfMemory;
         }
-        pending_ = true;
+        if (wasEmpty)
+            pending_ = true;
+        if (blockFilled)
+            blockFilled_ = true;
     }
-    // The writer takes the whole buffer, so it needs one wake for the lines that follow an
-    // empty buffer; the lines after them go with the same write.
-    if (wasEmpty)
+    // The writer takes every pending block, so it needs one wake for the lines that follow an
+    // empty queue; the lines after them go with the same write. A block that is full is
+    // written without waiting out the writer's pause, so a burst of lines goes out a block at
+    // a time through the few blocks kept for reuse.
+    if (wasEmpty || blockFilled)
         wake();
     return Append::Queued;
 }
@@ -69,37 +96,58 @@ void LogQueue::waitForWake()
     woken_ = false;
 }
 
+void LogQueue::recycle(Blocks& blocks)
+{
+    for (Block& block : blocks) {
+        if (block.capacity == blockSize_ && spares_.size() < kSpareBlocks)
+            spares_.push_back(std::move(block));
+    }
+    blocks.clear();
+}
+
 void LogQueue::clear()
 {
     std::lock_guard lock(bufferMutex_);
-    buffer_.clear();
+    recycle(blocks_);
     pending_ = false;
+    blockFilled_ = false;
 }
 
-bool LogQueue::take(std::string& taken)
+bool LogQueue::take(Blocks& taken)
 {
     std::lock_guard lock(bufferMutex_);
     if (taken.empty()) {
-        taken.swap(buffer_);  // the buffer goes on in the memory of the last write
+        taken.swap(blocks_);  // blocks_ goes on in the list of the last write
     } else {
-        taken += buffer_;
-        buffer_.clear();
+        taken.insert(taken.end(), std::make_move_iterator(blocks_.begin()), std::make_move_iterator(blocks_.end()));
+        blocks_.clear();
     }
     pending_ = false;
+    blockFilled_ = false;
     return !taken.empty();
+}
+
+void LogQueue::write(int fd, const Blocks& taken)
+{
+    for (const Block& block : taken) {
+        // A failed write loses these lines; there is nowhere else to report it.
+        if (!writeAtEnd(fd, {block.bytes.get(), block.used}))
+            return;
+    }
 }
 
 void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
 {
     // A stop ends the pause at once: the rest is written without waiting out the pause, so
-    // the end of a program does not wait for it. Lines appended meanwhile wait for its end.
+    // the end of a program does not wait for it. So does a full block. Other lines appended
+    // meanwhile wait for its end.
     std::unique_lock lock(wakeMutex_);
-    wakeChanged_.wait_for(lock, kPauseAfterWrite, stop);
+    wakeChanged_.wait_for(lock, kPauseAfterWrite, [&] { return stop() || blockFilled_.load(); });
 }
 
 void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
 {
-    std::string taken;  // lines taken and not yet written
+    Blocks taken;  // blocks taken and not yet written
     while (!stop() || pending_.load() || !taken.empty()) {
         if (taken.empty())
             waitForWake();
@@ -109,10 +157,12 @@ void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
         // for the next try; nothing is lost and the order stays.
         if (!owned(mutex_.wait(kMutexTimeoutMs)))
             continue;
-        // A failed write loses these lines; there is nowhere else to report it.
-        (void)writeAtEnd(fd, taken);
+        write(fd, taken);
         mutex_.release();
-        taken.clear();
+        {
+            std::lock_guard lock(bufferMutex_);
+            recycle(taken);
+        }
         pauseUnlessStopped(stop);
     }
 }

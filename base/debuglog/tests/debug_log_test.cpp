@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <future>
 #include <mutex>
@@ -74,6 +75,9 @@ TEST(DebugLogLineTest, FormatsStampLevelAndTextUnchanged)
         {{1999, 12, 0, 31, 23, 59, 59, 999, 0}, 0, "a\r\nb", "19991231 23:59:59:999 - 0 - a\r\nb\r\n"},
         {{2001, 1, 0, 1, 0, 0, 0, 0, 0}, 12, "%1!s! %d", "20010101 00:00:00:000 - 12 - %1!s! %d\r\n"},
         {{2001, 1, 0, 1, 0, 0, 0, 0, 0}, -1, "", "20010101 00:00:00:000 - -1 - \r\n"},
+        // Values outside their fields' widths are printed whole, as printf prints them.
+        {{12345, 1, 0, 1, 0, 0, 0, 1000, 0}, INT_MIN, "t", "123450101 00:00:00:1000 - -2147483648 - t\r\n"},
+        {{5, 10, 0, 10, 10, 10, 10, -5, 0}, INT_MAX, "t", "00051010 10:10:10:-05 - 2147483647 - t\r\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatLine(c.time, c.level, c.text), c.expected);
@@ -291,30 +295,40 @@ TEST_F(DebugLogTest, LinesOfAnotherProgramNeverMixWithinALine)
 }
 
 // Two programs log into one file at once, each through its own buffered log: every line of
-// each arrives whole, once, in the order its program wrote it.
+// each arrives whole, once, in the order its program wrote it. The second starts while the
+// first holds the file (otherwise a first program that already ended could leave a file above
+// the limit, which the second would rightly begin anew).
 TEST_F(DebugLogTest, TwoProgramsLoggingAtOnceKeepEveryLineWholeAndInOrder)
 {
     constexpr int kLines = 20000;
     int start[2];
+    int started[2];
     ASSERT_EQ(::pipe(start), 0);
+    ASSERT_EQ(::pipe(started), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::close(start[1]);
+        ::close(started[0]);
         char go = 0;
-        const bool started = ::read(start[0], &go, 1) == 1;
         DebugLog other({});
-        bool ok = started && other.Start(programDir());
+        bool ok = ::read(start[0], &go, 1) == 1 && other.Start(programDir());
+        ok = ::write(started[1], ok ? "y" : "n", 1) == 1 && ok;
         for (int i = 0; ok && i < kLines; ++i)
             other.Write("program B line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 97), 'b'), 4);
         ok = other.Stop() && ok;
         ::_exit(ok ? 0 : 1);
     }
     ::close(start[0]);
+    ::close(started[1]);
     DebugLog log(recordBoxes());
     ASSERT_TRUE(log.Start(programDir()));
     ASSERT_EQ(::write(start[1], "x", 1), 1);
     ::close(start[1]);
+    char otherStarted = 0;
+    ASSERT_EQ(::read(started[0], &otherStarted, 1), 1);
+    ::close(started[0]);
+    EXPECT_EQ(otherStarted, 'y');
     for (int i = 0; i < kLines; ++i)
         log.Write("program A line " + std::to_string(i) + std::string(static_cast<std::size_t>(i % 89), 'a'), 4);
     ASSERT_TRUE(log.Stop());
