@@ -691,7 +691,8 @@ TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOf
                                "rejected/."),
               std::string::npos)
         << third.boxes;
-    EXPECT_NE(third.boxes.find("3 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
+    // The history entry added under the deleted address is one of them, with the three edits.
+    EXPECT_NE(third.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a
