@@ -160,13 +160,15 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
 {
     Database(serverPath_).exec("INSERT INTO address VALUES (1, 'existing')");
     // The log masks values as the main program's does: all of an insert without column names.
+    // A row under an address the server no longer has is counted with the records deleted meanwhile.
     const struct {
         const char* statement;
         bool warning;
         const char* logged;
+        bool underDeleted = false;
     } cases[] = {
         {"insert into address values (1, 'duplicate key')", true, "insert into address values ('***', '***')"},
-        {"insert into person values (1, 999)", true, "insert into person values ('***', '***')"},  // no such address
+        {"insert into person values (1, 999)", true, "insert into person values ('***', '***')", true},
         {"insert into address values (2, 'x'", false, "insert into address values ('***', '***'"},  // syntax
         {"update no_such_table set a = 1", false, "update no_such_table set a = 1"},
         {"insert into person (personid) values (5)", false, "insert into person (personid) values (5)"},  // NOT NULL
@@ -192,7 +194,8 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
-        const std::string summary = "1 set aside in " + journal_ + "rejected/";
+        const std::string summary =
+            "1 set aside in " + journal_ + "rejected/" + (c.underDeleted ? "\r\n\r\n1 deleted meanwhile" : "");
         const std::vector<std::string> expectedBoxes =
             c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
         EXPECT_EQ(boxes_, expectedBoxes);
