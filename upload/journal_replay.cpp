@@ -552,7 +552,8 @@ bool JournalReplay::finishBatch()
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
-            if (item.cause == RecordGuard::Cause::DeletedMeanwhile)
+            // A row under a record the server no longer has is put down to its deletion too.
+            if (item.cause == RecordGuard::Cause::DeletedMeanwhile || item.cause == RecordGuard::Cause::MissingParent)
                 ++deletedMeanwhile_;
             if (item.cause == RecordGuard::Cause::OwnerGone)
                 ++ownerGone_;
@@ -647,7 +648,8 @@ void JournalReplay::summarize(bool stopped)
             {deletedMeanwhile_.load(), "sync_deletedmeanwhile", "concerned records deleted meanwhile"},
             {ownerGone_.load(), "sync_ownergone", "concerned records whose owner no longer exists"},
         };
-        std::string text = win::formatMessage(counted("sync_setaside", count), {count, folder});
+        // Without texts (a caller that shows no boxes) only the log is written.
+        std::string text = boxes ? win::formatMessage(counted("sync_setaside", count), {count, folder}) : std::string();
         for (const auto& cause : causes) {
             if (cause.count == 0)
                 continue;

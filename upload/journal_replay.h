@@ -86,7 +86,8 @@ public:
     bool applied() const { return applied_.load(); }
     // Files moved into the rejected folder by this run.
     std::uint32_t setAsideCount() const { return setAside_.load(); }
-    // Of those, the edits whose record the server no longer had (deleted meanwhile).
+    // Of those, the changes of records the server no longer had (deleted meanwhile): edits of
+    // such a record, and rows added or moved under one.
     std::uint32_t deletedMeanwhileCount() const { return deletedMeanwhile_.load(); }
     // Of those, the changes of records whose owner the server no longer has.
     std::uint32_t ownerGoneCount() const { return ownerGone_.load(); }

@@ -150,6 +150,7 @@ bool Sync::Sync_Create(WObject*, WEventData*)
     texts_.SetLog([this](std::string_view text, int level) { WriteDebugLog(text, level); });
     WriteDebugLog("Sync::Sync_Create", 4);
     lbl_action.SetText(texts_.UpdateMessages("sync_actionstarting"));
+    btn_cancel.SetText(texts_.UpdateMessages("sync_cancel"));
     worker_ = std::thread([this] {
         replay_->SynchronizeThread();
         workerDone_ = true;

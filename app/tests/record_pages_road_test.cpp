@@ -11,6 +11,7 @@
 #include "base/ui/ui_text.h"
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/tests/message_box_picture.h"
 #include "platform/forms/tests/page_layout_check.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wmessagebox.h"
@@ -481,6 +482,49 @@ TEST_F(RecordPagesRoadTest, AnInvalidClientNumberIsToldAtStartAndRefusesNewRecor
         EXPECT_EQ(value("select group_concat(personid) from person"), persons);
         EXPECT_EQ(contact_->GetAddressId(), 2);
         EXPECT_EQ(company()->GetText(), "Beta");
+    }
+    EXPECT_NE(refusals.front(), refusals.back()) << "the box speaks the language chosen";
+}
+
+// Once the ids of the client number's range are all handed out, a new address or person is
+// refused with a box that says so, naming the client number, in the language chosen; no record
+// of another range is made. The box is pictured in both languages.
+TEST_F(RecordPagesRoadTest, ANewRecordAtTheEndOfTheIdRangeIsRefusedSayingTheRangeIsUsedUp)
+{
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("SyncClientId", "2");
+    execute(testsupport::kTwoBerlinAddresses);
+    // The last id of client 2's range is taken in both tables.
+    execute("insert into address (addressid, userid, groupid, companyname, city) values (50331647, 1, 1, 'Ende', "
+            "'Bonn'); insert into person (personid, addressid, defaultperson, surname) values (50331647, 50331647, 1, "
+            "'Ende')");
+    open();
+    EXPECT_EQ(boxTexts(), std::vector<std::string>{});
+    find("Berlin");
+    const int current = contact_->GetAddressId();
+    const std::string addresses = value("select group_concat(addressid) from address");
+    const std::string persons = value("select group_concat(personid) from person");
+    std::vector<std::string> refusals;
+    const std::pair<MenuCommand, std::string> languages[] = {{MenuCommand::German, "de"}, {MenuCommand::English, "en"}};
+    for (const auto& [command, suffix] : languages) {
+        SCOPED_TRACE(suffix);
+        choose(command);
+        const std::string text = win::formatMessage(GetUiText("contact_idrange_usedup"), {2});
+        EXPECT_NE(text.find(" 2 "), std::string::npos) << text;
+        refusals.push_back(text);
+        selectPage(PAGE_ADDRESS);
+        const formstest::ShownBox box = formstest::pictureOfNextMessageBox("id_range_used_up_" + suffix, [&] {
+            TestDriver::Click(control<WControl>(PAGE_ADDRESS, "btn_address_new"));
+            ProcessPendingEvents();
+        });
+        EXPECT_EQ(box.text, text);
+        selectPage(PAGE_PERSON);
+        TestDriver::Reset();
+        ASSERT_TRUE(TestDriver::Click(control<WControl>(PAGE_PERSON, "btn_person_new")));
+        ProcessPendingEvents();
+        EXPECT_EQ(boxTexts(), std::vector<std::string>{text});
+        EXPECT_EQ(value("select group_concat(addressid) from address"), addresses);
+        EXPECT_EQ(value("select group_concat(personid) from person"), persons);
+        EXPECT_EQ(contact_->GetAddressId(), current);
     }
     EXPECT_NE(refusals.front(), refusals.back()) << "the box speaks the language chosen";
 }

@@ -23,7 +23,9 @@ void ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)
 std::string NoNewIdText(const ContactServices& services)
 {
     const int clientNumber = services.GetSyncClientId();
-    if (apprights::IsValidClientNumber(clientNumber))
-        return GetUiText("contact_newid_failed");
-    return win::formatMessage(GetUiText("contact_syncid_newrecord"), {clientNumber, apprights::kMaxClientNumber});
+    if (!apprights::IsValidClientNumber(clientNumber))
+        return win::formatMessage(GetUiText("contact_syncid_newrecord"), {clientNumber, apprights::kMaxClientNumber});
+    if (apprights::LastIdRangeUsedUp())
+        return win::formatMessage(GetUiText("contact_idrange_usedup"), {clientNumber});
+    return GetUiText("contact_newid_failed");
 }

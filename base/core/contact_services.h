@@ -129,7 +129,7 @@ public:
     virtual bool IsRegistryWritable() const { return true; }
 };
 
-// The text of the box that refuses a new record because GetNextId gave no id: an invalid client
-// number is named, with what to do; another cause (the range used up, a failed read) is in the
-// log, which the text points to.
+// The text of the box that refuses a new record because GetNextId gave no id, on the thread that
+// asked for it: an invalid client number, or its range used up, is named with what to do;
+// another cause (a failed read or write) is in the log, which the text points to.
 std::string NoNewIdText(const ContactServices& services);

@@ -8,9 +8,21 @@
 
 namespace apprights {
 
+namespace {
+
+thread_local bool rangeUsedUp = false;
+
+}  // namespace
+
+bool LastIdRangeUsedUp()
+{
+    return rangeUsedUp;
+}
+
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
                         const apptext::LogSink& log, IdMarks* marks, std::uint32_t count)
 {
+    rangeUsedUp = false;
     if (!apptext::IsPlainIdentifier(table) || !apptext::IsPlainIdentifier(column)) {
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - refused table or column name '%1!s!.%2!s!'",
                                                   {table, column}), 1);
@@ -39,15 +51,19 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
 
     count = std::max<std::uint32_t>(count, 1);
     if (largest + count > limit) {
+        rangeUsedUp = true;
         apptext::writeLog(log, win::formatMessage("Contact::GetNextId - the id range of client %1!d! in %2!s!.%3!s! is used up",
                                                   {clientNumber, table, column}), 1);
         return 0;
     }
     const std::int64_t next = largest < base ? base + 1 : largest + 1;
-    if (marks)
-        return marks->Take(table, column, clientNumber, static_cast<std::uint32_t>(next),
-                           static_cast<std::uint32_t>(base + 1), static_cast<std::uint32_t>(limit), log, count);
-    return static_cast<std::uint32_t>(next);
+    if (!marks)
+        return static_cast<std::uint32_t>(next);
+    const std::uint32_t id = marks->Take(table, column, clientNumber, static_cast<std::uint32_t>(next),
+                                         static_cast<std::uint32_t>(base + 1), static_cast<std::uint32_t>(limit), log, count);
+    // The marks refuse an id also when the ids handed out before reach the end of the range.
+    rangeUsedUp = id == 0 && static_cast<std::int64_t>(marks->StoredMark(table, column, clientNumber)) + count > limit;
+    return id;
 }
 
 }  // namespace apprights

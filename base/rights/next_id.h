@@ -33,4 +33,9 @@ inline constexpr bool IsValidClientNumber(int clientNumber)
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
                         const apptext::LogSink& log, IdMarks* marks = nullptr, std::uint32_t count = 1);
 
+// Whether the last GetNextId of the calling thread gave no id because the range of its client
+// number has no free id left (rather than for a failed read or write); false after one that gave
+// an id. For the text that tells the user why a new record was refused.
+bool LastIdRangeUsedUp();
+
 }  // namespace apprights

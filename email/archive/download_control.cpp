@@ -235,6 +235,8 @@ void EmailDownload::run()
         AddStatusLine("emaildownload_msg_condbfail");
         setStatus(kStatusFailed);
     } else {
+        // What an earlier run or import that was killed left half stored goes first.
+        emailstore::Email::RemoveUnfinishedSaves();
         if (!GetIsActivated()) {
             log("EmailDownload::EmailDownloadThread - email archivation not activated", 2);
             AddStatusLine("emaildownload_msg_notactivated");

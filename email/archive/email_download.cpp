@@ -224,6 +224,8 @@ void EmailDownload::showMessage(const std::string& caption, const std::string& m
 bool EmailDownload::LoadFromFile(const std::vector<std::string>& paths)
 {
     beginArchiveReport(ArchiveSource::Files);
+    // What an earlier import or download that was killed left half stored goes first.
+    emailstore::Email::RemoveUnfinishedSaves();
     bool all = true;
     for (const std::string& path : paths) {
         bool imported = false;

@@ -1,13 +1,16 @@
 // The attachment store: "<attachment folder>/<mail id>/<name>". One helper builds a mail's
 // folder for the store and the e-mail page alike; the writer puts one mail's files there and
 // takes them back when the mail cannot be stored. While a mail's files wait for its commit, a
-// record beside its folder ("<attachment folder>/.saving-<mail id>") names them, so that files a
-// killed process left behind are taken back before the mail id is used again.
+// record beside its folder ("<attachment folder>/.saving-<mail id>") names them, held by the
+// writer (platform/win/held_file.h), so that files of a save whose process was killed are told
+// from those of a save still running and are taken back at the next download or import.
 #pragma once
 
 #include "email/store/attachment_file.h"
+#include "platform/win/held_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -45,17 +48,19 @@ public:
     // The mail was stored: its files stay, the record of the unfinished save goes.
     void Finish();
 
-    // Takes back what an unfinished save of this mail id left: the files its record names and
-    // then the folder when it is empty. Call before a new mail gets the id. False when a file
-    // stays (errno set).
-    static bool RemoveUnfinished(std::string_view attachmentFolder, std::uint32_t mailId);
+    // Takes back what every save of the attachment folder left unfinished when its process
+    // ended: of a mail that `stored` does not find, the files its record names and then its
+    // folder when it is empty; then the record. The records of saves still running stay. False
+    // when a file of such a save stays (errno set); its record then stays for the next try.
+    static bool RemoveUnfinished(std::string_view attachmentFolder,
+                                 const std::function<bool(std::uint32_t mailId)>& stored);
 
 private:
     bool record(const std::string& line);
     bool openFolder();
 
     std::string folder_;
-    std::string record_;
+    win::HeldFile record_;
     bool madeFolder_ = false;
     std::set<std::string> taken_;
     std::vector<std::string> written_;

@@ -263,13 +263,9 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
         }
     }
 
-    // Attachment files first; they go again when the unit does not commit. A save of this id
-    // that a killed process never finished may have left files: they go first.
+    // Attachment files first; they go again when the unit does not commit.
     MailFolderWriter files;
     const std::string attachmentPath = GetAttachmentPath();
-    if (!attachmentPath.empty() && !MailFolderWriter::RemoveUnfinished(attachmentPath, mailId_))
-        log("Email::Save - files of an unfinished earlier save stay in " + MailAttachmentFolder(attachmentPath, mailId_),
-            2);
     if (!attachments_.empty() && !attachmentPath.empty()) {
         if (!files.Open(attachmentPath, mailId_)) {
             const std::string system = std::strerror(errno);
@@ -396,6 +392,32 @@ void Email::DisconnectDB()
 {
     std::lock_guard lock(state().saveLock);
     state().workerWriter.reset();
+}
+
+bool Email::RemoveUnfinishedSaves()
+{
+    ProcessState& s = state();
+    std::lock_guard lock(s.saveLock);
+    const std::string attachmentPath = GetAttachmentPath();
+    if (attachmentPath.empty())
+        return true;
+    MailWriter* out = writer();
+    if (out == nullptr || out->Connection() == nullptr) {
+        log("Email::RemoveUnfinishedSaves - no database connection", 1);
+        return false;
+    }
+    WTransaction& connection = *out->Connection();
+    // A mail that cannot be looked up counts as stored: its files stay.
+    const auto stored = [&connection](std::uint32_t mailId) {
+        const Lookup found = firstId(connection, "select emailid from email where emailid = " + std::to_string(mailId));
+        return !found.opened || found.found;
+    };
+    if (MailFolderWriter::RemoveUnfinished(attachmentPath, stored))
+        return true;
+    log("Email::RemoveUnfinishedSaves - files of an unfinished save stay in " + attachmentPath + ": " +
+            std::strerror(errno),
+        2);
+    return false;
 }
 
 std::string Email::GetAttachmentPath()

@@ -98,6 +98,11 @@ public:
     // The worker connection of the calling non-GUI thread's saves.
     static bool ConnectDB();
     static void DisconnectDB();
+    // Takes back the attachment files of every save whose process ended before its mail was
+    // stored (MailFolderWriter::RemoveUnfinished), looking the mails up on the calling thread's
+    // connection; the download and the import of mail files call it before they store. False,
+    // logged, when a file stays.
+    static bool RemoveUnfinishedSaves();
     // The folder of the mails' attachment folders: the one set, else the program's own
     // (DefaultAttachmentFolder); empty only when saving attachments was switched off ("0").
     static std::string GetAttachmentPath();

@@ -26,6 +26,7 @@
 
 #include "platform/win/case_fold.h"
 #include "platform/win/file_modes.h"
+#include "platform/win/held_file.h"
 #include "platform/win/left_temporaries.h"
 #include "platform/win/oledate.h"
 #include "platform/win/text_codec.h"
@@ -533,8 +534,25 @@ bool AtomicFileWriter::open(const std::string& path, int* error)
     mode_ = replacementMode(path);
     failed_ = 0;
     size_ = 0;
-    fd_ = openTempFor(path, tempPath_, error);
-    return fd_ >= 0;
+    // The temporary file is held while it is written, so a run that died is told from one that
+    // still writes by its lock (removeUnheldTemporariesOf, left_temporaries.h).
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        fd_ = openTempFor(path, tempPath_, error);
+        if (fd_ < 0)
+            return false;
+        if (holdNewFile(fd_, tempPath_))
+            return true;
+        const int failure = errno;
+        ::close(fd_);
+        fd_ = -1;
+        if (failure != ENOENT) {
+            ::unlink(tempPath_.c_str());
+            setError(error, failure);
+            return false;
+        }
+    }
+    setError(error, EAGAIN);
+    return false;
 }
 
 bool AtomicFileWriter::write(std::string_view data, int* error)
@@ -590,8 +608,8 @@ void AtomicFileWriter::abandon()
 {
     if (fd_ < 0)
         return;
+    ::unlink(tempPath_.c_str());  // while still held
     ::close(fd_);
-    ::unlink(tempPath_.c_str());
     fd_ = -1;
 }
 

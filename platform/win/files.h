@@ -80,7 +80,8 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
 // The same write in parts, for a file too large to be held whole: open() makes the temporary
 // file, write() adds to it, commit() makes it durable and renames it over the target. Until
 // the commit the target stays as it was; a writer dropped without its commit removes its
-// temporary file.
+// temporary file. From open() to the commit the writer holds its temporary file (held_file.h),
+// so a temporary that nobody holds is known to be left by a writer that died.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;

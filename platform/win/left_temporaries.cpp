@@ -3,6 +3,7 @@
 #include "platform/win/left_temporaries.h"
 
 #include "platform/win/files.h"
+#include "platform/win/held_file.h"
 
 #include <map>
 #include <mutex>
@@ -82,6 +83,25 @@ LeftTemporaries& leftTemporaries()
 void removeLeftTemporariesOf(const std::string& target)
 {
     leftTemporaries().removeOf(target);
+}
+
+std::size_t removeUnheldTemporariesOf(const std::string& target)
+{
+    const std::string folder = parentDirectory(target);
+    const std::string name = fileName(target);
+    std::vector<std::string> found;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view entryName = entry->d_name;
+            if (temporaryFileProcess(entryName) && targetOfTemporary(entryName) == name)
+                found.emplace_back(entryName);
+        }
+        ::closedir(dir);
+    }
+    std::size_t removed = 0;
+    for (const std::string& temporary : found)
+        removed += removeLeftFile(folder + "/" + temporary) ? 1 : 0;
+    return removed;
 }
 
 void noteLeftTemporariesRemoved(const std::string& directory)

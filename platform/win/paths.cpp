@@ -2,6 +2,8 @@
 // test or a starting program can point them elsewhere at any time.
 #include "platform/win/paths.h"
 
+#include "platform/win/files.h"
+
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,15 +41,13 @@ std::string homeDirectory()
     return home.empty() ? std::string("/") : home;
 }
 
-// Creates `dir` and its missing parents; the last level gets mode 0700.
+// Creates `dir` and its missing parents; the last level gets mode 0700, each missing parent the
+// mode of a new folder (file_modes.h), whatever the umask.
 void createPrivateDirectory(std::string dir)
 {
     while (dir.size() > 1 && dir.back() == '/')
         dir.pop_back();
-    std::error_code ec;
-    const std::filesystem::path path(dir);
-    if (path.has_parent_path())
-        std::filesystem::create_directories(path.parent_path(), ec);
+    createDirectories(parentDirectory(dir));
     // A directory that already exists keeps the mode its owner gave it; a failure shows later,
     // when the caller uses the directory.
     if (mkdir(dir.c_str(), kPrivateMode) == 0)

@@ -160,13 +160,15 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
 {
     Database(serverPath_).exec("INSERT INTO address VALUES (1, 'existing')");
     // The log masks values as the main program's does: all of an insert without column names.
+    // A row under an address the server no longer has is counted with the records deleted meanwhile.
     const struct {
         const char* statement;
         bool warning;
         const char* logged;
+        bool underDeleted = false;
     } cases[] = {
         {"insert into address values (1, 'duplicate key')", true, "insert into address values ('***', '***')"},
-        {"insert into person values (1, 999)", true, "insert into person values ('***', '***')"},  // no such address
+        {"insert into person values (1, 999)", true, "insert into person values ('***', '***')", true},
         {"insert into address values (2, 'x'", false, "insert into address values ('***', '***'"},  // syntax
         {"update no_such_table set a = 1", false, "update no_such_table set a = 1"},
         {"insert into person (personid) values (5)", false, "insert into person (personid) values (5)"},  // NOT NULL
@@ -192,7 +194,8 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
-        const std::string summary = "1 set aside in " + journal_ + "rejected/";
+        const std::string summary =
+            "1 set aside in " + journal_ + "rejected/" + (c.underDeleted ? "\r\n\r\n1 deleted meanwhile" : "");
         const std::vector<std::string> expectedBoxes =
             c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
         EXPECT_EQ(boxes_, expectedBoxes);
@@ -750,16 +753,18 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         "INSERT INTO person VALUES (10, 1);"
         "INSERT INTO report VALUES (100, 1, 10, 'note');"
         "INSERT INTO nextactions VALUES (7, 1)");
-    enum class Outcome { Applied, Refused, DeletedMeanwhile, OwnerGone };
+    // UnderDeleted: a row added or moved under a record the server no longer has, refused and
+    // counted with the edits of records deleted meanwhile.
+    enum class Outcome { Applied, UnderDeleted, DeletedMeanwhile, OwnerGone };
     const struct {
         const char* statement;
         Outcome outcome;
     } cases[] = {
-        {"insert into report (reportid, addressid, personid) values (101, 5, 0)", Outcome::Refused},
-        {"insert into report (reportid, addressid, personid) values (102, 1, 55)", Outcome::Refused},
-        {"update person set addressid = 5 where personid = 10", Outcome::Refused},
-        {"update report set addressid = 7, personid = 10 where reportid = 100", Outcome::Refused},
-        {"insert into nextactions (actionid, addressid) values (8, 5)", Outcome::Refused},
+        {"insert into report (reportid, addressid, personid) values (101, 5, 0)", Outcome::UnderDeleted},
+        {"insert into report (reportid, addressid, personid) values (102, 1, 55)", Outcome::UnderDeleted},
+        {"update person set addressid = 5 where personid = 10", Outcome::UnderDeleted},
+        {"update report set addressid = 7, personid = 10 where reportid = 100", Outcome::UnderDeleted},
+        {"insert into nextactions (actionid, addressid) values (8, 5)", Outcome::UnderDeleted},
         {"update report set reporttext = 'for a deleted entry' where reportid = 999", Outcome::DeletedMeanwhile},
         {"UPDATE Address SET companyname = 'gone' WHERE AddressID = 5;",
          Outcome::DeletedMeanwhile},
@@ -804,7 +809,7 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         journal(name, cases[i].statement);
         if (cases[i].outcome != Outcome::Applied)
             refused.push_back(name);
-        deleted += cases[i].outcome == Outcome::DeletedMeanwhile;
+        deleted += cases[i].outcome == Outcome::DeletedMeanwhile || cases[i].outcome == Outcome::UnderDeleted;
         ownerGone += cases[i].outcome == Outcome::OwnerGone;
     }
     upload::JournalReplay engine(settings(), host());
@@ -833,6 +838,39 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
     EXPECT_EQ(log_.levelOf("parent record missing on the server: REPORT.ADDRESSID"), 1);
     // The checks live on the replay's connection only: the server database has no trigger.
     EXPECT_EQ(server.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'"), 0);
+}
+
+// A caller may leave out the texts or the box (it shows none): files set aside, and their
+// causes, are then only logged, and the replay ends as it does with boxes.
+TEST_F(JournalReplayTest, WithoutTextsOrBoxesTheFilesSetAsideAreLogged)
+{
+    const struct {
+        const char* name;
+        bool text;
+        bool box;
+    } hosts[] = {{"neither", false, false}, {"no texts", false, true}, {"no box", true, false}};
+    for (const auto& h : hosts) {
+        SCOPED_TRACE(h.name);
+        log_.clear();
+        boxes_.clear();
+        journal("SQL00001.TMP", "insert into nosuchtable values (1)");
+        journal("SQL00002.TMP", "update address set companyname = 'gone' where addressid = 5");
+        journal("SQL00003.TMP", "insert into ops values (3)");
+        upload::ReplayHost quiet = host();
+        if (!h.text)
+            quiet.text = nullptr;
+        if (!h.box)
+            quiet.messageBox = nullptr;
+        upload::JournalReplay engine(settings(), quiet);
+        engine.SynchronizeThread();
+        EXPECT_EQ(engine.setAsideCount(), 2u);
+        EXPECT_EQ(engine.deletedMeanwhileCount(), 1u);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - 2 file(s) set aside in " + journal_ + "rejected/"), 2);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - 1 change(s) concerned records deleted meanwhile"), 2);
+        EXPECT_EQ(boxes_, std::vector<std::string>{});
+        EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+    }
+    EXPECT_EQ(Database(serverPath_).scalar("SELECT count(*) FROM ops"), 3);
 }
 
 // A replay that stops before its end tells why, in words, and how many changes wait.

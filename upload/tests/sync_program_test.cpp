@@ -498,7 +498,8 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
                              "rejected/."),
               std::string::npos)
         << pc3.boxes;
-    EXPECT_NE(pc3.boxes.find("2 changes concerned records deleted meanwhile."), std::string::npos) << pc3.boxes;
+    // The two edits, and the history entry and the follow-up added under the deleted address.
+    EXPECT_NE(pc3.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << pc3.boxes;
     EXPECT_EQ(pc3.boxes.find("refused a change"), std::string::npos) << pc3.boxes;
 
     // PC 2 fetches the server copy and makes its next new address, which takes the freed id
@@ -691,7 +692,8 @@ TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOf
                                "rejected/."),
               std::string::npos)
         << third.boxes;
-    EXPECT_NE(third.boxes.find("3 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
+    // The history entry added under the deleted address is one of them, with the three edits.
+    EXPECT_NE(third.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

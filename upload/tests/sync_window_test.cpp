@@ -6,7 +6,10 @@
 #include "upload_fixture.h"
 
 #include "platform/forms/testdriver.h"
+#include "platform/forms/tests/message_box_picture.h"
 #include "platform/forms/wapplication.h"
+
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -126,6 +129,53 @@ TEST_F(SyncWindowTest, CancelDuringALongStatementInterruptsItAndKeepsTheRest)
     EXPECT_NE(log.find(" - 2 - Sync::Sync_Close - SyncThread did not terminate, statement interrupted\r\n"),
               std::string::npos);
     EXPECT_FALSE(win::namedEventExists("rur.sync"));
+}
+
+// The window and its box at the end speak the system's language, the button included. A history
+// entry added offline under an address deleted meanwhile is set aside, and the box gives that
+// cause. Both are pictured in German and English.
+TEST_F(SyncWindowTest, TheWindowAndItsEndBoxSpeakTheSystemsLanguage)
+{
+    Database(server_).exec("CREATE TABLE address (addressid INTEGER PRIMARY KEY, companyname TEXT);"
+                           "CREATE TABLE report (reportid INTEGER PRIMARY KEY, addressid INTEGER)");
+    const struct {
+        const char* locale;
+        const char* suffix;
+        const char* button;
+        const char* starting;
+        const char* cause;
+    } languages[] = {
+        {"de_DE.UTF-8", "de", "&Abbrechen", "Synchronisation wird gestartet ...",
+         "1 \xC3\x84nderung betraf einen Datensatz, der inzwischen gel\xC3\xB6scht wurde."},
+        {"en_US.UTF-8", "en", "&Cancel", "Starting the synchronisation ...",
+         "1 change concerned a record deleted meanwhile."},
+    };
+    std::size_t setAside = 0;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ::setenv("LANG", language.locale, 1);
+        writeFile(journal_ + "SQL00001.TMP", "insert into report (reportid, addressid) values (1, 5)");
+        auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+        bool windowPictured = false;
+        // The box comes from the replay once the window runs: both are made while boxes show.
+        const formstest::ShownBox box = formstest::pictureOfNextMessageBox("sync_end_box_" + std::string(language.suffix), [&] {
+            ASSERT_TRUE(sync->Create());
+            EXPECT_EQ(sync->btn_cancel.GetText(), language.button);
+            EXPECT_EQ(sync->lbl_action.GetText(), language.starting);
+            std::filesystem::create_directories(testsupport::screenshotFolder());
+            windowPictured = sync->GetWidget()->grab().save(
+                QString::fromStdString(testsupport::screenshotFolder() + "sync_window_" + language.suffix + ".png"));
+            ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+        });
+        EXPECT_TRUE(windowPictured);
+        EXPECT_EQ(box.caption, "rur.rorov Synchronisation");
+        EXPECT_NE(box.text.find(language.cause), std::string::npos) << box.text;
+        sync.reset();
+        EXPECT_FALSE(uploadtest::exists(journal_ + "SQL00001.TMP"));
+        ++setAside;
+        EXPECT_EQ(namesIn(journal_ + "rejected").size(), setAside);
+    }
+    EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM report"), 0);
 }
 
 }  // namespace

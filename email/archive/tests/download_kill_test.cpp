@@ -1,8 +1,8 @@
 // A download process killed at arbitrary moments loses and doubles nothing: a program downloading
 // 50 mails from dovecot is killed with SIGKILL many times at moments chosen from a fixed seed,
 // then a last run completes; every mail is archived exactly once with its relations and
-// attachment files, the mailbox is empty and every stored statement has exactly one journal
-// file. Whatever moment a kill lands on, the same must hold. Skipped without dovecot.
+// attachment files, no file of a mail that was never stored is left, the mailbox is empty and
+// every stored statement has exactly one journal file. Whatever moment a kill lands on, the same must hold. Skipped without dovecot.
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/pop3/tests/test_certificates.h"
@@ -255,11 +255,19 @@ TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOne
         for (int a = 1; a <= attachmentCount(n); ++a)
             expectedFiles[id + "/" + attachmentName(n, a)] = attachmentText(n, a);
     }
-    // The store's records of saves in progress beside the mail folders are no attachments.
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(attachmentFolder_))
-        if (!entry.is_directory() && entry.path().parent_path() != std::filesystem::path(attachmentFolder_))
+    // Nor is a record of an unfinished save left beside the mail folders: the last run took
+    // back every save a kill cut off.
+    std::vector<std::string> records;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(attachmentFolder_)) {
+        if (entry.is_directory())
+            continue;
+        if (entry.path().parent_path() == std::filesystem::path(attachmentFolder_))
+            records.push_back(entry.path().filename().string());
+        else
             files[std::filesystem::relative(entry.path(), attachmentFolder_).string()] =
                 emailtest::readFile(entry.path().string());
+    }
+    EXPECT_EQ(records, std::vector<std::string>{});
     std::vector<std::pair<std::string, std::string>> extra, missing;
     std::set_difference(files.begin(), files.end(), expectedFiles.begin(), expectedFiles.end(),
                         std::back_inserter(extra));

@@ -5,6 +5,7 @@
 #include "email/archive/email_download.h"
 #include "email/store/attachment_folder.h"
 #include "email/store/tests/email_store_fixture.h"
+#include "platform/win/held_file.h"
 
 using emailtest::EmailStoreTest;
 
@@ -80,6 +81,56 @@ TEST_F(EmailStoreTest, WithSavingSwitchedOffTheStatusLineCountsTheAttachmentsNot
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].ends_with(" - emaildownload_attachmentsnotkept 3")) << lines[0];
     EXPECT_TRUE(services_->logHas("attachments not kept: 3"));
+}
+
+// An import first takes back what saves killed before their mail was stored left: the files
+// their records name and their folders. The files of a mail that was stored before its save was
+// killed stay, and so does everything of a save still running (its record is held).
+TEST_F(EmailStoreTest, AnImportTakesBackTheFilesOfKilledSavesButNotOfRunningOnes)
+{
+    storeAttachmentsIn(attachmentFolder_ + "/");
+    namespace fs = std::filesystem;
+    const struct {
+        std::uint32_t mailId;
+        bool stored;
+        bool running;
+        bool filesStay;
+    } cases[] = {
+        {16777290, false, false, false},
+        {16777291, false, true, true},
+        {16777292, true, false, true},
+    };
+    std::vector<win::HeldFile> running;
+    for (const auto& c : cases) {
+        const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_, c.mailId);
+        fs::create_directories(folder);
+        for (const char* name : {"brief.pdf", "bild.png"})
+            emailtest::writeFile(folder + name, name);
+        const std::string record = attachmentFolder_ + "/.saving-" + std::to_string(c.mailId);
+        emailtest::writeFile(record, "\nbrief.pdf\nbild.png\n");
+        if (c.running) {
+            ASSERT_TRUE(running.emplace_back().create(record));
+        }
+        if (c.stored) {
+            ASSERT_TRUE(connection_.ExecuteDirect("insert into email (emailid, messageid, subject) values (" +
+                                                  std::to_string(c.mailId) + ", '<vorher@x.de>', 'vorher')"));
+        }
+    }
+    emailarchive::EmailDownload download(*services_, {});
+    EXPECT_TRUE(download.LoadFromFile({fixture("multipart.eml")}));
+
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mailId);
+        const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_, c.mailId);
+        EXPECT_EQ(fs::exists(folder + "brief.pdf"), c.filesStay);
+        EXPECT_EQ(fs::exists(folder + "bild.png"), c.filesStay);
+        EXPECT_EQ(fs::exists(folder), c.filesStay);
+        EXPECT_EQ(fs::exists(attachmentFolder_ + "/.saving-" + std::to_string(c.mailId)), c.running);
+    }
+    // The mail imported is stored with its files, and no record of its save is left.
+    const std::string id = rows("select emailid from email where messageid = '<m1@x.de>'").at(0);
+    EXPECT_TRUE(fs::exists(emailstore::MailAttachmentFolder(attachmentFolder_, std::stoul(id)) + "bericht.pdf"));
+    EXPECT_FALSE(fs::exists(attachmentFolder_ + "/.saving-" + id));
 }
 
 }  // namespace

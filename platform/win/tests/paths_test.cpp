@@ -131,6 +131,31 @@ TEST_F(Paths, RuntimeDirectoryIsMadePrivateOnDemand)
     EXPECT_EQ(modeOf(dir_ + "/xdg/rur"), 0700u);
 }
 
+// Every missing folder above the runtime folder is made private as well, also under umask 000,
+// which would leave a folder made with the umask's mode open to everyone.
+TEST_F(Paths, MissingParentsOfTheRuntimeFolderArePrivateWhateverTheUmask)
+{
+    const struct {
+        const char* variable;
+        std::string value;
+        std::vector<std::string> made;  // the folders made, from the outermost
+    } cases[] = {
+        {"RUR_RUNTIME_DIR", dir_ + "/own/deeper/runtime", {dir_ + "/own", dir_ + "/own/deeper", dir_ + "/own/deeper/runtime"}},
+        {"XDG_RUNTIME_DIR", dir_ + "/xdg/user", {dir_ + "/xdg", dir_ + "/xdg/user", dir_ + "/xdg/user/rur"}},
+    };
+    const mode_t previous = ::umask(0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variable);
+        ScopedEnvironment env;
+        env.set("RUR_RUNTIME_DIR", std::nullopt);
+        env.set(c.variable, c.value);
+        EXPECT_EQ(win::runtimeDirectory(), c.made.back() + "/");
+        for (const std::string& folder : c.made)
+            EXPECT_EQ(modeOf(folder), 0700u) << folder;
+    }
+    ::umask(previous);
+}
+
 TEST_F(Paths, RuntimeDirectoryDefaultsToAPrivateFolderInTmp)
 {
     ScopedEnvironment env;

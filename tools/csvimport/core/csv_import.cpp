@@ -10,6 +10,7 @@
 #include "platform/data/wquery.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/left_temporaries.h"
 #include "tools/csvimport/core/csv_reader.h"
 #include "tools/csvimport/core/import_indexes.h"
 
@@ -628,6 +629,9 @@ ImportResult ImportRun::Run()
         result_.errorPath = (folder / "error.rejected.csv").string();
         result_.commentPath = (folder / "comment.rejected.txt").string();
     }
+    // A run that was killed left its outputs' temporary files; a run still writing holds its own.
+    for (const std::string* output : {&result_.errorPath, &result_.commentPath})
+        win::removeUnheldTemporariesOf(*output);
 
     // First pass: the records are counted for the progress and the file's text is told apart
     // (UTF-8 or Windows-1252); nothing of it is kept. Cancel is read as it goes.

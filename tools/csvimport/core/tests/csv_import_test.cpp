@@ -5,6 +5,7 @@
 
 #include "base/ui/ui_text.h"
 #include "platform/win/format_message.h"
+#include "platform/win/held_file.h"
 #include "tests/support/ended_process.h"
 #include "tools/csvimport/core/tests/import_fixture.h"
 
@@ -191,24 +192,42 @@ TEST_F(CsvImportTest, ReplacesTheOutputsOfAnEarlierRunKeepingTheirAccess)
         EXPECT_EQ(fs::status(dir_ / name).permissions() & fs::perms::all, given) << name;
 }
 
-// The outputs' temporary files left by a run that was killed are removed by the next run; those
-// of a run still going, and of other names, stay.
+// The outputs' temporary files left by a killed run are removed by the next run, also when a
+// later process got the dead run's id (this one, or another that runs) and when this process
+// imported into the folder before; a run still writing holds its files, which stay, as do the
+// temporary files of other names.
 TEST_F(CsvImportTest, RemovesTheOutputsLeftByAKilledRun)
 {
     const std::string ended = std::to_string(testsupport::endedProcessId());
     const std::string running = std::to_string(::getppid());
-    const std::pair<std::string, bool> cases[] = {  // name, removed
-        {".error.csv." + ended + "-1.tmp", true},
-        {".comment.txt." + ended + "-2.tmp", true},
-        {".error.csv." + running + "-3.tmp", false},
-        {".k.csv." + ended + "-4.tmp", false},
-    };
-    for (const auto& [name, removed] : cases)
-        WriteFile(name, "Name;Telefon\r\nAbel;0228 1\r\n");
+    const std::string own = std::to_string(::getpid());
     const std::string path = WriteFile("k.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\na;b\n");
-    EXPECT_TRUE(RunImport(*services_, path, ";", StandardMapping(), {}).outputsWritten);
-    for (const auto& [name, removed] : cases)
-        EXPECT_EQ(std::filesystem::exists(dir_ / name), !removed) << name;
+    const struct {
+        std::string name;
+        bool held;
+        bool removed;
+    } cases[] = {
+        {".error.csv." + ended + "-1.tmp", false, true},
+        {".comment.txt." + ended + "-2.tmp", false, true},
+        {".error.csv." + running + "-3.tmp", false, true},
+        {".comment.txt." + own + "-4.tmp", false, true},
+        {".error.csv." + running + "-5.tmp", true, false},
+        {".comment.txt." + own + "-6.tmp", true, false},
+        {".k.csv." + ended + "-7.tmp", false, false},
+    };
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        std::vector<win::HeldFile> writers;
+        for (const auto& c : cases) {
+            WriteFile(c.name, "Name;Telefon\r\nAbel;0228 1\r\n");
+            if (c.held) {
+                ASSERT_TRUE(writers.emplace_back().create((dir_ / c.name).string())) << c.name;
+            }
+        }
+        EXPECT_TRUE(RunImport(*services_, path, ";", StandardMapping(), {}).outputsWritten);
+        for (const auto& c : cases)
+            EXPECT_EQ(std::filesystem::exists(dir_ / c.name), !c.removed) << c.name;
+    }
 }
 
 // The checks compare with what an earlier import stored: apostrophes, backslashes, the euro sign

@@ -1,0 +1,51 @@
+// Files that stand for work in progress: while the work runs, its writer holds the file's flock
+// lock, which the kernel releases when the writer's process ends, however it ends. A file found
+// without a holder was left by a writer that ended before it finished, and may be taken back;
+// one that is held belongs to work still running, in this process or another. Unlike a process
+// id written into a name, the lock cannot be mistaken for that of a later process given the same
+// id.
+#pragma once
+
+#include <string>
+
+namespace win {
+
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile() { release(); }
+    HeldFile(HeldFile&& other) noexcept;
+    HeldFile& operator=(HeldFile&& other) noexcept;
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+
+    // Opens the file for appending, creating it with the mode of a new file of its folder
+    // (openPrivateFile, file_modes.h), and holds it. A file another process is taking back at
+    // that moment is made anew once it is gone. False with errno set.
+    bool create(const std::string& path);
+    // Holds the file when it is a regular file of this user that nobody holds: it was left by a
+    // writer that ended. False when it is missing, of another kind or user, or held.
+    bool takeLeft(const std::string& path);
+
+    bool isHeld() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+    // Removes the file while it is still held, so no writer can come to hold it meanwhile, and
+    // lets go of it. False with errno set when the name stays.
+    bool remove();
+    // Lets go of the file; it stays where it is.
+    void release();
+
+private:
+    int fd_ = -1;
+    std::string path_;
+};
+
+// Holds a file this process has just created exclusively and opened as fd. False, with errno
+// ENOENT, when it was taken back between its creation and the lock (only a cleaner that judges
+// files by their lock does so): the caller makes another.
+bool holdNewFile(int fd, const std::string& path);
+
+// Removes the file when takeLeft would hold it. True when it was removed.
+bool removeLeftFile(const std::string& path);
+
+}  // namespace win
