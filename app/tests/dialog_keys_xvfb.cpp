@@ -9,16 +9,21 @@
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
+#include "conduit/hotsync/registrations.h"
+#include "email/settings/archive_settings_wizard.h"
+#include "email/settings/core/wizard_flow.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/registry.h"
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
 #include "records/person/person_report_delete.h"
 #include "search/grid_sorting.h"
+#include "syncctl/palmsync/install_palm_sync.h"
 #include "syncctl/sync_access_rights.h"
 #include "tests/support/screenshot_folder.h"
 #include "tools/settings/rename_db_field.h"
@@ -28,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -227,10 +233,15 @@ TEST_F(DialogKeysTest, TabFollowsTheBoxesAsTheyStand)
 // --- Pictures ------------------------------------------------------------------------------------
 
 // The hand-over's user list with its OK as the default button, the question before a person is
-// deleted on its chosen option and the sort chooser in its list of columns, in German and English.
+// deleted on its chosen option, the sort chooser in its list of columns, the archive settings'
+// mailbox page in its first box and the handheld wizard's user page in its password box, in
+// German and English.
 TEST_F(DialogKeysTest, PicturesInGermanAndEnglish)
 {
+    std::filesystem::create_symlink(RUR_PROGRAM_DIR_BUILT "libMorlakon.so", program_ + "libMorlakon.so");
+    ASSERT_TRUE(hotsync::RegisterHotSyncPath(RUR_PROGRAM_DIR_BUILT "rur.hotsync"));
     ASSERT_NO_FATAL_FAILURE(startOnAlphaWithBee());
+    win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetProductKey()).setText("PalmSyncUserID", "1");
     const auto picture = [](WForm& form, const std::string& name) {
         ProcessPendingEvents();
         EXPECT_TRUE(form.GetWidget()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + name)))
@@ -255,6 +266,21 @@ TEST_F(DialogKeysTest, PicturesInGermanAndEnglish)
             picture(question, "keys_person_delete" + end);
         });
         click(control(PAGE_PERSON, "btn_person_delete"));
+        onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
+            if (!wizard.page1.rb_activate->GetChecked())
+                press(Qt::Key_Up);  // the archive switched on
+            ASSERT_TRUE(wizard.page1.rb_activate->GetChecked());
+            press(Qt::Key_Return);
+            ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageMailbox);
+            picture(wizard, "keys_archive_mailbox_page" + end);
+        });
+        ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
+        onDialog<InstallPalmSync>([&](InstallPalmSync& wizard) {
+            press(Qt::Key_Return);
+            ASSERT_EQ(wizard.GetActivePage(), InstallPalmSync::kPageUser);
+            picture(wizard, "keys_handheld_user_page" + end);
+        });
+        ASSERT_TRUE(choose(MenuCommand::SyncPalm));
     }
     contact_.reset();
     EXPECT_EQ(value("select userid from address where addressid = 1"), "1") << "every picture's dialog was left";
