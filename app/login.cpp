@@ -9,6 +9,7 @@
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 
 namespace {
 
@@ -47,7 +48,8 @@ bool __Login_Base::CreateChildren(WObject*, WEventData*)
          .style = WStyle::Password | WStyle::Border},
         {.slot = W_MEMBER(btn_login_ok), .id = 106, .rect = {96, 72, 52, 15},
          .style = WStyle::DefaultButton},
-        {.slot = W_MEMBER(btn_login_cancel), .id = 107, .rect = {151, 72, 52, 15}},
+        {.slot = W_MEMBER(btn_login_cancel), .id = 107, .rect = {151, 72, 52, 15},
+         .style = WStyle::CancelButton},
     });
     return false;
 }
@@ -151,6 +153,11 @@ bool Login::btn_login_ok_Click(WObject*, WEventData*)
         service_.Login(tb_login_password ? tb_login_password->GetText() : std::string(), login_);
     if (result != apprights::LoginResult::LoggedIn) {
         showMessage(apprights::MessageTagOf(result));
+        // The refused password is selected, so the next try replaces it instead of adding to it.
+        if (result == apprights::LoginResult::WrongPassword && tb_login_password) {
+            tb_login_password->SetFocus();
+            tb_login_password->SelectAll();
+        }
         return true;
     }
     addSplashLine("login_ok_splash");
@@ -161,7 +168,11 @@ bool Login::btn_login_ok_Click(WObject*, WEventData*)
 bool Login::btn_login_cancel_Click(WObject*, WEventData*)
 {
     SetTopMost(false);
-    HMessageBox::Message(this, GetUiText(kCaptionTag), GetUiText("login_cancel_msg"));
+    // From the Logon command the user logged in before stays logged in; the box says so.
+    const std::string text = login_.IsLoggedIn()
+                                 ? win::formatMessage(GetUiText("login_cancel_keep_msg"), {login_.UserName})
+                                 : GetUiText("login_cancel_msg");
+    HMessageBox::Message(this, GetUiText(kCaptionTag), text);
     addSplashLine("login_cancel_splash");
     EndDialog(0);
     return true;

@@ -236,6 +236,9 @@ void __ReportForm_Base::CreateControlTable()
         {.slot = W_MEMBER(btn_report_file_advanced), .id = 140, .rect = {500, 222, 20, 16},
          .picture = ButtonPicturePath("report_file_advanced"), .resize = kRight},
     });
+    // The person stands beside the type: Tab reaches it right after the type, not after the
+    // change date, as its dialog id would have it.
+    SetTabOrder({cb_report_type, cb_report_person});
     if (btn_CatchReturn)
         SetDefaultButton(btn_CatchReturn);
 }

@@ -101,6 +101,11 @@ void GridChooser::SelectFirstEntries()
 {
     lb_available->SetSelected(lb_available->GetCount() > 0 ? 0 : -1);
     lb_selected->SetSelected(lb_selected->GetCount() > 0 ? 0 : -1);
+    // The dialog opens in a list that has entries, so the arrow keys move in it at once.
+    if (lb_selected->GetCount() == 0 && lb_available->GetCount() > 0)
+        lb_available->SetFocus();
+    else if (lb_available->GetCount() == 0 && lb_selected->GetCount() > 0)
+        lb_selected->SetFocus();
 }
 
 std::optional<GridChooser::Entry> GridChooser::TakeSelected(WListBox* list)

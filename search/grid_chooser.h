@@ -76,7 +76,8 @@ protected:
     int FindOffered(const std::string& name) const;
     // The heading of the offered column with that number.
     std::string Heading(int column) const;
-    // Selects the first entry of each list, or none in an empty one.
+    // Selects the first entry of each list, or none in an empty one; an empty list hands the
+    // focus to the other.
     void SelectFirstEntries();
     // An entry of a list: its text and the number of its column.
     struct Entry {

@@ -31,7 +31,7 @@ bool __SyncAccessRights_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(lbl_explanation), .id = 102, .rect = {7, 165, 306, 26}},
         {.slot = W_MEMBER(lbl_missing), .id = 105, .rect = {7, 193, 306, 12}, .font = "12.MS Sans Serif.Bold"},
         {.slot = W_MEMBER(btn_refresh), .id = 106, .rect = {187, 211, 60, 15}, .style = WStyle::DefaultButton},
-        {.slot = W_MEMBER(btn_close), .id = 103, .rect = {253, 211, 60, 15}},
+        {.slot = W_MEMBER(btn_close), .id = 103, .rect = {253, 211, 60, 15}, .style = WStyle::CancelButton},
     });
     return false;
 }

@@ -146,7 +146,7 @@ bool KontaktUser::KontaktUser_Create(WObject*, WEventData*)
     tb_user_password->AddEventHandler(WEvent::TextChanged, this, &KontaktUser::rightsOrPasswordChanged);
     tb_user_password_confirm->AddEventHandler(WEvent::TextChanged, this, &KontaktUser::rightsOrPasswordChanged);
     for (WCheckBox* right : rightBoxes())
-        right->AddEventHandler(WEvent::Click, this, &KontaktUser::rightClicked);
+        right->AddEventHandler(WEvent::Click, this, &KontaktUser::rightsOrPasswordChanged);
 
     if (services_.GetDatabaseVersion() >= 4)
         services_.WriteDebugLog("KontaktUser::KontaktUser_Create DBVersion >= 4, ORDER by primgroup enabled", 4);
@@ -250,7 +250,6 @@ bool KontaktUser::loadSelectedUser()
     btn_user_add->Disable();
     btn_user_delete->Enable(selectedUserId_ != appadmin::kAdministratorUserId);
     unsaved_ = false;
-    rightsEdited_ = false;
     return true;
 }
 
@@ -297,21 +296,12 @@ bool KontaktUser::rightsOrPasswordChanged(WObject*, WEventData*)
     return false;
 }
 
-bool KontaktUser::rightClicked(WObject* source, WEventData* data)
-{
-    if (!loading_)
-        rightsEdited_ = true;
-    return rightsOrPasswordChanged(source, data);
-}
 
 bool KontaktUser::btn_user_add_Click(WObject*, WEventData*)
 {
     using appadmin::UserOutcome;
-    // A new user starts without rights; only those set for him since the shown user was loaded
-    // are his. The reload after the add shows what was stored.
-    appadmin::UserInput input = typedInput();
-    if (!rightsEdited_)
-        input.rights = {};
+    // The new user gets the rights the boxes show; the reload after the add shows what was stored.
+    const appadmin::UserInput input = typedInput();
     std::int32_t newUserId = 0;
     const UserOutcome outcome = administration().AddUser(input, &newUserId);
     switch (outcome) {

@@ -92,7 +92,6 @@ private:
     bool KontaktUser_Destroy(WObject* source, WEventData* data);
     bool nameChanged(WObject* source, WEventData* data);
     bool rightsOrPasswordChanged(WObject* source, WEventData* data);
-    bool rightClicked(WObject* source, WEventData* data);
 
     std::array<WCheckBox*, appadmin::kUserRightCount> rightBoxes() const;
     appadmin::UserAdministration administration() const;
@@ -114,9 +113,6 @@ private:
     std::int32_t selectedUserId_ = 0;
     bool unsaved_ = false;
     bool loading_ = false;  // the form's own filling of the boxes is no edit
-    // A right was clicked since the shown user was loaded. Until then the boxes show that
-    // user's rights, which a new user does not inherit.
-    bool rightsEdited_ = false;
 };
 
 // The main window's user administration command; editGroups is its "groups" list command.

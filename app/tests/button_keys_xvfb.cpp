@@ -121,6 +121,18 @@ std::string roadName(const ::testing::TestParamInfo<Road>& info) { return info.p
 
 // --- Enter --------------------------------------------------------------------------------------
 
+// The hand-over of Alpha among three more users, its first question answered by Enter; `inList`
+// chooses the user and ends the user list's dialog.
+void handOverAlpha(ButtonKeysTest& t, void (*inList)(GrantAddressDialog&))
+{
+    t.execute(testsupport::kThreeUsers);
+    t.startOnAlpha();
+    ButtonKeysTest::onDialog<GrantAllSingleAdressDialog>(
+        [](GrantAllSingleAdressDialog&) { ButtonKeysTest::press(Qt::Key_Return); });
+    ButtonKeysTest::onDialog<GrantAddressDialog>(inList);
+    ASSERT_TRUE(t.choose(MenuCommand::HandOverAddresses));
+}
+
 // Each road ends with Enter in a dialog: on a focused button it presses that button, elsewhere
 // the dialog's default button; what the button did is read back.
 const Road kEnterRoads[] = {
@@ -198,11 +210,7 @@ const Road kEnterRoads[] = {
      }},
     {"OkOfTheHandOversFirstQuestionAndOfItsUserList",
      [](ButtonKeysTest& t) {
-         t.execute(testsupport::kThreeUsers);
-         t.startOnAlpha();
-         ButtonKeysTest::onDialog<GrantAllSingleAdressDialog>(
-             [](GrantAllSingleAdressDialog&) { ButtonKeysTest::press(Qt::Key_Return); });
-         ButtonKeysTest::onDialog<GrantAddressDialog>([](GrantAddressDialog& grant) {
+         handOverAlpha(t, [](GrantAddressDialog& grant) {
              // End from a list the Tab key entered, with no row current.
              ASSERT_TRUE(ButtonKeysTest::tabTo(grant.lb_users));
              ButtonKeysTest::press(Qt::Key_End);
@@ -210,8 +218,19 @@ const Road kEnterRoads[] = {
              ASSERT_TRUE(ButtonKeysTest::tabTo(grant.btn_ok));
              ButtonKeysTest::press(Qt::Key_Return);
          });
-         ASSERT_TRUE(t.choose(MenuCommand::HandOverAddresses));
          EXPECT_EQ(t.value("select userid from address where addressid = 1"), "9");
+     }},
+    {"OkOfTheHandOversUserListByEnterInTheList",
+     [](ButtonKeysTest& t) {
+         handOverAlpha(t, [](GrantAddressDialog& grant) {
+             // The user chosen by keys, and Enter right there in the list.
+             ASSERT_TRUE(ButtonKeysTest::tabTo(grant.lb_users));
+             ButtonKeysTest::press(Qt::Key_End);
+             ButtonKeysTest::press(Qt::Key_Up);
+             EXPECT_EQ(grant.tb_user->GetText(), "Carl");
+             ButtonKeysTest::press(Qt::Key_Return);
+         });
+         EXPECT_EQ(t.value("select userid from address where addressid = 1"), "8");
      }},
     {"ButtonOfTheDatePickerAfterAClickOnADay",
      [](ButtonKeysTest& t) {

@@ -121,7 +121,9 @@ TEST_F(LoginDialogTest, WrongPasswordKeepsTheDialogOpenAndTheLoginUntouched)
     EXPECT_EQ(result, 0);
     EXPECT_EQ(stillOpen, (std::vector<bool>{true, true}));
     EXPECT_TRUE(boxShown("login_wrongpwd"));
-    EXPECT_TRUE(boxShown("login_cancel_msg"));
+    // The user logged in before stays so, and the box after Cancel says that.
+    EXPECT_TRUE(boxShown("login_cancel_keep_msg"));
+    EXPECT_FALSE(boxShown("login_cancel_msg"));
     EXPECT_EQ(info_.UserName, "earlier");
     EXPECT_EQ(info_.UserId, 5);
 }

@@ -2,7 +2,8 @@
 // Praktikant" added in the rank editor (Einstellungen > Personen Einstellungen > Rang) sorts
 // before the empty rank, first in the lists; picked with a click and the keys on the person page
 // it is stored, and picked in the extended search it finds only the persons of that rank. The
-// empty entry still stands for no value. The database is read back once the program has ended.
+// empty entry still stands for no value and shows as chosen, so the arrow keys go on from it. The
+// database is read back once the program has ended.
 // Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/stored_address.h"
@@ -102,10 +103,12 @@ TEST_F(LookupEntryXvfbTest, ARankSortedBeforeTheEmptyRankIsStoredAndFound)
     EXPECT_EQ(value("select rangid from person where personid = 21"), "<null>");
 }
 
-// The empty entry, wherever it stands, stores no value and asks for none.
+// The empty entry, wherever it stands, stores no value and asks for none; it then shows as the
+// chosen entry, so Down goes on to the entries after it, each stored in turn.
 TEST_F(LookupEntryXvfbTest, TheEmptyEntryStoresNoValueAndAsksForNone)
 {
-    execute("insert into rang (rangid, rangvalue, rangtext) values (1001, -1, 'Praktikant')");
+    execute("insert into rang (rangid, rangvalue, rangtext) values (1001, -1, 'Praktikant'), "
+            "(1002, 5, 'Leiter'), (1003, 9, 'Chef')");
     ASSERT_NO_FATAL_FAILURE(startOnAlpha());
     execute("update person set rangid = 1001");
     clickTab(PAGE_PERSON);
@@ -113,7 +116,17 @@ TEST_F(LookupEntryXvfbTest, TheEmptyEntryStoresNoValueAndAsksForNone)
     ASSERT_NE(rank, nullptr);
     ASSERT_EQ(rank->GetText(), "Praktikant");
     pick(rank, " ");
-    EXPECT_EQ(rank->GetSelected(), -1) << "no rank is stored, none is shown";
+    EXPECT_EQ(rank->GetSelected(), rank->FindText(" ")) << "no rank is stored, the empty entry is shown";
+    EXPECT_EQ(value("select rangid from person where personid = 11"), "<null>");
+    ASSERT_TRUE(hasFocus(rank));
+    press(Qt::Key_Down);
+    EXPECT_EQ(rank->GetText(), "Leiter");
+    EXPECT_EQ(value("select rangid from person where personid = 11"), "1002");
+    press(Qt::Key_Down);
+    EXPECT_EQ(rank->GetText(), "Chef");
+    press(Qt::Key_Up);
+    press(Qt::Key_Up);
+    EXPECT_EQ(rank->GetText(), " ");
 
     // No condition: both persons are found.
     EXPECT_EQ(searchByRank(" "), 2);

@@ -1,7 +1,10 @@
 // Keys in wizards, at login and on the search page, pressed as the window system delivers them
 // on an X server: Enter presses the button that stands as Next or Finish, every wizard page opens
-// with a control focused, Enter in the archive settings' new-sender box adds the sender, the
-// password typed at once after a login with a preselected user goes into the password box, and
+// with a control focused (a page that begins with a box in that box, the handheld wizard's
+// password page with its user chosen in the password box), Enter in the archive settings'
+// new-sender box adds the sender, the password typed at once after a login with a preselected
+// user goes into the password box, a refused password is typed over at the next try, Escape in
+// the login does what its Cancel does and the box after a cancel says who stays logged in, and
 // Tab reaches every control of the search page. What the keys did is read back from the database
 // and the registry. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/login.h"
@@ -10,6 +13,7 @@
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_keys_fixture.h"
 #include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
 #include "conduit/hotsync/registrations.h"
 #include "email/email_form.h"
 #include "email/references/references_wizard.h"
@@ -19,6 +23,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "search/search_form.h"
 #include "syncctl/palmsync/install_palm_sync.h"
@@ -216,7 +221,126 @@ TEST_F(WizardKeysTest, HandheldWizardEnterFromThePasswordToFinish)
     EXPECT_EQ(registryText("PalmSyncUserID"), "1");
 }
 
+// The handheld wizard with the user of the last installation preset: page 2 opens in the password
+// box, so the password typed at once and Enter lead on to the rights page.
+TEST_F(WizardKeysTest, HandheldWizardWithAPresetUserOpensItsUserPageInThePasswordBox)
+{
+    std::filesystem::create_symlink(RUR_PROGRAM_DIR_BUILT "libMorlakon.so", program_ + "libMorlakon.so");
+    ASSERT_TRUE(hotsync::RegisterHotSyncPath(RUR_PROGRAM_DIR_BUILT "rur.hotsync"));
+    start();
+    win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetProductKey()).setText("PalmSyncUserID", "1");
+    int rightsPage = -1;
+    bool focusInPassword = false;
+    std::string user;
+    onDialog<InstallPalmSync>([&](InstallPalmSync& wizard) {
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), InstallPalmSync::kPageUser);
+        focusInPassword = hasFocus(wizard.page2.tb_syncpalm_p2_pwd);
+        type("nav-pw");
+        user = wizard.page2.cb_syncpalm_p2_user->GetText();
+        press(Qt::Key_Return);
+        rightsPage = wizard.GetActivePage();
+    });
+    ASSERT_TRUE(choose(MenuCommand::SyncPalm));
+    EXPECT_TRUE(focusInPassword);
+    EXPECT_EQ(user, "Administrator") << "the typed letters chose no other user";
+    EXPECT_EQ(rightsPage, InstallPalmSync::kPageRights);
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+}
+
+// The archive settings' mailbox page, reached by Enter on Next, opens in its first box: the
+// address typed at once goes there, and Tab leads on through the boxes.
+TEST_F(WizardKeysTest, TheMailboxPageOpensInItsFirstBox)
+{
+    start();
+    std::string address, server;
+    onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
+        clickOption(wizard.page1.rb_activate);
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageMailbox);
+        type("anna@firma.de");
+        press(Qt::Key_Tab);
+        type("pop.firma.de");
+        address = wizard.page3.tb_emailadr->GetText();
+        server = wizard.page3.tb_pop3server->GetText();
+    });
+    ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
+    EXPECT_EQ(address, "anna@firma.de");
+    EXPECT_EQ(server, "pop.firma.de");
+}
+
 // --- Login -------------------------------------------------------------------------------------
+
+// A refused password stays selected: what is typed next replaces it, and the right password logs in.
+TEST_F(WizardKeysTest, AWrongPasswordIsTypedOverAtTheNextTry)
+{
+    setPassword(1, "carl1");
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("DefaultLogonName", "Administrator");
+    onDialog<Login>([](Login& login) {
+        type("falsch");
+        press(Qt::Key_Return);
+        ASSERT_TRUE(login.GetWidget()->isVisible());
+        type("carl1");
+        press(Qt::Key_Return);
+    });
+    ASSERT_TRUE(contact_->Create());
+    ASSERT_TRUE(contact_->IsLoggedIn());
+    EXPECT_EQ(contact_->GetUserId(), 1);
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, GetUiText("login_wrongpwd"));
+}
+
+// Escape in the login does what its Cancel button does, box included; the box says what happens:
+// at start-up the program goes on without a user, from Datei > Anmelden the user logged in before
+// stays logged in.
+struct LoginCancel {
+    const char* name;
+    bool fromLogonCommand;
+    bool byEscape;
+};
+const LoginCancel kLoginCancels[] = {
+    {"AtStartByEscape", false, true},
+    {"AtStartByTheCancelButton", false, false},
+    {"FromTheLogonCommandByEscape", true, true},
+    {"FromTheLogonCommandByTheCancelButton", true, false},
+};
+
+class LoginCancelTest : public WizardKeysTest, public ::testing::WithParamInterface<LoginCancel> {};
+
+TEST_P(LoginCancelTest, SaysWhoStaysLoggedIn)
+{
+    const LoginCancel& road = GetParam();
+    const auto cancel = [&road](Login& login) {
+        if (road.byEscape)
+            press(Qt::Key_Escape);
+        else
+            click(login.btn_login_cancel);
+    };
+    if (road.fromLogonCommand) {
+        start();
+        TestDriver::Reset();
+        onDialog<Login>(cancel);
+        ASSERT_TRUE(chooseByMouse(MenuCommand::LogOn));  // Datei > Anmelden
+    } else {
+        onDialog<Login>(cancel);
+        ASSERT_TRUE(contact_->Create());
+    }
+    ProcessPendingEvents();
+    const std::string expected = road.fromLogonCommand
+                                     ? win::formatMessage(GetUiText("login_cancel_keep_msg"), {"Administrator"})
+                                     : GetUiText("login_cancel_msg");
+    std::vector<std::string> shown;
+    for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
+        if (box.caption == GetUiText("login_caption"))
+            shown.push_back(box.text);
+    EXPECT_EQ(shown, std::vector<std::string>{expected});
+    EXPECT_EQ(contact_->IsLoggedIn(), road.fromLogonCommand);
+    EXPECT_EQ(contact_->GetUserId(), road.fromLogonCommand ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Login, LoginCancelTest, ::testing::ValuesIn(kLoginCancels),
+                         [](const ::testing::TestParamInfo<LoginCancel>& info) { return info.param.name; });
 
 // With a user preselected, what is typed at once is the password: "carl1" logs the preselected
 // administrator in, and does not choose Carl from the list by its first letter.

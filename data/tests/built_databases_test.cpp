@@ -44,6 +44,7 @@ TEST(BuiltDatabases, StartupAndLoginTextsExistInBothLanguages) {
         "login_caption",    "login_text",        "login_username",  "login_password",
         "login_ok",         "login_cancel",      "login_firsttime", "login_seluser",
         "login_wrongpwd",   "login_ok_splash",   "login_cancel_msg", "login_cancel_splash",
+        "login_cancel_keep_msg",
     };
     Db db(databasePath(dbsource::kMessageDatabaseName), true);
     ASSERT_TRUE(db.ok());

@@ -42,6 +42,14 @@ std::string shownValue(const WControl& control, const std::string& value) {
 
 bool onRow(const WQuery& query) { return query.IsOpen() && query.GetRowNumber() > 0; }
 
+// A combo box shows the entry of the stored value. A column without a value shows the list's
+// empty entry (its value empty, or 0 for the "none" row of a lookup list) as chosen, so the
+// arrow keys go on from there to the entries after it, as from any other entry.
+void showComboValue(WComboBox& combo, const std::string& value) {
+    if (combo.SelectValue(value) || !value.empty()) return;
+    combo.SelectValue("0");
+}
+
 }  // namespace
 
 int ShowQueryRow(WForm* form, const WQuery& query) {
@@ -51,7 +59,7 @@ int ShowQueryRow(WForm* form, const WQuery& query) {
     for (WControl* control : form->GetControls()) {
         if (control->GetDataColumn().empty() || !sameName(control->GetDataSource(), query.GetName())) continue;
         std::string value = row ? query.GetString(control->GetDataColumn()) : std::string();
-        if (auto* combo = dynamic_cast<WComboBox*>(control)) combo->SelectValue(value);
+        if (auto* combo = dynamic_cast<WComboBox*>(control)) showComboValue(*combo, value);
         else if (auto* check = dynamic_cast<WCheckBox*>(control)) check->SetChecked(value == "1");
         else control->SetText(shownValue(*control, value));
         ++count;

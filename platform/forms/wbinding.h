@@ -12,7 +12,8 @@ class WGrid;
 class WQuery;
 
 // Shows the query's current row (or empty values, when it stands on no row) in every control
-// of the form whose data source is the query's name. Returns how many controls it set.
+// of the form whose data source is the query's name; a combo box shows its empty entry (value
+// empty or 0) for a column without a value. Returns how many controls it set.
 int ShowQueryRow(WForm* form, const WQuery& query);
 
 // Refills the combo box from every row of the query: the first list column gives an entry's

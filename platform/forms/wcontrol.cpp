@@ -73,6 +73,7 @@ bool WControl::Create(WForm* parent, int id, const WRect& rect, unsigned style, 
     original_ = GetRect();
     parent->registerControl(this);
     if (style & WStyle::DefaultButton) parent->SetDefaultButton(dynamic_cast<WCommandButton*>(this));
+    if (style & WStyle::CancelButton) parent->SetCancelButton(dynamic_cast<WCommandButton*>(this));
     return true;
 }
 

@@ -33,6 +33,7 @@ inline constexpr unsigned WantReturn = 1u << 16; // Enter inserts a line break
 inline constexpr unsigned IconView = 1u << 17;   // list views: icons instead of report rows
 inline constexpr unsigned SingleSelection = 1u << 18;
 inline constexpr unsigned MultiLineCaption = 1u << 19;
+inline constexpr unsigned CancelButton = 1u << 20;   // Escape and the close box press it
 }  // namespace WStyle
 
 // The two texts a generated base gives an editable control for the page's own saving.

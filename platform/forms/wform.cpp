@@ -332,7 +332,7 @@ bool WForm::createCommon(QWidget* parentWidget, QWidget* ownerWidget, bool show)
     if (auto* frame = dynamic_cast<FormWindow*>(window)) frame->arrange();
     if (auto* frame = dynamic_cast<DialogWindow*>(window)) {
         frame->arrange();
-        frame->onReject = [this] { Close(); };
+        frame->onReject = [this] { closeByUser(); };
     }
 
     auto* sink = new UserEventSink(this);
@@ -446,6 +446,11 @@ bool WForm::Close() {
 
 void WForm::defaultClose() { Destroy(); }
 
+void WForm::closeByUser() {
+    if (cancelButton_) cancelButton_->Click();
+    else Close();
+}
+
 bool WForm::PostClose() {
     std::lock_guard lock(liveMutex);
     if (!liveForms.contains(this) || !sink_) return false;
@@ -484,7 +489,7 @@ bool WForm::widgetEvent(QWidget* target, QEvent* event) {
     case QEvent::Close:
         // The window stays until the form's close protocol says otherwise.
         event->ignore();
-        if (!closing_) Close();
+        if (!closing_) closeByUser();
         return true;
     case QEvent::Show:
         if (target->isWindow()) showFocusFromTheStart(target);
@@ -723,6 +728,7 @@ void WForm::registerControl(WControl* control) {
 void WForm::unregisterControl(WControl* control) {
     std::erase(controls_, control);
     if (defaultButton_ == control) defaultButton_ = nullptr;
+    if (cancelButton_ == control) cancelButton_ = nullptr;
 }
 
 void WForm::SetControlOrder() { SetTabOrder(controls_); }
@@ -781,6 +787,7 @@ int WDialog::Create(WForm* owner) {
     if (dialog) {
         dialog->running = true;
         placeWindow();
+        wkeys::EnterOnChosenOption(dialog);
     }
     if (!endRequested_ && dialog) {
         auto script = TestDriver::internal::takeDialogScript();

@@ -93,6 +93,11 @@ public:
     // does nothing).
     void SetDefaultButton(WCommandButton* button) { defaultButton_ = button; }
     WCommandButton* GetDefaultButton() const { return defaultButton_; }
+    // The button Escape and the close box press, so that they do what it does (a question
+    // before the form closes, a message); while it is disabled they do nothing. A form without
+    // one is asked to close.
+    void SetCancelButton(WCommandButton* button) { cancelButton_ = button; }
+    WCommandButton* GetCancelButton() const { return cancelButton_; }
 
     // Ownership of controls made by a generated base: freed by DestroyControls or the destructor.
     // `clearMember` empties the member that points at the control when it is freed.
@@ -140,6 +145,8 @@ private:
     friend class WModelessDialog;
     void clientResized(int width, int height);
     bool formKey(QKeyEvent* key);
+    // Escape or the close box: the cancel button's click, else a close request.
+    void closeByUser();
 
     WFormResource resource_;
     WDialogBaseUnits baseUnits_;
@@ -152,6 +159,7 @@ private:
     };
     std::vector<Owned> owned_;
     WCommandButton* defaultButton_ = nullptr;
+    WCommandButton* cancelButton_ = nullptr;
     int originalClientWidth_ = -1, originalClientHeight_ = -1;
     bool centreOnShow_ = false;
     struct WindowRefs;  // client and owner widgets (Qt may delete them first), first place
@@ -170,7 +178,8 @@ public:
 };
 
 // A modal dialog. Create runs until EndDialog and returns the value given to it; a close
-// request (close box, Escape, PostClose) that no Close handler takes ends it with 0.
+// request (close box or Escape without a cancel button, PostClose) that no Close handler takes
+// ends it with 0.
 class WDialog : public WForm {
 public:
     // Runs the dialog modally; -1 when its window cannot be made.

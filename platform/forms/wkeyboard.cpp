@@ -7,6 +7,9 @@
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -91,15 +94,32 @@ void MoveFocusBackFrom(QWidget* widget) {
     if (nearest) nearest->setFocus(Qt::OtherFocusReason);
 }
 
-bool FocusFirstIn(QWidget* container) {
-    if (!container) return false;
+QWidget* FirstTabStopIn(QWidget* container) {
+    if (!container) return nullptr;
     QWidget* window = container->window();
     for (QWidget* candidate = container->nextInFocusChain(); candidate && candidate != container;
-         candidate = candidate->nextInFocusChain()) {
-        if (!container->isAncestorOf(candidate) || !takesTabFocus(candidate, window)) continue;
-        checkedOptionOf(candidate, window)->setFocus(Qt::OtherFocusReason);
-        return true;
-    }
+         candidate = candidate->nextInFocusChain())
+        if (container->isAncestorOf(candidate) && takesTabFocus(candidate, window)) return candidate;
+    return nullptr;
+}
+
+bool FocusFirstIn(QWidget* container) {
+    QWidget* first = FirstTabStopIn(container);
+    if (!first) return false;
+    checkedOptionOf(first, container->window())->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void EnterOnChosenOption(QWidget* window) {
+    if (!window || window->focusWidget()) return;
+    auto* first = qobject_cast<QAbstractButton*>(FirstTabStopIn(window));
+    if (first && first->autoExclusive()) checkedOptionOf(first, window)->setFocus(Qt::OtherFocusReason);
+}
+
+bool IsTypingBox(const QWidget* widget) {
+    if (const auto* line = qobject_cast<const QLineEdit*>(widget)) return !line->isReadOnly();
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget)) return !text->isReadOnly();
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget)) return !plain->isReadOnly();
     return false;
 }
 

@@ -26,8 +26,16 @@ bool OpenContextMenuByKeyboard(QWidget* widget);
 // delete button after Add and Change).
 void MoveFocusBackFrom(QWidget* widget);
 
+// The first control inside `container` that takes the focus by Tab; null when none does.
+QWidget* FirstTabStopIn(QWidget* container);
 // Gives the focus to the first control inside `container` that takes it by Tab (an option button
 // hands it to the chosen option of its group); false when none does.
 bool FocusFirstIn(QWidget* container);
+// A window opens on its first control, an option group on its chosen option: when no control of
+// `window` has the focus yet and its first control is an option button, the chosen option of
+// that group takes the focus (a key such as Space then keeps the choice instead of changing it).
+void EnterOnChosenOption(QWidget* window);
+// A box the user types text into: a text box that is not read-only.
+bool IsTypingBox(const QWidget* widget);
 
 }  // namespace wkeys

@@ -102,9 +102,10 @@ bool WWizard::pressDefaultButton() {
     return true;
 }
 
-// A page opens with a control focused: the focus stays on a control of the page or on a shown
-// and enabled button of the sheet; else it goes to the page's first control, else to the button
-// that moves on, else to any button left.
+// A page opens with a control focused: the focus stays on a control of the page; a page whose
+// first control is a box to type into opens in it, so what is typed at once goes there; else
+// the focus stays on a shown and enabled button of the sheet, else it goes to the page's first
+// control, else to the button that moves on, else to any button left.
 void WWizard::focusPage() {
     WModelessDialog* page = GetPage(GetActivePage());
     QWidget* pageWidget = page ? page->GetWidget() : nullptr;
@@ -115,8 +116,12 @@ void WWizard::focusPage() {
         return widget && widget->isEnabled() && widget->isVisibleTo(window) &&
                (widget->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
     };
+    if (usable(focus) && pageWidget->isAncestorOf(focus)) return;
+    if (QWidget* first = wkeys::FirstTabStopIn(pageWidget); first && wkeys::IsTypingBox(first)) {
+        first->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     if (usable(focus)) {
-        if (pageWidget->isAncestorOf(focus)) return;
         for (const QAbstractButton* button : sheet_)
             if (button && button == focus) return;
     }

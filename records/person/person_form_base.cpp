@@ -370,6 +370,9 @@ bool __PersonForm_Base::CreateChildren(WObject*, WEventData* data)
         btn_person_printform->SetContextMenu(menu_person_printform.get());
     OpenLists();
     WForm::SetControlOrder();
+    // The birthdate stands under the letter salutation, with its reminder beside it: Tab reaches
+    // them there, not after the info box and the buttons, as their dialog ids would have it.
+    SetTabOrder({tb_person_saluttext, tb_person_birthdate, ch_person_birthdate_remind});
     const bool result = PersonForm_Create(this, data);
     Show();
     return result;

@@ -48,7 +48,8 @@ bool __PersonReportDelete_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(rb_perrepdel_delete), .id = 102, .rect = {7, 80, 206, 10}, .text = "Delete Reports"},
         {.slot = W_MEMBER(btn_perrepdel_ok), .id = 104, .rect = {40, 100, 56, 14}, .style = WStyle::DefaultButton,
          .text = "OK"},
-        {.slot = W_MEMBER(btn_perrepdel_cancel), .id = 105, .rect = {124, 100, 56, 14}, .text = "Cancel"},
+        {.slot = W_MEMBER(btn_perrepdel_cancel), .id = 105, .rect = {124, 100, 56, 14},
+         .style = WStyle::CancelButton, .text = "Cancel"},
     });
     return false;
 }

@@ -148,8 +148,10 @@ void InstallPalmSync::PageActivated(int page)
         if (userId_ == 0)
             userId_ = static_cast<std::int32_t>(conduit::ReadPalmSyncUserId(
                 win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey())));
-        if (userId_ != 0)
-            page2.cb_syncpalm_p2_user->SelectValue(std::to_string(userId_));
+        // With the user chosen, the password is what is typed next, as at the login: a key in
+        // the list would choose another user by its first letter.
+        if (userId_ != 0 && page2.cb_syncpalm_p2_user->SelectValue(std::to_string(userId_)))
+            page2.tb_syncpalm_p2_pwd->SetFocus();
         return;
     case kPageRights:
         if (!install_) {  // back from the removal page

@@ -39,7 +39,7 @@ bool __RenameDbField_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(lb_rename_renames), .id = 108, .rect = {7, 56, 366, 104}, .style = WStyle::Border,
          .font = "8.Courier New"},
         {.slot = W_MEMBER(btn_rename_ok), .id = 109, .rect = {223, 167, 73, 15}},
-        {.slot = W_MEMBER(btn_rename_cancel), .id = 110, .rect = {300, 167, 73, 15}},
+        {.slot = W_MEMBER(btn_rename_cancel), .id = 110, .rect = {300, 167, 73, 15}, .style = WStyle::CancelButton},
     });
     return false;
 }

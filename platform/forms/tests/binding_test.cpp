@@ -1,5 +1,6 @@
 // The display binding against a real SQLite file: a page's text boxes, combo boxes, check box
-// and masked box show the row of their query; combo lists and grids fill from list queries.
+// and masked box show the row of their query, a combo box its empty entry for no value; combo
+// lists and grids fill from list queries.
 #include "demo_form.h"
 #include "forms_fixture.h"
 
@@ -117,6 +118,26 @@ TEST_F(FormsBinding, RefilledListKeepsTheSelectedValueAndRejectsUnknownColumns) 
     EXPECT_EQ(form.cb_country->GetText(), "A");
     EXPECT_FALSE(FillComboFromQuery(form.cb_country, countries, "CCODEID;NOSUCHCOLUMN"));
     EXPECT_EQ(form.cb_country->GetCount(), 4);
+}
+
+// A list with an empty entry (the "none" row, id 0) shows it for a column without a value, so the
+// arrow keys go on from there; a value no entry has still selects nothing.
+TEST_F(FormsBinding, AColumnWithoutAValueShowsTheListsEmptyEntry) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WQuery setup(&db);
+    ASSERT_TRUE(setup.Execute("INSERT INTO COUNTRY VALUES (0, ' ')"));
+    ASSERT_TRUE(countries.Open());
+    FillBoundLists(&form, countries);
+    const struct {
+        int id;
+        int selected;  // -1: none
+    } cases[] = {{10, form.cb_country->FindValue("2")}, {11, form.cb_country->FindValue("0")}, {12, -1}};
+    ASSERT_GE(cases[1].selected, 0);
+    for (const auto& c : cases) {
+        showAddress(form, c.id);
+        EXPECT_EQ(form.cb_country->GetSelected(), c.selected) << c.id;
+    }
 }
 
 // The grid filled with copies of the query's texts, and the grid reading them from the query.

@@ -96,6 +96,39 @@ TEST_F(FormsDialog, CloseRequestEndsAModalDialogWithZeroUnlessAHandlerRefuses) {
     EXPECT_EQ(closeRequests, 2);
 }
 
+// Escape and the close box press a dialog's cancel button, which decides what happens; while it
+// is disabled they do nothing. Without a cancel button they end the dialog with 0 (above).
+TEST_F(FormsDialog, EscapeAndTheCloseBoxPressTheCancelButton) {
+    const auto escape = [](QWidget* window) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(window, &key);
+    };
+    const auto closeBox = [](QWidget* window) { window->close(); };
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> road;
+        bool enabled;
+        int expected;
+    } cases[] = {{"Escape", escape, true, 1},
+                 {"close box", closeBox, true, 1},
+                 {"Escape, button disabled", escape, false, 7},
+                 {"close box, button disabled", closeBox, false, 7}};
+    for (const auto& c : cases) {
+        NameDialog dialog;
+        TestDriver::QueueDialogScript([&c](WDialog* d) {
+            auto* self = static_cast<NameDialog*>(d);
+            d->SetCancelButton(self->btn_ok);
+            self->btn_ok->Enable(c.enabled);
+            TestDriver::SetText(self->tb_name, "Meier");
+            c.road(d->GetWidget());
+            if (d->GetWidget()->isVisible())
+                d->EndDialog(7);
+        });
+        EXPECT_EQ(dialog.Create(), c.expected) << c.name;
+        EXPECT_EQ(dialog.result, c.enabled ? "Meier" : "") << c.name;
+    }
+}
+
 TEST_F(FormsDialog, QuitHandledOutsideTheMessageLoopWaitsForItAndEndsNoDialog) {
     // A window closed without a running message loop (a test, a failed start) posts its quit;
     // the events handled afterwards must not leave the next dialogs ending unshown.

@@ -35,7 +35,9 @@ bool __GrantAddressDialog_Base::CreateChildren(WObject*, WEventData*)
          .style = WStyle::Border | WStyle::ReadOnly | WStyle::Disabled},
         {.slot = W_MEMBER(lbl_groups), .id = 106, .rect = {130, 75, 155, 20}, .style = WStyle::MultiLineCaption},
         {.slot = W_MEMBER(lb_groups), .id = 107, .rect = {131, 100, 154, 66}, .style = list | WStyle::Disabled},
-        {.slot = W_MEMBER(btn_ok), .id = 108, .rect = {130, 180, 50, 14}, .style = WStyle::Disabled},
+        // Enter in the list confirms the user chosen there.
+        {.slot = W_MEMBER(btn_ok), .id = 108, .rect = {130, 180, 50, 14},
+         .style = WStyle::Disabled | WStyle::DefaultButton},
         {.slot = W_MEMBER(btn_cancel), .id = 109, .rect = {235, 180, 50, 14}},
     });
     return false;

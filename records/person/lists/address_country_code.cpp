@@ -143,6 +143,9 @@ bool AddressCountryCode::btn_lbset_add_Click(WObject*, WEventData*)
     const Outcome outcome = editor_.Add(tb_lbset_country_code->GetText(), tb_lbset_country_name->GetText(),
                                         ch_lbset_ccode_default->GetChecked(), nullptr);
     listsui::ShowOutcome(this, outcome);
+    // An Add may have made the new country the default or dropped it as the default: the box
+    // shows the stored default from now on, not the one read before.
+    lbset_default = editor_.DefaultCountry();
     if (outcome == Outcome::Written || outcome == Outcome::WriteFailed)
         RefreshList();
     return false;

@@ -215,6 +215,10 @@ TEST_F(ListDialogs, CountriesAreSelectedByTheirIdAndTheDefaultFollowsTheBox)
         TestDriver::SetText(d->tb_lbset_country_name, "France");
         TestDriver::Click(d->btn_lbset_add);
         EXPECT_EQ(d->lb_lbset->GetSelected(), 1);  // the entry at the previous place
+        // The box shows the stored default: no longer on Switzerland, on France.
+        EXPECT_FALSE(d->ch_lbset_ccode_default->GetChecked());
+        d->lb_lbset->PickEntry(d->lb_lbset->FindText("F    France"));
+        EXPECT_TRUE(d->ch_lbset_ccode_default->GetChecked());
     });
     EXPECT_EQ(value("select CODE || '|' || COUNTRY from COUNTRYCODE where CCODEID = 7"), "GB|Great Britain");
     const std::string france = value("select CCODEID from COUNTRYCODE where CODE = 'F'");
