@@ -25,7 +25,7 @@ unsigned Contact::GetNextIds(const std::string& table, const std::string& column
 {
     return apprights::GetNextId(transaction_1, table, column, syncClientId_,
                                 [this](std::string_view text, int level) { WriteDebugLog(text, level); }, &idMarks_,
-                                count);
+                                count, [this](const std::string& statement) { return UpdateDB(statement); });
 }
 
 bool Contact::CheckUserRight(int operation)

@@ -229,10 +229,12 @@ int main(int argc, char** argv)
     const auto runs_ = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
     exportOnly = !runs_("grant") && !runs_("history");
     fs::create_directories(folder);
-    // The registry that keeps the id marks of the history entries, beside the data.
+    // The registries, beside the data: the machine hive, which keeps the id marks of the
+    // history entries, lies in the program folder.
     ::setenv("RUR_REGISTRY_DIR", (folder + "/registry/").c_str(), 1);
     // The program's debug log, on the data folder's disk.
     const std::string programDirectory = folder + "/program/";
+    ::setenv("RUR_PROGRAM_DIR", programDirectory.c_str(), 1);
     const std::string floorLog = withLog ? folder + "/floor.log" : std::string();
     debuglog::DebugLog debugLog({});
     if (withLog) {

@@ -3,8 +3,8 @@
 // file once its batch committed.
 #include "upload/journal_replay.h"
 
-
 #include "base/journal/log_mask.h"
+#include "base/rights/id_mark_table.h"
 #include "platform/data/data_failure.h"
 
 #include "platform/win/clock.h"
@@ -418,6 +418,15 @@ bool JournalReplay::ensureConnected(const std::string& path)
     std::string error;
     if (!ledger_->ensureTable(&error)) {
         log("Sync::SynchronizeFile - cannot create the table of applied files, replay stopped: " + error, 1);
+        noteStop(StopReason::Other, transaction_.GetErrors(), error);
+        ledger_.reset();
+        transaction_.Disconnect();
+        return false;
+    }
+    // The id marks the copies carry arrive as journal statements; an older server gets their
+    // table before the first of them, so none is set aside for want of it.
+    if (!apprights::EnsureIdMarkTable(transaction_, &error)) {
+        log("Sync::SynchronizeFile - cannot create the table of id marks, replay stopped: " + error, 1);
         noteStop(StopReason::Other, transaction_.GetErrors(), error);
         ledger_.reset();
         transaction_.Disconnect();

@@ -35,7 +35,8 @@ std::uint32_t IdMarks::StoredMark(std::string_view table, std::string_view colum
 
 std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int clientNumber,
                             std::uint32_t candidate, std::uint32_t first, std::uint32_t last,
-                            const apptext::LogSink& log, std::uint32_t count)
+                            const apptext::LogSink& log, std::uint32_t count, std::uint32_t carried,
+                            std::uint32_t* covered)
 {
     count = std::max<std::uint32_t>(count, 1);
     const std::string name = IdMarkName(table, column);
@@ -45,7 +46,10 @@ std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int
     std::uint64_t id = std::max<std::uint64_t>({candidate, first, mark.next});
 
     if (mark.next == 0 || id + count - 1 > mark.reserved) {
-        // A new block: above the stored mark, which another run of the program may have moved.
+        // A new block: above the stored mark, which another run of the program may have moved,
+        // and above the database's.
+        if (carried != 0)
+            id = std::max<std::uint64_t>(id, std::uint64_t(carried) + 1);
         win::RegValue stored;
         const win::RegStatus read = win::regQueryValue(hive_, key, name, stored);
         if (read != win::RegStatus::Ok && read != win::RegStatus::NotFound) {
@@ -77,6 +81,8 @@ std::uint32_t IdMarks::Take(std::string_view table, std::string_view column, int
         mark.reserved = end;
     }
     mark.next = static_cast<std::uint32_t>(id + count);
+    if (covered)
+        *covered = mark.reserved;
     return static_cast<std::uint32_t>(id);
 }
 

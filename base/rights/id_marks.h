@@ -10,7 +10,8 @@
 // belongs to the range, not to the number configured now): "IdMarks\<client>", one number value
 // per "<table>.<column>" in lower case. Ids are reserved in blocks, so a bulk path writes the
 // registry once per block; a block starts small and doubles while it is used up, up to
-// kMaxIdBlock, and a restart skips at most the rest of a block.
+// kMaxIdBlock, and a restart skips at most the rest of a block. The address database carries
+// the marks too (id_mark_table.h), for an installation whose registry is lost or made anew.
 #pragma once
 
 #include "base/text/log_sink.h"
@@ -38,9 +39,12 @@ public:
     // least `candidate` (the largest id of the range in the database plus one): above every id
     // handed out before and covered by the stored mark. 0, logged, when the range is used up or
     // the mark cannot be stored. With a count, the first of that many ids in a row, all covered
-    // by the stored mark. Safe to call from several threads.
+    // by the stored mark. A new block also starts above `carried`, the mark the database
+    // carries. *covered, when given, receives the stored mark that covers them. Safe to call
+    // from several threads.
     std::uint32_t Take(std::string_view table, std::string_view column, int clientNumber, std::uint32_t candidate,
-                       std::uint32_t first, std::uint32_t last, const apptext::LogSink& log, std::uint32_t count = 1);
+                       std::uint32_t first, std::uint32_t last, const apptext::LogSink& log, std::uint32_t count = 1,
+                       std::uint32_t carried = 0, std::uint32_t* covered = nullptr);
 
     // The stored mark (0 when none): the highest id that may have been handed out.
     std::uint32_t StoredMark(std::string_view table, std::string_view column, int clientNumber) const;

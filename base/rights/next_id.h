@@ -7,6 +7,8 @@
 #include "base/text/log_sink.h"
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <string_view>
 
 class WTransaction;
@@ -23,15 +25,20 @@ inline constexpr bool IsValidClientNumber(int clientNumber)
     return clientNumber >= 0 && clientNumber <= kMaxClientNumber;
 }
 
+// Runs one statement through the write path of the connection ids are drawn on.
+using IdMarkWriter = std::function<bool(const std::string& statement)>;
+
 // The next free id of table.column in the range of the client number: the largest id in the
 // range plus one, the first id of the range when it holds none; with the installation's marks
-// also above every id it has handed out before (id_marks.h), which the programs always pass.
-// 0, logged, when the query fails, the range is used up, the mark cannot be stored, the client
-// number is not valid or a name is not a plain identifier; callers treat 0 as failure. With a
-// count, the first of that many free ids in a row (0 when the range has no room for them all),
-// for a batch of inserts that are not in the table yet.
+// also above every id it has handed out before (id_marks.h), and with a writer also above the
+// mark the database carries (id_mark_table.h), which is raised through the writer to cover the
+// id; the programs always pass both. 0, logged, when the query fails, the range is used up, a
+// mark cannot be stored, the client number is not valid or a name is not a plain identifier;
+// callers treat 0 as failure. With a count, the first of that many free ids in a row (0 when
+// the range has no room for them all), for a batch of inserts that are not in the table yet.
 std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::string_view column, int clientNumber,
-                        const apptext::LogSink& log, IdMarks* marks = nullptr, std::uint32_t count = 1);
+                        const apptext::LogSink& log, IdMarks* marks = nullptr, std::uint32_t count = 1,
+                        const IdMarkWriter& writeMark = {});
 
 // Whether the last GetNextId of the calling thread gave no id because the range of its client
 // number has no free id left (rather than for a failed read or write); false after one that gave

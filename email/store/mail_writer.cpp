@@ -42,7 +42,8 @@ public:
     WTransaction* Connection() override { return &connection_; }
     unsigned NextId(const std::string& table, const std::string& column) override
     {
-        return apprights::GetNextId(connection_, table, column, clientNumber_, log_, &marks_);
+        return apprights::GetNextId(connection_, table, column, clientNumber_, log_, &marks_, 1,
+                                    [this](const std::string& statement) { return path_.UpdateDB(statement); });
     }
     bool WriteBatch(const std::vector<std::string>& statements) override
     {

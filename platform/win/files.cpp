@@ -104,17 +104,6 @@ std::string joinPath(const std::string& directory, const std::string& name)
     return directory.back() == '/' ? directory + name : directory + "/" + name;
 }
 
-// Flushes a folder's entry list, so a rename into it survives a crash. Failure is ignored on
-// purpose: the data itself is already on disk and some file systems refuse fsync on folders.
-void syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 // A name for a temporary file beside the target (same folder, so the final rename stays on one
 // file system). It starts with '.' so that listings of the folder's patterns ("SQL*.tmp") never
 // see it.
@@ -1029,6 +1018,17 @@ std::string parentDirectory(std::string_view path)
     while (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);
     return path.empty() ? "/" : std::string(path);
+}
+
+// Failure is ignored on purpose: the data itself is already on disk and some file systems
+// refuse fsync on folders.
+void syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
 }
 
 }  // namespace win

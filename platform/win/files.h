@@ -60,6 +60,9 @@ bool NoFileMatches(const std::string& pathPattern);
 // an existing directory is no error and keeps its mode.
 bool createDirectories(const std::string& path, int* error = nullptr);
 
+// Flushes a folder's entry list, so a rename or link into it survives a crash.
+void syncDirectory(const std::string& directory);
+
 // Copies a regular file: into a temporary name in the target's folder, flushed to disk, then
 // renamed over the target. A target that is an existing folder receives the file under its
 // own name; missing folders of the target are created. The copy keeps the source's mode less

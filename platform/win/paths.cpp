@@ -79,6 +79,11 @@ std::string programDirectory()
     return withSlash(std::filesystem::current_path(ec).string());
 }
 
+std::string machineRegistryDirectory()
+{
+    return programDirectory() + kRegistryDir;
+}
+
 std::string registryDirectory()
 {
     if (std::string dir = environment("RUR_REGISTRY_DIR"); !dir.empty())

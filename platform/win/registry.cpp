@@ -80,9 +80,45 @@ const char* fileNameOf(Hive hive)
     return hive == Hive::LocalMachine ? "HKLM.db" : "HKCU.db";
 }
 
+// The machine hive lies with the installation, the user hive with the account.
 std::string hiveFile(Hive hive)
 {
-    return registryDirectory() + fileNameOf(hive);
+    return (hive == Hive::LocalMachine ? machineRegistryDirectory() : registryDirectory()) + fileNameOf(hive);
+}
+
+// An installation without a machine hive starts from the one an earlier version kept in the
+// account's registry folder, so an upgrade loses no setting. That hive is copied through
+// SQLite (a change left half-done in it is rolled back first) into a temporary file beside the
+// target, which is then linked into place unless another program made the hive meanwhile. The
+// account's file stays as it was. Any failure leaves the installation without a hive, as
+// before, so a new one is made.
+void takeOverAccountHive(const std::string& file)
+{
+    const std::string former = registryDirectory() + fileNameOf(Hive::LocalMachine);
+    if (pathExists(file) || !pathExists(former) || former == file)
+        return;
+    if (!createDirectories(parentDirectory(file)))
+        return;
+    const std::string temp = createTemporaryFileBeside(file);
+    if (temp.empty())
+        return;
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    bool copied = sqlite3_open_v2(former.c_str(), &from, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK
+                  && sqlite3_open_v2(temp.c_str(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK;
+    if (copied) {
+        sqlite3_busy_timeout(from, static_cast<int>(kBusyTimeout.count()));
+        sqlite3_exec(to, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        copied = backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE;
+        copied = sqlite3_backup_finish(backup) == SQLITE_OK && copied;
+    }
+    sqlite3_close(from);
+    copied = sqlite3_close(to) == SQLITE_OK && copied;
+    // A link never replaces a hive another program made in the meantime.
+    if (copied && ::link(temp.c_str(), file.c_str()) == 0)
+        syncDirectory(parentDirectory(file));
+    ::unlink(temp.c_str());
 }
 
 // A hive connection's prepared statements, kept while the connection is open: the registry is
@@ -258,7 +294,7 @@ public:
         if (db_ && file != file_)
             close();
         if (!db_)
-            open(file);
+            open(hive, file);
         return Connection{db_, &cache_};
     }
 
@@ -273,10 +309,12 @@ public:
     }
 
 private:
-    void open(const std::string& file)
+    void open(Hive hive, const std::string& file)
     {
         // A folder or file that cannot be made shows as a failure to open. The hive is made
         // here, so that it (and its journal, which takes its mode) is private from the start.
+        if (hive == Hive::LocalMachine)
+            takeOverAccountHive(file);
         createDirectories(parentDirectory(file));
         createPrivateFile(file);
         sqlite3* db = nullptr;

@@ -135,6 +135,9 @@ protected:
         std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/Message.DB", program + "Database/Message.DB",
                                    std::filesystem::copy_options::overwrite_existing);
         ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
+        // The data sources of that PC's own machine hive.
+        uploadtest::registerDataSource("DSNmessage", program + "Database/Message.DB");
+        uploadtest::registerDataSource("DARedavaduserver", server_);
         const Run result = run({});
         ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
         EXPECT_TRUE(result.finished);
@@ -586,27 +589,35 @@ TEST_F(SyncProgramTest, RecordsOfAUserDeletedMeanwhileAreSetAsideNeverStoredWith
 }
 
 // One installation on the road of the three-PC test: its program folder with the local copy of
-// the server database and its journal, its client number, and its id marks (each PC has a
-// registry of its own; here they share one, so each keeps its marks below a key of its own).
+// the server database, its journal and its machine hive, its client number, and the registry
+// folder of the account that runs it. Each of its steps runs with the environment of that
+// installation and account, as its main program would.
 struct Installation {
     std::string program;
+    std::string account;  // the account's registry folder
     int client = 0;
-    apprights::IdMarks marks;
+    std::unique_ptr<apprights::IdMarks> marks;
     std::unique_ptr<WTransaction> connection;
     std::unique_ptr<journal::SqlJournal> journal;
     std::unique_ptr<journal::WritePath> writer;
 
-    Installation(std::string folder, int clientNumber)
-        : program(std::move(folder)), client(clientNumber),
-          marks(win::Hive::LocalMachine, "Software\\RUR\\pc" + std::to_string(clientNumber))
+    Installation(std::string folder, std::string registry, int clientNumber)
+        : program(std::move(folder)), account(std::move(registry)), client(clientNumber)
     {
+    }
+    void enter() const
+    {
+        ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
+        ::setenv("RUR_REGISTRY_DIR", account.c_str(), 1);
     }
     // The start of the main program: the server copy replaces the local one.
     void download(const std::string& server)
     {
+        enter();
         writer.reset();
         journal.reset();
         connection.reset();
+        marks = std::make_unique<apprights::IdMarks>(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
         std::filesystem::create_directories(program + "Sync");
         std::filesystem::copy_file(server, program + "local.DB", std::filesystem::copy_options::overwrite_existing);
         connection = std::make_unique<WTransaction>();
@@ -618,7 +629,9 @@ struct Installation {
     }
     std::uint32_t nextId(const std::string& table, const std::string& column)
     {
-        return apprights::GetNextId(*connection, table, column, client, {}, &marks);
+        enter();
+        return apprights::GetNextId(*connection, table, column, client, {}, marks.get(), 1,
+                                    [this](const std::string& statement) { return writer->UpdateDB(statement); });
     }
     void write(const std::string& statement) { ASSERT_TRUE(writer->UpdateDB(statement)) << statement; }
     // The address page's "Neu": the address with its default person, then the typed names.
@@ -639,61 +652,88 @@ struct Installation {
     }
 };
 
+// How PC 2's installation hands out its next ids after the deletion.
+enum class Return {
+    SameRun,         // the same account, its registry as it was
+    OtherAccount,    // the same program folder, started by an account with a registry of its own
+    RegistryLost,    // the same program folder, both hives deleted
+    Reinstalled,     // a new program folder and registry with the same client number
+};
+
 // Three PCs on one server. PC 2 makes "PC2 Temp GmbH" and uploads; PC 3 fetches it and, offline,
 // changes its street, its person's second phone and adds a history entry; PC 1 deletes it and
-// uploads; PC 2 fetches the server copy and makes "PC2 Neu KG", then uploads; last PC 3 uploads.
-// PC 2 never hands out the ids of the deleted address again, so PC 3's edits find no record: they
-// are set aside and counted as concerning records deleted meanwhile, and "PC2 Neu KG" stays as
-// PC 2 made it.
+// uploads; PC 2 (see Return) fetches the server copy and makes "PC2 Neu KG", then uploads; last
+// PC 3 uploads. PC 2 never hands out the ids of the deleted address again, so PC 3's edits find
+// no record: they are set aside and counted as concerning records deleted meanwhile, and "PC2
+// Neu KG" stays as PC 2 made it.
 TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOfItAreSetAside)
 {
-    std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_,
-                               std::filesystem::copy_options::overwrite_existing);
-    Installation pc1(dir_.sub("pc1"), 1), pc2(dir_.sub("pc2"), 2), pc3(dir_.sub("pc3"), 3);
+    for (const Return road : {Return::SameRun, Return::OtherAccount, Return::RegistryLost, Return::Reinstalled}) {
+        SCOPED_TRACE(static_cast<int>(road));
+        const std::string run = "road" + std::to_string(static_cast<int>(road)) + "/";
+        server_ = dir_.sub(run + "server") + "server.db";
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", server_);
+        Installation pc1(dir_.sub(run + "pc1"), dir_.sub(run + "account1"), 1);
+        Installation pc2(dir_.sub(run + "pc2"), dir_.sub(run + "account2"), 2);
+        Installation pc3(dir_.sub(run + "pc3"), dir_.sub(run + "account3"), 3);
 
-    pc2.download(server_);
-    const addresscore::NewAddressResult temp = pc2.newAddress("PC2 Temp GmbH", "Temp");
-    EXPECT_TRUE(upload("pc2").boxes.empty());
+        pc2.download(server_);
+        const addresscore::NewAddressResult temp = pc2.newAddress("PC2 Temp GmbH", "Temp");
+        EXPECT_TRUE(upload(run + "pc2").boxes.empty());
 
-    pc3.download(server_);
-    const std::string tempId = std::to_string(temp.addressId);
-    pc3.write("update address set STREET = 'Hauptstr. 3', datechanged = now() where addressid = " + tempId);
-    pc3.write("update person set PHONE2 = '0711 333' where personid = " + std::to_string(temp.personId));
-    const std::uint32_t entry = pc3.nextId("report", "reportid");
-    ASSERT_NE(entry, 0u);
-    pc3.write(historycore::InsertEntry(entry, temp.addressId, 1, temp.personId));
-    pc3.write(*historycore::TextUpdate("REPORTTEXT", "Notiz zu PC2 Temp GmbH", 1, entry));
+        pc3.download(server_);
+        const std::string tempId = std::to_string(temp.addressId);
+        pc3.write("update address set STREET = 'Hauptstr. 3', datechanged = now() where addressid = " + tempId);
+        pc3.write("update person set PHONE2 = '0711 333' where personid = " + std::to_string(temp.personId));
+        const std::uint32_t entry = pc3.nextId("report", "reportid");
+        ASSERT_NE(entry, 0u);
+        pc3.write(historycore::InsertEntry(entry, temp.addressId, 1, temp.personId));
+        pc3.write(*historycore::TextUpdate("REPORTTEXT", "Notiz zu PC2 Temp GmbH", 1, entry));
 
-    pc1.download(server_);
-    for (const std::string& statement : addresscore::DeleteAddressStatements(temp.addressId))
-        pc1.write(statement);
-    EXPECT_TRUE(upload("pc1").boxes.empty());
+        pc1.download(server_);
+        for (const std::string& statement : addresscore::DeleteAddressStatements(temp.addressId))
+            pc1.write(statement);
+        EXPECT_TRUE(upload(run + "pc1").boxes.empty());
 
-    pc2.download(server_);
-    const addresscore::NewAddressResult neu = pc2.newAddress("PC2 Neu KG", "Neumann");
-    EXPECT_NE(neu.addressId, temp.addressId);
-    EXPECT_NE(neu.personId, temp.personId);
-    EXPECT_TRUE(upload("pc2").boxes.empty());
+        if (road == Return::RegistryLost) {
+            std::filesystem::remove_all(pc2.program + "Registry");
+            std::filesystem::remove_all(pc2.account);
+        }
+        const std::string folder = run + (road == Return::Reinstalled ? "pc2-new" : "pc2");
+        const std::string account = road == Return::OtherAccount   ? "other-account"
+                                    : road == Return::Reinstalled ? "account2-new"
+                                                                  : "account2";
+        Installation again(dir_.sub(folder), dir_.sub(run + account), 2);
+        again.download(server_);
+        const addresscore::NewAddressResult neu = again.newAddress("PC2 Neu KG", "Neumann");
+        EXPECT_NE(neu.addressId, temp.addressId);
+        EXPECT_NE(neu.personId, temp.personId);
+        EXPECT_TRUE(upload(folder).boxes.empty());
 
-    const Run third = upload("pc3");
+        pc3.enter();
+        const Run third = upload(run + "pc3");
 
-    Database server(server_);
-    const std::string neuId = std::to_string(neu.addressId);
-    EXPECT_EQ(server.rows("SELECT COMPANYNAME, ifnull(STREET, '-') FROM ADDRESS WHERE ADDRESSID >= 16777216"),
-              std::vector<std::string>{"PC2 Neu KG|-"});
-    EXPECT_EQ(server.rows("SELECT SURNAME, ifnull(PHONE2, '-') FROM PERSON WHERE ADDRESSID = " + neuId),
-              std::vector<std::string>{"Neumann|-"});
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + neuId), 0);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE REPORTTEXT LIKE '%Temp%'"), 0);
-    const std::string pc3Sync = pc3.program + "Sync/";
-    EXPECT_EQ(namesIn(pc3Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP",
-                                                                       "SQL00003.TMP", "SQL00004.TMP"}));
-    EXPECT_NE(third.boxes.find("4 files were not uploaded and have been set aside in the folder " + pc3Sync +
-                               "rejected/."),
-              std::string::npos)
-        << third.boxes;
-    // The history entry added under the deleted address is one of them, with the three edits.
-    EXPECT_NE(third.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << third.boxes;
+        Database server(server_);
+        const std::string neuId = std::to_string(neu.addressId);
+        EXPECT_EQ(server.rows("SELECT COMPANYNAME, ifnull(STREET, '-') FROM ADDRESS WHERE ADDRESSID >= 16777216"),
+                  std::vector<std::string>{"PC2 Neu KG|-"});
+        EXPECT_EQ(server.rows("SELECT SURNAME, ifnull(PHONE2, '-') FROM PERSON WHERE ADDRESSID = " + neuId),
+                  std::vector<std::string>{"Neumann|-"});
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE ADDRESSID = " + neuId), 0);
+        EXPECT_EQ(server.scalar("SELECT count(*) FROM REPORT WHERE REPORTTEXT LIKE '%Temp%'"), 0);
+        // The third file is the raise of PC 3's mark of history entries, which the server took.
+        const std::string pc3Sync = pc3.program + "Sync/";
+        EXPECT_EQ(namesIn(pc3Sync + "rejected"), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP",
+                                                                           "SQL00004.TMP", "SQL00005.TMP"}));
+        EXPECT_NE(third.boxes.find("4 files were not uploaded and have been set aside in the folder " + pc3Sync +
+                                   "rejected/."),
+                  std::string::npos)
+            << third.boxes;
+        // The history entry added under the deleted address is one of them, with the three edits.
+        EXPECT_NE(third.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos)
+            << third.boxes;
+        ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
+    }
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

@@ -73,8 +73,7 @@ TEST(UploadStartTest, PlansTheStartOfTheUploadProgram)
 TEST(UploadStartTest, WritesTheRestartValueIntoTheProductKey)
 {
     TempDir dir;
-    ::setenv("RUR_REGISTRY_DIR", dir.sub("registry").c_str(), 1);
-    ::setenv("RUR_RUNTIME_DIR", dir.sub("runtime").c_str(), 1);
+    testsupport::useSystemFolders(dir);
     const win::RegistryKey product(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
     ASSERT_TRUE(writeRestartValue(product));
     EXPECT_EQ(product.text("Restart"), std::optional<std::string>("1"));

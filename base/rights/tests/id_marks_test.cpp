@@ -2,10 +2,12 @@
 // was deleted, not after the database copy was replaced by a server copy that lacks it, not
 // after the program ended without warning, on every table that takes ids, and not for a range
 // whose client number was given up and taken again. Marks are reserved in blocks.
+#include "base/rights/id_mark_table.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/next_id.h"
 
 #include "base/text/tests/test_folders.h"
+#include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 
 #include <gtest/gtest.h>
@@ -208,13 +210,56 @@ TEST_F(IdMarksTest, AUsedUpRangeOrAMarkThatCannotBeStoredGivesNoId)
     // A registry that cannot be written: no id, said in the log.
     if (::geteuid() != 0) {
         win::regCloseStores();
-        ::chmod(folder_.file("registry/HKLM.db").c_str(), 0400);
+        ::chmod(folder_.file("program/Registry/HKLM.db").c_str(), 0400);
         log_.clear();
         EXPECT_EQ(draw(address, 6), 0u);
         ASSERT_EQ(log_.size(), 1u);
         EXPECT_NE(log_[0].first.find("cannot be stored"), std::string::npos);
         EXPECT_EQ(log_[0].second, 1);
     }
+}
+
+// The database carries the marks too, raised once a block through the writer (the write path
+// in the programs), so a registry that is lost hands out no id of a deleted record again.
+TEST_F(IdMarksTest, TheDatabaseCarriesTheMarksRaisedOncePerBlock)
+{
+    constexpr int kClient = 2;
+    const IdColumn address{"address", "addressid"};
+    std::vector<std::string> raised;
+    const apprights::IdMarkWriter writer = [&](const std::string& statement) {
+        raised.push_back(statement);
+        return connection_->ExecuteDirect(statement);
+    };
+    const auto drawWithWriter = [&] {
+        return GetNextId(*connection_, address.table, address.column, kClient, logSink(), marks_.get(), 1, writer);
+    };
+    const auto carried = [&] {
+        WQuery query(connection_.get());
+        EXPECT_TRUE(query.Open("select mark from rur_id_mark where client = 2 and id_column = 'address.addressid'"));
+        return query.IsEOF() ? std::int64_t(0) : query.GetLong(1);
+    };
+
+    // A database from before the table gets it; 40 ids take two blocks, 16 and 32.
+    const std::uint32_t first = 2 * apprights::kIdRangeSize + 1;
+    for (std::uint32_t n = 0; n < 40; ++n)
+        ASSERT_EQ(drawWithWriter(), first + n);
+    EXPECT_EQ(raised.size(), 2u);
+    EXPECT_EQ(carried(), first + 16 + 32 - 1);
+    // The statement only ever raises the mark.
+    ASSERT_TRUE(connection_->ExecuteDirect(apprights::RaiseIdMarkStatement(kClient, "ADDRESS", "AddressId", first)));
+    EXPECT_EQ(carried(), first + 16 + 32 - 1);
+
+    // The registry is lost: the database's mark still keeps the ids of the block.
+    connection_.reset();
+    win::regCloseStores();
+    std::filesystem::remove_all(folder_.file("program/Registry"));
+    std::filesystem::remove_all(folder_.file("registry"));
+    connect();
+    restart();
+    raised.clear();
+    EXPECT_EQ(drawWithWriter(), first + 16 + 32);
+    EXPECT_EQ(raised.size(), 1u);
+    EXPECT_TRUE(log_.empty());
 }
 
 }  // namespace

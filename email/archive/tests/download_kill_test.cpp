@@ -3,6 +3,7 @@
 // then a last run completes; every mail is archived exactly once with its relations and
 // attachment files, no file of a mail that was never stored is left, the mailbox is empty and
 // every stored statement has exactly one journal file. Whatever moment a kill lands on, the same must hold. Skipped without dovecot.
+#include "base/rights/id_mark_table.h"
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/pop3/tests/test_certificates.h"
@@ -285,7 +286,9 @@ TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOne
     for (std::size_t i = journalBefore; i < statements.size(); ++i) {
         std::string head = statements[i].substr(0, statements[i].find(" ("));
         std::transform(head.begin(), head.end(), head.begin(), [](unsigned char c) { return std::tolower(c); });
-        ++journalled[head];
+        // The raises of the id marks the database carries change a row per column, not a record.
+        if (head != std::string("insert into ") + apprights::kIdMarkTable)
+            ++journalled[head];
     }
     std::map<std::string, int> stored;
     for (const auto& [table, rowsBefore] : before)

@@ -1,6 +1,6 @@
 // A program that runs one mail download as the main program does: it first repairs what a killed
-// earlier run left in the journal, then downloads with the archive settings of the registry
-// (RUR_REGISTRY_DIR) into the address database and journal of the program folder given as its
+// earlier run left in the journal, then downloads with the archive settings of the machine hive
+// (below RUR_PROGRAM_DIR) into the address database and journal of the program folder given as its
 // argument. Standard output gets one line per event, written at once ("begin", "retrieving N",
 // "archived N", "status N"); the debug log goes to standard error. Exit code 0 for status 2.
 #include "base/journal/write_path.h"

@@ -67,6 +67,7 @@ protected:
         TestDriver::Reset();
         win::regCloseStores();
         ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", dir_.sub("program").c_str(), 1);  // the machine hive
         loadTexts(apptext::DBMessage::kEnglish);
     }
     void TearDown() override

@@ -57,6 +57,7 @@ TEST(AttachmentRules, SettingsComeFromTheProductKeyWithDefaults)
     testsupport::TempDir folder;
     std::filesystem::create_directories(folder.path() + "registry");
     ::setenv("RUR_REGISTRY_DIR", (folder.path() + "registry/").c_str(), 1);
+    ::setenv("RUR_PROGRAM_DIR", (folder.path() + "program/").c_str(), 1);  // the machine hive
     win::regCloseStores();
     const win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
     historycore::AttachSettings read = historycore::ReadAttachSettings(key);

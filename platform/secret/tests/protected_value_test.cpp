@@ -13,8 +13,16 @@ namespace {
 
 class ProtectedValue : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1); }
-    void TearDown() override { ::unsetenv("RUR_REGISTRY_DIR"); }
+    void SetUp() override
+    {
+        ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", dir_.sub("program").c_str(), 1);  // the machine hive
+    }
+    void TearDown() override
+    {
+        ::unsetenv("RUR_REGISTRY_DIR");
+        ::unsetenv("RUR_PROGRAM_DIR");
+    }
     testsupport::TempDir dir_;
 };
 

@@ -39,6 +39,7 @@ protected:
         ::umask(oldUmask_);
         win::regCloseStores();
         unsetenv("RUR_REGISTRY_DIR");
+        unsetenv("RUR_PROGRAM_DIR");
     }
     std::string path(const std::string& name) const { return root_ + "/" + name; }
 
@@ -76,13 +77,15 @@ protected:
         add(folder + "/empty.DB", "file made for a database", kFile);
 
         setenv("RUR_REGISTRY_DIR", (folder + "/registry").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", folder.c_str(), 1);
         win::regCloseStores();
         EXPECT_EQ(win::regSetValue(win::Hive::LocalMachine, "Key", "V", win::RegValue::ofNumber(1)), win::RegStatus::Ok);
         EXPECT_EQ(win::regSetValue(win::Hive::CurrentUser, "Key", "V", win::RegValue::ofNumber(1)), win::RegStatus::Ok);
         win::regCloseStores();
         add(folder + "/registry", "registry folder", kFolder);
-        add(folder + "/registry/HKLM.db", "registry hive", kFile);
-        add(folder + "/registry/HKCU.db", "registry hive", kFile);
+        add(folder + "/Registry", "installation's registry folder", kFolder);
+        add(folder + "/Registry/HKLM.db", "machine hive", kFile);
+        add(folder + "/registry/HKCU.db", "user hive", kFile);
         return made;
     }
 

@@ -59,13 +59,15 @@ int waitChild(pid_t pid)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
-// Every test works in a registry folder of its own.
+// Every test works in a registry folder of its own, and in an installation of its own, whose
+// machine hive lies in "<dir>/install/Registry/".
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override
     {
         dir_ = temp_.directory();
         setenv("RUR_REGISTRY_DIR", dir_.c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", (dir_ + "/install").c_str(), 1);
     }
     void TearDown() override { win::regCloseStores(); }
 
@@ -256,18 +258,18 @@ TEST_F(Registry, SeveralValuesAreWrittenTogetherOrNotAtAll)
     }
 }
 
-TEST_F(Registry, EachHiveIsOneRollbackJournalFileInTheRegistryDirectory)
+TEST_F(Registry, EachHiveIsOneRollbackJournalFileInItsRegistryDirectory)
 {
     const std::string nested = dir_ + "/not/yet/made";
     setenv("RUR_REGISTRY_DIR", nested.c_str(), 1);
+    setenv("RUR_PROGRAM_DIR", (nested + "/program").c_str(), 1);
     ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Machine", "Where", RegValue::ofText("HKLM")), RegStatus::Ok);
     ASSERT_EQ(win::regSetValue(Hive::CurrentUser, "User", "Where", RegValue::ofText("HKCU")), RegStatus::Ok);
     EXPECT_FALSE(win::regKeyExists(Hive::LocalMachine, "User"));
     EXPECT_FALSE(win::regKeyExists(Hive::CurrentUser, "Machine"));
     win::regCloseStores();
 
-    for (const char* file : {"HKLM.db", "HKCU.db"}) {
-        const std::string path = nested + "/" + file;
+    for (const std::string& path : {nested + "/program/Registry/HKLM.db", nested + "/HKCU.db"}) {
         ASSERT_TRUE(fs::exists(path)) << path;
         EXPECT_FALSE(fs::exists(path + "-wal")) << path;
         sqlite3* db = nullptr;
@@ -296,6 +298,69 @@ TEST_F(Registry, FollowsTheRegistryDirectoryWhenItChanges)
     EXPECT_EQ(win::regValueNames(Hive::CurrentUser, "Key"), std::vector<std::string>{"Second"});
 }
 
+// The machine hive belongs to the installation: every account that runs one program folder
+// sees its values, while each account keeps a user hive of its own.
+TEST_F(Registry, TheMachineHiveIsTheInstallationsAndTheUserHiveTheAccounts)
+{
+    const std::string installation = dir_ + "/shared-install";
+    const std::string first = dir_ + "/first-account";
+    const std::string second = dir_ + "/second-account";
+    setenv("RUR_PROGRAM_DIR", installation.c_str(), 1);
+    setenv("RUR_REGISTRY_DIR", first.c_str(), 1);
+    ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Software\\RUR", "SyncClientId", RegValue::ofNumber(2)), RegStatus::Ok);
+    ASSERT_EQ(win::regSetValue(Hive::CurrentUser, "Software\\RUR", "Language", RegValue::ofNumber(7)), RegStatus::Ok);
+
+    setenv("RUR_REGISTRY_DIR", second.c_str(), 1);
+    const auto client = win::regGetValue(Hive::LocalMachine, "Software\\RUR", "SyncClientId");
+    ASSERT_TRUE(client.has_value());
+    EXPECT_EQ(client->number, 2u);
+    EXPECT_FALSE(win::regGetValue(Hive::CurrentUser, "Software\\RUR", "Language").has_value());
+    EXPECT_TRUE(fs::exists(installation + "/Registry/HKLM.db"));
+    EXPECT_FALSE(fs::exists(first + "/HKLM.db"));
+    EXPECT_FALSE(fs::exists(second + "/HKLM.db"));
+
+    setenv("RUR_PROGRAM_DIR", (dir_ + "/other-install").c_str(), 1);
+    EXPECT_FALSE(win::regGetValue(Hive::LocalMachine, "Software\\RUR", "SyncClientId").has_value());
+}
+
+// The machine hive an earlier version kept in the account's registry folder is taken over by an
+// installation that has none yet; one that has its own keeps it. The account's file stays.
+TEST_F(Registry, AnInstallationWithoutAMachineHiveTakesOverTheAccountsOne)
+{
+    const std::string account = dir_ + "/account";
+    fs::create_directories(account);
+    {
+        // The earlier layout: the machine hive in the account's folder.
+        setenv("RUR_PROGRAM_DIR", dir_.c_str(), 1);
+        setenv("RUR_REGISTRY_DIR", (dir_ + "/Registry").c_str(), 1);
+        ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Software\\RUR", "Server", RegValue::ofText("old")), RegStatus::Ok);
+        win::regCloseStores();
+        fs::rename(dir_ + "/Registry/HKLM.db", account + "/HKLM.db");
+    }
+    setenv("RUR_REGISTRY_DIR", account.c_str(), 1);
+    const std::string own = dir_ + "/own-install";
+    setenv("RUR_PROGRAM_DIR", own.c_str(), 1);
+    ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Software\\RUR", "Server", RegValue::ofText("own")), RegStatus::Ok);
+    win::regCloseStores();
+
+    for (const auto& [installation, expected] : {std::pair{dir_ + "/new-install", "old"}, std::pair{own, "own"}}) {
+        setenv("RUR_PROGRAM_DIR", installation.c_str(), 1);
+        const auto server = win::regGetValue(Hive::LocalMachine, "Software\\RUR", "Server");
+        ASSERT_TRUE(server.has_value()) << installation;
+        EXPECT_EQ(server->text, expected) << installation;
+    }
+    // The copy is the installation's own from then on.
+    setenv("RUR_PROGRAM_DIR", (dir_ + "/new-install").c_str(), 1);
+    ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Software\\RUR", "Server", RegValue::ofText("new")), RegStatus::Ok);
+    win::regCloseStores();
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir_ + "/new-install/Registry"))
+        left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"HKLM.db"});
+    setenv("RUR_PROGRAM_DIR", (dir_ + "/third-install").c_str(), 1);
+    EXPECT_EQ(win::regGetValue(Hive::LocalMachine, "Software\\RUR", "Server")->text, "old");
+}
+
 TEST_F(Registry, AStoreThatCannotBeMadeIsNotWritableAndFailsCleanly)
 {
     EXPECT_TRUE(win::regHiveWritable(Hive::LocalMachine));  // not made yet, but it can be
@@ -306,7 +371,7 @@ TEST_F(Registry, AStoreThatCannotBeMadeIsNotWritableAndFailsCleanly)
     const std::string file = dir_ + "/plain-file";
     std::ofstream(file) << "x";
     const std::string impossible = file + "/registry";
-    setenv("RUR_REGISTRY_DIR", impossible.c_str(), 1);
+    setenv("RUR_PROGRAM_DIR", impossible.c_str(), 1);
     EXPECT_FALSE(win::regHiveWritable(Hive::LocalMachine));
     EXPECT_NE(win::regSetValue(Hive::LocalMachine, "Key", "V", RegValue::ofNumber(1)), RegStatus::Ok);
     EXPECT_FALSE(win::regLastError().empty());
@@ -453,7 +518,7 @@ TEST_F(Registry, AWriterKilledMidWriteLeavesEveryCommittedValue)
     // A value whose commit was cut off may be there or not, but nothing else is.
     EXPECT_LE(win::regValueNames(Hive::LocalMachine, "Crash").size(), committed.size() + kRounds);
     ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "Crash", "after", RegValue::ofNumber(1)), RegStatus::Ok);
-    EXPECT_FALSE(fs::exists(dir_ + "/HKLM.db-journal"));
+    EXPECT_FALSE(fs::exists(dir_ + "/install/Registry/HKLM.db-journal"));
 }
 
 TEST_F(Registry, AStoreHeldLockedWithoutProgressFailsWritesButStaysReadable)

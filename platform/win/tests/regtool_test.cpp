@@ -150,7 +150,10 @@ protected:
     {
         ASSERT_TRUE(fs::exists(kTool)) << kTool << " is missing: build the rur.reg target first";
         dir_ = temp_.directory();
-        setenv("RUR_REGISTRY_DIR", (dir_ + "/registry").c_str(), 1);
+        // Both hives in one folder: the installation's (below the program folder) is the
+        // account's too here.
+        setenv("RUR_REGISTRY_DIR", (dir_ + "/Registry").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", dir_.c_str(), 1);
     }
     void TearDown() override
     {
@@ -339,7 +342,8 @@ TEST_F(RegTool, AStoreThatCannotBeOpenedIsReportedAsAFailure)
 {
     const std::string file = dir_ + "/plain-file";
     std::ofstream(file) << "x";
-    setenv("RUR_REGISTRY_DIR", (file + "/registry").c_str(), 1);
+    setenv("RUR_REGISTRY_DIR", (file + "/Registry").c_str(), 1);
+    setenv("RUR_PROGRAM_DIR", file.c_str(), 1);
     for (const std::vector<std::string>& args : {std::vector<std::string>{"set", "HKLM\\Key", "Name", "sz", "x"},
                                                  {"get", "HKLM\\Key", "Name"},
                                                  {"dump", "HKLM\\Key"},
@@ -366,13 +370,13 @@ TEST_F(RegTool, AKeyThatLeadsBackUpIsReportedAndCanBeDeleted)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage);
-        fs::remove_all(dir_ + "/registry");
+        fs::remove_all(dir_ + "/Registry");
         win::regCloseStores();
         ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "", "AtRoot", RegValue::ofNumber(1)), RegStatus::Ok);
         ASSERT_EQ(win::regSetValue(Hive::LocalMachine, "A", "InA", RegValue::ofNumber(2)), RegStatus::Ok);
         win::regCloseStores();
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open((dir_ + "/registry/HKLM.db").c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open((dir_ + "/Registry/HKLM.db").c_str(), &db), SQLITE_OK);
         ASSERT_EQ(sqlite3_exec(db, c.damage, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
 

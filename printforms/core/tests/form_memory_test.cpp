@@ -100,6 +100,7 @@ TEST(FormMemory, TheDataTakeASmallMultipleOfTheFileWhateverTheirShape)
 {
     testsupport::TempDir dir;
     setenv("RUR_REGISTRY_DIR", dir.sub("registry").c_str(), 1);
+    setenv("RUR_PROGRAM_DIR", dir.sub("program").c_str(), 1);  // the machine hive
     const FormFolders folders = FormFolders::FromProgramFolder(dir.sub("program"));
     writeFile(folders.images + "form.bmp", "BM");
     writeFile(folders.templates + "paket.ini", parcelTemplate());

@@ -18,7 +18,11 @@ namespace {
 
 class FormRegistryTest : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("RUR_REGISTRY_DIR", dir_.sub("registry").c_str(), 1); }
+    void SetUp() override
+    {
+        setenv("RUR_REGISTRY_DIR", dir_.sub("registry").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", dir_.sub("program").c_str(), 1);  // the machine hive
+    }
     void TearDown() override { win::regCloseStores(); }
     bool logged(const std::string& text) const
     {
@@ -88,6 +92,7 @@ TEST_F(FormRegistryTest, AStoreThatCannotBeWrittenFailsEveryWrite)
 {
     testsupport::writeFile(dir_.file("plain"), "x");
     setenv("RUR_REGISTRY_DIR", (dir_.file("plain") + "/registry").c_str(), 1);
+    setenv("RUR_PROGRAM_DIR", (dir_.file("plain") + "/program").c_str(), 1);
     EXPECT_FALSE(registry_.WriteInteger("DeltaX", 1));
     EXPECT_FALSE(registry_.WriteBoolean("Kopie", true));
     EXPECT_FALSE(registry_.WriteString("Name", "x"));

@@ -111,6 +111,7 @@ TEST(FormInstallation, AppPathNamesAWorkingInstallation)
 {
     testsupport::TempDir dir;
     ::setenv("RUR_REGISTRY_DIR", dir.sub("registry").c_str(), 1);
+    ::setenv("RUR_PROGRAM_DIR", dir.sub("machine").c_str(), 1);  // the machine hive
     const std::string first = dir.sub("first").substr(0, dir.path().size() + 5);    // without closing '/'
     const std::string second = dir.sub("second").substr(0, dir.path().size() + 6);
     const auto appPath = [] {
@@ -138,4 +139,5 @@ TEST(FormInstallation, AppPathNamesAWorkingInstallation)
     EXPECT_EQ(appPath(), second);
     win::regCloseStores();
     ::unsetenv("RUR_REGISTRY_DIR");
+    ::unsetenv("RUR_PROGRAM_DIR");
 }

@@ -64,6 +64,7 @@ protected:
     void SetUp() override
     {
         setenv("RUR_REGISTRY_DIR", dir_.sub("registry").c_str(), 1);
+        setenv("RUR_PROGRAM_DIR", dir_.sub("machine").c_str(), 1);  // the machine hive
         writeFile(folders_.images + "form.bmp", "BM");
         writeFile(folders_.images + "form.emf", "EMF");
         writeFile(folders_.data + "d.csv", withListSeparator(kData));

@@ -22,7 +22,11 @@ const char* const kDefaultOrder = " order by address.addressid";
 
 class GridLayout : public ::testing::Test {
 protected:
-    void SetUp() override { ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1); }
+    void SetUp() override
+    {
+        ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", dir_.sub("program").c_str(), 1);  // the machine hive
+    }
 
     GridLayoutSettings settings(int language = 9, bool writable = true) const
     {

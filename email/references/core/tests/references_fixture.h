@@ -123,6 +123,7 @@ protected:
         for (const char* sub : {"Database", "Sync", "registry", "runtime"})
             std::filesystem::create_directories(root + sub);
         ::setenv("RUR_REGISTRY_DIR", (root + "registry/").c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", root.c_str(), 1);  // the machine hive
         ::setenv("RUR_RUNTIME_DIR", (root + "runtime/").c_str(), 1);
         win::regCloseStores();
         databaseFile_ = root + "Database/address.db";

@@ -163,6 +163,7 @@ protected:
     {
         win::regCloseStores();
         ::setenv("RUR_REGISTRY_DIR", dir_.path().c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", dir_.sub("program").c_str(), 1);  // the machine hive
     }
     void TearDown() override { win::regCloseStores(); }
     std::optional<std::string> text(const std::string& name) const { return key_.text(name); }

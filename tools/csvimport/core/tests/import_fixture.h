@@ -36,7 +36,8 @@ protected:
         else
             ::unsetenv("TMPDIR");
         dir_ = std::filesystem::path(temp_->path());
-        ::setenv("RUR_REGISTRY_DIR", temp_->sub("registry").c_str(), 1);  // the id marks
+        ::setenv("RUR_REGISTRY_DIR", temp_->sub("registry").c_str(), 1);
+        ::setenv("RUR_PROGRAM_DIR", temp_->sub("program").c_str(), 1);  // the machine hive: the id marks
         win::regCloseStores();
         std::filesystem::create_directories(dir_ / "journal");
         database_ = (dir_ / "address.DB").string();

@@ -33,7 +33,7 @@ public:
     apprights::LoginInfo login;
     std::vector<std::string> log;
     bool failNextIds = false;
-    // The ids handed out, in the registry of the running test (RUR_REGISTRY_DIR).
+    // The ids handed out, in the machine hive of the running test's program folder.
     apprights::IdMarks idMarks{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
     bool openBatches = true;  // false: the services offer only whole batches
 
