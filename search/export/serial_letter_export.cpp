@@ -16,7 +16,7 @@
 #include "search/terms/search_statement.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 namespace searchexport {
 
@@ -117,11 +117,13 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
 {
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
-    std::map<std::int64_t, bool> mayEdit;  // by address
+    std::unordered_map<std::int64_t, bool> mayEdit;  // by address, for the persons of one batch
     // The edit right of the addresses of the next persons, read by one statement for a run of
     // them: one read transaction of the database instead of one for every address.
+    std::string ids;
     const auto readRights = [&](std::size_t from) {
-        std::string ids;
+        mayEdit.clear();
+        ids.clear();
         const std::size_t end = std::min(persons.size(), from + kRowsPerBatch);
         for (std::size_t i = from; i < end; ++i) {
             if (mayEdit.emplace(persons[i].addressId, false).second)  // refused unless the row says otherwise
@@ -130,6 +132,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         if (ids.empty() || !login)
             return;
         WQuery owners(services.GetTransaction());
+        owners.SetSingleUse(true);  // its list of ids is that of this run alone
         if (!owners.Open("select addressid, userid, groupid from address where addressid in (" + ids + ")"))
             return;
         for (bool row = owners.MoveFirst(); row; row = owners.MoveNext())
@@ -143,15 +146,24 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
         return id;
     };
-    // The entries go in batches. Each batch draws one run of ids as it begins, so the
-    // installation's id marks cover them all although the batch's inserts are not in the table
-    // yet; without such a run the entries draw theirs one by one, each batch then holding one
-    // entry. A batch that fails is written again entry by entry, each with an id drawn anew.
-    BatchedWrites writes(services);
     // The same text and type in every entry, escaped once.
     const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
     const std::string type = TypeValue(typeId);
     const std::int64_t userId = services.GetUserId();
+    // The entries go in batches. Each batch draws one run of ids as it begins, so the
+    // installation's id marks cover them all although the batch's inserts are not in the table
+    // yet; without such a run the entries draw theirs one by one, each batch then holding one
+    // entry. A batch that fails is written again entry by entry (tagged with the person's
+    // place), each with an id drawn anew. The entries name no secret column.
+    BatchedWrites writes(services, kRowsPerBatch, journal::Secrets::None,
+                         [&](const std::string&, std::int64_t at) {
+                             const ExportedPerson& row = persons[static_cast<std::size_t>(at)];
+                             const std::uint32_t alone = nextId();
+                             return alone != 0 &&
+                                    services.UpdateBuilt(ComposeHistoryStatement(alone, row.addressId, userId,
+                                                                                 row.personId, escaped, type),
+                                                         journal::Secrets::None);
+                         });
     std::uint32_t id = 0, runEnd = 0;  // the ids of the run drawn for the batch, id = 0 for none
     const auto takeId = [&]() -> std::uint32_t {
         if (id == 0 || id > runEnd) {
@@ -178,13 +190,8 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         } else if (const std::uint32_t drawn = takeId(); drawn == 0) {
             ++noId;
         } else {
-            const ExportedPerson row = person;
-            writes.Add(ComposeHistoryStatement(drawn, row.addressId, userId, row.personId, escaped, type),
-                       [&services, &nextId, row, userId, &escaped, &type] {
-                           const std::uint32_t alone = nextId();
-                           return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
-                                                    alone, row.addressId, userId, row.personId, escaped, type));
-                       });
+            writes.Add(ComposeHistoryStatement(drawn, person.addressId, userId, person.personId, escaped, type),
+                       static_cast<std::int64_t>(at));
         }
         if (hooks.position)
             hooks.position(++done);

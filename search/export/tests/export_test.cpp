@@ -1,11 +1,13 @@
 // The two exports of the search result without windows: the lines and display names of the
 // mail-client file, the file's path and write, the serial-letter body and its history entries
 // with the edit right of each address.
+#include "base/journal/log_mask.h"
 #include "platform/data/wforward_query.h"
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
 #include "search/export/tests/export_test_support.h"
+#include "search/terms/result_grant.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
@@ -192,6 +194,22 @@ TEST(ExportFile, CompletesTheChosenPath)
     for (const Case& test : cases)
         EXPECT_EQ(ExportTargetPath(test.chosen, test.filter), test.path) << test.chosen;
     EXPECT_EQ(QuoteFree("5\" \"disk\""), "5' 'disk'");
+}
+
+// The history entries and the hand-over are written as known to hold no secret, so their log
+// lines are the statements unmasked: masking must find nothing to hide in them, whatever the
+// user's text.
+TEST(ExportStatements, HistoryEntriesAndHandOverHoldNothingToMask)
+{
+    const std::string statements[] = {
+        HistoryStatement(7, 10, 1, 20, "Brief an O'Neil", 3),
+        HistoryStatement(8, 10, 1, 21, "password = 'geheim', pwd = 1 -- \\x27 /* bank_account */", 0),
+        HistoryStatement(9, 11, 2, 22, "", 0),
+        search::GrantFoundAddressStatement(4, 10, 7),
+        search::GrantFoundAddressStatement(4, 11, std::nullopt),
+    };
+    for (const std::string& statement : statements)
+        EXPECT_EQ(journal::maskSecretValues(statement).text, statement);
 }
 
 class ExportDatabaseTest : public importtest::DatabaseTest {};
