@@ -335,7 +335,8 @@ int main(int argc, char** argv)
             for (const std::int64_t id : addressIds)
                 floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
             // Program and floor take turns in which goes first, run by run.
-            const auto paired = [&](int which, const std::function<void()>& program, const std::function<void()>& floor) {
+            const auto paired = [&](int which, const std::function<void()>& program,
+                                    const std::function<void()>& floor) {
                 if (run % 2) {
                     floorMs[which].push_back(Milliseconds(floor));
                     ms[which].push_back(Milliseconds(program));
@@ -362,8 +363,8 @@ int main(int argc, char** argv)
             std::vector<std::string> inserts;
             std::int64_t next = 2 * (std::int64_t{1} << 24) + 1;
             for (const searchexport::ExportedPerson& person : persons) {
-                std::string insert = searchexport::HistoryStatement(static_cast<std::uint32_t>(next++), person.addressId, 1, person.personId,
-                                                                    "Rundbrief", 0);
+                std::string insert = searchexport::HistoryStatement(static_cast<std::uint32_t>(next++),
+                                                                    person.addressId, 1, person.personId, "Rundbrief", 0);
                 for (std::size_t at = insert.find("now()"); at != std::string::npos; at = insert.find("now()"))
                     insert.replace(at, 5, "'2026-12-16 01:00:00.000'");
                 inserts.push_back(std::move(insert));

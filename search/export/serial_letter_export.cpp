@@ -156,8 +156,9 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     // The entries go in batches. A run of ids is drawn for the batches to come as the first of
     // them begins, so the installation's id marks cover them all although their inserts are not
     // in the table yet; without such a run the entries draw theirs one by one, each batch then
-    // holding one entry. A cancel leaves the rest of the run unused. A batch that fails is written again entry by entry (tagged with the person's
-    // place), each with an id drawn anew. The entries name no secret column.
+    // holding one entry. A cancel leaves the rest of the run unused. A batch that fails is
+    // written again entry by entry (tagged with the person's place), each with an id drawn
+    // anew. The entries name no secret column.
     BatchedWrites writes(services, kRowsPerBatch, journal::Secrets::None,
                          [&](const std::string&, std::int64_t at) {
                              const ExportedPerson& row = persons[static_cast<std::size_t>(at)];
