@@ -107,6 +107,8 @@ public:
     bool UpdateDB(const char* statement);
     // Several statements as one unit: all are executed and journalled, or none.
     bool UpdateDBBatch(const std::vector<std::string>& statements) override;
+    bool UpdateBuilt(const std::string& statement, journal::Secrets secrets) override;
+    bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override;
     bool BeginBatch() override;
     bool CommitBatch() override;
     void RollbackBatch() override;

@@ -89,11 +89,21 @@ bool Contact::UpdateDB(const std::string& statement)
 
 bool Contact::UpdateDBBatch(const std::vector<std::string>& statements)
 {
+    return UpdateBuiltBatch(statements, journal::Secrets::Maybe);
+}
+
+bool Contact::UpdateBuilt(const std::string& statement, journal::Secrets secrets)
+{
+    return tellUnjournalledChange(writePath().UpdateDB(statement, secrets));
+}
+
+bool Contact::UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets)
+{
     journal::WritePath& path = writePath();
     if (!path.BeginBatch())
         return tellUnjournalledChange(false);
     for (const std::string& statement : statements) {
-        if (!path.UpdateDB(statement)) {
+        if (!path.UpdateDB(statement, secrets)) {
             path.RollbackBatch();
             return false;
         }

@@ -230,7 +230,9 @@ int main(int argc, char** argv)
     exportOnly = !runs_("grant") && !runs_("history");
     fs::create_directories(folder);
     // The registries, beside the data: the machine hive, which keeps the id marks of the
-    // history entries, lies in the program folder.
+    // history entries, lies in the program folder. Each run of the benchmark starts without marks.
+    fs::remove_all(folder + "/registry");
+    fs::remove_all(folder + "/program/Registry");
     ::setenv("RUR_REGISTRY_DIR", (folder + "/registry/").c_str(), 1);
     // The program's debug log, on the data folder's disk.
     const std::string programDirectory = folder + "/program/";
@@ -331,33 +333,48 @@ int main(int argc, char** argv)
             std::vector<std::string> grants;
             for (const std::int64_t id : addressIds)
                 grants.push_back(search::GrantFoundAddressStatement(7, id, 9));
-            ms[1].push_back(Milliseconds([&] {
-                searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch);
-                for (const std::string& update : grants)
-                    writes.Add(update);
-            }));
             std::vector<std::string> floorGrants;
             for (const std::int64_t id : addressIds)
                 floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
-            floorMs[1].push_back(Milliseconds([&] { StatementFloor(file, floorGrants, floorLog); }));
+            // Program and floor take turns in which goes first, run by run.
+            const auto paired = [&](int which, const std::function<void()>& program,
+                                    const std::function<void()>& floor) {
+                if (run % 2) {
+                    floorMs[which].push_back(Milliseconds(floor));
+                    ms[which].push_back(Milliseconds(program));
+                } else {
+                    ms[which].push_back(Milliseconds(program));
+                    floorMs[which].push_back(Milliseconds(floor));
+                }
+            };
+            paired(
+                1,
+                [&] {
+                    searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch,
+                                                       journal::Secrets::None);
+                    for (const std::string& update : grants)
+                        writes.Add(update);
+                },
+                [&] { StatementFloor(file, floorGrants, floorLog); });
             grant.rows = static_cast<std::int64_t>(grants.size());
 
-            // The history entries: the export's own loop, beside the same inserts.
+            // The history entries: the export's own loop, beside the same inserts (their ids in
+            // another installation's range, above those the program draws, so either may go
+            // first).
             searchexport::HistoryResult recorded;
-            ms[2].push_back(Milliseconds(
-                [&] { recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, {}); }));
             std::vector<std::string> inserts;
-            std::uint32_t next = static_cast<std::uint32_t>(
-                Ids(connection, "select max(reportid) + 1 from report").front());
+            std::int64_t next = 2 * (std::int64_t{1} << 24) + 1;
             for (const searchexport::ExportedPerson& person : persons) {
-                std::string insert = searchexport::HistoryStatement(next++, person.addressId, 1, person.personId,
-                                                                    "Rundbrief", 0);
+                std::string insert = searchexport::HistoryStatement(static_cast<std::uint32_t>(next++),
+                                                                    person.addressId, 1, person.personId, "Rundbrief", 0);
                 for (std::size_t at = insert.find("now()"); at != std::string::npos; at = insert.find("now()"))
-                    insert.replace(at, 5, "'2026-12-16 01:00:00'");
+                    insert.replace(at, 5, "'2026-12-16 01:00:00.000'");
                 inserts.push_back(std::move(insert));
             }
+            paired(
+                2, [&] { recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, {}); },
+                [&] { StatementFloor(file, inserts, floorLog); });
             connection.Disconnect();
-            floorMs[2].push_back(Milliseconds([&] { StatementFloor(file, inserts, floorLog); }));
             history.rows = recorded.written;
             if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)
                 std::fprintf(stderr, "rows differ: %lld history of %zu, %lld exported of %lld\n",

@@ -76,7 +76,8 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
     // The changes are committed in batches; a cancel commits those of the addresses gone through.
-    searchexport::BatchedWrites writes(services_);
+    // They name no secret column.
+    searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
     std::int64_t done = 0;
     bool cancelled = false;
     for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext()) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "base/core/record_leave.h"
+#include "base/journal/statement_secrets.h"
 #include "platform/win/registry.h"
 
 #include <functional>
@@ -34,6 +35,19 @@ public:
     virtual bool UpdateDB(const std::string& statement) = 0;
     // Several statements as one unit: all are executed and journalled, or none.
     virtual bool UpdateDBBatch(const std::vector<std::string>& statements) = 0;
+    // The same for statements the program built itself, with what their builder states about
+    // secret values in them (journal::Secrets), so the write path need not search them for
+    // their log lines. Here: as UpdateDB and UpdateDBBatch.
+    virtual bool UpdateBuilt(const std::string& statement, journal::Secrets secrets)
+    {
+        (void)secrets;
+        return UpdateDB(statement);
+    }
+    virtual bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets)
+    {
+        (void)secrets;
+        return UpdateDBBatch(statements);
+    }
     // An open batch over several calls: BeginBatch, UpdateDB for each statement, then
     // CommitBatch or RollbackBatch; the same all-or-nothing unit. A false BeginBatch means no
     // batch is open (the default: the services offer none), and the caller writes otherwise.

@@ -85,7 +85,7 @@ void WritePath::activity(bool mayStartWatchdog) const
         activity_(mayStartWatchdog);
 }
 
-bool WritePath::UpdateDB(const char* statement)
+bool WritePath::UpdateDB(const char* statement, Secrets secrets)
 {
     const bool journalled = journal_.isEnabled();
     // Even a refused call counts as activity for the idle watchdog.
@@ -99,22 +99,16 @@ bool WritePath::UpdateDB(const char* statement)
         log(win::formatPrintf(logName_ + " - called with invalid SQL command: %s", {statement}), 1);
         return false;
     }
-    std::string timed;  // the statement with the time of this change written in
     try {
         // now() and today() become the time of this change, taken once here, so the local row,
         // the journal file and the server row carry the same time however late the upload runs.
-        if (data::callsClockFunctions(statement)) {
-            timed = data::fixClockCalls(statement, data::dialectNow());
-            statement = timed.c_str();
-            length = timed.size();
+        if (data::fixClockCallsInto(std::string_view(statement, length), data::dialectNow(), timed_)) {
+            statement = timed_.c_str();
+            length = timed_.size();
         }
         // Masking and formatting are work for the log line alone: done only when it is kept.
-        if (logs(4)) {
-            log(length >= kLongStatementLength
-                    ? logName_ + " - executing SQL statement with more than 32900 chars"
-                    : win::formatPrintf(logName_ + " - executing SQL statement: '%s'", {maskSecretValues(statement).text}),
-                4);
-        }
+        if (logs(4))
+            logStatement(statement, length, secrets);
     } catch (const std::bad_alloc&) {
         // Nothing has run yet, so the statement is refused whole rather than half-processed.
         log(logName_ + " - out of memory", 1);
@@ -129,20 +123,37 @@ bool WritePath::UpdateDB(const char* statement)
     return ok;
 }
 
-bool WritePath::runStatement(const char* statement, WDataErrorList& errors)
+void WritePath::logStatement(const char* statement, std::size_t length, Secrets secrets)
 {
-    const std::string own = query_.GetSQL();
-    const bool ok = query_.Execute(statement);
+    if (length >= kLongStatementLength) {
+        log(logName_ + " - executing SQL statement with more than 32900 chars", 4);
+        return;
+    }
+    const std::string_view text(statement, length);
+    std::string masked;
+    const std::string_view shown =
+        secrets == Secrets::None ? text : std::string_view(masked = maskSecretValues(text).text);
+    if (logName_.find('%') != std::string::npos) {
+        // A name with a conversion of its own: the line as the printf pattern makes it.
+        log(win::formatPrintf(logName_ + " - executing SQL statement: '%s'", {std::string(shown)}), 4);
+        return;
+    }
+    line_.assign(logName_).append(" - executing SQL statement: '").append(shown).append(1, '\'');
+    log_(line_, 4);
+}
+
+bool WritePath::runStatement(const char* statement, std::size_t length, WDataErrorList& errors)
+{
+    const bool ok = query_.ExecuteOnce(statement, length);
     if (!ok)
         errors = query_.GetErrors();
-    query_.SetSQL(own);
     return ok;
 }
 
 bool WritePath::executePlain(const char* statement, std::size_t length)
 {
     WDataErrorList errors;
-    if (runStatement(statement, errors))
+    if (runStatement(statement, length, errors))
         return true;
     logExecutionErrors(errors, {statement, length});
     return false;
@@ -169,7 +180,7 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length)
     if (!connection_.BeginImmediate())
         return fail(connection_.GetErrors());
     WDataErrorList errors;
-    if (!runStatement(statement, errors))
+    if (!runStatement(statement, length, errors))
         return fail(errors);
     if (!connection_.InTransaction()) {
         // A COMMIT or ROLLBACK handed in as a change ended the unit; it is no change to journal.
@@ -239,7 +250,7 @@ bool WritePath::startSeries()
 bool WritePath::executeInBatch(const char* statement, std::size_t length)
 {
     WDataErrorList errors;
-    if (!runStatement(statement, errors)) {
+    if (!runStatement(statement, length, errors)) {
         logExecutionErrors(errors, {statement, length});
         return false;
     }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "base/journal/sql_journal.h"
+#include "base/journal/statement_secrets.h"
 #include "platform/data/wdatavalue.h"
 #include "platform/data/wquery.h"
 
@@ -49,9 +50,14 @@ public:
     // file; false for a missing or too short statement, a failed execution, a journal file that
     // could not be written, or a failed commit. A false result leaves the database unchanged.
     // Calls of now() and today() are replaced by the literal time of the call before the
-    // statement is logged, executed and journalled.
-    bool UpdateDB(const char* statement);
-    bool UpdateDB(const std::string& statement) { return UpdateDB(statement.c_str()); }
+    // statement is logged, executed and journalled. `secrets` is what the statement's builder
+    // states: a statement known to hold no secret is logged as it is, without being searched
+    // for secrets first; any other is masked for its line.
+    bool UpdateDB(const char* statement, Secrets secrets = Secrets::Maybe);
+    bool UpdateDB(const std::string& statement, Secrets secrets = Secrets::Maybe)
+    {
+        return UpdateDB(statement.c_str(), secrets);
+    }
 
     // A batch makes several statements one all-or-nothing change. From BeginBatch until the
     // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
@@ -102,8 +108,11 @@ private:
     bool executeInBatch(const char* statement, std::size_t length);
     bool commitJournalledBatch();
     bool executeJournalled(const char* statement, std::size_t length);
-    // Runs the statement on the query, putting the query's own text back afterwards.
-    bool runStatement(const char* statement, WDataErrorList& errors);
+    // Runs the statement (statement[length] its terminating zero) on the query; the query's own
+    // text stays as it is.
+    bool runStatement(const char* statement, std::size_t length, WDataErrorList& errors);
+    // The trace line of a statement about to run.
+    void logStatement(const char* statement, std::size_t length, Secrets secrets);
     // Logs the errors of a failed statement, the statement's secret values scrubbed from their
     // texts; statement is empty for errors of the path's own steps.
     void logExecutionErrors(const WDataErrorList& errors, std::string_view statement = {}) const;
@@ -121,6 +130,8 @@ private:
     void journalFailed(int error);
 
     WQuery query_;
+    std::string timed_;  // the statement with the time of its change written in, room reused
+    std::string line_;   // the trace line being composed, room reused
     std::optional<JournalFailure> journalFailure_;
     bool noSync_ = false;
     std::optional<Batch> batch_;

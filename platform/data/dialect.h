@@ -36,6 +36,9 @@ bool callsClockFunctions(std::string_view sql);
 // HH:MM:SS.fff' or 'YYYY-MM-DD'); everything else is kept as written. A change so carries
 // the time it was made wherever its text runs again.
 std::string fixClockCalls(std::string_view sql, std::chrono::system_clock::time_point moment);
+// The same in one pass over the statement, into out (its room reused): false, out untouched,
+// when the statement calls neither function.
+bool fixClockCallsInto(std::string_view sql, std::chrono::system_clock::time_point moment, std::string& out);
 
 // Cheap test whether a text may need translating (it holds a backslash or an owner prefix);
 // false guarantees that translateStatement gives the text back unchanged.

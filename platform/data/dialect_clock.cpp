@@ -11,7 +11,6 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
-#include <vector>
 
 namespace data {
 namespace {
@@ -139,8 +138,10 @@ struct ClockCall {
     bool today = false;
 };
 
-std::vector<ClockCall> clockCalls(std::string_view sql) {
-    std::vector<ClockCall> calls;
+// Calls found(call) for each call of now() or today() in the statement, in order, until it
+// returns false.
+template <class Found>
+void forEachClockCall(std::string_view sql, Found&& found) {
     std::size_t i = 0;
     while (i < sql.size()) {
         const char c = sql[i];
@@ -163,7 +164,8 @@ std::vector<ClockCall> clockCalls(std::string_view sql) {
             const bool now = sameWord(word, "now");
             if (!qualified && (now || sameWord(word, "today"))) {
                 if (const std::size_t end = endOfEmptyArguments(sql, i); end != 0) {
-                    calls.push_back({begin, end, !now});
+                    if (!found(ClockCall{begin, end, !now}))
+                        return;
                     i = end;
                 }
             }
@@ -171,7 +173,6 @@ std::vector<ClockCall> clockCalls(std::string_view sql) {
             ++i;
         }
     }
-    return calls;
 }
 
 }  // namespace
@@ -197,24 +198,40 @@ std::string dateText(std::chrono::system_clock::time_point moment) {
     return text;
 }
 
-bool callsClockFunctions(std::string_view sql) { return !clockCalls(sql).empty(); }
+bool callsClockFunctions(std::string_view sql) {
+    bool calls = false;
+    forEachClockCall(sql, [&calls](const ClockCall&) {
+        calls = true;
+        return false;  // the first call answers the question
+    });
+    return calls;
+}
+
+bool fixClockCallsInto(std::string_view sql, std::chrono::system_clock::time_point moment, std::string& out) {
+    std::size_t copied = 0;  // 0 until the first call, which ends after its start
+    std::string now, today;  // the literals, made at the first call that needs them
+    forEachClockCall(sql, [&](const ClockCall& call) {
+        if (copied == 0) {
+            out.clear();
+            out.reserve(sql.size() + 32);
+        }
+        std::string& literal = call.today ? today : now;
+        if (literal.empty())
+            literal = "'" + (call.today ? dateText(moment) : timestampText(moment)) + "'";
+        out.append(sql.substr(copied, call.begin - copied));
+        out += literal;
+        copied = call.end;
+        return true;
+    });
+    if (copied == 0)
+        return false;
+    out.append(sql.substr(copied));
+    return true;
+}
 
 std::string fixClockCalls(std::string_view sql, std::chrono::system_clock::time_point moment) {
-    const std::vector<ClockCall> calls = clockCalls(sql);
-    if (calls.empty())
-        return std::string(sql);
-    const std::string now = "'" + timestampText(moment) + "'";
-    const std::string today = "'" + dateText(moment) + "'";
     std::string out;
-    out.reserve(sql.size() + calls.size() * now.size());
-    std::size_t copied = 0;
-    for (const ClockCall& call : calls) {
-        out.append(sql.substr(copied, call.begin - copied));
-        out += call.today ? today : now;
-        copied = call.end;
-    }
-    out.append(sql.substr(copied));
-    return out;
+    return fixClockCallsInto(sql, moment, out) ? out : std::string(sql);
 }
 
 bool registerClockFunctions(sqlite3* db) {

@@ -320,6 +320,8 @@ struct WQuery::Impl {
     WDataErrorList errors;
 
     WTransaction* connection();
+    // The connection, or null with the layer's error noted.
+    WTransaction* connectionOrError();
     // Runs text with the given parameters; with rows set, keeps the result and its columns.
     bool run(const std::string& text, const std::vector<WDataValue>& values, bool keepRows);
     int columnCount() const { return columns ? static_cast<int>(columns->size()) : 0; }
@@ -344,13 +346,19 @@ void WQuery::Impl::dropResult() {
     position = 0;
 }
 
-bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& values, bool keepRows) {
+WTransaction* WQuery::Impl::connectionOrError() {
     WTransaction* owner = connection();
     if (!owner) {
         std::string which = transactionName.empty() ? std::string("none") : "'" + transactionName + "'";
         errors.push_back(makeLayerError("08003", WDataFunction::ExecDirect, "no connection found: " + which));
-        return false;
     }
+    return owner;
+}
+
+bool WQuery::Impl::run(const std::string& text, const std::vector<WDataValue>& values, bool keepRows) {
+    WTransaction* owner = connectionOrError();
+    if (!owner)
+        return false;
     WTransaction::Impl& conn = *owner->impl_;
     RowSink sink;
     if (keepRows) {
@@ -448,6 +456,33 @@ bool WQuery::Execute() {
     Close();
     impl_->errors.clear();
     return impl_->run(impl_->sql, impl_->parameters, false);
+}
+
+bool WQuery::ExecuteOnce(const char* sql, std::size_t length) {
+    Close();
+    impl_->errors.clear();
+    WTransaction* owner = impl_->connectionOrError();
+    if (!owner)
+        return false;
+    WTransaction::Impl& conn = *owner->impl_;
+    if (!conn.prepareToRun(impl_->errors))
+        return false;
+    sqlite3_stmt* stmt = conn.prepare(sql, length, 0, impl_->errors);
+    if (!stmt)
+        return false;
+    int rc;
+    bool first = true;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        first = false;
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        conn.noteStepFailure(rc, first, impl_->errors);
+    } else {
+        impl_->changedRows = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(conn.db);
+        impl_->lastInsertId = sqlite3_last_insert_rowid(conn.db);
+    }
+    sqlite3_finalize(stmt);
+    return ok;
 }
 
 void WQuery::Close() { impl_->dropResult(); }

@@ -59,6 +59,10 @@ public:
     // Runs a statement without result set; GetChangedRows tells how many rows it changed.
     bool Execute();
     bool Execute(std::string sql) { SetSQL(std::move(sql)); return Execute(); }
+    // Runs a statement without result set given as a text of its own (sql[length] is its
+    // terminating zero), prepared for this run alone and read in place: the query's own SQL
+    // text and parameters stay as they are, and the statement cache is not touched.
+    bool ExecuteOnce(const char* sql, std::size_t length);
     void Close();
     bool IsOpen() const;
 

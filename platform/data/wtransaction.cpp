@@ -159,16 +159,26 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
             return entry;
     }
     // The cache is keyed by the text as written, so a cached statement is never translated again.
+    sqlite3_stmt* stmt =
+        prepare(sql.c_str(), sql.size(), singleUse ? 0u : static_cast<unsigned>(SQLITE_PREPARE_PERSISTENT), out);
+    if (!stmt)
+        return nullptr;
+    if (singleUse)
+        return new PreparedStatement{sql, stmt, nullptr, true, false};  // finalized when given back
+    return statements.add(sql, stmt);
+}
+
+sqlite3_stmt* WTransaction::Impl::prepare(const char* sql, std::size_t length, unsigned flags, WDataErrorList& out) {
     std::string translated;
-    const std::string* text = &sql;
-    if (data::needsTranslation(sql)) {
-        translated = data::translateStatement(sql);
-        text = &translated;
+    if (data::needsTranslation(std::string_view(sql, length))) {
+        translated = data::translateStatement(std::string_view(sql, length));
+        sql = translated.c_str();
+        length = translated.size();
     }
     sqlite3_stmt* stmt = nullptr;
     const char* tail = nullptr;
-    int rc = sqlite3_prepare_v3(db, text->c_str(), static_cast<int>(text->size() + 1),
-                                singleUse ? 0u : static_cast<unsigned>(SQLITE_PREPARE_PERSISTENT), &stmt, &tail);
+    // The length counts the terminating zero, so SQLite reads the text in place without a copy.
+    int rc = sqlite3_prepare_v3(db, sql, static_cast<int>(length + 1), flags, &stmt, &tail);
     if (rc != SQLITE_OK) {
         appendError(out, WDataFunction::Prepare);
         sqlite3_finalize(stmt);
@@ -185,9 +195,7 @@ PreparedStatement* WTransaction::Impl::acquire(const std::string& sql, WDataErro
         out.push_back(MakeDataError(SQLITE_ERROR, WDataFunction::Prepare, "the text holds no statement"));
         return nullptr;
     }
-    if (singleUse)
-        return new PreparedStatement{sql, stmt, nullptr, true, false};  // finalized when given back
-    return statements.add(sql, stmt);
+    return stmt;
 }
 
 void WTransaction::Impl::release(PreparedStatement* entry) {

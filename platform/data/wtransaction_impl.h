@@ -87,6 +87,9 @@ struct WTransaction::Impl {
     // A prepared statement for the text, translated on first use. Null with errors set. A
     // single-use one is prepared for this run alone and leaves the cache as it is.
     PreparedStatement* acquire(const std::string& sql, WDataErrorList& out, bool singleUse = false);
+    // The text (sql[length] its terminating zero), translated when it needs it, prepared with
+    // the given flags as one statement; null with errors set. The caller finalizes it.
+    sqlite3_stmt* prepare(const char* sql, std::size_t length, unsigned flags, WDataErrorList& out);
     void release(PreparedStatement* entry);
     // Binds the values to the statement's parameters 1, 2, ... False with errors set.
     bool bindValues(sqlite3_stmt* stmt, const std::vector<WDataValue>& values, WDataErrorList& out);

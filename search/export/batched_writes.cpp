@@ -5,11 +5,13 @@
 
 namespace searchexport {
 
-BatchedWrites::BatchedWrites(ContactServices& services, std::size_t rowsPerBatch)
-    : services_(services), rowsPerBatch_(rowsPerBatch == 0 ? 1 : rowsPerBatch)
+BatchedWrites::BatchedWrites(ContactServices& services, std::size_t rowsPerBatch, journal::Secrets secrets,
+                             Alone alone)
+    : services_(services), rowsPerBatch_(rowsPerBatch == 0 ? 1 : rowsPerBatch), secrets_(secrets),
+      alone_(std::move(alone))
 {
     statements_.reserve(rowsPerBatch_);
-    alone_.reserve(rowsPerBatch_);
+    tags_.reserve(rowsPerBatch_);
 }
 
 BatchedWrites::~BatchedWrites()
@@ -17,10 +19,10 @@ BatchedWrites::~BatchedWrites()
     Flush();
 }
 
-void BatchedWrites::Add(std::string statement, std::function<bool()> alone)
+void BatchedWrites::Add(std::string statement, std::int64_t tag)
 {
     statements_.push_back(std::move(statement));
-    alone_.push_back(std::move(alone));
+    tags_.push_back(tag);
     if (statements_.size() >= rowsPerBatch_)
         Flush();
 }
@@ -29,16 +31,16 @@ void BatchedWrites::Flush()
 {
     if (statements_.empty())
         return;
-    if (services_.UpdateDBBatch(statements_)) {
+    if (services_.UpdateBuiltBatch(statements_, secrets_)) {
         written_ += static_cast<std::int64_t>(statements_.size());
     } else {
         for (std::size_t i = 0; i < statements_.size(); ++i) {
-            const bool ok = alone_[i] ? alone_[i]() : services_.UpdateDB(statements_[i]);
+            const bool ok = alone_ ? alone_(statements_[i], tags_[i]) : services_.UpdateBuilt(statements_[i], secrets_);
             ++(ok ? written_ : failed_);
         }
     }
     statements_.clear();
-    alone_.clear();
+    tags_.clear();
 }
 
 }  // namespace searchexport

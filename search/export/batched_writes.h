@@ -5,6 +5,8 @@
 // change.
 #pragma once
 
+#include "base/journal/statement_secrets.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -19,16 +21,21 @@ inline constexpr std::size_t kRowsPerBatch = 1000;
 
 class BatchedWrites {
 public:
-    explicit BatchedWrites(ContactServices& services, std::size_t rowsPerBatch = kRowsPerBatch);
+    // Writes one row on its own after its batch failed, given the row's statement and the tag
+    // it was added with; true when it was written.
+    using Alone = std::function<bool(const std::string& statement, std::int64_t tag)>;
+
+    // `secrets`: what the caller's statement builder states about secret values in every
+    // statement it adds. Without `alone` a row of a failed batch is written as it is.
+    explicit BatchedWrites(ContactServices& services, std::size_t rowsPerBatch = kRowsPerBatch,
+                           journal::Secrets secrets = journal::Secrets::Maybe, Alone alone = {});
     // Writes what is still pending.
     ~BatchedWrites();
     BatchedWrites(const BatchedWrites&) = delete;
     BatchedWrites& operator=(const BatchedWrites&) = delete;
 
-    // The statement of one row; the batch is written when it is full. `alone` writes the row on
-    // its own when its batch failed (true when it was written); without it the statement is
-    // written as it is.
-    void Add(std::string statement, std::function<bool()> alone = {});
+    // The statement of one row, with a tag for `alone`; the batch is written when it is full.
+    void Add(std::string statement, std::int64_t tag = 0);
     // Writes the pending rows.
     void Flush();
 
@@ -40,8 +47,10 @@ public:
 private:
     ContactServices& services_;
     std::size_t rowsPerBatch_;
+    journal::Secrets secrets_;
+    Alone alone_;
     std::vector<std::string> statements_;
-    std::vector<std::function<bool()>> alone_;
+    std::vector<std::int64_t> tags_;
     std::int64_t written_ = 0;
     std::int64_t failed_ = 0;
 };

@@ -16,7 +16,7 @@
 #include "search/terms/search_statement.h"
 
 #include <algorithm>
-#include <map>
+#include <unordered_map>
 
 namespace searchexport {
 
@@ -85,6 +85,9 @@ SerialLetterResult RunSerialLetterExport(const SerialLetterJob& job, const Expor
 
 namespace {
 
+// The ids a history run draws at once: those of 16 batches.
+constexpr std::size_t kIdsPerRun = 16 * kRowsPerBatch;
+
 // The history statement with the text already escaped and the type already written.
 std::string ComposeHistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
                                     std::int64_t personId, const std::string& escapedText, const std::string& type)
@@ -117,11 +120,13 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
 {
     HistoryResult result;
     const apprights::LoginInfo* login = services.GetCurrentLogin();
-    std::map<std::int64_t, bool> mayEdit;  // by address
+    std::unordered_map<std::int64_t, bool> mayEdit;  // by address, for the persons of one batch
     // The edit right of the addresses of the next persons, read by one statement for a run of
     // them: one read transaction of the database instead of one for every address.
+    std::string ids;
     const auto readRights = [&](std::size_t from) {
-        std::string ids;
+        mayEdit.clear();
+        ids.clear();
         const std::size_t end = std::min(persons.size(), from + kRowsPerBatch);
         for (std::size_t i = from; i < end; ++i) {
             if (mayEdit.emplace(persons[i].addressId, false).second)  // refused unless the row says otherwise
@@ -130,6 +135,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         if (ids.empty() || !login)
             return;
         WQuery owners(services.GetTransaction());
+        owners.SetSingleUse(true);  // its list of ids is that of this run alone
         if (!owners.Open("select addressid, userid, groupid from address where addressid in (" + ids + ")"))
             return;
         for (bool row = owners.MoveFirst(); row; row = owners.MoveNext())
@@ -143,22 +149,38 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
         return id;
     };
-    // The entries go in batches. Each batch draws one run of ids as it begins, so the
-    // installation's id marks cover them all although the batch's inserts are not in the table
-    // yet; without such a run the entries draw theirs one by one, each batch then holding one
-    // entry. A batch that fails is written again entry by entry, each with an id drawn anew.
-    BatchedWrites writes(services);
     // The same text and type in every entry, escaped once.
     const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
     const std::string type = TypeValue(typeId);
     const std::int64_t userId = services.GetUserId();
-    std::uint32_t id = 0, runEnd = 0;  // the ids of the run drawn for the batch, id = 0 for none
-    const auto takeId = [&]() -> std::uint32_t {
+    // The entries go in batches. A run of ids is drawn for the batches to come as the first of
+    // them begins, so the installation's id marks cover them all although their inserts are not
+    // in the table yet; without such a run the entries draw theirs one by one, each batch then
+    // holding one entry. A cancel leaves the rest of the run unused. A batch that fails is
+    // written again entry by entry (tagged with the person's place), each with an id drawn
+    // anew. The entries name no secret column.
+    BatchedWrites writes(services, kRowsPerBatch, journal::Secrets::None,
+                         [&](const std::string&, std::int64_t at) {
+                             const ExportedPerson& row = persons[static_cast<std::size_t>(at)];
+                             const std::uint32_t alone = nextId();
+                             return alone != 0 &&
+                                    services.UpdateBuilt(ComposeHistoryStatement(alone, row.addressId, userId,
+                                                                                 row.personId, escaped, type),
+                                                         journal::Secrets::None);
+                         });
+    std::uint32_t id = 0, runEnd = 0;  // the ids of the run drawn, id = 0 for none
+    // A run covers the ids of several batches (at most of the persons still to come), so the
+    // id marks are stored seldom; where the range has no room for it, a batch's worth is tried.
+    const auto takeId = [&](std::size_t at) -> std::uint32_t {
         if (id == 0 || id > runEnd) {
             writes.Flush();
-            constexpr auto run = static_cast<std::uint32_t>(kRowsPerBatch);
-            id = services.GetNextIds("report", "reportid", run);
-            runEnd = id == 0 ? 0 : id + (run - 1);
+            const auto want = static_cast<std::uint32_t>(std::min(persons.size() - at, kIdsPerRun));
+            for (const std::uint32_t run : {want, std::min(want, static_cast<std::uint32_t>(kRowsPerBatch))}) {
+                id = services.GetNextIds("report", "reportid", run);
+                runEnd = id == 0 ? 0 : id + (run - 1);
+                if (id != 0)
+                    break;
+            }
             if (id == 0)
                 runEnd = id = nextId();
         }
@@ -175,16 +197,11 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             readRights(at);
         if (!mayEdit[person.addressId]) {
             ++result.refused;
-        } else if (const std::uint32_t drawn = takeId(); drawn == 0) {
+        } else if (const std::uint32_t drawn = takeId(at); drawn == 0) {
             ++noId;
         } else {
-            const ExportedPerson row = person;
-            writes.Add(ComposeHistoryStatement(drawn, row.addressId, userId, row.personId, escaped, type),
-                       [&services, &nextId, row, userId, &escaped, &type] {
-                           const std::uint32_t alone = nextId();
-                           return alone != 0 && services.UpdateDB(ComposeHistoryStatement(
-                                                    alone, row.addressId, userId, row.personId, escaped, type));
-                       });
+            writes.Add(ComposeHistoryStatement(drawn, person.addressId, userId, person.personId, escaped, type),
+                       static_cast<std::int64_t>(at));
         }
         if (hooks.position)
             hooks.position(++done);

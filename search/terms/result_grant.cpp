@@ -30,11 +30,13 @@ std::string GrantOneAddressStatement(std::int32_t userId, std::int32_t addressId
 std::string GrantFoundAddressStatement(std::int32_t userId, std::int64_t addressId,
                                        const std::optional<std::int64_t>& groupId)
 {
-    if (groupId)
-        return win::formatMessage("update address set userid = %1!u!, groupid = %3!u! where addressid = %2!u!",
-                                  {unsigned32(userId), unsigned32(addressId), unsigned32(*groupId)});
-    return win::formatMessage("update address set userid = %1!u!, groupid = NULL where addressid = %2!u!",
-                              {unsigned32(userId), unsigned32(addressId)});
+    // Written for every found address, so composed directly rather than through a pattern.
+    std::string statement;
+    statement.reserve(96);
+    statement.append("update address set userid = ").append(std::to_string(unsigned32(userId)));
+    statement.append(", groupid = ").append(groupId ? std::to_string(unsigned32(*groupId)) : std::string("NULL"));
+    statement.append(" where addressid = ").append(std::to_string(unsigned32(addressId)));
+    return statement;
 }
 
 }  // namespace search

@@ -4,8 +4,10 @@
 #include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
+#include "platform/data/dialect.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/win/tests/manual_clock.h"
 
 #include "journal_test_support.h"
 
@@ -334,6 +336,49 @@ TEST_F(WritePathTest, ComposesOnlyTheLinesTheLogKeepsAndMasksThemAsBefore)
         EXPECT_EQ(log_.containing("ErrorMessage = near \"'***'\": syntax error").size(), c.highestKept >= 1 ? 1u : 0u);
     }
     writer_.setLogFilter({});
+}
+
+TEST_F(WritePathTest, StatementsKnownCleanAreLoggedAndJournalledAsWhenSearchedForSecrets)
+{
+    wintest::ManualClock clock(std::chrono::system_clock::time_point(std::chrono::milliseconds(1797436050123)));
+    const win::ScopedProgramClock inPlace(clock);
+    const std::string now = "'" + data::timestampText(clock.WallNow()) + "'";
+    const std::string today = "'" + data::dateText(clock.WallNow()) + "'";
+    // Alone and in a batch: apostrophes, the clock's functions in and outside literals, a
+    // statement that fails.
+    const std::vector<std::string> alone = {"insert or replace into t (id, name) values (5, 'it''s now() o''clock')",
+                                            "update t set name = now() where id = 1",
+                                            "update t set nosuchcolumn = 1 where id = 1"};
+    const std::vector<std::string> batch = {"insert or replace into t (id, name) values (6, today())",
+                                            "update t set name = 'x''y' || NOW ( ) where id = 6"};
+    const std::vector<std::string> written = {"insert or replace into t (id, name) values (5, 'it''s now() o''clock')",
+                                              "update t set name = " + now + " where id = 1",
+                                              "insert or replace into t (id, name) values (6, " + today + ")",
+                                              "update t set name = 'x''y' || " + now + " where id = 6"};
+    WritePath& writer = path(true);
+    writer.query().SetSQL("select name from t");
+    std::vector<std::pair<std::string, int>> lines[2];
+    for (const journal::Secrets secrets : {journal::Secrets::Maybe, journal::Secrets::None}) {
+        SCOPED_TRACE(static_cast<int>(secrets));
+        log_.clear();
+        const std::uint64_t before = journal_.lastNumber();
+        EXPECT_TRUE(writer.UpdateDB(alone[0], secrets));
+        EXPECT_TRUE(writer.UpdateDB(alone[1], secrets));
+        EXPECT_FALSE(writer.UpdateDB(alone[2], secrets));
+        ASSERT_TRUE(writer.BeginBatch());
+        for (const std::string& statement : batch)
+            EXPECT_TRUE(writer.UpdateDB(statement, secrets));
+        ASSERT_TRUE(writer.CommitBatch());
+        lines[static_cast<int>(secrets)] = log_.all();
+        // The journal holds the statements as they ran, one file each, in order.
+        ASSERT_EQ(journal_.lastNumber(), before + written.size());
+        for (std::size_t k = 0; k < written.size(); ++k)
+            EXPECT_EQ(readFile(journal::journalFilePath(sync_, "SQL", before + 1 + k)), written[k]);
+        EXPECT_EQ(writer.query().GetSQL(), "select name from t");  // the query's own text stays
+    }
+    EXPECT_EQ(lines[1], lines[0]);
+    EXPECT_EQ(lines[1].at(1), std::make_pair("Contact::UpdateDB - executing SQL statement: '" + written[1] + "'", 4));
+    EXPECT_EQ(log_.containing("error executing SQL statement").size(), 1u);
 }
 
 TEST_F(WritePathTest, ChangesLeaveTheConnectionsRepeatedStatementsPrepared)

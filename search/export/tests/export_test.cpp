@@ -1,11 +1,13 @@
 // The two exports of the search result without windows: the lines and display names of the
 // mail-client file, the file's path and write, the serial-letter body and its history entries
 // with the edit right of each address.
+#include "base/journal/log_mask.h"
 #include "platform/data/wforward_query.h"
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
 #include "search/export/tests/export_test_support.h"
+#include "search/terms/result_grant.h"
 
 #include "tools/csvimport/core/tests/import_fixture.h"
 
@@ -194,6 +196,22 @@ TEST(ExportFile, CompletesTheChosenPath)
     EXPECT_EQ(QuoteFree("5\" \"disk\""), "5' 'disk'");
 }
 
+// The history entries and the hand-over are written as known to hold no secret, so their log
+// lines are the statements unmasked: masking must find nothing to hide in them, whatever the
+// user's text.
+TEST(ExportStatements, HistoryEntriesAndHandOverHoldNothingToMask)
+{
+    const std::string statements[] = {
+        HistoryStatement(7, 10, 1, 20, "Brief an O'Neil", 3),
+        HistoryStatement(8, 10, 1, 21, "password = 'geheim', pwd = 1 -- \\x27 /* bank_account */", 0),
+        HistoryStatement(9, 11, 2, 22, "", 0),
+        search::GrantFoundAddressStatement(4, 10, 7),
+        search::GrantFoundAddressStatement(4, 11, std::nullopt),
+    };
+    for (const std::string& statement : statements)
+        EXPECT_EQ(journal::maskSecretValues(statement).text, statement);
+}
+
 class ExportDatabaseTest : public importtest::DatabaseTest {};
 
 TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMayEdit)
@@ -228,6 +246,37 @@ TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMa
     EXPECT_EQ(failed.failed, 2);
     EXPECT_FALSE(failed.Succeeded());
     EXPECT_EQ(Count("select count(*) from report"), reports);
+}
+
+// Entries of several batches, some refused, written with ids drawn ahead for many batches: every
+// entry is written once, and the stored id mark covers every id written, so no id comes back
+// after a restart; the next id drawn lies above them all.
+TEST_F(ExportDatabaseTest, HistoryOfManyBatchesIsCoveredByTheIdMark)
+{
+    Execute("with recursive n(i) as (select 0 union all select i + 1 from n where i < 1299) "
+            "insert into address (addressid, userid, groupid, companyname) select 10000 + i, 1 + (i % 5 = 0), 1, 'F' "
+            "from n");
+    Execute("insert into person (personid, addressid, defaultperson, surname) select addressid + 10000, addressid, 1, "
+            "'A' from address where addressid >= 10000 union all select addressid + 20000, addressid, 0, 'B' from "
+            "address where addressid >= 10000");
+    std::vector<ExportedPerson> persons;
+    WQuery query(&connection_);
+    ASSERT_TRUE(query.Open("select personid, addressid from person where addressid >= 10000 order by addressid"));
+    for (bool row = query.MoveFirst(); row; row = query.MoveNext())
+        persons.push_back({query.GetLong(1), query.GetLong(2)});
+    query.Close();
+    ASSERT_EQ(persons.size(), 2600u);
+
+    services_->login.Rights.fill(0);
+    services_->login.Set(apprights::Right::OwnEdit, true);  // addresses of user 2 are refused
+    const HistoryResult history = RecordExportHistory(*services_, persons, "Rundbrief", 0, {});
+    EXPECT_EQ(history.written, 2080);
+    EXPECT_EQ(history.refused, 520);
+    EXPECT_TRUE(history.Succeeded());
+    EXPECT_EQ(Count("select count(distinct personid) from report where reporttext = 'Rundbrief'"), 2080);
+    const std::int64_t highest = Count("select max(reportid) from report");
+    EXPECT_GE(static_cast<std::int64_t>(services_->idMarks.StoredMark("report", "reportid", 0)), highest);
+    EXPECT_GT(static_cast<std::int64_t>(services_->GetNextId("report", "reportid")), highest);
 }
 
 TEST_F(ExportDatabaseTest, StopsBetweenRowsWhenCancelled)

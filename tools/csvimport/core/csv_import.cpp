@@ -3,6 +3,7 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "base/core/contact_services.h"
+#include "base/journal/log_mask.h"
 #include "base/rights/login_info.h"
 #include "base/rights/user_rights.h"
 #include "base/text/sql_escape.h"
@@ -134,6 +135,22 @@ std::string UpdateStatement(const std::string& table, const std::string& key, st
     return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
 }
 
+// Whether the statements of a run may hold a secret value: only when an assigned column, its
+// lookup table or a lookup column is a secret column (the run's fixed columns are not).
+journal::Secrets SecretsOf(const std::vector<ImportField>& columns)
+{
+    for (const ImportField& column : columns) {
+        if (!column.IsAssigned())
+            continue;
+        for (const std::string* name :
+             {&column.RURTableName, &column.RURFieldName, &column.DetailTable, &column.DetailIdColumn,
+              &column.DetailNameColumn})
+            if (journal::isSecretColumn(*name))
+                return journal::Secrets::Maybe;
+    }
+    return journal::Secrets::None;
+}
+
 struct Owner {
     std::int64_t user = 0;
     std::int64_t group = 0;
@@ -152,7 +169,7 @@ public:
     ImportRun(ContactServices& services, const std::string& path, const std::string& separator,
               const ImportMapping& mapping, const ImportHooks& hooks)
         : services_(services), path_(path), separator_(separator), columns_(mapping.Columns()), hooks_(hooks),
-          query_(services.GetTransaction())
+          query_(services.GetTransaction()), secrets_(SecretsOf(columns_))
     {
     }
 
@@ -209,6 +226,9 @@ private:
     const std::vector<ImportField>& columns_;
     const ImportHooks& hooks_;
     WQuery query_;
+    // What the record's statements hold: they name the run's fixed columns and the assigned
+    // columns with their lookup tables, and their values are literals, numbers and now().
+    journal::Secrets secrets_;
     bool nameIndex_ = false;  // the database has the index of the person check
     ImportResult result_;
     std::vector<std::string> values_;
@@ -249,9 +269,9 @@ bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecor
         }
     }
     if (!groupOpen_ || single_)
-        return services_.UpdateDBBatch(statements);
+        return services_.UpdateBuiltBatch(statements, secrets_);
     for (const std::string& statement : statements) {
-        if (!services_.UpdateDB(statement)) {
+        if (!services_.UpdateBuilt(statement, secrets_)) {
             services_.RollbackBatch();
             groupOpen_ = false;
             Replay(&record, ordinal);

@@ -41,10 +41,18 @@ public:
     bool UpdateDB(const std::string& statement) override { return writePath_.UpdateDB(statement); }
     bool UpdateDBBatch(const std::vector<std::string>& statements) override
     {
+        return UpdateBuiltBatch(statements, journal::Secrets::Maybe);
+    }
+    bool UpdateBuilt(const std::string& statement, journal::Secrets secrets) override
+    {
+        return writePath_.UpdateDB(statement, secrets);
+    }
+    bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override
+    {
         if (!writePath_.BeginBatch())
             return false;
         for (const std::string& statement : statements) {
-            if (!writePath_.UpdateDB(statement)) {
+            if (!writePath_.UpdateDB(statement, secrets)) {
                 writePath_.RollbackBatch();
                 return false;
             }
