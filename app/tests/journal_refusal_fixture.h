@@ -13,12 +13,17 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace testsupport {
+
+// The ways out of a record with a kept text that the road tests take.
+enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };
 
 class JournalRefusalXvfbTest : public XvfbContactTest {
 protected:
@@ -59,6 +64,26 @@ protected:
                                                   GetUiText("contact_leave_stay")};
         return box.text.starts_with(refusal) &&
                box.text.find(GetUiText("contact_leave_question")) != std::string::npos && box.buttons == buttons;
+    }
+
+    // Whether the way out of Alpha was taken: another address, the window closed, nobody logged
+    // in, another language than `language`, another person than Ant.
+    bool wayTaken(Way way, int language) const
+    {
+        switch (way) {
+        case Way::RecordKey:
+            return contact_->GetAddressId() != 1;
+        case Way::CloseBox:
+        case Way::Exit:
+            return !contact_->GetWidget() || !contact_->GetWidget()->isVisible();
+        case Way::LogOff:
+            return !contact_->IsLoggedIn();
+        case Way::Language:
+            return contact_->GetPrimaryLanguage() != language;
+        case Way::OtherPerson:
+            return contact_->GetPersonId() != 11;
+        }
+        return false;
     }
 };
 

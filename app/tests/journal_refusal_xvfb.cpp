@@ -62,8 +62,7 @@ const Page kPages[] = {
      "select reporttext from report where reportid = 5", "Anruf A", Qt::Key_F9, Qt::Key_F6},
 };
 
-// The ways out of a record the table goes through.
-enum class Way { RecordKey, CloseBox, Exit, LogOff, Language };
+using testsupport::Way;
 
 const char* wayName(Way way)
 {
@@ -78,6 +77,8 @@ const char* wayName(Way way)
         return "File > Log off";
     case Way::Language:
         return "language switch";
+    case Way::OtherPerson:
+        return "another person";
     }
     return "";
 }
@@ -189,23 +190,12 @@ TEST_F(JournalRefusalXvfbTest, EveryWayOutOfTheRecordTriesAKeptTextAgainAndAsksB
                 case Way::Language:
                     ASSERT_TRUE(choose(language == 7 ? MenuCommand::English : MenuCommand::German));
                     break;
+                case Way::OtherPerson:
+                    break;  // not a way of this table
                 }
                 ProcessPendingEvents();
             };
-            const auto gone = [&] {
-                switch (way) {
-                case Way::RecordKey:
-                    return contact_->GetAddressId() != 1;
-                case Way::CloseBox:
-                case Way::Exit:
-                    return !contact_->GetWidget() || !contact_->GetWidget()->isVisible();
-                case Way::LogOff:
-                    return !contact_->IsLoggedIn();
-                case Way::Language:
-                    return contact_->GetPrimaryLanguage() != language;
-                }
-                return false;
-            };
+            const auto gone = [&] { return wayTaken(way, language); };
 
             // The first refusal: one box, the text stays in its box.
             typeAtEnd(box, "Z7");

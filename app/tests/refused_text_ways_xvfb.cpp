@@ -18,7 +18,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTableView>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -82,22 +81,12 @@ protected:
         return all;
     }
 
-    // A click on the first cell of the grid's row that shows the text; a question it raises is
-    // answered before the click returns.
+    // A click on the grid's row that shows the text in one of its cells.
     static void clickRowOf(WGrid* grid, const std::string& text)
     {
         const int row = rowShowing(grid, text);
         ASSERT_GE(row, 0) << text;
         clickRow(grid, row);
-    }
-    static void clickRow(WGrid* grid, int row)
-    {
-        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
-        ASSERT_NE(table, nullptr);
-        const QModelIndex cell = table->model()->index(row, 0);
-        table->scrollTo(cell);
-        ProcessPendingEvents();
-        click(table->viewport(), table->visualRect(cell).center());
     }
 
     // A command of a submenu chosen as a user does: a click on the menu bar, on the submenu's
@@ -146,8 +135,7 @@ protected:
     }
 };
 
-// The ways out of the record a user takes with keys and the mouse.
-enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };
+using testsupport::Way;
 
 struct WayCase {
     const char* name;
@@ -201,22 +189,7 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
         ASSERT_NE(box, nullptr);
         ASSERT_EQ(box->GetText(), c.shown);
         const std::string typed = std::string(c.shown) + "Z7";
-        const auto gone = [&] {
-            switch (c.way) {
-            case Way::RecordKey:
-                return contact_->GetAddressId() != 1;
-            case Way::CloseBox:
-            case Way::Exit:
-                return !contact_->GetWidget() || !contact_->GetWidget()->isVisible();
-            case Way::LogOff:
-                return !contact_->IsLoggedIn();
-            case Way::Language:
-                return contact_->GetPrimaryLanguage() != language;
-            case Way::OtherPerson:
-                return contact_->GetPersonId() != 11;
-            }
-            return false;
-        };
+        const auto gone = [&] { return wayTaken(c.way, language); };
 
         typeAtEnd(box, "Z7");
         ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);

@@ -96,6 +96,17 @@ protected:
         ProcessPendingEvents();
         ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, kXvfbBoundMs));
     }
+    // A click on the first cell of the grid's row; what the click brings up (a question) has been
+    // answered when it returns.
+    static void clickRow(WGrid* grid, int row)
+    {
+        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
+        ASSERT_NE(table, nullptr);
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        ProcessPendingEvents();
+        click(table->viewport(), table->visualRect(cell).center());
+    }
     // A click on the first cell of the grid's row that shows the text in one of its cells.
     static void clickRowShowing(WGrid* grid, const std::string& text)
     {
@@ -105,12 +116,7 @@ protected:
                 if (grid->GetCell(r, c) == text)
                     row = r;
         ASSERT_GE(row, 0) << text;
-        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
-        ASSERT_NE(table, nullptr);
-        const QModelIndex cell = table->model()->index(row, 0);
-        table->scrollTo(cell);
-        ProcessPendingEvents();
-        click(table->viewport(), table->visualRect(cell).center());
+        ASSERT_NO_FATAL_FAILURE(clickRow(grid, row));
         ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;
     }
 };
