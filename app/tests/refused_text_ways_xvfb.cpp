@@ -228,6 +228,7 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
             EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
             if (c.way == Way::OtherPerson) {
                 EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, "Ant")) << "the grid shows the person shown";
+                EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Ant"));
             }
             // With the right given back, leaving the box stores the text.
             ShownBoxes boxes;
@@ -238,6 +239,7 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
             EXPECT_TRUE(QTest::qWaitFor(gone, testsupport::kXvfbBoundMs));
             if (c.way == Way::OtherPerson) {
                 EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, "Bee"));
+                EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Bee"));
                 EXPECT_EQ(control(PAGE_PERSON, "tb_person_phone1")->GetText(), "030 2") << "the boxes show Bee";
             }
         }
@@ -298,7 +300,8 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
         }
         ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         if (c.stay) {
-            EXPECT_EQ(list->GetCurrentRow(), first) << "the list highlights the entry the boxes show";
+            EXPECT_EQ(list->GetCurrentRow(), first);
+            EXPECT_EQ(highlightedRow(list), first) << "the list highlights the entry the boxes show";
             EXPECT_EQ(box->GetText(), "Anruf AZ7") << "the text stays in its box";
             ShownBoxes boxes;
             clickInto(box);
@@ -306,12 +309,122 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
             EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
         } else {
             EXPECT_EQ(list->GetCurrentRow(), other);
+            EXPECT_EQ(highlightedRow(list), other);
             EXPECT_EQ(box->GetText(), "Besuch A") << "the boxes show the entry chosen";
         }
         contact_.reset();
         EXPECT_EQ(value("select reporttext from report where reportid = 5"), c.stay ? "Anruf AZ7" : "Anruf A");
         EXPECT_EQ(value("select reporttext from report where reportid = 7"), "Besuch A");
     }
+}
+
+// A text kept on the address page, and the search page's list: a click or an arrow key on
+// another address asks once. Staying keeps the list on the address the pages show, highlighted;
+// discarding shows the address chosen.
+TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
+{
+    struct Case {
+        const char* name;
+        bool key;
+        bool stay;
+    };
+    const Case cases[] = {
+        {"click, stay", false, true},
+        {"click, discard", false, false},
+        {"arrow key, stay", true, true},
+        {"arrow key, discard", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+        WGrid* list = grid(PAGE_SEARCH, "grid_search_address");
+        ASSERT_NE(list, nullptr);
+        const int alpha = rowShowing(list, "Alpha");
+        const int beta = rowShowing(list, "Beta");
+        ASSERT_GE(alpha, 0);
+        ASSERT_GE(beta, 0);
+        const int from = beta > 0 ? beta - 1 : beta + 1;
+
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            boxes.Clear();
+            clickTab(PAGE_SEARCH);
+            boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            if (c.key) {
+                // From the row next to Beta's, a row of Alpha (the list may show a row for each
+                // of Alpha's persons).
+                clickRow(list, from);
+                ASSERT_EQ(contact_->GetAddressId(), 1);
+                press(beta > from ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                clickRow(list, beta);
+            }
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        const int shown = !c.stay ? beta : c.key ? from : alpha;
+        EXPECT_EQ(contact_->GetAddressId(), c.stay ? 1 : 2);
+        EXPECT_EQ(list->GetCurrentRow(), shown);
+        EXPECT_EQ(highlightedRow(list), shown) << "the list highlights the address the pages show";
+        contact_.reset();
+        EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// A page switch stays on the record: the text kept on the address page stays kept without a
+// question, the person page shows its person whole and saves what is typed there, and back on
+// the address page the text is still in its box, tried again only by a way out of the record.
+TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
+{
+    begin(PAGE_ADDRESS);
+    const std::string folder = journalFolder();
+    WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+    typeAtEnd(box, "Z7");
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        ShownBoxes boxes;
+        clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+        ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+        boxes.Clear();
+        clickTab(PAGE_PERSON);
+        ProcessPendingEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        const std::string surname = control(PAGE_PERSON, "tb_person_surname")->GetText();
+        EXPECT_EQ(surname, contact_->GetPersonId() == 11 ? "Ant" : "Bee") << "the person page shows its person";
+        WGrid* persons = grid(PAGE_PERSON, "grid_person");
+        EXPECT_EQ(highlightedRow(persons), rowShowing(persons, surname));
+        clickTab(PAGE_ADDRESS);
+        ProcessPendingEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    std::string phone;
+    int person = 0;
+    {
+        ShownBoxes boxes;
+        clickTab(PAGE_PERSON);
+        phone = control(PAGE_PERSON, "tb_person_phone1")->GetText() + "9";
+        person = contact_->GetPersonId();
+        typeAtEnd(control(PAGE_PERSON, "tb_person_phone1"), "9");
+        clickInto(control(PAGE_PERSON, "tb_person_surname"));
+        press(Qt::Key_F8);
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+    }
+    contact_.reset();
+    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100Z7");
+    EXPECT_EQ(value("select phone1 from person where personid = " + std::to_string(person)), phone);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -95,6 +96,15 @@ protected:
         QTest::keyClick(list, Qt::Key_Return);
         ProcessPendingEvents();
         ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, kXvfbBoundMs));
+    }
+    // The row the grid highlights: its one selected row, -1 when none or several are.
+    static int highlightedRow(WGrid* grid)
+    {
+        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
+        if (!table || !table->selectionModel())
+            return -1;
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
     }
     // A click on the first cell of the grid's row; what the click brings up (a question) has been
     // answered when it returns.
