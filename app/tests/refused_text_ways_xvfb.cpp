@@ -248,23 +248,25 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
     }
 }
 
+// Another row of a list chosen by a click or an arrow key, answered with stay or discard.
+struct ListCase {
+    const char* name;
+    bool key;  // an arrow key in the list, or a click on the row
+    bool stay;
+};
+const ListCase kListCases[] = {
+    {"click, stay", false, true},
+    {"click, discard", false, false},
+    {"arrow key, stay", true, true},
+    {"arrow key, discard", true, false},
+};
+
 // The history page's own list is a way out of the entry like any other: a click or an arrow key
 // on another entry asks once; staying keeps the text with its entry shown and highlighted,
 // discarding shows the entry chosen and drops the text for good.
 TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropped)
 {
-    struct Case {
-        const char* name;
-        bool key;  // an arrow key in the list, or a click on the row
-        bool stay;
-    };
-    const Case cases[] = {
-        {"click, stay", false, true},
-        {"click, discard", false, false},
-        {"arrow key, stay", true, true},
-        {"arrow key, discard", true, false},
-    };
-    for (const Case& c : cases) {
+    for (const ListCase& c : kListCases) {
         SCOPED_TRACE(c.name);
         begin(PAGE_REPORT);
         const std::string folder = journalFolder();
@@ -323,18 +325,7 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
 // discarding shows the address chosen.
 TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
 {
-    struct Case {
-        const char* name;
-        bool key;
-        bool stay;
-    };
-    const Case cases[] = {
-        {"click, stay", false, true},
-        {"click, discard", false, false},
-        {"arrow key, stay", true, true},
-        {"arrow key, discard", true, false},
-    };
-    for (const Case& c : cases) {
+    for (const ListCase& c : kListCases) {
         SCOPED_TRACE(c.name);
         begin(PAGE_ADDRESS);
         const std::string folder = journalFolder();
