@@ -13,6 +13,8 @@
 #include "base/core/contact_page.h"
 #include "base/journal/tests/journal_test_support.h"
 #include "base/ui/ui_text.h"
+#include "history/followup/next_action.h"
+#include "platform/forms/testdriver.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
 
@@ -416,6 +418,105 @@ TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
     contact_.reset();
     EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100Z7");
     EXPECT_EQ(value("select phone1 from person where personid = " + std::to_string(person)), phone);
+}
+
+// A birth date that is no date, typed and not left before a way out of the record: its box says
+// so once, the stored date is shown again and kept, and the way goes on.
+TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateIsToldOnceOnTheWayOut)
+{
+    for (Way way : {Way::RecordKey, Way::CloseBox}) {
+        SCOPED_TRACE(way == Way::RecordKey ? "F8" : "close box");
+        begin(PAGE_ADDRESS);
+        clickTab(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+        ASSERT_EQ(box->GetText(), "14031975");
+        clickInto(box);
+        press(Qt::Key_Home);
+        type("32131999");
+        ASSERT_EQ(box->GetText(), "32131999");
+        {
+            ShownBoxes boxes;
+            if (way == Way::RecordKey)
+                press(Qt::Key_F8);
+            else
+                contact_->GetWidget()->windowHandle()->close();
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown()[0].text, GetUiText("person_birthdate_dateformat"));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wayTaken(way, 0); }, testsupport::kXvfbBoundMs));
+        contact_.reset();
+        EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+    }
+}
+
+// The follow-up window's list: a click on another action asks once. Staying keeps the text with
+// its action shown and highlighted; discarding shows the action chosen, and the next text typed
+// is stored for it.
+TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheActionChosen)
+{
+    for (const bool stay : {true, false}) {
+        SCOPED_TRACE(stay ? "stay" : "discard");
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        std::vector<ShownBoxes::Box> asked;
+        int highlighted = -1, expected = -2, action = 0;
+        std::string text;
+        TestDriver::QueueDialogScript([&](WDialog* dialog) {
+            auto* window = dynamic_cast<NextAction*>(dialog);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); },
+                                        testsupport::kXvfbBoundMs));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), testsupport::kXvfbBoundMs));
+            ProcessPendingEvents();
+            ASSERT_EQ(window->ActionId, 1);
+            // The rows of the two actions, found by putting the list on each row in turn.
+            WGrid* list = window->grid_nextaction;
+            int first = -1, other = -1;
+            for (int r = 0; r < list->GetRowCount(); ++r) {
+                list->SetCurrentRow(r);
+                ProcessPendingEvents();
+                if (window->ActionId == 1)
+                    first = r;
+                else if (window->ActionId == 2)
+                    other = r;
+            }
+            ASSERT_GE(first, 0);
+            ASSERT_GE(other, 0);
+            list->SetCurrentRow(first);
+            ProcessPendingEvents();
+            typeAtEnd(window->tb_nextaction_actiontext, "Z7");
+            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+            {
+                journaltest::ObeyFilePermissions obey;
+                ShownBoxes boxes;
+                boxes.Answer(GetUiText(stay ? "contact_leave_stay" : "contact_leave_discard"));
+                clickRow(list, other);
+                ProcessPendingEvents();
+                asked = boxes.Shown();
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+            highlighted = highlightedRow(list);
+            expected = stay ? first : other;
+            action = window->ActionId;
+            text = window->tb_nextaction_actiontext->GetText();
+            // The next text typed is stored for the action shown.
+            typeAtEnd(window->tb_nextaction_actiontext, "Q");
+            clickInto(window->tb_nextaction_dateaction);
+            click(window->btn_nextaction_cancel);
+        });
+        ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+        ProcessPendingEvents();
+        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else:\n" << listed(asked);
+        EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
+        EXPECT_EQ(highlighted, expected) << "the list highlights the action the boxes show";
+        EXPECT_EQ(action, stay ? 1 : 2);
+        EXPECT_EQ(text, stay ? "anrufenZ7" : "schreiben");
+        contact_.reset();
+        EXPECT_EQ(value("select actiontext from nextactions where actionid = 1"), stay ? "anrufenZ7Q" : "anrufen");
+        EXPECT_EQ(value("select actiontext from nextactions where actionid = 2"), stay ? "schreiben" : "schreibenQ");
+    }
 }
 
 }  // namespace

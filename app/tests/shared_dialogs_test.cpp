@@ -95,6 +95,7 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
         texts.UpdateMessages(language);
         ASSERT_TRUE(texts.IsLoaded());
         SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+        const std::string caption = GetUiText("contact_caption");
         // The question of a way out of a record with a text that cannot be stored.
         const auto askLeave = [&](const std::string& question) {
             const std::string why = win::formatMessage(
@@ -112,7 +113,6 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
             std::function<void()> show;
             QMessageBox::Icon icon;
         };
-        const std::string caption = GetUiText("contact_caption");
         const Case cases[] = {
             {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, win::formatMessage(GetUiText("import_resultsucc"), {5})); },
              QMessageBox::Information},
