@@ -519,4 +519,36 @@ TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheAct
     }
 }
 
+// Texts kept on two pages of the record: the one question says that it decides for several
+// texts, and discarding drops both.
+TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
+{
+    begin(PAGE_ADDRESS);
+    const std::string folder = journalFolder();
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        ShownBoxes boxes;
+        typeAtEnd(control(PAGE_ADDRESS, "tb_address_customerno"), "Z7");
+        clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+        clickTab(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        typeAtEnd(control(PAGE_PERSON, "tb_person_phone1"), "Z7");
+        clickInto(control(PAGE_PERSON, "tb_person_surname"));
+        ASSERT_EQ(boxes.Shown().size(), 2u) << "one refusal for each text:\n" << listed(boxes.Shown());
+        boxes.Clear();
+        boxes.Answer(GetUiText("contact_leave_discard"));
+        press(Qt::Key_F8);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+        EXPECT_TRUE(boxes.Shown()[0].text.ends_with(
+            win::formatMessage(GetUiText("contact_leave_question_several"), {std::string("2")})))
+            << boxes.Shown()[0].text;
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(contact_->GetAddressId(), 2);
+    contact_.reset();
+    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    EXPECT_EQ(value("select phone1 from person where personid = 11"), "030 1");
+}
+
 }  // namespace

@@ -127,14 +127,15 @@ public:
         return true;
     }
 
-    // The box lost the focus: its edit is saved, unless the box had not taken the focus, or a
-    // way out of the record is running (its question took the focus; the way out saves it).
+    // The box lost the focus: its edit is saved, unless a way out of the record is running (its
+    // question took the focus; the way out saves it).
     void TextLostFocus(const void* control)
     {
         Text* slot = texts_.Find(control);
-        if (!slot || pending_ != slot->control)
+        if (!slot)
             return;
-        pending_ = nullptr;
+        if (pending_ == slot->control)
+            pending_ = nullptr;
         if (services_.LeavingRecord())
             return;
         services_.SaveLeftBox([this, slot] { Save(*slot); });
