@@ -37,6 +37,8 @@ inline constexpr int UE_BIRTHDATE_REMIND = 103;
 inline constexpr int UE_NEXTACTION_DUE = 105;
 // The post-code thread's result: data 1 when the post-code database could be connected.
 inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
+// A refused change of a box the user left, told after the event that left the box.
+inline constexpr int UE_JOURNALFAILED = 123;
 // A mail download completed (posted by the download's thread), or dropped mail files were
 // imported (posted once after the files of a drop).
 inline constexpr int UE_EMAILDOWNLOAD_DONE = 119;
@@ -155,6 +157,8 @@ public:
     // on a close by signal the log instead of the question.
     bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
     bool MayLeaveRecord() override;
+    bool LeavingRecord() const override;
+    void SaveLeftBox(const std::function<void()>& save) override;
     // A change of the current record: every page first saves its pending edit for the record
     // shown before (ContactPage::SavePendingEdit).
     void SetAddressId(int addressId) override;
@@ -314,11 +318,19 @@ private:
     void savePendingEdits();
     bool savingPendingEdits_ = false;
     // The question after a kept edit was refused again: try again, discard, stay.
-    LeaveAnswer askAboutRefusedEdit();
+    // `kept`: how many texts the answer decides on.
+    LeaveAnswer askAboutRefusedEdit(std::size_t kept);
     bool leavingRecord_ = false;
+    // Set while a leave rule runs, its question included.
+    bool leavingEdits_ = false;
     // While a leave tries the kept edits again, a journal failure is held for its question.
     bool holdJournalFailure_ = false;
     std::string heldJournalFailure_;
+    // A journal failure of the save of a box the user left, told once the event that left the
+    // box is handled (user event UE_JOURNALFAILED), unless a leave rule tells it first.
+    bool deferJournalFailure_ = false;
+    std::string deferredJournalFailure_;
+    void tellDeferredJournalFailure();
 
     // The steps of the constructor, in their order.
     void refuseWhileRunning(const char* eventName, const char* text);

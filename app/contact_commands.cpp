@@ -137,7 +137,10 @@ void Contact::RunMenuCommand(MenuCommand command)
             RestartForSynchronization();
         return;
     case MenuCommand::Exit:
-        PostClose();
+        // An edit that cannot be stored is asked about at once, while the command is chosen: the
+        // close that follows is a way out with nothing left to ask.
+        if (MayLeaveRecord())
+            PostClose();
         return;
     case MenuCommand::UsePersonalSettings:
         menu_eng_ViewGeneralPersonal_Click();

@@ -142,6 +142,9 @@ bool Contact::Contact_User(WObject*, WEventData* event)
         if (ApplicationClass* application = ApplicationClass::Get())
             application->CloseSplash();
         break;
+    case UE_JOURNALFAILED:
+        tellDeferredJournalFailure();
+        break;
     case UE_MESSAGEBOX:
         if (MessageEventData* box = data->data.Get<MessageEventData>())
             HMessageBox::Ask(this, box->flags | MB_TASKMODAL_FLAG, box->caption, box->text);

@@ -11,6 +11,8 @@
 #include "platform/forms/wclosesignals.h"
 #include "platform/win/format_message.h"
 
+#include <utility>
+
 WTransaction* Contact::GetTransaction()
 {
     return &transaction_1;
@@ -62,11 +64,14 @@ void Contact::savePendingEdits()
 bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
 {
     LeaveSteps steps;
-    steps.save = [this, &save] {
+    std::size_t keptCount = 0;
+    steps.save = [this, &save, &keptCount] {
         holdJournalFailure_ = true;
-        heldJournalFailure_.clear();
+        // A refusal of the box left by the same event is told by the question, if one comes.
+        heldJournalFailure_ = std::exchange(deferredJournalFailure_, {});
         std::vector<KeptEdit> kept = save();
         holdJournalFailure_ = false;
+        keptCount = kept.size();
         return kept;
     };
     steps.discard = discard;
@@ -78,9 +83,31 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
                 WriteDebugLog(KeptEditLogLine("Contact::LeaveEdits", edit), debuglog::kError);
         };
     } else {
-        steps.ask = [this] { return askAboutRefusedEdit(); };
+        steps.ask = [this, &keptCount] { return askAboutRefusedEdit(keptCount); };
     }
-    return LeaveRecord(steps);
+    const bool wasLeaving = std::exchange(leavingEdits_, true);
+    const bool leave = LeaveRecord(steps);
+    leavingEdits_ = wasLeaving;
+    return leave;
+}
+
+bool Contact::LeavingRecord() const
+{
+    return leavingEdits_;
+}
+
+void Contact::SaveLeftBox(const std::function<void()>& save)
+{
+    const bool wasDeferring = std::exchange(deferJournalFailure_, true);
+    save();
+    deferJournalFailure_ = wasDeferring;
+}
+
+void Contact::tellDeferredJournalFailure()
+{
+    const std::string text = std::exchange(deferredJournalFailure_, {});
+    if (!text.empty())
+        HMessageBox::Error(this, GetUiText("contact_caption"), text);
 }
 
 bool Contact::MayLeaveRecord()
@@ -108,12 +135,14 @@ bool Contact::MayLeaveRecord()
     return leave;
 }
 
-LeaveAnswer Contact::askAboutRefusedEdit()
+LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
 {
     const std::string why = heldJournalFailure_.empty() ? GetUiText("contact_leave_notsaved") : heldJournalFailure_;
+    const std::string question =
+        kept > 1 ? win::formatMessage(GetUiText("contact_leave_question_several"), {std::to_string(kept)})
+                 : GetUiText("contact_leave_question");
     const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
-                                        GetUiText("contact_caption"),
-                                        why + "\r\n\r\n" + GetUiText("contact_leave_question"), [](int id) {
+                                        GetUiText("contact_caption"), why + "\r\n\r\n" + question, [](int id) {
                                             switch (id) {
                                             case IDYES:
                                                 return GetUiText("contact_leave_tryagain");

@@ -127,10 +127,16 @@ bool Contact::tellUnjournalledChange(bool ok)
                   debuglog::kError);
     const std::string advice = journal::journalFailureAdvice(failure->error, GetUiText);
     const std::string text = win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice});
-    if (holdJournalFailure_)
+    if (holdJournalFailure_) {
         heldJournalFailure_ = text;  // told by the question of the leave that tried it
-    else
+    } else if (deferJournalFailure_) {
+        // Told after the event that left the box, unless a leave that event starts tells it.
+        if (deferredJournalFailure_.empty())
+            PostUserEvent(this, UE_JOURNALFAILED);
+        deferredJournalFailure_ = text;
+    } else {
         HMessageBox::Error(this, GetUiText("contact_caption"), text);
+    }
     return false;
 }
 

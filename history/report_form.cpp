@@ -17,6 +17,8 @@
 #include "platform/win/format_message.h"
 #include "search/column_heading.h"
 
+#include <utility>
+
 namespace {
 
 constexpr int kLevelError = 1;
@@ -32,7 +34,7 @@ constexpr int kReloadEvent = 130;
 
 }  // namespace
 
-ReportForm::ReportForm(ContactServices& services) : services_(services) {}
+ReportForm::ReportForm(ContactServices& services) : services_(services), edits_(MakeEdits()) {}
 
 ReportForm::~ReportForm()
 {
@@ -252,15 +254,42 @@ void ReportForm::EnableEntryControls(bool on)
             control->Enable(on);
 }
 
+void ReportForm::ShowGridRowOf(std::int64_t reportId)
+{
+    if (!grid_report || !query_report_grid.IsOpen())
+        return;
+    const int row = GridRowOf(reportId);
+    if (row < grid_report->GetRowCount() && grid_report->GetCurrentRow() != row) {
+        const bool wasInRefresh = std::exchange(bInRefresh, true);
+        grid_report->SetCurrentRow(row);
+        bInRefresh = wasInRefresh;
+    }
+    GridRowOf(reportId);
+}
+
 bool ReportForm::grid_report_Select(WObject*, WEventData*)
 {
+    const auto onRow = [this] {
+        return grid_report && grid_report->GetCurrentRow() >= 0 && query_report_grid.IsOpen() &&
+               query_report_grid.GetRowNumber() > 0;
+    };
+    const std::int64_t chosen = onRow() ? query_report_grid.GetLong(1) : 0;
+    if (!bInRefresh && currentReportId_ != 0 && chosen != currentReportId_) {
+        // Another entry is about to be shown: a text typed for this one that cannot be stored is
+        // asked about first. The list keeps the entry the boxes show when the user stays, and
+        // shows the chosen one when the text is stored or dropped.
+        if (!edits_.Leave()) {
+            ShowGridRowOf(currentReportId_);
+            return false;
+        }
+        if (chosen != 0)
+            ShowGridRowOf(chosen);
+    }
     SavePendingEdit();
     if (bInRefresh)
         return false;
     bInRefresh = true;
-    const bool onRow = grid_report && grid_report->GetCurrentRow() >= 0 && query_report_grid.IsOpen() &&
-                       query_report_grid.GetRowNumber() > 0;
-    currentReportId_ = onRow ? query_report_grid.GetLong(1) : 0;
+    currentReportId_ = onRow() ? query_report_grid.GetLong(1) : 0;
     if (currentReportId_ != 0) {
         const bool wasOpen = query_report_display.IsOpen();
         query_report_display.SetParameter(1, WDataValue(currentReportId_));

@@ -6,6 +6,7 @@
 
 #include "base/core/contact_page.h"
 #include "base/core/contact_services.h"
+#include "base/core/field_edits.h"
 #include "history/core/attachment_rules.h"
 #include "history/report_page_hooks.h"
 #include "platform/data/wquery.h"
@@ -220,29 +221,16 @@ private:
     void FillReportGrid();
     // The row of the entry in the grid's query; the number of its rows when it lists none such.
     int GridRowOf(std::int64_t reportId);
-    template <class Control, class Value>
-    struct Registered {
-        Control* control = nullptr;
-        Value oldValue{};
-        std::string column;
-        std::int64_t reportIdAtFocus = 0;
-        // The entry's address and its owner, which judges the edit.
-        int addressIdAtFocus = 0;
-        RecordOwner ownerAtFocus;
-        // A typed text whose save could not be stored: the box keeps showing it for that entry,
-        // while oldValue stays the stored value, so it is saved again.
-        std::optional<Value> unsaved;
-    };
-    using TextBoxRecord = Registered<WTextBox, std::string>;
-    using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
-    static constexpr std::size_t kSlots = 50;
+    // Puts the grid's row and the list's cursor on the entry, without showing another one.
+    void ShowGridRowOf(std::int64_t reportId);
+    using Edits = FieldEdits<WTextBox, WComboBox>;
+    using TextBoxRecord = Edits::Text;
+    using ComboBoxRecord = Edits::Value;
 
-    TextBoxRecord* FindTextBox(WObject* control);
+    Edits MakeEdits();
     // Saves the text box's edit into the entry it was typed for: the leave of the box, and the
     // save before another entry or record is shown. A text that could not be stored stays.
-    void SaveTextBox(TextBoxRecord& record);
-    void saveText(TextBoxRecord& record, WTextBox* box);
-    ComboBoxRecord* FindComboBox(WObject* control);
+    void SaveText(TextBoxRecord& record);
     // Loads the entry's fields from the display query and tidies what the bindings showed.
     void ShowDisplayRow();
     // Takes the values the page shows now, with the shown entry and the current address's owner,
@@ -294,13 +282,8 @@ private:
     std::string orderByClause_;
     std::vector<search::GridColumn> gridColumns_;
     int popup_caller = QID_REPTYPE;
-    WTextBox* pendingTextBox_ = nullptr;
-    // Set while that edit is saved before another record is shown.
-    bool savingPending_ = false;
-    // Set while one text box's edit is saved (and the page refreshed after it).
-    bool savingEdit_ = false;
     bool attachAdminMode_ = false;
     int attachDefaultMode_ = historycore::kModeEmbed;
-    std::array<TextBoxRecord, kSlots> textBoxes_{};
-    std::array<ComboBoxRecord, kSlots> comboBoxes_{};
+    // The field controls with their pending and kept edits.
+    Edits edits_;
 };

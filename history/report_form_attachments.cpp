@@ -174,7 +174,7 @@ bool ReportForm::FileAttach(const std::string& path, std::int64_t reportId, int 
         statements.push_back(entry->insert);
         const std::string text = addresscore::TrimBlanks(
             GetUiText(mode == historycore::kModeLink ? "report_attachlink" : "report_attachnew") + " " + path);
-        if (const TextBoxRecord* info = FindTextBox(tb_report_info))
+        if (const TextBoxRecord* info = edits_.Texts().Find(tb_report_info))
             if (std::optional<std::string> update =
                     historycore::TextUpdate(info->column, text, services_.GetUserId(), entryId))
                 statements.push_back(std::move(*update));

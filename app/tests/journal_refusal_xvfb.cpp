@@ -9,6 +9,7 @@
 // back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
+#include "app/tests/journal_refusal_fixture.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/sync_installation.h"
@@ -36,51 +37,9 @@
 
 #include <sys/stat.h>
 
-using testsupport::XvfbContactTest;
+using testsupport::JournalRefusalXvfbTest;
 
 namespace {
-
-class JournalRefusalXvfbTest : public XvfbContactTest {
-protected:
-    void layOutProgramFolder() override
-    {
-        execute(testsupport::kTwoBerlinAddresses);
-        testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
-    }
-
-    // Alpha (address 1) is the current record, on the page.
-    void start(int page)
-    {
-        startOnBerlin();
-        ASSERT_TRUE(contact_->IsSyncEnabled());
-        ASSERT_EQ(contact_->GetAddressId(), 1);
-        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(page));
-        ProcessPendingEvents();
-    }
-
-    std::string journalFolder() const
-    {
-        const std::string sync = contact_->GetJournalDirectory();
-        return sync.back() == '/' ? sync : sync + "/";
-    }
-
-    // The text of the refusal for want of the right to write in the Sync folder.
-    std::string refusalText() const
-    {
-        return win::formatMessage(GetUiText("contact_journalfailed"),
-                                  {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice")});
-    }
-
-    // True when the box is the question of a way out: the refusal, then try again / discard / stay.
-    static bool isLeaveQuestion(const TestDriver::MessageBoxRecord& box, const std::string& refusal)
-    {
-        const std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"),
-                                                  GetUiText("contact_leave_discard"),
-                                                  GetUiText("contact_leave_stay")};
-        return box.text.starts_with(refusal) &&
-               box.text.find(GetUiText("contact_leave_question")) != std::string::npos && box.buttons == buttons;
-    }
-};
 
 // A box of each record page with the text it shows, the control clicked to leave it, where the
 // text is stored, and the record keys to the second address and back.
@@ -103,8 +62,7 @@ const Page kPages[] = {
      "select reporttext from report where reportid = 5", "Anruf A", Qt::Key_F9, Qt::Key_F6},
 };
 
-// The ways out of a record the table goes through.
-enum class Way { RecordKey, CloseBox, Exit, LogOff, Language };
+using testsupport::Way;
 
 const char* wayName(Way way)
 {
@@ -119,6 +77,8 @@ const char* wayName(Way way)
         return "File > Log off";
     case Way::Language:
         return "language switch";
+    case Way::OtherPerson:
+        return "another person";
     }
     return "";
 }
@@ -230,23 +190,12 @@ TEST_F(JournalRefusalXvfbTest, EveryWayOutOfTheRecordTriesAKeptTextAgainAndAsksB
                 case Way::Language:
                     ASSERT_TRUE(choose(language == 7 ? MenuCommand::English : MenuCommand::German));
                     break;
+                case Way::OtherPerson:
+                    break;  // not a way of this table
                 }
                 ProcessPendingEvents();
             };
-            const auto gone = [&] {
-                switch (way) {
-                case Way::RecordKey:
-                    return contact_->GetAddressId() != 1;
-                case Way::CloseBox:
-                case Way::Exit:
-                    return !contact_->GetWidget() || !contact_->GetWidget()->isVisible();
-                case Way::LogOff:
-                    return !contact_->IsLoggedIn();
-                case Way::Language:
-                    return contact_->GetPrimaryLanguage() != language;
-                }
-                return false;
-            };
+            const auto gone = [&] { return wayTaken(way, language); };
 
             // The first refusal: one box, the text stays in its box.
             typeAtEnd(box, "Z7");

@@ -95,12 +95,24 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
         texts.UpdateMessages(language);
         ASSERT_TRUE(texts.IsLoaded());
         SetUiTextLookup([&texts](const std::string& tag) { return texts.GetMessage(tag); });
+        const std::string caption = GetUiText("contact_caption");
+        // The question of a way out of a record with a text that cannot be stored.
+        const auto askLeave = [&](const std::string& question) {
+            const std::string why = win::formatMessage(
+                GetUiText("contact_journalfailed"),
+                {"/home/anna/rur/Sync/", std::string(std::strerror(EACCES)), journal::journalFailureAdvice(EACCES, GetUiText)});
+            HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, caption,
+                             why + "\r\n\r\n" + question, [](int id) {
+                                 return GetUiText(id == IDYES  ? "contact_leave_tryagain"
+                                                  : id == IDNO ? "contact_leave_discard"
+                                                               : "contact_leave_stay");
+                             });
+        };
         struct Case {
             const char* picture;
             std::function<void()> show;
             QMessageBox::Icon icon;
         };
-        const std::string caption = GetUiText("contact_caption");
         const Case cases[] = {
             {"msgbox_success", [&] { HMessageBox::Message(nullptr, caption, win::formatMessage(GetUiText("import_resultsucc"), {5})); },
              QMessageBox::Information},
@@ -124,18 +136,9 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
                                       MB_ICONERROR);
              },
              QMessageBox::Critical},
-            {"msgbox_leave_question",
-             [&] {
-                 const std::string why = win::formatMessage(
-                     GetUiText("contact_journalfailed"),
-                     {"/home/anna/rur/Sync/", std::string(std::strerror(EACCES)), journal::journalFailureAdvice(EACCES, GetUiText)});
-                 HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, caption,
-                                  why + "\r\n\r\n" + GetUiText("contact_leave_question"), [](int id) {
-                                      return GetUiText(id == IDYES  ? "contact_leave_tryagain"
-                                                       : id == IDNO ? "contact_leave_discard"
-                                                                    : "contact_leave_stay");
-                                  });
-             },
+            {"msgbox_leave_question", [&] { askLeave(GetUiText("contact_leave_question")); }, QMessageBox::Warning},
+            {"msgbox_leave_question_several",
+             [&] { askLeave(win::formatMessage(GetUiText("contact_leave_question_several"), {std::string("2")})); },
              QMessageBox::Warning},
         };
         // A progress window runs, as while an import or export ends.

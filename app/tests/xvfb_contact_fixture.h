@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QItemSelectionModel>
 #include <QTableView>
 #include <QTest>
 #include <QWidget>
@@ -96,6 +97,26 @@ protected:
         ProcessPendingEvents();
         ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, kXvfbBoundMs));
     }
+    // The row the grid highlights: its one selected row, -1 when none or several are.
+    static int highlightedRow(WGrid* grid)
+    {
+        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
+        if (!table || !table->selectionModel())
+            return -1;
+        const QModelIndexList rows = table->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    }
+    // A click on the first cell of the grid's row; what the click brings up (a question) has been
+    // answered when it returns.
+    static void clickRow(WGrid* grid, int row)
+    {
+        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
+        ASSERT_NE(table, nullptr);
+        const QModelIndex cell = table->model()->index(row, 0);
+        table->scrollTo(cell);
+        ProcessPendingEvents();
+        click(table->viewport(), table->visualRect(cell).center());
+    }
     // A click on the first cell of the grid's row that shows the text in one of its cells.
     static void clickRowShowing(WGrid* grid, const std::string& text)
     {
@@ -105,12 +126,7 @@ protected:
                 if (grid->GetCell(r, c) == text)
                     row = r;
         ASSERT_GE(row, 0) << text;
-        auto* table = qobject_cast<QTableView*>(grid->GetWidget());
-        ASSERT_NE(table, nullptr);
-        const QModelIndex cell = table->model()->index(row, 0);
-        table->scrollTo(cell);
-        ProcessPendingEvents();
-        click(table->viewport(), table->visualRect(cell).center());
+        ASSERT_NO_FATAL_FAILURE(clickRow(grid, row));
         ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;
     }
 };

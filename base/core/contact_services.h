@@ -101,6 +101,14 @@ public:
     // The same over every page of the main window, before the current record changes or the
     // window, the user or the language goes. True: go on; false: the user stays on the record.
     virtual bool MayLeaveRecord() { return true; }
+    // True while a way out of a record runs (LeaveEdits or MayLeaveRecord, its question
+    // included): the saves it runs are the only ones of the texts it decides on.
+    virtual bool LeavingRecord() const { return false; }
+    // Runs the save of a box the user left. A change the journal refuses in it is told once the
+    // event that left the box is handled, and not at all when a way out of the record that runs
+    // meanwhile tells it in its question (the click that left the box also chose another row).
+    // Here: told at once.
+    virtual void SaveLeftBox(const std::function<void()>& save) { save(); }
 
     // The current record.
     virtual void SetAddressId(int addressId) = 0;

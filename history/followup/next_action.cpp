@@ -349,7 +349,15 @@ bool NextAction::grid_nextaction_Select(WObject*, WEventData*)
                            ? static_cast<int>(query_nextaction_grid.GetLong(1))
                            : 0;
     if (!inRefresh_ && ActionId != 0 && chosen != ActionId && !MayLeaveAction()) {
-        PostReload();  // the list shows the action the boxes show again
+        // The user stays: the list shows the action the boxes show again.
+        inRefresh_ = true;
+        int row = 0;
+        for (bool on = query_nextaction_grid.MoveFirst(); on && query_nextaction_grid.GetLong(1) != ActionId;
+             on = query_nextaction_grid.MoveNext())
+            ++row;
+        if (row < grid_nextaction->GetRowCount())
+            grid_nextaction->SetCurrentRow(row);
+        inRefresh_ = false;
         return false;
     }
     SavePendingEdit();

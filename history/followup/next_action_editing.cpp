@@ -95,9 +95,12 @@ void NextAction::TextBoxLostFocus()
         return;
     WControl* box = focused_;
     focused_ = nullptr;
+    // While a way out of the action runs (its question took the focus), that way out saves it.
+    if (services_.LeavingRecord())
+        return;
     auto entry = std::find_if(entries_.begin(), entries_.end(), [box](const FocusEntry& e) { return e.control == box; });
     if (entry != entries_.end())
-        SaveTextEntry(*entry);
+        services_.SaveLeftBox([this, &entry] { SaveTextEntry(*entry); });
 }
 
 void NextAction::SaveTextEntry(FocusEntry& entry)
@@ -126,11 +129,16 @@ void NextAction::SaveTextEntry(FocusEntry& entry)
 void NextAction::SavePendingEdit()
 {
     WControl* box = focused_;
-    TextBoxLostFocus();
-    // And every box that keeps a text that could not be stored, for the action shown.
-    for (FocusEntry& entry : entries_)
-        if (entry.kept && entry.control != box && entry.actionAtFocus == ActionId)
+    const bool leaving = services_.LeavingRecord();
+    // The box with the focus; while a way out of the action runs, also every box that keeps a
+    // text that could not be stored, for the action shown. A kept text not changed since is
+    // tried again only by a way out, which asks, or by the user leaving its box.
+    for (FocusEntry& entry : entries_) {
+        const bool untouched = entry.kept && entry.control->GetText() == *entry.kept;
+        if (entry.control == box ? (leaving || !untouched)
+                                 : (leaving && entry.kept && entry.actionAtFocus == ActionId))
             SaveTextEntry(entry);
+    }
     focused_ = box;  // it still has the focus
 }
 
@@ -146,9 +154,12 @@ bool NextAction::MayLeaveAction()
             return kept;
         },
         [this] {
+            // The boxes show the stored values again; the list stays on the action chosen.
             for (FocusEntry& entry : entries_)
-                entry.kept.reset();
-            Reload();
+                if (entry.kept) {
+                    entry.kept.reset();
+                    entry.control->SetText(entry.textAtFocus);
+                }
         });
 }
 

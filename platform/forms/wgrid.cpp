@@ -8,7 +8,9 @@
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QItemSelectionModel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QSignalBlocker>
 #include <QTableView>
@@ -406,6 +408,21 @@ void WGrid::currentRowChanged(int row) {
     data.row = row;
     data.column = GetCurrentColumn();
     FireEvent(WEvent::Select, &data);
+    // A handler that put the grid back on another row (the user stays on the record shown) is
+    // followed by the click or key that chose the row, which highlights its own row: once that is
+    // done, the row highlighted is the current one again.
+    auto* t = table();
+    if (t && t->currentIndex().row() != row) {
+        QPointer<QTableView> view(t);
+        QMetaObject::invokeMethod(
+            t,
+            [view] {
+                if (view && view->currentIndex().isValid())
+                    view->selectionModel()->select(view->currentIndex(),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 void WGrid::SetColumnCount(int count) {

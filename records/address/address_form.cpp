@@ -22,7 +22,7 @@ constexpr int kLevelTrace = 4;
 
 }  // namespace
 
-AddressForm::AddressForm(ContactServices& services) : services_(services) {}
+AddressForm::AddressForm(ContactServices& services) : services_(services), edits_(MakeEdits()) {}
 
 AddressForm::~AddressForm()
 {

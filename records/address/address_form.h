@@ -5,6 +5,7 @@
 
 #include "base/core/contact_page.h"
 #include "base/core/contact_services.h"
+#include "base/core/field_edits.h"
 #include "base/core/message_event_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -393,31 +394,18 @@ protected:
     bool PrintForm_MenuItem_Click(WObject* source, WEventData* data);
 
 private:
-    template <class Control, class Value>
-    struct Registered {
-        Control* control = nullptr;
-        Value oldValue{};
-        std::string column;
-        bool person = false;
-        // The address shown when the control got the focus and its owner, which judges the edit.
-        int addressIdAtFocus = 0;
-        RecordOwner ownerAtFocus;
-        // A text typed whose save failed: the box keeps showing it (for that address) so it can
-        // be saved again, while oldValue stays the stored value.
-        std::optional<Value> unsaved;
-    };
-    using TextBoxRecord = Registered<WTextBox, std::string>;
-    using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
-    using CheckBoxRecord = Registered<WCheckBox, int>;
-    static constexpr std::size_t kSlots = 50;
+    using Edits = FieldEdits<WTextBox, WComboBox>;
+    using TextBoxRecord = Edits::Text;
+    using ComboBoxRecord = Edits::Value;
+    using CheckBoxRecord = FieldSlot<WCheckBox>;
 
+    Edits MakeEdits();
     void RegisterFieldControls();
+    template <class Table, class Control>
+    bool RegisterControl(Table& table, Control* control, bool columnRequired, const char* kind);
     // Takes the values the page shows now, with the current address and its owner, as the base
     // of every box's next edit.
     void ArmFieldControls();
-    TextBoxRecord* FindTextBox(WObject* control);
-    ComboBoxRecord* FindComboBox(WObject* control);
-    CheckBoxRecord* FindCheckBox(WObject* control);
     // Writes the statements of one save; the person's id is looked up for person columns.
     // False (with the no-address message posted) when there is no row to write to.
     bool ResolveTarget(bool person, int addressId, std::int64_t& personId);
@@ -425,8 +413,7 @@ private:
     bool WriteStatements(const std::vector<std::string>& statements);
     // Saves the text box's edit for the address it was typed for: the leave of the box, and the
     // save before another record is shown. A text that could not be stored stays in the box.
-    void SaveTextBox(TextBoxRecord& slot);
-    void SaveText(TextBoxRecord* record);
+    void SaveText(TextBoxRecord& record);
     std::optional<std::string> SalutationAfter(int cause, std::int64_t personId);
     void PostMessageBox(const std::string& captionTag, const std::string& textTag, unsigned flags);
     void PostMessageText(const std::string& captionTag, std::string text, unsigned flags);
@@ -465,15 +452,9 @@ private:
     int languageId_ = 9;
     int popup_caller = 0;
     WPopupMenu* renameMenu_ = nullptr;
-    std::array<TextBoxRecord, kSlots> textBoxes_{};
-    std::array<ComboBoxRecord, kSlots> comboBoxes_{};
-    std::array<CheckBoxRecord, kSlots> checkBoxes_{};
-    // The text box that has the focus: its edit is pending until it loses the focus.
-    WTextBox* pendingTextBox_ = nullptr;
-    // Set while that edit is saved before another record is shown.
-    bool savingPending_ = false;
-    // Set while one text box's edit is saved (and the page refreshed after it).
-    bool savingEdit_ = false;
+    // The field controls with their pending and kept edits, and the check boxes.
+    Edits edits_;
+    FieldTable<CheckBoxRecord> checkBoxes_;
     std::optional<std::int64_t> defaultCountry_;
     int moreFieldsPanel_ = 1;
     bool sortBranchByName_ = false;

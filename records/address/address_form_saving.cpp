@@ -16,7 +16,6 @@
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"
 
-#include <utility>
 
 namespace {
 
@@ -24,33 +23,13 @@ constexpr int kLevelError = 1;
 constexpr int kLevelImportant = 3;
 constexpr int kLevelTrace = 4;
 
-template <class Record, std::size_t N>
-Record* firstFree(std::array<Record, N>& records)
-{
-    for (Record& slot : records)
-        if (!slot.control)
-            return &slot;
-    return nullptr;
-}
-
-template <class Record, std::size_t N>
-Record* findSlot(std::array<Record, N>& records, WObject* control)
-{
-    for (Record& slot : records)
-        if (slot.control && slot.control == control)
-            return &slot;
-    return nullptr;
-}
-
-// Copies the layout's binding texts into the record and clears them on the control.
-template <class Record>
-void takeBinding(Record& record, WControl* control)
+// The binding the layout gave the control, cleared there.
+addresscore::FieldBinding takeBinding(WControl* control)
 {
     const WBindingTexts& texts = control->GetBindingTexts();
     const addresscore::FieldBinding binding = addresscore::BindingFromTexts(texts.personMark, texts.column);
-    record.column = binding.column;
-    record.person = binding.person;
     control->ClearBindingTexts();
+    return binding;
 }
 
 }  // namespace
@@ -91,51 +70,40 @@ void AddressForm::RegisterFieldControls()
             TextBoxCreate(shown, false);
 }
 
+AddressForm::Edits AddressForm::MakeEdits()
+{
+    // A saved text never keeps the places where the box wrapped its lines.
+    return Edits(
+        services_, [this] { return std::int64_t{services_.GetAddressId()}; },
+        [](const WTextBox& box) { return addresscore::RemoveSoftLineBreaks(box.GetText()); },
+        [this](TextBoxRecord& slot) { SaveText(slot); });
+}
+
+template <class Table, class Control>
+bool AddressForm::RegisterControl(Table& table, Control* control, bool columnRequired, const char* kind)
+{
+    const addresscore::FieldBinding binding = takeBinding(control);
+    if (!table.Add(control, binding.column, binding.person))
+        WriteLog(std::string("AddressForm::") + kind + "Create - to many " + kind + " controls in page", kLevelError);
+    else if (columnRequired && binding.column.empty())
+        WriteLog(std::string("AddressForm::") + kind + "Create - no dbfield supplied", kLevelError);
+    return false;
+}
+
 bool AddressForm::TextBoxCreate(WTextBox* control, bool columnRequired)
 {
-    TextBoxRecord* slot = firstFree(textBoxes_);
-    if (!slot) {
-        WriteLog("AddressForm::TextBoxCreate - to many TextBox controls in page", kLevelError);
-        return false;
-    }
-    slot->control = control;
-    takeBinding(*slot, control);
-    if (columnRequired && slot->column.empty())
-        WriteLog("AddressForm::TextBoxCreate - no dbfield supplied", kLevelError);
-    return false;
+    return RegisterControl(edits_.Texts(), control, columnRequired, "TextBox");
 }
 
 bool AddressForm::ComboBoxCreate(WComboBox* control)
 {
-    ComboBoxRecord* slot = firstFree(comboBoxes_);
-    if (!slot) {
-        WriteLog("AddressForm::ComboBoxCreate - to many ComboBox controls in page", kLevelError);
-        return false;
-    }
-    slot->control = control;
-    takeBinding(*slot, control);
-    if (slot->column.empty())
-        WriteLog("AddressForm::ComboBoxCreate - no dbfield supplied", kLevelError);
-    return false;
+    return RegisterControl(edits_.Combos(), control, true, "ComboBox");
 }
 
 bool AddressForm::CheckBoxCreate(WCheckBox* control)
 {
-    CheckBoxRecord* slot = firstFree(checkBoxes_);
-    if (!slot) {
-        WriteLog("AddressForm::CheckBoxCreate - to many CheckBox controls in page", kLevelError);
-        return false;
-    }
-    slot->control = control;
-    takeBinding(*slot, control);
-    if (slot->column.empty())
-        WriteLog("AddressForm::CheckBoxCreate - no dbfield supplied", kLevelError);
-    return false;
+    return RegisterControl(checkBoxes_, control, true, "CheckBox");
 }
-
-AddressForm::TextBoxRecord* AddressForm::FindTextBox(WObject* control) { return findSlot(textBoxes_, control); }
-AddressForm::ComboBoxRecord* AddressForm::FindComboBox(WObject* control) { return findSlot(comboBoxes_, control); }
-AddressForm::CheckBoxRecord* AddressForm::FindCheckBox(WObject* control) { return findSlot(checkBoxes_, control); }
 
 bool AddressForm::CheckPriviledges(int operation, RecordOwner owner, bool showMessage)
 {
@@ -190,163 +158,92 @@ std::optional<std::string> AddressForm::SalutationAfter(int cause, std::int64_t 
 
 void AddressForm::ArmFieldControls()
 {
-    const int addressId = services_.GetAddressId();
-    const RecordOwner owner = services_.GetOwner();
-    for (TextBoxRecord& slot : textBoxes_) {
-        if (!slot.control)
-            continue;
-        slot.oldValue = addresscore::RemoveSoftLineBreaks(slot.control->GetText());
-        if (slot.unsaved && slot.addressIdAtFocus == addressId) {
-            slot.control->SetText(*slot.unsaved);  // still to be saved: the stored value is the base
-            continue;
-        }
-        slot.unsaved.reset();
-        slot.addressIdAtFocus = addressId;
-        slot.ownerAtFocus = owner;
-    }
-    for (ComboBoxRecord& slot : comboBoxes_) {
-        if (!slot.control)
-            continue;
-        const int selected = slot.control->GetSelected();
-        slot.oldValue = selected >= 0 ? slot.control->GetItemData(selected) : 0;
-        slot.addressIdAtFocus = addressId;
-        slot.ownerAtFocus = owner;
-    }
+    edits_.Arm();
 }
 
 void AddressForm::SavePendingEdit()
 {
-    WTextBox* box = pendingTextBox_;
-    if (savingEdit_)
-        return;  // the refresh after a save: nothing else is retried meanwhile
-    savingPending_ = true;
-    // The box with the focus, and every box that keeps a text whose save could not be stored,
-    // while its address is still the current one (it was tried before the record changed).
-    const int addressId = services_.GetAddressId();
-    for (TextBoxRecord& slot : textBoxes_)
-        if (slot.control && (slot.control == box || (slot.unsaved && slot.addressIdAtFocus == addressId)))
-            SaveTextBox(slot);
-    savingPending_ = false;
-    pendingTextBox_ = box;  // it still has the focus
+    edits_.SavePending();
 }
 
 std::vector<KeptEdit> AddressForm::KeptEdits() const
 {
-    const int addressId = services_.GetAddressId();
-    return KeptEditsOf(
-        textBoxes_, [addressId](const TextBoxRecord& slot) { return slot.addressIdAtFocus == addressId; },
-        [](const TextBoxRecord& slot) { return slot.addressIdAtFocus; });
+    return edits_.Kept();
 }
 
 void AddressForm::DiscardKeptEdits()
 {
-    if (DropKeptEdits(textBoxes_))
+    if (edits_.Discard())
         Refresh();
 }
 
 bool AddressForm::MayEdit(int addressId, RecordOwner owner)
 {
-    const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());
-    if (CheckPriviledges(apprights::RIGHT_EDIT, owner, !elsewhere))
-        return true;
-    if (elsewhere)
-        PostMessageText("address_caption",
-                        addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
-                                                     services_.GetTransaction(), addressId),
-                        MB_ICONSTOP);
-    return false;
+    return edits_.MayEdit(
+        addressId, owner,
+        [this](RecordOwner on, bool showMessage) { return CheckPriviledges(apprights::RIGHT_EDIT, on, showMessage); },
+        [this](int elsewhere) {
+            PostMessageText("address_caption",
+                            addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
+                                                         services_.GetTransaction(), elsewhere),
+                            MB_ICONSTOP);
+        });
 }
 
 bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
 {
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record) {
+    if (!edits_.TextGotFocus(source))
         WriteLog("AddressForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
-        return false;
-    }
-    pendingTextBox_ = record->control;
-    if (record->unsaved && record->addressIdAtFocus == services_.GetAddressId()) {
-        WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column + " (unsaved text)", kLevelTrace);
-        return false;  // its base stays the stored value, so leaving the box saves the text again
-    }
-    record->unsaved.reset();
-    record->oldValue = addresscore::RemoveSoftLineBreaks(record->control->GetText());
-    record->addressIdAtFocus = services_.GetAddressId();
-    record->ownerAtFocus = services_.GetOwner();
-    WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column, kLevelTrace);
     return false;
 }
 
 bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
 {
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record)
-        return false;
-    if (pendingTextBox_ == record->control)
-        pendingTextBox_ = nullptr;
-    SaveTextBox(*record);
+    edits_.TextLostFocus(source);
     return false;
 }
 
-void AddressForm::SaveTextBox(TextBoxRecord& slot)
+void AddressForm::SaveText(TextBoxRecord& record)
 {
-    const bool wasSaving = std::exchange(savingEdit_, true);
-    SaveText(&slot);
-    savingEdit_ = wasSaving;
-}
-
-void AddressForm::SaveText(TextBoxRecord* record)
-{
-    WTextBox* box = record->control;
-    // A saved text never keeps the places where the box wrapped its lines.
-    const std::string textNow = addresscore::RemoveSoftLineBreaks(box->GetText());
-    WriteLog("AddressForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
-    const std::optional<std::string> value =
-        addresscore::ChangedTextValue(record->oldValue, textNow);
+    WTextBox* box = record.control;
+    const std::string textNow = edits_.Read(record);
+    WriteLog("AddressForm::TextBoxLostFocus, control: " + record.column, kLevelTrace);
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record.oldValue, textNow);
     if (!value) {
-        record->unsaved.reset();
+        record.unsaved.reset();
         return;
     }
     std::int64_t personId = 0;
-    if (!MayEdit(record->addressIdAtFocus, record->ownerAtFocus) ||
-        !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+    if (!MayEdit(record.addressId, record.owner) || !ResolveTarget(record.person, record.addressId, personId)) {
         // The stored value again, read anew.
-        record->unsaved.reset();
+        record.unsaved.reset();
         Refresh();
         return;
     }
     std::optional<std::string> salutation;
     if (box == tb_address_surname)
         salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::Surname), personId);
-    const bool saved = WriteStatements(addresscore::TextFieldStatements({record->column, record->person}, *value,
-                                                                        {record->addressIdAtFocus, personId}, salutation));
+    const bool saved = WriteStatements(addresscore::TextFieldStatements({record.column, record.person}, *value,
+                                                                        {record.addressId, personId}, salutation));
     // A change that was not saved stays in the box, to be saved again.
     if (saved)
-        record->unsaved.reset();
+        record.unsaved.reset();
     else
-        record->unsaved = textNow;
+        record.unsaved = textNow;
     Refresh();
 }
 
 bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)
 {
-    ComboBoxRecord* record = FindComboBox(source);
-    if (!record) {
+    if (!edits_.ComboGotFocus(source))
         WriteLog("AddressForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
-        return false;
-    }
-    WriteLog("AddressForm::ComboBoxGotFocus - control: " + record->column, kLevelTrace);
-    const int selected = record->control->GetSelected();
-    record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
-    record->addressIdAtFocus = services_.GetAddressId();
-    record->ownerAtFocus = services_.GetOwner();
     return false;
 }
 
 bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
 {
     auto* combo = dynamic_cast<WComboBox*>(source);
-    ComboBoxRecord* record = FindComboBox(source);
+    ComboBoxRecord* record = edits_.Combos().Find(source);
     if (!combo || !record) {
         WriteLog("AddressForm::ComboBoxSelect - control is not in list of controls", kLevelError);
         return false;
@@ -358,8 +255,8 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
     if (value.id == record->oldValue)
         return false;
     std::int64_t personId = 0;
-    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->ownerAtFocus, true) ||
-        !ResolveTarget(record->person, record->addressIdAtFocus, personId)) {
+    if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true) ||
+        !ResolveTarget(record->person, record->addressId, personId)) {
         // The screen never shows an unsaved value as if it were stored.
         Refresh();
         return false;
@@ -368,7 +265,7 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
     if (combo == cb_address_title || combo == cb_address_salutation)
         salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::TitleOrSalutation), personId);
     WriteStatements(addresscore::ValueFieldStatements({record->column, record->person}, value.sql,
-                                                      {record->addressIdAtFocus, personId}, salutation));
+                                                      {record->addressId, personId}, salutation));
     record->oldValue = value.id;
     Refresh();
     if (combo == cb_address_LKZ)
@@ -378,7 +275,7 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
 
 bool AddressForm::CheckBoxClick(WObject* source, WEventData*)
 {
-    CheckBoxRecord* record = FindCheckBox(source);
+    CheckBoxRecord* record = checkBoxes_.Find(source);
     if (!record) {
         WriteLog("AddressForm::CheckBoxClick - control is not in list of controls", kLevelError);
         return true;

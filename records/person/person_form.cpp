@@ -34,7 +34,7 @@ constexpr int QID_PERS_FREESEL1 = 44;
 
 }  // namespace
 
-PersonForm::PersonForm(ContactServices& services) : services_(services) {}
+PersonForm::PersonForm(ContactServices& services) : services_(services), edits_(MakeEdits()) {}
 
 PersonForm::~PersonForm()
 {
@@ -245,7 +245,7 @@ bool PersonForm::grid_person_Select(WObject*, WEventData*)
         // Another person is about to be shown: an edit that cannot be stored is asked about
         // first, and the grid keeps showing the person the boxes show when the user stays.
         const int chosen = static_cast<int>(query_person_grid.GetLong(1));
-        if (chosen != current_person_id && !services_.MayLeaveRecord()) {
+        if (chosen != current_person_id && current_person_id != 0 && !edits_.Leave()) {
             ShowGridRowOf(current_person_id);
             return false;
         }

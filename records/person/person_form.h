@@ -6,6 +6,7 @@
 
 #include "base/core/contact_page.h"
 #include "base/core/contact_services.h"
+#include "base/core/field_edits.h"
 #include "base/core/message_event_data.h"
 #include "platform/data/wquery.h"
 #include "platform/forms/wform.h"
@@ -250,32 +251,15 @@ protected:
     bool menu_person_printform_Settings_Click(WObject* source, WEventData* data) override;
 
 private:
-    // A registered field control: its column, the value at focus, and the person and address
-    // the pending edit belongs to with the address's owner that judges it (all taken when the
-    // control got the focus).
-    template <class Control, class Value>
-    struct Registered {
-        Control* control = nullptr;
-        Value oldValue{};
-        std::string column;
-        int personId = 0;
-        int addressId = 0;
-        RecordOwner owner;
-        // A typed text whose save could not be stored: the box keeps showing it for that
-        // person, while oldValue stays the stored value, so it is saved again.
-        std::optional<Value> unsaved;
-    };
-    using TextBoxRecord = Registered<WTextBox, std::string>;
-    using ComboBoxRecord = Registered<WComboBox, std::int64_t>;
-    using CheckBoxRecord = Registered<WCheckBox, int>;
-    static constexpr std::size_t kSlots = 50;
+    using Edits = FieldEdits<WTextBox, WComboBox>;
+    using TextBoxRecord = Edits::Text;
+    using ComboBoxRecord = Edits::Value;
+    using CheckBoxRecord = FieldSlot<WCheckBox>;
 
+    Edits MakeEdits();
     void RegisterFieldControls();
-    template <class Record, class Control>
-    void RegisterControl(std::array<Record, kSlots>& table, Control* control, const char* kind);
-    TextBoxRecord* FindTextBox(WObject* control);
-    ComboBoxRecord* FindComboBox(WObject* control);
-    CheckBoxRecord* FindCheckBox(WObject* control);
+    template <class Table, class Control>
+    void RegisterControl(Table& table, Control* control, const char* kind);
     // Writes the statements of one edit as one unit; false when it was not stored.
     bool WriteStatements(const std::vector<std::string>& statements);
     // Saves the text box's edit for the person it was typed for: the leave of the box, and the
@@ -321,13 +305,9 @@ private:
     int language_ = 9;
     std::string order_by_clause;
     int popup_caller = 0;
-    std::array<TextBoxRecord, kSlots> textboxes{};
-    std::array<ComboBoxRecord, kSlots> comboboxes{};
-    std::array<CheckBoxRecord, kSlots> checkboxes{};
-    WTextBox* focus_textbox = nullptr;
-    bool leavingPerson_ = false;
-    // Set while one text box's edit is saved (and the page refreshed after it).
-    bool savingEdit_ = false;
+    // The field controls with their pending and kept edits, and the check box.
+    Edits edits_;
+    FieldTable<CheckBoxRecord> checkboxes;
     int current_person_id = 0;
     std::string printFormTemplate_;
     std::vector<int> gridWidths_;

@@ -17,40 +17,32 @@
 #include "records/address/core/field_save.h"
 #include "records/person/core/person_statements.h"
 
-#include <utility>
 
 namespace {
 
 constexpr int kLevelError = 1;
 constexpr int kLevelTrace = 4;
 
-template <class Record, std::size_t N>
-Record* findSlot(std::array<Record, N>& records, WObject* control)
-{
-    for (Record& slot : records)
-        if (slot.control && slot.control == control)
-            return &slot;
-    return nullptr;
-}
-
 }  // namespace
 
-template <class Record, class Control>
-void PersonForm::RegisterControl(std::array<Record, kSlots>& table, Control* control, const char* kind)
+PersonForm::Edits PersonForm::MakeEdits()
+{
+    return Edits(
+        services_, [this] { return std::int64_t{current_person_id}; },
+        [](const WTextBox& box) { return box.GetText(); }, [this](TextBoxRecord& slot) { SaveTextBox(slot); });
+}
+
+template <class Table, class Control>
+void PersonForm::RegisterControl(Table& table, Control* control, const char* kind)
 {
     if (!control)
         return;
-    for (Record& slot : table) {
-        if (slot.control)
-            continue;
-        slot.control = control;
-        slot.column = control->GetBindingTexts().column;
-        control->ClearBindingTexts();
-        if (slot.column.empty())
-            WriteLog(std::string("PersonForm::") + kind + "Create - no dbfield supplied", kLevelError);
-        return;
-    }
-    WriteLog(std::string("PersonForm::") + kind + "Create - to many " + kind + " controls in page", kLevelError);
+    const std::string column = control->GetBindingTexts().column;
+    control->ClearBindingTexts();
+    if (!table.Add(control, column))
+        WriteLog(std::string("PersonForm::") + kind + "Create - to many " + kind + " controls in page", kLevelError);
+    else if (column.empty())
+        WriteLog(std::string("PersonForm::") + kind + "Create - no dbfield supplied", kLevelError);
 }
 
 void PersonForm::RegisterFieldControls()
@@ -60,7 +52,7 @@ void PersonForm::RegisterFieldControls()
         ch_person_birthdate_remind->AddEventHandler(WEvent::Click, this, &PersonForm::CheckBoxClick);
     for (WComboBox* combo : {cb_person_freeselection1, cb_person_func, cb_person_rang, cb_person_salutation,
                              cb_person_title}) {
-        RegisterControl(comboboxes, combo, "ComboBox");
+        RegisterControl(edits_.Combos(), combo, "ComboBox");
         if (!combo)
             continue;
         combo->AddEventHandler(WEvent::GotFocus, this, &PersonForm::ComboBoxGotFocus);
@@ -69,17 +61,13 @@ void PersonForm::RegisterFieldControls()
     for (WTextBox* box : {tb_person_addressline2, static_cast<WTextBox*>(tb_person_birthdate), tb_person_email,
                           tb_person_fax, tb_person_firstname, tb_person_freefield1, tb_person_info, tb_person_mobile,
                           tb_person_phone1, tb_person_phone2, tb_person_saluttext, tb_person_surname}) {
-        RegisterControl(textboxes, box, "TextBox");
+        RegisterControl(edits_.Texts(), box, "TextBox");
         if (!box)
             continue;
         box->AddEventHandler(WEvent::GotFocus, this, &PersonForm::TextBoxGotFocus);
         box->AddEventHandler(WEvent::LostFocus, this, &PersonForm::TextBoxLostFocus);
     }
 }
-
-PersonForm::TextBoxRecord* PersonForm::FindTextBox(WObject* control) { return findSlot(textboxes, control); }
-PersonForm::ComboBoxRecord* PersonForm::FindComboBox(WObject* control) { return findSlot(comboboxes, control); }
-PersonForm::CheckBoxRecord* PersonForm::FindCheckBox(WObject* control) { return findSlot(checkboxes, control); }
 
 bool PersonForm::WriteStatements(const std::vector<std::string>& statements)
 {
@@ -90,70 +78,34 @@ bool PersonForm::WriteStatements(const std::vector<std::string>& statements)
 
 void PersonForm::SavePendingEdit()
 {
-    WTextBox* box = focus_textbox;
-    if (savingEdit_)
-        return;  // the refresh after a save: nothing else is retried meanwhile
-    leavingPerson_ = true;
-    // The box with the focus, and every box that keeps a text whose save could not be stored,
-    // while its address is still the current one (it was tried before the record changed).
-    const int addressId = services_.GetAddressId();
-    for (TextBoxRecord& slot : textboxes)
-        if (slot.control && (slot.control == box || (slot.unsaved && slot.addressId == addressId)))
-            SaveTextBox(slot);
-    leavingPerson_ = false;
-    focus_textbox = box;  // it still has the focus
+    edits_.SavePending();
 }
 
 std::vector<KeptEdit> PersonForm::KeptEdits() const
 {
-    const int addressId = services_.GetAddressId();
-    return KeptEditsOf(
-        textboxes, [addressId](const TextBoxRecord& slot) { return slot.addressId == addressId; },
-        [](const TextBoxRecord& slot) { return slot.personId; });
+    return edits_.Kept();
 }
 
 void PersonForm::DiscardKeptEdits()
 {
-    if (DropKeptEdits(textboxes))
+    if (edits_.Discard())
         Refresh();
 }
 
 bool PersonForm::MayEdit(int addressId, RecordOwner owner)
 {
-    const bool elsewhere = addressId != 0 && (leavingPerson_ || addressId != services_.GetAddressId());
-    if (CheckPriviledges(apprights::RIGHT_EDIT, owner, !elsewhere))
-        return true;
-    if (elsewhere)
-        PostMessageText("person_caption", addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
-                                                                       services_.GetTransaction(), addressId));
-    return false;
+    return edits_.MayEdit(
+        addressId, owner,
+        [this](RecordOwner on, bool showMessage) { return CheckPriviledges(apprights::RIGHT_EDIT, on, showMessage); },
+        [this](int elsewhere) {
+            PostMessageText("person_caption", addresscore::RefusedEditText(GetUiText("address_accessdenied_other"),
+                                                                           services_.GetTransaction(), elsewhere));
+        });
 }
 
 void PersonForm::ArmFieldControls()
 {
-    const int addressId = services_.GetAddressId();
-    const RecordOwner owner = services_.GetOwner();
-    const auto arm = [&](auto& slot, auto value) {
-        slot.oldValue = value;
-        slot.personId = current_person_id;
-        slot.addressId = addressId;
-        slot.owner = owner;
-    };
-    for (TextBoxRecord& slot : textboxes) {
-        if (!slot.control)
-            continue;
-        const bool keep = slot.unsaved && slot.personId == current_person_id && slot.personId != 0;
-        arm(slot, slot.control->GetText());
-        if (keep)
-            slot.control->SetText(*slot.unsaved);  // still to be saved: the stored value is the base
-        else
-            slot.unsaved.reset();
-    }
-    for (ComboBoxRecord& slot : comboboxes)
-        if (slot.control) {
-            const int selected = slot.control->GetSelected();
-            arm(slot, selected >= 0 ? slot.control->GetItemData(selected) : std::int64_t{0});
-        }
+    edits_.Arm();
 }
 
 std::optional<std::string> PersonForm::SalutationAfter(bool fromSurname, int personId)
@@ -175,40 +127,23 @@ std::optional<std::string> PersonForm::SalutationAfter(bool fromSurname, int per
 
 bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
 {
-    focus_textbox = dynamic_cast<WTextBox*>(source);
-    TextBoxRecord* record = FindTextBox(source);
-    if (!record) {
+    if (!edits_.TextGotFocus(source))
         WriteLog("PersonForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
-        return false;
-    }
-    if (record->unsaved && record->personId == current_person_id)
-        return false;  // its base stays the stored value, so leaving the box saves the text again
-    record->unsaved.reset();
-    record->oldValue = record->control->GetText();
-    record->personId = current_person_id;
-    record->addressId = services_.GetAddressId();
-    record->owner = services_.GetOwner();
     return false;
 }
 
 bool PersonForm::TextBoxLostFocus(WObject* source, WEventData*)
 {
-    if (!focus_textbox)
-        return false;
-    focus_textbox = nullptr;
-    if (TextBoxRecord* record = FindTextBox(source))
-        SaveTextBox(*record);
+    edits_.TextLostFocus(source);
     return false;
 }
 
 void PersonForm::SaveTextBox(TextBoxRecord& slot)
 {
-    const bool wasSaving = std::exchange(savingEdit_, true);
     if (slot.control == tb_person_birthdate)
         SaveBirthdate(slot);
     else
         SaveText(slot);
-    savingEdit_ = wasSaving;
 }
 
 void PersonForm::SaveText(TextBoxRecord& slot)
@@ -226,7 +161,7 @@ void PersonForm::SaveText(TextBoxRecord& slot)
         box->SetText(record->oldValue);
         return;
     }
-    if (record->personId == 0) {
+    if (record->recordId == 0) {
         PostNoPerson();
         record->unsaved.reset();
         box->SetText(record->oldValue);
@@ -234,11 +169,11 @@ void PersonForm::SaveText(TextBoxRecord& slot)
     }
     std::optional<std::string> salutation;
     // The salutation follows a new surname only while the box still shows that person.
-    if (box == tb_person_surname && record->personId == current_person_id)
-        salutation = SalutationAfter(true, record->personId);
+    if (box == tb_person_surname && record->recordId == current_person_id)
+        salutation = SalutationAfter(true, record->recordId);
     const std::string typed = box->GetText();
     // A change that could not be stored stays in the box, to be saved again.
-    if (WriteStatements(personcore::PersonTextStatements(record->column, *value, record->personId, record->addressId,
+    if (WriteStatements(personcore::PersonTextStatements(record->column, *value, record->recordId, record->addressId,
                                                          salutation)))
         record->unsaved.reset();
     else
@@ -248,22 +183,14 @@ void PersonForm::SaveText(TextBoxRecord& slot)
 
 bool PersonForm::ComboBoxGotFocus(WObject* source, WEventData*)
 {
-    ComboBoxRecord* record = FindComboBox(source);
-    if (!record) {
+    if (!edits_.ComboGotFocus(source))
         WriteLog("PersonForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
-        return false;
-    }
-    const int selected = record->control->GetSelected();
-    record->oldValue = selected >= 0 ? record->control->GetItemData(selected) : 0;
-    record->personId = current_person_id;
-    record->addressId = services_.GetAddressId();
-    record->owner = services_.GetOwner();
     return false;
 }
 
 bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
 {
-    ComboBoxRecord* record = FindComboBox(source);
+    ComboBoxRecord* record = edits_.Combos().Find(source);
     if (!record) {
         WriteLog("PersonForm::ComboBoxSelect - control is not in list of controls", kLevelError);
         return false;
@@ -281,16 +208,16 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
         Refresh();  // the screen never shows an unsaved value as if it were stored
         return false;
     }
-    if (record->personId == 0) {
+    if (record->recordId == 0) {
         PostNoPerson();
         Refresh();
         return false;
     }
     std::optional<std::string> salutation;
-    if ((combo == cb_person_title || combo == cb_person_salutation) && record->personId == current_person_id)
-        salutation = SalutationAfter(false, record->personId);
+    if ((combo == cb_person_title || combo == cb_person_salutation) && record->recordId == current_person_id)
+        salutation = SalutationAfter(false, record->recordId);
     WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value.sql,
-                                                      {record->addressId, record->personId}, salutation));
+                                                      {record->addressId, record->recordId}, salutation));
     record->oldValue = value.id;
     Refresh();
     return false;
@@ -298,7 +225,7 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
 
 bool PersonForm::CheckBoxClick(WObject* source, WEventData*)
 {
-    CheckBoxRecord* record = FindCheckBox(source);
+    CheckBoxRecord* record = checkboxes.Find(source);
     if (!record) {
         WriteLog("PersonForm::CheckBoxClick - control is not in list of controls", kLevelError);
         return false;
@@ -333,7 +260,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
         tb_person_birthdate->SetText(record->oldValue);
         return;
     }
-    if (record->personId == 0) {
+    if (record->recordId == 0) {
         PostNoPerson();
         record->unsaved.reset();
         tb_person_birthdate->SetText(record->oldValue);
@@ -346,12 +273,12 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
         // keeps the focus for a new try.
         tb_person_birthdate->SetText(record->oldValue);
         record->unsaved.reset();
-        if (!leavingPerson_)
+        if (!edits_.SavingPending())
             tb_person_birthdate->SetFocus();
         return;
     }
     const std::string typed = tb_person_birthdate->GetText();
-    if (!WriteStatements(personcore::BirthdateStatements(decision.date, record->personId, record->addressId))) {
+    if (!WriteStatements(personcore::BirthdateStatements(decision.date, record->recordId, record->addressId))) {
         record->unsaved = typed;  // to be saved again, as any text box's edit
         Refresh();
         return;
@@ -359,7 +286,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     record->unsaved.reset();
     // The birthday list and the reminder see the new birthday at once.
     WTransaction* connection = services_.GetTransaction();
-    if (!connection || !addresscore::StoreBirthdayDay(*connection, record->personId, addresscore::ProgramLocalNow()))
+    if (!connection || !addresscore::StoreBirthdayDay(*connection, record->recordId, addresscore::ProgramLocalNow()))
         WriteLog("PersonForm::BirthdateLostFocus - the birthday day was not written", kLevelError);
     Refresh();
 }

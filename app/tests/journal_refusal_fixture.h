@@ -1,0 +1,90 @@
+// Test support for the road tests of changes refused because their journal file cannot be
+// written: the two Berlin addresses in an installation that journals every change, Alpha
+// (address 1) current on a page, the Sync folder, the text of the refusal and the question of a
+// way out of the record. Runs under xvfb-run (app/CMakeLists.txt).
+#pragma once
+
+#include "app/contact.h"
+#include "app/tests/stored_address.h"
+#include "app/tests/sync_installation.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wtabcontrol.h"
+#include "platform/win/format_message.h"
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// The ways out of a record with a kept text that the road tests take.
+enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };
+
+class JournalRefusalXvfbTest : public XvfbContactTest {
+protected:
+    void layOutProgramFolder() override
+    {
+        execute(testsupport::kTwoBerlinAddresses);
+        testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
+    }
+
+    // Alpha (address 1) is the current record, on the page.
+    void start(int page)
+    {
+        startOnBerlin();
+        ASSERT_TRUE(contact_->IsSyncEnabled());
+        ASSERT_EQ(contact_->GetAddressId(), 1);
+        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(page));
+        ProcessPendingEvents();
+    }
+
+    std::string journalFolder() const
+    {
+        const std::string sync = contact_->GetJournalDirectory();
+        return sync.back() == '/' ? sync : sync + "/";
+    }
+
+    // The text of the refusal for want of the right to write in the Sync folder.
+    std::string refusalText() const
+    {
+        return win::formatMessage(GetUiText("contact_journalfailed"),
+                                  {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice")});
+    }
+
+    // True when the box is the question of a way out: the refusal, then try again / discard / stay.
+    static bool isLeaveQuestion(const TestDriver::MessageBoxRecord& box, const std::string& refusal)
+    {
+        const std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"),
+                                                  GetUiText("contact_leave_discard"),
+                                                  GetUiText("contact_leave_stay")};
+        return box.text.starts_with(refusal) &&
+               box.text.find(GetUiText("contact_leave_question")) != std::string::npos && box.buttons == buttons;
+    }
+
+    // Whether the way out of Alpha was taken: another address, the window closed, nobody logged
+    // in, another language than `language`, another person than Ant.
+    bool wayTaken(Way way, int language) const
+    {
+        switch (way) {
+        case Way::RecordKey:
+            return contact_->GetAddressId() != 1;
+        case Way::CloseBox:
+        case Way::Exit:
+            return !contact_->GetWidget() || !contact_->GetWidget()->isVisible();
+        case Way::LogOff:
+            return !contact_->IsLoggedIn();
+        case Way::Language:
+            return contact_->GetPrimaryLanguage() != language;
+        case Way::OtherPerson:
+            return contact_->GetPersonId() != 11;
+        }
+        return false;
+    }
+};
+
+}  // namespace testsupport

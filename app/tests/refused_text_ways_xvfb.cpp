@@ -1,0 +1,554 @@
+// A text typed on a record page while its journal file cannot be written, and the ways out of
+// its record or history entry taken as a user takes them in a real window on an X server: a
+// record key, the window's close box, File > Exit, File > Log off and the language switch chosen
+// with the mouse, a click on another person, a click or an arrow key on another entry of the
+// history page's list. The message boxes are shown for real and counted as they appear: each
+// attempt shows one box, the question (try again, discard, stay); staying keeps the text in its
+// box and the record or entry on the screen and highlighted, discarding drops the text for good.
+// The database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/menu_command.h"
+#include "app/tests/journal_refusal_fixture.h"
+#include "app/tests/shown_boxes.h"
+#include "base/core/contact_page.h"
+#include "base/journal/tests/journal_test_support.h"
+#include "base/ui/ui_text.h"
+#include "history/followup/next_action.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wgrid.h"
+#include "platform/forms/wtextbox.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using testsupport::JournalRefusalXvfbTest;
+using testsupport::ShownBoxes;
+
+namespace {
+
+// A second person of Alpha and a second history entry of Alpha, beside kTwoBerlinAddresses.
+constexpr const char* kSecondPersonAndEntry =
+    "insert into person (personid, addressid, defaultperson, refid, surname, phone1) "
+    "values (12, 1, 0, 1001, 'Bee', '030 2');"
+    "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, "
+    "reporttext) values (7, 1, 11, 1001, 1, '2024-02-01 09:30:00', '2024-02-01 09:30:00', 'Besuch A')";
+
+class RefusedTextWaysTest : public JournalRefusalXvfbTest {
+protected:
+    void layOutProgramFolder() override
+    {
+        JournalRefusalXvfbTest::layOutProgramFolder();
+        execute(kSecondPersonAndEntry);
+    }
+
+    void begin(int page)
+    {
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(testsupport::kTwoBerlinAddresses);
+        execute(kSecondPersonAndEntry);
+        start(page);
+    }
+
+    WGrid* grid(int page, const char* name) { return dynamic_cast<WGrid*>(control(page, name)); }
+
+    bool isQuestion(const ShownBoxes::Box& box) const
+    {
+        std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"), GetUiText("contact_leave_discard"),
+                                            GetUiText("contact_leave_stay")};
+        std::vector<std::string> shown = box.buttons;
+        std::sort(buttons.begin(), buttons.end());
+        std::sort(shown.begin(), shown.end());
+        return box.text.starts_with(refusalText()) && shown == buttons && !box.stacked;
+    }
+
+    // The boxes shown, one line each, for a failure message.
+    static std::string listed(const std::vector<ShownBoxes::Box>& boxes)
+    {
+        std::string all;
+        for (const ShownBoxes::Box& box : boxes)
+            all += (box.stacked ? "[stacked] " : "") + box.text + "\n";
+        return all;
+    }
+
+    // A click on the grid's row that shows the text in one of its cells.
+    static void clickRowOf(WGrid* grid, const std::string& text)
+    {
+        const int row = rowShowing(grid, text);
+        ASSERT_GE(row, 0) << text;
+        clickRow(grid, row);
+    }
+
+    // A command of a submenu chosen as a user does: a click on the menu bar, on the submenu's
+    // line and on the command's line.
+    bool chooseInSubmenuByMouse(MenuCommand command)
+    {
+        QMenu* menu = openMenuOf(command);
+        QAction* action = actionOf(command);
+        if (!menu || !action)
+            return false;
+        for (QAction* line : menu->actions()) {
+            if (!line->menu() || !line->menu()->actions().contains(action))
+                continue;
+            clickItem(menu, line);
+            QMenu* submenu = line->menu();
+            if (!QTest::qWaitFor([submenu] { return submenu->isVisible(); }, testsupport::kXvfbBoundMs) ||
+                !QTest::qWaitForWindowExposed(submenu, testsupport::kXvfbBoundMs))
+                return false;
+            clickItem(submenu, action);
+            return true;
+        }
+        return false;
+    }
+
+    // The row of the history list that shows the entry of the text; the list is put on each row
+    // in turn to find it, before the road starts.
+    int rowOfEntry(WGrid* list, const std::string& text)
+    {
+        for (int r = 0; r < list->GetRowCount(); ++r) {
+            list->SetCurrentRow(r);
+            ProcessPendingEvents();
+            if (control(PAGE_REPORT, "tb_report_info")->GetText() == text)
+                return r;
+        }
+        return -1;
+    }
+
+    // The row of the grid that shows the text in one of its cells; -1 when none does.
+    static int rowShowing(WGrid* grid, const std::string& text)
+    {
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            for (int c = 0; c < grid->GetColumnCount(); ++c)
+                if (grid->GetCell(r, c) == text)
+                    return r;
+        return -1;
+    }
+};
+
+using testsupport::Way;
+
+struct WayCase {
+    const char* name;
+    int page;
+    const char* box;
+    const char* other;  // clicked to leave the box once the right is back
+    const char* column;
+    const char* shown;
+    Way way;
+    bool stay;  // the answer: stay, or discard
+};
+
+// One box for each attempt: the question, never a refusal box before it or stacked on it, and
+// never a box after it; staying keeps the text, discarding drops it, and nothing else is stored.
+TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
+{
+    const WayCase cases[] = {
+        {"address page, F8, stay", PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", Way::RecordKey, true},
+        {"address page, close box, stay", PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", Way::CloseBox, true},
+        {"address page, File > Exit, discard", PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", Way::Exit, false},
+        {"address page, File > Log off, discard", PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", Way::LogOff, false},
+        {"address page, language, stay", PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", Way::Language, true},
+        {"person page, F8, stay", PAGE_PERSON, "tb_person_phone1", "tb_person_surname",
+         "select phone1 from person where personid = 11", "030 1", Way::RecordKey, true},
+        {"person page, File > Log off, discard", PAGE_PERSON, "tb_person_phone1", "tb_person_surname",
+         "select phone1 from person where personid = 11", "030 1", Way::LogOff, false},
+        {"person page, other person, stay", PAGE_PERSON, "tb_person_phone1", "tb_person_surname",
+         "select phone1 from person where personid = 11", "030 1", Way::OtherPerson, true},
+        {"person page, other person, discard", PAGE_PERSON, "tb_person_phone1", "tb_person_surname",
+         "select phone1 from person where personid = 11", "030 1", Way::OtherPerson, false},
+        {"history page, close box, stay", PAGE_REPORT, "tb_report_info", "grid_report",
+         "select reporttext from report where reportid = 5", "Anruf A", Way::CloseBox, true},
+        {"history page, File > Exit, discard", PAGE_REPORT, "tb_report_info", "grid_report",
+         "select reporttext from report where reportid = 5", "Anruf A", Way::Exit, false},
+    };
+    for (const WayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(c.page);
+        const std::string folder = journalFolder();
+        const int language = contact_->GetPrimaryLanguage();
+        if (c.page == PAGE_REPORT) {
+            ASSERT_GE(rowOfEntry(grid(PAGE_REPORT, "grid_report"), "Anruf A"), 0);
+        }
+        WGrid* persons = grid(PAGE_PERSON, "grid_person");
+        WControl* box = control(c.page, c.box);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->GetText(), c.shown);
+        const std::string typed = std::string(c.shown) + "Z7";
+        const auto gone = [&] { return wayTaken(c.way, language); };
+
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            switch (c.way) {
+            case Way::RecordKey:
+                press(Qt::Key_F8);
+                break;
+            case Way::CloseBox:
+                contact_->GetWidget()->windowHandle()->close();
+                break;
+            case Way::Exit:
+                ASSERT_TRUE(chooseByMouse(MenuCommand::Exit));
+                break;
+            case Way::LogOff:
+                ASSERT_TRUE(chooseByMouse(MenuCommand::LogOff));
+                break;
+            case Way::Language:
+                ASSERT_TRUE(chooseInSubmenuByMouse(language == 7 ? MenuCommand::English : MenuCommand::German));
+                break;
+            case Way::OtherPerson:
+                clickRowOf(persons, "Bee");
+                break;
+            }
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        if (c.stay) {
+            EXPECT_FALSE(gone()) << "the user stays";
+            EXPECT_EQ(contact_->GetAddressId(), 1);
+            EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+            if (c.way == Way::OtherPerson) {
+                EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, "Ant")) << "the grid shows the person shown";
+                EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Ant"));
+            }
+            // With the right given back, leaving the box stores the text.
+            ShownBoxes boxes;
+            clickInto(box);
+            clickInto(control(c.page, c.other));
+            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor(gone, testsupport::kXvfbBoundMs));
+            if (c.way == Way::OtherPerson) {
+                EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, "Bee"));
+                EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Bee"));
+                EXPECT_EQ(control(PAGE_PERSON, "tb_person_phone1")->GetText(), "030 2") << "the boxes show Bee";
+            }
+        }
+        contact_.reset();
+        EXPECT_EQ(value(c.column), c.stay ? typed : std::string(c.shown));
+    }
+}
+
+// Another row of a list chosen by a click or an arrow key, answered with stay or discard.
+struct ListCase {
+    const char* name;
+    bool key;  // an arrow key in the list, or a click on the row
+    bool stay;
+};
+const ListCase kListCases[] = {
+    {"click, stay", false, true},
+    {"click, discard", false, false},
+    {"arrow key, stay", true, true},
+    {"arrow key, discard", true, false},
+};
+
+// The history page's own list is a way out of the entry like any other: a click or an arrow key
+// on another entry asks once; staying keeps the text with its entry shown and highlighted,
+// discarding shows the entry chosen and drops the text for good.
+TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropped)
+{
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_REPORT);
+        const std::string folder = journalFolder();
+        WGrid* list = grid(PAGE_REPORT, "grid_report");
+        ASSERT_NE(list, nullptr);
+        const int other = rowOfEntry(list, "Besuch A");
+        const int first = rowOfEntry(list, "Anruf A");
+        ASSERT_GE(other, 0);
+        ASSERT_GE(first, 0);
+        WControl* box = control(PAGE_REPORT, "tb_report_info");
+        ASSERT_EQ(box->GetText(), "Anruf A");
+
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            if (c.key) {
+                // The list takes the focus on its entry shown: the box's leave is refused once.
+                clickRow(list, first);
+                ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+                EXPECT_EQ(boxes.Shown()[0].text, refusalText());
+                boxes.Clear();
+                boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+                press(other > first ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+                clickRow(list, other);
+            }
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        if (c.stay) {
+            EXPECT_EQ(list->GetCurrentRow(), first);
+            EXPECT_EQ(highlightedRow(list), first) << "the list highlights the entry the boxes show";
+            EXPECT_EQ(box->GetText(), "Anruf AZ7") << "the text stays in its box";
+            ShownBoxes boxes;
+            clickInto(box);
+            clickInto(list);
+            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        } else {
+            EXPECT_EQ(list->GetCurrentRow(), other);
+            EXPECT_EQ(highlightedRow(list), other);
+            EXPECT_EQ(box->GetText(), "Besuch A") << "the boxes show the entry chosen";
+        }
+        contact_.reset();
+        EXPECT_EQ(value("select reporttext from report where reportid = 5"), c.stay ? "Anruf AZ7" : "Anruf A");
+        EXPECT_EQ(value("select reporttext from report where reportid = 7"), "Besuch A");
+    }
+}
+
+// A text kept on the address page, and the search page's list: a click or an arrow key on
+// another address asks once. Staying keeps the list on the address the pages show, highlighted;
+// discarding shows the address chosen.
+TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
+{
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+        WGrid* list = grid(PAGE_SEARCH, "grid_search_address");
+        ASSERT_NE(list, nullptr);
+        const int alpha = rowShowing(list, "Alpha");
+        const int beta = rowShowing(list, "Beta");
+        ASSERT_GE(alpha, 0);
+        ASSERT_GE(beta, 0);
+        const int from = beta > 0 ? beta - 1 : beta + 1;
+
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            boxes.Clear();
+            clickTab(PAGE_SEARCH);
+            boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            if (c.key) {
+                // From the row next to Beta's, a row of Alpha (the list may show a row for each
+                // of Alpha's persons).
+                clickRow(list, from);
+                ASSERT_EQ(contact_->GetAddressId(), 1);
+                press(beta > from ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                clickRow(list, beta);
+            }
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        const int shown = !c.stay ? beta : c.key ? from : alpha;
+        EXPECT_EQ(contact_->GetAddressId(), c.stay ? 1 : 2);
+        EXPECT_EQ(list->GetCurrentRow(), shown);
+        EXPECT_EQ(highlightedRow(list), shown) << "the list highlights the address the pages show";
+        contact_.reset();
+        EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// A page switch stays on the record: the text kept on the address page stays kept without a
+// question, the person page shows its person whole and saves what is typed there, and back on
+// the address page the text is still in its box, tried again only by a way out of the record.
+TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
+{
+    begin(PAGE_ADDRESS);
+    const std::string folder = journalFolder();
+    WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+    typeAtEnd(box, "Z7");
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        ShownBoxes boxes;
+        clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+        ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+        boxes.Clear();
+        clickTab(PAGE_PERSON);
+        ProcessPendingEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        const std::string surname = control(PAGE_PERSON, "tb_person_surname")->GetText();
+        EXPECT_EQ(surname, contact_->GetPersonId() == 11 ? "Ant" : "Bee") << "the person page shows its person";
+        WGrid* persons = grid(PAGE_PERSON, "grid_person");
+        EXPECT_EQ(highlightedRow(persons), rowShowing(persons, surname));
+        clickTab(PAGE_ADDRESS);
+        ProcessPendingEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    std::string phone;
+    int person = 0;
+    {
+        ShownBoxes boxes;
+        clickTab(PAGE_PERSON);
+        phone = control(PAGE_PERSON, "tb_person_phone1")->GetText() + "9";
+        person = contact_->GetPersonId();
+        typeAtEnd(control(PAGE_PERSON, "tb_person_phone1"), "9");
+        clickInto(control(PAGE_PERSON, "tb_person_surname"));
+        press(Qt::Key_F8);
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+    }
+    contact_.reset();
+    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100Z7");
+    EXPECT_EQ(value("select phone1 from person where personid = " + std::to_string(person)), phone);
+}
+
+// A birth date that is no date, typed and not left before a way out of the record: its box says
+// so once, the stored date is shown again and kept, and the way goes on.
+TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateIsToldOnceOnTheWayOut)
+{
+    for (Way way : {Way::RecordKey, Way::CloseBox}) {
+        SCOPED_TRACE(way == Way::RecordKey ? "F8" : "close box");
+        begin(PAGE_ADDRESS);
+        clickTab(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+        ASSERT_EQ(box->GetText(), "14031975");
+        clickInto(box);
+        press(Qt::Key_Home);
+        type("32131999");
+        ASSERT_EQ(box->GetText(), "32131999");
+        {
+            ShownBoxes boxes;
+            if (way == Way::RecordKey)
+                press(Qt::Key_F8);
+            else
+                contact_->GetWidget()->windowHandle()->close();
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown()[0].text, GetUiText("person_birthdate_dateformat"));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wayTaken(way, 0); }, testsupport::kXvfbBoundMs));
+        contact_.reset();
+        EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+    }
+}
+
+// The follow-up window's list: a click on another action asks once. Staying keeps the text with
+// its action shown and highlighted; discarding shows the action chosen, and the next text typed
+// is stored for it.
+TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheActionChosen)
+{
+    for (const bool stay : {true, false}) {
+        SCOPED_TRACE(stay ? "stay" : "discard");
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        std::vector<ShownBoxes::Box> asked;
+        int highlighted = -1, expected = -2, action = 0;
+        std::string text;
+        TestDriver::QueueDialogScript([&](WDialog* dialog) {
+            auto* window = dynamic_cast<NextAction*>(dialog);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); },
+                                        testsupport::kXvfbBoundMs));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), testsupport::kXvfbBoundMs));
+            ProcessPendingEvents();
+            ASSERT_EQ(window->ActionId, 1);
+            // The rows of the two actions, found by putting the list on each row in turn.
+            WGrid* list = window->grid_nextaction;
+            int first = -1, other = -1;
+            for (int r = 0; r < list->GetRowCount(); ++r) {
+                list->SetCurrentRow(r);
+                ProcessPendingEvents();
+                if (window->ActionId == 1)
+                    first = r;
+                else if (window->ActionId == 2)
+                    other = r;
+            }
+            ASSERT_GE(first, 0);
+            ASSERT_GE(other, 0);
+            list->SetCurrentRow(first);
+            ProcessPendingEvents();
+            typeAtEnd(window->tb_nextaction_actiontext, "Z7");
+            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+            {
+                journaltest::ObeyFilePermissions obey;
+                ShownBoxes boxes;
+                boxes.Answer(GetUiText(stay ? "contact_leave_stay" : "contact_leave_discard"));
+                clickRow(list, other);
+                ProcessPendingEvents();
+                asked = boxes.Shown();
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+            highlighted = highlightedRow(list);
+            expected = stay ? first : other;
+            action = window->ActionId;
+            text = window->tb_nextaction_actiontext->GetText();
+            // The next text typed is stored for the action shown.
+            typeAtEnd(window->tb_nextaction_actiontext, "Q");
+            clickInto(window->tb_nextaction_dateaction);
+            click(window->btn_nextaction_cancel);
+        });
+        ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+        ProcessPendingEvents();
+        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else:\n" << listed(asked);
+        EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
+        EXPECT_EQ(highlighted, expected) << "the list highlights the action the boxes show";
+        EXPECT_EQ(action, stay ? 1 : 2);
+        EXPECT_EQ(text, stay ? "anrufenZ7" : "schreiben");
+        contact_.reset();
+        EXPECT_EQ(value("select actiontext from nextactions where actionid = 1"), stay ? "anrufenZ7Q" : "anrufen");
+        EXPECT_EQ(value("select actiontext from nextactions where actionid = 2"), stay ? "schreiben" : "schreibenQ");
+    }
+}
+
+// Texts kept on two pages of the record: the one question says that it decides for several
+// texts, and discarding drops both.
+TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
+{
+    begin(PAGE_ADDRESS);
+    const std::string folder = journalFolder();
+    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        ShownBoxes boxes;
+        typeAtEnd(control(PAGE_ADDRESS, "tb_address_customerno"), "Z7");
+        clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+        clickTab(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        typeAtEnd(control(PAGE_PERSON, "tb_person_phone1"), "Z7");
+        clickInto(control(PAGE_PERSON, "tb_person_surname"));
+        ASSERT_EQ(boxes.Shown().size(), 2u) << "one refusal for each text:\n" << listed(boxes.Shown());
+        boxes.Clear();
+        boxes.Answer(GetUiText("contact_leave_discard"));
+        press(Qt::Key_F8);
+        ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+        EXPECT_TRUE(boxes.Shown()[0].text.ends_with(
+            win::formatMessage(GetUiText("contact_leave_question_several"), {std::string("2")})))
+            << boxes.Shown()[0].text;
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+    EXPECT_EQ(contact_->GetAddressId(), 2);
+    contact_.reset();
+    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    EXPECT_EQ(value("select phone1 from person where personid = 11"), "030 1");
+}
+
+}  // namespace

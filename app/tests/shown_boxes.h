@@ -1,0 +1,115 @@
+// Test support for road tests on an X server: message boxes shown for real while an object of
+// ShownBoxes lives (RUR_UNATTENDED "0"), each counted as the window it is when it appears, with
+// its text, its buttons and whether another box was still open under it. Each box is answered
+// as a person does, once the window system has given it the keys: a mouse click on the button
+// with the next queued caption, or on its default button when none is queued. So a box that a
+// focus move raises (the box of a question taking the focus from a text box) is counted too.
+#pragma once
+
+#include "app/tests/xvfb_keys_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+class ShownBoxes : public QObject {
+public:
+    struct Box {
+        std::string text;
+        std::vector<std::string> buttons;
+        bool stacked = false;  // another box was open under it
+    };
+
+    ShownBoxes()
+    {
+        const char* unattended = std::getenv("RUR_UNATTENDED");
+        before_ = unattended ? unattended : "";
+        hadValue_ = unattended != nullptr;
+        ::setenv("RUR_UNATTENDED", "0", 1);
+        qApp->installEventFilter(this);
+    }
+    ~ShownBoxes() override
+    {
+        qApp->removeEventFilter(this);
+        if (hadValue_)
+            ::setenv("RUR_UNATTENDED", before_.c_str(), 1);
+        else
+            ::unsetenv("RUR_UNATTENDED");
+    }
+    ShownBoxes(const ShownBoxes&) = delete;
+    ShownBoxes& operator=(const ShownBoxes&) = delete;
+
+    // The next box with more than one button is answered with the button of this caption.
+    void Answer(const std::string& caption) { answers_.push_back(caption); }
+    const std::vector<Box>& Shown() const { return shown_; }
+    void Clear()
+    {
+        shown_.clear();
+        answers_.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show && box->isWindow()) {
+            Box record{box->text().toStdString(), {}, !open_.empty()};
+            for (QAbstractButton* button : box->buttons())
+                record.buttons.push_back(button->text().toStdString());
+            shown_.push_back(record);
+            open_.push_back(box);
+            QTimer::singleShot(0, this, [this] { answerTopmost(); });
+        }
+        return false;
+    }
+
+private:
+    // The newest box still open is answered once it has the keys; until then the step comes
+    // again from the event loop.
+    void answerTopmost()
+    {
+        while (!open_.empty() && (!open_.back() || !open_.back()->isVisible()))
+            open_.pop_back();
+        if (open_.empty())
+            return;
+        QMessageBox* box = open_.back();
+        if (!hasKeys(box)) {
+            QTimer::singleShot(0, this, [this] { answerTopmost(); });
+            return;
+        }
+        QAbstractButton* chosen = box->defaultButton();
+        if (box->buttons().size() > 1 && !answers_.empty()) {
+            for (QAbstractButton* button : box->buttons())
+                if (button->text().toStdString() == answers_.front())
+                    chosen = button;
+            answers_.pop_front();
+        }
+        if (!chosen)
+            chosen = box->buttons().front();
+        QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, chosen->rect().center());
+        open_.pop_back();
+        // A box under it gets its turn once this one has closed.
+        QTimer::singleShot(0, this, [this] { answerTopmost(); });
+    }
+
+    std::vector<Box> shown_;
+    std::deque<std::string> answers_;
+    std::vector<QPointer<QMessageBox>> open_;
+    std::string before_;
+    bool hadValue_ = false;
+};
+
+}  // namespace testsupport

@@ -1,0 +1,289 @@
+// The edits of a record page's fields, one piece for every page that saves a field as it is
+// left: the tables of its text boxes and drop-down lists with the column each one stores, the
+// record, address and owner an edit belongs to (taken when the control got the focus, or when the
+// page showed a record), the text a box keeps because its save could not be stored, and the
+// rules of when a text is saved:
+// - the box's own leave saves it, unless a way out of the record runs (its question opened and
+//   took the focus): that way out saves it, and nothing else saves the same text meanwhile;
+// - before the page shows other values, the text of the box with the focus is saved, but a text
+//   that was refused and not touched since is tried again only by a way out of the record, which
+//   asks when it is refused again, or by the user leaving its box;
+// - a dropped text shows the stored value again at once, so no later save writes it.
+// The box and list types are the page's; the piece only reads and sets a box's text and the key
+// of a list's entry. The page's save of one box is handed in.
+#pragma once
+
+#include "base/core/contact_services.h"
+#include "base/core/record_leave.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// A field control of a page and the column it stores; `person` marks a column of the address's
+// default person on the address page.
+template <class Control>
+struct FieldSlot {
+    Control* control = nullptr;
+    std::string column;
+    bool person = false;
+};
+
+// The controls of one kind a page registers, in a table of fixed size.
+template <class Slot>
+class FieldTable {
+public:
+    static constexpr std::size_t kSlots = 50;
+
+    // The control's slot; null when the table is full.
+    template <class Control>
+    Slot* Add(Control* control, std::string column, bool person = false)
+    {
+        for (Slot& slot : slots_)
+            if (!slot.control) {
+                slot.control = control;
+                slot.column = std::move(column);
+                slot.person = person;
+                return &slot;
+            }
+        return nullptr;
+    }
+    Slot* Find(const void* control)
+    {
+        for (Slot& slot : slots_)
+            if (slot.control && slot.control == control)
+                return &slot;
+        return nullptr;
+    }
+    const Slot* Find(const void* control) const { return const_cast<FieldTable*>(this)->Find(control); }
+    auto begin() { return slots_.begin(); }
+    auto end() { return slots_.end(); }
+    auto begin() const { return slots_.begin(); }
+    auto end() const { return slots_.end(); }
+
+private:
+    std::array<Slot, kSlots> slots_{};
+};
+
+// Where an edit belongs: the record it is for (an address, a person or a history entry), that
+// record's address and the address's owner, which judges the edit.
+struct EditTarget {
+    std::int64_t recordId = 0;
+    int addressId = 0;
+    RecordOwner owner;
+};
+
+template <class Box>
+struct TextSlot : FieldSlot<Box>, EditTarget {
+    std::string oldValue;  // the stored value: the base of the edit
+    // A text typed whose save could not be stored: the box keeps showing it for that record, so
+    // it is saved again, while oldValue stays the stored value.
+    std::optional<std::string> unsaved;
+};
+
+template <class Combo>
+struct ComboSlot : FieldSlot<Combo>, EditTarget {
+    std::int64_t oldValue = 0;  // the key of the entry stored
+};
+
+template <class Box, class Combo>
+class FieldEdits {
+public:
+    using Text = TextSlot<Box>;
+    using Value = ComboSlot<Combo>;
+
+    // `shownRecord` names the record the page shows (0: none), `read` the text of a box as it is
+    // saved, and `save` saves one box's edit: it sets or clears the slot's `unsaved`.
+    FieldEdits(ContactServices& services, std::function<std::int64_t()> shownRecord,
+               std::function<std::string(const Box&)> read, std::function<void(Text&)> save)
+        : services_(services), shownRecord_(std::move(shownRecord)), read_(std::move(read)), save_(std::move(save))
+    {
+    }
+
+    FieldTable<Text>& Texts() { return texts_; }
+    FieldTable<Value>& Combos() { return combos_; }
+    const FieldTable<Text>& Texts() const { return texts_; }
+
+    std::string Read(const Text& slot) const { return read_(*slot.control); }
+
+    // The box got the focus; false when it is not registered. A kept text for the record shown
+    // keeps the stored value as its base, so leaving the box saves the text again.
+    bool TextGotFocus(const void* control)
+    {
+        Text* slot = texts_.Find(control);
+        if (!slot)
+            return false;
+        pending_ = slot->control;
+        if (keepsFor(*slot, shownRecord_()))
+            return true;
+        slot->unsaved.reset();
+        slot->oldValue = Read(*slot);
+        static_cast<EditTarget&>(*slot) = target();
+        return true;
+    }
+
+    // The box lost the focus: its edit is saved, unless a way out of the record is running (its
+    // question took the focus; the way out saves it).
+    void TextLostFocus(const void* control)
+    {
+        Text* slot = texts_.Find(control);
+        if (!slot)
+            return;
+        if (pending_ == slot->control)
+            pending_ = nullptr;
+        if (services_.LeavingRecord())
+            return;
+        services_.SaveLeftBox([this, slot] { Save(*slot); });
+    }
+
+    // Saves one box's edit; a save that runs meanwhile (the page shown anew after it) saves
+    // nothing else.
+    void Save(Text& slot)
+    {
+        const bool wasSaving = std::exchange(saving_, true);
+        save_(slot);
+        saving_ = wasSaving;
+    }
+
+    // Before the page shows other values, or while a way out of the record runs: the edit of the
+    // box with the focus is saved for the record it was typed for, and the box keeps the focus.
+    // While a way out runs, every text kept for the current address is tried again; otherwise a
+    // kept text is tried again only when it was changed since.
+    void SavePending()
+    {
+        if (saving_)
+            return;  // the page shown anew after a save: nothing else is tried meanwhile
+        Box* box = pending_;
+        const bool leaving = services_.LeavingRecord();
+        const int addressId = services_.GetAddressId();
+        savingPending_ = true;
+        for (Text& slot : texts_) {
+            if (!slot.control)
+                continue;
+            const bool retry = leaving && slot.unsaved && slot.addressId == addressId;
+            const bool focused = slot.control == box && (leaving || !untouchedKept(slot));
+            if (retry || focused)
+                Save(slot);
+        }
+        savingPending_ = false;
+        pending_ = box;
+    }
+
+    // The texts kept for the current address.
+    std::vector<KeptEdit> Kept() const
+    {
+        const int addressId = services_.GetAddressId();
+        std::vector<KeptEdit> kept;
+        for (const Text& slot : texts_)
+            if (slot.control && slot.unsaved && slot.addressId == addressId)
+                kept.push_back({slot.column, static_cast<int>(slot.recordId), *slot.unsaved});
+        return kept;
+    }
+
+    // Drops every kept text: its box shows the stored value again. True when there was one.
+    bool Discard()
+    {
+        bool dropped = false;
+        for (Text& slot : texts_)
+            if (slot.control && slot.unsaved) {
+                slot.unsaved.reset();
+                slot.control->SetText(slot.oldValue);
+                dropped = true;
+            }
+        return dropped;
+    }
+
+    // The page's own way out of what it shows (another entry of its list, another person): the
+    // leave rule over the page's edits. False when the user stays.
+    bool Leave()
+    {
+        return services_.LeaveEdits(
+            [this] {
+                SavePending();
+                return Kept();
+            },
+            [this] { Discard(); });
+    }
+
+    // Takes the values the page shows now, with the record shown, its address and owner, as the
+    // base of every control's next edit; a box keeps its text still to be saved for that record.
+    void Arm()
+    {
+        const std::int64_t shown = shownRecord_();
+        const EditTarget now = target();
+        for (Text& slot : texts_) {
+            if (!slot.control)
+                continue;
+            const bool keep = keepsFor(slot, shown);
+            slot.oldValue = Read(slot);
+            if (keep)
+                slot.control->SetText(*slot.unsaved);
+            else
+                slot.unsaved.reset();
+            static_cast<EditTarget&>(slot) = now;
+        }
+        for (Value& slot : combos_)
+            if (slot.control) {
+                slot.oldValue = SelectedKey(*slot.control);
+                static_cast<EditTarget&>(slot) = now;
+            }
+    }
+
+    // The list got the focus; false when it is not registered.
+    bool ComboGotFocus(const void* control)
+    {
+        Value* slot = combos_.Find(control);
+        if (!slot)
+            return false;
+        slot->oldValue = SelectedKey(*slot->control);
+        static_cast<EditTarget&>(*slot) = target();
+        return true;
+    }
+
+    // The edit right on the address an edit was typed for, tested by `check` (with or without its
+    // own box). While another record is brought up, or the edit is for another address than the
+    // current one, a refusal names that address through `refusedElsewhere`.
+    bool MayEdit(int addressId, RecordOwner owner, const std::function<bool(RecordOwner, bool)>& check,
+                 const std::function<void(int)>& refusedElsewhere) const
+    {
+        const bool elsewhere = addressId != 0 && (savingPending_ || addressId != services_.GetAddressId());
+        if (check(owner, !elsewhere))
+            return true;
+        if (elsewhere)
+            refusedElsewhere(addressId);
+        return false;
+    }
+
+    // True while the edits are saved before the page shows other values.
+    bool SavingPending() const { return savingPending_; }
+
+    static std::int64_t SelectedKey(const Combo& combo)
+    {
+        const int selected = combo.GetSelected();
+        return selected >= 0 ? combo.GetItemData(selected) : 0;
+    }
+
+private:
+    EditTarget target() const { return {shownRecord_(), services_.GetAddressId(), services_.GetOwner()}; }
+    static bool keepsFor(const Text& slot, std::int64_t shown)
+    {
+        return slot.unsaved && shown != 0 && slot.recordId == shown;
+    }
+    bool untouchedKept(const Text& slot) const { return slot.unsaved && Read(slot) == *slot.unsaved; }
+
+    ContactServices& services_;
+    std::function<std::int64_t()> shownRecord_;
+    std::function<std::string(const Box&)> read_;
+    std::function<void(Text&)> save_;
+    FieldTable<Text> texts_;
+    FieldTable<Value> combos_;
+    // The box that has the focus: its edit is pending until it loses the focus.
+    Box* pending_ = nullptr;
+    bool savingPending_ = false;
+    bool saving_ = false;
+};
