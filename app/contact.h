@@ -172,7 +172,7 @@ public:
     int GetOwnerUserId() const override;
     int GetOwnerGroupId() const override;
     // A record chosen beside the pages becomes current and the page on screen shows it.
-    void ShowRecord(int addressId, int personId, RecordOwner owner) override;
+    bool ShowRecord(int addressId, int personId, RecordOwner owner) override;
     int GetPrimaryLanguage() const override;
     int GetDatabaseVersion() const override;
     int GetSyncClientId() const override { return syncClientId_; }

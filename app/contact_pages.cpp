@@ -102,11 +102,11 @@ void Contact::moveToOtherAddress(int direction)
 
 // The page on screen takes up the record at once: a record page and the e-mail page show it,
 // the search page puts its cursor on the record's row when its result lists it.
-void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
+bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
     // An edit that cannot be stored keeps the user on the record when they choose to stay.
     if (!MayLeaveRecord())
-        return;
+        return false;
     SetAddressId(addressId, personId, owner.groupId, owner.userId);
     const WTabControl* tabs = GetTabControl();
     const int selected = tabs ? tabs->GetSelected() : -1;
@@ -116,6 +116,7 @@ void Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
     } else if (selected > PAGE_SEARCH && selected <= PAGE_EMAIL && CreatedContactPage(selected)) {
         pageGotSelected(selected, "Contact::ShowRecord");
     }
+    return true;
 }
 
 void Contact::moveRecord(int direction, bool otherAddress, const char* caller)

@@ -2,9 +2,10 @@
 // its record or history entry taken as a user takes them in a real window on an X server: a
 // record key, the window's close box, File > Exit, File > Log off and the language switch chosen
 // with the mouse, a click on another person, a click or an arrow key on another entry of the
-// history page's list. The message boxes are shown for real and counted as they appear: each
-// attempt shows one box, the question (try again, discard, stay); staying keeps the text in its
-// box and the record or entry on the screen and highlighted, discarding drops the text for good.
+// history page's list, a click on a person of another address in the birthday list. The message
+// boxes are shown for real and counted as they appear: each attempt shows one box, the question
+// (try again, discard, stay); staying keeps the text in its box and the record or entry on the
+// screen and highlighted, discarding drops the text for good.
 // The database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
@@ -13,6 +14,7 @@
 #include "base/core/contact_page.h"
 #include "base/journal/tests/journal_test_support.h"
 #include "base/ui/ui_text.h"
+#include "history/birthday/birthdate_list.h"
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wgrid.h"
@@ -370,6 +372,95 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
         EXPECT_EQ(highlightedRow(list), shown) << "the list highlights the address the pages show";
         contact_.reset();
         EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// The birthday list beside a record page with a kept text (Kontakte > Geburtstagsliste, the
+// period "Alle"): a click on Cat, the person of another address, asks once. Staying keeps the
+// pages on their record and puts the list back on the row of the person they show, or on no row
+// when the list does not show that person (Bee has no birth date); discarding shows Cat.
+TEST_F(RefusedTextWaysTest, TheBirthdayListAsksAndThenHighlightsThePersonThePagesShow)
+{
+    struct BirthdayCase {
+        const char* name;
+        const char* person;  // shown by the pages, clicked in the person list first
+        int personId;
+        int page;
+        const char* box;
+        const char* other;
+        const char* column;
+        const char* shown;
+        bool stay;
+    };
+    const BirthdayCase cases[] = {
+        {"Ant on the address page, stay", "Ant", 11, PAGE_ADDRESS, "tb_address_customerno", "tb_address_companyname",
+         "select customerno from address where addressid = 1", "K-100", true},
+        {"Ant on the address page, discard", "Ant", 11, PAGE_ADDRESS, "tb_address_customerno",
+         "tb_address_companyname", "select customerno from address where addressid = 1", "K-100", false},
+        {"Bee, not in the list, on the person page, stay", "Bee", 12, PAGE_PERSON, "tb_person_phone1",
+         "tb_person_surname", "select phone1 from person where personid = 12", "030 2", true},
+    };
+    for (const BirthdayCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        clickTab(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), c.person));
+        ASSERT_EQ(contact_->GetPersonId(), c.personId);
+        clickTab(c.page);
+        const std::string folder = journalFolder();
+        WControl* box = control(c.page, c.box);
+        ASSERT_EQ(box->GetText(), c.shown);
+        const std::string typed = std::string(c.shown) + "Z7";
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        std::vector<ShownBoxes::Box> asked;
+        int expected = -2, current = -2, highlighted = -2;
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            clickInto(control(c.page, c.other));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            boxes.Clear();
+            bool used = false;
+            onDialog<Birthdate>([&](Birthdate& list) {
+                clickEntry(list.cb_daterange, 13);  // Alle
+                ProcessPendingEvents();
+                ASSERT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+                boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+                ASSERT_NO_FATAL_FAILURE(clickRowOf(list.grid_birthdate, "Cat"));
+                ProcessPendingEvents();
+                asked = boxes.Shown();
+                expected = rowShowing(list.grid_birthdate, c.stay ? c.person : "Cat");
+                current = list.grid_birthdate->GetCurrentRow();
+                highlighted = highlightedRow(list.grid_birthdate);
+                used = true;
+                click(list.btn_close);
+            });
+            ASSERT_TRUE(chooseByMouse(MenuCommand::BirthdayList));  // Kontakte > Geburtstagsliste
+            ProcessPendingEvents();
+            ASSERT_TRUE(used) << "the birthday list was opened and used";
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else:\n" << listed(asked);
+        EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
+        EXPECT_EQ(current, expected);
+        EXPECT_EQ(highlighted, expected) << "the list highlights the person the pages show";
+        EXPECT_EQ(contact_->GetAddressId(), c.stay ? 1 : 2);
+        EXPECT_EQ(contact_->GetPersonId(), c.stay ? c.personId : 21);
+        if (c.stay) {
+            EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+            // With the right given back, leaving the box stores the text.
+            ShownBoxes boxes;
+            clickInto(box);
+            clickInto(control(c.page, c.other));
+            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        }
+        contact_.reset();
+        EXPECT_EQ(value(c.column), c.stay ? typed : std::string(c.shown));
+        EXPECT_EQ(value("select customerno || '/' || phone1 from address, person "
+                        "where address.addressid = 2 and personid = 21"),
+                  "K-200/040 2")
+            << "Cat's address stays as it was";
     }
 }
 

@@ -13,11 +13,12 @@ bool ContactServices::CheckUserRightOn(int operation, RecordOwner owner)
     return login && apprights::CheckUserRight(*login, operation, owner.userId, owner.groupId);
 }
 
-void ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)
+bool ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
     SetAddressId(addressId);
     SetPersonId(personId);
     SetOwner(owner.userId, owner.groupId);
+    return true;
 }
 
 std::string NoNewIdText(const ContactServices& services)

@@ -122,8 +122,9 @@ public:
     RecordOwner GetOwner() const { return {GetOwnerUserId(), GetOwnerGroupId()}; }
     // A record chosen in a window beside the pages (the birthday list) becomes the current one,
     // address, person and owner as one change, and the page on screen shows it at once, so that
-    // no command of that page acts on a record it does not show.
-    virtual void ShowRecord(int addressId, int personId, RecordOwner owner);
+    // no command of that page acts on a record it does not show. False when the user stays on
+    // the record shown (an edit that cannot be stored, MayLeaveRecord), which stays current.
+    virtual bool ShowRecord(int addressId, int personId, RecordOwner owner);
 
     // Debug log, from any thread: 0 fatal, 1 error, 2 warning, 3 important, 4 trace.
     virtual void WriteDebugLog(std::string_view text, int level) = 0;

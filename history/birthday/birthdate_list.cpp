@@ -206,6 +206,9 @@ void Birthdate::ReadList()
         grid_birthdate->Clear();
     for (std::size_t c = 0; c < gridColumns_.size() && static_cast<int>(c) < grid_birthdate->GetColumnCount(); ++c)
         grid_birthdate->SetColumnWidth(static_cast<int>(c), gridColumns_[c].width);
+    // The list stands on the person the pages show, or on no row: neither filling it nor giving
+    // it the focus chooses another person.
+    ShowRowOfCurrentRecord();
     const int count = grid_birthdate->GetRowCount();
     const int shown = count < 0 ? 0 : count;
     lbl_birthdate_count->SetText(win::formatMessage(GetUiText(UiCountTag("birthdate_count", shown)), {shown}));
@@ -218,11 +221,29 @@ bool Birthdate::grid_birthdate_Select(WObject*, WEventData*)
     if (inSearch_ || grid_birthdate->GetCurrentRow() < 0 || query_birthdate_grid.GetRowNumber() <= 0)
         return false;
     // The page behind the list shows the chosen person at once, so its commands act on it.
-    services_.ShowRecord(static_cast<int>(query_birthdate_grid.GetLong(1)),
-                         static_cast<int>(query_birthdate_grid.GetLong(2)),
-                         {static_cast<int>(query_birthdate_grid.GetLong(4)),
-                          static_cast<int>(query_birthdate_grid.GetLong(3))});
+    if (!services_.ShowRecord(static_cast<int>(query_birthdate_grid.GetLong(1)),
+                              static_cast<int>(query_birthdate_grid.GetLong(2)),
+                              {static_cast<int>(query_birthdate_grid.GetLong(4)),
+                               static_cast<int>(query_birthdate_grid.GetLong(3))}))
+        ShowRowOfCurrentRecord();  // the user stays on the record the pages show
     return false;
+}
+
+void Birthdate::ShowRowOfCurrentRecord()
+{
+    const bool searching = inSearch_;
+    inSearch_ = true;
+    int row = 0;
+    bool on = query_birthdate_grid.MoveFirst();
+    for (; on && (query_birthdate_grid.GetLong(1) != services_.GetAddressId() ||
+                  query_birthdate_grid.GetLong(2) != services_.GetPersonId());
+         on = query_birthdate_grid.MoveNext())
+        ++row;
+    if (on && row < grid_birthdate->GetRowCount())
+        grid_birthdate->SetCurrentRow(row);
+    else
+        grid_birthdate->ClearCurrentRow();
+    inSearch_ = searching;
 }
 
 void Birthdate::ToPersonPage()

@@ -84,6 +84,9 @@ private:
     void BuildFilter();
     void ReadList();
     void ToPersonPage();
+    // Puts the list on the row of the record the pages show, or on no row when it does not list
+    // that person.
+    void ShowRowOfCurrentRecord();
     std::optional<search::GridLayoutSettings> GridSettings() const;
 
     ContactServices& services_;

@@ -408,18 +408,22 @@ void WGrid::currentRowChanged(int row) {
     data.row = row;
     data.column = GetCurrentColumn();
     FireEvent(WEvent::Select, &data);
-    // A handler that put the grid back on another row (the user stays on the record shown) is
-    // followed by the click or key that chose the row, which highlights its own row: once that is
-    // done, the row highlighted is the current one again.
+    // A handler that put the grid back on another row or on none (the user stays on the record
+    // shown) is followed by the click or key that chose the row, which highlights its own row:
+    // once that is done, the row highlighted is the current one again, or none.
     auto* t = table();
     if (t && t->currentIndex().row() != row) {
         QPointer<QTableView> view(t);
         QMetaObject::invokeMethod(
             t,
             [view] {
-                if (view && view->currentIndex().isValid())
+                if (!view)
+                    return;
+                if (view->currentIndex().isValid())
                     view->selectionModel()->select(view->currentIndex(),
                                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                else
+                    view->clearSelection();
             },
             Qt::QueuedConnection);
     }
