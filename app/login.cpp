@@ -154,10 +154,8 @@ bool Login::btn_login_ok_Click(WObject*, WEventData*)
     if (result != apprights::LoginResult::LoggedIn) {
         showMessage(apprights::MessageTagOf(result));
         // The refused password is selected, so the next try replaces it instead of adding to it.
-        if (result == apprights::LoginResult::WrongPassword && tb_login_password) {
-            tb_login_password->SetFocus();
-            tb_login_password->SelectAll();
-        }
+        if (result == apprights::LoginResult::WrongPassword && tb_login_password)
+            tb_login_password->SelectForNextTry();
         return true;
     }
     addSplashLine("login_ok_splash");

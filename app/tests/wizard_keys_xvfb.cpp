@@ -3,13 +3,15 @@
 // with a control focused (a page that begins with a box in that box, the handheld wizard's
 // password page with its user chosen in the password box), Enter in the archive settings'
 // new-sender box adds the sender, the password typed at once after a login with a preselected
-// user goes into the password box, a refused password is typed over at the next try, Escape in
-// the login does what its Cancel does and the box after a cancel says who stays logged in, and
-// Tab reaches every control of the search page. What the keys did is read back from the database
-// and the registry. Runs under xvfb-run (app/CMakeLists.txt).
+// user goes into the password box, a refused password (at the login, in the handheld wizard) is
+// typed over at the next try, Escape in the login does what its Cancel does and the box after a
+// cancel says who stays logged in, and Tab reaches every control of the search page. What the
+// keys did is read back from the database and the registry. Runs under xvfb-run
+// (app/CMakeLists.txt).
 #include "app/login.h"
 #include "app/tests/mail_of_fink.h"
 #include "app/tests/process_until.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_keys_fixture.h"
 #include "base/core/contact_page.h"
@@ -246,6 +248,44 @@ TEST_F(WizardKeysTest, HandheldWizardWithAPresetUserOpensItsUserPageInThePasswor
     EXPECT_EQ(user, "Administrator") << "the typed letters chose no other user";
     EXPECT_EQ(rightsPage, InstallPalmSync::kPageRights);
     EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
+}
+
+// The handheld wizard's user page refuses a wrong password with a box shown for real and
+// answered by a click; the refused password stays selected, so what is typed next replaces it
+// and the right password leads on to the rights page.
+TEST_F(WizardKeysTest, HandheldWizardTypesOverAWrongPasswordAtTheNextTry)
+{
+    std::filesystem::create_symlink(RUR_PROGRAM_DIR_BUILT "libMorlakon.so", program_ + "libMorlakon.so");
+    ASSERT_TRUE(hotsync::RegisterHotSyncPath(RUR_PROGRAM_DIR_BUILT "rur.hotsync"));
+    start();
+    win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetProductKey()).setText("PalmSyncUserID", "1");
+    std::vector<testsupport::ShownBoxes::Box> refused;
+    int pageAfterRefusal = -1, rightsPage = -1;
+    std::string retyped;
+    onDialog<InstallPalmSync>([&](InstallPalmSync& wizard) {
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), InstallPalmSync::kPageUser);
+        ASSERT_TRUE(hasFocus(wizard.page2.tb_syncpalm_p2_pwd));
+        {
+            testsupport::ShownBoxes boxes;
+            type("falsch");
+            press(Qt::Key_Return);
+            ProcessPendingEvents();
+            refused = boxes.Shown();
+        }
+        pageAfterRefusal = wizard.GetActivePage();
+        ASSERT_TRUE(QTest::qWaitFor([&wizard] { return testsupport::hasKeys(wizard.GetWidget()); }, kActivationBoundMs));
+        type("nav-pw");
+        retyped = wizard.page2.tb_syncpalm_p2_pwd->GetText();
+        press(Qt::Key_Return);
+        rightsPage = wizard.GetActivePage();
+    });
+    ASSERT_TRUE(choose(MenuCommand::SyncPalm));
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].text, GetUiText("syncpalm_p2_wrongpwd"));
+    EXPECT_EQ(pageAfterRefusal, InstallPalmSync::kPageUser);
+    EXPECT_EQ(retyped, "nav-pw") << "the refused password is replaced";
+    EXPECT_EQ(rightsPage, InstallPalmSync::kPageRights);
 }
 
 // The archive settings' mailbox page, reached by Enter on Next, opens in its first box: the

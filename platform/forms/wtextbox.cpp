@@ -110,6 +110,11 @@ void WTextBox::SelectAll() {
     else if (auto* edit = textEdit()) edit->selectAll();
 }
 
+void WTextBox::SelectForNextTry() {
+    SetFocus();
+    SelectAll();
+}
+
 void WTextBox::ShowEnd() {
     if (auto* edit = lineEdit()) {
         edit->end(false);

@@ -22,6 +22,9 @@ public:
     bool IsReadOnly() const;
     void SetPassword(bool on);
     void SelectAll();
+    // Takes the focus with the whole text selected, so that what is typed next replaces a
+    // refused entry (a wrong password) instead of adding to it.
+    void SelectForNextTry();
     // Puts the caret after the last character and scrolls it into view: the end of a long text,
     // such as a path, shows.
     void ShowEnd();

@@ -252,6 +252,8 @@ bool InstallPalmSync::leaveUser()
     if (services_.GetTransaction() == nullptr ||
         !conduit::CheckUserPassword(*services_.GetTransaction(), id, page2.tb_syncpalm_p2_pwd->GetText())) {
         message("syncpalm_caption_install", "syncpalm_p2_wrongpwd");
+        // As at the login: the next try replaces the refused password instead of adding to it.
+        page2.tb_syncpalm_p2_pwd->SelectForNextTry();
         return false;
     }
     userId_ = id;
