@@ -3,6 +3,7 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "base/core/contact_services.h"
+#include "base/journal/bound_change.h"
 #include "base/journal/log_mask.h"
 #include "base/rights/login_info.h"
 #include "base/rights/user_rights.h"
@@ -115,24 +116,90 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-using ColumnValues = std::vector<std::pair<std::string, std::string>>;
+// A value of a statement the import writes: as its literal text has it, and as it is bound to
+// the statement's prepared form.
+struct Cell {
+    enum class Kind { Bound, Now, Fixed };  // Fixed: the literal stands in both forms
+    std::string literal;
+    WDataValue bound;
+    Kind kind = Kind::Bound;
+};
+
+Cell TextCell(const std::string& value)
+{
+    return {Quoted(value), WDataValue(apptext::StoredSqlString(value, kEscapeLimit)), Cell::Kind::Bound};
+}
+Cell NumberCell(std::int64_t value) { return {std::to_string(value), WDataValue(value), Cell::Kind::Bound}; }
+Cell NowCell() { return {"now()", WDataValue(), Cell::Kind::Now}; }
+Cell FixedCell(std::string literal) { return {std::move(literal), WDataValue(), Cell::Kind::Fixed}; }
+
+// One statement of a record: the literal text the log and the journal carry, and the same
+// change with bound values, whose text is shared by every record of the same shape.
+struct Statement {
+    std::string literal;
+    journal::BoundChange bound;
+
+    // Appends the cell to both forms.
+    void Add(const Cell& cell)
+    {
+        literal += cell.literal;
+        if (cell.kind == Cell::Kind::Fixed) {
+            bound.sql += cell.literal;
+            return;
+        }
+        bound.sql += '?';
+        if (cell.kind == Cell::Kind::Now)
+            bound.nowAt.push_back(bound.values.size());
+        bound.values.push_back(cell.bound);
+    }
+    void Text(std::string_view text)
+    {
+        literal += text;
+        bound.sql += text;
+    }
+};
+
+using ColumnValues = std::vector<std::pair<std::string, Cell>>;
 
 // "insert into table (names, columns) values (values, column values)".
-std::string RowStatement(const std::string& table, std::string names, std::string values, const ColumnValues& columns)
+Statement RowStatement(const std::string& table, const ColumnValues& fixed, const ColumnValues& columns)
 {
-    for (const auto& [name, value] : columns) {
-        names += ", " + name;
-        values += ", " + value;
-    }
-    return "insert into " + table + " (" + names + ") values (" + values + ")";
+    Statement statement;
+    statement.Text("insert into " + table + " (");
+    bool first = true;
+    for (const ColumnValues* list : {&fixed, &columns})
+        for (const auto& entry : *list) {
+            statement.Text(first ? "" : ", ");
+            statement.Text(entry.first);
+            first = false;
+        }
+    statement.Text(") values (");
+    first = true;
+    for (const ColumnValues* list : {&fixed, &columns})
+        for (const auto& entry : *list) {
+            statement.Text(first ? "" : ", ");
+            statement.Add(entry.second);
+            first = false;
+        }
+    statement.Text(")");
+    return statement;
 }
 
-std::string UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
+Statement UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
 {
-    std::string set;
-    for (const auto& [name, value] : columns)
-        set += (set.empty() ? "" : ", ") + name + " = " + value;
-    return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
+    Statement statement;
+    statement.Text("update " + table + " set ");
+    bool first = true;
+    for (const auto& [name, value] : columns) {
+        statement.Text(first ? "" : ", ");
+        statement.Text(name);
+        statement.Text(" = ");
+        statement.Add(value);
+        first = false;
+    }
+    statement.Text(" where " + key + " = ");
+    statement.Add(NumberCell(id));
+    return statement;
 }
 
 // Whether the statements of a run may hold a secret value: only when an assigned column, its
@@ -158,7 +225,7 @@ struct Owner {
 
 // One record's way to the database.
 struct RecordPlan {
-    std::vector<std::string> statements;
+    std::vector<Statement> statements;
     std::map<std::string, std::uint32_t> pendingLookups;  // table + value -> id inserted by this record
     std::map<std::string, std::uint32_t> highestPending;  // table -> highest id this record takes
     int lookupInserts = 0;
@@ -193,7 +260,7 @@ private:
     void ImportRecord(const CsvRecord& record, std::int64_t ordinal);
     // Writes the record's statements; false when it failed on its own. With a group open, a
     // failure writes the group again record by record (replayed is then set).
-    bool Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+    bool Write(const std::vector<Statement>& statements, const CsvRecord& record, std::int64_t ordinal,
                bool& replayed);
     // Commits the open group; a failed commit writes its records again one by one.
     void Flush();
@@ -255,7 +322,7 @@ private:
     win::AtomicFileWriter commentFile_;
 };
 
-bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+bool ImportRun::Write(const std::vector<Statement>& statements, const CsvRecord& record, std::int64_t ordinal,
                       bool& replayed)
 {
     replayed = false;
@@ -268,10 +335,14 @@ bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecor
             snapshot_ = Snapshot{result_, errorText_.size(), commentText_.size(), knownLookups_};
         }
     }
-    if (!groupOpen_ || single_)
-        return services_.UpdateBuiltBatch(statements, secrets_);
-    for (const std::string& statement : statements) {
-        if (!services_.UpdateBuilt(statement, secrets_)) {
+    if (!groupOpen_ || single_) {
+        std::vector<std::string> literals;
+        for (const Statement& statement : statements)
+            literals.push_back(statement.literal);
+        return services_.UpdateBuiltBatch(literals, secrets_);
+    }
+    for (const Statement& statement : statements) {
+        if (!services_.UpdateBound(statement.literal, statement.bound, secrets_)) {
             services_.RollbackBatch();
             groupOpen_ = false;
             Replay(&record, ordinal);
@@ -443,8 +514,9 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
         id = highest + 1;
     highest = id;
     plan.pendingLookups[key] = id;
-    plan.statements.push_back("insert into " + column.DetailTable + " (" + column.DetailIdColumn + ", " +
-                              column.DetailNameColumn + ") values (" + std::to_string(id) + ", " + Quoted(value) + ")");
+    plan.statements.push_back(RowStatement(column.DetailTable,
+                                           {{column.DetailIdColumn, NumberCell(id)}, {column.DetailNameColumn, TextCell(value)}},
+                                           {}));
     ++plan.lookupInserts;
     return id;
 }
@@ -542,7 +614,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     RecordPlan plan;
     // The values of each table in column order; a later column of the same field wins.
     ColumnValues addressValues, personValues;
-    auto put = [](ColumnValues& list, const std::string& column, std::string value) {
+    auto put = [](ColumnValues& list, const std::string& column, Cell value) {
         auto same = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == column; });
         if (same != list.end())
             same->second = std::move(value);
@@ -553,7 +625,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         const ImportField& column = columns_[i];
         if (!column.IsAssigned() || values_[i].empty())
             continue;
-        std::string sqlValue;
+        Cell sqlValue;
         if (column.HasDetail()) {
             const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
             if (!id) {
@@ -562,9 +634,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
             }
             if (*id == 0)
                 continue;
-            sqlValue = std::to_string(*id);
+            sqlValue = NumberCell(*id);
         } else {
-            sqlValue = Quoted(values_[i]);
+            sqlValue = TextCell(values_[i]);
         }
         put(column.RURTableName == "address" ? addressValues : personValues, column.RURFieldName, std::move(sqlValue));
     }
@@ -575,11 +647,14 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         addressId = services_.GetNextId("address", "addressid");
         if (addressId == 0)
             return RejectNoId(record, "address");
-        plan.statements.push_back(RowStatement(
-            "address", "addressid, userid, groupid, datecreated, datechanged, statusnew",
-            std::to_string(addressId) + ", " + std::to_string(services_.GetUserId()) + ", " +
-                std::to_string(services_.GetDefaultGroupId()) + ", now(), now(), 1",
-            addressValues));
+        plan.statements.push_back(RowStatement("address",
+                                               {{"addressid", NumberCell(addressId)},
+                                                {"userid", NumberCell(services_.GetUserId())},
+                                                {"groupid", NumberCell(services_.GetDefaultGroupId())},
+                                                {"datecreated", NowCell()},
+                                                {"datechanged", NowCell()},
+                                                {"statusnew", FixedCell("1")}},
+                                               addressValues));
     } else if (!addressValues.empty()) {
         plan.statements.push_back(UpdateStatement("address", "addressid", addressId, addressValues));
     }
@@ -587,10 +662,11 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         personId = services_.GetNextId("person", "personid");
         if (personId == 0)
             return RejectNoId(record, "person");
-        plan.statements.push_back(RowStatement(
-            "person", "personid, addressid, defaultperson",
-            std::to_string(personId) + ", " + std::to_string(addressId) + ", " + std::to_string(defaultPerson),
-            personValues));
+        plan.statements.push_back(RowStatement("person",
+                                               {{"personid", NumberCell(personId)},
+                                                {"addressid", NumberCell(addressId)},
+                                                {"defaultperson", FixedCell(std::to_string(defaultPerson))}},
+                                               personValues));
     } else if (!personValues.empty()) {
         plan.statements.push_back(UpdateStatement("person", "personid", personId, personValues));
     }
