@@ -35,6 +35,9 @@ constexpr int kLevelTrace = 4;
 // Records written in one transaction while the services offer open batches; a record that
 // fails rolls the group back, and its records are written again one by one.
 constexpr std::size_t kRecordsPerCommit = 200;
+// New addresses and persons take their ids from runs of this many, drawn at once (one look at
+// the highest id and one raise of the id marks per run), at most one per record still to come.
+constexpr std::int64_t kIdsPerRun = 200;
 // A record is at most this long; a longer one is rejected whole, passed to "error.csv" as it is
 // read, so a quote left open holds no more than this in memory.
 constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
@@ -251,6 +254,13 @@ private:
     // reader passes over it. False when Cancel came before its end: what was written of it is
     // taken back, and it is neither imported nor rejected.
     bool RejectTooLong(const CsvRecord& record, CsvFileReader& reader);
+    // Ids of new rows of a table, drawn in runs the id marks cover whole.
+    struct IdRun {
+        std::uint32_t next = 0;
+        std::uint32_t end = 0;
+    };
+    // The next id of the run, a new run drawn when it is used up; 0 when there is none.
+    std::uint32_t TakeId(IdRun& run, const std::string& table, const std::string& column);
     // A new row got no id: the record is rejected, no stand-in id is used.
     void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
@@ -300,6 +310,8 @@ private:
     ImportResult result_;
     std::vector<std::string> values_;
     std::int64_t lineNumber_ = 0;
+    std::int64_t counted_ = 0;  // the records of the file
+    IdRun addressIds_, personIds_;
     std::string errorText_;
     std::string commentText_;
     std::map<std::string, std::uint32_t> knownLookups_;  // committed: table + value -> id
@@ -362,6 +374,8 @@ void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
     errorText_.resize(snapshot_.errorSize);
     commentText_.resize(snapshot_.commentSize);
     knownLookups_ = snapshot_.knownLookups;
+    // The rollback may have taken back the database's id mark over the runs: new runs are drawn.
+    addressIds_ = personIds_ = IdRun{};
     std::vector<std::pair<CsvRecord, std::int64_t>> group = std::move(group_);
     group_.clear();
     if (current)
@@ -441,6 +455,21 @@ bool ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
     }
     ++result_.rejected;
     return true;
+}
+
+std::uint32_t ImportRun::TakeId(IdRun& run, const std::string& table, const std::string& column)
+{
+    if (run.next == 0 || run.next > run.end) {
+        const auto want = static_cast<std::uint32_t>(std::clamp<std::int64_t>(counted_ - result_.records, 1, kIdsPerRun));
+        run.next = want > 1 ? services_.GetNextIds(table, column, want) : 0;
+        run.end = run.next == 0 ? 0 : run.next + (want - 1);
+        // Where the range has no room for the run, or the services draw no runs, one at a time.
+        if (run.next == 0)
+            run.end = run.next = services_.GetNextId(table, column);
+        if (run.next == 0)
+            return 0;
+    }
+    return run.next++;
 }
 
 void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
@@ -644,7 +673,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const bool newAddress = addressId == 0;
     const bool newPerson = personId == 0;
     if (newAddress) {
-        addressId = services_.GetNextId("address", "addressid");
+        addressId = TakeId(addressIds_, "address", "addressid");
         if (addressId == 0)
             return RejectNoId(record, "address");
         plan.statements.push_back(RowStatement("address",
@@ -659,7 +688,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         plan.statements.push_back(UpdateStatement("address", "addressid", addressId, addressValues));
     }
     if (newPerson) {
-        personId = services_.GetNextId("person", "personid");
+        personId = TakeId(personIds_, "person", "personid");
         if (personId == 0)
             return RejectNoId(record, "person");
         plan.statements.push_back(RowStatement("person",
@@ -758,8 +787,9 @@ ImportResult ImportRun::Run()
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
     commentText_ = GetUiText("import_comheader") + " " + path_ + "\r\n";
+    counted_ = std::max<std::int64_t>(records, 0);
     if (hooks_.started)
-        hooks_.started(std::max<std::int64_t>(records, 0));
+        hooks_.started(counted_);
 
     // Second pass, record by record.
     while (true) {
