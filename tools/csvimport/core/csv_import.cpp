@@ -167,23 +167,18 @@ using ColumnValues = std::vector<std::pair<std::string, Cell>>;
 // "insert into table (names, columns) values (values, column values)".
 Statement RowStatement(const std::string& table, const ColumnValues& fixed, const ColumnValues& columns)
 {
-    Statement statement;
-    statement.Text("insert into " + table + " (");
-    bool first = true;
+    std::string names;
+    Statement statement;  // the values, the text before them added last
     for (const ColumnValues* list : {&fixed, &columns})
-        for (const auto& entry : *list) {
-            statement.Text(first ? "" : ", ");
-            statement.Text(entry.first);
-            first = false;
+        for (const auto& [name, value] : *list) {
+            const char* separator = names.empty() ? "" : ", ";
+            names.append(separator).append(name);
+            statement.Text(separator);
+            statement.Add(value);
         }
-    statement.Text(") values (");
-    first = true;
-    for (const ColumnValues* list : {&fixed, &columns})
-        for (const auto& entry : *list) {
-            statement.Text(first ? "" : ", ");
-            statement.Add(entry.second);
-            first = false;
-        }
+    const std::string head = "insert into " + table + " (" + names + ") values (";
+    statement.literal.insert(0, head);
+    statement.bound.sql.insert(0, head);
     statement.Text(")");
     return statement;
 }
