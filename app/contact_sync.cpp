@@ -97,6 +97,11 @@ bool Contact::UpdateBuilt(const std::string& statement, journal::Secrets secrets
     return tellUnjournalledChange(writePath().UpdateDB(statement, secrets));
 }
 
+bool Contact::UpdateBound(const std::string& statement, const journal::BoundChange& bound, journal::Secrets secrets)
+{
+    return tellUnjournalledChange(writePath().UpdateBound(statement, bound, secrets));
+}
+
 bool Contact::UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets)
 {
     journal::WritePath& path = writePath();

@@ -26,6 +26,10 @@ struct RecordOwner {
     bool operator==(const RecordOwner&) const = default;
 };
 
+namespace journal {
+struct BoundChange;
+}
+
 class ContactServices {
 public:
     virtual ~ContactServices() = default;
@@ -47,6 +51,14 @@ public:
     {
         (void)secrets;
         return UpdateDBBatch(statements);
+    }
+    // A statement the program built, given also with bound values (journal::BoundChange), so
+    // the write path may run a prepared form while it logs and journals the literal one. Here:
+    // as UpdateBuilt.
+    virtual bool UpdateBound(const std::string& statement, const journal::BoundChange& bound, journal::Secrets secrets)
+    {
+        (void)bound;
+        return UpdateBuilt(statement, secrets);
     }
     // An open batch over several calls: BeginBatch, UpdateDB for each statement, then
     // CommitBatch or RollbackBatch; the same all-or-nothing unit. A false BeginBatch means no

@@ -60,7 +60,7 @@ bool removeBatchRecord(const std::string& directory)
 WritePath::WritePath(WTransaction& connection, SqlJournal& journal, LogSink log, ActivityHook activity,
                      std::string logName)
     : connection_(connection), journal_(journal), log_(std::move(log)), activity_(std::move(activity)),
-      logName_(std::move(logName)), query_(&connection)
+      logName_(std::move(logName)), query_(&connection), boundQuery_(&connection)
 {
     // A change carries its values in its text, so its statement seldom runs twice: it is
     // prepared for its run and never cached, where it would push the connection's repeated
@@ -87,6 +87,16 @@ void WritePath::activity(bool mayStartWatchdog) const
 
 bool WritePath::UpdateDB(const char* statement, Secrets secrets)
 {
+    return update(statement, nullptr, secrets);
+}
+
+bool WritePath::UpdateBound(const std::string& statement, const BoundChange& bound, Secrets secrets)
+{
+    return update(statement.c_str(), &bound, secrets);
+}
+
+bool WritePath::update(const char* statement, const BoundChange* bound, Secrets secrets)
+{
     const bool journalled = journal_.isEnabled();
     // Even a refused call counts as activity for the idle watchdog.
     activity(journalled && !noSync_);
@@ -102,10 +112,13 @@ bool WritePath::UpdateDB(const char* statement, Secrets secrets)
     try {
         // now() and today() become the time of this change, taken once here, so the local row,
         // the journal file and the server row carry the same time however late the upload runs.
-        if (data::fixClockCallsInto(std::string_view(statement, length), data::dialectNow(), timed_)) {
+        const auto now = data::dialectNow();
+        if (data::fixClockCallsInto(std::string_view(statement, length), now, timed_)) {
             statement = timed_.c_str();
             length = timed_.size();
         }
+        if (bound && !bound->nowAt.empty())
+            boundNow_ = data::timestampText(now);
         // Masking and formatting are work for the log line alone: done only when it is kept.
         if (logs(4))
             logStatement(statement, length, secrets);
@@ -115,10 +128,12 @@ bool WritePath::UpdateDB(const char* statement, Secrets secrets)
         return false;
     }
     bool ok = false;
+    bound_ = bound;
     if (batch_)
         ok = executeInBatch(statement, length);
     else
         ok = journalled ? executeJournalled(statement, length) : executePlain(statement, length);
+    bound_ = nullptr;
     activity(false);
     return ok;
 }
@@ -144,9 +159,24 @@ void WritePath::logStatement(const char* statement, std::size_t length, Secrets 
 
 bool WritePath::runStatement(const char* statement, std::size_t length, WDataErrorList& errors)
 {
-    const bool ok = query_.ExecuteOnce(statement, length);
+    if (!bound_) {
+        const bool ok = query_.ExecuteOnce(statement, length);
+        if (!ok)
+            errors = query_.GetErrors();
+        return ok;
+    }
+    // The bound form stands for this one statement of the change alone.
+    const BoundChange& bound = *bound_;
+    bound_ = nullptr;
+    boundQuery_.SetSQL(bound.sql);
+    boundQuery_.ClearParameters();
+    for (std::size_t i = 0; i < bound.values.size(); ++i)
+        boundQuery_.SetParameter(static_cast<int>(i) + 1, bound.values[i]);
+    for (const std::size_t at : bound.nowAt)
+        boundQuery_.SetParameter(static_cast<int>(at) + 1, WDataValue(boundNow_));
+    const bool ok = boundQuery_.Execute();
     if (!ok)
-        errors = query_.GetErrors();
+        errors = boundQuery_.GetErrors();
     return ok;
 }
 

@@ -5,6 +5,7 @@
 // journalled is rolled back.
 #pragma once
 
+#include "base/journal/bound_change.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/statement_secrets.h"
 #include "platform/data/wdatavalue.h"
@@ -59,6 +60,11 @@ public:
         return UpdateDB(statement.c_str(), secrets);
     }
 
+    // The same change given also as a statement with bound values (bound_change.h): logged and
+    // journalled as the literal statement, run as the bound one, whose prepared form the
+    // connection keeps. Both must store the same row.
+    bool UpdateBound(const std::string& statement, const BoundChange& bound, Secrets secrets);
+
     // A batch makes several statements one all-or-nothing change. From BeginBatch until the
     // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
     // its journal file; it keeps the statement texts in order. CommitBatch writes one journal
@@ -108,8 +114,9 @@ private:
     bool executeInBatch(const char* statement, std::size_t length);
     bool commitJournalledBatch();
     bool executeJournalled(const char* statement, std::size_t length);
-    // Runs the statement (statement[length] its terminating zero) on the query; the query's own
-    // text stays as it is.
+    bool update(const char* statement, const BoundChange* bound, Secrets secrets);
+    // Runs the statement (statement[length] its terminating zero) on the query, or the bound
+    // form of the change being made; the query's own text stays as it is.
     bool runStatement(const char* statement, std::size_t length, WDataErrorList& errors);
     // The trace line of a statement about to run.
     void logStatement(const char* statement, std::size_t length, Secrets secrets);
@@ -130,6 +137,9 @@ private:
     void journalFailed(int error);
 
     WQuery query_;
+    WQuery boundQuery_;                      // runs bound changes, prepared once per text
+    const BoundChange* bound_ = nullptr;     // the bound form of the change being made
+    std::string boundNow_;                   // the time of that change, as now() gives it
     std::string timed_;  // the statement with the time of its change written in, room reused
     std::string line_;   // the trace line being composed, room reused
     std::optional<JournalFailure> journalFailure_;

@@ -3,6 +3,7 @@
 #include "tools/csvimport/core/csv_import.h"
 
 #include "base/core/contact_services.h"
+#include "base/journal/bound_change.h"
 #include "base/journal/log_mask.h"
 #include "base/rights/login_info.h"
 #include "base/rights/user_rights.h"
@@ -34,6 +35,9 @@ constexpr int kLevelTrace = 4;
 // Records written in one transaction while the services offer open batches; a record that
 // fails rolls the group back, and its records are written again one by one.
 constexpr std::size_t kRecordsPerCommit = 200;
+// New addresses and persons take their ids from runs of this many, drawn at once (one look at
+// the highest id and one raise of the id marks per run), at most one per record still to come.
+constexpr std::int64_t kIdsPerRun = 200;
 // A record is at most this long; a longer one is rejected whole, passed to "error.csv" as it is
 // read, so a quote left open holds no more than this in memory.
 constexpr std::size_t kMaxRecordBytes = 1024 * 1024;
@@ -115,24 +119,85 @@ std::string LowerAscii(std::string text)
     return text;
 }
 
-using ColumnValues = std::vector<std::pair<std::string, std::string>>;
+// A value of a statement the import writes: as its literal text has it, and as it is bound to
+// the statement's prepared form.
+struct Cell {
+    enum class Kind { Bound, Now, Fixed };  // Fixed: the literal stands in both forms
+    std::string literal;
+    WDataValue bound;
+    Kind kind = Kind::Bound;
+};
+
+Cell TextCell(const std::string& value)
+{
+    return {Quoted(value), WDataValue(apptext::StoredSqlString(value, kEscapeLimit)), Cell::Kind::Bound};
+}
+Cell NumberCell(std::int64_t value) { return {std::to_string(value), WDataValue(value), Cell::Kind::Bound}; }
+Cell NowCell() { return {"now()", WDataValue(), Cell::Kind::Now}; }
+Cell FixedCell(std::string literal) { return {std::move(literal), WDataValue(), Cell::Kind::Fixed}; }
+
+// One statement of a record: the literal text the log and the journal carry, and the same
+// change with bound values, whose text is shared by every record of the same shape.
+struct Statement {
+    std::string literal;
+    journal::BoundChange bound;
+
+    // Appends the cell to both forms.
+    void Add(const Cell& cell)
+    {
+        literal += cell.literal;
+        if (cell.kind == Cell::Kind::Fixed) {
+            bound.sql += cell.literal;
+            return;
+        }
+        bound.sql += '?';
+        if (cell.kind == Cell::Kind::Now)
+            bound.nowAt.push_back(bound.values.size());
+        bound.values.push_back(cell.bound);
+    }
+    void Text(std::string_view text)
+    {
+        literal += text;
+        bound.sql += text;
+    }
+};
+
+using ColumnValues = std::vector<std::pair<std::string, Cell>>;
 
 // "insert into table (names, columns) values (values, column values)".
-std::string RowStatement(const std::string& table, std::string names, std::string values, const ColumnValues& columns)
+Statement RowStatement(const std::string& table, const ColumnValues& fixed, const ColumnValues& columns)
 {
-    for (const auto& [name, value] : columns) {
-        names += ", " + name;
-        values += ", " + value;
-    }
-    return "insert into " + table + " (" + names + ") values (" + values + ")";
+    std::string names;
+    Statement statement;  // the values, the text before them added last
+    for (const ColumnValues* list : {&fixed, &columns})
+        for (const auto& [name, value] : *list) {
+            const char* separator = names.empty() ? "" : ", ";
+            names.append(separator).append(name);
+            statement.Text(separator);
+            statement.Add(value);
+        }
+    const std::string head = "insert into " + table + " (" + names + ") values (";
+    statement.literal.insert(0, head);
+    statement.bound.sql.insert(0, head);
+    statement.Text(")");
+    return statement;
 }
 
-std::string UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
+Statement UpdateStatement(const std::string& table, const std::string& key, std::int64_t id, const ColumnValues& columns)
 {
-    std::string set;
-    for (const auto& [name, value] : columns)
-        set += (set.empty() ? "" : ", ") + name + " = " + value;
-    return "update " + table + " set " + set + " where " + key + " = " + std::to_string(id);
+    Statement statement;
+    statement.Text("update " + table + " set ");
+    bool first = true;
+    for (const auto& [name, value] : columns) {
+        statement.Text(first ? "" : ", ");
+        statement.Text(name);
+        statement.Text(" = ");
+        statement.Add(value);
+        first = false;
+    }
+    statement.Text(" where " + key + " = ");
+    statement.Add(NumberCell(id));
+    return statement;
 }
 
 // Whether the statements of a run may hold a secret value: only when an assigned column, its
@@ -158,7 +223,7 @@ struct Owner {
 
 // One record's way to the database.
 struct RecordPlan {
-    std::vector<std::string> statements;
+    std::vector<Statement> statements;
     std::map<std::string, std::uint32_t> pendingLookups;  // table + value -> id inserted by this record
     std::map<std::string, std::uint32_t> highestPending;  // table -> highest id this record takes
     int lookupInserts = 0;
@@ -184,6 +249,13 @@ private:
     // reader passes over it. False when Cancel came before its end: what was written of it is
     // taken back, and it is neither imported nor rejected.
     bool RejectTooLong(const CsvRecord& record, CsvFileReader& reader);
+    // Ids of new rows of a table, drawn in runs the id marks cover whole.
+    struct IdRun {
+        std::uint32_t next = 0;
+        std::uint32_t end = 0;
+    };
+    // The next id of the run, a new run drawn when it is used up; 0 when there is none.
+    std::uint32_t TakeId(IdRun& run, const std::string& table, const std::string& column);
     // A new row got no id: the record is rejected, no stand-in id is used.
     void RejectNoId(const CsvRecord& record, const std::string& table);
     // The first row of a check; nullopt when the statement cannot run.
@@ -193,7 +265,7 @@ private:
     void ImportRecord(const CsvRecord& record, std::int64_t ordinal);
     // Writes the record's statements; false when it failed on its own. With a group open, a
     // failure writes the group again record by record (replayed is then set).
-    bool Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+    bool Write(const std::vector<Statement>& statements, const CsvRecord& record, std::int64_t ordinal,
                bool& replayed);
     // Commits the open group; a failed commit writes its records again one by one.
     void Flush();
@@ -233,6 +305,8 @@ private:
     ImportResult result_;
     std::vector<std::string> values_;
     std::int64_t lineNumber_ = 0;
+    std::int64_t counted_ = 0;  // the records of the file
+    IdRun addressIds_, personIds_;
     std::string errorText_;
     std::string commentText_;
     std::map<std::string, std::uint32_t> knownLookups_;  // committed: table + value -> id
@@ -255,7 +329,7 @@ private:
     win::AtomicFileWriter commentFile_;
 };
 
-bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecord& record, std::int64_t ordinal,
+bool ImportRun::Write(const std::vector<Statement>& statements, const CsvRecord& record, std::int64_t ordinal,
                       bool& replayed)
 {
     replayed = false;
@@ -268,10 +342,14 @@ bool ImportRun::Write(const std::vector<std::string>& statements, const CsvRecor
             snapshot_ = Snapshot{result_, errorText_.size(), commentText_.size(), knownLookups_};
         }
     }
-    if (!groupOpen_ || single_)
-        return services_.UpdateBuiltBatch(statements, secrets_);
-    for (const std::string& statement : statements) {
-        if (!services_.UpdateBuilt(statement, secrets_)) {
+    if (!groupOpen_ || single_) {
+        std::vector<std::string> literals;
+        for (const Statement& statement : statements)
+            literals.push_back(statement.literal);
+        return services_.UpdateBuiltBatch(literals, secrets_);
+    }
+    for (const Statement& statement : statements) {
+        if (!services_.UpdateBound(statement.literal, statement.bound, secrets_)) {
             services_.RollbackBatch();
             groupOpen_ = false;
             Replay(&record, ordinal);
@@ -291,6 +369,8 @@ void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
     errorText_.resize(snapshot_.errorSize);
     commentText_.resize(snapshot_.commentSize);
     knownLookups_ = snapshot_.knownLookups;
+    // The rollback may have taken back the database's id mark over the runs: new runs are drawn.
+    addressIds_ = personIds_ = IdRun{};
     std::vector<std::pair<CsvRecord, std::int64_t>> group = std::move(group_);
     group_.clear();
     if (current)
@@ -372,6 +452,21 @@ bool ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
     return true;
 }
 
+std::uint32_t ImportRun::TakeId(IdRun& run, const std::string& table, const std::string& column)
+{
+    if (run.next == 0 || run.next > run.end) {
+        const auto want = static_cast<std::uint32_t>(std::clamp<std::int64_t>(counted_ - result_.records, 1, kIdsPerRun));
+        run.next = want > 1 ? services_.GetNextIds(table, column, want) : 0;
+        run.end = run.next == 0 ? 0 : run.next + (want - 1);
+        // Where the range has no room for the run, or the services draw no runs, one at a time.
+        if (run.next == 0)
+            run.end = run.next = services_.GetNextId(table, column);
+        if (run.next == 0)
+            return 0;
+    }
+    return run.next++;
+}
+
 void ImportRun::RejectNoId(const CsvRecord& record, const std::string& table)
 {
     Log(win::formatMessage("%1 - line %2!d!: no new id for table %3", {kRun, lineNumber_, table}), kLevelWarning);
@@ -443,8 +538,9 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
         id = highest + 1;
     highest = id;
     plan.pendingLookups[key] = id;
-    plan.statements.push_back("insert into " + column.DetailTable + " (" + column.DetailIdColumn + ", " +
-                              column.DetailNameColumn + ") values (" + std::to_string(id) + ", " + Quoted(value) + ")");
+    plan.statements.push_back(RowStatement(column.DetailTable,
+                                           {{column.DetailIdColumn, NumberCell(id)}, {column.DetailNameColumn, TextCell(value)}},
+                                           {}));
     ++plan.lookupInserts;
     return id;
 }
@@ -542,7 +638,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     RecordPlan plan;
     // The values of each table in column order; a later column of the same field wins.
     ColumnValues addressValues, personValues;
-    auto put = [](ColumnValues& list, const std::string& column, std::string value) {
+    auto put = [](ColumnValues& list, const std::string& column, Cell value) {
         auto same = std::find_if(list.begin(), list.end(), [&](const auto& entry) { return entry.first == column; });
         if (same != list.end())
             same->second = std::move(value);
@@ -553,7 +649,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         const ImportField& column = columns_[i];
         if (!column.IsAssigned() || values_[i].empty())
             continue;
-        std::string sqlValue;
+        Cell sqlValue;
         if (column.HasDetail()) {
             const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
             if (!id) {
@@ -562,9 +658,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
             }
             if (*id == 0)
                 continue;
-            sqlValue = std::to_string(*id);
+            sqlValue = NumberCell(*id);
         } else {
-            sqlValue = Quoted(values_[i]);
+            sqlValue = TextCell(values_[i]);
         }
         put(column.RURTableName == "address" ? addressValues : personValues, column.RURFieldName, std::move(sqlValue));
     }
@@ -572,25 +668,29 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const bool newAddress = addressId == 0;
     const bool newPerson = personId == 0;
     if (newAddress) {
-        addressId = services_.GetNextId("address", "addressid");
+        addressId = TakeId(addressIds_, "address", "addressid");
         if (addressId == 0)
             return RejectNoId(record, "address");
-        plan.statements.push_back(RowStatement(
-            "address", "addressid, userid, groupid, datecreated, datechanged, statusnew",
-            std::to_string(addressId) + ", " + std::to_string(services_.GetUserId()) + ", " +
-                std::to_string(services_.GetDefaultGroupId()) + ", now(), now(), 1",
-            addressValues));
+        plan.statements.push_back(RowStatement("address",
+                                               {{"addressid", NumberCell(addressId)},
+                                                {"userid", NumberCell(services_.GetUserId())},
+                                                {"groupid", NumberCell(services_.GetDefaultGroupId())},
+                                                {"datecreated", NowCell()},
+                                                {"datechanged", NowCell()},
+                                                {"statusnew", FixedCell("1")}},
+                                               addressValues));
     } else if (!addressValues.empty()) {
         plan.statements.push_back(UpdateStatement("address", "addressid", addressId, addressValues));
     }
     if (newPerson) {
-        personId = services_.GetNextId("person", "personid");
+        personId = TakeId(personIds_, "person", "personid");
         if (personId == 0)
             return RejectNoId(record, "person");
-        plan.statements.push_back(RowStatement(
-            "person", "personid, addressid, defaultperson",
-            std::to_string(personId) + ", " + std::to_string(addressId) + ", " + std::to_string(defaultPerson),
-            personValues));
+        plan.statements.push_back(RowStatement("person",
+                                               {{"personid", NumberCell(personId)},
+                                                {"addressid", NumberCell(addressId)},
+                                                {"defaultperson", FixedCell(std::to_string(defaultPerson))}},
+                                               personValues));
     } else if (!personValues.empty()) {
         plan.statements.push_back(UpdateStatement("person", "personid", personId, personValues));
     }
@@ -682,8 +782,9 @@ ImportResult ImportRun::Run()
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
     commentText_ = GetUiText("import_comheader") + " " + path_ + "\r\n";
+    counted_ = std::max<std::int64_t>(records, 0);
     if (hooks_.started)
-        hooks_.started(std::max<std::int64_t>(records, 0));
+        hooks_.started(counted_);
 
     // Second pass, record by record.
     while (true) {

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <vector>
 
 #include <unistd.h>
 
@@ -256,6 +258,72 @@ TEST_F(CsvImportTest, FindsValuesWithQuotesAndBackslashesAgainOnTheSecondRun)
     EXPECT_EQ(second.personsInserted, 0);
     EXPECT_EQ(second.recordsUpdatingOnly, 3);
     EXPECT_EQ(second.lookupValuesInserted, 0);
+}
+
+// Each change is journalled as its literal statement, the values escaped in its text; run on the
+// database as it was before the import, the journal's statements give exactly the rows the
+// import stored, for values that need escaping, a new lookup value and a record that only
+// updates.
+TEST_F(CsvImportTest, JournalStatementsGiveTheRowsTheImportStored)
+{
+    const std::string before = (dir_ / "before.DB").string();
+    std::filesystem::copy_file(database_, before);
+    services_->SetJournal(true);
+    const std::string path = WriteFile("esc.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon\n"
+                                                  "O'Hara \\ Co;Weg 1;K\xC3\xB6ln;It\xE2\x80\x99s;\xE2\x82\xAC 5;Neu 'X';0221\n"
+                                                  "O'Hara \\ Co;Weg 1;K\xC3\xB6ln;It\xE2\x80\x99s;\xE2\x82\xAC 5;;0228\n");
+    const ImportResult result = RunImport(*services_, path, ";", StandardMapping(), {});
+    ASSERT_EQ(result.rejected, 0);
+    ASSERT_EQ(result.recordsUpdatingOnly, 1);
+
+    std::map<std::uint64_t, std::string> journal;  // by number
+    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "journal")) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("SQL", 0) == 0)
+            journal[std::stoull(name.substr(3))] = ReadFile(entry.path().string());
+    }
+    const std::string address = Text("select addressid from address where street = 'Weg 1'");
+    const std::string person = Text("select personid from person where addressid = " + address);
+    const std::string group = Text("select interestgroupid from interestgroup where interestname = 'Neu ''X'''");
+    const std::string owner = Text("select userid || ', ' || groupid from address where addressid = " + address);
+    const std::string time = Text("select datecreated from address where addressid = " + address);
+    const std::vector<std::string> expected = {
+        "insert into interestgroup (interestgroupid, interestname) values (" + group + ", 'Neu \\x27X\\x27')",
+        "insert into address (addressid, userid, groupid, datecreated, datechanged, statusnew, companyname, street, "
+        "city, interestgroupid1) values (" + address + ", " + owner + ", '" + time + "', '" + time +
+            "', 1, 'O\\x27Hara \\x5C Co', 'Weg 1', 'K\xC3\xB6ln', " + group + ")",
+        "insert into person (personid, addressid, defaultperson, surname, firstname, phone1) values (" + person +
+            ", " + address + ", 1, 'It\\x27s', 'EUR 5', '0221')",
+        "update address set companyname = 'O\\x27Hara \\x5C Co', street = 'Weg 1', city = 'K\xC3\xB6ln' "
+        "where addressid = " + address,
+        "update person set surname = 'It\\x27s', firstname = 'EUR 5', phone1 = '0228' where personid = " + person};
+    std::vector<std::string> statements;
+    for (const auto& [number, text] : journal)
+        statements.push_back(text);
+    EXPECT_EQ(statements, expected);
+
+    WTransaction replayed;
+    replayed.SetDatabaseFile(before);
+    ASSERT_TRUE(replayed.Connect());
+    for (const std::string& statement : statements) {
+        WQuery query(&replayed);
+        ASSERT_TRUE(query.Execute(statement)) << statement;
+    }
+    const std::string rows =
+        "select (select quote(addressid) || quote(userid) || quote(groupid) || quote(datecreated) || "
+        "quote(datechanged) || quote(statusnew) || quote(companyname) || quote(street) || quote(city) || "
+        "quote(interestgroupid1) from address where addressid = " + address +
+        ") || (select quote(personid) || quote(addressid) || quote(defaultperson) || quote(surname) || "
+        "quote(firstname) || quote(phone1) from person where personid = " + person +
+        ") || (select quote(interestname) from interestgroup where interestgroupid = " + group + ")";
+    {
+        WQuery copy(&replayed);
+        ASSERT_TRUE(copy.Open(rows));
+        ASSERT_TRUE(copy.MoveFirst());
+        EXPECT_EQ(copy.GetString(1), Text(rows));
+    }
+    EXPECT_NE(Text(rows).find("'O''Hara \\ Co'"), std::string::npos) << Text(rows);
+    replayed.Disconnect();
 }
 
 TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)

@@ -47,6 +47,11 @@ public:
     {
         return writePath_.UpdateDB(statement, secrets);
     }
+    bool UpdateBound(const std::string& statement, const journal::BoundChange& bound,
+                     journal::Secrets secrets) override
+    {
+        return writePath_.UpdateBound(statement, bound, secrets);
+    }
     bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override
     {
         if (!writePath_.BeginBatch())
