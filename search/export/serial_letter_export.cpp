@@ -174,13 +174,13 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     const auto takeId = [&](std::size_t at) -> std::uint32_t {
         if (id == 0 || id > runEnd) {
             writes.Flush();
-            const auto want = static_cast<std::uint32_t>(std::min(persons.size() - at, kIdsPerRun));
-            for (const std::uint32_t run : {want, std::min(want, static_cast<std::uint32_t>(kRowsPerBatch))}) {
+            std::uint32_t run = static_cast<std::uint32_t>(std::min(persons.size() - at, kIdsPerRun));
+            id = services.GetNextIds("report", "reportid", run);
+            if (id == 0 && run > kRowsPerBatch) {
+                run = static_cast<std::uint32_t>(kRowsPerBatch);
                 id = services.GetNextIds("report", "reportid", run);
-                runEnd = id == 0 ? 0 : id + (run - 1);
-                if (id != 0)
-                    break;
             }
+            runEnd = id == 0 ? 0 : id + (run - 1);
             if (id == 0)
                 runEnd = id = nextId();
         }
