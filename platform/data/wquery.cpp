@@ -115,7 +115,35 @@ struct RunOutcome {
     std::shared_ptr<const std::vector<std::string>> columns;
 };
 
-// (A template so that it names the connection's inner state only where the query may.)
+// Steps the prepared statement to its end, each row to the sink (when given) until it says
+// stop; notes the rows changed and the last id on success, the failure otherwise.
+// (Templates so that they name the connection's inner state only where the query may.)
+template <class Connection>
+bool stepToEnd(Connection& conn, sqlite3_stmt* stmt, const RowSink& sink, WDataErrorList& errors,
+               RunOutcome& outcome) {
+    int rc;
+    bool first = true;
+    int width = 0;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (first)
+            width = sqlite3_column_count(stmt);  // after the step: it may have been prepared anew
+        first = false;
+        if (sink && !sink(stmt, width)) {
+            rc = SQLITE_INTERRUPT;
+            break;
+        }
+    }
+    const bool ok = rc == SQLITE_DONE;
+    if (!ok) {
+        conn.noteStepFailure(rc, first, errors);
+    } else {
+        const bool wrote = !sqlite3_stmt_readonly(stmt);
+        outcome.changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
+        outcome.lastInsertId = sqlite3_last_insert_rowid(conn.db);
+    }
+    return ok;
+}
+
 template <class Connection>
 bool runStatement(Connection& conn, const std::string& text, const std::vector<WDataValue>& values,
                   bool singleUse, const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
@@ -129,28 +157,9 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
         conn.release(entry);
         return false;
     }
-    int rc;
-    bool first = true;
-    int width = 0;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (first)
-            width = sqlite3_column_count(stmt);  // after the step: it may have been prepared anew
-        first = false;
-        if (sink && !sink(stmt, width)) {
-            rc = SQLITE_INTERRUPT;
-            break;
-        }
-    }
-    bool ok = rc == SQLITE_DONE;
-    if (!ok) {
-        conn.noteStepFailure(rc, first, errors);
-    } else {
-        const bool wrote = !sqlite3_stmt_readonly(stmt);
-        outcome.changedRows = wrote ? sqlite3_changes64(conn.db) : 0;
-        outcome.lastInsertId = sqlite3_last_insert_rowid(conn.db);
-        if (sink)
-            outcome.columns = currentColumns(*entry);
-    }
+    const bool ok = stepToEnd(conn, stmt, sink, errors, outcome);
+    if (ok && sink)
+        outcome.columns = currentColumns(*entry);
     conn.release(entry);
     return ok;
 }
@@ -470,16 +479,11 @@ bool WQuery::ExecuteOnce(const char* sql, std::size_t length) {
     sqlite3_stmt* stmt = conn.prepare(sql, length, 0, impl_->errors);
     if (!stmt)
         return false;
-    int rc;
-    bool first = true;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        first = false;
-    const bool ok = rc == SQLITE_DONE;
-    if (!ok) {
-        conn.noteStepFailure(rc, first, impl_->errors);
-    } else {
-        impl_->changedRows = sqlite3_stmt_readonly(stmt) ? 0 : sqlite3_changes64(conn.db);
-        impl_->lastInsertId = sqlite3_last_insert_rowid(conn.db);
+    RunOutcome outcome;
+    const bool ok = stepToEnd(conn, stmt, {}, impl_->errors, outcome);
+    if (ok) {
+        impl_->changedRows = outcome.changedRows;
+        impl_->lastInsertId = outcome.lastInsertId;
     }
     sqlite3_finalize(stmt);
     return ok;
