@@ -168,7 +168,8 @@ bool WritePath::runStatement(const char* statement, std::size_t length, WDataErr
     // The bound form stands for this one statement of the change alone.
     const BoundChange& bound = *bound_;
     bound_ = nullptr;
-    boundQuery_.SetSQL(bound.sql);
+    if (boundQuery_.GetSQL() != bound.sql)
+        boundQuery_.SetSQL(bound.sql);  // changes of one shape keep the text of the first
     boundQuery_.ClearParameters();
     for (std::size_t i = 0; i < bound.values.size(); ++i)
         boundQuery_.SetParameter(static_cast<int>(i) + 1, bound.values[i]);
