@@ -15,7 +15,6 @@
 #include "records/address/core/address_name.h"
 #include "records/address/core/field_save.h"
 
-
 namespace {
 
 constexpr int kLevelError = 1;

@@ -296,7 +296,6 @@ bool KontaktUser::rightsOrPasswordChanged(WObject*, WEventData*)
     return false;
 }
 
-
 bool KontaktUser::btn_user_add_Click(WObject*, WEventData*)
 {
     using appadmin::UserOutcome;

@@ -7,8 +7,6 @@
 // still refused is handed to `unasked`, which writes it into the log, and the way out goes on.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,31 +35,6 @@ struct LeaveSteps {
 // True when the way out may go on (everything stored, or discarded, or nobody to ask); false
 // when the user stays on the record.
 bool LeaveRecord(const LeaveSteps& steps);
-
-// The kept texts of a page's text-box slots `boxes` (each with `control`, `column` and the optional
-// `unsaved`) for which `current` holds; `recordOf` names a slot's record.
-template <class Slot, std::size_t N, class Current, class RecordOf>
-std::vector<KeptEdit> KeptEditsOf(const std::array<Slot, N>& boxes, Current current, RecordOf recordOf)
-{
-    std::vector<KeptEdit> kept;
-    for (const Slot& slot : boxes)
-        if (slot.control && slot.unsaved && current(slot))
-            kept.push_back({slot.column, static_cast<int>(recordOf(slot)), *slot.unsaved});
-    return kept;
-}
-
-// Drops every kept text of the boxes; true when there was one.
-template <class Slot, std::size_t N>
-bool DropKeptEdits(std::array<Slot, N>& boxes)
-{
-    bool dropped = false;
-    for (Slot& slot : boxes)
-        if (slot.unsaved) {
-            slot.unsaved.reset();
-            dropped = true;
-        }
-    return dropped;
-}
 
 // The line of the log that keeps a text the program could not store when it ended unasked.
 std::string KeptEditLogLine(const std::string& function, const KeptEdit& edit);

@@ -16,7 +16,6 @@
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"
 
-
 namespace {
 
 constexpr int kLevelError = 1;

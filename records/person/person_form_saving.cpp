@@ -17,7 +17,6 @@
 #include "records/address/core/field_save.h"
 #include "records/person/core/person_statements.h"
 
-
 namespace {
 
 constexpr int kLevelError = 1;
