@@ -525,22 +525,10 @@ bool AtomicFileWriter::open(const std::string& path, int* error)
     size_ = 0;
     // The temporary file is held while it is written, so a run that died is told from one that
     // still writes by its lock (removeUnheldTemporariesOf, left_temporaries.h).
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        fd_ = openTempFor(path, tempPath_, error);
-        if (fd_ < 0)
-            return false;
-        if (holdNewFile(fd_, tempPath_))
-            return true;
-        const int failure = errno;
-        ::close(fd_);
-        fd_ = -1;
-        if (failure != ENOENT) {
-            ::unlink(tempPath_.c_str());
-            setError(error, failure);
-            return false;
-        }
-    }
-    setError(error, EAGAIN);
+    fd_ = makeHeldFile([this, &path] { return createTempBeside(path, tempPath_); }, tempPath_, true);
+    if (fd_ >= 0)
+        return true;
+    setError(error, errno);
     return false;
 }
 

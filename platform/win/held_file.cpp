@@ -55,24 +55,13 @@ HeldFile& HeldFile::operator=(HeldFile&& other) noexcept
 bool HeldFile::create(const std::string& path)
 {
     release();
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = openPrivateFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW);
-        if (fd < 0)
-            return false;
-        if (holdNewFile(fd, path)) {
-            fd_ = fd;
-            path_ = path;
-            return true;
-        }
-        const int error = errno;
-        ::close(fd);
-        if (error != ENOENT) {
-            errno = error;
-            return false;
-        }
-    }
-    errno = EAGAIN;
-    return false;
+    const int fd = makeHeldFile([&path] { return openPrivateFile(path, O_WRONLY | O_APPEND | O_NOFOLLOW); }, path,
+                                false);
+    if (fd < 0)
+        return false;
+    fd_ = fd;
+    path_ = path;
+    return true;
 }
 
 bool HeldFile::takeLeft(const std::string& path)
@@ -122,6 +111,27 @@ bool holdNewFile(int fd, const std::string& path)
         return true;
     errno = ENOENT;
     return false;
+}
+
+int makeHeldFile(const std::function<int()>& make, const std::string& path, bool made)
+{
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const int fd = make();
+        if (fd < 0)
+            return -1;
+        if (holdNewFile(fd, path))
+            return fd;
+        const int error = errno;
+        ::close(fd);
+        if (error != ENOENT) {
+            if (made)
+                ::unlink(path.c_str());
+            errno = error;
+            return -1;
+        }
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 bool removeLeftFile(const std::string& path)

@@ -6,6 +6,7 @@
 // id.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace win {
@@ -44,6 +45,12 @@ private:
 // ENOENT, when it was taken back between its creation and the lock (only a cleaner that judges
 // files by their lock does so): the caller makes another.
 bool holdNewFile(int fd, const std::string& path);
+
+// Makes a file with `make` (its open descriptor, -1 with errno set when it cannot be made) under
+// `path`, which `make` may set, and holds it; one taken back before it was held is made again.
+// When the file cannot be held otherwise, it is closed and, if `made` says make always creates
+// it, removed. The held descriptor, or -1 with errno set.
+int makeHeldFile(const std::function<int()>& make, const std::string& path, bool made);
 
 // Removes the file when takeLeft would hold it. True when it was removed.
 bool removeLeftFile(const std::string& path);

@@ -28,6 +28,22 @@ std::string targetOfTemporary(std::string_view name)
     return std::string(name.substr(1, name.rfind('.') - 1));
 }
 
+// The folder's temporary files by target name; each is judged again when it is removed.
+std::map<std::string, std::vector<std::string>> scan(const std::string& folder)
+{
+    std::map<std::string, std::vector<std::string>> found;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return found;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (temporaryFileProcess(name))
+            found[targetOfTemporary(name)].emplace_back(name);
+    }
+    ::closedir(dir);
+    return found;
+}
+
 class LeftTemporaries {
 public:
     void removeOf(const std::string& target)
@@ -52,22 +68,6 @@ public:
     }
 
 private:
-    // The folder's temporary files by target name; each is judged again when it is removed.
-    static std::map<std::string, std::vector<std::string>> scan(const std::string& folder)
-    {
-        std::map<std::string, std::vector<std::string>> found;
-        DIR* dir = ::opendir(folder.c_str());
-        if (!dir)
-            return found;
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (temporaryFileProcess(name))
-                found[targetOfTemporary(name)].emplace_back(name);
-        }
-        ::closedir(dir);
-        return found;
-    }
-
     std::mutex mutex_;
     std::map<std::string, std::map<std::string, std::vector<std::string>>> folders_;
 };
@@ -88,18 +88,9 @@ void removeLeftTemporariesOf(const std::string& target)
 std::size_t removeUnheldTemporariesOf(const std::string& target)
 {
     const std::string folder = parentDirectory(target);
-    const std::string name = fileName(target);
-    std::vector<std::string> found;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view entryName = entry->d_name;
-            if (temporaryFileProcess(entryName) && targetOfTemporary(entryName) == name)
-                found.emplace_back(entryName);
-        }
-        ::closedir(dir);
-    }
+    std::map<std::string, std::vector<std::string>> found = scan(folder);
     std::size_t removed = 0;
-    for (const std::string& temporary : found)
+    for (const std::string& temporary : found[fileName(target)])
         removed += removeLeftFile(folder + "/" + temporary) ? 1 : 0;
     return removed;
 }

@@ -47,11 +47,9 @@ public:
     int ColumnCount() const { return columnCount_; }
     int Position() const { return position_; }
     // The values, the header's names first, then record after record; an item holds the bytes
-    // of the file (code page 1252 when Windows1252() is true).
+    // of the file (code page 1252 when the file is not UTF-8).
     std::size_t ItemCount() const { return count_; }
     std::string_view Item(std::size_t index) const;
-    // True when the file was not UTF-8 and its bytes are read as code page 1252.
-    bool Windows1252() const { return windows1252_; }
     // The index of the column in the header, or -1.
     int ColumnIndex(std::string_view column) const;
 
