@@ -14,6 +14,7 @@
 #include "bench/mail_data.h"
 #include "bench/plain_grid.h"
 #include "bench/raw_floor.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"
 
 #include <QCoreApplication>
@@ -163,6 +164,7 @@ void floorStatement(benchmark::State& state, int addressId)
 void floorGrid(benchmark::State& state, int addressId)
 {
     const std::string sql = floorSql(addressId);
+    EnsureGuiApplication();  // the plain grid's window needs the application the page has
     pagebench::PlainGrid grid(pagebench::DatabaseFile(), kWindowWidth, kWindowHeight);
     std::int64_t rows = 0;
     for (auto _ : state) {
