@@ -37,12 +37,8 @@ std::pair<std::string, std::string> Expected(WQuery& query, const std::string& n
 
 TEST_F(SearchGridTextsTest, EveryCellShowsTheResultsValueAlsoAfterScrolling)
 {
-    SearchForm& page = OpenPage();
+    SearchForm& page = OpenShownPage();
     LogIn(3, false, false, true);
-    host_->SetRect({0, 0, 1200, 800});
-    page.SetRect(host_->GetClientRect());
-    host_->Show();
-    ProcessPendingEvents();
     WGrid& grid = *page.grid_search_address;
     auto* view = qobject_cast<QTableView*>(grid.GetWidget());
     ASSERT_NE(view, nullptr);
