@@ -3,14 +3,18 @@
 // from GotSelected to the filled grid with its first row shown, for an address whose persons
 // are on every mail and for one on 2,000 of them, with the longest stretch the GUI thread was
 // busy without returning to its event loop, and the showing of the first mail (the longest
-// GUI-thread stretch, and the time until its addresses are resolved to persons). Beside them,
-// the floor: the one mail statement alone, written by hand in SQLite's dialect, on a raw SQLite
-// connection of its own.
+// GUI-thread stretch, and the time until its addresses are resolved to persons). The page is
+// shown in a window of its own (offscreen), so its grid is laid out and painted as a user sees
+// it. Beside them, the floors: the one mail statement alone, written by hand in SQLite's
+// dialect, on a raw SQLite connection of its own; and the same statement filling a plain
+// QTableView (bench/plain_grid.h) that is laid out and painted in a window of the same size.
 #include "bench/page_bench_main.h"
 #include "bench/page_host.h"
 #include "email/email_form.h"
 #include "bench/mail_data.h"
+#include "bench/plain_grid.h"
 #include "bench/raw_floor.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"
 
 #include <QCoreApplication>
@@ -56,11 +60,19 @@ int gridRows(BenchEmailPage& page)
     return grid ? grid->GetRowCount() : -1;
 }
 
+// The size of the shown page's window and of the plain grid's.
+constexpr int kWindowWidth = 1000;
+constexpr int kWindowHeight = 700;
+
 // Selects the address on the page and runs the event loop until the load has ended, the grid
-// holds all rows and its first row is current.
+// holds all rows, its first row is current and the window has painted it.
 void loadPage(benchmark::State& state, int addressId)
 {
     HostedEmailPage hosted;
+    hosted.host.form().SetRect({0, 0, kWindowWidth, kWindowHeight});
+    hosted.page.SetRect(hosted.host.form().GetClientRect());
+    hosted.host.form().Show();
+    QCoreApplication::processEvents();
     hosted.host.services().SetAddressId(addressId);
     double longest = 0;
     int rows = 0;
@@ -76,6 +88,8 @@ void loadPage(benchmark::State& state, int addressId)
             meter.turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
             std::this_thread::yield();
         }
+        // The paint of the filled grid, which the window asks for once the rows are there.
+        meter.turn([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
         longest = std::max(longest, meter.longestMs());
         rows = gridRows(hosted.page);
     }
@@ -108,7 +122,7 @@ void loadPage(benchmark::State& state, int addressId)
 // raw connection: the mails on which one of the address's persons is named (their mail
 // addresses looked up before), each with its sender, recipients and copy recipients joined into
 // one text.
-void floorStatement(benchmark::State& state, int addressId)
+std::string floorSql(int addressId)
 {
     std::string ids;
     {
@@ -131,28 +145,50 @@ void floorStatement(benchmark::State& state, int addressId)
                "emailadrrel where emailadrrel.emailid = email.emailid and emailadrrel.emailheaderfieldid = " +
                std::to_string(field) + ")) " + alias;
     };
-    pagebench::RawStatement mails(pagebench::DatabaseFile(),
-                                  "SELECT EmailID, CreateDate, Subject, " +
-                                      addressesOf(benchdata::kFromField, "FROM_Field") + ", " +
-                                      addressesOf(benchdata::kToField, "TO_Field") + ", " +
-                                      addressesOf(benchdata::kCcField, "CC_Field") +
-                                      " FROM Email WHERE emailid in (select emailadrrel.emailid from emailadrrel "
-                                      "where emailadrid in (" + ids + "))");
+    return "SELECT EmailID, CreateDate, Subject, " + addressesOf(benchdata::kFromField, "FROM_Field") + ", " +
+           addressesOf(benchdata::kToField, "TO_Field") + ", " + addressesOf(benchdata::kCcField, "CC_Field") +
+           " FROM Email WHERE emailid in (select emailadrrel.emailid from emailadrrel where emailadrid in (" + ids +
+           "))";
+}
+
+void floorStatement(benchmark::State& state, int addressId)
+{
+    pagebench::RawStatement mails(pagebench::DatabaseFile(), floorSql(addressId));
     int rows = 0;
     for (auto _ : state)
         rows = mails.Run().rows;
     state.counters["mails"] = rows;
 }
 
+// The same statement filling a plain grid, which is laid out and painted.
+void floorGrid(benchmark::State& state, int addressId)
+{
+    const std::string sql = floorSql(addressId);
+    EnsureGuiApplication();  // the plain grid's window needs the application the page has
+    pagebench::PlainGrid grid(pagebench::DatabaseFile(), kWindowWidth, kWindowHeight);
+    std::int64_t rows = 0;
+    for (auto _ : state) {
+        rows = grid.Fill(sql);
+        state.PauseTiming();
+        grid.Clear();
+        state.ResumeTiming();
+    }
+    state.counters["mails"] = static_cast<double>(rows);
+}
+
 void emailPageAllMails(benchmark::State& state) { loadPage(state, pagebench::kCrowdedAddress); }
 void emailFloorAllMails(benchmark::State& state) { floorStatement(state, pagebench::kCrowdedAddress); }
 void emailPageSharedMails(benchmark::State& state) { loadPage(state, pagebench::kSharedMailAddress); }
 void emailFloorSharedMails(benchmark::State& state) { floorStatement(state, pagebench::kSharedMailAddress); }
+void emailGridFloorAllMails(benchmark::State& state) { floorGrid(state, pagebench::kCrowdedAddress); }
+void emailGridFloorSharedMails(benchmark::State& state) { floorGrid(state, pagebench::kSharedMailAddress); }
 
 BENCHMARK(emailPageAllMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(emailFloorAllMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(emailPageSharedMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(emailFloorSharedMails)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(emailGridFloorAllMails)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(emailGridFloorSharedMails)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -18,7 +18,7 @@ QVariant WGridModel::data(const QModelIndex& index, int role) const
         return {};
     // A stored date shows as the language writes it; the cell keeps the stored form.
     const QString text = cell(index.row(), index.column());
-    if (text.size() < 10 || !text[0].isDigit())
+    if (text.size() < 10 || !text[0].isDigit() || text[4] != u'-' || text[7] != u'-')
         return text;
     return QString::fromStdString(win::displayDate(text.toStdString(), ToolkitLanguage()));
 }
@@ -43,6 +43,7 @@ void WGridModel::setRows(int count)
     } else if (count < rows_) {
         beginRemoveRows({}, count, rows_ - 1);
         rows_ = count;
+        dropHeldRows(count);
         if (cells_.size() > static_cast<std::size_t>(count))
             cells_.resize(static_cast<std::size_t>(count));
         endRemoveRows();
@@ -55,10 +56,12 @@ void WGridModel::setColumns(int count)
     if (count > columns_) {
         beginInsertColumns({}, columns_, count - 1);
         columns_ = count;
+        dropHeldRows(0);
         endInsertColumns();
     } else if (count < columns_) {
         beginRemoveColumns({}, count, columns_ - 1);
         columns_ = count;
+        dropHeldRows(0);
         if (titles_.size() > static_cast<std::size_t>(count))
             titles_.resize(static_cast<std::size_t>(count));
         if (ticks_.size() > static_cast<std::size_t>(count))
@@ -112,7 +115,7 @@ QString WGridModel::cell(int row, int column) const
         return {};
     QString value;
     if (source_) {
-        value = QString::fromStdString(source_(row, column));
+        value = sourceText(row, column);
     } else {
         const auto& cells = cells_[static_cast<std::size_t>(row)];
         if (static_cast<std::size_t>(column) < cells.size())
@@ -121,6 +124,29 @@ QString WGridModel::cell(int row, int column) const
     if (isTick(column))
         return value.trimmed() == QStringLiteral("1") ? QStringLiteral("\u2713") : QString();
     return value;
+}
+
+const QString& WGridModel::sourceText(int row, int column) const
+{
+    if (held_.empty())
+        held_.resize(kHeldRows);
+    HeldRow& held = held_[static_cast<std::size_t>(row % kHeldRows)];
+    if (held.row != row) {
+        held.row = row;
+        held.texts.resize(static_cast<std::size_t>(columns_));
+        for (int c = 0; c < columns_; ++c)
+            held.texts[static_cast<std::size_t>(c)] = QString::fromStdString(source_(row, c));
+    }
+    return held.texts[static_cast<std::size_t>(column)];
+}
+
+void WGridModel::dropHeldRows(int first)
+{
+    for (HeldRow& held : held_)
+        if (held.row >= first) {
+            held.row = -1;
+            held.texts.clear();
+        }
 }
 
 bool WGridModel::isTick(int column) const
@@ -143,6 +169,7 @@ void WGridModel::setSource(CellSource source)
 {
     beginResetModel();
     source_ = std::move(source);
+    dropHeldRows(0);
     cells_.clear();
     if (!source_)
         cells_.resize(static_cast<std::size_t>(rows_));
@@ -151,6 +178,7 @@ void WGridModel::setSource(CellSource source)
 
 void WGridModel::refresh()
 {
+    dropHeldRows(0);
     if (rows_ > 0 && columns_ > 0)
         Q_EMIT dataChanged(index(0, 0), index(rows_ - 1, columns_ - 1), {Qt::DisplayRole});
 }

@@ -1,6 +1,9 @@
 // The table model behind WGrid: column titles, and either the grid's own cells (one text per
 // cell set by code, no item object) or, in the model-backed mode of unbound grids, a source the
-// grid asks for the texts of the cells it shows.
+// grid asks for the texts of the cells it shows. A source's row is read whole, once, when the
+// grid first asks for one of its cells, and its texts are held for the rows asked for lately
+// (those shown and those the column fit measures), so that painting, fitting and tips answer
+// from texts held as a plain table model holds them.
 #pragma once
 
 #include <QAbstractTableModel>
@@ -38,8 +41,15 @@ public:
     // The source's texts changed: every shown cell is read again.
     void refresh();
 
+    // Rows of a source whose texts are held at once; the grid shows and measures fewer.
+    static constexpr int kHeldRows = 512;
+
 private:
     bool isTick(int column) const;
+    // The source's text of the cell, its row read whole when it is not held.
+    const QString& sourceText(int row, int column) const;
+    // Held texts of rows from `first` on are dropped (0: all).
+    void dropHeldRows(int first);
 
     int rows_ = 0;
     int columns_ = 0;
@@ -47,5 +57,10 @@ private:
     std::vector<bool> ticks_;  // by column: a column of flags
     std::vector<std::vector<QString>> cells_;  // by row; a row holds the columns set so far
     CellSource source_;
+    struct HeldRow {
+        int row = -1;  // -1: none
+        std::vector<QString> texts;
+    };
+    mutable std::vector<HeldRow> held_;  // by row modulo kHeldRows
     int bulk_ = 0;
 };

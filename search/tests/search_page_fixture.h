@@ -187,6 +187,17 @@ protected:
         return *page_;
     }
 
+    // The page opened and shown on its host in a window of 1200 by 800 pixels, laid out.
+    SearchForm& OpenShownPage()
+    {
+        SearchForm& page = OpenPage();
+        host_->SetRect({0, 0, 1200, 800});
+        page.SetRect(host_->GetClientRect());
+        host_->Show();
+        ProcessPendingEvents();
+        return page;
+    }
+
     // The program's end: the page is destroyed and stores its grid widths.
     void ClosePage() { page_.reset(); }
 

@@ -3,7 +3,9 @@
 // lookups, ids and rows by hand on raw SQLite, committed as often (see Floor). The cases
 // "logged" run as the program runs: the import's lines go to a debug log that keeps trace lines
 // (logs/DEBUG.LOG in the copy's folder), and the floor appends one line per insert to a log file
-// of its own through a buffered stream. Run: test-bin/tools_csvimport_core_csv_import_bench
+// of its own through a buffered stream. The cases "known_groups" start from a database that holds
+// the file's interest groups already, so the run adds no lookup value.
+// Run: test-bin/tools_csvimport_core_csv_import_bench
 #include "tools/csvimport/core/csv_import.h"
 #include "tools/csvimport/core/import_fields.h"
 #include "tools/csvimport/core/tests/import_services.h"
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -110,20 +113,39 @@ csvimport::ImportMapping Mapping()
     return mapping;
 }
 
-// A fresh copy of the built database in a new folder.
+// The interest groups of the file's records (MakeRow).
+constexpr int kGroups = 3;
+
+// A fresh copy of the built database in a new folder; with knownGroups it holds the file's
+// interest groups already.
 struct Workspace {
     testsupport::TempDir dir;
     std::string database = dir.path() + "address.DB";
     std::string csv = dir.path() + "import.csv";
-    Workspace(const std::string& content)
+    Workspace(const std::string& content, bool knownGroups = false)
     {
         std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "Database/qortarvo_database.DB", database);
         std::filesystem::create_directories(dir.path() + "journal");
         std::ofstream(csv, std::ios::binary) << content;
+        if (knownGroups)
+            AddGroups();
+    }
+    void AddGroups() const
+    {
+        sqlite3* db = nullptr;
+        std::string sql = "insert into interestgroup (interestgroupid, interestname) values ";
+        for (int g = 0; g < kGroups; ++g)
+            sql += (g ? ", (" : "(") + std::to_string(9000 + g) + ", 'Gruppe " + std::to_string(g) + "')";
+        if (sqlite3_open(database.c_str(), &db) != SQLITE_OK ||
+            sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "the interest groups were not added: %s\n", db ? sqlite3_errmsg(db) : "no database");
+            std::exit(1);
+        }
+        sqlite3_close(db);
     }
 };
 
-void ImportRun(benchmark::State& state, bool journal, bool logged)
+void ImportRun(benchmark::State& state, bool journal, bool logged, bool knownGroups = false)
 {
     const int rows = static_cast<int>(state.range(0));
     const std::string content = CsvFile(rows);
@@ -131,7 +153,7 @@ void ImportRun(benchmark::State& state, bool journal, bool logged)
     SetUiTextLookup([](const std::string& tag) { return tag; });
     for (auto _ : state) {
         state.PauseTiming();
-        auto workspace = std::make_unique<Workspace>(content);
+        auto workspace = std::make_unique<Workspace>(content, knownGroups);
         WTransaction connection;
         connection.SetName("Contact::transaction_1");
         connection.SetDatabaseFile(workspace->database);
@@ -230,12 +252,12 @@ std::string LocalTime()
 // interest group first commits the open one, as the import commits; the next address and
 // person ids are read (highest id + 1) once at the start of each transaction, which holds the
 // write lock. No journal.
-void FloorRun(benchmark::State& state, bool logged)
+void FloorRun(benchmark::State& state, bool logged, bool knownGroups = false)
 {
     const int rows = static_cast<int>(state.range(0));
     for (auto _ : state) {
         state.PauseTiming();
-        auto workspace = std::make_unique<Workspace>(std::string());
+        auto workspace = std::make_unique<Workspace>(std::string(), knownGroups);
         sqlite3* db = nullptr;
         if (sqlite3_open(workspace->database.c_str(), &db) != SQLITE_OK) {
             state.SkipWithError("the database copy does not open");
@@ -375,5 +397,7 @@ BENCHMARK_CAPTURE(ImportRun, journal_on, true, false)->Apply(SmallSize);
 BENCHMARK_CAPTURE(FloorRun, plain, false)->Name("Floor")->Apply(Sizes);
 BENCHMARK_CAPTURE(ImportRun, logged, false, true)->Apply(Sizes);
 BENCHMARK_CAPTURE(FloorRun, logged, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(ImportRun, logged_known_groups, false, true, true)->Apply(Sizes);
+BENCHMARK_CAPTURE(FloorRun, logged_known_groups, true, true)->Apply(Sizes);
 
 BENCHMARK_MAIN();
