@@ -149,6 +149,7 @@ public:
     WTransaction* GetTransaction() override;
     unsigned GetNextId(const std::string& table, const std::string& column) override;
     unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override;
+    bool NoNewIdTold() const override { return noNewIdTold_; }
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;
@@ -332,6 +333,10 @@ private:
     // box is handled (user event UE_JOURNALFAILED), unless a leave rule tells it first.
     bool deferJournalFailure_ = false;
     std::string deferredJournalFailure_;
+    // Changes refused for their journal and told (at once, deferred or held), counted.
+    std::uint64_t journalRefusalsTold_ = 0;
+    // The last id asked for was refused for the journal of its mark, and that was told.
+    bool noNewIdTold_ = false;
     void tellDeferredJournalFailure();
 
     // The steps of the constructor, in their order.
@@ -396,7 +401,10 @@ private:
     bool SyncStartUpload(bool atStartUp);
     void FreeResourcesOnExit();
     void CreateServerDb();
+    // Synchronisation off for good: the journal too, and the server data source deleted.
     void switchSyncOff();
+    // Synchronisation off for this run: changes are executed and logged, no longer journalled.
+    void pauseSync();
     journal::SqlJournal& sqlJournal();
     journal::WritePath& writePath();
     // After a failed write: when its journal file could not be written, tells the user that

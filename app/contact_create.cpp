@@ -212,7 +212,9 @@ void Contact::readSyncClientId()
                            win::formatMessage(GetUiText("contact_syncid_invalid"),
                                               {syncClientId_, apprights::kMaxClientNumber}));
     } else if (syncEnabled_.load() && syncClientId_ == 0) {
-        syncEnabled_ = false;
+        // Number 0 is the server's own range: a change journalled with its ids would meet the
+        // server's records, so nothing of this run is journalled or uploaded.
+        pauseSync();
         WriteDebugLog("Contact::Contact_Create - sync error: client id invalid", debuglog::kError);
         HMessageBox::Error(this, GetText(), GetUiText("contact_syncid_error"));
     }

@@ -126,6 +126,7 @@ bool Contact::tellUnjournalledChange(bool ok)
     const auto failure = writePath().takeJournalFailure();
     if (!failure)
         return false;
+    ++journalRefusalsTold_;
     const std::string reason = journal::journalFailureReason(failure->error, GetUiText);
     WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " + failure->directory +
                       ": " + win::GetSystemErrorText(failure->error),
@@ -177,11 +178,16 @@ bool Contact::InitializeTempFileName(const std::string&, const std::string&)
     return sqlJournal().InitializeTempFileName();
 }
 
-void Contact::switchSyncOff()
+void Contact::pauseSync()
 {
     syncEnabled_ = false;
     if (sqlJournal_)
         sqlJournal_->setEnabled(false);
+}
+
+void Contact::switchSyncOff()
+{
+    pauseSync();
     win::regDeleteKey(registryRoot_, std::string(kDataSourcesKey) + kServerDataSource);
 }
 

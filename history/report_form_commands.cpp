@@ -41,7 +41,8 @@ std::optional<ReportForm::NewEntry> ReportForm::PrepareEntry()
     }
     const std::int64_t reportId = services_.GetNextId("report", "reportid");
     if (reportId == 0) {
-        HMessageBox::Message(this, GetUiText("report_caption"), NoNewIdText(services_));
+        if (const std::string why = NoNewIdText(services_); !why.empty())
+            HMessageBox::Message(this, GetUiText("report_caption"), why);
         return std::nullopt;
     }
     const int addressId = services_.GetAddressId();

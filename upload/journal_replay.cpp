@@ -3,6 +3,8 @@
 // file once its batch committed.
 #include "upload/journal_replay.h"
 
+#include "upload/id_mark_guard.h"
+
 #include "base/journal/log_mask.h"
 #include "base/rights/id_mark_table.h"
 #include "platform/data/data_failure.h"
@@ -63,10 +65,11 @@ bool isServerFailure(const WDataErrorList& errors)
     return native->IsDatabaseFailure();
 }
 
-// The replay's warnings: a row that exists already, or a reference without its row.
+// The replay's warnings: a row that exists already, a reference without its row, or an id mark
+// that would fall.
 bool isWarning(const WDataErrorList& errors)
 {
-    if (RecordGuard::refusedForMissingParent(errors))
+    if (RecordGuard::refusedForMissingParent(errors) || refusedForLoweredMark(errors))
         return true;
     for (const WDataError& error : errors) {
         if (error.NativeCode != 0)
@@ -344,6 +347,7 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}};
     if (RecordGuard::refusedForMissingParent(errors))
         rejected.cause = guard_->causeOfRefusal(rejected.statement, errors);
+    rejected.loweredMark = refusedForLoweredMark(errors);
     pending_.push_back(std::move(rejected));
     return Step::Next;
 }
@@ -425,7 +429,7 @@ bool JournalReplay::ensureConnected(const std::string& path)
     }
     // The id marks the copies carry arrive as journal statements; an older server gets their
     // table before the first of them, so none is set aside for want of it.
-    if (!apprights::EnsureIdMarkTable(transaction_, &error)) {
+    if (!apprights::EnsureIdMarkTable(transaction_, &error) || !installIdMarkGuard(transaction_, &error)) {
         log("Sync::SynchronizeFile - cannot create the table of id marks, replay stopped: " + error, 1);
         noteStop(StopReason::Other, transaction_.GetErrors(), error);
         ledger_.reset();
@@ -566,7 +570,7 @@ bool JournalReplay::finishBatch()
                 ++deletedMeanwhile_;
             if (item.cause == RecordGuard::Cause::OwnerGone)
                 ++ownerGone_;
-            setAside(item.path, item.name, reasonOf(item.cause));
+            setAside(item.path, item.name, item.loweredMark ? "it would lower an id mark" : reasonOf(item.cause));
             if (item.box && host_.messageBox && host_.text)
                 host_.messageBox(host_.text("sync_syncerror"));
             break;
@@ -669,6 +673,13 @@ void JournalReplay::summarize(bool stopped)
         if (boxes)
             host_.messageBox(text);
     }
+    if (const std::uint32_t count = undeleted_; count > 0) {
+        log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) could not be deleted in %2!s!",
+                               {count, settings_.journalDirectory}),
+            1);
+        if (boxes)
+            host_.messageBox(win::formatMessage(counted("sync_deleteerror", count), {count, settings_.journalDirectory}));
+    }
     if (!stopped || stop_ == StopReason::None)
         return;
     const auto waiting = static_cast<std::uint32_t>(listJournal(settings_.journalDirectory).files.size());
@@ -717,8 +728,7 @@ void JournalReplay::deleteJournalFile(const std::string& path)
 void JournalReplay::reportUndeleted(const std::string& path)
 {
     log("Sync::SynchronizeFile - failed to delete file: " + path, 1);
-    if (host_.messageBox && host_.text)
-        host_.messageBox(win::formatMessage(host_.text("sync_deleteerror"), {path}));
+    ++undeleted_;  // told in one box at the end of the run
 }
 
 void JournalReplay::reapDeletions(bool wait)

@@ -121,6 +121,7 @@ private:
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
         // Why the checks of records refused it, when they did.
         std::optional<RecordGuard::Cause> cause = std::nullopt;
+        bool loweredMark = false;  // refused for lowering an id mark
     };
 
     Step processFile(const JournalFile& file, JournalRead read);
@@ -134,7 +135,8 @@ private:
     bool runJournalStatement(const std::string& statement, WDataErrorList& errors, std::int64_t* changed);
     // Keeps the first reason the replay stops for, read from the errors when they tell it.
     void noteStop(StopReason fallback, const WDataErrorList& errors = {}, std::string detail = {});
-    // The boxes at the end of a run: files set aside, and a replay that stopped.
+    // The boxes at the end of a run: files set aside, files that could not be deleted, and a
+    // replay that stopped.
     void summarize(bool stopped);
     bool runOwn(WQuery& statement);
     void abandonBatch();
@@ -189,6 +191,7 @@ private:
     std::atomic<std::uint32_t> batches_{0};
     std::atomic<std::uint32_t> deletedMeanwhile_{0};
     std::atomic<std::uint32_t> ownerGone_{0};
+    std::uint32_t undeleted_ = 0;  // files applied or empty that could not be deleted
     StopReason stop_ = StopReason::None;
     std::string stopDetail_;  // the error's own text, for a reason without words of its own
 };

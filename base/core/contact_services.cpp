@@ -23,6 +23,8 @@ bool ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)
 
 std::string NoNewIdText(const ContactServices& services)
 {
+    if (services.NoNewIdTold())
+        return {};
     const int clientNumber = services.GetSyncClientId();
     if (!apprights::IsValidClientNumber(clientNumber))
         return win::formatMessage(GetUiText("contact_syncid_newrecord"), {clientNumber, apprights::kMaxClientNumber});

@@ -87,6 +87,10 @@ public:
     }
     // This installation's client number (SyncClientId, 0 without one): it selects the range.
     virtual int GetSyncClientId() const { return 0; }
+    // Whether the last GetNextId or GetNextIds that gave no id has told the user why itself (the
+    // id was there, but its journal refused the raise of the id mark, and the box of that
+    // refusal has been shown); false after one that gave an id.
+    virtual bool NoNewIdTold() const { return false; }
 
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
@@ -166,5 +170,6 @@ public:
 
 // The text of the box that refuses a new record because GetNextId gave no id, on the thread that
 // asked for it: an invalid client number, or its range used up, is named with what to do;
-// another cause (a failed read or write) is in the log, which the text points to.
+// another cause (a failed read or write) is in the log, which the text points to. Empty when the
+// user has been told already (NoNewIdTold): the caller then shows no second box.
 std::string NoNewIdText(const ContactServices& services);

@@ -37,7 +37,8 @@ void NextAction::CreateNewAction(int addressId)
         return;
     const unsigned id = services_.GetNextId("nextactions", "actionid");
     if (id == 0) {
-        HMessageBox::Message(this, GetUiText("nextaction_caption"), NoNewIdText(services_));
+        if (const std::string why = NoNewIdText(services_); !why.empty())
+            HMessageBox::Message(this, GetUiText("nextaction_caption"), why);
         return;
     }
     ActionId = static_cast<int>(id);

@@ -94,8 +94,8 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
     if (!result.ok) {
         // Nothing was kept, so the current record stays where it was.
         WriteLog("AddressForm::NewAddress - the new address could not be written", kLevelError);
-        if (result.noId)
-            AskBox(MB_OK | MB_ICONSTOP, "address_caption", NoNewIdText(services_));
+        if (const std::string why = result.noId ? NoNewIdText(services_) : std::string(); !why.empty())
+            AskBox(MB_OK | MB_ICONSTOP, "address_caption", why);
         return false;
     }
     services_.SetPersonId(static_cast<int>(result.personId));

@@ -61,7 +61,8 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
     }
     const unsigned id = services_.GetNextId("person", "personid");
     if (id == 0) {
-        ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", NoNewIdText(services_));
+        if (const std::string why = NoNewIdText(services_); !why.empty())
+            ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", why);
         return false;
     }
     if (!services_.UpdateDB(personcore::NewPersonStatement(id, addressId))) {

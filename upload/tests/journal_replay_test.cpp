@@ -4,6 +4,7 @@
 #include "upload/journal_replay.h"
 
 #include "upload_fixture.h"
+#include "base/journal/tests/journal_test_support.h"
 #include "platform/secret/digest.h"
 #include "platform/win/tests/busy_threads.h"
 #include "platform/win/tests/manual_clock.h"
@@ -63,8 +64,8 @@ protected:
         h.log = log_.function();
         h.messageBox = [this](const std::string& text) { boxes_.push_back(text); };
         h.text = [](const std::string& tag) {
-            if (tag == "sync_deleteerror")
-                return "cannot delete %1"s;
+            if (tag == "sync_deleteerror" || tag == "sync_deleteerror_one")
+                return "%1 not deleted in %2"s;
             if (tag == "sync_setaside" || tag == "sync_setaside_one")
                 return "%1 set aside in %2"s;
             if (tag == "sync_deletedmeanwhile" || tag == "sync_deletedmeanwhile_one")
@@ -250,6 +251,34 @@ TEST_F(JournalReplayTest, EmptyFileIsDeletedAndTheReplayGoesOn)
     EXPECT_EQ(result.setAside, 0u);
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - Filename = " + journal_ + "SQL00001.TMP"), 1);
     EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - invalid file, file size = 0"), 1);
+}
+
+// Applied files that cannot be deleted (a Sync folder without the right to delete) are told in
+// one box with their count and folder, however many they are; the next run deletes them
+// without applying them again.
+TEST_F(JournalReplayTest, FilesThatCannotBeDeletedAreToldInOneBox)
+{
+    for (int i = 1; i <= 6; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05X.TMP", i);
+        journal(name, "insert into seq (v) values ('" + std::to_string(i) + "')");
+    }
+    ASSERT_EQ(::chmod(journal_.c_str(), 0500), 0);
+    {
+        journaltest::ObeyFilePermissions obey;
+        replay();
+    }
+    ASSERT_EQ(::chmod(journal_.c_str(), 0700), 0);
+    EXPECT_EQ(seq().size(), 6u);
+    EXPECT_EQ(namesIn(journal_).size(), 6u);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"6 not deleted in " + journal_});
+    EXPECT_EQ(log_.levelOf("Sync::SynchronizeThread - 6 file(s) could not be deleted in " + journal_), 1);
+
+    boxes_.clear();
+    replay();
+    EXPECT_EQ(seq().size(), 6u);
+    EXPECT_TRUE(namesIn(journal_).empty());
+    EXPECT_TRUE(boxes_.empty());
 }
 
 TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun)

@@ -11,6 +11,7 @@
 #include "base/journal/sql_journal.h"
 #include "base/testsupport/log_entries.h"
 #include "base/journal/write_path.h"
+#include "base/rights/id_mark_table.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/next_id.h"
 #include "history/core/report_statements.h"
@@ -734,6 +735,56 @@ TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOf
             << third.boxes;
         ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
     }
+}
+
+// The server's id marks only ever rise: journal files that would lower a mark, delete one, move
+// one to another client or replace it by a lower value are set aside and counted like any
+// refused change, and the mark stays; the main program's own raise still goes through (also
+// one below the server's mark, which leaves it as it is). The server is read back.
+TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkStays)
+{
+    {
+        WTransaction server;
+        server.SetDatabaseFile(server_);
+        ASSERT_TRUE(server.Connect());
+        ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
+        ASSERT_TRUE(server.ExecuteDirect(apprights::RaiseIdMarkStatement(2, "address", "addressid", 5000)));
+    }
+    const struct {
+        std::string statement;
+        bool refused;
+    } files[] = {
+        {"update rur_id_mark set mark = 1 where client = 2 and id_column = 'address.addressid'", true},
+        {"delete from rur_id_mark", true},
+        {"insert or replace into rur_id_mark (client, id_column, mark) values (2, 'address.addressid', 7)", true},
+        {"update rur_id_mark set client = 3 where client = 2", true},
+        {"insert into rur_id_mark (client, id_column, mark) values (2, 'address.addressid', 9) "
+         "on conflict (client, id_column) do update set mark = excluded.mark", true},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 100), false},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), false},
+        {apprights::RaiseIdMarkStatement(2, "person", "personid", 40), false},
+    };
+    std::vector<std::string> refused;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const std::string name = "SQL0000" + std::to_string(i + 1) + ".TMP";
+        journal(name, files[i].statement);
+        if (files[i].refused)
+            refused.push_back(name);
+    }
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+    EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
+    EXPECT_EQ(Database(server_).rows("SELECT client, id_column, mark FROM rur_id_mark ORDER BY id_column"),
+              (std::vector<std::string>{"2|address.addressid|6000", "2|person.personid|40"}));
+    EXPECT_NE(result.boxes.find(std::to_string(refused.size()) +
+                                " files were not uploaded and have been set aside in the folder " + journal_ +
+                                "rejected/."),
+              std::string::npos)
+        << result.boxes;
+    EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (it would lower an id mark): " + journal_ +
+                              "rejected/SQL00001.TMP"));
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

@@ -5,6 +5,8 @@
 
 #include "upload_fixture.h"
 
+#include "base/journal/tests/journal_test_support.h"
+
 #include "platform/forms/testdriver.h"
 #include "platform/forms/tests/message_box_picture.h"
 #include "platform/forms/wapplication.h"
@@ -176,6 +178,46 @@ TEST_F(SyncWindowTest, TheWindowAndItsEndBoxSpeakTheSystemsLanguage)
         EXPECT_EQ(namesIn(journal_ + "rejected").size(), setAside);
     }
     EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM report"), 0);
+}
+
+// Applied journal files that the Sync folder does not let go are told in one box at the end,
+// with their count and the folder, in the system's language; pictured in German and English.
+TEST_F(SyncWindowTest, FilesThatCannotBeDeletedAreToldInOneBoxInTheSystemsLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* suffix;
+        const char* start;
+        int first;
+    } languages[] = {
+        {"de_DE.UTF-8", "de", "3 Dateien im Ordner ", 10},
+        {"en_US.UTF-8", "en", "3 files in the folder ", 20},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ::setenv("LANG", language.locale, 1);
+        for (int i = 1; i <= 3; ++i)
+            writeFile(journal_ + "SQL0000" + std::to_string(i) + ".TMP",
+                      "insert into ops values (" + std::to_string(language.first + i) + ")");
+        ASSERT_EQ(::chmod(journal_.c_str(), 0500), 0);
+        formstest::ShownBox box;
+        {
+            journaltest::ObeyFilePermissions obey;
+            auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+            box = formstest::pictureOfNextMessageBox("sync_undeleted_box_" + std::string(language.suffix), [&] {
+                ASSERT_TRUE(sync->Create());
+                ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+            });
+            sync.reset();
+        }
+        ASSERT_EQ(::chmod(journal_.c_str(), 0700), 0);
+        EXPECT_EQ(box.caption, "rur.rorov Synchronisation");
+        EXPECT_EQ(box.text.rfind(language.start + journal_, 0), 0u) << box.text;
+        EXPECT_EQ(namesIn(journal_).size(), 3u);
+        for (const std::string& name : namesIn(journal_))
+            std::filesystem::remove(journal_ + name);
+    }
+    EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 6);
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+// New records and the journal, in real windows on an X server. With a server set and no client
+// number the program works without synchronisation for that run: a new address made with a click
+// on New is neither journalled nor uploaded at the next start, so no id of the server's own range
+// reaches the server. With the Sync folder taking no file, New on the address and history pages
+// and the history page's follow-up button show one box, the journal's refusal, counted as real
+// windows, and create nothing; the database is read back once the program has ended. Runs under
+// xvfb-run (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/tests/journal_refusal_fixture.h"
+#include "app/tests/shown_boxes.h"
+#include "app/tests/stored_address.h"
+#include "app/tests/sync_installation.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "base/journal/tests/journal_test_support.h"
+#include "base/ui/ui_text.h"
+#include "history/followup/next_action.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/forms/testdriver.h"
+#include "platform/win/registry.h"
+
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using testsupport::JournalRefusalXvfbTest;
+using testsupport::ShownBoxes;
+using testsupport::XvfbContactTest;
+using testsupport::kXvfbBoundMs;
+
+namespace {
+
+// The journal files waiting in a Sync folder.
+std::vector<std::string> journalFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("SQL", 0) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// An installation with a server copy and no client number; its upload program records each
+// start instead of uploading.
+class UnsetClientNumberTest : public XvfbContactTest {
+protected:
+    void layOutProgramFolder() override
+    {
+        execute(testsupport::kTwoBerlinAddresses);
+        testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
+        win::regDeleteValue(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov", "SyncClientId");
+        testsupport::writeFile(program_ + "rur.sync", "#!/bin/sh\necho \"run:$*\" >> \"" + uploads() + "\"\n");
+        std::filesystem::permissions(program_ + "rur.sync", std::filesystem::perms::owner_all);
+    }
+
+    std::string uploads() const { return dir_.path() + "rur.sync.runs"; }
+    std::string server() const { return dir_.path() + "server/server.DB"; }
+};
+
+TEST_F(UnsetClientNumberTest, ChangesOfTheRunAreNeitherJournalledNorUploaded)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnBerlin());
+    EXPECT_FALSE(contact_->IsSyncEnabled());
+    ASSERT_NO_FATAL_FAILURE(clickTab(PAGE_ADDRESS));
+    const int before = contact_->GetAddressId();
+    WControl* newButton = control(PAGE_ADDRESS, "btn_address_new");
+    ASSERT_NE(newButton, nullptr);
+    click(newButton);
+    ASSERT_TRUE(QTest::qWaitFor([this, before] { return contact_->GetAddressId() != before; }, kXvfbBoundMs));
+    const std::string made = std::to_string(contact_->GetAddressId());
+    contact_.reset();
+    EXPECT_EQ(value("select count(*) from address where addressid = " + made), "1") << "the change is made locally";
+    EXPECT_EQ(journalFiles(program_ + "Sync"), std::vector<std::string>{}) << "nothing is journalled";
+
+    // The next start uploads nothing and fetches the server copy.
+    contact_ = std::make_unique<Contact>();
+    EXPECT_FALSE(std::filesystem::exists(uploads())) << testsupport::readFile(uploads());
+    contact_.reset();
+    WTransaction connection;
+    connection.SetDatabaseFile(server());
+    ASSERT_TRUE(connection.Connect());
+    WQuery query(&connection);
+    ASSERT_TRUE(query.Open("select count(*) from address where addressid = " + made) && query.MoveFirst());
+    EXPECT_EQ(query.GetLong(1), 0);
+    query.Close();
+    EXPECT_EQ(value("select count(*) from address where addressid = " + made), "0") << "the server copy came";
+}
+
+// One command that makes a new record: where its control is, and how many records of its
+// table there are.
+struct NewCommand {
+    const char* name;
+    int page;
+    const char* button;
+    const char* count;
+    // The question the command asks before it makes the record, if any.
+    const char* question;
+};
+
+TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
+{
+    const NewCommand commands[] = {
+        {"address page, New", PAGE_ADDRESS, "btn_address_new", "select count(*) from address", nullptr},
+        {"history page, New", PAGE_REPORT, "btn_report_new", "select count(*) from report", nullptr},
+        {"history page, follow-up", PAGE_REPORT, "btn_report_newnextaction", "select count(*) from nextactions",
+         "report_querynextaction"},
+    };
+    for (const NewCommand& command : commands) {
+        SCOPED_TRACE(command.name);
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(testsupport::kTwoBerlinAddresses);
+        const std::string records = value(command.count);
+        ASSERT_NO_FATAL_FAILURE(start(PAGE_SEARCH));
+        ASSERT_NO_FATAL_FAILURE(clickTab(command.page));
+        const std::string folder = journalFolder();
+        WControl* button = control(command.page, command.button);
+        ASSERT_NE(button, nullptr);
+
+        std::vector<ShownBoxes::Box> shown;
+        bool followUpOpened = false;
+        {
+            ShownBoxes boxes;
+            if (command.question) {
+                boxes.Answer(GetUiText("msgbox_no"));
+                // The follow-up window opens; the refusal is told in it, and it is closed then.
+                TestDriver::QueueDialogScript([&](WDialog* dialog) {
+                    auto* window = dynamic_cast<NextAction*>(dialog);
+                    ASSERT_NE(window, nullptr);
+                    followUpOpened = true;
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Shown().size() >= 2; }, kXvfbBoundMs));
+                    click(window->btn_nextaction_cancel);
+                });
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+            {
+                journaltest::ObeyFilePermissions obey;
+                click(button);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+                ProcessPendingEvents();
+            }
+            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+            shown = boxes.Shown();
+        }
+        EXPECT_EQ(followUpOpened, command.question != nullptr);
+        std::vector<std::string> told;
+        for (const ShownBoxes::Box& box : shown)
+            if (!command.question || box.text != GetUiText(command.question))
+                told.push_back(box.text);
+        EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        contact_.reset();
+        EXPECT_EQ(value(command.count), records) << "nothing is created";
+    }
+}
+
+}  // namespace
