@@ -15,8 +15,11 @@ namespace debuglog {
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
-// Full blocks a caller writes at once, as a buffered stream writes its buffer.
-constexpr std::size_t kBlocksPerCallerWrite = 4;
+// Full blocks a caller writes at once, as a buffered stream writes its buffer (a mebibyte).
+constexpr std::size_t kBlocksPerCallerWrite = 16;
+// Pending blocks from which a caller waits for a write of the writer thread to end rather than
+// take more memory (never for another program: the named mutex is only tried).
+constexpr std::size_t kMostPendingBlocks = 4 * kBlocksPerCallerWrite;
 // How long the log is idle before the spares beyond those kept are freed.
 constexpr auto kIdleBeforeTrim = std::chrono::seconds(2);
 
@@ -88,6 +91,7 @@ LogQueue::Append LogQueue::append(int level, std::string_view text)
 {
     bool wasEmpty = false;
     bool filled = false;
+    bool full = false;
     {
         std::lock_guard lock(bufferMutex_);
         // Read under the lock, so the stamps follow the order of the lines in the file.
@@ -112,6 +116,7 @@ LogQueue::Append LogQueue::append(int level, std::string_view text)
             }
             wasEmpty = blocksBefore == 0;
             filled = blocks_.size() > kBlocksPerCallerWrite;
+            full = blocks_.size() > kMostPendingBlocks;
         } catch (const std::bad_alloc&) {
             return Append::OutOfMemory;
         }
@@ -125,7 +130,7 @@ LogQueue::Append LogQueue::append(int level, std::string_view text)
     if (wasEmpty)
         wake();
     if (filled)
-        writeFromCaller();
+        writeFromCaller(full);
     return Append::Queued;
 }
 
@@ -194,7 +199,7 @@ std::size_t LogQueue::blocksHeld()
     return blocks_.size() + spares_.size() + returned_.size();
 }
 
-void LogQueue::takeAndWrite(int fd, std::uint32_t timeoutMs)
+void LogQueue::takeAndWrite(int fd)
 {
     {
         std::lock_guard lock(bufferMutex_);
@@ -207,45 +212,46 @@ void LogQueue::takeAndWrite(int fd, std::uint32_t timeoutMs)
         }
         pending_ = false;
     }
-    // Another program holding the file longer than that keeps these lines waiting for the next
-    // try; nothing is lost and the order stays.
-    if (!unwritten_.empty() && owned(mutex_.wait(timeoutMs))) {
-        std::vector<std::string_view> parts;
-        parts.reserve(unwritten_.size());
-        for (const Block& block : unwritten_)
-            parts.emplace_back(block.bytes.get(), block.used);
-        // A failed write loses these lines; there is nowhere else to report it.
-        (void)writeAtEnd(fd, parts);
-        mutex_.release();
-        // Handed back without the callers' lock, so that a write never holds up a caller.
-        std::lock_guard returning(returnMutex_);
-        if (returned_.empty()) {
-            returned_.swap(unwritten_);
-        } else {
-            for (Block& block : unwritten_) {
-                try {
-                    returned_.push_back(std::move(block));
-                } catch (const std::bad_alloc&) {
-                    // Without room in the list the block is freed.
-                }
+    if (unwritten_.empty())
+        return;
+    std::vector<std::string_view> parts;
+    parts.reserve(unwritten_.size());
+    for (const Block& block : unwritten_)
+        parts.emplace_back(block.bytes.get(), block.used);
+    // A failed write loses these lines; there is nowhere else to report it.
+    (void)writeAtEnd(fd, parts);
+    // Handed back without the callers' lock, so that a write never holds up a caller.
+    std::lock_guard returning(returnMutex_);
+    if (returned_.empty()) {
+        returned_.swap(unwritten_);
+    } else {
+        for (Block& block : unwritten_) {
+            try {
+                returned_.push_back(std::move(block));
+            } catch (const std::bad_alloc&) {
+                // Without room in the list the block is freed.
             }
-            unwritten_.clear();
         }
+        unwritten_.clear();
     }
-    unwrittenLeft_ = !unwritten_.empty();
 }
 
-void LogQueue::writeFromCaller()
+void LogQueue::writeFromCaller(bool waitForWriter)
 {
-    std::unique_lock lock(writeMutex_, std::try_to_lock);
-    // Another write runs (the lines go with the next one), or no writer runs.
-    if (!lock.owns_lock() || fd_ < 0)
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (waitForWriter)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;  // the writer thread writes just now; the lines go with the next write
+    // No writer runs, or another program writes just now.
+    if (fd_ < 0 || !owned(mutex_.wait(0)))
         return;
     try {
-        takeAndWrite(fd_, 0);
+        takeAndWrite(fd_);
     } catch (const std::bad_alloc&) {
         // The lines stay for the writer thread.
     }
+    mutex_.release();
 }
 
 void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
@@ -263,22 +269,34 @@ void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
         std::lock_guard lock(writeMutex_);
         fd_ = fd;
     }
+    bool retry = false;  // the last try could not get the file in time
     for (;;) {
-        if (!unwrittenLeft_.load() && !stop())
-            waitForWake();
         {
             std::lock_guard lock(writeMutex_);
-            try {
-                takeAndWrite(fd, kMutexTimeoutMs);
-            } catch (const std::bad_alloc&) {
-                // The lines stay for the next try.
-            }
             if (stop() && !pending_.load() && unwritten_.empty()) {
                 fd_ = -1;  // callers write no more into the file, which is closed next
                 return;
             }
         }
-        if (!unwrittenLeft_.load())
+        if (!retry && !stop())
+            waitForWake();
+        // The file first, without the lock of the writes, so callers go on writing their bursts
+        // while another program holds the file. Another program holding it longer than that
+        // keeps the lines waiting for the next try; nothing is lost and the order stays.
+        const bool ownsFile = owned(mutex_.wait(kMutexTimeoutMs));
+        {
+            std::lock_guard lock(writeMutex_);
+            if (ownsFile) {
+                try {
+                    takeAndWrite(fd);
+                } catch (const std::bad_alloc&) {
+                    // The lines stay for the next try.
+                }
+                mutex_.release();
+            }
+            retry = !ownsFile && (pending_.load() || !unwritten_.empty());
+        }
+        if (!retry)
             pauseUnlessStopped(stop);
     }
 }

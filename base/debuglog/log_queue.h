@@ -1,14 +1,15 @@
 // The pending lines of a buffered log and its writer loop, shared by the main program's debug
 // log and the console programs' log: callers format their time-stamped lines straight into
-// blocks of this process's memory under a lock of the process. A burst of lines is written a few
-// blocks at a time by the caller whose line fills them, with one call, as a buffered stream
-// writes its buffer (unless the writer thread or another program is writing just then: the
-// lines then wait for the next). The writer thread writes the rest: woken by the first line
-// after an empty queue, it takes every pending block and appends them under the log's named
-// mutex, then pauses so that lines coming one by one go out in few writes (a stop ends the
-// pause). The named mutex is taken once per write, not per line: the blocks are this process's
-// own, and only the file is shared with the other programs that write it. A caller never waits
-// for the named mutex or for the writer thread.
+// blocks of this process's memory under a lock of the process. A burst of lines is written a
+// mebibyte at a time by the caller whose line fills the blocks, with one call, as a buffered
+// stream writes its buffer (unless the writer thread or another program is writing just then:
+// the lines then go with the next write). The writer thread writes the rest: woken by the first
+// line after an empty queue, it takes the log's named mutex, then every pending block, and
+// appends them, then pauses so that lines coming one by one go out in few writes (a stop ends
+// the pause). The named mutex is taken once per write, not per line: the blocks are this
+// process's own, and only the file is shared with the other programs that write it. A caller
+// never waits for the named mutex; it waits for a write of the writer thread to end only when
+// four mebibytes are pending.
 //
 // A line is formatted once, where it stays until it is written: a block is never grown or
 // moved, and a line that does not fit into the rest of the last block goes on in the next ones,
@@ -26,7 +27,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -87,12 +87,12 @@ private:
 
     // Waits for a wake; frees the extra spares when none comes for a while.
     void waitForWake();
-    // Moves the pending blocks behind the unwritten ones and writes them all when the named
-    // mutex is had within timeoutMs; those not written stay for the next try. Call with
-    // writeMutex_ held.
-    void takeAndWrite(int fd, std::uint32_t timeoutMs);
-    // The write of a caller whose line filled a few blocks; skipped while another write runs.
-    void writeFromCaller();
+    // Moves the pending blocks behind the unwritten ones and writes them all. Call with
+    // writeMutex_ held and the named mutex owned.
+    void takeAndWrite(int fd);
+    // The write of a caller whose line filled a few blocks; skipped while the writer thread
+    // writes, unless `waitForWriter`, and while another program writes.
+    void writeFromCaller(bool waitForWriter);
     // The pause after a write; ends early once `stop()` holds (the stop wakes the writer).
     void pauseUnlessStopped(const std::function<bool()>& stop);
 
@@ -107,7 +107,6 @@ private:
     std::atomic<bool> pending_{false};  // blocks_ holds lines
     std::mutex writeMutex_;             // held from a take to the end of its write
     Blocks unwritten_;                  // guarded by writeMutex_: taken, not yet written
-    std::atomic<bool> unwrittenLeft_{false};
     int fd_ = -1;                       // guarded by writeMutex_: the writer's file while it runs
     std::mutex wakeMutex_;
     std::condition_variable wakeChanged_;
