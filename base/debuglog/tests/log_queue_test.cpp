@@ -1,6 +1,7 @@
 // The log queue's lines: their time stamps read once a second, and their bytes formatted
 // straight into blocks, across block edges, for lines larger than a block, from two threads
-// while the writer writes, and in blocks written before and used again.
+// while the writer writes, and in blocks written before and used again without taking memory;
+// an idle queue keeps only a few blocks.
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/debuglog/line_clock.h"
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdlib>
 #include <ctime>
