@@ -7,7 +7,8 @@
 // stamps it too (tests/support/floor_log.h: the real-time clock read, converted to local time,
 // the line printed by fprintf through such a stream). The three run in turn in one process,
 // their order alternating from round to round; prints a table of medians in nanoseconds per
-// line.
+// line. The lines: a statement (148 bytes), a long one (1,053 bytes) and one larger than a block
+// of the log's queue (70 KB, a fiftieth as many lines a round).
 //
 //   build/test-bin/rur_debuglog_bench [--lines=20000] [--rounds=21] [--dir=PATH]
 #include "base/debuglog/debug_log.h"
@@ -16,9 +17,11 @@
 #include "bench/bench_timing.h"
 #include "tests/support/floor_log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,6 +65,7 @@ Options parse(int argc, char** argv)
 struct Case {
     const char* name;
     std::string text;
+    int linesDivisor = 1;  // lines of a round: --lines divided by this (the huge lines fill the disk)
 };
 
 std::vector<Case> cases()
@@ -73,8 +77,16 @@ std::vector<Case> cases()
     while (longStatement.size() < 1000)
         longStatement += "'a value of the row', ";
     longStatement += "0)'";
-    return {{"statement line", statement}, {"long statement line", longStatement}};
+    // A statement longer than a block of the log's queue (a large import or a long list of ids).
+    std::string hugeStatement = "Contact::UpdateDB - executing SQL statement: 'DELETE FROM PERSON WHERE PER_ID IN (";
+    for (int id = 100000; hugeStatement.size() < 70000; ++id)
+        hugeStatement += std::to_string(id) + ", ";
+    hugeStatement += "0)'";
+    return {{"statement line", statement}, {"long statement line", longStatement}, {"huge statement line", hugeStatement, 50}};
 }
+
+// The caller's time per line within this factor of the floor's.
+constexpr double kGoal = 1.5;
 
 // As large as a block of the log's queue.
 constexpr std::size_t kStreamBuffer = 65536;
@@ -95,12 +107,27 @@ struct FloorFile {
     FloorFile& operator=(const FloorFile&) = delete;
 };
 
-double nanosecondsPerLine(int lines, const std::function<void()>& line)
+double threadCpuNanoseconds()
 {
-    return benchtiming::Milliseconds([&] {
-               for (int i = 0; i < lines; ++i)
-                   line();
-           }) * 1e6 / lines;
+    timespec now{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+// Nanoseconds per line, wall time and the calling thread's processor time.
+struct PerLine {
+    double wall = 0;
+    double cpu = 0;
+};
+
+PerLine nanosecondsPerLine(int lines, const std::function<void()>& line)
+{
+    const double cpuBefore = threadCpuNanoseconds();
+    const double wall = benchtiming::Milliseconds([&] {
+        for (int i = 0; i < lines; ++i)
+            line();
+    });
+    return {wall * 1e6 / lines, (threadCpuNanoseconds() - cpuBefore) / lines};
 }
 
 }  // namespace
@@ -114,8 +141,9 @@ int main(int argc, char** argv)
     // The log's named mutex of this run only, not one of a program running beside it.
     ::setenv("RUR_RUNTIME_DIR", temp.sub("runtime").c_str(), 1);
 
-    std::printf("| line | bytes | log ns | floor ns | ratio | goal | stamped and printed ns | ratio to it |\n");
-    std::printf("|---|---:|---:|---:|---:|---|---:|---:|\n");
+    std::printf("| line | bytes | log ns | floor ns | ratio | goal | log cpu ns | floor cpu ns | cpu ratio | "
+                "stamped and printed ns | ratio to it |\n");
+    std::printf("|---|---:|---:|---:|---:|---|---:|---:|---:|---:|---:|\n");
     for (const Case& c : cases()) {
         const std::string program = folder + "program-" + std::to_string(c.text.size()) + "/";
         std::filesystem::create_directories(program);
@@ -126,29 +154,39 @@ int main(int argc, char** argv)
             fail("the log did not start in " + program);
         FloorFile floor(program + "floor.log");
         FloorFile printed(program + "printed.log");
+        const int lines = std::max(1, options.lines / c.linesDivisor);
         const std::string ready = "20240307 09:05:04:007 - 4 - " + c.text + "\r\n";
 
         const std::function<void()> logLine = [&] { log.Write(c.text, debuglog::kTrace); };
         const std::function<void()> floorLine = [&] { std::fwrite(ready.data(), 1, ready.size(), floor.file); };
         const std::function<void()> printedLine = [&] { testsupport::AppendFloorLogLine(printed.file, c.text); };
-        std::vector<double> logTimes, floorTimes, printedTimes;
+        std::vector<PerLine> logTimes, floorTimes, printedTimes;
         for (int round = 0; round < options.rounds; ++round) {
-            std::vector<std::pair<const std::function<void()>*, std::vector<double>*>> order = {
+            std::vector<std::pair<const std::function<void()>*, std::vector<PerLine>*>> order = {
                 {&logLine, &logTimes}, {&floorLine, &floorTimes}, {&printedLine, &printedTimes}};
             if (round % 2)
                 std::swap(order.front(), order.back());
             for (const auto& [work, times] : order)
-                times->push_back(nanosecondsPerLine(options.lines, *work));
+                times->push_back(nanosecondsPerLine(lines, *work));
         }
         if (!log.Stop())
             fail("the log's writer did not end");
 
-        const double logNs = benchtiming::Median(logTimes);
-        const double floorNs = benchtiming::Median(floorTimes);
-        const double printedNs = benchtiming::Median(printedTimes);
+        auto median = [](const std::vector<PerLine>& times, double PerLine::*part) {
+            std::vector<double> values;
+            for (const PerLine& time : times)
+                values.push_back(time.*part);
+            return benchtiming::Median(values);
+        };
+        const double logNs = median(logTimes, &PerLine::wall);
+        const double floorNs = median(floorTimes, &PerLine::wall);
+        const double printedNs = median(printedTimes, &PerLine::wall);
+        const double logCpu = median(logTimes, &PerLine::cpu);
+        const double floorCpu = median(floorTimes, &PerLine::cpu);
         const double ratio = logNs / floorNs;
-        std::printf("| %s | %zu | %.0f | %.0f | %.2f | %s | %.0f | %.2f |\n", c.name, ready.size(), logNs, floorNs,
-                    ratio, ratio <= 2.0 ? "within 2.0" : "OVER 2.0", printedNs, logNs / printedNs);
+        std::printf("| %s | %zu | %.0f | %.0f | %.2f | %s | %.0f | %.0f | %.2f | %.0f | %.2f |\n", c.name,
+                    ready.size(), logNs, floorNs, ratio, ratio <= kGoal ? "within 1.5" : "OVER 1.5", logCpu, floorCpu,
+                    logCpu / floorCpu, printedNs, logNs / printedNs);
         std::fflush(stdout);
     }
     return 0;

@@ -3,10 +3,12 @@
 
 #include "platform/win/file_modes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace debuglog {
@@ -60,6 +62,31 @@ bool writeAtEnd(int fd, std::string_view text)
             return false;
         }
         text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+bool writeAtEnd(int fd, std::span<const std::string_view> parts)
+{
+    constexpr std::size_t kMostPerCall = 64;  // far below the system's IOV_MAX
+    while (!parts.empty()) {
+        iovec vectors[kMostPerCall];
+        const std::size_t count = std::min(parts.size(), kMostPerCall);
+        for (std::size_t i = 0; i < count; ++i)
+            vectors[i] = {const_cast<char*>(parts[i].data()), parts[i].size()};
+        ssize_t n = ::writev(fd, vectors, static_cast<int>(count));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        // The parts written whole are done; a part written in part goes on alone.
+        std::size_t i = 0;
+        for (; i < count && static_cast<std::size_t>(n) >= parts[i].size(); ++i)
+            n -= static_cast<ssize_t>(parts[i].size());
+        if (i < count && !writeAtEnd(fd, parts[i].substr(static_cast<std::size_t>(n))))
+            return false;
+        parts = parts.subspan(std::min(count, i + 1));
     }
     return true;
 }

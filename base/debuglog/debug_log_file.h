@@ -13,6 +13,7 @@
 #include "platform/win/named_mutex.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,9 @@ bool deleteUnheldLog(const std::string& fileName, std::uint64_t largerThan);
 
 // Writes all of the text at the end of the open file; false when the system refused.
 bool writeAtEnd(int fd, std::string_view text);
+// Writes all of the parts in their order at the end of the open file, as few calls as the system
+// allows; false when the system refused.
+bool writeAtEnd(int fd, std::span<const std::string_view> parts);
 
 enum class AppendResult { Written, MutexTimeout, CannotOpen, WriteFailed };
 

@@ -45,14 +45,17 @@ LineParts::LineParts(const SecondStamp& stamp, int milliseconds, int level) : st
     head_.size = static_cast<std::size_t>(out - head_.text);
 }
 
-char* LineParts::write(char* out, std::string_view text) const
+char* LineParts::writePrefix(char* out) const
 {
     out = put(out, {stamp_.text, stamp_.size});
-    out = put(out, {head_.text, head_.size});
+    return put(out, {head_.text, head_.size});
+}
+
+char* LineParts::write(char* out, std::string_view text) const
+{
+    out = writePrefix(out);
     out = put(out, text);
-    *out++ = '\r';
-    *out++ = '\n';
-    return out;
+    return put(out, kEnd);
 }
 
 std::string formatLine(const win::SystemTime& time, int level, std::string_view text)

@@ -39,8 +39,17 @@ SecondStamp secondStamp(const win::SystemTime& time);
 class LineParts {
 public:
     LineParts(const SecondStamp& stamp, int milliseconds, int level);
+    static constexpr std::string_view kEnd = "\r\n";
+    // Longest prefix (prefixSize()) there can be.
+    static constexpr std::size_t kMaxPrefix = sizeof SecondStamp::text + 48;
+
     // The bytes of the line of a text of textSize bytes.
-    std::size_t size(std::size_t textSize) const { return stamp_.size + head_.size + textSize + 2; }
+    std::size_t size(std::size_t textSize) const { return prefixSize() + textSize + kEnd.size(); }
+    // The bytes in front of the text: the stamp, the milliseconds and the level.
+    std::size_t prefixSize() const { return stamp_.size + head_.size; }
+    // Writes the bytes in front of the text at `out`, which has room for prefixSize() bytes;
+    // returns the end.
+    char* writePrefix(char* out) const;
     // Writes the line of the text at `out`, which has room for size(text.size()) bytes;
     // returns the end.
     char* write(char* out, std::string_view text) const;
@@ -48,7 +57,7 @@ public:
 private:
     const SecondStamp& stamp_;
     struct {
-        char text[48];  // "%03d - %d - " of the milliseconds and the level
+        char text[kMaxPrefix - sizeof SecondStamp::text];  // "%03d - %d - " of the milliseconds and the level
         std::size_t size = 0;
     } head_;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <iterator>
 #include <new>
 
@@ -14,8 +15,13 @@ namespace debuglog {
 namespace {
 
 constexpr auto kPauseAfterWrite = std::chrono::milliseconds(50);
-// Written blocks kept for the next lines (a mebibyte of the usual ones); more are freed.
-constexpr std::size_t kSpareBlocks = 16;
+// Full blocks a caller writes at once, as a buffered stream writes its buffer (a mebibyte).
+constexpr std::size_t kBlocksPerCallerWrite = 16;
+// Pending blocks from which a caller waits for a write of the writer thread to end rather than
+// take more memory (never for another program: the named mutex is only tried).
+constexpr std::size_t kMostPendingBlocks = 4 * kBlocksPerCallerWrite;
+// How long the log is idle before the spares beyond those kept are freed.
+constexpr auto kIdleBeforeTrim = std::chrono::seconds(2);
 
 bool owned(win::WaitResult result)
 {
@@ -26,30 +32,66 @@ bool owned(win::WaitResult result)
 
 LogQueue::LogQueue(win::NamedMutex& mutex, std::size_t blockSize) : mutex_(mutex), blockSize_(blockSize)
 {
-    spares_.reserve(kSpareBlocks);  // so recycling never allocates
+    spares_.reserve(kKeptSpares);
 }
 
-LogQueue::Block& LogQueue::blockWithRoom(std::size_t size)
+void LogQueue::makeRoom(std::size_t size)
 {
-    if (!blocks_.empty() && blocks_.back().capacity - blocks_.back().used >= size)
-        return blocks_.back();
-    Block block;
-    if (size <= blockSize_ && !spares_.empty()) {
-        block = std::move(spares_.back());
-        spares_.pop_back();
-    } else {
-        block.capacity = std::max(size, blockSize_);
-        block.bytes = std::make_unique_for_overwrite<char[]>(block.capacity);
+    const std::size_t room = blocks_.empty() ? 0 : blockSize_ - blocks_.back().used;
+    if (room >= size)
+        return;
+    const std::size_t before = blocks_.size();
+    try {
+        for (std::size_t added = room; added < size; added += blockSize_) {
+            blocks_.emplace_back();
+            Block& block = blocks_.back();
+            if (spares_.empty()) {
+                // The blocks written meanwhile, unless a write is just handing some back.
+                std::unique_lock returning(returnMutex_, std::try_to_lock);
+                if (returning.owns_lock())
+                    spares_.swap(returned_);
+            }
+            if (!spares_.empty()) {
+                block = std::move(spares_.back());
+                spares_.pop_back();
+                block.used = 0;
+            } else {
+                block.bytes = std::make_unique_for_overwrite<char[]>(blockSize_);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        // The blocks added hold nothing yet; they go back to the spares (or are freed).
+        while (blocks_.size() > before) {
+            try {
+                spares_.push_back(std::move(blocks_.back()));
+            } catch (const std::bad_alloc&) {
+                // Without room in the list the block is freed.
+            }
+            blocks_.pop_back();
+        }
+        throw;
     }
-    block.used = 0;
-    blocks_.push_back(std::move(block));  // a spare lost here to a failed allocation is only freed
-    return blocks_.back();
+}
+
+std::size_t LogQueue::put(std::size_t at, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        Block& block = blocks_[at];
+        const std::size_t n = std::min(bytes.size(), blockSize_ - block.used);
+        std::memcpy(block.bytes.get() + block.used, bytes.data(), n);
+        block.used += n;
+        bytes.remove_prefix(n);
+        if (block.used == blockSize_)
+            ++at;
+    }
+    return at;
 }
 
 LogQueue::Append LogQueue::append(int level, std::string_view text)
 {
     bool wasEmpty = false;
-    bool blockFilled = false;
+    bool filled = false;
+    bool full = false;
     {
         std::lock_guard lock(bufferMutex_);
         // Read under the lock, so the stamps follow the order of the lines in the file.
@@ -58,25 +100,37 @@ LogQueue::Append LogQueue::append(int level, std::string_view text)
             const LineParts parts(clock_.stampOf(now), LineClock::millisecondsOf(now), level);
             const std::size_t size = parts.size(text.size());
             const std::size_t blocksBefore = blocks_.size();
-            Block& block = blockWithRoom(size);
+            makeRoom(size);
+            if (blocks_.size() == blocksBefore) {
+                // The usual line: into the rest of the last block.
+                Block& block = blocks_.back();
+                parts.write(block.bytes.get() + block.used, text);
+                block.used += size;
+            } else {
+                // Across the rest of the last block and the blocks after it.
+                char prefix[LineParts::kMaxPrefix];
+                std::size_t at = blocksBefore == 0 ? 0 : blocksBefore - 1;
+                at = put(at, {prefix, static_cast<std::size_t>(parts.writePrefix(prefix) - prefix)});
+                at = put(at, text);
+                put(at, LineParts::kEnd);
+            }
             wasEmpty = blocksBefore == 0;
-            blockFilled = !wasEmpty && blocks_.size() > blocksBefore;
-            parts.write(block.bytes.get() + block.used, text);
-            block.used += size;
+            filled = blocks_.size() > kBlocksPerCallerWrite;
+            full = blocks_.size() > kMostPendingBlocks;
         } catch (const std::bad_alloc&) {
             return Append::OutOfMemory;
         }
         if (wasEmpty)
             pending_ = true;
-        if (blockFilled)
-            blockFilled_ = true;
     }
     // The writer takes every pending block, so it needs one wake for the lines that follow an
-    // empty queue; the lines after them go with the same write. A block that is full is
-    // written without waiting out the writer's pause, so a burst of lines goes out a block at
-    // a time through the few blocks kept for reuse.
-    if (wasEmpty || blockFilled)
+    // empty queue; the lines after them go with the same write. A burst's full blocks are
+    // written by its caller, so they never pile up behind a writer thread that gets little of
+    // the processor.
+    if (wasEmpty)
         wake();
+    if (filled)
+        writeFromCaller(full);
     return Append::Queued;
 }
 
@@ -89,18 +143,44 @@ void LogQueue::wake()
     wakeChanged_.notify_one();
 }
 
+void LogQueue::trimSpares()
+{
+    Blocks freed;
+    {
+        std::lock_guard lock(bufferMutex_);
+        {
+            std::lock_guard returning(returnMutex_);
+            recycle(returned_);
+        }
+        if (spares_.size() <= kKeptSpares)
+            return;
+        freed.assign(std::make_move_iterator(spares_.begin() + kKeptSpares), std::make_move_iterator(spares_.end()));
+        spares_.resize(kKeptSpares);
+        spares_.shrink_to_fit();
+    }
+    // Freed here, not under the lock the callers take.
+}
+
 void LogQueue::waitForWake()
 {
     std::unique_lock lock(wakeMutex_);
-    wakeChanged_.wait(lock, [&] { return woken_; });
+    if (!wakeChanged_.wait_for(lock, kIdleBeforeTrim, [&] { return woken_; })) {
+        lock.unlock();
+        trimSpares();
+        lock.lock();
+        wakeChanged_.wait(lock, [&] { return woken_; });
+    }
     woken_ = false;
 }
 
 void LogQueue::recycle(Blocks& blocks)
 {
     for (Block& block : blocks) {
-        if (block.capacity == blockSize_ && spares_.size() < kSpareBlocks)
+        try {
             spares_.push_back(std::move(block));
+        } catch (const std::bad_alloc&) {
+            // Without room in the list the block is freed.
+        }
     }
     blocks.clear();
 }
@@ -110,60 +190,114 @@ void LogQueue::clear()
     std::lock_guard lock(bufferMutex_);
     recycle(blocks_);
     pending_ = false;
-    blockFilled_ = false;
 }
 
-bool LogQueue::take(Blocks& taken)
+std::size_t LogQueue::blocksHeld()
 {
     std::lock_guard lock(bufferMutex_);
-    if (taken.empty()) {
-        taken.swap(blocks_);  // blocks_ goes on in the list of the last write
-    } else {
-        taken.insert(taken.end(), std::make_move_iterator(blocks_.begin()), std::make_move_iterator(blocks_.end()));
-        blocks_.clear();
-    }
-    pending_ = false;
-    blockFilled_ = false;
-    return !taken.empty();
+    std::lock_guard returning(returnMutex_);
+    return blocks_.size() + spares_.size() + returned_.size();
 }
 
-void LogQueue::write(int fd, const Blocks& taken)
+void LogQueue::takeAndWrite(int fd)
 {
-    for (const Block& block : taken) {
-        // A failed write loses these lines; there is nowhere else to report it.
-        if (!writeAtEnd(fd, {block.bytes.get(), block.used}))
-            return;
+    {
+        std::lock_guard lock(bufferMutex_);
+        if (unwritten_.empty()) {
+            unwritten_.swap(blocks_);  // blocks_ goes on in the list of the last write
+        } else {
+            unwritten_.insert(unwritten_.end(), std::make_move_iterator(blocks_.begin()),
+                              std::make_move_iterator(blocks_.end()));
+            blocks_.clear();
+        }
+        pending_ = false;
     }
+    if (unwritten_.empty())
+        return;
+    std::vector<std::string_view> parts;
+    parts.reserve(unwritten_.size());
+    for (const Block& block : unwritten_)
+        parts.emplace_back(block.bytes.get(), block.used);
+    // A failed write loses these lines; there is nowhere else to report it.
+    (void)writeAtEnd(fd, parts);
+    // Handed back without the callers' lock, so that a write never holds up a caller.
+    std::lock_guard returning(returnMutex_);
+    if (returned_.empty()) {
+        returned_.swap(unwritten_);
+    } else {
+        for (Block& block : unwritten_) {
+            try {
+                returned_.push_back(std::move(block));
+            } catch (const std::bad_alloc&) {
+                // Without room in the list the block is freed.
+            }
+        }
+        unwritten_.clear();
+    }
+}
+
+void LogQueue::writeFromCaller(bool waitForWriter)
+{
+    std::unique_lock lock(writeMutex_, std::defer_lock);
+    if (waitForWriter)
+        lock.lock();
+    else if (!lock.try_lock())
+        return;  // the writer thread writes just now; the lines go with the next write
+    // No writer runs, or another program writes just now.
+    if (fd_ < 0 || !owned(mutex_.wait(0)))
+        return;
+    try {
+        takeAndWrite(fd_);
+    } catch (const std::bad_alloc&) {
+        // The lines stay for the writer thread.
+    }
+    mutex_.release();
 }
 
 void LogQueue::pauseUnlessStopped(const std::function<bool()>& stop)
 {
     // A stop ends the pause at once: the rest is written without waiting out the pause, so
-    // the end of a program does not wait for it. So does a full block. Other lines appended
-    // meanwhile wait for its end.
+    // the end of a program does not wait for it. Other lines appended meanwhile wait for its
+    // end, or go with a caller's write.
     std::unique_lock lock(wakeMutex_);
-    wakeChanged_.wait_for(lock, kPauseAfterWrite, [&] { return stop() || blockFilled_.load(); });
+    wakeChanged_.wait_for(lock, kPauseAfterWrite, [&] { return stop(); });
 }
 
 void LogQueue::runWriter(int fd, const std::function<bool()>& stop)
 {
-    Blocks taken;  // blocks taken and not yet written
-    while (!stop() || pending_.load() || !taken.empty()) {
-        if (taken.empty())
-            waitForWake();
-        if (!take(taken))
-            continue;
-        // Another program holding the file longer than a write takes keeps these lines waiting
-        // for the next try; nothing is lost and the order stays.
-        if (!owned(mutex_.wait(kMutexTimeoutMs)))
-            continue;
-        write(fd, taken);
-        mutex_.release();
+    {
+        std::lock_guard lock(writeMutex_);
+        fd_ = fd;
+    }
+    bool retry = false;  // the last try could not get the file in time
+    for (;;) {
         {
-            std::lock_guard lock(bufferMutex_);
-            recycle(taken);
+            std::lock_guard lock(writeMutex_);
+            if (stop() && !pending_.load() && unwritten_.empty()) {
+                fd_ = -1;  // callers write no more into the file, which is closed next
+                return;
+            }
         }
-        pauseUnlessStopped(stop);
+        if (!retry && !stop())
+            waitForWake();
+        // The file first, without the lock of the writes, so callers go on writing their bursts
+        // while another program holds the file. Another program holding it longer than that
+        // keeps the lines waiting for the next try; nothing is lost and the order stays.
+        const bool ownsFile = owned(mutex_.wait(kMutexTimeoutMs));
+        {
+            std::lock_guard lock(writeMutex_);
+            if (ownsFile) {
+                try {
+                    takeAndWrite(fd);
+                } catch (const std::bad_alloc&) {
+                    // The lines stay for the next try.
+                }
+                mutex_.release();
+            }
+            retry = !ownsFile && (pending_.load() || !unwritten_.empty());
+        }
+        if (!retry)
+            pauseUnlessStopped(stop);
     }
 }
 

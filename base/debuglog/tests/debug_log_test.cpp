@@ -14,10 +14,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -389,4 +393,73 @@ TEST_F(DebugLogTest, LinesWaitWhileAnotherProgramHoldsTheFile)
         texts.push_back(entry.text);
     EXPECT_EQ(texts, (std::vector<std::string>{"before", "while held 0", "while held 1", "while held 2",
                                                "while held 3", "while held 4", "after"}));
+}
+
+namespace {
+
+// The file's bytes with the stamp of each line ("20240307 09:05:04:007") masked, the lines
+// found by the lengths of the texts expected in it; empty when a stamp is not in its format.
+std::string maskedStamps(const std::string& content, const std::vector<std::string>& expectedLines)
+{
+    constexpr std::string_view kStampFormat = "dddddddd dd:dd:dd:ddd";
+    std::string masked = content;
+    std::size_t at = 0;
+    for (const std::string& line : expectedLines) {
+        if (at + line.size() > masked.size())
+            return {};
+        for (std::size_t i = 0; i < kStampFormat.size(); ++i) {
+            char& c = masked[at + i];
+            if (kStampFormat[i] == 'd' ? !std::isdigit(static_cast<unsigned char>(c)) : c != kStampFormat[i])
+                return {};
+            c = kStampFormat[i];
+        }
+        at += line.size();
+    }
+    return masked;
+}
+
+}  // namespace
+
+// A fixed run of lines, short ones and ones at, across and far beyond the edge of a block of the
+// queue, from two threads in turn: the file holds exactly these lines, byte for byte but the
+// stamps, in their order.
+TEST_F(DebugLogTest, AFixedRunOfLinesOfEveryLengthIsWrittenByteForByte)
+{
+    const std::size_t lengths[] = {1, 148, 1053, 65536 - 30, 65536 - 29, 65536, 70000, 3 * 65536 + 5, 9, 200000, 2};
+    std::vector<std::string> texts;
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < std::size(lengths); ++i) {
+        std::string text = "line " + std::to_string(i) + " ";
+        for (char c = 'a'; text.size() < lengths[i]; c = c == 'z' ? 'a' : c + 1)
+            text += c;
+        text.resize(lengths[i]);
+        expected.push_back("dddddddd dd:dd:dd:ddd - " + std::to_string(i % 6) + " - " + text + "\r\n");
+        texts.push_back(std::move(text));
+    }
+    DebugLog log(recordBoxes());
+    ASSERT_TRUE(log.Start(programDir()));
+    for (int round = 0; round < 2; ++round) {  // the second round into the blocks of the first
+        std::thread([&] {
+            for (std::size_t i = 0; i < texts.size(); i += 2)
+                log.Write(texts[i], static_cast<int>(i % 6));
+        }).join();
+        for (std::size_t i = 1; i < texts.size(); i += 2)
+            log.Write(texts[i], static_cast<int>(i % 6));
+    }
+    ASSERT_TRUE(log.Stop());
+
+    std::vector<std::string> order;
+    std::string want;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < texts.size(); i += 2)
+            order.push_back(expected[i]);
+        for (std::size_t i = 1; i < texts.size(); i += 2)
+            order.push_back(expected[i]);
+    }
+    for (const std::string& line : order)
+        want += line;
+    const std::string got = maskedStamps(content(), order);
+    EXPECT_EQ(got.size(), want.size());
+    EXPECT_TRUE(got == want) << "the file differs from the lines written";
+    EXPECT_TRUE(boxes_.empty());
 }

@@ -1,6 +1,7 @@
 // The log queue's lines: their time stamps read once a second, and their bytes formatted
 // straight into blocks, across block edges, for lines larger than a block, from two threads
-// while the writer writes, and in blocks written before and used again.
+// while the writer writes, and in blocks written before and used again without taking memory;
+// an idle queue keeps only a few blocks.
 #include "base/debuglog/debug_log_file.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/debuglog/line_clock.h"
@@ -10,9 +11,12 @@
 #include "platform/win/named_mutex.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -155,4 +159,68 @@ TEST_F(LogQueueTest, LinesAcrossBlockEdgesAndLargerThanABlockArriveWholeAndInOrd
     }
     EXPECT_EQ(seen[0], kRounds * kLinesPerRound);
     EXPECT_EQ(seen[1], kRounds * kLinesPerRound);
+}
+
+namespace {
+
+// Bytes of the heap in use by this process, mapped blocks included.
+std::size_t heapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+}  // namespace
+
+// Once the queue has held lines, appending more takes its memory from the blocks written or
+// dropped before, whatever their lengths: a short line, one across a block's edge, one many
+// blocks long. No line costs memory of its own.
+TEST_F(LogQueueTest, LinesOfEveryLengthReuseTheBlocksOfEarlierLines)
+{
+    constexpr std::size_t kSmallBlock = 256;
+    LogQueue queue(mutex_, kSmallBlock);
+    const std::string texts[] = {"short", std::string(200, 's'), std::string(kSmallBlock * 5 + 17, 'l'),
+                                 std::string(kSmallBlock - 40, 'e'), std::string(kSmallBlock * 2, 'h')};
+    auto appendAll = [&] {
+        for (int repeat = 0; repeat < 3; ++repeat) {
+            for (const std::string& text : texts)
+                ASSERT_EQ(queue.append(4, text), LogQueue::Append::Queued);
+        }
+    };
+    appendAll();
+    queue.clear();
+
+    const std::size_t before = heapInUse();
+    appendAll();
+    EXPECT_EQ(heapInUse(), before);
+}
+
+// The blocks of a burst stay for the next lines while the log is busy; once it has been idle for
+// a while, only a few are kept.
+TEST_F(LogQueueTest, AnIdleLogKeepsOnlyAFewBlocks)
+{
+    constexpr std::size_t kSmallBlock = 128;
+    LogQueue queue(mutex_, kSmallBlock);
+    constexpr int kLines = 200;  // far more blocks than are kept
+    for (int i = 0; i < kLines; ++i)
+        ASSERT_EQ(queue.append(4, lineText(0, i)), LogQueue::Append::Queued);
+    const std::size_t burst = queue.blocksHeld();
+    ASSERT_GT(burst, 4 * LogQueue::kKeptSpares);
+
+    std::atomic<bool> stop{false};
+    std::thread writer([&] { queue.runWriter(fd_, [&] { return stop.load(); }); });
+    queue.wake();
+    // Waits for the writer to write the burst and, idle, free the blocks beyond those kept.
+    for (int tries = 0; tries < 6000 && queue.blocksHeld() > LogQueue::kKeptSpares; ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(queue.blocksHeld(), LogQueue::kKeptSpares);
+    stop = true;
+    queue.wake();
+    writer.join();
+
+    const auto entries = testsupport::parseLogEntries(testsupport::readFile(fileName_));
+    ASSERT_TRUE(entries.has_value());
+    ASSERT_EQ(entries->size(), static_cast<std::size_t>(kLines));
+    for (int i = 0; i < kLines; ++i)
+        EXPECT_EQ((*entries)[static_cast<std::size_t>(i)].text, lineText(0, i));
 }
