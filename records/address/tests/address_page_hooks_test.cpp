@@ -125,10 +125,8 @@ TEST_F(AddressPageHooksTest, ClipboardMenuPictureShowsTheStreetLayoutCheckedWith
         loadTexts(language);
         page_.UpdateLanguageText(language);
         ASSERT_TRUE(button->OpenContextMenu());
-        pump();
+        ASSERT_TRUE(popup->IsOpen());
         QMenu* shown = popup->GetQMenu();
-        ASSERT_NE(shown, nullptr);
-        EXPECT_TRUE(shown->isVisible());
         const QList<QAction*> actions = shown->actions();
         ASSERT_GE(actions.size(), 3);
         EXPECT_TRUE(actions[0]->isChecked());
