@@ -61,6 +61,8 @@ bool EmailDownload::password(const std::string& name, std::string& value, bool* 
         log("EmailDownload - stored password " + name + " cannot be read: " + error, 1);
         return false;
     }
+    if (!error.empty())
+        log("EmailDownload - stored password " + name + " not taken over for the installation: " + error, 2);
     return true;
 }
 

@@ -1,6 +1,8 @@
-// AES-256-GCM protection of stored passwords with a per-user key file.
+// AES-256-GCM protection of stored passwords with a key file of the value's hive.
 #include "platform/secret/protected_value.h"
 
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 #include "platform/win/paths.h"
 
 #include <openssl/crypto.h>
@@ -28,7 +30,21 @@ struct CipherDeleter {
     void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); }
 };
 
-bool readKey(const std::string& path, Key& key, std::string& error)
+// Who may hold the key file: the account alone, or, for the installation's key in a folder its
+// group shares, the installation's group too (the file may then be another account's).
+bool keyFileOpenToOthers(const struct stat& info, win::Hive hive, const std::string& folder)
+{
+    if ((info.st_mode & S_IRWXO) != 0)
+        return true;
+    struct stat shared{};
+    const bool groupShared = hive == win::Hive::LocalMachine && win::isSharedFolder(folder) &&
+                             ::stat(folder.c_str(), &shared) == 0 && shared.st_gid == info.st_gid;
+    if (groupShared)
+        return false;
+    return (info.st_mode & S_IRWXG) != 0 || info.st_uid != ::geteuid();
+}
+
+bool readKey(const std::string& path, win::Hive hive, Key& key, std::string& error)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
@@ -37,7 +53,7 @@ bool readKey(const std::string& path, Key& key, std::string& error)
     }
     struct stat info{};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok && ((info.st_mode & 077) != 0 || info.st_uid != ::geteuid())) {
+    if (ok && keyFileOpenToOthers(info, hive, win::parentDirectory(path))) {
         error = "key file is open to other users";
         ok = false;
     } else if (ok) {
@@ -51,41 +67,56 @@ bool readKey(const std::string& path, Key& key, std::string& error)
     return ok;
 }
 
-// The key, made on first use.
-bool loadKey(bool create, Key& key, std::string& error)
+// Makes the key file: written whole under a temporary name with the folder's mode for new files,
+// then linked into place, so no reader ever sees a part of it and a key another program made
+// meanwhile is kept.
+bool makeKey(const std::string& path, std::string& error)
 {
-    const std::string path = ProtectionKeyPath();
-    if (::access(path.c_str(), F_OK) != 0 && create) {
-        Key fresh{};
-        if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
-            error = "no random key";
-            return false;
-        }
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            const bool written = ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(fresh.size()) &&
-                                 ::fsync(fd) == 0;
-            ::close(fd);
-            OPENSSL_cleanse(fresh.data(), fresh.size());
-            if (!written) {
-                ::unlink(path.c_str());
-                error = "key file cannot be written";
-                return false;
-            }
-        }
-        // Another process may have made it meanwhile: read what is there.
+    Key fresh{};
+    if (RAND_bytes(fresh.data(), static_cast<int>(fresh.size())) != 1) {
+        error = "no random key";
+        return false;
     }
-    return readKey(path, key, error);
+    const std::string folder = win::parentDirectory(path);
+    const std::string temp = win::createDirectories(folder) ? win::createTemporaryFileBeside(path) : std::string();
+    bool written = false;
+    if (!temp.empty()) {
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        written = fd >= 0 && ::write(fd, fresh.data(), fresh.size()) == static_cast<ssize_t>(fresh.size()) &&
+                  ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        written = written && (::link(temp.c_str(), path.c_str()) == 0 || errno == EEXIST);
+        ::unlink(temp.c_str());
+        if (written)
+            win::syncDirectory(folder);
+    }
+    OPENSSL_cleanse(fresh.data(), fresh.size());
+    if (!written)
+        error = "key file cannot be written";
+    return written;
+}
+
+// The hive's key, made on first use when `create` is set.
+bool loadKey(win::Hive hive, bool create, Key& key, std::string& error)
+{
+    const std::string path = ProtectionKeyPath(hive);
+    if (create && ::access(path.c_str(), F_OK) != 0 && !makeKey(path, error))
+        return false;
+    return readKey(path, hive, key, error);
 }
 
 }  // namespace
 
-std::string ProtectionKeyPath() { return win::registryDirectory() + "secret.key"; }
+std::string ProtectionKeyPath(win::Hive hive)
+{
+    return (hive == win::Hive::LocalMachine ? win::machineRegistryDirectory() : win::registryDirectory()) + "secret.key";
+}
 
-bool ProtectValue(std::string_view name, std::string_view plain, std::vector<unsigned char>& value, std::string& error)
+bool ProtectValue(win::Hive hive, std::string_view name, std::string_view plain, std::vector<unsigned char>& value, std::string& error)
 {
     Key key{};
-    if (!loadKey(true, key, error))
+    if (!loadKey(hive, true, key, error))
         return false;
     value.assign(1 + kNonceSize + plain.size() + kTagSize, 0);
     value[0] = kVersion;
@@ -109,7 +140,7 @@ bool ProtectValue(std::string_view name, std::string_view plain, std::vector<uns
     return ok;
 }
 
-bool UnprotectValue(std::string_view name, const std::vector<unsigned char>& value, std::string& plain,
+bool UnprotectValue(win::Hive hive, std::string_view name, const std::vector<unsigned char>& value, std::string& plain,
                     std::string& error)
 {
     plain.clear();
@@ -118,7 +149,7 @@ bool UnprotectValue(std::string_view name, const std::vector<unsigned char>& val
         return false;
     }
     Key key{};
-    if (!loadKey(false, key, error))
+    if (!loadKey(hive, false, key, error))
         return false;
     const std::size_t size = value.size() - 1 - kNonceSize - kTagSize;
     const unsigned char* nonce = value.data() + 1;

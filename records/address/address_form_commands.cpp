@@ -16,6 +16,7 @@
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "records/address/address_page_fields.h"
+#include "records/address/admin/clipboard_block.h"
 #include "records/address/core/address_commands.h"
 #include "records/address/core/address_links.h"
 #include "records/address/core/field_save.h"
@@ -366,13 +367,14 @@ int AddressForm::StoredClipboardLayout()
     return stored->type == win::RegType::Text ? addresspage::SettingNumber(stored->text) : 0;
 }
 
-// The check mark sits on the item of the stored default layout; an unknown number marks none.
+// The check mark sits on the item of the default layout, the one the plain copy command uses: the
+// stored one, or the street layout for a missing or unknown number.
 bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
 {
     WPopupMenu* menu = menu_address_copyclipboard.get();
     if (!menu)
         return false;
-    const int layout = StoredClipboardLayout();
+    const int layout = static_cast<int>(addressadmin::ClipboardLayoutFromNumber(StoredClipboardLayout()));
     for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
         if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
             item->SetChecked(layout == layoutNumber);

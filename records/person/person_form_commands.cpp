@@ -15,6 +15,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "records/address/admin/clipboard_block.h"
 #include "records/address/admin/select_address_dialog.h"
 #include "records/address/core/address_links.h"
 #include "records/person/core/person_commands.h"
@@ -419,8 +420,8 @@ bool PersonForm::CopyClipboard_Click(WObject* source, WEventData*)
     return false;
 }
 
-// The check mark sits on the item of the stored default layout (CopyClipboardDefault); an
-// unknown number marks none.
+// The check mark sits on the item of the default layout, the one the plain copy command uses: the
+// stored one (CopyClipboardDefault), or the street layout for a missing or unknown number.
 bool PersonForm::menu_person_copyclipboard_Popup(WObject*, WEventData*)
 {
     WPopupMenu* menu = menu_person_copyclipboard.get();
@@ -433,9 +434,10 @@ bool PersonForm::menu_person_copyclipboard_Popup(WObject*, WEventData*)
         layout = std::strtol(stored->text.c_str(), nullptr, 10);
     else if (stored && stored->type == win::RegType::Number)
         layout = static_cast<long>(stored->number);
+    const int checked = static_cast<int>(addressadmin::ClipboardLayoutFromNumber(layout));
     for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
         if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
-            item->SetChecked(layout == layoutNumber);
+            item->SetChecked(checked == layoutNumber);
     return false;
 }
 

@@ -1,14 +1,16 @@
 // Downloads from a real POP3 server (dovecot started by the test): a mailbox of several kinds of
 // mail stored and emptied with the status lines in order, event 119 and the last-download
 // values; a second run finding nothing and a mail delivered again refused and removed; a wrong
-// password; an empty sender list leaving the mailbox alone; the implicit-TLS listener with the
-// test CA trusted, a certificate for another name and an unknown CA. Skipped without dovecot.
+// password; an empty sender list leaving the mailbox alone; the password one account of the
+// installation stored used by another; the implicit-TLS listener with the test CA trusted, a
+// certificate for another name and an unknown CA. Skipped without dovecot.
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/archive/tests/download_receiver.h"
 #include "email/archive/tests/holding_services.h"
 #include "email/pop3/pop3_connection.h"
 #include "email/pop3/tests/test_certificates.h"
+#include "email/settings/core/archive_settings.h"
 #include "email/store/tests/email_store_fixture.h"
 
 using emailtest::EmailStoreTest;
@@ -243,6 +245,51 @@ TEST_F(DovecotDownload, AWrongPasswordOrNoAcceptedSenderLeavesTheMailboxAsItWas)
     EXPECT_TRUE(services_->logHas("message from Server: PASS"));
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"0"});
     EXPECT_EQ(completed_.load(), 0);
+}
+
+// The archive settings belong to the installation: what one account stores, every account of the
+// program folder downloads with, and the wizard shows it the stored password. Each account has
+// its own registry folder.
+TEST_F(DovecotDownload, EveryAccountOfTheInstallationDownloadsWithThePasswordOneAccountStored)
+{
+    std::vector<std::string> settingsLog;
+    const apptext::LogSink sink = [&settingsLog](std::string_view text, int level) {
+        settingsLog.push_back(std::to_string(level) + " " + std::string(text));
+    };
+    const auto becomeAccount = [this](const char* name) {
+        ::setenv("RUR_REGISTRY_DIR", dir_.sub(name).c_str(), 1);
+        win::regCloseStores();
+    };
+    // Account A finishes the wizard with archiving on.
+    becomeAccount("account-a");
+    emailsettings::ArchiveSettings settings;
+    ASSERT_TRUE(emailsettings::ReadArchiveSettings(key_, settings, sink));
+    settings.activated = true;
+    settings.pop3Password = kPassword;
+    ASSERT_TRUE(emailsettings::OpenSettingsForWriting(key_, true));
+    emailsettings::WriteArchiveSettings(key_, settings, sink);
+
+    int delivered = 0;
+    for (const char* account : {"account-b", "account-a", "account-b"}) {
+        SCOPED_TRACE(account);
+        becomeAccount(account);
+        emailsettings::ArchiveSettings shown;
+        ASSERT_TRUE(emailsettings::ReadArchiveSettings(key_, shown, sink));
+        EXPECT_EQ(shown.pop3Password, kPassword);
+        server_->Deliver(header("account-" + std::to_string(++delivered), "Konto") + "\r\nText\r\n");
+        emailarchive::EmailDownload download(*services_, hooks_);
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_TRUE(emailtest::HasLine(lines, "emaildownload_msg_complete"));
+        EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk);
+        EXPECT_EQ(server_->MailCount(), 0);
+        EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{std::to_string(delivered)});
+        noPasswordAnywhere(lines);
+        // The account types the password again at Finish; the others still download with it.
+        emailsettings::WriteArchiveSettings(key_, shown, sink);
+    }
+    // Every password was read and written: the wizard logged its four Finishes and nothing else.
+    EXPECT_EQ(settingsLog, std::vector<std::string>(
+                               4, "4 EmailArchiveSettingsWizard::cb_Finish_Click - email archivation activated"));
 }
 
 TEST_F(DovecotDownload, TheTlsListenerDownloadsOnlyWithATrustedCertificateForTheServersName)

@@ -25,6 +25,11 @@ std::string readPassword(const win::RegistryKey& key, const std::string& name, c
     std::string plain, error;
     if (secret::ReadStoredPassword(key, name, plain, error) == secret::StoredPassword::Unreadable)
         apptext::writeLog(log, "EmailArchiveSettingsWizard - stored password " + name + " cannot be read: " + error, 1);
+    else if (!error.empty())
+        apptext::writeLog(log,
+                          "EmailArchiveSettingsWizard - stored password " + name +
+                              " not taken over for the installation: " + error,
+                          2);
     return plain;
 }
 

@@ -1,10 +1,14 @@
 // The address page's side of what the main window carries out: the splash line at creation,
-// the dial buttons that follow the dial program, the check marks of the clipboard menu, the
-// edit-list command with its field number, and the commands whose work is not part of the
-// program yet, which log one line each and show nothing.
+// the dial buttons that follow the dial program, the check marks of the clipboard menu (with its
+// picture in both languages), the edit-list command with its field number, and the commands
+// whose work is not part of the program yet, which log one line each and show nothing.
 #include "address_page_fixture.h"
 
 #include "platform/forms/wmenu.h"
+#include "tests/support/screenshot_folder.h"
+
+#include <QAction>
+#include <QMenu>
 
 using namespace addresstest;
 
@@ -80,12 +84,13 @@ TEST_F(AddressPageHooksTest, ClipboardMenuMarksTheStoredDefaultLayout)
     ASSERT_NE(popup, nullptr);
     struct Case {
         std::optional<win::RegValue> stored;
-        int checkedItem;  // 0: none
+        int checkedItem;
     };
+    // A missing or unknown number is the street layout, as the plain copy command takes it.
     const Case cases[] = {
         {win::RegValue::ofText("2"), 10001}, {win::RegValue::ofText("1"), 10000},
-        {win::RegValue::ofNumber(3), 10002}, {win::RegValue::ofText("7"), 0},
-        {std::nullopt, 0},
+        {win::RegValue::ofNumber(3), 10002}, {win::RegValue::ofText("7"), 10000},
+        {std::nullopt, 10000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored ? (c.stored->type == win::RegType::Text ? c.stored->text
@@ -103,6 +108,37 @@ TEST_F(AddressPageHooksTest, ClipboardMenuMarksTheStoredDefaultLayout)
     // Opening the menu is the page's own work: nothing is handed on or logged as missing.
     for (const std::string& line : services_->LogLines())
         EXPECT_EQ(line.find(kNotAvailable), std::string::npos) << line;
+}
+
+// Without a stored default the menu shows the street layout checked, in both languages of the
+// page; the pictures are saved for a person to look at.
+TEST_F(AddressPageHooksTest, ClipboardMenuPictureShowsTheStreetLayoutCheckedWithoutAStoredDefault)
+{
+    const win::RegistryKey settings(services_->GetRegistryRoot(), services_->GetSettingsKey());
+    win::regDeleteValue(settings.hive(), settings.path(), "CopyClipboardDefault");
+    WControl* button = page_.FindControl("btn_address_clipboard");
+    WPopupMenu* popup = menu("ID_AddressForm_menu_address_copyclipboard");
+    ASSERT_NE(popup, nullptr);
+    for (const auto& [language, name] : {std::pair{7, "de"}, std::pair{9, "en"}}) {
+        SCOPED_TRACE(name);
+        services_->language = language;
+        loadTexts(language);
+        page_.UpdateLanguageText(language);
+        ASSERT_TRUE(button->OpenContextMenu());
+        ASSERT_TRUE(popup->IsOpen());
+        QMenu* shown = popup->GetQMenu();
+        const QList<QAction*> actions = shown->actions();
+        ASSERT_GE(actions.size(), 3);
+        EXPECT_TRUE(actions[0]->isChecked());
+        EXPECT_FALSE(actions[1]->isChecked());
+        EXPECT_FALSE(actions[2]->isChecked());
+        // Every item fits the menu's width.
+        for (QAction* action : actions)
+            EXPECT_LE(shown->actionGeometry(action).right(), shown->width()) << action->text().toStdString();
+        ASSERT_TRUE(shown->grab().save(
+            QString::fromStdString(testsupport::screenshotFolder() + "address_copy_menu_" + name + ".png")));
+        popup->Close();
+    }
 }
 
 TEST_F(AddressPageHooksTest, EditListOpensTheListOfTheFieldAndUsesUpTheFieldNumber)

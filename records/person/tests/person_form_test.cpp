@@ -1,7 +1,7 @@
 // The person page driven through its controls: the person list, immediate saving with the
 // letter salutation, the first list entry as NULL, the birthdate check, the default person,
-// delete with the hand-over of history entries, move to another address, the rights test, and
-// an edit that survives a move of the record cursor.
+// delete with the hand-over of history entries, move to another address, the rights test, the
+// copy menu's check mark, and an edit that survives a move of the record cursor.
 #include "platform/win/tests/manual_clock.h"
 #include "person_page_fixture.h"
 
@@ -202,6 +202,28 @@ TEST_F(PersonPageTest, HandOverIsRefusedOnAnAddressWithTwoDefaultPersons)
     EXPECT_EQ(db("select count(*) from person where personid = 222"), "1");
     EXPECT_EQ(db("select personid from report where reportid = 3"), "222");
     EXPECT_EQ(messageTexts().back(), messages_.GetMessage("person_handover_nodefault"));
+}
+
+// The copy menu checks the layout the plain copy command uses: the stored one, or the street
+// layout for a missing or unknown number.
+TEST_F(PersonPageTest, ClipboardMenuChecksTheDefaultLayout)
+{
+    const win::RegistryKey settings(services_->GetRegistryRoot(), services_->GetSettingsKey());
+    ASSERT_EQ(settings.create(), win::RegStatus::Ok);
+    WPopupMenu* popup = page_->GetPopupMenu("ID_PersonForm_menu_person_copyclipboard");
+    ASSERT_NE(popup, nullptr);
+    const std::pair<const char*, int> cases[] = {{nullptr, 10000}, {"7", 10000}, {"2", 10001}, {"3", 10002}};
+    for (const auto& [stored, checked] : cases) {
+        SCOPED_TRACE(stored ? stored : "missing");
+        if (stored)
+            settings.setText("CopyClipboardDefault", stored);
+        else
+            settings.deleteValue("CopyClipboardDefault");
+        ASSERT_TRUE(control<WCommandButton>("btn_person_clipboard")->OpenContextMenu());
+        for (int id : {10000, 10001, 10002})
+            EXPECT_EQ(popup->FindItem(id)->GetChecked(), id == checked) << id;
+        popup->Close();
+    }
 }
 
 // Runs "Reassign Person" of the delete button's menu with the address the picker returns.

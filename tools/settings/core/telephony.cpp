@@ -141,6 +141,14 @@ std::vector<std::string> DialArguments(std::string_view parameters, std::string_
     return arguments;
 }
 
+std::string DialParameters(std::string_view parameters, std::string_view number)
+{
+    std::string text(parameters);
+    if (const std::size_t at = text.find(kPlaceholder); at != std::string::npos)
+        text.replace(at, kPlaceholder.size(), DialableNumber(number));
+    return text;
+}
+
 std::string DiallerProgramPath(std::string_view application)
 {
     std::string path = trimBlanks(application);
@@ -177,9 +185,8 @@ DialResult MakePhoneCall(ContactServices& services, std::string_view number)
     if (settings.parameters.find(kPlaceholder) == std::string::npos)
         services.WriteDebugLog("Contact::MakePhoneCall - %field% missing in parameter settings", 2);
     result.program = DiallerProgramPath(settings.application);
-    // The parameter text is logged with its placeholder: the number is a record's data.
     services.WriteDebugLog("Contact::StartChildProcess - starting application '" + result.program +
-                               "' with parameters '" + settings.parameters + "'",
+                               "' with parameters '" + DialParameters(settings.parameters, number) + "'",
                            4);
     std::string error;
     if (win::startDetached(result.program, DialArguments(settings.parameters, number), {}, &error) != 0) {

@@ -44,6 +44,9 @@ std::string DialableNumber(std::string_view number);
 // The arguments for a number: the split parameters with the first "%field%" replaced by the
 // number inside its one argument; the parameters unchanged when they hold no placeholder.
 std::vector<std::string> DialArguments(std::string_view parameters, std::string_view number);
+// The parameter text as one line with the first "%field%" replaced by the dialable number, as
+// the start of the dialler is logged.
+std::string DialParameters(std::string_view parameters, std::string_view number);
 
 // The stored program as one path: enclosing double quotes removed; a name without "/" is looked
 // up in the folders of PATH. Empty when nothing is stored.

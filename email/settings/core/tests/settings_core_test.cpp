@@ -298,7 +298,7 @@ TEST_F(ArchiveSettingsStore, ADamagedPasswordReadsEmptyWithALogLineWithoutTheVal
     ASSERT_TRUE(OpenSettingsForWriting(key_, true));
     std::vector<unsigned char> bytes;
     std::string error;
-    ASSERT_TRUE(secret::ProtectValue("EmailArchive_RASPassword", "fremd", bytes, error));
+    ASSERT_TRUE(secret::ProtectValue(key_.hive(), "EmailArchive_RASPassword", "fremd", bytes, error));
     key_.setBytes("EmailArchive_POP3Password", bytes);  // another value's protection
     ArchiveSettings settings;
     ASSERT_TRUE(ReadArchiveSettings(key_, settings, sink()));

@@ -118,10 +118,12 @@ TEST_F(DialTest, TheStartedProgramGetsExactlyTheExpectedArgv)
     ASSERT_EQ(toolsettings::SaveDialSettings(services_, "\"" + program + "\"", "/line 2 /dial %field% \"a b\""),
               toolsettings::DialSave::Saved);
 
+    // The parameters of each case are the ones the start logs: the stored text with the number in.
     const ArgumentCase cases[] = {
-        {"", "+49 89 \"12\" 34", {"/line", "2", "/dial", "+49 89 12 34", "a b"}},
-        {"", "0800 SHELL; echo $HOME > /tmp/x && `id`", {"/line", "2", "/dial", "0800     //", "a b"}},
-        {"", "'(0)89' * 7 # 1", {"/line", "2", "/dial", "(0)89 * 7 # 1", "a b"}},
+        {"/line 2 /dial \"+49 89 12 34\" \"a b\"", "+49 89 \"12\" 34", {"/line", "2", "/dial", "+49 89 12 34", "a b"}},
+        {"/line 2 /dial \"0800     //\" \"a b\"", "0800 SHELL; echo $HOME > /tmp/x && `id`",
+         {"/line", "2", "/dial", "0800     //", "a b"}},
+        {"/line 2 /dial \"(0)89 * 7 # 1\" \"a b\"", "'(0)89' * 7 # 1", {"/line", "2", "/dial", "(0)89 * 7 # 1", "a b"}},
     };
     for (const ArgumentCase& c : cases) {
         const std::string fifo = dir_.path() + "record.fifo";
@@ -134,6 +136,8 @@ TEST_F(DialTest, TheStartedProgramGetsExactlyTheExpectedArgv)
         ASSERT_TRUE(result.started) << result.failure.value_or("");
         EXPECT_EQ(result.program, program);
         EXPECT_EQ(readRecord(fd), c.expected) << c.number;
+        EXPECT_EQ(services_.log.back(), "4 Contact::StartChildProcess - starting application '" + program +
+                                            "' with parameters '" + c.parameters + "'");
         ::close(fd);
     }
     ::unsetenv("RUR_ARGV_RECORD");
