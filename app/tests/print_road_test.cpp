@@ -165,7 +165,7 @@ protected:
                 if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
                     continue;
                 for (int k = 0; k < print->GetItemCount(); ++k)
-                    if (print->GetItem(k)->GetText() == "PhoneList" || print->GetItem(k)->GetText() == "Telefonliste")
+                    if (print->GetItem(k)->GetText() == "&PhoneList" || print->GetItem(k)->GetText() == "T&elefonliste")
                         return print->GetItem(k);
             }
         return nullptr;
