@@ -142,9 +142,15 @@ void Contact::UpdatePrintTemplateList(WMenuItem* menu)
     }
     while (menu->GetItemCount() > 0 && !menu->GetItem(0)->IsSeparator())
         menu->RemoveItem(0);
+    // Each template gets a key letter that the popup's other lines (the daily print, the form
+    // printing) do not have.
+    std::string taken;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (const char letter = printcore::MenuKeyLetter(menu->GetItem(i)->GetText()))
+            taken += letter;
     int position = 0;
-    for (const std::string& name : printcore::TemplateMenuNames(files)) {
-        if (WMenuItem* item = menu->InsertItem(position++, WMenuEntry::Item(1, 0, name)))
+    for (const std::string& text : printcore::TemplateMenuTexts(printcore::TemplateMenuNames(files), taken)) {
+        if (WMenuItem* item = menu->InsertItem(position++, WMenuEntry::Item(1, 0, text)))
             item->AddEventHandler(WEvent::Click, this, &Contact::PrintItem_Click);
     }
 }
@@ -152,7 +158,7 @@ void Contact::UpdatePrintTemplateList(WMenuItem* menu)
 bool Contact::PrintItem_Click(WObject* source, WEventData*)
 {
     if (auto* item = dynamic_cast<WMenuItem*>(source))
-        PrintTemplate(item->GetText());
+        PrintTemplate(printcore::TemplateNameOfMenuText(item->GetText()));
     return false;
 }
 

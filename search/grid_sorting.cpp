@@ -33,6 +33,9 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
         {.slot = W_MEMBER(btn_asc), .id = 111, .rect = {112, 104, 28, 14}, .text = "ASC"},
         {.slot = W_MEMBER(btn_desc), .id = 112, .rect = {144, 104, 28, 14}, .text = "DESC"},
     });
+    // Tab follows the controls as they stand: the columns, the buttons between the lists from the
+    // top down, the sort columns, Save.
+    SetTabOrder({lb_available, btn_add, btn_remove, btn_up, btn_down, btn_asc, btn_desc, lb_selected, btn_save});
     SetUpCommon("gridsorting");
     btn_asc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_asc_Click);
     btn_desc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_desc_Click);

@@ -111,6 +111,9 @@ bool SyncBusy::SyncBusy_Create(WObject*, WEventData*)
         btn_syncbusy_ignore->AddEventHandler(WEvent::Click, this, &SyncBusy::btn_syncbusy_ignore_Click);
     if (btn_syncbusy_retry)
         btn_syncbusy_retry->AddEventHandler(WEvent::Click, this, &SyncBusy::btn_syncbusy_retry_Click);
+    // Retry is the default button: the dialog opens on it, so Enter presses it.
+    if (btn_syncbusy_retry)
+        btn_syncbusy_retry->SetFocus();
     tim_syncbusy_retry.SetSingleShot(true);
     tim_syncbusy_retry.Start(first_interval_ms);
     return false;

@@ -109,6 +109,8 @@ bool ChangePassword::btn_chgpwd_OK_Click(WObject*, WEventData*)
         return false;
     case appadmin::PasswordChange::WrongOld:
         message("chgpwd_wrongoldpwd");
+        // As at the login: the next try replaces the refused password instead of adding to it.
+        tb_chgpwd_oldpwd->SelectForNextTry();
         return false;
     case appadmin::PasswordChange::HashFailed:
         services_.WriteDebugLog("ChangePassword::btn_chgpwd_OK_Click - password hash failed", 1);

@@ -43,7 +43,8 @@ bool __KontaktUser_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(btn_user_modify), .id = 104, .rect = {59, 174, 48, 14}, .style = WStyle::Disabled},
         {.slot = W_MEMBER(btn_user_delete), .id = 105, .rect = {7, 192, 48, 14}},
         {.slot = W_MEMBER(btn_user_groups), .id = 106, .rect = {59, 192, 48, 14}},
-        {.slot = W_MEMBER(btn_user_close), .id = 107, .rect = {7, 240, 100, 14}},
+        // Escape and the close box close as the button does: with the question about unsaved changes.
+        {.slot = W_MEMBER(btn_user_close), .id = 107, .rect = {7, 240, 100, 14}, .style = WStyle::CancelButton},
         {.slot = W_MEMBER(lbl_user_username), .id = 108, .rect = {118, 9, 80, 8}},
         {.slot = W_MEMBER(tb_user_username), .id = 109, .rect = {200, 7, 132, 12}, .style = box, .textLimit = 64},
         {.slot = W_MEMBER(lbl_user_password), .id = 110, .rect = {118, 25, 80, 8}},

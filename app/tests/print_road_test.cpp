@@ -23,6 +23,7 @@
 #include "platform/win/process.h"
 #include "records/address/address_form.h"
 #include "search/search_form.h"
+#include "tools/print/core/print_templates.h"
 #include "tools/print/core/report_runner.h"
 #include "tools/print/core/word_print.h"
 
@@ -165,7 +166,7 @@ protected:
                 if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
                     continue;
                 for (int k = 0; k < print->GetItemCount(); ++k)
-                    if (print->GetItem(k)->GetText() == "PhoneList" || print->GetItem(k)->GetText() == "Telefonliste")
+                    if (print->GetItem(k)->GetText() == "&PhoneList" || print->GetItem(k)->GetText() == "T&elefonliste")
                         return print->GetItem(k);
             }
         return nullptr;
@@ -200,7 +201,7 @@ TEST_F(PrintRoadTest, CancelWhileRurWriterRunsKillsItAndOpensNothing)
 {
     openWithBerlinFound();
     runner_->cancelAfterStart = true;
-    EXPECT_FALSE(contact_->PrintTemplate(phoneListItem()->GetText()));
+    EXPECT_FALSE(contact_->PrintTemplate(printcore::TemplateNameOfMenuText(phoneListItem()->GetText())));
     settle();
     EXPECT_EQ(runner_->starts, 1);
     EXPECT_TRUE(runner_->terminated);

@@ -1,8 +1,9 @@
 // A date that does not exist, typed into a date box in a real window on an X server: the person
 // page's birthdate and the follow-up window's due date. "32131999" and Tab are refused with one
 // box each time, the box shows the stored date again with the focus back in it, and nothing is
-// stored; the database is read back once the program has ended. Runs under xvfb-run
-// (app/CMakeLists.txt).
+// stored; the database is read back once the program has ended. The close box with such a date in
+// the follow-up window or the daily print shows one box and leaves the window open for the
+// correction. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_contact_fixture.h"
@@ -12,6 +13,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wtextbox.h"
+#include "tools/print/print_report_daily.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,68 @@ TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
     ASSERT_TRUE(shown);
     contact_.reset();
     EXPECT_EQ(value("select date(dateaction) from nextactions where actionid = 1"), "2024-01-10");
+}
+
+// The due date that is no date, then the window's close box: one box says so, and the window stays
+// open with the stored date shown again, so the user can correct it; the close box then closes it,
+// and nothing was stored.
+TEST_F(RefusedDateXvfbTest, AFollowUpWindowWithADueDateThatIsNoDateStaysOpenAtItsCloseBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    TestDriver::Reset();
+    bool stayed = false, closed = false;
+    std::string shownAfterBox;
+    onDialog<NextAction>([&](NextAction& window) {
+        ProcessPendingEvents();
+        ASSERT_EQ(window.ActionId, 1);
+        clickInto(window.tb_nextaction_dateaction);
+        press(Qt::Key_Home);
+        type(kNoDate);
+        clickCloseBox(window);
+        stayed = window.GetWidget()->isVisible();
+        shownAfterBox = window.tb_nextaction_dateaction->GetText();
+        EXPECT_EQ(told("nextaction_dateaction_dateformat"), 1);
+        clickCloseBox(window);
+        closed = !window.GetWidget()->isVisible();
+    });
+    ASSERT_TRUE(choose(MenuCommand::FollowUpList));  // Kontakte > Wiedervorlage
+    ProcessPendingEvents();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(shownAfterBox, "10012024");
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(told("nextaction_dateaction_dateformat"), 1) << "one box";
+    contact_.reset();
+    EXPECT_EQ(value("select date(dateaction) from nextactions where actionid = 1"), "2024-01-10");
+}
+
+// The daily print's start date typed as no date, then the dialog's close box: one box says so and
+// the dialog stays open, so the date can be corrected; with a date the close box closes it.
+TEST_F(RefusedDateXvfbTest, TheDailyPrintWithADateThatIsNoDateStaysOpenAtItsCloseBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    TestDriver::Reset();
+    bool stayed = false, inTheDate = false, closed = false;
+    int boxesAtClose = -1;
+    onDialog<PrintReportDaily>([&](PrintReportDaily& dialog) {
+        clickInto(dialog.tb_reportdaily_createafter);
+        press(Qt::Key_Home);
+        type(kNoDate);
+        clickCloseBox(dialog);
+        stayed = dialog.GetWidget()->isVisible();
+        boxesAtClose = told("reportdaily_dateinvalid");
+        inTheDate = hasFocus(dialog.tb_reportdaily_createafter);
+        press(Qt::Key_Home);
+        type("01012024");
+        clickCloseBox(dialog);
+        closed = !dialog.GetWidget()->isVisible();
+    });
+    ASSERT_TRUE(choose(MenuCommand::DailyReports));  // Datei > Drucken > Tagesberichte
+    ProcessPendingEvents();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(boxesAtClose, 1);
+    EXPECT_TRUE(inTheDate);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(told("reportdaily_dateinvalid"), 1) << "one box";
 }
 
 }  // namespace

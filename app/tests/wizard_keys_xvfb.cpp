@@ -1,10 +1,11 @@
 // Keys in wizards, at login and on the search page, pressed as the window system delivers them
 // on an X server: Enter presses the button that stands as Next or Finish, every wizard page opens
 // with a control focused (a page that begins with a box in that box, the handheld wizard's
-// password page with its user chosen in the password box), Enter in the archive settings'
-// new-sender box adds the sender, the password typed at once after a login with a preselected
-// user goes into the password box, a refused password (at the login, in the handheld wizard) is
-// typed over at the next try, Escape in the login does what its Cancel does and the box after a
+// password page with its user chosen in the password box, the password typed before selected
+// when it is shown again, the archive settings' sender page in its new-sender box), Enter in the
+// archive settings' new-sender box adds the sender, the password typed at once after a login with
+// a preselected user goes into the password box, a refused password (at the login, in the
+// handheld wizard) is typed over at the next try, Escape in the login does what its Cancel does and the box after a
 // cancel says who stays logged in, and Tab reaches every control of the search page. What the
 // keys did is read back from the database and the registry. Runs under xvfb-run
 // (app/CMakeLists.txt).
@@ -30,6 +31,7 @@
 #include "search/search_form.h"
 #include "syncctl/palmsync/install_palm_sync.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QListWidget>
 #include <QTest>
@@ -83,6 +85,29 @@ protected:
     {
         QWidget* widget = option->GetWidget();
         click(widget, QPoint(6, widget->height() / 2));
+    }
+
+    // The archive switched on, a mailbox typed into its boxes and the existing network chosen,
+    // each page left by Enter: the sender page.
+    static void toSenderPage(EmailArchiveSettingsWizard& wizard)
+    {
+        clickOption(wizard.page1.rb_activate);
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageMailbox);
+        const std::pair<WTextBox*, const char*> mailbox[] = {{wizard.page3.tb_emailadr, "anna@firma.de"},
+                                                             {wizard.page3.tb_pop3server, "pop.firma.de"},
+                                                             {wizard.page3.tb_pop3port, "110"},
+                                                             {wizard.page3.tb_password, "Geheim-1"}};
+        for (const auto& [box, text] : mailbox) {
+            click(box);
+            press(Qt::Key_A, Qt::ControlModifier);
+            type(text);
+        }
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageNetwork);
+        clickOption(wizard.page4.rb_existing);
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageSenders);
     }
 
     std::string registryText(const std::string& name)
@@ -159,23 +184,7 @@ TEST_F(WizardKeysTest, EnterInTheNewSenderBoxAddsTheSenderBeforeTheWizardGoesOn)
     int pageAfterAdd = -1, pageAfterSecondEnter = -1;
     std::vector<std::string> listAfterAdd;
     onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
-        clickOption(wizard.page1.rb_activate);
-        press(Qt::Key_Return);
-        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageMailbox);
-        const std::pair<WTextBox*, const char*> mailbox[] = {{wizard.page3.tb_emailadr, "anna@firma.de"},
-                                                             {wizard.page3.tb_pop3server, "pop.firma.de"},
-                                                             {wizard.page3.tb_pop3port, "110"},
-                                                             {wizard.page3.tb_password, "Geheim-1"}};
-        for (const auto& [box, text] : mailbox) {
-            click(box);
-            press(Qt::Key_A, Qt::ControlModifier);
-            type(text);
-        }
-        press(Qt::Key_Return);
-        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageNetwork);
-        clickOption(wizard.page4.rb_existing);
-        press(Qt::Key_Return);
-        ASSERT_EQ(wizard.GetActivePage(), emailsettings::kPageSenders);
+        ASSERT_NO_FATAL_FAILURE(toSenderPage(wizard));
         click(wizard.page7.tb_newaddress);
         type("chef@firma.de");
         press(Qt::Key_Return);
@@ -192,6 +201,25 @@ TEST_F(WizardKeysTest, EnterInTheNewSenderBoxAddsTheSenderBeforeTheWizardGoesOn)
     EXPECT_EQ(pageAfterSecondEnter, emailsettings::kPageFinish);
     EXPECT_EQ(registryText("EmailArchive_SenderCount"), "1");
     EXPECT_EQ(registryText("EmailArchive_SenderAddress_00"), "chef@firma.de");
+}
+
+// The sender page opens in "new address": an address typed at once goes there, and Enter adds it
+// to the senders.
+TEST_F(WizardKeysTest, TheSenderPageOpensInTheNewAddress)
+{
+    start();
+    std::string typed;
+    std::vector<std::string> senders;
+    onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
+        ASSERT_NO_FATAL_FAILURE(toSenderPage(wizard));
+        type("chef@firma.de");
+        typed = wizard.page7.tb_newaddress->GetText();
+        press(Qt::Key_Return);
+        senders = wizard.page7.GetAddresses();
+    });
+    ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
+    EXPECT_EQ(typed, "chef@firma.de");
+    EXPECT_EQ(senders, std::vector<std::string>{"chef@firma.de"});
 }
 
 // The handheld wizard: Enter in page 2's password box shows the rights page with a control
@@ -286,6 +314,40 @@ TEST_F(WizardKeysTest, HandheldWizardTypesOverAWrongPasswordAtTheNextTry)
     EXPECT_EQ(pageAfterRefusal, InstallPalmSync::kPageUser);
     EXPECT_EQ(retyped, "nav-pw") << "the refused password is replaced";
     EXPECT_EQ(rightsPage, InstallPalmSync::kPageRights);
+}
+
+// Back from the rights page, the handheld wizard's user page shows the password typed before
+// selected, as on the first visit after a refusal: a password typed at once replaces it, and
+// Enter leads on to the rights page again.
+TEST_F(WizardKeysTest, HandheldWizardSelectsThePasswordWhenTheUserPageIsShownAgain)
+{
+    std::filesystem::create_symlink(RUR_PROGRAM_DIR_BUILT "libMorlakon.so", program_ + "libMorlakon.so");
+    ASSERT_TRUE(hotsync::RegisterHotSyncPath(RUR_PROGRAM_DIR_BUILT "rur.hotsync"));
+    start();
+    win::RegistryKey(contact_->GetRegistryRoot(), contact_->GetProductKey()).setText("PalmSyncUserID", "1");
+    bool focusInPassword = false;
+    std::string retyped;
+    int rightsPage = -1;
+    onDialog<InstallPalmSync>([&](InstallPalmSync& wizard) {
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), InstallPalmSync::kPageUser);
+        type("nav-pw");
+        press(Qt::Key_Return);
+        ASSERT_EQ(wizard.GetActivePage(), InstallPalmSync::kPageRights);
+        click(wizard.GetSheetButton(WWizardButton::Back), wizard.GetSheetButton(WWizardButton::Back)->rect().center());
+        ASSERT_TRUE(QTest::qWaitFor([&wizard] { return wizard.GetActivePage() == InstallPalmSync::kPageUser; },
+                                    kActivationBoundMs));
+        focusInPassword = hasFocus(wizard.page2.tb_syncpalm_p2_pwd);
+        type("nav-pw");
+        retyped = wizard.page2.tb_syncpalm_p2_pwd->GetText();
+        press(Qt::Key_Return);
+        rightsPage = wizard.GetActivePage();
+    });
+    ASSERT_TRUE(choose(MenuCommand::SyncPalm));
+    EXPECT_TRUE(focusInPassword);
+    EXPECT_EQ(retyped, "nav-pw") << "the password typed before is replaced";
+    EXPECT_EQ(rightsPage, InstallPalmSync::kPageRights);
+    EXPECT_TRUE(TestDriver::GetMessageBoxes().empty());
 }
 
 // The archive settings' mailbox page, reached by Enter on Next, opens in its first box: the

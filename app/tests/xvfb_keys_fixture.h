@@ -122,6 +122,13 @@ public:
         }
         ProcessPendingEvents();
     }
+    // The close box of the window, as the window system reports its click (or Alt+F4, which the
+    // window system turns into the same request).
+    static void clickCloseBox(WForm& form)
+    {
+        form.GetWidget()->windowHandle()->close();
+        ProcessPendingEvents();
+    }
     static void click(QWidget* widget, QPoint at)
     {
         QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);

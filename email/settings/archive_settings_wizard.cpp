@@ -193,6 +193,8 @@ void EmailArchiveSettingsWizard::PageActivated(int page)
     case kPageSenders:
         page7.SetAddresses(flow_.values.senders);
         page7.UpdateButtons();
+        // An address typed at once goes into the box it is added from, not into the list.
+        page7.tb_newaddress->SetFocus();
         return;
     case kPageFinish:
         page8.ch_doitnow->SetChecked(flow_.downloadNow);

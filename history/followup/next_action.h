@@ -147,7 +147,8 @@ public:
     // the window shows another action; the box keeps the focus.
     void SavePendingEdit();
     // Before the window shows another action or closes: the pending edit is saved and one that
-    // cannot be stored is asked about (record_leave.h). False: the user stays on the action.
+    // cannot be stored is asked about (record_leave.h). False: the user stays on the action, also
+    // when the due date typed is no date: its box said so, and the user corrects it.
     bool MayLeaveAction();
     void ComboBoxGotFocus(WComboBox* combo);
     void ComboBoxChosen(WComboBox* combo);
@@ -215,6 +216,7 @@ private:
     WControl* focused_ = nullptr;
     int language_ = 9;
     bool inRefresh_ = false;
+    bool dueDateRefused_ = false;  // the last save of the due date refused a text that is no date
     bool reloadPosted_ = false;
     bool firstShown_ = false;
     bool started_ = false;

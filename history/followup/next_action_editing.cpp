@@ -18,6 +18,7 @@
 #include "platform/win/format_message.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -144,7 +145,8 @@ void NextAction::SavePendingEdit()
 
 bool NextAction::MayLeaveAction()
 {
-    return services_.LeaveEdits(
+    dueDateRefused_ = false;
+    const bool mayLeave = services_.LeaveEdits(
         [this] {
             SavePendingEdit();
             std::vector<KeptEdit> kept;
@@ -161,6 +163,7 @@ bool NextAction::MayLeaveAction()
                     entry.control->SetText(entry.textAtFocus);
                 }
         });
+    return mayLeave && !std::exchange(dueDateRefused_, false);
 }
 
 void NextAction::SaveDueDate(FocusEntry& entry)
@@ -187,6 +190,7 @@ void NextAction::SaveDueDate(FocusEntry& entry)
             // Not a date: nothing is written, the box shows the stored date again and keeps the
             // focus for a new try.
             PostMessageBox("nextaction_dateaction_dateformat");
+            dueDateRefused_ = true;
             tb_nextaction_dateaction->SetText(entry.textAtFocus);
             tb_nextaction_dateaction->SetFocus();
             return;

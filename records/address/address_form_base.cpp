@@ -508,6 +508,15 @@ bool __AddressForm_Base::DestroyChildren(WObject*, WEventData*)
 void __AddressForm_Base::SetControlOrder()
 {
     WForm::SetControlOrder();
+    // Tab follows the controls as they stand, where their dialog ids would have it otherwise: each
+    // button right after the number or address it dials or opens; the record arrows from left to
+    // right; the toolbar row by row, from left to right.
+    SetTabOrder({tb_address_phone1, btn_address_phone1, tb_address_phone2, btn_address_phone2});
+    SetTabOrder({tb_address_mobile, btn_address_mobile, tb_address_email, btn_address_email, tb_address_www,
+                 btn_address_www});
+    SetTabOrder({btn_address_movefirst, btn_address_moveprevious, btn_address_movenext, btn_address_movelast,
+                 btn_address_new, btn_address_delete, btn_address_print, btn_address_printform,
+                 btn_address_clipboard, btn_address_newnextaction, btn_address_nextaction});
 }
 
 bool __AddressForm_Base::AddressForm_Create(WObject*, WEventData*) { return false; }

@@ -370,9 +370,13 @@ bool __PersonForm_Base::CreateChildren(WObject*, WEventData* data)
         btn_person_printform->SetContextMenu(menu_person_printform.get());
     OpenLists();
     WForm::SetControlOrder();
-    // The birthdate stands under the letter salutation, with its reminder beside it: Tab reaches
-    // them there, not after the info box and the buttons, as their dialog ids would have it.
-    SetTabOrder({tb_person_saluttext, tb_person_birthdate, ch_person_birthdate_remind});
+    // Tab follows the controls as they stand, where their dialog ids would have it otherwise: the
+    // birthdate under the letter salutation with its reminder beside it, then the info box below
+    // them; each dialling button right after its number; the toolbar from left to right.
+    SetTabOrder({tb_person_saluttext, tb_person_birthdate, ch_person_birthdate_remind, tb_person_info});
+    SetTabOrder({tb_person_phone1, btn_person_phone1, tb_person_phone2, btn_person_phone2});
+    SetTabOrder({tb_person_mobile, btn_person_mobile});
+    SetTabOrder({btn_person_new, btn_person_delete, btn_person_print, btn_person_printform, btn_person_clipboard});
     const bool result = PersonForm_Create(this, data);
     Show();
     return result;

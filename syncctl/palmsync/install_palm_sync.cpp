@@ -150,8 +150,9 @@ void InstallPalmSync::PageActivated(int page)
                 win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey())));
         // With the user chosen, the password is what is typed next, as at the login: a key in
         // the list would choose another user by its first letter.
+        // A password typed on an earlier visit is selected, so that what is typed replaces it.
         if (userId_ != 0 && page2.cb_syncpalm_p2_user->SelectValue(std::to_string(userId_)))
-            page2.tb_syncpalm_p2_pwd->SetFocus();
+            page2.tb_syncpalm_p2_pwd->SelectForNextTry();
         return;
     case kPageRights:
         if (!install_) {  // back from the removal page

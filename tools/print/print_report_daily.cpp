@@ -108,6 +108,7 @@ bool PrintReportDaily::PrintReportDaily_Create(WObject*, WEventData*)
         button->AddEventHandler(WEvent::Click, this, &PrintReportDaily::Period_Click);
     btn_reportdaily_print->AddEventHandler(WEvent::Click, this, &PrintReportDaily::btn_reportdaily_print_Click);
     btn_reportdaily_close->AddEventHandler(WEvent::Click, this, &PrintReportDaily::btn_reportdaily_close_Click);
+    AddEventHandler(WEvent::QueryClose, this, &PrintReportDaily::PrintReportDaily_QueryClose);
     return false;
 }
 
@@ -143,11 +144,33 @@ bool PrintReportDaily::Calendar_Click(WObject* source, WEventData*)
     return false;
 }
 
+namespace {
+// A box left empty, or holding a date.
+bool acceptedDate(const WTextBox& box)
+{
+    std::chrono::year_month_day day;
+    return box.GetText().find_first_not_of(' ') == std::string::npos || printcore::ParseBoxDate(box.GetText(), day);
+}
+}  // namespace
+
+bool PrintReportDaily::PrintReportDaily_QueryClose(WObject*, WEventData* data)
+{
+    for (WMaskedTextBox* box : {tb_reportdaily_createafter, tb_reportdaily_createbefore}) {
+        if (!box || !box->HasFocus() || acceptedDate(*box))
+            continue;
+        // Left and entered again: its leave tells, and the box keeps the focus.
+        WControl::SaveFocusedEdit();
+        if (auto* query = dynamic_cast<WQueryCloseEventData*>(data))
+            query->cancel = true;
+        return true;
+    }
+    return false;
+}
+
 bool PrintReportDaily::MaskedTextBoxLostFocusEvent(WObject* source, WEventData*)
 {
     auto* box = dynamic_cast<WTextBox*>(source);
-    std::chrono::year_month_day day;
-    if (!box || box->GetText().find_first_not_of(' ') == std::string::npos || printcore::ParseBoxDate(box->GetText(), day))
+    if (!box || acceptedDate(*box))
         return false;
     HMessageBox::Message(this, GetText(), GetUiText("reportdaily_dateinvalid"));
     services_.WriteDebugLog("PrintReportDaily::MaskedTextBoxLostFocusEvent - date format invalid", 2);

@@ -60,6 +60,9 @@ private:
     bool Period_Click(WObject* source, WEventData* data);
     bool Calendar_Click(WObject* source, WEventData* data);
     bool MaskedTextBoxLostFocusEvent(WObject* source, WEventData* data);
+    // The close box (or Alt+F4) while a date box holding no date has the focus: the box says so
+    // as at its leave, and the dialog stays open for the correction.
+    bool PrintReportDaily_QueryClose(WObject* source, WEventData* data);
     bool btn_reportdaily_print_Click(WObject* source, WEventData* data);
     bool btn_reportdaily_close_Click(WObject* source, WEventData* data);
 

@@ -77,9 +77,9 @@ std::string TypeAhead::Take()
 std::optional<std::size_t> FindNextRow(const RowValue& value, std::size_t rowCount,
                                        std::optional<std::size_t> current, std::string_view search)
 {
-    if (!current || search.empty())
+    if (search.empty())
         return std::nullopt;
-    for (std::size_t row = *current + 1; row < rowCount; ++row)
+    for (std::size_t row = current ? *current + 1 : 0; row < rowCount; ++row)
         if (beginsWith(value(row), search))
             return row;
     return std::nullopt;

@@ -46,9 +46,9 @@ private:
 // The value of a row in the searched column, rows counted from 0.
 using RowValue = std::function<std::string(std::size_t row)>;
 
-// The first row after `current` whose value begins with `search`, compared without regard to
-// letter case (of every alphabet the case folding knows); nullopt when none follows, when there is no current row, or when the search is
-// empty.
+// The first row after `current` (from the first row on when no row is current) whose value
+// begins with `search`, compared without regard to letter case (of every alphabet the case
+// folding knows); nullopt when none follows or when the search is empty.
 std::optional<std::size_t> FindNextRow(const RowValue& value, std::size_t rowCount,
                                        std::optional<std::size_t> current, std::string_view search);
 

@@ -168,7 +168,8 @@ TEST_F(WizardTest, TypeAheadFindsTheNextRowAfterTheRest)
         {"a value equal to the letters", 0, 0, "maier", 1},
         {"letter case of the value", 1, 0, "MAIR", 2},
         {"the cursor's column", 0, 1, "hu", 3},
-        {"no current row finds nothing", -1, 0, "m", -1},
+        {"no current row: from the first row on", -1, 0, "m", 1},
+        {"no current row, the first row itself", -1, 0, "ac", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include "platform/win/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <strings.h>
 
 namespace printcore {
@@ -42,6 +43,52 @@ std::vector<std::string> TemplateMenuNames(const std::vector<std::string>& fileN
         if (file.size() >= 5 && file.front() != '~')
             names.push_back(file.substr(0, file.size() - 4));
     return names;
+}
+
+char MenuKeyLetter(const std::string& menuText)
+{
+    for (std::size_t i = 0; i + 1 < menuText.size(); ++i) {
+        if (menuText[i] != '&')
+            continue;
+        if (menuText[i + 1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(menuText[i + 1])));
+        ++i;  // a doubled "&" shows one and marks nothing
+    }
+    return 0;
+}
+
+std::vector<std::string> TemplateMenuTexts(const std::vector<std::string>& names, std::string taken)
+{
+    std::vector<std::string> texts;
+    for (const std::string& name : names) {
+        std::string text;
+        bool marked = false;
+        for (const char c : name) {
+            const auto letter = static_cast<unsigned char>(c);
+            const char lower = static_cast<char>(std::tolower(letter));
+            if (!marked && letter < 0x80 && std::isalnum(letter) && taken.find(lower) == std::string::npos) {
+                text += '&';
+                taken += lower;
+                marked = true;
+            }
+            text += c;
+            if (c == '&')
+                text += '&';
+        }
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+std::string TemplateNameOfMenuText(const std::string& menuText)
+{
+    std::string name;
+    for (std::size_t i = 0; i < menuText.size(); ++i) {
+        if (menuText[i] == '&' && ++i == menuText.size())
+            break;
+        name += menuText[i];
+    }
+    return name;
 }
 
 std::vector<std::string> ListTemplateFiles(const std::string& folder)

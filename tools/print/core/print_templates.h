@@ -24,6 +24,15 @@ std::string StatementPath(const std::string& templatePath);
 // The menu texts of the folder's templates, sorted by name without regard to case: names of
 // at least five characters that do not begin with "~", without their last four characters.
 std::vector<std::string> TemplateMenuNames(const std::vector<std::string>& fileNames);
+// The key letter of a menu text: the letter after its single "&", in lower case; 0 when it has none.
+char MenuKeyLetter(const std::string& menuText);
+// The menu lines of the template names, each with a key letter that no other line of the menu
+// has: the first letter of its name not yet taken, marked with "&" ("T&elefonliste" beside
+// "&Tagesberichte"); a name whose letters are all taken gets none. An "&" of a name is doubled, so
+// it shows as written. `taken` holds the key letters of the menu's other lines.
+std::vector<std::string> TemplateMenuTexts(const std::vector<std::string>& names, std::string taken);
+// The template name a menu line shows: its key mark taken out, a doubled "&" single again.
+std::string TemplateNameOfMenuText(const std::string& menuText);
 // The template files of the folder (names only); empty when there are none.
 std::vector<std::string> ListTemplateFiles(const std::string& folder);
 

@@ -63,7 +63,9 @@ TEST(ChooserRules, TheSearchFindsTheNextRowBeginningWithTheLetters)
         {1, "MEI", 2},            // the next match after the current row; a value equal to the letters
         {2, "MEI", 4},
         {4, "MEI", std::nullopt}, // no further match
-        {std::nullopt, "ABE", std::nullopt},  // no current row finds nothing
+        {std::nullopt, "ABE", 0}, // no current row: the search begins at the first row
+        {std::nullopt, "MEI", 1},
+        {std::nullopt, "", std::nullopt},
         {0, "ABE", std::nullopt}, // the current row itself is not looked at
         {0, "AD", 3},
         {0, "ZORNE", std::nullopt},

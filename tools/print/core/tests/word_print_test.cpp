@@ -219,6 +219,31 @@ TEST(PrintRules, ProgramNamesNumbersAndMenuNames)
     EXPECT_EQ(StatementPath("/p/Templates/List.htm"), "/p/Templates/List.sql");
 }
 
+// Each template's menu line gets the first letter of its name that no other line of the menu has
+// as its key; the name comes back from the line unchanged.
+TEST(PrintRules, TemplateLinesGetKeysOfTheirOwn)
+{
+    struct Case {
+        std::vector<std::string> names;
+        std::string taken;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {{"Adresse", "InternetListe", "Telefonliste"}, "tf", {"&Adresse", "&InternetListe", "T&elefonliste"}},
+        {{"Address", "InternetList", "PhoneList"}, "df", {"&Address", "&InternetList", "&PhoneList"}},
+        {{"Abc", "Acd", "A&B"}, "", {"&Abc", "A&cd", "A&&&B"}},  // a name's own "&" shows as written
+        {{"\xC3\x9C" "bersicht", "ab"}, "ab", {"\xC3\x9C" "b&ersicht", "ab"}},  // Ü is no key; all letters taken
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TemplateMenuTexts(c.names, c.taken), c.lines) << c.taken;
+        for (std::size_t i = 0; i < c.names.size(); ++i)
+            EXPECT_EQ(TemplateNameOfMenuText(c.lines[i]), c.names[i]);
+    }
+    const std::pair<const char*, char> keys[] = {{"&Tagesberichte", 't'}, {"Daily Reports", 0}, {"A&&B", 0},
+                                                 {"R&&&D", 'd'}};
+    for (const auto& [text, key] : keys)
+        EXPECT_EQ(MenuKeyLetter(text), key) << text;
+}
+
 TEST(PrintRules, ReportNumbersContinueAfterTheHighestPresent)
 {
     testsupport::TempDir dir;
