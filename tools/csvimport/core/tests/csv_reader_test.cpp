@@ -85,7 +85,6 @@ TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
         ASSERT_TRUE(file.Open(path, &problem));
         while (file.Skip()) {
         }
-        file.SetWindows1252(file.SawNonUtf8());
         ASSERT_TRUE(file.Rewind());
         const CsvText decoded = DecodeCsvBytes(text);
         CsvRecordReader reader(decoded.text, ";");
