@@ -113,14 +113,16 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     for (std::size_t at = header.find("\";\""); separator != ";" && at != std::string::npos;
          at = header.find("\";\"", at + 2))
         header.replace(at + 1, 1, separator);
-    // Every outcome leaves the file; until the rows are read it holds the header line only.
-    const auto headerOnly = [&] { return searchexport::WriteExportFile(*path, header + "\r\n"); };
-    if (!headerOnly()) {
+    // The file is replaced only when the export ends, so one that is killed leaves it as it was:
+    // with the whole export, else with the header line alone.
+    if (!searchexport::CanWriteExportFile(*path)) {
         ShowError("search_caption", "search_expol_fileopenerror");
         return false;
     }
+    const auto headerOnly = [&] { return searchexport::WriteExportFile(*path, header + "\r\n"); };
     const std::optional<std::string> statement = searchexport::OutlookExportStatement(query_search.GetSQL());
     if (!statement) {
+        headerOnly();
         services.WriteDebugLog("SearchForm::ExportOutlookThread - SQL statement does not contain from-Clause", 1);
         return false;
     }
@@ -128,6 +130,7 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     const std::optional<std::string> databaseFile =
         connection ? connection->ResolveDatabaseFile() : std::optional<std::string>();
     if (!databaseFile) {
+        headerOnly();
         services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
         return false;
     }
@@ -160,6 +163,8 @@ bool SearchForm::ExportOutlook(ContactServices& services)
         });
     progress.Finish();
     using Outcome = searchexport::OutlookExportResult::Outcome;
+    if (result.outcome != Outcome::Written)
+        headerOnly();
     switch (result.outcome) {
     case Outcome::NotOpened:
         services.WriteDebugLog("SearchForm::ExportOutlook - failed to open query object, SQL = " + *statement, 1);
@@ -171,7 +176,6 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     case Outcome::Cancelled:
         return false;
     case Outcome::NotWritten:
-        headerOnly();
         ShowError("search_caption", "search_expol_filewriteerror");
         return false;
     case Outcome::Written:

@@ -16,18 +16,6 @@ std::string LastPathComponent(std::string_view name)
 
 namespace {
 
-bool validUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        char32_t code = 0;
-        const std::size_t step = win::decodeUtf8Step(text, i, &code);
-        if (step == 0)
-            return false;
-        i += step;
-    }
-    return true;
-}
-
 // Length of the UTF-8 character starting at pos (1 for a stray byte).
 std::size_t charLength(std::string_view text, std::size_t pos)
 {
@@ -53,9 +41,8 @@ std::string_view cutOnBoundary(std::string_view text, std::size_t limit)
 
 std::string ToUtf8(std::string_view text)
 {
-    if (validUtf8(text))
-        return std::string(text);
-    return win::cp1252ToUtf8(text);  // not UTF-8: the bytes of an older Windows mail program
+    // Bytes that are not UTF-8 come from an older Windows mail program.
+    return win::utf8OrCp1252ToUtf8(text);
 }
 
 std::string SafeBaseName(std::string_view name, std::string_view fallback)

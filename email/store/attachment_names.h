@@ -13,7 +13,7 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // The text after the last "\", "/" or ":".
 std::string LastPathComponent(std::string_view name);
 
-// The text as UTF-8: kept when it is valid UTF-8, else read as code page 1252.
+// The text as UTF-8: its UTF-8 sequences kept, every other byte read as code page 1252.
 std::string ToUtf8(std::string_view text);
 
 // A name that is safe as one file in a folder: the last path component, without control

@@ -2,6 +2,7 @@
 #include "history/core/attachment_files.h"
 
 #include "base/text/bidi_controls.h"
+#include "platform/win/cp1252.h"
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 
@@ -12,45 +13,18 @@
 #include <cctype>
 
 namespace historycore {
-namespace {
-
-bool validUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        if (c < 0x80)
-            length = 1;
-        else if ((c & 0xE0) == 0xC0 && c >= 0xC2)
-            length = 2;
-        else if ((c & 0xF0) == 0xE0)
-            length = 3;
-        else if ((c & 0xF8) == 0xF0 && c <= 0xF4)
-            length = 4;
-        else
-            return false;
-        if (i + length > text.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-}  // namespace
 
 std::optional<std::string> SafeBaseName(std::string_view stored)
 {
-    const std::string withoutControls = apptext::RemoveBidiControls(stored);
+    // A name of an older Windows program keeps its code-page letters.
+    const std::string withoutControls = apptext::RemoveBidiControls(win::utf8OrCp1252ToUtf8(stored));
     const std::string_view storedName = withoutControls;
     const std::size_t first = storedName.find_first_not_of(' ');
     if (first == std::string_view::npos)
         return std::nullopt;
     const std::size_t last = storedName.find_last_not_of(' ');
     const std::string_view name = storedName.substr(first, last - first + 1);
-    if (name == "." || name == ".." || name.size() > 255 || !validUtf8(name))
+    if (name == "." || name == ".." || name.size() > 255)
         return std::nullopt;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);

@@ -11,10 +11,11 @@
 
 namespace historycore {
 
-// The stored name as a file name inside one folder: direction controls (which could make
-// "gnp.exe" show as "exe.png") and leading and trailing blanks are dropped first; refused
-// (nullopt) when it is then empty, "." or "..", or holds a path separator ('/' or '\\'), a
-// control character (below 0x20, 0x7F) or invalid UTF-8, or is longer than 255 bytes.
+// The stored name as a file name inside one folder, in UTF-8 (a byte that is not UTF-8 read as
+// code page 1252): direction controls (which could make "gnp.exe" show as "exe.png") and
+// leading and trailing blanks are dropped first; refused (nullopt) when it is then empty, "." or
+// "..", or holds a path separator ('/' or '\\') or a control character (below 0x20, 0x7F), or is
+// longer than 255 bytes.
 std::optional<std::string> SafeBaseName(std::string_view storedName);
 
 // Path parts and the runnable-file test live in the shared base; the history keeps its names.

@@ -45,7 +45,7 @@ bool fixClockCallsInto(std::string_view sql, std::chrono::system_clock::time_poi
 bool needsTranslation(std::string_view sql);
 
 // Rewrites a statement. Inside '...' literals: \xHH becomes that character (an apostrophe is
-// doubled; bytes from 0x80 up are kept when they form UTF-8, else read as code page 1252;
+// doubled; bytes from 0x80 up are kept where they form UTF-8, the others read as code page 1252;
 // \x00 stays as written), \\ a backslash and \n a line feed; any other backslash is an
 // ordinary character. Outside literals, quoted identifiers and comments, the owner prefix
 // "DBA." (any case, at a word start) is removed. Everything else is kept as written.

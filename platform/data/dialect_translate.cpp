@@ -27,33 +27,10 @@ bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) 
     return true;
 }
 
-bool isValidUtf8(std::string_view bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-        unsigned char c = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = c < 0x80                 ? 1
-                             : c >= 0xC2 && c <= 0xDF ? 2
-                             : (c & 0xF0) == 0xE0     ? 3
-                             : c >= 0xF0 && c <= 0xF4 ? 4
-                                                      : 0;
-        if (length == 0 || i + length > bytes.size())
-            return false;
-        for (std::size_t k = 1; k < length; ++k)
-            if ((static_cast<unsigned char>(bytes[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += length;
-    }
-    return true;
-}
-
-// Appends bytes written as escapes to a literal. A run that is valid UTF-8 is kept as it is;
-// otherwise each byte is read as the code-page character it stood for in code-page files.
+// Appends bytes written as escapes to a literal: their UTF-8 sequences as they are, every other
+// byte as the code-page character it stood for in code-page files (U+FFFD for one that had none).
 void appendEscapedBytes(std::string& out, const std::string& bytes) {
-    if (isValidUtf8(bytes)) {
-        out += bytes;
-        return;
-    }
-    out += win::cp1252ToUtf8(bytes);  // a byte that had no character becomes U+FFFD
+    out += win::utf8OrCp1252ToUtf8(bytes);
 }
 
 // Copies the literal starting at sql[i] (the opening quote) to out, resolving escapes.

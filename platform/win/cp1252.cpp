@@ -31,6 +31,16 @@ char32_t cp1252Char(unsigned char byte) {
     return kHigh[byte - 0x80];
 }
 
+namespace {
+
+// The UTF-8 of a code-page byte.
+void appendCp1252(unsigned char byte, std::string& out) {
+    const char32_t code = cp1252Char(byte);
+    appendUtf8(code == 0 && byte != 0 ? char32_t{0xFFFD} : code, out);
+}
+
+}  // namespace
+
 std::string utf8ToCp1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
@@ -52,10 +62,8 @@ std::string utf8ToCp1252(std::string_view utf8) {
 std::string cp1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char c : bytes) {
-        char32_t code = cp1252Char(static_cast<unsigned char>(c));
-        appendUtf8(code == 0 && c != '\0' ? char32_t{0xFFFD} : code, out);
-    }
+    for (char c : bytes)
+        appendCp1252(static_cast<unsigned char>(c), out);
     return out;
 }
 
@@ -75,8 +83,73 @@ bool isUtf8(std::string_view bytes) {
     return true;
 }
 
+namespace {
+
+void appendUtf8OrCp1252(std::string_view bytes, std::string& out) {
+    std::size_t pos = 0;
+    char32_t code = 0;
+    while (pos < bytes.size()) {
+        const std::size_t length = decodeUtf8Step(bytes, pos, &code);
+        if (length == 0) {
+            appendCp1252(static_cast<unsigned char>(bytes[pos]), out);
+            ++pos;
+            continue;
+        }
+        out.append(bytes.substr(pos, length));
+        pos += length;
+    }
+}
+
+// The length of the lead byte's sequence, 0 for a byte that leads none.
+std::size_t sequenceLength(unsigned char byte) {
+    return byte >= 0xC2 && byte <= 0xDF ? 2 : (byte & 0xF0) == 0xE0 ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
+}
+
+// The bytes at the end of the text that begin a sequence it cuts short.
+std::size_t cutSequenceBytes(std::string_view bytes) {
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue;  // a continuation byte: its lead comes before
+        return sequenceLength(byte) > back ? back : 0;
+    }
+    return 0;
+}
+
+}  // namespace
+
 std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
-    return isUtf8(bytes) ? std::string(bytes) : cp1252ToUtf8(bytes);
+    if (isUtf8(bytes))
+        return std::string(bytes);
+    std::string out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    appendUtf8OrCp1252(bytes, out);
+    return out;
+}
+
+std::string_view withoutByteOrderMark(std::string_view bytes) {
+    constexpr std::string_view kMark = "\xEF\xBB\xBF";
+    return bytes.starts_with(kMark) ? bytes.substr(kMark.size()) : bytes;
+}
+
+std::string fileTextToUtf8(std::string_view bytes) {
+    return utf8OrCp1252ToUtf8(withoutByteOrderMark(bytes));
+}
+
+std::string Utf8OrCp1252Decoder::take(std::string_view part) {
+    std::string bytes = std::move(waiting_);
+    bytes += part;
+    const std::size_t cut = cutSequenceBytes(bytes);
+    waiting_.assign(bytes, bytes.size() - cut, cut);
+    bytes.resize(bytes.size() - cut);
+    return utf8OrCp1252ToUtf8(bytes);
+}
+
+std::string Utf8OrCp1252Decoder::finish() {
+    std::string out;
+    appendUtf8OrCp1252(waiting_, out);
+    waiting_.clear();
+    return out;
 }
 
 }  // namespace win

@@ -155,13 +155,15 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
     // waits (a named pipe would hold it).
     win::FileRead file = win::readRegularFile(path, win::kFormDataFile);
     if (file.ok()) {
-        // One decision for the whole file; the splitting needs none, since the separators,
-        // quotes and line ends are the same bytes in both.
-        windows1252_ = !win::isUtf8(file.content);
+        // A byte-order mark is no part of the first column's name. The splitting needs no
+        // decoding, since the separators, quotes and line ends are the same bytes in UTF-8 and in
+        // the code page, and no UTF-8 sequence holds one of them.
+        file.content.erase(0, file.content.size() - win::withoutByteOrderMark(file.content).size());
+        notUtf8_ = !win::isUtf8(file.content);
         readValues(std::move(file.content), separator);
-        if (windows1252_)
+        if (notUtf8_)
             for (int i = 0; i < columnCount_; ++i)
-                columns_.push_back(win::cp1252ToUtf8(Item(static_cast<std::size_t>(i))));
+                columns_.push_back(textOf(static_cast<std::size_t>(i)));
     } else if (file.error != 0) {
         log_.Log(kLogError, "TCsv.Create", "Error #" + std::to_string(file.error) + " occured while accessing csv file");
     } else if (file.problem != win::ReadProblem::Empty) {
@@ -185,7 +187,7 @@ std::string_view FormCsv::Item(std::size_t index) const
 
 std::string FormCsv::textOf(std::size_t index) const
 {
-    return windows1252_ ? win::cp1252ToUtf8(Item(index)) : std::string(Item(index));
+    return notUtf8_ ? win::utf8OrCp1252ToUtf8(Item(index)) : std::string(Item(index));
 }
 
 std::size_t FormCsv::HeldBytes() const
@@ -205,7 +207,7 @@ void FormCsv::warnOnce(const char* text, std::string_view key) const
 int FormCsv::ColumnIndex(std::string_view column) const
 {
     for (int i = 0; i < columnCount_; ++i)
-        if (EqualsIgnoringAsciiCase(windows1252_ ? std::string_view(columns_[static_cast<std::size_t>(i)])
+        if (EqualsIgnoringAsciiCase(notUtf8_ ? std::string_view(columns_[static_cast<std::size_t>(i)])
                                                  : Item(static_cast<std::size_t>(i)),
                                     column))
             return i;

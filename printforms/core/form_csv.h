@@ -5,8 +5,10 @@
 // of each (five for a value of 255 bytes or more) and a mark every 64 values: since every value
 // but the last ends at a byte of the file, the data take at most about twice the file's size,
 // whatever its shape (many empty values, short lines or one long value).
-// A file that is not UTF-8 throughout comes from an older Windows program and is read as code
-// page 1252; its values are kept as the file's bytes and turned into UTF-8 when asked for.
+// A byte-order mark at the file's start is dropped. A file that is not UTF-8 throughout comes
+// from an older Windows program, or holds a stray byte of one: its values are kept as the file's
+// bytes and turned into UTF-8 when asked for, its UTF-8 sequences as they are and every other
+// byte as code page 1252.
 #pragma once
 
 #include "platform/win/file_read.h"
@@ -47,7 +49,7 @@ public:
     int ColumnCount() const { return columnCount_; }
     int Position() const { return position_; }
     // The values, the header's names first, then record after record; an item holds the bytes
-    // of the file (code page 1252 when the file is not UTF-8).
+    // of the file (some of them code page 1252 when the file is not UTF-8).
     std::size_t ItemCount() const { return count_; }
     std::string_view Item(std::size_t index) const;
     // The index of the column in the header, or -1.
@@ -86,8 +88,8 @@ private:
     std::vector<unsigned char> lengths_;  // each value's length: a byte below 255, else 255 and four bytes
     std::vector<Mark> marks_;
     std::size_t count_ = 0;               // the values
-    bool windows1252_ = false;
-    std::vector<std::string> columns_;    // the header's names as UTF-8, for a code-page file only
+    bool notUtf8_ = false;
+    std::vector<std::string> columns_;    // the header's names as UTF-8, for a file not UTF-8 only
     int position_ = 0;
     mutable std::set<std::string> warned_;
 };

@@ -30,7 +30,7 @@ FormIni FormIni::Load(const std::string& path, win::FileRead* read)
     // Only a regular file is read: a missing file, a folder or a named pipe under the name gives
     // the empty template (a pipe would otherwise hold the program in its open for good).
     win::FileRead file = win::readRegularFile(path, win::kFormTemplateFile);
-    FormIni ini = Parse(win::utf8OrCp1252ToUtf8(file.content));
+    FormIni ini = Parse(win::fileTextToUtf8(file.content));
     if (read) {
         file.content.clear();
         *read = std::move(file);

@@ -16,8 +16,9 @@ class FormIni {
 public:
     // An unreadable or missing file reads as one without sections; so does one that is empty or
     // larger than a form template is (win::kFormTemplateFile). `read`, when given, takes why the
-    // file was not read (without its content). A file that is not UTF-8 throughout is read as
-    // code page 1252, the text of a template written on Windows; the values are UTF-8.
+    // file was not read (without its content). A byte-order mark is dropped; the bytes that are
+    // not UTF-8 are read as code page 1252, the text of a template written on Windows; the
+    // values are UTF-8.
     static FormIni Load(const std::string& path, win::FileRead* read = nullptr);
     static FormIni Parse(std::string_view text);  // text in UTF-8
 

@@ -38,7 +38,7 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
         if (win::cp1252ToUtf8(codePageValue) == value) {
             value = codePageValue;
         } else {
-            converted = win::cp1252ToUtf8(text);
+            converted = win::utf8OrCp1252ToUtf8(text);
             text = converted;
         }
     }

@@ -14,8 +14,8 @@ using formprint::FormMainWindow;
 
 namespace {
 
-// The standard form's data, one record, in code page 1252: "Bäckerei Müller €", "Jörg Weiß",
-// "Straße 5", "50667 Köln".
+// The standard form's data, one record (the baker's), in code page 1252: "Bäckerei Müller €",
+// "Jörg Weiß", "Straße 5", "50667 Köln".
 const char* const kCp1252Record =
     "Company;Addressee;Street;ZIP;City;CountryCode;ForeignCountry\r\n"
     "\"B\xE4" "ckerei M\xFCller \x80\";\"J\xF6rg Wei\xDF\";\"Stra\xDF" "e 5\";\"50667\";\"K\xF6ln\";\"D\";\"\"\r\n";
@@ -33,6 +33,26 @@ const char* const kCp1252Record =
 class FormTextsTest : public FormWindowTest {
 protected:
     QLineEdit* box(int index) const { return qobject_cast<QLineEdit*>(window_->view().controlWindow(index)); }
+
+    // The standard form shows the values of the baker's record in its first four fields.
+    void expectTheBakersValuesShown() const
+    {
+        const std::vector<std::string> shown = {"Bäckerei Müller €", "Jörg Weiß", "Straße 5", "50667 Köln"};
+        for (std::size_t index = 0; index < shown.size(); ++index) {
+            ASSERT_NE(box(static_cast<int>(index)), nullptr);
+            EXPECT_EQ(box(static_cast<int>(index))->text().toStdString(), shown[index]);
+        }
+    }
+
+    // Prints the record and reads its words back from the PDF.
+    void expectTheBakersValuesPrinted(FormMainWindow& window) const
+    {
+        ASSERT_TRUE(window.CmdPrint(0, 0));
+        const std::vector<PdfPage> pages = readPdf(pdf_);
+        ASSERT_EQ(pages.size(), 1u);
+        for (const char* word : {"Bäckerei", "Müller", "€", "Jörg", "Weiß", "Straße", "Köln"})
+            EXPECT_NE(pages[0].find(word), nullptr) << word;
+    }
 
     // Leaves the shown record with a click on the tool bar's button and comes back with another.
     void clickTool(const char* hint)
@@ -58,19 +78,26 @@ TEST_F(FormTextsTest, ACodePageFileShowsAndPrintsItsUmlautsAndTheEuroSign)
     FormMainWindow& window = open({"windows.csv", "windows.ini"});
     window.show();
     EXPECT_EQ(window.windowTitle().toStdString(), "rur.form - Anschrift für Übersee");
-    const std::vector<std::string> shown = {"Bäckerei Müller €", "Jörg Weiß", "Straße 5", "50667 Köln"};
-    for (std::size_t index = 0; index < shown.size(); ++index) {
-        ASSERT_NE(box(static_cast<int>(index)), nullptr);
-        EXPECT_EQ(box(static_cast<int>(index))->text().toStdString(), shown[index]);
-    }
+    expectTheBakersValuesShown();
     ProcessPendingEvents();
     EXPECT_TRUE(window.grab().save(QString::fromStdString(testsupport::screenshotFolder() + "form_cp1252_data.png")));
 
-    ASSERT_TRUE(window.CmdPrint(0, 0));
-    const std::vector<PdfPage> pages = readPdf(pdf_);
-    ASSERT_EQ(pages.size(), 1u);
-    for (const char* word : {"Bäckerei", "Müller", "€", "Jörg", "Weiß", "Straße", "Köln"})
-        EXPECT_NE(pages[0].find(word), nullptr) << word;
+    expectTheBakersValuesPrinted(window);
+}
+
+// A UTF-8 file saved with a byte-order mark, whose first column is the company, and with one
+// code-page byte typed into it by an older program: every value is shown and printed.
+TEST_F(FormTextsTest, AUtf8FileWithAByteOrderMarkAndAStrayByteShowsAndPrintsEveryValue)
+{
+    testsupport::writeFile(folders_.data + "marked.csv",
+                           withListSeparator("\xEF\xBB\xBF" "Company;Addressee;Street;ZIP;City;CountryCode;ForeignCountry\r\n"
+                                             "\"B\xC3\xA4" "ckerei M\xC3\xBCller \x80\";\"J\xC3\xB6rg Wei\xC3\x9F\";"
+                                             "\"Stra\xC3\x9F" "e 5\";\"50667\";\"K\xC3\xB6ln\";\"D\";\"\"\r\n"));
+
+    FormMainWindow& window = open({"marked.csv", "standard.ini"});
+    window.show();
+    expectTheBakersValuesShown();
+    expectTheBakersValuesPrinted(window);
 }
 
 TEST_F(FormTextsTest, AValueLongerThanAnEditsDefaultIsShownAndPrintedWhole)

@@ -28,6 +28,12 @@ bool WriteExportFile(const std::string& path, std::string_view content)
     return win::writeFileAtomically(path, content);
 }
 
+bool CanWriteExportFile(const std::string& path)
+{
+    win::AtomicFileWriter file;
+    return file.open(path);  // its temporary file goes with it
+}
+
 std::string QuoteFree(std::string value)
 {
     for (std::size_t at = value.find('"'); at != std::string::npos; at = value.find('"', at + 1))

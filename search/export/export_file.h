@@ -17,6 +17,10 @@ std::optional<std::string> ExportTargetPath(const std::string& chosen, int filte
 // Replaces the file with the content; false when any part of it could not be written.
 bool WriteExportFile(const std::string& path, std::string_view content);
 
+// True when a temporary file can be made beside the path, as an export that replaces it at its
+// end makes one; the path itself is left as it is.
+bool CanWriteExportFile(const std::string& path);
+
 // Every double quote of a value becomes an apostrophe, so the quotes of the file stay its own.
 std::string QuoteFree(std::string value);
 

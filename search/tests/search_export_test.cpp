@@ -97,22 +97,30 @@ TEST_F(SearchExportTest, OutlookExportWritesTheHeaderAndOneLinePerFoundPerson)
 
 // The rows are read on a thread of their own: while another program holds the database, the
 // page's events keep running (here the one that lets the other program finish), and the export
-// then reads the rows and writes the file.
-TEST_F(SearchExportTest, OutlookExportReadsOnAThreadWhileThePageKeepsItsEvents)
+// then reads the rows and writes the file. Until it ends, the chosen file keeps what it held,
+// so an export killed on the way loses nothing.
+TEST_F(SearchExportTest, OutlookExportReadsOnAThreadAndReplacesTheFileOnlyAtItsEnd)
 {
     SearchForm& page = OpenWithResult();
     const std::int64_t persons = Rows(*searchexport::OutlookExportStatement(page.query_search.GetSQL()));
+    const std::string chosen = (dir_ / "kontakte.csv").string();
+    const std::string before = "\"Kunden vom M\xC3\xA4rz\"\r\n";
+    std::ofstream(chosen, std::ios::binary) << before;
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open((dir_ / "address.DB").c_str(), &other), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "begin exclusive", nullptr, nullptr, nullptr), SQLITE_OK);
     bool released = false;
-    PostToGuiThread([&] { released = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr) == SQLITE_OK; });
-    const std::string chosen = (dir_ / "kontakte.csv").string();
+    std::string whileExporting;
+    PostToGuiThread([&] {
+        whileExporting = ReadFile(chosen);
+        released = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
+    });
     TestDriver::QueueFileDialogAnswer({{chosen}, 1});
     const bool exported = page.ExportOutlook(*services_);
     ProcessPendingEvents();
     sqlite3_close(other);
     EXPECT_TRUE(released);
+    EXPECT_EQ(whileExporting, before);
     EXPECT_TRUE(exported);
     EXPECT_EQ(LineCount(ReadFile(chosen)), 1 + 2 * static_cast<std::size_t>(persons));  // notes hold a break
     EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(GetUiText("search_expol_ok"), {persons})});

@@ -220,7 +220,8 @@ TEST(AttachmentFiles, StoredNamesBecomeSafeBaseNamesOrAreRefused)
         {std::string("x\ny"), std::nullopt},
         {std::string("tab\tname"), std::nullopt},
         {std::string("del\x7F"), std::nullopt},
-        {std::string("bad\xC3("), std::nullopt},
+        {std::string("M\xE4rz \xC3\xBC.doc"), "M\xC3\xA4rz \xC3\xBC.doc"},  // a code-page byte in UTF-8
+        {std::string(254, 'n') + "\xE4", std::nullopt},                       // 256 bytes as UTF-8
         {std::string(256, 'n'), std::nullopt},
     };
     for (const auto& [stored, safe] : cases)

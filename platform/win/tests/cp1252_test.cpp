@@ -38,27 +38,43 @@ TEST(Cp1252Test, ConvertsBothWaysAndMarksWhatTheCodePageLacks)
     EXPECT_EQ(win::cp1252Char(0x80), U'\u20AC');
 }
 
-// A text is kept when all of it is UTF-8, else read as the code page whole.
-TEST(Cp1252Test, TextIsUtf8WholeOrReadAsTheCodePage)
+// Text is UTF-8 where its bytes form UTF-8 and code page 1252 where they do not; a file's
+// byte-order mark is no text. Read whole or in parts of any length, it gives the same text.
+TEST(Cp1252Test, ReadsUtf8SequencesAsUtf8AndOnlyStrayBytesAsTheCodePage)
 {
     const struct {
-        const char* bytes;
+        const char* name;
+        std::string bytes;
         bool utf8;
-        const char* text;
+        std::string text;
     } cases[] = {
-        {"", true, ""},
-        {"plain", true, "plain"},
-        {"M\xC3\xBCller \xE2\x82\xAC", true, "M\xC3\xBCller \xE2\x82\xAC"},
-        {"M\xFCller \x80", false, "M\xC3\xBCller \xE2\x82\xAC"},
-        {"M\xC3\xBCller \x80", false, "M\xC3\x83\xC2\xBCller \xE2\x82\xAC"},  // one stray byte decides
-        {"\xC3", false, "\xC3\x83"},                                           // cut at the end
-        {"\xC0\xAF", false, "\xC3\x80\xC2\xAF"},                                // overlong
-        {"\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},                  // a surrogate
+        {"empty", "", true, ""},
+        {"ASCII", "plain", true, "plain"},
+        {"UTF-8", "M\xC3\xBCller \xE2\x82\xAC", true, "M\xC3\xBCller \xE2\x82\xAC"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Firma;Stra\xC3\x9F" "e", true, "Firma;Stra\xC3\x9F" "e"},
+        {"code page", "M\xFCller \x80 Stra\xDF" "e", false, "M\xC3\xBCller \xE2\x82\xAC Stra\xC3\x9F" "e"},
+        {"UTF-8 with one stray byte", "M\xC3\xBCller \x80 \xC3\x9F", false, "M\xC3\xBCller \xE2\x82\xAC \xC3\x9F"},
+        {"a sequence cut at the end", "\xC3\xA4\xE2\x82", false, "\xC3\xA4\xC3\xA2\xE2\x80\x9A"},
+        {"a lead byte alone at the end", "\xC3", false, "\xC3\x83"},
+        {"overlong", "\xC0\xAF", false, "\xC3\x80\xC2\xAF"},
+        {"a surrogate", "\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"a byte that stands for no character", "a\x81" "b", false, "a\xEF\xBF\xBD" "b"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(win::isUtf8(c.bytes), c.utf8) << c.bytes;
-        EXPECT_EQ(win::utf8OrCp1252ToUtf8(c.bytes), c.text) << c.bytes;
+        SCOPED_TRACE(c.name);
+        const std::string_view text = win::withoutByteOrderMark(c.bytes);
+        EXPECT_EQ(win::isUtf8(text), c.utf8);
+        EXPECT_EQ(win::fileTextToUtf8(c.bytes), c.text);
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            win::Utf8OrCp1252Decoder parts;
+            std::string read = parts.take(text.substr(0, cut));
+            read += parts.take(text.substr(cut));
+            read += parts.finish();
+            EXPECT_EQ(read, c.text) << "cut at " << cut;
+        }
     }
+    // The mark only counts at the start of a file.
+    EXPECT_EQ(win::utf8OrCp1252ToUtf8("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
 }
 
 }  // namespace

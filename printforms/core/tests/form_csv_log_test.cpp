@@ -121,9 +121,9 @@ TEST_F(FormCsvLog, SemicolonFileReadWithCommaGivesWholeLinesWithoutQuotes)
     EXPECT_TRUE(csv.IsLast());
 }
 
-// A file is UTF-8 when all of it is, else every byte of it is read as code page 1252; the
-// columns are found by their names in either.
-TEST_F(FormCsvLog, AFileThatIsNotUtf8IsReadAsCodePage1252)
+// A file's UTF-8 sequences are UTF-8 and every other byte of it is code page 1252; a byte-order
+// mark is no part of the first column's name. The columns are found by their names in each.
+TEST_F(FormCsvLog, Utf8SequencesStayAndOtherBytesAreCodePage1252)
 {
     const struct {
         const char* what;
@@ -135,8 +135,11 @@ TEST_F(FormCsvLog, AFileThatIsNotUtf8IsReadAsCodePage1252)
         {"UTF-8", "Name;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;\xE2\x82\xAC 5\r\n", "M\xC3\xBCller", "\xE2\x82\xAC 5"},
         // UTF-8 that looks like code-page text read as UTF-8 stays as it is.
         {"UTF-8 of odd letters", "Name;Stra\xC3\x9F" "e\r\nM\xC3\x83\xC2\xBCller;5\r\n", "M\xC3\x83\xC2\xBCller", "5"},
-        // One byte that is no UTF-8 decides for the whole file.
-        {"UTF-8 but one byte", "Name;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\x83\xC2\xBCller", "\xE2\x82\xAC"},
+        // One byte that is no UTF-8 leaves the UTF-8 of the rest as it is.
+        {"UTF-8 but one byte", "Name;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller", "\xE2\x82\xAC"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFName;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;5\r\n", "M\xC3\xBCller", "5"},
+        {"byte-order mark and one stray byte", "\xEF\xBB\xBFName;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller",
+         "\xE2\x82\xAC"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -67,7 +67,6 @@ HeaderRead ReadHeader(const std::string& path, const std::string& separator)
         result.status = HeaderRead::Status::Empty;
         return result;
     }
-    reader.SetWindows1252(true);
     std::optional<CsvRecord> first = reader.Next();
     if (!first) {
         result.status = HeaderRead::Status::Empty;

@@ -753,8 +753,8 @@ ImportResult ImportRun::Run()
     for (const std::string* output : {&result_.errorPath, &result_.commentPath})
         win::removeUnheldTemporariesOf(*output);
 
-    // First pass: the records are counted for the progress and the file's text is told apart
-    // (UTF-8 or Windows-1252); nothing of it is kept. Cancel is read as it goes.
+    // First pass: the records are counted for the progress and the file is seen to be all UTF-8
+    // or not; nothing of it is kept. Cancel is read as it goes.
     std::int64_t records = -1;  // the header line is no record
     while (reader.Skip()) {
         ++records;
@@ -770,7 +770,6 @@ ImportResult ImportRun::Run()
     result_.wasWindows1252 = reader.SawNonUtf8();
     if (result_.wasWindows1252)
         Log(std::string(kRun) + " - the file is not UTF-8, read as Windows-1252: " + path_, kLevelWarning);
-    reader.SetWindows1252(result_.wasWindows1252);
     if (!reader.Rewind()) {
         result_.status = ImportResult::Status::OpenError;
         result_.fileProblem.problem = win::ReadProblem::Unreadable;

@@ -1,7 +1,7 @@
 // The CSV grammar of the import: decoding of the file's bytes and splitting into records.
 #include "tools/csvimport/core/csv_reader.h"
 
-#include "platform/win/text_codec.h"
+#include "platform/win/cp1252.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,81 +10,11 @@
 
 namespace csvimport {
 
-namespace {
-
-// Code points of 0x80 to 0x9F in Windows-1252; 0 where the code page has no character, which
-// keeps the byte's Latin-1 meaning.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
-};
-
-void AppendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool IsValidUtf8(std::string_view text)
-{
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (static_cast<unsigned char>(text[pos]) < 0x80) {
-            ++pos;
-            continue;
-        }
-        char32_t code = 0;
-        const std::size_t length = win::decodeUtf8Step(text, pos, &code);
-        if (length == 0)
-            return false;
-        pos += length;
-    }
-    return true;
-}
-
-bool HasNonAscii(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-
-// The bytes read as Windows-1252; each byte is one character, so a text may be decoded in parts.
-std::string Windows1252ToUtf8(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 8);
-    for (const char byte : bytes) {
-        const auto value = static_cast<unsigned char>(byte);
-        if (value < 0x80)
-            text += byte;
-        else if (value < 0xA0 && kWindows1252High[value - 0x80] != 0)
-            AppendUtf8(text, kWindows1252High[value - 0x80]);
-        else
-            AppendUtf8(text, value);
-    }
-    return text;
-}
-
-}  // namespace
-
 CsvText DecodeCsvBytes(std::string_view bytes)
 {
     CsvText result;
-    if (bytes.substr(0, 3) == "\xEF\xBB\xBF")
-        bytes.remove_prefix(3);
-    if (IsValidUtf8(bytes)) {
-        result.text.assign(bytes);
-        return result;
-    }
-    result.wasWindows1252 = true;
-    result.text = Windows1252ToUtf8(bytes);
+    result.wasWindows1252 = !win::isUtf8(win::withoutByteOrderMark(bytes));
+    result.text = win::fileTextToUtf8(bytes);
     return result;
 }
 
@@ -224,8 +154,7 @@ bool CsvFileReader::Fill()
     if (atStart_) {
         atStart_ = false;
         // The byte-order mark is no text (a file of a mark split over two reads has none).
-        if (buffer_.starts_with("\xEF\xBB\xBF"))
-            pos_ = 3;
+        pos_ = buffer_.size() - win::withoutByteOrderMark(buffer_).size();
         if (pos_ >= buffer_.size())
             return Fill();
     }
@@ -331,13 +260,21 @@ CsvFileReader::Rest CsvFileReader::ReadRest(const Sink& take)
     if (!inLongRecord_)
         return rest;
     inLongRecord_ = false;
-    const Sink give = [this, &take](std::string_view part) {
-        if (take && !part.empty())
-            take(restAs1252_ ? std::string_view(Windows1252ToUtf8(part)) : part);
+    // Decoded as its first part was; a character the reads cut waits for the next part.
+    win::Utf8OrCp1252Decoder decoder;
+    const auto pass = [&take](const std::string& text) {
+        if (take && !text.empty())
+            take(text);
+    };
+    const Sink give = [&](std::string_view part) {
+        if (take)
+            pass(decoder.take(part));
     };
     give(carry_);
     carry_.clear();
     const ScanStop stop = Scan(std::string::npos, give);
+    if (take)
+        pass(decoder.finish());
     rest.cancelled = stop == ScanStop::Cancelled;
     rest.complete = stop == ScanStop::RecordEnd || (stop == ScanStop::FileEnd && (!state_.quoted || state_.quoteSeen));
     return rest;
@@ -350,7 +287,7 @@ bool CsvFileReader::Skip()
     bool tooLong = false;
     if (!NextRaw(raw, complete, tooLong))
         return false;
-    sawNonUtf8_ = sawNonUtf8_ || !IsValidUtf8(raw);
+    sawNonUtf8_ = sawNonUtf8_ || !win::isUtf8(raw);
     return !tooLong || !ReadRest(nullptr).cancelled;
 }
 
@@ -361,13 +298,10 @@ std::optional<CsvRecord> CsvFileReader::Next()
     bool tooLong = false;
     if (!NextRaw(raw, complete, tooLong))
         return std::nullopt;
-    const bool utf8 = IsValidUtf8(raw);
-    sawNonUtf8_ = sawNonUtf8_ || !utf8;
-    const bool as1252 = !utf8 && windows1252_;
-    std::string text = as1252 ? Windows1252ToUtf8(raw) : std::move(raw);
+    sawNonUtf8_ = sawNonUtf8_ || !win::isUtf8(raw);
+    std::string text = win::utf8OrCp1252ToUtf8(raw);
     if (tooLong) {
         // Not split: its values are never used.
-        restAs1252_ = windows1252_ && (as1252 || !HasNonAscii(text));
         CsvRecord record;
         record.raw = std::move(text);
         record.complete = false;

@@ -1,4 +1,4 @@
-// Reading CSV files: the text of the file (UTF-8, or Windows-1252 when it is not valid UTF-8,
+// Reading CSV files: the text of the file (UTF-8, a byte that is not UTF-8 read as Windows-1252,
 // a byte-order mark dropped) and its records. A field that begins with a double quote is quoted:
 // a doubled quote inside stands for one quote, separators and line breaks inside are kept, and
 // the field ends at the next single quote. Every other character, the apostrophe included, is
@@ -18,8 +18,8 @@
 namespace csvimport {
 
 struct CsvText {
-    std::string text;        // UTF-8, without byte-order mark
-    bool wasWindows1252 = false;
+    std::string text;              // UTF-8, without byte-order mark
+    bool wasWindows1252 = false;  // some of its bytes were not UTF-8
 };
 
 // The file's bytes as UTF-8 text.
@@ -55,9 +55,8 @@ private:
 // with memory that does not grow with it. The grammar is that of CsvRecordReader. A record longer
 // than the reader's limit comes as its first part (tooLong, not split into fields); its end is
 // found by the quoting rules as for any record, so a long quoted value with line breaks stays
-// one record and nothing after it changes. Each record is UTF-8 text: as it stands when it is
-// valid UTF-8, else read as Windows-1252 when SetWindows1252 was called (a file is one or the
-// other, which a first pass over it tells).
+// one record and nothing after it changes. Each record is UTF-8 text: its UTF-8 sequences as
+// they stand, every other byte read as Windows-1252.
 class CsvFileReader {
 public:
     using Sink = std::function<void(std::string_view)>;
@@ -77,7 +76,6 @@ public:
     bool Open(const std::string& path, win::FileRead* problem);
     // Back to the first record, for a second pass.
     bool Rewind();
-    void SetWindows1252(bool on) { windows1252_ = on; }
     // Asked after every few megabytes read; when it answers true the reader stops as at the end
     // of the file (no record cut short is given) and Cancelled() tells it.
     void SetCancelTest(std::function<bool()> cancelled) { cancelled_ = std::move(cancelled); }
@@ -93,7 +91,7 @@ public:
     // text as its first part was given); nothing is held. Next and Skip pass over it when this
     // is not called.
     Rest ReadRest(const Sink& take);
-    // Some record passed so far was not valid UTF-8.
+    // Some record passed so far was not valid UTF-8 (its stray bytes read as Windows-1252).
     bool SawNonUtf8() const { return sawNonUtf8_; }
     // A read of the file failed (the records before it were read).
     bool ReadFailed() const { return readFailed_; }
@@ -124,11 +122,9 @@ private:
     bool atStart_ = true;
     bool atEnd_ = false;
     bool readFailed_ = false;
-    bool windows1252_ = false;
     bool sawNonUtf8_ = false;
     ScanState state_;
     bool inLongRecord_ = false;  // a too long record was given and its rest is not read yet
-    bool restAs1252_ = false;    // its rest is read as Windows-1252, as its first part was
     std::string carry_;          // the bytes of a character cut at the limit, first of the rest
     std::function<bool()> cancelled_;
     std::uint64_t readSinceCancelTest_ = 0;

@@ -70,6 +70,7 @@ TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
     const std::string cases[] = {
         "a;b;c\r\n", "\"a;b\";c\n", "\"say \"\"hi\"\"\";x\n", "\"one\r\ntwo\";x\r\nn;m\r\n", "O'Neil;'q';x\n",
         "5\" disk;x\n", ";;\n", "\"\";b\n", "a;b;\n", "a\n\r\n\nb\n", "a;b\rc;d\r", " a ; b \n", "K\xF6ln;\x80\n",
+        "M\xC3\xBCller;\x80;\xE2\x82\xAC\n",
     };
     testsupport::TempDir dir;
     for (const std::string& piece : cases) {
@@ -85,7 +86,6 @@ TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
         ASSERT_TRUE(file.Open(path, &problem));
         while (file.Skip()) {
         }
-        file.SetWindows1252(file.SawNonUtf8());
         ASSERT_TRUE(file.Rewind());
         const CsvText decoded = DecodeCsvBytes(text);
         CsvRecordReader reader(decoded.text, ";");
@@ -183,6 +183,11 @@ TEST(CsvDecoding, DropsTheByteOrderMarkAndReadsNonUtf8AsWindows1252)
     const CsvText ansi = DecodeCsvBytes("K\xF6ln;\x80;\x92");
     EXPECT_EQ(ansi.text, "K\xC3\xB6ln;\xE2\x82\xAC;\xE2\x80\x99");
     EXPECT_TRUE(ansi.wasWindows1252);
+
+    // A UTF-8 file with one code-page byte keeps its UTF-8 letters.
+    const CsvText mixed = DecodeCsvBytes("\xEF\xBB\xBFM\xC3\xBCller;\x80");
+    EXPECT_EQ(mixed.text, "M\xC3\xBCller;\xE2\x82\xAC");
+    EXPECT_TRUE(mixed.wasWindows1252);
 }
 
 struct HeaderCase {
