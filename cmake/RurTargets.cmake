@@ -2,10 +2,10 @@
 include(GoogleTest)
 
 # The time one test may take under CTest before it counts as hung, in seconds: a hang fails the
-# test within minutes instead of holding the whole run. A test takes seconds (the slowest seen
-# took 8 s on a machine loaded seven times over its cores); the limit leaves room for a loaded
-# two-core machine. A test that legitimately takes longer gets a limit of its own (TIMEOUT).
-# `./dev test` gives the same limit to any test without one.
+# test within minutes instead of holding the whole run. Beside a full `ctest -j8` on a machine
+# loaded three times over its cores most tests take seconds and the slowest here 124 s (the mail
+# store and archive tests, which have fifteen minutes of their own); the limit leaves room for a
+# loaded two-core machine. `./dev test` gives the same limit to any test without one.
 set(RUR_TEST_TIMEOUT 300)
 # A test under a virtual X server runs a whole program of tests.
 set(RUR_XVFB_TEST_TIMEOUT 900)
