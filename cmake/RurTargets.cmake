@@ -1,6 +1,15 @@
 # Helpers shared by every folder's CMakeLists.txt.
 include(GoogleTest)
 
+# The time one test may take under CTest before it counts as hung, in seconds: a hang fails the
+# test within minutes instead of holding the whole run. Beside a full `ctest -j8` on a machine
+# loaded three times over its cores most tests take seconds and the slowest here 124 s (the mail
+# store and archive tests, which have fifteen minutes of their own); the limit leaves room for a
+# loaded two-core machine. `./dev test` gives the same limit to any test without one.
+set(RUR_TEST_TIMEOUT 300)
+# A test under a virtual X server runs a whole program of tests.
+set(RUR_XVFB_TEST_TIMEOUT 900)
+
 # rur_add_program(name sources... LIBS libs...): an executable placed in the program directory.
 function(rur_add_program name)
   cmake_parse_arguments(P "" "" "SOURCES;LIBS" ${ARGN})
@@ -9,12 +18,16 @@ function(rur_add_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_PROGRAM_DIR})
 endfunction()
 
-# rur_add_tests(LIBS libs... [TESTS files...]): one GoogleTest executable per tests/*_test.cpp file
-# of the calling folder, or per file of TESTS where a folder's tests link different libraries.
+# rur_add_tests(LIBS libs... [TESTS files...] [TIMEOUT seconds]): one GoogleTest executable per
+# tests/*_test.cpp file of the calling folder, or per file of TESTS where a folder's tests link
+# different libraries; each of its tests has the time limit RUR_TEST_TIMEOUT unless TIMEOUT is given.
 # Files named *_bench.cpp are Google Benchmark programs and are built but not run by CTest; they
 # are taken from the folder only when TESTS is not given.
 function(rur_add_tests)
-  cmake_parse_arguments(T "" "" "LIBS;TESTS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "LIBS;TESTS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT ${RUR_TEST_TIMEOUT})
+  endif()
   if(T_TESTS)
     set(test_sources ${T_TESTS})
   else()
@@ -30,7 +43,7 @@ function(rur_add_tests)
     target_compile_definitions(${target} PRIVATE RUR_PROGRAM_DIR_BUILT="${RUR_PROGRAM_DIR}/"
       RUR_SOURCE_DIR="${CMAKE_SOURCE_DIR}/" RUR_TEST_BIN_DIR="${RUR_TEST_BIN_DIR}/")
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${RUR_TEST_BIN_DIR})
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${T_TIMEOUT})
   endforeach()
   if(benchmark_FOUND AND NOT T_TESTS)
     file(GLOB bench_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*_bench.cpp)

@@ -44,11 +44,12 @@ win::RegistryKey productKey()
     return win::RegistryKey(win::Hive::LocalMachine, kProductKey);
 }
 
-// Runs the window thread's events until the condition holds or five seconds passed.
+// Runs the window thread's events until the condition holds; false after two minutes, which only
+// bounds a hang (a loaded machine may take seconds for a thread's work).
 template <class Condition>
 bool processUntil(Condition condition)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

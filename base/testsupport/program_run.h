@@ -20,6 +20,9 @@ extern char** environ;
 
 namespace testsupport {
 
+// How long a wait for a program or a condition lasts before it counts as hung.
+inline constexpr std::chrono::milliseconds kHangBound = std::chrono::minutes(2);
+
 // A program directory with the built program and its databases, plus registry and runtime
 // folders, all below one temporary folder. The environment of this process points at them, so
 // the test reads the same registry and named objects as the program.
@@ -83,8 +86,9 @@ public:
 
     bool started() const { return pid_ > 0; }
 
-    // The exit code (0..255) once the program ended within the time; nullopt while it runs.
-    std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    // The exit code (0..255) once the program ended within the time; nullopt while it runs. The
+    // default time only bounds a hang: a program starting on a loaded machine may take long.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = kHangBound)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (!exitCode_) {
@@ -104,7 +108,7 @@ public:
     bool running() { return !waitForExit(std::chrono::milliseconds(0)); }
 
     // Asks the program to close as a user would, and waits for its end.
-    std::optional<int> close(std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    std::optional<int> close(std::chrono::milliseconds timeout = kHangBound)
     {
         if (running())
             ::kill(pid_, SIGTERM);
@@ -125,9 +129,10 @@ private:
     std::optional<int> exitCode_;
 };
 
-// Polls the condition every 10 ms until it holds or the time is up.
+// Polls the condition every 10 ms until it holds or the time is up (by default a bound against
+// a hang only).
 template <class Condition>
-bool waitUntil(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+bool waitUntil(Condition condition, std::chrono::milliseconds timeout = kHangBound)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

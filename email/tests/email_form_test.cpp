@@ -81,32 +81,43 @@ TEST_F(EmailPageTest, SelectedMailShowsTextResolvedListsAndAttachments)
 // The persons are looked up on a thread of their own. A result that arrives after another mail
 // was selected is dropped: mail 2's persons (Martin's EMAIL holds chef@fink.de) never resolve
 // the copy recipient of mail 3 while mail 3's own lookup is still held; once it ends, they do.
+// The watch counts only the lookups started after it: a lookup of the set-up may still log its
+// end after its result was shown, and once mail 3's lookup starts no other one logs any more.
 TEST_F(EmailPageTest, PersonsFoundForAMailNoLongerShownAreDropped)
 {
     struct Watch {
         std::mutex mutex;
         std::condition_variable changed;
-        int found = 0;
-        bool holdNext = false, held = false, released = false;
+        int started = 0, found = 0;
+        bool held = false, released = false;
+        void release()
+        {
+            {
+                std::lock_guard lock(mutex);
+                released = true;
+            }
+            changed.notify_all();
+        }
     };
     auto watch = std::make_shared<Watch>();
-    services_->logWatch = [watch](std::string_view line) {
+    // However the test ends, the held lookup goes on, so the page's stop never waits for it.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [watch](void*) { watch->release(); });
+    services_->SetLogWatch([watch](std::string_view line) {
         std::unique_lock lock(watch->mutex);
-        if (line == "EmailForm::ResolveEntries - start" && watch->holdNext) {
-            watch->holdNext = false;
+        if (line == "EmailForm::ResolveEntries - start" && ++watch->started == 2) {
             watch->held = true;
             watch->changed.wait(lock, [&] { return watch->released; });
-        } else if (line.find("EmailForm::ResolveEntries - ") == 0 && line.find(" persons found") != std::string_view::npos) {
+        } else if (watch->started == 1 && line.find("EmailForm::ResolveEntries - ") == 0 &&
+                   line.find(" persons found") != std::string_view::npos) {
             ++watch->found;
             watch->changed.notify_all();
         }
-    };
+    });
     ASSERT_EQ(page_->CurrentMailId(), 2u);
     page_->Refresh();  // mail 2 looked up once more; its result is posted, not yet handled
     {
         std::unique_lock lock(watch->mutex);
-        ASSERT_TRUE(watch->changed.wait_for(lock, std::chrono::seconds(30), [&] { return watch->found == 1; }));
-        watch->holdNext = true;
+        ASSERT_TRUE(watch->changed.wait_for(lock, std::chrono::minutes(2), [&] { return watch->found == 1; }));
     }
     grid()->SetCurrentRow(1);  // mail 3, copy to chef@fink.de; its lookup is held at its start
     ASSERT_TRUE(pumpUntil([&] {
@@ -121,11 +132,7 @@ TEST_F(EmailPageTest, PersonsFoundForAMailNoLongerShownAreDropped)
     EXPECT_NE(std::find(lines.begin(), lines.end(),
                         "4 EmailForm::ResolveEntries - result for a mail no longer shown dropped"),
               lines.end());
-    {
-        std::lock_guard lock(watch->mutex);
-        watch->released = true;
-    }
-    watch->changed.notify_all();
+    watch->release();
     ASSERT_TRUE(pumpUntil([this] { return !page_->IsResolving(); }));
     EXPECT_EQ(items("lb_email_cc"), std::vector<std::string>{"Holzbau Fink, Fink, Martin"});
     EXPECT_EQ(items("lb_email_from"), std::vector<std::string>{"fremd@x.de"});

@@ -12,6 +12,7 @@
 #include <QTableView>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 namespace {
@@ -97,31 +98,34 @@ TEST_F(EmailPageTest, LoadStoppedMidWayIsJoinedByTheStopAndShowsNoneOfItsRows)
     page_->ClearEmailList();
     std::vector<std::string> inserted;
     ASSERT_TRUE(recordInsertedRows(grid(), inserted));
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool held = false, waiting = false;
-    services_->logWatch = [&](std::string_view line) {
-        std::unique_lock lock(mutex);
+    struct Watch {
+        std::mutex mutex;
+        std::condition_variable changed;
+        bool held = false, waiting = false;
+    };
+    auto watch = std::make_shared<Watch>();
+    services_->SetLogWatch([watch](std::string_view line) {
+        std::unique_lock lock(watch->mutex);
         if (line.find("EmailForm::BuildEmailList - ") != std::string_view::npos &&
             line.find(" emails found") != std::string_view::npos) {
-            held = true;
-            changed.wait(lock, [&] { return waiting; });
+            watch->held = true;
+            watch->changed.wait(lock, [&] { return watch->waiting; });
         } else if (line == "EmailForm::TerminateLoadEmails - waiting for thread") {
-            waiting = true;
-            changed.notify_all();
+            watch->waiting = true;
+            watch->changed.notify_all();
         }
-    };
+    });
     services_->SetAddressId(100);
     page_->GotSelected();
     ASSERT_TRUE(pumpUntil([&] {
-        std::lock_guard lock(mutex);
-        return held && !inserted.empty();
+        std::lock_guard lock(watch->mutex);
+        return watch->held && !inserted.empty();
     }));
     ASSERT_TRUE(page_->IsLoading());
     const std::size_t before = inserted.size();
     const std::size_t logged = services_->LogLines().size();
     selectAddress(101);
-    services_->logWatch = nullptr;  // no thread runs any more
+    services_->SetLogWatch(nullptr);
     ASSERT_EQ(grid()->GetRowCount(), 1);
     EXPECT_EQ(grid()->GetCell(0, 3), "Nachbar");
     for (std::size_t i = before; i < inserted.size(); ++i)

@@ -139,6 +139,11 @@ TEST_F(SearchLargeResultTest, ASearchPaintsTheGridOnceWithWhatItShows)
         SCOPED_TRACE(company);
         TestDriver::SetText(page.tb_search_company, company);
         ProcessPendingEvents();
+        // The count starts with no event of before pending. A paint request posted meanwhile
+        // (the search box's text cursor blinks on a timer, which a loaded machine meets more
+        // often) would otherwise take in the search's own request and, held at the head of
+        // the queue, paint the window before the grid settled.
+        QCoreApplication::sendPostedEvents();
         GridPaints count(grid);
         page.ExecuteSearch();
         // The rest of the result is taken before the event loop runs again, so every part is in

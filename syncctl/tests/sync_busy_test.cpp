@@ -87,7 +87,8 @@ protected:
         TestDriver::QueueDialogScript([this, each](WDialog* dialog) {
             QElapsedTimer clock;
             clock.start();
-            while (dialog->GetEndValue() == 0 && clock.elapsed() < 10000) {
+            // The limit only ends a dialog that never ends; a loaded machine may take its time.
+            while (dialog->GetEndValue() == 0 && clock.elapsed() < 120000) {
                 if (each)
                     each(dialog_);
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -199,7 +199,7 @@ TEST_F(FakePop3Download, StopWithATimeOutEndsAWaitForASilentServerWithoutKilling
     while (server_->commands().empty())
         ASSERT_LT(std::chrono::steady_clock::now(), bound) << "no command reached the server";
     auto stopped = std::async(std::launch::async, [&] { return download.Stop(1000ms); });
-    ASSERT_EQ(stopped.wait_for(10s), std::future_status::ready);
+    ASSERT_EQ(stopped.wait_for(60s), std::future_status::ready);  // a bound against a hang only
     EXPECT_FALSE(download.IsRunning());
     EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
     EXPECT_TRUE(services_->logHas("thread ended and waited for"));

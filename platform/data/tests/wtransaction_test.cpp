@@ -21,9 +21,6 @@
 
 namespace {
 
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kSchema = "create table t (id integer primary key, name text);"
                                 "insert into t values (1, 'one');";
 
@@ -198,44 +195,6 @@ TEST_F(WTransactionTest, ReadOnlyConnectionWithAutoCommitOffHoldsNoLock) {
     EXPECT_TRUE(write.Execute("insert into t values (2, 'two')"));
 }
 
-TEST_F(WTransactionTest, SecondWriterWaitsForTheFirstInsteadOfFailing) {
-    WTransaction first;
-    first.SetDatabaseFile(file_);
-    first.SetAutoCommit(false);
-    ASSERT_TRUE(first.Connect());
-    WQuery hold(&first);
-    ASSERT_TRUE(hold.Execute("insert into t values (2, 'two')"));
-
-    // Without waiting time the second writer fails at once with a timeout state.
-    WTransaction impatient;
-    impatient.SetDatabaseFile(file_);
-    impatient.SetBusyTimeout(0);
-    ASSERT_TRUE(impatient.Connect());
-    WQuery refused(&impatient);
-    EXPECT_FALSE(refused.Execute("insert into t values (3, 'three')"));
-    ASSERT_FALSE(refused.GetErrors().empty());
-    EXPECT_EQ(refused.GetErrors()[0].SqlState, "HYT00");
-
-    WTransaction second;
-    second.SetDatabaseFile(file_);
-    EXPECT_EQ(second.GetBusyTimeout(), 5000);
-    ASSERT_TRUE(second.Connect());
-    bool ok = false;
-    Clock::duration waited{};
-    std::thread worker([&] {
-        WQuery q(&second);
-        auto start = Clock::now();
-        ok = q.Execute("insert into t values (3, 'three')");
-        waited = Clock::now() - start;
-    });
-    std::this_thread::sleep_for(300ms);
-    ASSERT_TRUE(first.Commit());
-    worker.join();
-    EXPECT_TRUE(ok);
-    EXPECT_GE(waited, 200ms);
-    EXPECT_EQ(rawScalar(file_, "select count(*) from t"), "3");
-}
-
 TEST_F(WTransactionTest, WorkersOnTheirOwnConnectionsWriteTheSameFile) {
     constexpr int kThreads = 4;
     constexpr int kRows = 100;
@@ -337,6 +296,47 @@ private:
     bool released_ = false;
     bool finished_ = false;
 };
+
+TEST_F(WTransactionTest, SecondWriterWaitsForTheFirstInsteadOfFailing) {
+    WTransaction first;
+    first.SetDatabaseFile(file_);
+    first.SetAutoCommit(false);
+    ASSERT_TRUE(first.Connect());
+    WQuery hold(&first);
+    ASSERT_TRUE(hold.Execute("insert into t values (2, 'two')"));
+
+    // Without waiting time the second writer fails at once with a timeout state.
+    WTransaction impatient;
+    impatient.SetDatabaseFile(file_);
+    impatient.SetBusyTimeout(0);
+    ASSERT_TRUE(impatient.Connect());
+    WQuery refused(&impatient);
+    EXPECT_FALSE(refused.Execute("insert into t values (3, 'three')"));
+    ASSERT_FALSE(refused.GetErrors().empty());
+    EXPECT_EQ(refused.GetErrors()[0].SqlState, "HYT00");
+
+    WTransaction second;
+    second.SetDatabaseFile(file_);
+    EXPECT_EQ(second.GetBusyTimeout(), 5000);
+    ASSERT_TRUE(second.Connect());
+    // Its wait is counted on a clock that stands still until the first has committed, so the
+    // commit always comes while it waits, however the threads are scheduled.
+    SteppingClock clock(true);
+    second.SetBusyClock(clock);
+    bool ok = false;
+    std::thread worker([&] {
+        WQuery q(&second);
+        ok = q.Execute("insert into t values (3, 'three')");
+        clock.finish();
+    });
+    const bool waiting = clock.awaitReading(1);
+    EXPECT_TRUE(first.Commit());
+    clock.release();
+    worker.join();
+    EXPECT_TRUE(waiting) << "the second writer never waited";
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(rawScalar(file_, "select count(*) from t"), "3");
+}
 
 TEST_F(WTransactionTest, WriterWaitsAsLongAsTheHolderMakesProgress) {
     LongWriter holder(file_);
@@ -447,13 +447,27 @@ TEST_F(WTransactionTest, InterruptFromAnotherThreadStopsTheRunningStatement) {
     t.SetDatabaseFile(file_);
     ASSERT_TRUE(t.Connect());
     WQuery q(&t);
+    // The statement tells from inside that it runs; the interrupt comes only then. (The
+    // statement never ends by itself: that it ends at all is the interrupt's work.)
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    t.SetProgressCallback([&] {
+        {
+            std::lock_guard lock(mutex);
+            running = true;
+        }
+        changed.notify_all();
+        return false;
+    });
     bool ok = true;
     std::thread worker([&] { ok = q.Open(kEndlessQuery); });
-    std::this_thread::sleep_for(100ms);
-    auto start = Clock::now();
+    {
+        std::unique_lock lock(mutex);
+        changed.wait(lock, [&] { return running; });
+    }
     t.Interrupt();
     worker.join();
-    EXPECT_LT(Clock::now() - start, 2s);
     EXPECT_FALSE(ok);
     ASSERT_FALSE(q.GetErrors().empty());
     EXPECT_EQ(q.GetErrors()[0].SqlState, "HY008");

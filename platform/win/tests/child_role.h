@@ -58,6 +58,10 @@ inline bool playIfAsked(const std::map<std::string, Role>& roles)
     ::_exit(code);
 }
 
+// How long a test waits for a child (to start, answer, end) before it counts as hung: a bound
+// against a hang only, as a loaded machine may take seconds to start a process.
+inline constexpr int kHangBoundMs = 120000;
+
 // Polls `condition` until it holds or `timeoutMs` passed; true when it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs)
 {

@@ -78,7 +78,7 @@ const bool kPlayedChildRole = childrole::playIfAsked({
              !go.create("go", win::NamedEvent::Reset::Manual, false))
              return 3;
          touch(a.at(2));
-         if (go.wait(5000) != win::WaitResult::Signaled)
+         if (go.wait(childrole::kHangBoundMs) != win::WaitResult::Signaled)
              return 5;
          auto* counter = static_cast<std::uint32_t*>(block.data());
          for (int i = std::stoi(a.at(1)); i > 0; --i) {
@@ -127,13 +127,13 @@ TEST_F(NamedObjects, EventHeldByAKilledProcessNoLongerExists)
 {
     EXPECT_FALSE(win::namedEventExists("rur.rorov"));
     win::Process holder = startChild("hold-event", {"rur.rorov"});
-    ASSERT_TRUE(childrole::waitUntil([] { return win::namedEventExists("rur.rorov"); }, 5000));
+    ASSERT_TRUE(childrole::waitUntil([] { return win::namedEventExists("rur.rorov"); }, childrole::kHangBoundMs));
 
     {
         win::NamedEvent second;
         ASSERT_TRUE(second.create("rur.rorov", win::NamedEvent::Reset::Manual, false));
         EXPECT_TRUE(second.alreadyExisted());
-        ASSERT_TRUE(childrole::waitUntil([&] { return second.isSet(); }, 5000)) << "the holder's set is not seen";
+        ASSERT_TRUE(childrole::waitUntil([&] { return second.isSet(); }, childrole::kHangBoundMs)) << "the holder's set is not seen";
     }
     EXPECT_TRUE(win::namedEventExists("rur.rorov")) << "closing the second handle must not end the holder's";
 
@@ -176,8 +176,8 @@ TEST_F(NamedObjects, StartedProgramsDoNotInheritAHold)
 {
     win::NamedEvent event;
     ASSERT_TRUE(event.create("rur.palmsync", win::NamedEvent::Reset::Manual, false));
-    win::Process child = startChild("wait-event", {"unrelated", file("ready"), "5000"});
-    ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready")); }, 5000));
+    win::Process child = startChild("wait-event", {"unrelated", file("ready"), std::to_string(childrole::kHangBoundMs)});
+    ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready")); }, childrole::kHangBoundMs));
     event.close();
     EXPECT_FALSE(win::namedEventExists("rur.palmsync"));
     child.terminate(0);
@@ -218,7 +218,7 @@ TEST_F(NamedObjects, AutoResetEventWakesExactlyOneWaiterAndResets)
     for (int i = 0; i < kWaiters; ++i)
         waiters.push_back(startChild("wait-event", {"wabsync_command_event", file("ready" + std::to_string(i)), "60000"}));
     for (int i = 0; i < kWaiters; ++i)
-        ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready" + std::to_string(i))); }, 30000));
+        ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready" + std::to_string(i))); }, childrole::kHangBoundMs));
     // A waiter still on its way into the wait takes a set just as well: the event stays set
     // until one wait takes it. The waits outlast the test, so only a set ends one.
     const auto ended = [&] {
@@ -231,7 +231,7 @@ TEST_F(NamedObjects, AutoResetEventWakesExactlyOneWaiterAndResets)
     // Each set ends exactly one wait and is used up by it.
     for (int set = 1; set <= 2; ++set) {
         ASSERT_TRUE(event.set());
-        ASSERT_TRUE(childrole::waitUntil([&] { return ended() >= set; }, 30000)) << set;
+        ASSERT_TRUE(childrole::waitUntil([&] { return ended() >= set; }, childrole::kHangBoundMs)) << set;
         EXPECT_FALSE(event.isSet()) << set;
         EXPECT_EQ(ended(), set);
     }
@@ -277,7 +277,7 @@ TEST_F(NamedObjects, MutexOfAKilledOwnerGoesToTheNextWaiterAsAbandoned)
     win::NamedMutex mutex;
     ASSERT_TRUE(mutex.create("rur.debug.log", false));
     win::Process owner = startChild("own-mutex", {"rur.debug.log", file("owned")});
-    ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("owned")); }, 5000));
+    ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("owned")); }, childrole::kHangBoundMs));
     EXPECT_EQ(mutex.wait(50), win::WaitResult::Timeout);
 
     // A waiter blocked when the owner dies gets the mutex (one that comes later gets it as
@@ -354,7 +354,7 @@ TEST_F(NamedObjects, TwoProcessesCountUnderAMutexWithoutLosingIncrements)
     for (int i = 0; i < 2; ++i)
         counters.push_back(startChild("count", {"counter", "1000", file("ready" + std::to_string(i))}));
     for (int i = 0; i < 2; ++i)
-        ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready" + std::to_string(i))); }, 5000));
+        ASSERT_TRUE(childrole::waitUntil([&] { return fs::exists(file("ready" + std::to_string(i))); }, childrole::kHangBoundMs));
     ASSERT_TRUE(go.set());
     for (win::Process& counter : counters) {
         ASSERT_TRUE(counter.wait(20000));

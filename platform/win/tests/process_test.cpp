@@ -34,7 +34,7 @@ int sleepMs(const std::string& ms)
 // ends; 1 if it never appears within a minute.
 int awaitFile(const std::string& path)
 {
-    if (!childrole::waitUntil([&] { return fs::exists(path); }, 60000))
+    if (!childrole::waitUntil([&] { return fs::exists(path); }, childrole::kHangBoundMs))
         return 1;
     fs::remove(path);
     return 0;
@@ -126,7 +126,7 @@ TEST(Process, ExitCodesRoundTripInEightBits)
         std::string error;
         ASSERT_TRUE(child.start(self(), childrole::arguments("exit", {std::to_string(given)}), {}, &error)) << error;
         EXPECT_GT(child.id(), 0);
-        ASSERT_TRUE(child.wait(5000)) << given;
+        ASSERT_TRUE(child.wait(childrole::kHangBoundMs)) << given;
         EXPECT_EQ(child.exitCode(), expected) << given;
         EXPECT_TRUE(child.hasEnded());
     }
@@ -176,7 +176,7 @@ TEST(Process, TerminateKeepsTheCodeOfAChildThatHadAlreadyEnded)
 {
     win::Process child;
     ASSERT_TRUE(child.start(self(), childrole::arguments("exit", {"3"})));
-    ASSERT_TRUE(childrole::waitUntil([&] { return isZombieChild(child.id()); }, 5000));
+    ASSERT_TRUE(childrole::waitUntil([&] { return isZombieChild(child.id()); }, childrole::kHangBoundMs));
     EXPECT_FALSE(child.terminate(9));
     EXPECT_EQ(child.exitCode(), 3);
 }
@@ -187,7 +187,7 @@ TEST(Process, ChildKilledBySignalReportsOneHundredTwentyEightPlusSignal)
         win::Process child;
         ASSERT_TRUE(child.start(self(), childrole::arguments("sleep", {"30000"})));
         ASSERT_EQ(::kill(child.id(), signal), 0);
-        ASSERT_TRUE(child.wait(5000)) << signal;
+        ASSERT_TRUE(child.wait(childrole::kHangBoundMs)) << signal;
         EXPECT_EQ(child.exitCode(), 128 + signal) << signal;
     }
 }
@@ -196,7 +196,7 @@ TEST(Process, ArgumentsArriveUnchangedWithoutAShell)
 {
     const std::vector<std::string> args = {"plain", "two words", "", "\"quoted\"", "'single'", "$(id)",
                                            "a;b|c&d", "*", "back\\slash", "Grüße €"};
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("args", args), 5000);
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("args", args), childrole::kHangBoundMs);
     ASSERT_TRUE(run.started) << run.error;
     ASSERT_TRUE(run.finished);
     std::string expected;
@@ -211,7 +211,7 @@ TEST(Process, StartsInTheGivenWorkingFolder)
     fs::create_directories(folder / "with blank");
     win::StartOptions options;
     options.workingDirectory = (folder / "with blank").string();
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("pwd"), 5000, options);
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("pwd"), childrole::kHangBoundMs, options);
     EXPECT_TRUE(run.finished) << run.error;
     EXPECT_EQ(run.output, options.workingDirectory);
     fs::remove_all(folder);
@@ -221,11 +221,11 @@ TEST(Process, StandardInputReadsTheGivenTextAndItsEnd)
 {
     win::StartOptions options;
     options.input = std::string("geheim\nzweite Zeile");
-    const win::RunResult run = win::runAndCollectOutput("/bin/cat", {}, 5000, options);
+    const win::RunResult run = win::runAndCollectOutput("/bin/cat", {}, childrole::kHangBoundMs, options);
     ASSERT_TRUE(run.finished) << run.error;
     EXPECT_EQ(run.output, *options.input);
     options.input = std::string(1 << 20, 'x');  // more than a pipe holds
-    const win::RunResult tooLong = win::runAndCollectOutput("/bin/cat", {}, 5000, options);
+    const win::RunResult tooLong = win::runAndCollectOutput("/bin/cat", {}, childrole::kHangBoundMs, options);
     EXPECT_FALSE(tooLong.started);
     EXPECT_NE(tooLong.error.find("standard input"), std::string::npos) << tooLong.error;
 }
@@ -258,7 +258,7 @@ TEST(Process, RefusesWhatItCannotStart)
 
 TEST(Process, CollectsOutputAndExitCodeForWideResults)
 {
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("print-exit", {"4294967295", "255"}), 5000);
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("print-exit", {"4294967295", "255"}), childrole::kHangBoundMs);
     ASSERT_TRUE(run.started) << run.error;
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 255);
@@ -272,10 +272,10 @@ TEST(Process, ChildReportsTheIdItWasGiven)
     win::Process child;
     ASSERT_TRUE(child.start(self(), childrole::arguments("pid"), options));
     std::string output;
-    EXPECT_TRUE(child.readOutput(output, 5000));
+    EXPECT_TRUE(child.readOutput(output, childrole::kHangBoundMs));
     EXPECT_EQ(output, std::to_string(child.id()));
     EXPECT_NE(child.id(), win::currentProcessId());
-    EXPECT_TRUE(child.wait(5000));
+    EXPECT_TRUE(child.wait(childrole::kHangBoundMs));
 }
 
 TEST(Process, CollectingStopsAtTheTimeoutAndTerminates)
@@ -290,7 +290,7 @@ TEST(Process, CollectingStopsAtTheTimeoutAndTerminates)
 
 TEST(Process, LargeOutputIsCappedWithoutBlockingTheChild)
 {
-    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("flood"), 10000);
+    const win::RunResult run = win::runAndCollectOutput(self(), childrole::arguments("flood"), childrole::kHangBoundMs);
     EXPECT_TRUE(run.finished);
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_EQ(run.output.size(), win::kMaxCollectedOutput);
@@ -315,8 +315,8 @@ TEST(Process, DetachedChildRunsAndLeavesNoZombie)
     std::string error;
     const int pid = win::startDetached(self(), childrole::arguments("touch", {marker.string()}), {}, &error);
     ASSERT_GT(pid, 0) << error;
-    EXPECT_TRUE(childrole::waitUntil([&] { return fs::exists(marker); }, 5000));
-    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, 5000)) << "the ended child was not reaped";
+    EXPECT_TRUE(childrole::waitUntil([&] { return fs::exists(marker); }, childrole::kHangBoundMs));
+    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, childrole::kHangBoundMs)) << "the ended child was not reaped";
     fs::remove(marker);
 
     EXPECT_EQ(win::startDetached("/nonexistent/rur/program", {}, {}, &error), 0);
@@ -333,7 +333,7 @@ TEST(Process, DroppingTheHandleLeavesTheChildRunningAndReapsItLater)
     }
     EXPECT_TRUE(isAlive(pid));
     std::ofstream(release) << "end";
-    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, 30000)) << "the ended child was not reaped";
+    EXPECT_TRUE(childrole::waitUntil([&] { return ::kill(pid, 0) != 0; }, childrole::kHangBoundMs)) << "the ended child was not reaped";
 }
 
 TEST(Process, NewProcessGroupAndIdlePriorityApplyToTheChild)

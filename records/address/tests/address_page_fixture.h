@@ -110,12 +110,22 @@ public:
 
     void WriteDebugLog(std::string_view text, int level) override
     {
+        std::function<void(std::string_view)> watch;
         {
             std::lock_guard lock(logMutex_);
             log_.push_back(std::to_string(level) + " " + std::string(text));
+            watch = logWatch_;
         }
-        if (logWatch)
-            logWatch(text);
+        if (watch)
+            watch(text);  // outside the lock: a watch may hold its thread while others log
+    }
+    // Sees every log line as it is written, on the thread that writes it. It may be set while
+    // threads log; a line being written as it is replaced may still reach the one before, so
+    // what a watch uses is held by the watch itself.
+    void SetLogWatch(std::function<void(std::string_view text)> watch)
+    {
+        std::lock_guard lock(logMutex_);
+        logWatch_ = std::move(watch);
     }
     std::vector<std::string> LogLines()
     {
@@ -141,9 +151,6 @@ public:
     int clientNumber = 0;
     int language = 7;
     int databaseVersion = 7;
-    // Sees every log line as it is written, on the thread that writes it (set before the
-    // threads that log start).
-    std::function<void(std::string_view text)> logWatch;
     std::vector<std::string> written;  // every statement handed to the write path, in order
 
 private:
@@ -158,10 +165,12 @@ private:
     int ownerGroup_ = 0;
     std::mutex logMutex_;
     std::vector<std::string> log_;
+    std::function<void(std::string_view text)> logWatch_;
 };
 
-// Runs the posted events until the condition holds or the time is up.
-inline bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 5000)
+// Runs the posted events until the condition holds; false when it does not within the time,
+// which only bounds a hang (a loaded machine may take many seconds for a thread's work).
+inline bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 120000)
 {
     QElapsedTimer timer;
     timer.start();

@@ -157,8 +157,9 @@ public:
         }
         changed_.notify_all();
     }
-    // Waits until at least count reports arrived; false after the timeout.
-    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+    // Waits until at least count reports arrived; false after the timeout (a bound against a
+    // hang, never a measure of speed).
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
     }
