@@ -66,6 +66,17 @@ protected:
 
     WGrid* grid(int page, const char* name) { return dynamic_cast<WGrid*>(control(page, name)); }
 
+    // With the right to write in the Sync folder given back, F8 goes on to the next record and
+    // shows no box.
+    void goOnWithTheRightBack(const std::string& folder)
+    {
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        ShownBoxes boxes;
+        press(Qt::Key_F8);
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+    }
+
     bool isQuestion(const ShownBoxes::Box& box) const
     {
         std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"), GetUiText("contact_leave_discard"),
@@ -710,13 +721,7 @@ TEST_F(RefusedTextWaysTest, AFreshTextAfterKeptOnesIsCountedAndKept)
                 EXPECT_EQ(control(c.page, fields[i].box)->GetText(), typed[i])
                     << fields[i].box << ": the text stays in its box";
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-        {
-            ShownBoxes boxes;
-            press(Qt::Key_F8);
-            EXPECT_EQ(contact_->GetAddressId(), 2);
-            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
-        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
         contact_.reset();
         for (std::size_t i = 0; i < fields.size(); ++i)
             EXPECT_EQ(value(std::string("select ") + fields[i].column + " from " + c.table + " where " + c.key),
@@ -874,13 +879,7 @@ TEST_F(RefusedTextWaysTest, APageSwitchWithinTheRecordShowsNoBoxAndComesBackToTh
             EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
                 << "the focus is back in the box";
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
-        {
-            ShownBoxes boxes;
-            press(Qt::Key_F8);
-            EXPECT_EQ(contact_->GetAddressId(), 2);
-            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
-        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
         contact_.reset();
         EXPECT_EQ(value(c.column), typed);
     }
