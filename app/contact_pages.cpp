@@ -66,6 +66,9 @@ bool Contact::SelectForm(WObject*, WEventData*)
 {
     if (closing_.load())
         return true;
+    // Another page of the same record shows no box: a text that the box left by the switch could
+    // not store stays in its box, and the way out of the record asks about it.
+    deferredJournalFailure_.clear();
     const WTabControl* tabs = GetTabControl();
     pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::SelectForm");
     return false;

@@ -341,7 +341,10 @@ void ReportForm::GotSelected()
         HMessageBox::Ask(services_.GetMainWindow(), MB_OK, GetUiText("report_caption"), GetUiText("report_noaddress2"));
     currentReportId_ = 0;
     Reload();
-    if (grid_report)
+    // Back on the page, the focus returns to a text kept in its box.
+    if (WTextBox* kept = edits_.KeptBox())
+        kept->SetFocus();
+    else if (grid_report)
         grid_report->SetFocus();
     if (timer_company)
         timer_company->Start(500);

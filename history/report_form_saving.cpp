@@ -8,6 +8,7 @@
 #include "history/core/report_statements.h"
 #include "history/pickers/core/picker_rules.h"
 #include "history/pickers/date_time_picker_dialog.h"
+#include "platform/forms/wevent.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wtoolkitlanguage.h"
@@ -98,9 +99,9 @@ bool ReportForm::TextBoxGotFocus(WObject* source, WEventData*)
     return false;
 }
 
-bool ReportForm::TextBoxLostFocus(WObject* source, WEventData*)
+bool ReportForm::TextBoxLostFocus(WObject* source, WEventData* data)
 {
-    edits_.TextLostFocus(source);
+    edits_.TextLostFocus(source, ByUser(data));
     return false;
 }
 

@@ -66,6 +66,17 @@ protected:
 
     WGrid* grid(int page, const char* name) { return dynamic_cast<WGrid*>(control(page, name)); }
 
+    // With the right to write in the Sync folder given back, F8 goes on to the next record and
+    // shows no box.
+    void goOnWithTheRightBack(const std::string& folder)
+    {
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        ShownBoxes boxes;
+        press(Qt::Key_F8);
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+    }
+
     bool isQuestion(const ShownBoxes::Box& box) const
     {
         std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"), GetUiText("contact_leave_discard"),
@@ -640,6 +651,238 @@ TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
     contact_.reset();
     EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
     EXPECT_EQ(value("select phone1 from person where personid = 11"), "030 1");
+}
+
+// Texts kept in boxes of a page, then a fresh text typed into a box that comes after them in the
+// page's list and a way out of the record taken from that box: the one question counts every
+// text, staying keeps each in its box, and with the right given back the way out stores them all.
+TEST_F(RefusedTextWaysTest, AFreshTextAfterKeptOnesIsCountedAndKept)
+{
+    struct Field {
+        const char* box;
+        const char* column;
+    };
+    struct FreshCase {
+        const char* name;
+        int page;
+        std::vector<Field> kept;  // typed and left with Tab, refused, each in turn
+        Field fresh;              // typed last, the focus stays in it
+        const char* table;
+        const char* key;
+        Way way;
+    };
+    const FreshCase cases[] = {
+        {"Firma kept, Straße typed, F8", PAGE_ADDRESS, {{"tb_address_companyname", "companyname"}},
+         {"tb_address_street", "street"}, "address", "addressid = 1", Way::RecordKey},
+        {"Firma kept, Straße typed, close box", PAGE_ADDRESS, {{"tb_address_companyname", "companyname"}},
+         {"tb_address_street", "street"}, "address", "addressid = 1", Way::CloseBox},
+        {"Ort and USt-IdNr. kept, PLZ typed, F8", PAGE_ADDRESS,
+         {{"tb_address_city", "city"}, {"tb_address_vatno", "vatno"}}, {"tb_address_ZIP", "zip_street"}, "address",
+         "addressid = 1", Way::RecordKey},
+        {"Vorname kept, Textfeld typed, F8", PAGE_PERSON, {{"tb_person_firstname", "firstname"}},
+         {"tb_person_info", "info"}, "person", "personid = 11", Way::RecordKey},
+    };
+    for (const FreshCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(c.page);
+        if (c.page == PAGE_PERSON) {
+            ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        }
+        const std::string folder = journalFolder();
+        std::vector<Field> fields = c.kept;
+        fields.push_back(c.fresh);
+        std::vector<std::string> typed;
+        for (const Field& field : fields)
+            typed.push_back(control(c.page, field.box)->GetText() + "K1");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            for (const Field& field : c.kept) {
+                typeAtEnd(control(c.page, field.box), "K1");
+                press(Qt::Key_Tab);
+            }
+            ASSERT_EQ(boxes.Shown().size(), c.kept.size()) << "one refusal for each text:\n" << listed(boxes.Shown());
+            typeAtEnd(control(c.page, c.fresh.box), "K1");
+            boxes.Clear();
+            boxes.Answer(GetUiText("contact_leave_stay"));
+            if (c.way == Way::RecordKey)
+                press(Qt::Key_F8);
+            else
+                contact_->GetWidget()->windowHandle()->close();
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+            EXPECT_TRUE(boxes.Shown()[0].text.ends_with(win::formatMessage(
+                GetUiText("contact_leave_question_several"), {std::to_string(fields.size())})))
+                << boxes.Shown()[0].text;
+            EXPECT_FALSE(wayTaken(c.way, contact_->GetPrimaryLanguage()));
+            for (std::size_t i = 0; i < fields.size(); ++i)
+                EXPECT_EQ(control(c.page, fields[i].box)->GetText(), typed[i])
+                    << fields[i].box << ": the text stays in its box";
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
+        contact_.reset();
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            EXPECT_EQ(value(std::string("select ") + fields[i].column + " from " + c.table + " where " + c.key),
+                      typed[i])
+                << fields[i].box;
+    }
+}
+
+// The key of the line marked in a menu caption: "A&bmelden" is chosen with B.
+Qt::Key mnemonicOf(const QAction* action)
+{
+    const QString text = action->text();
+    const int at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.size())
+        return Qt::Key_unknown;
+    return static_cast<Qt::Key>(text.at(at + 1).toUpper().unicode());
+}
+
+// A text typed and not left, then a command chosen with the keys: Alt and the menu's letter open
+// the menu, the command's letter chooses it. Opening the menu leaves no box: the command is the
+// way out and asks once, and staying keeps the text in its box.
+TEST_F(RefusedTextWaysTest, AMenuOpenedByKeysAsksOnceForTheCommandChosen)
+{
+    struct KeysCase {
+        const char* name;
+        MenuCommand command;
+        Way way;
+        bool stay;
+    };
+    const KeysCase cases[] = {
+        {"File > Log off, stay", MenuCommand::LogOff, Way::LogOff, true},
+        {"File > Exit, discard", MenuCommand::Exit, Way::Exit, false},
+    };
+    for (const KeysCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+        QAction* line = actionOf(c.command);
+        QAction* menu = nullptr;
+        for (int i = 0; i < contact_->GetMenu()->GetItemCount(); ++i)
+            if (WMenuItem* popup = contact_->GetMenu()->GetItem(i); popup && popup->FindItem(MenuId(c.command)))
+                menu = popup->GetAction();
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(menu, nullptr);
+        const int language = contact_->GetPrimaryLanguage();
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            press(mnemonicOf(menu), Qt::AltModifier);
+            ASSERT_NE(openPopup(), nullptr) << "the menu is open:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(boxes.Shown().empty()) << "opening the menu shows no box:\n" << listed(boxes.Shown());
+            press(mnemonicOf(line));
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        if (c.stay) {
+            EXPECT_FALSE(wayTaken(c.way, language)) << "the user stays";
+            EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
+        } else {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return wayTaken(c.way, language); }, testsupport::kXvfbBoundMs));
+        }
+        contact_.reset();
+        EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// A text typed and not left, then Kontakte > Geburtstagsliste or Kontakte > Wiedervorlage chosen
+// with the mouse: the text is refused once, told by one box, and stays in its box.
+TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
+{
+    for (const MenuCommand command : {MenuCommand::BirthdayList, MenuCommand::FollowUpList}) {
+        SCOPED_TRACE(command == MenuCommand::BirthdayList ? "Geburtstagsliste" : "Wiedervorlage");
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            bool opened = false;
+            if (command == MenuCommand::BirthdayList)
+                onDialog<Birthdate>([&](Birthdate& list) {
+                    opened = true;
+                    click(list.btn_close);
+                });
+            else
+                onDialog<NextAction>([&](NextAction& window) {
+                    opened = true;
+                    click(window.btn_nextaction_cancel);
+                });
+            ASSERT_TRUE(chooseByMouse(command));
+            ProcessPendingEvents();
+            EXPECT_TRUE(opened);
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one box:\n" << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown()[0].text, refusalText());
+        }
+        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+        EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
+        contact_.reset();
+        EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// A text typed and not left, then another page of the record chosen and this page again: the
+// switch shows no box and tries nothing again, the text stays in its box, and back on its page
+// the focus is in that box. With the right given back, the next record stores it.
+TEST_F(RefusedTextWaysTest, APageSwitchWithinTheRecordShowsNoBoxAndComesBackToTheText)
+{
+    struct SwitchCase {
+        const char* name;
+        int page;
+        const char* box;
+        int other;
+        const char* column;
+        const char* shown;
+    };
+    const SwitchCase cases[] = {
+        {"Adresse, Person", PAGE_ADDRESS, "tb_address_companyname", PAGE_PERSON,
+         "select companyname from address where addressid = 1", "Alpha"},
+        {"Person, Historie", PAGE_PERSON, "tb_person_phone1", PAGE_REPORT,
+         "select phone1 from person where personid = 11", "030 1"},
+        {"Person, Adresse", PAGE_PERSON, "tb_person_phone1", PAGE_ADDRESS,
+         "select phone1 from person where personid = 11", "030 1"},
+    };
+    for (const SwitchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        if (c.page == PAGE_PERSON) {
+            clickTab(PAGE_PERSON);
+            ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        }
+        const std::string folder = journalFolder();
+        WControl* box = control(c.page, c.box);
+        ASSERT_EQ(box->GetText(), c.shown);
+        const std::string typed = std::string(c.shown) + "Z7";
+        typeAtEnd(box, "Z7");
+        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
+        {
+            journaltest::ObeyFilePermissions obey;
+            ShownBoxes boxes;
+            clickTab(c.other);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty()) << "to the other page:\n" << listed(boxes.Shown());
+            clickTab(c.page);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty()) << "back:\n" << listed(boxes.Shown());
+            EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+            EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
+                << "the focus is back in the box";
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
+        contact_.reset();
+        EXPECT_EQ(value(c.column), typed);
+    }
 }
 
 }  // namespace

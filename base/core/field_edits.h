@@ -8,7 +8,9 @@
 // - before the page shows other values, the text of the box with the focus is saved, but a text
 //   that was refused and not touched since is tried again only by a way out of the record, which
 //   asks when it is refused again, or by the user leaving its box;
-// - a dropped text shows the stored value again at once, so no later save writes it.
+// - a dropped text shows the stored value again at once, so no later save writes it;
+// - the page shown anew never writes over a text typed in the box with the focus that was neither
+//   stored nor dropped: the box shows it again with the stored value as its base.
 // The box and list types are the page's; the piece only reads and sets a box's text and the key
 // of a list's entry. The page's save of one box is handed in.
 #pragma once
@@ -111,49 +113,53 @@ public:
 
     std::string Read(const Text& slot) const { return read_(*slot.control); }
 
-    // The box got the focus; false when it is not registered. A kept text for the record shown
-    // keeps the stored value as its base, so leaving the box saves the text again.
-    bool TextGotFocus(const void* control)
+    // The box got the focus; its slot, null when it is not registered. A kept text for the
+    // record shown keeps the stored value as its base, so leaving the box saves the text again.
+    const Text* TextGotFocus(const void* control)
     {
         Text* slot = texts_.Find(control);
         if (!slot)
-            return false;
+            return nullptr;
         pending_ = slot->control;
         if (keepsFor(*slot, shownRecord_()))
-            return true;
+            return slot;
         slot->unsaved.reset();
         slot->oldValue = Read(*slot);
         static_cast<EditTarget&>(*slot) = target();
-        return true;
+        return slot;
     }
 
-    // The box lost the focus: its edit is saved, unless a way out of the record is running (its
-    // question took the focus; the way out saves it).
-    void TextLostFocus(const void* control)
+    // The box lost the focus, left by the user or not (a window opened over it, another page
+    // shown, a command saving the edit): its edit is saved, unless a way out of the record is
+    // running (its question took the focus; the way out saves it) or the user did not leave a
+    // kept text that was not touched since.
+    void TextLostFocus(const void* control, bool byUser = true)
     {
         Text* slot = texts_.Find(control);
         if (!slot)
             return;
         if (pending_ == slot->control)
             pending_ = nullptr;
-        if (services_.LeavingRecord())
+        if (services_.LeavingRecord() || (!byUser && untouchedKept(*slot)))
             return;
         services_.SaveLeftBox([this, slot] { Save(*slot); });
     }
 
     // Saves one box's edit; a save that runs meanwhile (the page shown anew after it) saves
-    // nothing else.
+    // nothing else, and a text typed in the box with the focus stays in it.
     void Save(Text& slot)
     {
         const bool wasSaving = std::exchange(saving_, true);
+        const std::optional<Typed> wasTyped = std::exchange(typed_, typedBeside(slot));
         save_(slot);
+        typed_ = wasTyped;
         saving_ = wasSaving;
     }
 
     // Before the page shows other values, or while a way out of the record runs: the edit of the
-    // box with the focus is saved for the record it was typed for, and the box keeps the focus.
-    // While a way out runs, every text kept for the current address is tried again; otherwise a
-    // kept text is tried again only when it was changed since.
+    // box with the focus is saved first, for the record it was typed for, and the box keeps the
+    // focus. While a way out runs, every text kept for the current address is tried again after
+    // it; otherwise a kept text is tried again only when it was changed since.
     void SavePending()
     {
         if (saving_)
@@ -162,16 +168,28 @@ public:
         const bool leaving = services_.LeavingRecord();
         const int addressId = services_.GetAddressId();
         savingPending_ = true;
-        for (Text& slot : texts_) {
-            if (!slot.control)
-                continue;
-            const bool retry = leaving && slot.unsaved && slot.addressId == addressId;
-            const bool focused = slot.control == box && (leaving || !untouchedKept(slot));
-            if (retry || focused)
-                Save(slot);
-        }
+        Text* focused = box ? texts_.Find(box) : nullptr;
+        if (focused && (leaving || !untouchedKept(*focused)))
+            Save(*focused);
+        if (leaving)
+            for (Text& slot : texts_)
+                if (slot.control && &slot != focused && slot.unsaved && slot.addressId == addressId)
+                    Save(slot);
         savingPending_ = false;
         pending_ = box;
+    }
+
+    // The box of a text kept for the record shown, the one with the focus first; null when none is.
+    Box* KeptBox() const
+    {
+        const std::int64_t shown = shownRecord_();
+        const Text* focused = pending_ ? texts_.Find(pending_) : nullptr;
+        if (focused && keepsFor(*focused, shown))
+            return focused->control;
+        for (const Text& slot : texts_)
+            if (slot.control && keepsFor(slot, shown))
+                return slot.control;
+        return nullptr;
     }
 
     // The texts kept for the current address.
@@ -211,7 +229,8 @@ public:
     }
 
     // Takes the values the page shows now, with the record shown, its address and owner, as the
-    // base of every control's next edit; a box keeps its text still to be saved for that record.
+    // base of every control's next edit; a box keeps its text still to be saved for that record,
+    // kept or typed while another box was saved.
     void Arm()
     {
         const std::int64_t shown = shownRecord_();
@@ -220,10 +239,13 @@ public:
             if (!slot.control)
                 continue;
             const bool keep = keepsFor(slot, shown);
+            const bool typed = typed_ && typed_->box == slot.control && shown != 0 && typed_->recordId == shown;
             slot.oldValue = Read(slot);
-            if (keep)
+            if (typed)
+                slot.control->SetText(typed_->text);
+            else if (keep)
                 slot.control->SetText(*slot.unsaved);
-            else
+            if (!keep)
                 slot.unsaved.reset();
             static_cast<EditTarget&>(slot) = now;
         }
@@ -234,15 +256,15 @@ public:
             }
     }
 
-    // The list got the focus; false when it is not registered.
-    bool ComboGotFocus(const void* control)
+    // The list got the focus; its slot, null when it is not registered.
+    const Value* ComboGotFocus(const void* control)
     {
         Value* slot = combos_.Find(control);
         if (!slot)
-            return false;
+            return nullptr;
         slot->oldValue = SelectedKey(*slot->control);
         static_cast<EditTarget&>(*slot) = target();
-        return true;
+        return slot;
     }
 
     // The edit right on the address an edit was typed for, tested by `check` (with or without its
@@ -269,6 +291,22 @@ public:
     }
 
 private:
+    // A text typed in the box with the focus and not yet saved, for the record it was typed for.
+    struct Typed {
+        Box* box = nullptr;
+        std::string text;
+        std::int64_t recordId = 0;
+    };
+
+    // The text typed in the box with the focus, when that box is not the one saved: its own save
+    // has not run yet.
+    std::optional<Typed> typedBeside(const Text& saved) const
+    {
+        const Text* slot = pending_ ? texts_.Find(pending_) : nullptr;
+        if (!slot || slot == &saved || Read(*slot) == (slot->unsaved ? *slot->unsaved : slot->oldValue))
+            return std::nullopt;
+        return Typed{slot->control, slot->control->GetText(), slot->recordId};
+    }
     EditTarget target() const { return {shownRecord_(), services_.GetAddressId(), services_.GetOwner()}; }
     static bool keepsFor(const Text& slot, std::int64_t shown)
     {
@@ -284,6 +322,7 @@ private:
     FieldTable<Value> combos_;
     // The box that has the focus: its edit is pending until it loses the focus.
     Box* pending_ = nullptr;
+    std::optional<Typed> typed_;
     bool savingPending_ = false;
     bool saving_ = false;
 };

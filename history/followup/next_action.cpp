@@ -17,6 +17,8 @@
 #include "platform/win/format_message.h"
 #include "search/column_heading.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kGridName = "NextActionGrid";
@@ -70,14 +72,19 @@ bool NextAction::NextAction_Create(WObject*, WEventData*)
         PostUserEvent(this, kNewAction, 0);
         NewAction = false;
     }
-    for (WComboBox* combo : {cb_nextaction_importance, cb_nextaction_kontaktgroup, cb_nextaction_kontaktuser,
-                             cb_nextaction_rythm}) {
-        entries_.push_back(FocusEntry{combo, {}, 0, 0, {}});
+    const std::pair<WComboBox*, const char*> lists[] = {{cb_nextaction_importance, "importance"},
+                                                        {cb_nextaction_kontaktgroup, "kontaktgroup"},
+                                                        {cb_nextaction_kontaktuser, "kontaktuser"},
+                                                        {cb_nextaction_rythm, "rythm"}};
+    for (const auto& [combo, column] : lists) {
+        entries_.push_back(FocusEntry{combo, column, {}, 0, 0, {}});
         combo->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         combo->AddEventHandler(WEvent::SelectionChanged, this, &NextAction::Combo_Chosen);
     }
-    for (WTextBox* box : {static_cast<WTextBox*>(tb_nextaction_actiontext), static_cast<WTextBox*>(tb_nextaction_dateaction)}) {
-        entries_.push_back(FocusEntry{box, {}, 0, 0, {}});
+    const std::pair<WTextBox*, const char*> boxes[] = {{tb_nextaction_actiontext, "actiontext"},
+                                                       {tb_nextaction_dateaction, "dateaction"}};
+    for (const auto& [box, column] : boxes) {
+        entries_.push_back(FocusEntry{box, column, {}, 0, 0, {}});
         box->AddEventHandler(WEvent::GotFocus, this, &NextAction::Control_GotFocus);
         box->AddEventHandler(WEvent::LostFocus, this, &NextAction::Control_LostFocus);
     }

@@ -158,6 +158,7 @@ public:
 private:
     struct FocusEntry {
         WControl* control = nullptr;
+        const char* column = "";
         std::string textAtFocus;
         int valueAtFocus = 0;
         int actionAtFocus = 0;

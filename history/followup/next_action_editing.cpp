@@ -73,6 +73,7 @@ void NextAction::TextBoxGotFocus(WTextBox* box)
         return;
     }
     focused_ = box;
+    Log(std::string("NextAction::TextBoxGotFocus, control: ") + entry->column, 4);
     if (entry->kept && entry->actionAtFocus == ActionId)
         return;  // its base stays the stored value, so leaving the box saves the text again
     entry->textAtFocus = box->GetText();
@@ -86,6 +87,7 @@ void NextAction::ComboBoxGotFocus(WComboBox* combo)
         Log("NextAction::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", 1);
         return;
     }
+    Log(std::string("NextAction::ComboBoxGotFocus - control: ") + entry->column, 4);
     entry->valueAtFocus = ComboValue(combo);
     entry->actionAtFocus = ActionId;
 }

@@ -30,14 +30,42 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace {
 
 // The control that last got the focus and has not lost it since. A popup (a menu of the menu
-// bar, a popup menu, a control's own drop-down list) takes the keyboard for a while without
-// taking this focus: the control is not left when the popup opens nor entered anew when it
-// closes, so an edit typed before it stays pending, to be saved when the control is left.
+// bar, a popup menu, a control's own drop-down list) or the menu bar opened by keys takes the
+// keyboard for a while without taking this focus: the control is not left when the popup or
+// the menu bar opens nor entered anew when it closes, so an edit typed before it stays pending,
+// to be saved when the control is left or by the command chosen.
 WControl* focusHolder = nullptr;
+
+// A focus the user moved: a click, Tab or Shift+Tab, a mnemonic.
+bool byUser(QEvent* event) {
+    switch (static_cast<QFocusEvent*>(event)->reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Raises LostFocus on the control, saying whether the user moved the focus.
+void fireLostFocus(WControl* control, bool byUser) {
+    WFocusEventData leave;
+    leave.byUser = byUser;
+    control->FireEvent(WEvent::LostFocus, &leave);
+}
+
+// A move of the focus to or back from a popup or the menu bar: no leave of the control.
+bool forMenus(QEvent* event) {
+    const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+    return reason == Qt::PopupFocusReason || reason == Qt::MenuBarFocusReason;
+}
 // The control whose edit SaveFocusedEdit saves: focus events that a message box raised by the
 // save sends it meanwhile are not passed on.
 WControl* quietControl = nullptr;
@@ -136,7 +164,7 @@ void WControl::SaveFocusedEdit() {
     // saved text as the start of the next edit, while the control keeps the focus.
     quietControl = control;
     focusHolder = nullptr;
-    control->FireEvent(WEvent::LostFocus);
+    fireLostFocus(control, false);
     const bool stillThere = quietControl == control;
     quietControl = nullptr;
     if (!stillThere || focusHolder) return;
@@ -173,16 +201,21 @@ bool WControl::widgetEvent(QWidget*, QEvent* event) {
         if (!carriesFilesOrMail(static_cast<QDropEvent*>(event)->mimeData())) return false;
         event->ignore();
         return true;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
         if (quietControl == this) return false;
-        if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason && focusHolder == this) return false;
+        if (forMenus(event) && focusHolder == this) return false;
+        if (focusHolder && focusHolder != this) {
+            // The control kept the focus over the menu bar and is left now.
+            fireLostFocus(std::exchange(focusHolder, nullptr), byUser(event));
+        }
         focusHolder = this;
         FireEvent(WEvent::GotFocus);
         return false;
+    }
     case QEvent::FocusOut:
-        if (quietControl == this || static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason) return false;
+        if (quietControl == this || forMenus(event)) return false;
         if (focusHolder == this) focusHolder = nullptr;
-        FireEvent(WEvent::LostFocus);
+        fireLostFocus(this, byUser(event));
         return false;
     case QEvent::MouseButtonDblClick: {
         auto* mouse = static_cast<QMouseEvent*>(event);

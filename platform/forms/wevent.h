@@ -54,6 +54,20 @@ struct WEventData {
     virtual ~WEventData() = default;
 };
 
+// LostFocus: whether the user left the control (a click elsewhere, Tab, a mnemonic), or the focus
+// went otherwise (another window opened over it, the program's own move, a command that saves
+// the control's edit).
+struct WFocusEventData : WEventData {
+    bool byUser = true;
+};
+
+// True unless the data tells of a focus move the user did not cause.
+inline bool ByUser(const WEventData* data)
+{
+    const auto* focus = dynamic_cast<const WFocusEventData*>(data);
+    return !focus || focus->byUser;
+}
+
 // Start, run and end of the application: a start handler may set abort to skip the run event.
 struct WApplicationEventData : WEventData {
     bool abort = false;

@@ -99,7 +99,10 @@ void AddressForm::GotSelected()
     } else if (AskBox(MB_YESNOCANCEL, "address_caption", GetUiText("address_asknew")) == IDYES) {
         NewAddress(this, nullptr);
     }
-    if (tb_address_customerno)
+    // Back on the page, the focus returns to a text kept in its box.
+    if (WTextBox* kept = edits_.KeptBox())
+        kept->SetFocus();
+    else if (tb_address_customerno)
         tb_address_customerno->SetFocus();
 }
 

@@ -7,6 +7,7 @@
 #include "base/core/contact_services.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wevent.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
@@ -191,14 +192,16 @@ bool AddressForm::MayEdit(int addressId, RecordOwner owner)
 
 bool AddressForm::TextBoxGotFocus(WObject* source, WEventData*)
 {
-    if (!edits_.TextGotFocus(source))
+    if (const TextBoxRecord* record = edits_.TextGotFocus(source))
+        WriteLog("AddressForm::TextBoxGotFocus, control: " + record->column, kLevelTrace);
+    else
         WriteLog("AddressForm::TextBoxGotFocus - TextBox is not in list of TextBoxes", kLevelError);
     return false;
 }
 
-bool AddressForm::TextBoxLostFocus(WObject* source, WEventData*)
+bool AddressForm::TextBoxLostFocus(WObject* source, WEventData* data)
 {
-    edits_.TextLostFocus(source);
+    edits_.TextLostFocus(source, ByUser(data));
     return false;
 }
 
@@ -234,7 +237,9 @@ void AddressForm::SaveText(TextBoxRecord& record)
 
 bool AddressForm::ComboBoxGotFocus(WObject* source, WEventData*)
 {
-    if (!edits_.ComboGotFocus(source))
+    if (const ComboBoxRecord* record = edits_.ComboGotFocus(source))
+        WriteLog("AddressForm::ComboBoxGotFocus - control: " + record->column, kLevelTrace);
+    else
         WriteLog("AddressForm::ComboBoxGotFocus - ComboBox is not in list of ComboBoxes", kLevelError);
     return false;
 }

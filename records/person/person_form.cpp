@@ -107,7 +107,10 @@ void PersonForm::GotSelected()
     if (services_.GetAddressId() == 0)
         ShowBox(services_.GetMainWindow(), MB_OK, "person_caption", GetUiText("person_noaddress2"));
     Reload();
-    if (grid_person)
+    // Back on the page, the focus returns to a text kept in its box.
+    if (WTextBox* kept = edits_.KeptBox())
+        kept->SetFocus();
+    else if (grid_person)
         grid_person->SetFocus();
     timer_person.Start(kCompanyDelayMs);
 }

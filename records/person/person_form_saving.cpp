@@ -8,6 +8,7 @@
 #include "base/rights/user_rights.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wevent.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
@@ -131,9 +132,9 @@ bool PersonForm::TextBoxGotFocus(WObject* source, WEventData*)
     return false;
 }
 
-bool PersonForm::TextBoxLostFocus(WObject* source, WEventData*)
+bool PersonForm::TextBoxLostFocus(WObject* source, WEventData* data)
 {
-    edits_.TextLostFocus(source);
+    edits_.TextLostFocus(source, ByUser(data));
     return false;
 }
 
