@@ -281,7 +281,7 @@ TEST_F(DialogKeysTest, AWrongOldPasswordIsTypedOverAtTheNextTry)
     EXPECT_NE(value("select password from kontaktuser where userid = 1"), storedHash) << "the new password is stored";
 }
 
-// The server-busy dialog opens on its default button, Retry: Enter presses it.
+// The server-busy dialog opens on its default button, Retry: Enter presses it. Pictured.
 TEST_F(DialogKeysTest, TheServerBusyDialogOpensOnRetry)
 {
     SyncBusy busy;
@@ -292,6 +292,8 @@ TEST_F(DialogKeysTest, TheServerBusyDialogOpensOnRetry)
     bool onRetry = false;
     onDialog<SyncBusy>([&onRetry](SyncBusy& dialog) {
         onRetry = hasFocus(dialog.FindControl("btn_syncbusy_retry"));
+        EXPECT_TRUE(dialog.GetWidget()->grab().save(
+            QString::fromStdString(testsupport::screenshotFolder() + "keys_server_busy.png")));
         press(Qt::Key_Return);
     });
     EXPECT_EQ(busy.Create(nullptr), SyncBusy::Retry);

@@ -8,6 +8,7 @@
 #include "app/tests/stored_address.h"
 #include "app/tests/sync_installation.h"
 #include "app/tests/xvfb_contact_fixture.h"
+#include "base/journal/tests/journal_test_support.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wtabcontrol.h"
@@ -18,9 +19,30 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace testsupport {
+
+// While it lives, the Sync folder takes no file: the folder is made read-only and the calling
+// thread obeys file permissions also when the tests run as root. The folder's write right comes
+// back when it ends, however the test's block is left.
+class RefusedJournal {
+public:
+    explicit RefusedJournal(std::string folder) : folder_(std::move(folder))
+    {
+        EXPECT_EQ(::chmod(folder_.c_str(), 0500), 0) << folder_;
+    }
+    ~RefusedJournal() { EXPECT_EQ(::chmod(folder_.c_str(), 0700), 0) << folder_; }
+    RefusedJournal(const RefusedJournal&) = delete;
+    RefusedJournal& operator=(const RefusedJournal&) = delete;
+
+private:
+    std::string folder_;
+    journaltest::ObeyFilePermissions obey_;
+};
 
 // The ways out of a record with a kept text that the road tests take.
 enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };

@@ -38,6 +38,7 @@
 #include <sys/stat.h>
 
 using testsupport::JournalRefusalXvfbTest;
+using testsupport::RefusedJournal;
 
 namespace {
 
@@ -124,12 +125,10 @@ TEST_F(JournalRefusalXvfbTest, ARefusedEditStaysInItsBoxAndIsStoredByTheNextLeav
         TestDriver::Reset();
 
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             clickInto(control(c.page, c.other));
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         EXPECT_EQ(value(c.column), c.shown) << "nothing is stored";
         const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
         EXPECT_EQ(boxes.size(), 1u) << "one box for one refused edit";
@@ -250,15 +249,13 @@ TEST_F(JournalRefusalXvfbTest, DiscardDropsTheKeptTextForGood)
         WControl* box = control(p.page, p.box);
         ASSERT_NE(box, nullptr);
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             clickInto(control(p.page, p.other));
             TestDriver::Reset();
             TestDriver::QueueMessageBoxAnswer(IDNO);
             press(p.next);
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         const std::vector<TestDriver::MessageBoxRecord> asked = TestDriver::GetMessageBoxes();
         ASSERT_EQ(asked.size(), 1u) << "one question, nothing else";
         EXPECT_TRUE(isLeaveQuestion(asked[0], refusalText())) << asked[0].text;
@@ -292,9 +289,8 @@ TEST_F(JournalRefusalXvfbTest, TheFollowUpWindowKeepsARefusedTextAndAsksBeforeIt
         ProcessPendingEvents();
         ASSERT_EQ(window->ActionId, 1);
         typeAtEnd(window->tb_nextaction_actiontext, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             TestDriver::Reset();
             clickInto(window->tb_nextaction_dateaction);
             ProcessPendingEvents();
@@ -302,7 +298,6 @@ TEST_F(JournalRefusalXvfbTest, TheFollowUpWindowKeepsARefusedTextAndAsksBeforeIt
             TestDriver::QueueMessageBoxAnswer(IDCANCEL);
             click(window->btn_nextaction_cancel);
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         const std::vector<TestDriver::MessageBoxRecord> shown = TestDriver::GetMessageBoxes();
         boxes = shown.size();
         asked = shown.size() == 2 && isLeaveQuestion(shown[1], refusalText());

@@ -12,7 +12,6 @@
 #include "app/tests/sync_installation.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
-#include "base/journal/tests/journal_test_support.h"
 #include "base/ui/ui_text.h"
 #include "history/followup/next_action.h"
 #include "platform/data/wquery.h"
@@ -30,9 +29,8 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-
 using testsupport::JournalRefusalXvfbTest;
+using testsupport::RefusedJournal;
 using testsupport::ShownBoxes;
 using testsupport::XvfbContactTest;
 using testsupport::kXvfbBoundMs;
@@ -144,14 +142,12 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
                     click(window->btn_nextaction_cancel);
                 });
             }
-            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
             {
-                journaltest::ObeyFilePermissions obey;
+                const RefusedJournal refused(folder);
                 click(button);
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
                 ProcessPendingEvents();
             }
-            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
             shown = boxes.Shown();
         }
         EXPECT_EQ(followUpOpened, command.question != nullptr);

@@ -36,6 +36,7 @@
 #include <sys/stat.h>
 
 using testsupport::JournalRefusalXvfbTest;
+using testsupport::RefusedJournal;
 using testsupport::ShownBoxes;
 
 namespace {
@@ -207,9 +208,8 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
         const auto gone = [&] { return wayTaken(c.way, language); };
 
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             ShownBoxes boxes;
             boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
             switch (c.way) {
@@ -236,7 +236,6 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
             EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         if (c.stay) {
             EXPECT_FALSE(gone()) << "the user stays";
             EXPECT_EQ(contact_->GetAddressId(), 1);
@@ -295,9 +294,8 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
         ASSERT_EQ(box->GetText(), "Anruf A");
 
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             ShownBoxes boxes;
             if (c.key) {
                 // The list takes the focus on its entry shown: the box's leave is refused once.
@@ -315,7 +313,6 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
             EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         if (c.stay) {
             EXPECT_EQ(list->GetCurrentRow(), first);
             EXPECT_EQ(highlightedRow(list), first) << "the list highlights the entry the boxes show";
@@ -354,9 +351,8 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
         const int from = beta > 0 ? beta - 1 : beta + 1;
 
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             ShownBoxes boxes;
             clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
             ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
@@ -376,7 +372,6 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
             EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         const int shown = !c.stay ? beta : c.key ? from : alpha;
         EXPECT_EQ(contact_->GetAddressId(), c.stay ? 1 : 2);
         EXPECT_EQ(list->GetCurrentRow(), shown);
@@ -484,9 +479,8 @@ TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
     const std::string folder = journalFolder();
     WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
     typeAtEnd(box, "Z7");
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
     {
-        journaltest::ObeyFilePermissions obey;
+        const RefusedJournal refused(folder);
         ShownBoxes boxes;
         clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
         ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
@@ -503,7 +497,6 @@ TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
         EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
         EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
     }
-    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     std::string phone;
     int person = 0;
     {
@@ -589,16 +582,14 @@ TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheAct
             list->SetCurrentRow(first);
             ProcessPendingEvents();
             typeAtEnd(window->tb_nextaction_actiontext, "Z7");
-            ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
             {
-                journaltest::ObeyFilePermissions obey;
+                const RefusedJournal refused(folder);
                 ShownBoxes boxes;
                 boxes.Answer(GetUiText(stay ? "contact_leave_stay" : "contact_leave_discard"));
                 clickRow(list, other);
                 ProcessPendingEvents();
                 asked = boxes.Shown();
             }
-            ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
             highlighted = highlightedRow(list);
             expected = stay ? first : other;
             action = window->ActionId;
@@ -627,9 +618,8 @@ TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
 {
     begin(PAGE_ADDRESS);
     const std::string folder = journalFolder();
-    ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
     {
-        journaltest::ObeyFilePermissions obey;
+        const RefusedJournal refused(folder);
         ShownBoxes boxes;
         typeAtEnd(control(PAGE_ADDRESS, "tb_address_customerno"), "Z7");
         clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
@@ -646,7 +636,6 @@ TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
             win::formatMessage(GetUiText("contact_leave_question_several"), {std::string("2")})))
             << boxes.Shown()[0].text;
     }
-    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
     EXPECT_EQ(contact_->GetAddressId(), 2);
     contact_.reset();
     EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
@@ -769,9 +758,8 @@ TEST_F(RefusedTextWaysTest, AMenuOpenedByKeysAsksOnceForTheCommandChosen)
         ASSERT_NE(menu, nullptr);
         const int language = contact_->GetPrimaryLanguage();
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             ShownBoxes boxes;
             boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
             press(mnemonicOf(menu), Qt::AltModifier);
@@ -782,7 +770,6 @@ TEST_F(RefusedTextWaysTest, AMenuOpenedByKeysAsksOnceForTheCommandChosen)
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
             EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         if (c.stay) {
             EXPECT_FALSE(wayTaken(c.way, language)) << "the user stays";
             EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
@@ -804,9 +791,8 @@ TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
         const std::string folder = journalFolder();
         WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
         typeAtEnd(box, "Z7");
-        ASSERT_EQ(::chmod(folder.c_str(), 0500), 0);
         {
-            journaltest::ObeyFilePermissions obey;
+            const RefusedJournal refused(folder);
             ShownBoxes boxes;
             bool opened = false;
             if (command == MenuCommand::BirthdayList)
@@ -825,7 +811,6 @@ TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one box:\n" << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, refusalText());
         }
-        ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
         EXPECT_EQ(box->GetText(), "K-100Z7") << "the text stays in its box";
         contact_.reset();
         EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");

@@ -30,6 +30,7 @@
 #include "platform/win/registry.h"
 #include "search/search_form.h"
 #include "syncctl/palmsync/install_palm_sync.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -204,22 +205,28 @@ TEST_F(WizardKeysTest, EnterInTheNewSenderBoxAddsTheSenderBeforeTheWizardGoesOn)
 }
 
 // The sender page opens in "new address": an address typed at once goes there, and Enter adds it
-// to the senders.
+// to the senders. Pictured with the address typed, in German and English.
 TEST_F(WizardKeysTest, TheSenderPageOpensInTheNewAddress)
 {
     start();
-    std::string typed;
-    std::vector<std::string> senders;
-    onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
-        ASSERT_NO_FATAL_FAILURE(toSenderPage(wizard));
-        type("chef@firma.de");
-        typed = wizard.page7.tb_newaddress->GetText();
-        press(Qt::Key_Return);
-        senders = wizard.page7.GetAddresses();
-    });
-    ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
-    EXPECT_EQ(typed, "chef@firma.de");
-    EXPECT_EQ(senders, std::vector<std::string>{"chef@firma.de"});
+    for (const auto& [language, suffix] : {std::pair{MenuCommand::German, "_de"}, {MenuCommand::English, "_en"}}) {
+        SCOPED_TRACE(suffix);
+        ASSERT_TRUE(choose(language));
+        std::string typed;
+        std::vector<std::string> senders;
+        onDialog<EmailArchiveSettingsWizard>([&](EmailArchiveSettingsWizard& wizard) {
+            ASSERT_NO_FATAL_FAILURE(toSenderPage(wizard));
+            type("chef@firma.de");
+            typed = wizard.page7.tb_newaddress->GetText();
+            EXPECT_TRUE(wizard.GetWidget()->grab().save(QString::fromStdString(
+                testsupport::screenshotFolder() + "keys_archive_sender_page" + suffix + ".png")));
+            press(Qt::Key_Return);
+            senders = wizard.page7.GetAddresses();
+        });
+        ASSERT_TRUE(choose(MenuCommand::EmailArchiveSettings));
+        EXPECT_EQ(typed, "chef@firma.de");
+        EXPECT_EQ(senders, std::vector<std::string>{"chef@firma.de"});
+    }
 }
 
 // The handheld wizard: Enter in page 2's password box shows the rights page with a control
