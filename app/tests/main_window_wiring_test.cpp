@@ -24,13 +24,10 @@
 #include "tools/settings/rename_db_field.h"
 #include "platform/forms/wlists.h"
 #include "base/ui/ui_text.h"
-
-#include <QCoreApplication>
-#include <QThread>
+#include "app/tests/process_until.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 
 using testsupport::ContactTest;
@@ -44,20 +41,7 @@ win::RegistryKey productKey()
     return win::RegistryKey(win::Hive::LocalMachine, kProductKey);
 }
 
-// Runs the window thread's events until the condition holds; false after two minutes, which only
-// bounds a hang (a loaded machine may take seconds for a thread's work).
-template <class Condition>
-bool processUntil(Condition condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-    return true;
-}
+using testsupport::processUntil;
 
 class MainWindowWiringTest : public ContactTest {
 protected:

@@ -2,6 +2,8 @@
 // generous limit that guards against a hanging test and measures nothing.
 #pragma once
 
+#include "tests/support/hang_bound.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
@@ -9,13 +11,13 @@
 
 namespace testsupport {
 
-// False when the condition still does not hold after 30 seconds of events.
+// False when the condition still does not hold within the bound against a hang.
 inline bool processUntil(const std::function<bool()>& done)
 {
     QElapsedTimer timer;
     timer.start();
     while (!done()) {
-        if (timer.elapsed() > 30000)
+        if (timer.elapsed() > kHangBoundMs)
             return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }

@@ -10,6 +10,7 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
+#include "tests/support/hang_bound.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -34,8 +35,8 @@ inline constexpr const char* kThreeUsers =
     "insert into kontaktuser (userid, username, rightownread, rightalledit) values (8, 'Carl', 1, 0);"
     "insert into kontaktuser (userid, username, rightownread, rightalledit) values (9, 'Dora', 1, 0)";
 
-// A bound for the window system to activate a window that a loaded machine cannot reach.
-inline constexpr int kActivationBoundMs = 120000;
+// A bound for the window system to activate a window, against a hang only.
+inline constexpr int kActivationBoundMs = kHangBoundMs;
 
 // Whether the window system has given `window` the focus, so that the keys go to it. Qt counts a
 // dialog active as soon as its owner is (QWindow::isActive asks the transient parent), before the

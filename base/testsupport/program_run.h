@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/testsupport/temp_dir.h"
+#include "tests/support/hang_bound.h"
 
 #include <chrono>
 #include <csignal>
@@ -19,9 +20,6 @@
 extern char** environ;
 
 namespace testsupport {
-
-// How long a wait for a program or a condition lasts before it counts as hung.
-inline constexpr std::chrono::milliseconds kHangBound = std::chrono::minutes(2);
 
 // A program directory with the built program and its databases, plus registry and runtime
 // folders, all below one temporary folder. The environment of this process points at them, so

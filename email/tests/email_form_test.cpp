@@ -2,6 +2,7 @@
 // the sort by title clicks, the shown mail with its resolved address lists and attachments,
 // deleting a mail, the rights test, attachments and the print without a report runner.
 #include "email/tests/email_page_fixture.h"
+#include "tests/support/hang_bound.h"
 
 #include <QLabel>
 
@@ -117,7 +118,7 @@ TEST_F(EmailPageTest, PersonsFoundForAMailNoLongerShownAreDropped)
     page_->Refresh();  // mail 2 looked up once more; its result is posted, not yet handled
     {
         std::unique_lock lock(watch->mutex);
-        ASSERT_TRUE(watch->changed.wait_for(lock, std::chrono::minutes(2), [&] { return watch->found == 1; }));
+        ASSERT_TRUE(watch->changed.wait_for(lock, testsupport::kHangBound, [&] { return watch->found == 1; }));
     }
     grid()->SetCurrentRow(1);  // mail 3, copy to chef@fink.de; its lookup is held at its start
     ASSERT_TRUE(pumpUntil([&] {

@@ -444,8 +444,6 @@ private:
     bool IsOwnedByLoginUser(int addressId);
     // Take-over is offered for a shown address the logged-in user does not own yet.
     void EnableOwnerButton(int addressId);
-    // The stored clipboard layout number (CopyClipboardDefault); 0 when missing.
-    int StoredClipboardLayout();
 
     ContactServices& services_;
     int bInRefresh = 0;

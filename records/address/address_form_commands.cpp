@@ -15,11 +15,11 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
-#include "records/address/address_page_fields.h"
 #include "records/address/admin/clipboard_block.h"
 #include "records/address/core/address_commands.h"
 #include "records/address/core/address_links.h"
 #include "records/address/core/field_save.h"
+#include "tools/settings/core/clipboard_settings.h"
 
 namespace {
 
@@ -356,17 +356,6 @@ bool AddressForm::CopyClipboard(WObject*, WEventData*)
     return false;
 }
 
-int AddressForm::StoredClipboardLayout()
-{
-    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
-    const std::optional<win::RegValue> stored = settings.value("CopyClipboardDefault");
-    if (!stored)
-        return 0;
-    if (stored->type == win::RegType::Number)
-        return static_cast<int>(stored->number);
-    return stored->type == win::RegType::Text ? addresspage::SettingNumber(stored->text) : 0;
-}
-
 // The check mark sits on the item of the default layout, the one the plain copy command uses: the
 // stored one, or the street layout for a missing or unknown number.
 bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
@@ -374,7 +363,7 @@ bool AddressForm::menu_address_copyclipboard_Popup(WObject*, WEventData*)
     WPopupMenu* menu = menu_address_copyclipboard.get();
     if (!menu)
         return false;
-    const int layout = static_cast<int>(addressadmin::ClipboardLayoutFromNumber(StoredClipboardLayout()));
+    const int layout = static_cast<int>(addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(services_)));
     for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
         if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
             item->SetChecked(layout == layoutNumber);

@@ -23,8 +23,8 @@
 #include "records/person/person_report_delete.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
+#include "tools/settings/core/clipboard_settings.h"
 
-#include <cstdlib>
 
 namespace {
 
@@ -427,14 +427,8 @@ bool PersonForm::menu_person_copyclipboard_Popup(WObject*, WEventData*)
     WPopupMenu* menu = menu_person_copyclipboard.get();
     if (!menu)
         return false;
-    const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
-    const std::optional<win::RegValue> stored = settings.value("CopyClipboardDefault");
-    long layout = 0;
-    if (stored && stored->type == win::RegType::Text)
-        layout = std::strtol(stored->text.c_str(), nullptr, 10);
-    else if (stored && stored->type == win::RegType::Number)
-        layout = static_cast<long>(stored->number);
-    const int checked = static_cast<int>(addressadmin::ClipboardLayoutFromNumber(layout));
+    const int checked =
+        static_cast<int>(addressadmin::ClipboardLayoutFromNumber(toolsettings::ReadClipboardDefault(services_)));
     for (int layoutNumber = 1; layoutNumber <= 3; ++layoutNumber)
         if (WMenuItem* item = menu->FindItem(10000 + layoutNumber - 1))
             item->SetChecked(checked == layoutNumber);

@@ -8,6 +8,7 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wprogramfont.h"
+#include "tests/support/hang_bound.h"
 #include "tests/support/temp_dir.h"
 
 #include <QCoreApplication>
@@ -88,7 +89,7 @@ protected:
             QElapsedTimer clock;
             clock.start();
             // The limit only ends a dialog that never ends; a loaded machine may take its time.
-            while (dialog->GetEndValue() == 0 && clock.elapsed() < 120000) {
+            while (dialog->GetEndValue() == 0 && clock.elapsed() < testsupport::kHangBoundMs) {
                 if (each)
                     each(dialog_);
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

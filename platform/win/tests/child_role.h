@@ -3,6 +3,8 @@
 // result, so the tests need no separate program.
 #pragma once
 
+#include "tests/support/hang_bound.h"
+
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -58,9 +60,8 @@ inline bool playIfAsked(const std::map<std::string, Role>& roles)
     ::_exit(code);
 }
 
-// How long a test waits for a child (to start, answer, end) before it counts as hung: a bound
-// against a hang only, as a loaded machine may take seconds to start a process.
-inline constexpr int kHangBoundMs = 120000;
+// How long a test waits for a child (to start, answer, end) before it counts as hung.
+using testsupport::kHangBoundMs;
 
 // Polls `condition` until it holds or `timeoutMs` passed; true when it held.
 inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs)

@@ -20,6 +20,7 @@
 #include "platform/forms/wtextbox.h"
 #include "records/address/address_form.h"
 #include "records/address/core/tests/address_test_support.h"
+#include "tests/support/hang_bound.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -170,7 +171,7 @@ private:
 
 // Runs the posted events until the condition holds; false when it does not within the time,
 // which only bounds a hang (a loaded machine may take many seconds for a thread's work).
-inline bool pumpUntil(const std::function<bool()>& condition, int milliseconds = 120000)
+inline bool pumpUntil(const std::function<bool()>& condition, int milliseconds = testsupport::kHangBoundMs)
 {
     QElapsedTimer timer;
     timer.start();

@@ -13,8 +13,9 @@ namespace csvimport {
 CsvText DecodeCsvBytes(std::string_view bytes)
 {
     CsvText result;
-    result.wasWindows1252 = !win::isUtf8(win::withoutByteOrderMark(bytes));
-    result.text = win::fileTextToUtf8(bytes);
+    bytes = win::withoutByteOrderMark(bytes);
+    result.wasWindows1252 = !win::isUtf8(bytes);
+    result.text = result.wasWindows1252 ? win::utf8OrCp1252ToUtf8(bytes) : std::string(bytes);
     return result;
 }
 
@@ -298,8 +299,10 @@ std::optional<CsvRecord> CsvFileReader::Next()
     bool tooLong = false;
     if (!NextRaw(raw, complete, tooLong))
         return std::nullopt;
-    sawNonUtf8_ = sawNonUtf8_ || !win::isUtf8(raw);
-    std::string text = win::utf8OrCp1252ToUtf8(raw);
+    // A record that is UTF-8 throughout, as nearly all are, is taken as it is.
+    const bool utf8 = win::isUtf8(raw);
+    sawNonUtf8_ = sawNonUtf8_ || !utf8;
+    std::string text = utf8 ? std::move(raw) : win::utf8OrCp1252ToUtf8(raw);
     if (tooLong) {
         // Not split: its values are never used.
         CsvRecord record;

@@ -9,6 +9,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 #include "records/address/core/address_commands.h"
+#include "tests/support/hang_bound.h"
 #include "tests/support/temp_dir.h"
 
 
@@ -159,7 +160,7 @@ public:
     }
     // Waits until at least count reports arrived; false after the timeout (a bound against a
     // hang, never a measure of speed).
-    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(120)) {
+    bool waitFor(std::size_t count, std::chrono::milliseconds timeout = testsupport::kHangBound) {
         std::unique_lock lock(mutex_);
         return changed_.wait_for(lock, timeout, [&] { return values_.size() >= count; });
     }
