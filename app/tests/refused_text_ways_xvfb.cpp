@@ -643,8 +643,9 @@ TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
 }
 
 // Texts kept in boxes of a page, then a fresh text typed into a box that comes after them in the
-// page's list and a way out of the record taken from that box: the one question counts every
-// text, staying keeps each in its box, and with the right given back the way out stores them all.
+// page's list, or before them, and a way out of the record taken from that box: the one question
+// counts every text, staying keeps each in its box, and with the right given back the way out
+// stores them all.
 TEST_F(RefusedTextWaysTest, AFreshTextAfterKeptOnesIsCountedAndKept)
 {
     struct Field {
@@ -670,6 +671,11 @@ TEST_F(RefusedTextWaysTest, AFreshTextAfterKeptOnesIsCountedAndKept)
          "addressid = 1", Way::RecordKey},
         {"Vorname kept, Textfeld typed, F8", PAGE_PERSON, {{"tb_person_firstname", "firstname"}},
          {"tb_person_info", "info"}, "person", "personid = 11", Way::RecordKey},
+        // The fresh text in a box before the kept one in the page's list.
+        {"Straße kept, Firma typed, F8", PAGE_ADDRESS, {{"tb_address_street", "street"}},
+         {"tb_address_companyname", "companyname"}, "address", "addressid = 1", Way::RecordKey},
+        {"Textfeld kept, Vorname typed, close box", PAGE_PERSON, {{"tb_person_info", "info"}},
+         {"tb_person_firstname", "firstname"}, "person", "personid = 11", Way::CloseBox},
     };
     for (const FreshCase& c : cases) {
         SCOPED_TRACE(c.name);
