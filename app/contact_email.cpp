@@ -157,14 +157,15 @@ void Contact::runImportMailFiles(bool outlookMessages)
     reportArchived();
 }
 
-// Says what the last import or download archived, naming the addresses whose mails no page
-// shows; an automatic download says something only then.
+// Says what the last import or download archived, found archived already or left in the mailbox,
+// naming the addresses whose mails no page shows; an automatic download says something only
+// when there is something to act on.
 void Contact::reportArchived()
 {
     if (!mailArchive_)
         return;
     const emailarchive::ArchiveReport report = mailArchive_->TakeArchiveReport();
-    if (report.mails.empty())
+    if (report.mails.empty() && report.alreadyArchived == 0 && report.attachmentsLost == 0)
         return;
     std::vector<std::string> unassigned;
     if (auto found = emailarchive::UnassignedAddresses(transaction_1, report.mails))

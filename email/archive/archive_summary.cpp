@@ -65,19 +65,36 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
                                const std::function<std::string(const std::string&)>& uiText)
 {
     const int archived = static_cast<int>(report.mails.size());
-    if (archived == 0 || (report.source == ArchiveSource::AutomaticDownload && unassigned.empty()))
+    const bool toActOn = !unassigned.empty() || report.attachmentsLost > 0;
+    if (report.source == ArchiveSource::AutomaticDownload ? !toActOn
+                                                         : archived == 0 && report.alreadyArchived == 0 && !toActOn)
         return {};
-    std::string text = archived == 1 ? uiText("emaildownload_archived_one")
-                                     : win::formatMessage(uiText("emaildownload_archived_many"), {archived});
-    if (unassigned.empty())
-        return text;
-    std::string list;
-    for (std::size_t i = 0; i < unassigned.size() && i < kListedAddresses; ++i)
-        list += "\r\n" + unassigned[i];
-    if (unassigned.size() > kListedAddresses)
-        list += "\r\n" + win::formatMessage(uiText("emaildownload_unassigned_more"),
-                                            {static_cast<int>(unassigned.size() - kListedAddresses)});
-    return text + "\r\n\r\n" + win::formatMessage(uiText("emaildownload_unassigned"), {list});
+    const auto counted = [&uiText](int count, const char* one, const char* many) {
+        return count == 1 ? uiText(one) : win::formatMessage(uiText(many), {count});
+    };
+    std::vector<std::string> paragraphs;
+    if (archived > 0)
+        paragraphs.push_back(counted(archived, "emaildownload_archived_one", "emaildownload_archived_many"));
+    if (report.alreadyArchived > 0)
+        paragraphs.push_back(
+            counted(report.alreadyArchived, "emaildownload_alreadyarchived_one", "emaildownload_alreadyarchived_many"));
+    if (report.attachmentsLost > 0)
+        paragraphs.push_back(win::formatMessage(
+            uiText(report.attachmentsLost == 1 ? "emaildownload_attachmentlost_one" : "emaildownload_attachmentlost_many"),
+            {report.attachmentsLost, report.downloadFolder}));
+    if (!unassigned.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < unassigned.size() && i < kListedAddresses; ++i)
+            list += "\r\n" + unassigned[i];
+        if (unassigned.size() > kListedAddresses)
+            list += "\r\n" + win::formatMessage(uiText("emaildownload_unassigned_more"),
+                                                {static_cast<int>(unassigned.size() - kListedAddresses)});
+        paragraphs.push_back(win::formatMessage(uiText("emaildownload_unassigned"), {list}));
+    }
+    std::string text;
+    for (const std::string& paragraph : paragraphs)
+        text += (text.empty() ? "" : "\r\n\r\n") + paragraph;
+    return text;
 }
 
 }  // namespace emailarchive

@@ -26,6 +26,13 @@ enum class ArchiveSource { Files, Download, AutomaticDownload };
 struct ArchiveReport {
     ArchiveSource source = ArchiveSource::Files;
     std::vector<ArchivedMail> mails;
+    // Mails of the mailbox found in the archive already (an earlier run stored them but did not
+    // get to delete them): removed from the mailbox without a box each.
+    int alreadyArchived = 0;
+    // Mails left in the mailbox or not imported because their attachment files could not be
+    // written into the download folder.
+    int attachmentsLost = 0;
+    std::string downloadFolder;
 };
 
 // The addresses to name for the mails that no page shows: a mail shows wherever a person holds
@@ -36,8 +43,9 @@ std::optional<std::vector<std::string>> UnassignedAddresses(WTransaction& connec
                                                             const std::vector<ArchivedMail>& mails);
 
 // The summary box's text, or empty when nothing is to be said: after an import of files or a
-// download the user started, whenever a mail was archived; after an automatic download only when
-// a mail shows on no page. uiText looks up the texts by tag.
+// download the user started, whenever a mail was archived, found in the archive already or left
+// out for its attachments; after an automatic download only when a mail shows on no page or was
+// left out for its attachments. uiText looks up the texts by tag.
 std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<std::string>& unassigned,
                                const std::function<std::string(const std::string&)>& uiText);
 

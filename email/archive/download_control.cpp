@@ -23,7 +23,7 @@ namespace emailarchive {
 
 namespace {
 
-// Characters of a line or text sent to the status window.
+// Characters of a status text sent to the status window.
 constexpr std::size_t kLineLength = 119;
 constexpr int kMaxFailedRetrievals = 10;
 
@@ -196,8 +196,9 @@ void EmailDownload::AddStatusLine(const std::string& tag, const std::string& ext
     if (lines_.size() >= kStatusLineCount)
         lines_.pop_front();
     lines_.push_back(line);
+    // Sent whole: the window breaks a long line over several.
     if (receiver_ != nullptr)
-        receiver_->OnStatusLine(apptext::FirstCharacters(line, kLineLength));
+        receiver_->OnStatusLine(line);
 }
 
 void EmailDownload::setStatus(int status)
@@ -423,6 +424,12 @@ bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
     // run that ends without it brings the same mails again.
     const std::string digest = secret::Sha256Hex(box.RawText());
     const std::string standInId = digest.empty() ? std::string() : "sha256:" + digest;
+    if (!box.Mail().LostAttachments().empty()) {
+        // Stored without its attachments the mail would be incomplete in the archive and gone
+        // from the mailbox: it stays there for a later run.
+        reportLostAttachments(box.Mail(), win::formatMessage(text("emaildownload_mailnumber"), {n}));
+        return false;
+    }
     emailstore::Email email;
     std::string error;
     const emailstore::SaveResult saved = storeMail(box.Mail(), standInId, error, true, email);
@@ -432,8 +439,14 @@ bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
         return true;
     }
     AddStatusLine("emaildownload_msg_savefail", error);
-    const bool settled = saved.Code() == emailstore::SaveCode::AlreadyArchived ||
-                         saved.Code() == emailstore::SaveCode::SenderRefused;
+    if (saved.Code() == emailstore::SaveCode::AlreadyArchived) {
+        // A mail an earlier run stored but could not delete (a run killed or cut off before
+        // the session ended): removed like a stored one and counted in the run's summary.
+        std::lock_guard lock(lock_);
+        ++report_.alreadyArchived;
+        return true;
+    }
+    const bool settled = saved.Code() == emailstore::SaveCode::SenderRefused;
     std::string kept;
     if (!settled) {
         // Kept before the box goes out, so that the box can name the file.

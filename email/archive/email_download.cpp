@@ -95,8 +95,10 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
 void EmailDownload::beginArchiveReport(ArchiveSource source)
 {
     std::lock_guard lock(lock_);
-    if (source != ArchiveSource::Files || report_.source != ArchiveSource::Files)
-        report_ = {source, {}};
+    if (source != ArchiveSource::Files || report_.source != ArchiveSource::Files) {
+        report_ = {};
+        report_.source = source;
+    }
 }
 
 void EmailDownload::recordArchived(const emailstore::Email& email)
@@ -109,7 +111,8 @@ ArchiveReport EmailDownload::TakeArchiveReport()
 {
     std::lock_guard lock(lock_);
     ArchiveReport taken = std::move(report_);
-    report_ = {taken.source, {}};
+    report_ = {};
+    report_.source = taken.source;
     return taken;
 }
 
@@ -126,6 +129,27 @@ void EmailDownload::reportAttachmentsNotKept(const emailstore::Email& email)
 {
     if (email.AttachmentsNotKept() > 0)
         AddStatusLine("emaildownload_attachmentsnotkept", std::to_string(email.AttachmentsNotKept()));
+}
+
+void EmailDownload::reportLostAttachments(const emailmime::HPOP3& mail, const std::string& which)
+{
+    std::string names;
+    for (const std::string& name : mail.LostAttachments())
+        names += (names.empty() ? "" : ", ") + name;
+    const std::string folder = DownloadFolder();
+    log("EmailDownload::ProcessMail - attachments could not be written below " + LogSafe(folder) + ", mail " +
+            LogSafe(which) + " not archived: " + LogSafe(names),
+        1);
+    AddStatusLine("emaildownload_msg_attachmentlost", which + ": " + names);
+    // A file the user dropped is told at once; a downloaded mail in the run's summary.
+    if (std::this_thread::get_id() == guiThread_) {
+        showMessage(text("emaildownload_caption"),
+                    win::formatMessage(text("emaildownload_attachmentlost_file"), {which, names, folder}));
+        return;
+    }
+    std::lock_guard lock(lock_);
+    ++report_.attachmentsLost;
+    report_.downloadFolder = folder;
 }
 
 void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,
@@ -147,6 +171,10 @@ bool EmailDownload::importMailFile(const std::string& path)
     if (!mail.LoadFromFile(path)) {
         log("EmailDownload::LoadFromFile - not an e-mail, not imported: " + LogSafe(path), 2);
         reportUnreadableFile(path, mail.FileProblem());
+        return false;
+    }
+    if (!mail.LostAttachments().empty()) {
+        reportLostAttachments(mail, path);
         return false;
     }
     std::string error;

@@ -163,6 +163,10 @@ private:
     // The box of a file that was not imported: why it could not be read (missing, a folder, too
     // large, ...), or, when it was read, that it cannot be read as a mail.
     void reportUnreadableFile(const std::string& path, const win::FileRead& problem);
+    // A mail left out because attachment files could not be written (which: the mail's number
+    // in the mailbox or the file's path): a status line, a log line and the count of the
+    // summary; an imported file's box at once.
+    void reportLostAttachments(const emailmime::HPOP3& mail, const std::string& which);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
     // Starts the record of stored mails for a run, and adds a stored mail to it. Imports of files

@@ -1,6 +1,8 @@
 // Private decoding folders below the download folder.
 #include "email/mime/download_folder.h"
 
+#include "platform/win/file_modes.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -48,7 +50,9 @@ bool PrivateFolder::Create(const std::string& downloadFolder)
 {
     Remove();
     const std::string base = withSlash(downloadFolder);
-    if (::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+    // Made like the other folders of the installation: shared with its group where the program
+    // folder is, so every account of the installation can make its private folder in it.
+    if (!win::createDataFolder(base))
         return false;
     std::string pattern = base + std::string(kPrefix) + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)

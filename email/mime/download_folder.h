@@ -14,7 +14,8 @@ public:
     PrivateFolder& operator=(const PrivateFolder&) = delete;
     ~PrivateFolder() { Remove(); }
 
-    // Makes the download folder when missing and a new private folder below it.
+    // Makes the download folder when missing (0700, or 0770 in a program folder its group
+    // shares) and a new private folder below it.
     bool Create(const std::string& downloadFolder);
     // The folder with a final "/"; empty before Create.
     const std::string& Path() const { return path_; }

@@ -17,6 +17,47 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && UpperAscii(text.substr(0, prefix.size())) == UpperAscii(prefix);
 }
 
+std::string ParameterValue(std::string_view value, std::string_view name)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t at = value.find(';');
+    while (at != std::string_view::npos && at < value.size()) {
+        ++at;
+        while (at < value.size() && blank(value[at]))
+            ++at;
+        std::size_t end = at;
+        while (end < value.size() && value[end] != '=' && value[end] != ';')
+            ++end;
+        std::size_t nameEnd = end;
+        while (nameEnd > at && blank(value[nameEnd - 1]))
+            --nameEnd;
+        const bool wanted = nameEnd - at == name.size() && UpperAscii(value.substr(at, nameEnd - at)) == UpperAscii(name);
+        if (end >= value.size() || value[end] == ';') {
+            at = end;
+            continue;
+        }
+        at = end + 1;
+        while (at < value.size() && blank(value[at]))
+            ++at;
+        std::string bytes;
+        if (at < value.size() && value[at] == '"') {
+            for (++at; at < value.size() && value[at] != '"'; ++at) {
+                if (value[at] == '\\' && at + 1 < value.size())
+                    ++at;
+                bytes += value[at];
+            }
+            at = value.find(';', at);
+        } else {
+            while (at < value.size() && value[at] != ';' && !blank(value[at]))
+                bytes += value[at++];
+            at = value.find(';', at);
+        }
+        if (wanted)
+            return bytes;
+    }
+    return {};
+}
+
 namespace {
 
 // The end of the header block: the first empty line, CR LF or LF style.

@@ -22,6 +22,12 @@ std::string HeaderText(std::string_view header, std::string_view name);
 std::string_view HeaderPart(std::string_view mail);
 std::string_view BodyPart(std::string_view mail);
 
+// The bytes of a parameter of a structured field's value ("attachment; filename=\"a b.pdf\"",
+// continuation lines included) as written: a quoted value without its quotes and escapes, a
+// token up to the next ";" or blank. The name matches without regard to case and exactly, so
+// "filename*" is another parameter. Empty when the value has no such parameter.
+std::string ParameterValue(std::string_view value, std::string_view name);
+
 // The text with ASCII letters in upper case.
 std::string UpperAscii(std::string_view text);
 // True when text begins with prefix, compared without regard to ASCII case.

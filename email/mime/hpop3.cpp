@@ -13,6 +13,7 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -92,6 +93,27 @@ std::string extensionOf(const std::string& mimeType)
     if (mimeType == "image/png")
         return ".png";
     return {};
+}
+
+// The file name of an attachment as the bytes of its header give it, or empty. GMime reads the
+// 8-bit bytes of a parameter in a fallback character set of its own; the archive reads them as
+// every other text of older mail programs (UTF-8 where it is, code page 1252 for stray bytes).
+std::string rawFileName(GMimeObject* object)
+{
+    GMimeHeaderList* headers = g_mime_object_get_header_list(object);
+    for (const auto& [field, parameter] : {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}}) {
+        GMimeHeader* header = headers ? g_mime_header_list_get_header(headers, field) : nullptr;
+        const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
+        std::string name = raw ? ParameterValue(raw, parameter) : std::string();
+        if (!name.empty())
+            return name;
+    }
+    return {};
+}
+
+bool hasEightBitBytes(std::string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::string mimeTypeOf(GMimeObject* object)
@@ -199,6 +221,10 @@ struct PartWalker {
         const char* given = GMIME_IS_PART(object) ? g_mime_part_get_filename(GMIME_PART(object))
                                                   : g_mime_object_get_content_disposition_parameter(object, "filename");
         std::string name = given ? given : "";
+        // A name in ASCII (encoded words, RFC 2231 parameters) is GMime's; one with raw 8-bit
+        // bytes goes to the decoder as its bytes.
+        if (std::string raw = rawFileName(object); hasEightBitBytes(raw))
+            name = std::move(raw);
         if (name.size() > 2 && name.front() == '"') {
             name = name.substr(1, name.size() - 2);
         }
@@ -210,12 +236,14 @@ struct PartWalker {
         name = emailstore::UniqueName(name, mail.takenNames_);
         if (mail.folder_.Path().empty()) {
             mail.log("HPOP3::ProcessBinaryPart - no download folder, attachment left out: " + LogSafe(name), 2);
+            mail.lostAttachments_.push_back(name);
             return;
         }
         const std::string path = mail.folder_.Path() + name;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             mail.log("HPOP3::ProcessBinaryPart - failed to open file: " + LogSafe(path), 2);
+            mail.lostAttachments_.push_back(name);
             return;
         }
         Owned<GMimeStream> file(g_mime_stream_fs_new(fd));
@@ -236,6 +264,7 @@ struct PartWalker {
         if (!written) {
             ::unlink(path.c_str());
             mail.log("HPOP3::ProcessBinaryPart - failed to write file: " + LogSafe(path), 2);
+            mail.lostAttachments_.push_back(name);
             return;
         }
         mail.attachments_.push_back(path);
@@ -305,6 +334,7 @@ void HPOP3::reset()
     embeddedHeader_.clear();
     embeddedHeaderEnd_ = 0;
     attachments_.clear();
+    lostAttachments_.clear();
     takenNames_.clear();
     folder_.Empty();
 }

@@ -75,6 +75,9 @@ public:
     const std::string& GetEmbeddedHeader() const { return embeddedHeader_; }
     int GetAttachmentCount() const { return static_cast<int>(attachments_.size()); }
     std::string GetAttachmentFileName(int index) const;
+    // The names of the attachments whose files could not be written (no download folder, a
+    // folder this account cannot write, a full disk): the mail is not whole without them.
+    const std::vector<std::string>& LostAttachments() const { return lostAttachments_; }
     const CPop3Message& Message() const { return message_; }
 
 private:
@@ -94,6 +97,7 @@ private:
     std::string embeddedHeader_;
     std::size_t embeddedHeaderEnd_ = 0;
     std::vector<std::string> attachments_;
+    std::vector<std::string> lostAttachments_;
     std::set<std::string> takenNames_;
 };
 

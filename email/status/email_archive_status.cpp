@@ -45,7 +45,7 @@ bool __EmailArchiveStatus_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(lbl_emailstate_lastdownload_data), .id = 104, .rect = {86, 19, 237, 8}},
         {.slot = W_MEMBER(lbl_emailstate_messages), .id = 105, .rect = {7, 33, 150, 8}, .text = "Messages:"},
         {.slot = W_MEMBER(lb_emailstate_messages), .id = 106, .rect = {7, 43, 316, 128},
-         .style = WStyle::Border | WStyle::VScroll},
+         .style = WStyle::Border | WStyle::VScroll | WStyle::MultiLine},
         {.slot = W_MEMBER(btn_emailstate_start), .id = 107, .rect = {7, 177, 62, 14}, .style = WStyle::DefaultButton,
          .text = "Start"},
         {.slot = W_MEMBER(btn_emailstate_stop), .id = 108, .rect = {73, 177, 62, 14}, .text = "Stop"},

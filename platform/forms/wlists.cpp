@@ -234,6 +234,13 @@ QListWidget* WListBox::list() const { return qobject_cast<QListWidget*>(GetWidge
 QWidget* WListBox::createWidget(QWidget* parent, unsigned style) {
     auto* list = new PickList(parent, [this] { FireEvent(WEvent::SelectionChanged); });
     list->setSortingEnabled(style & WStyle::Sorted);
+    if (style & WStyle::MultiLine) {
+        // An item longer than the list is broken over lines at its blanks instead of cut.
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setResizeMode(QListView::Adjust);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     ShowFocusMark(list);
     return list;
 }

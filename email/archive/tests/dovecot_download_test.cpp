@@ -2,8 +2,9 @@
 // mail stored and emptied with the status lines in order, event 119 and the last-download
 // values; a second run finding nothing and a mail delivered again refused and removed; a wrong
 // password; an empty sender list leaving the mailbox alone; the password one account of the
-// installation stored used by another; the implicit-TLS listener with the test CA trusted, a
-// certificate for another name and an unknown CA. Skipped without dovecot.
+// installation stored used by another; attachment names with raw 8-bit bytes, downloaded and
+// imported; the implicit-TLS listener with the test CA trusted, a certificate for another name
+// and an unknown CA. Skipped without dovecot.
 #include "email/archive/email_download.h"
 #include "email/archive/tests/dovecot_server.h"
 #include "email/archive/tests/download_receiver.h"
@@ -77,14 +78,7 @@ protected:
                                                             identity_.key);
         ASSERT_TRUE(server_->Running()) << server_->Log();
         ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key_.path()), win::RegStatus::Ok);
-        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"EmailArchive_Activated", "1"},
-                 {"EmailArchive_UseExistingNetwork", "1"},
-                 {"EmailArchive_POP3Username", "archiv"},
-                 {"EmailArchive_POP3Server", "127.0.0.1"},
-                 {"EmailArchive_POP3Port", std::to_string(server_->PlainPort())},
-                 {"EmailArchive_SenderCount", "1"},
-                 {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
+        for (const auto& [name, value] : pop3test::ArchiveSettings(server_->PlainPort()))
             key_.setText(name, value);
         hooks_.uiText = [](const std::string& tag) {
             return tag == "emaildownload_nmails" ? std::string("%1 mails")
@@ -290,6 +284,59 @@ TEST_F(DovecotDownload, EveryAccountOfTheInstallationDownloadsWithThePasswordOne
     // Every password was read and written: the wizard logged its four Finishes and nothing else.
     EXPECT_EQ(settingsLog, std::vector<std::string>(
                                4, "4 EmailArchiveSettingsWizard::cb_Finish_Click - email archivation activated"));
+}
+
+// An attachment name as older mail programs write it, with the raw bytes of their code page or
+// a UTF-8 name with one stray byte, is stored as the sender meant it, downloaded and imported
+// alike; encoded names are decoded as ever.
+TEST_F(DovecotDownload, AttachmentNamesWithRawBytesAreStoredAsTheSenderMeantThem)
+{
+    storeAttachmentsIn(attachmentFolder_ + "/");
+    ASSERT_EQ(key_.setText("EmailArchive_POP3Password", kPassword), win::RegStatus::Ok);
+    struct Case {
+        const char* name;
+        std::string parameter;  // as written in the Content-Disposition header
+        std::string stored;
+    } cases[] = {
+        {"code page: euro sign and curly quotes", "filename=\"Preis \x80 \x93neu\x94.txt\"",
+         "Preis \xE2\x82\xAC \xE2\x80\x9Cneu\xE2\x80\x9D.txt"},
+        {"UTF-8 with one stray byte", "filename=\"Gr\xC3\xBC\xC3\x9F" "e \x80.txt\"",
+         "Gr\xC3\xBC\xC3\x9F" "e \xE2\x82\xAC.txt"},
+        {"plain UTF-8, unquoted", "filename=M\xC3\xBCller\xE2\x80\x9E.txt", "M\xC3\xBCller\xE2\x80\x9E.txt"},
+        {"encoded word", "filename=\"=?windows-1252?Q?B=FCro_=80?=.txt\"", "B\xC3\xBCro \xE2\x82\xAC.txt"},
+        {"RFC 2231 parameter", "filename*=utf-8''K%C3%B6ln.txt", "K\xC3\xB6ln.txt"},
+    };
+    const auto mailWith = [](const std::string& id, const std::string& parameter) {
+        return header(id, "Anhang") +
+               "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n--grenze\r\nContent-Type: text/plain\r\n\r\n"
+               "Siehe Anhang.\r\n--grenze\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Disposition: attachment; " +
+               parameter + "\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQFBgcICQ==\r\n--grenze--\r\n";
+    };
+    const auto storedNames = [this](const std::string& id) {
+        std::vector<std::string> names;
+        for (const auto& [name, content] : storedAttachments("<" + id + "@x.de>"))
+            names.push_back(name);
+        return names;
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string downloaded = "name-download-" + std::to_string(++n);
+        server_->Deliver(mailWith(downloaded, c.parameter));
+        emailarchive::EmailDownload download(*services_, hooks_);
+        const std::vector<std::string> lines = emailtest::RunToEnd(download);
+        EXPECT_EQ(download.GetStatus(), emailarchive::kStatusOk) << testing::PrintToString(lines);
+        EXPECT_EQ(storedNames(downloaded), std::vector<std::string>{c.stored});
+
+        const std::string imported = "name-import-" + std::to_string(n);
+        const std::string file = dir_.path() + imported + ".eml";
+        std::ofstream(file, std::ios::binary) << mailWith(imported, c.parameter);
+        EXPECT_TRUE(download.LoadFromFile({file}));
+        EXPECT_EQ(storedNames(imported), std::vector<std::string>{c.stored});
+    }
+    EXPECT_EQ(server_->MailCount(), 0);
+    EXPECT_TRUE(boxes_.empty()) << testing::PrintToString(boxes_);
 }
 
 TEST_F(DovecotDownload, TheTlsListenerDownloadsOnlyWithATrustedCertificateForTheServersName)

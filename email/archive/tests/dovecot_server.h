@@ -21,6 +21,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -28,6 +29,19 @@ extern char** environ;
 namespace pop3test {
 
 inline constexpr const char* kDovecotProgram = "/usr/sbin/dovecot";
+
+// The archive settings (values of the product key) that download from the server on the port as
+// its user "archiv" over the existing network, accepting mails from kunde@x.de.
+inline std::vector<std::pair<std::string, std::string>> ArchiveSettings(int port)
+{
+    return {{"EmailArchive_Activated", "1"},
+            {"EmailArchive_UseExistingNetwork", "1"},
+            {"EmailArchive_POP3Username", "archiv"},
+            {"EmailArchive_POP3Server", "127.0.0.1"},
+            {"EmailArchive_POP3Port", std::to_string(port)},
+            {"EmailArchive_SenderCount", "1"},
+            {"EmailArchive_SenderAddress_00", "kunde@x.de"}};
+}
 
 class DovecotServer {
 public:

@@ -344,29 +344,20 @@ TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheBoxNamesIt)
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"0"});
 }
 
-TEST_F(FakePop3Download, StatusLinesAreCutAtCharactersNeverInsideOne)
+TEST_F(FakePop3Download, AStatusLineReachesTheWindowWhole)
 {
     emailarchive::EmailDownload download(*services_, hooks_);
     emailtest::DownloadReceiver receiver;
     download.SetStatusWindow(&receiver);
-    // A line is the time stamp (22 characters), the tag "t", a blank and the extra text: 100 to
-    // 103 plain characters, then wide ones, so that byte 119 falls on each byte of a two-,
-    // three- and four-byte character in turn.
-    for (const std::string wide : {"ä", "€", "𝄞"}) {
-        for (std::size_t shift = 0; shift < wide.size(); ++shift) {
-            std::string extra(76 + shift, 'a');
-            for (int i = 0; i < 20; ++i)
-                extra += wide;
-            download.AddStatusLine("t", extra);
-        }
-    }
+    std::string extra(150, 'a');
+    for (const std::string wide : {"ä", "€", "𝄞"})
+        extra += wide;
+    download.AddStatusLine("t", extra);
     download.SetStatusWindow(nullptr);
     std::lock_guard lock(receiver.mutex);
-    ASSERT_EQ(receiver.lines.size(), 9u);
-    for (const std::string& line : receiver.lines) {
-        EXPECT_EQ(apptext::CharacterCount(line), 119u) << line;
-        EXPECT_TRUE(line.ends_with("ä") || line.ends_with("€") || line.ends_with("𝄞")) << line;
-    }
+    ASSERT_EQ(receiver.lines.size(), 1u);
+    EXPECT_TRUE(receiver.lines[0].ends_with(" - t " + extra)) << receiver.lines[0];
+    EXPECT_EQ(receiver.lines, download.GetStatusLines());
 }
 
 TEST_F(FakePop3Download, WithoutADialUpServiceTheDialFailsWithItsText)

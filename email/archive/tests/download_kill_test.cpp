@@ -4,27 +4,16 @@
 // attachment files, no file of a mail that was never stored is left, the mailbox is empty and
 // every stored statement has exactly one journal file. Whatever moment a kill lands on, the same must hold. Skipped without dovecot.
 #include "base/rights/id_mark_table.h"
-#include "email/archive/email_download.h"
-#include "email/archive/tests/dovecot_server.h"
-#include "email/pop3/tests/test_certificates.h"
-#include "email/store/tests/email_store_fixture.h"
+#include "email/archive/tests/download_runner_process.h"
 
-#include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <map>
 #include <random>
 #include <set>
 
-using emailtest::EmailStoreTest;
-
 namespace {
 
-const std::string kPassword = "dove-geheim";
 constexpr int kMails = 50;
 constexpr int kKills = 8;
 
@@ -65,139 +54,17 @@ std::string mail(int n)
     return text + "--grenze--\r\n";
 }
 
-// One run of the download program; its event lines are read from a pipe.
-class Runner {
-public:
-    Runner(const std::string& programFolder, const std::string& logFile)
-    {
-        int fds[2];
-        if (::pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
-                                         0600);
-        std::string program = RUR_TEST_BIN_DIR "email_archive_download_runner";
-        std::string folder = programFolder;
-        char* argv[] = {program.data(), folder.data(), nullptr};
-        if (::posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv, environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(fds[1]);
-        out_ = fds[0];
-    }
-    ~Runner()
-    {
-        Kill();
-        if (out_ >= 0)
-            ::close(out_);
-    }
-    bool Started() const { return pid_ > 0; }
-    // Reads event lines until the line is seen (true) or the program's output ends (false).
-    bool WaitFor(const std::string& line)
-    {
-        std::string got;
-        while (NextLine(got))
-            if (got == line)
-                return true;
-        return false;
-    }
-    bool NextLine(std::string& line)
-    {
-        for (;;) {
-            const auto end = buffer_.find('\n');
-            if (end != std::string::npos) {
-                line = buffer_.substr(0, end);
-                buffer_.erase(0, end + 1);
-                lines_.push_back(line);
-                return true;
-            }
-            char chunk[512];
-            const ssize_t n = ::read(out_, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                return false;
-            buffer_.append(chunk, static_cast<std::size_t>(n));
-        }
-    }
-    // Kills the program; true when it was still running, not ended on its own.
-    bool Kill()
-    {
-        if (pid_ <= 0)
-            return false;
-        const bool running = ::waitpid(pid_, nullptr, WNOHANG) == 0;
-        if (running) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        pid_ = -1;
-        return running;
-    }
-    // Waits for the program's own end; its exit code, or -1.
-    int Wait()
-    {
-        std::string line;
-        while (NextLine(line)) {
-        }
-        int status = 0;
-        const pid_t ended = ::waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return ended > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    const std::vector<std::string>& Lines() const { return lines_; }
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    std::string buffer_;
-    std::vector<std::string> lines_;
-};
-
-class DovecotKilledDownload : public EmailStoreTest {
+class DovecotKilledDownload : public emailtest::DownloadProgramTest {
 protected:
     void SetUp() override
     {
-        if (!pop3test::DovecotServer::Installed())
-            GTEST_SKIP() << "dovecot is not installed (Debian package dovecot-pop3d); the real-server tests are skipped";
-        EmailStoreTest::SetUp();
-        const pop3test::TlsIdentity identity = pop3test::makeIdentity("IP:127.0.0.1");
-        server_ = std::make_unique<pop3test::DovecotServer>(dir_.path() + "dovecot/", kPassword, identity.certificate,
-                                                            identity.key);
-        ASSERT_TRUE(server_->Running()) << server_->Log();
-        ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key_.path()), win::RegStatus::Ok);
-        for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-                 {"EmailArchive_Activated", "1"},
-                 {"EmailArchive_UseExistingNetwork", "1"},
-                 {"EmailArchive_POP3Username", "archiv"},
-                 {"EmailArchive_POP3Server", "127.0.0.1"},
-                 {"EmailArchive_POP3Port", std::to_string(server_->PlainPort())},
-                 {"EmailArchive_SenderCount", "1"},
-                 {"EmailArchive_SenderAddress_00", "kunde@x.de"}})
-            key_.setText(name, value);
-        storeAttachmentsIn(attachmentFolder_ + "/");
-        {
-            emailarchive::EmailDownload settings(*services_, {});
-            ASSERT_TRUE(settings.SetProtectedPassword("EmailArchive_POP3Password", kPassword));
-        }
+        DownloadProgramTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         for (int n = 1; n <= kMails; ++n)
             server_->Deliver(mail(n));
-        // The program opens the stores itself.
-        win::regCloseStores();
-    }
-    void TearDown() override
-    {
-        server_.reset();
-        if (!IsSkipped())
-            EmailStoreTest::TearDown();
     }
     int count(const std::string& table) { return std::stoi(rows("select count(*) from " + table).at(0)); }
-    std::string programFolder() const { return dir_.path() + "program/"; }
-    std::string logFile() const { return dir_.path() + "runner.log"; }
-
-    win::RegistryKey key_{win::Hive::LocalMachine, "Software\\RUR\\rur.rorov"};
-    std::unique_ptr<pop3test::DovecotServer> server_;
 };
 
 TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOneJournalFilePerStatement)
@@ -221,7 +88,7 @@ TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOne
             break;
         const int target = std::uniform_int_distribution<int>(0, remaining - 1)(random);
         const int pauseMs = pause(random);
-        Runner runner(programFolder(), logFile());
+        emailtest::DownloadRunner runner(programFolder(), logFile());
         ASSERT_TRUE(runner.Started());
         const bool reached = runner.WaitFor(target == 0 ? "begin" : "retrieving " + std::to_string(target));
         if (reached && pauseMs > 0)
@@ -230,7 +97,7 @@ TEST_F(DovecotKilledDownload, AfterManyKillsALastRunArchivesEveryMailOnceWithOne
     }
     EXPECT_GT(killedInsideARun, 0) << "a kill must land inside a run";
 
-    Runner last(programFolder(), logFile());
+    emailtest::DownloadRunner last(programFolder(), logFile());
     ASSERT_TRUE(last.Started());
     EXPECT_EQ(last.Wait(), 0) << testing::PrintToString(last.Lines()) << emailtest::readFile(logFile());
     EXPECT_EQ(last.Lines().back(), "status " + std::to_string(emailarchive::kStatusOk));

@@ -2,7 +2,8 @@
 // earlier run left in the journal, then downloads with the archive settings of the machine hive
 // (below RUR_PROGRAM_DIR) into the address database and journal of the program folder given as its
 // argument. Standard output gets one line per event, written at once ("begin", "retrieving N",
-// "archived N", "status N"); the debug log goes to standard error. Exit code 0 for status 2.
+// "archived N", the run's summary as "summary TEXT" with the UI-text tags for texts and " | " for
+// line breaks, "status N"); the debug log goes to standard error. Exit code 0 for status 2.
 #include "base/journal/write_path.h"
 #include "email/archive/email_download.h"
 #include "email/archive/tests/download_receiver.h"
@@ -91,6 +92,11 @@ int main(int argc, char** argv)
         status = download.GetStatus();
         for (const std::string& line : download.GetStatusLines())
             std::fprintf(stderr, "%s\n", line.c_str());
+        std::string summary = emailarchive::ArchiveSummaryText(download.TakeArchiveReport(), {},
+                                                               [](const std::string& tag) { return tag; });
+        for (std::size_t at = summary.find("\r\n"); at != std::string::npos; at = summary.find("\r\n", at))
+            summary.replace(at, 2, " | ");
+        say("summary " + summary);
     }
     for (const std::string& line : services.log)
         std::fprintf(stderr, "%s\n", line.c_str());

@@ -1,7 +1,8 @@
 // The download status window offscreen over a real download whose dial-up waits until the test
 // lets it go: the newest 200 lines with the newest selected, the buttons by running state and
 // administrator right (also after the run ends), a refused start, the stop button waiting for
-// the run, closing and reopening during a run; pictures in German and English.
+// the run, closing and reopening during a run; a long line shown whole; pictures in German and
+// English.
 #include "email/status/email_archive_status.h"
 
 #include "base/text/db_message.h"
@@ -16,6 +17,7 @@
 #include "platform/forms/wlists.h"
 
 #include <QCoreApplication>
+#include <QListWidget>
 
 #include <thread>
 
@@ -265,6 +267,52 @@ TEST_F(StatusWindowTest, ClosingDuringARunAndReopeningShowsTheLinesCollectedMean
     }));
     EXPECT_TRUE(hasLineEnding(shown, GetUiText("emaildownload_msg_dialfailed") + " " + backend_->dialError));
     EXPECT_EQ(shown, download_->GetStatusLines());
+}
+
+// The longest line a run writes, a login refused for a stored password that cannot be read, is
+// shown whole: broken over lines inside the list, in both languages and at both font sizes.
+TEST_F(StatusWindowTest, ALongLineIsShownWholeInsideTheList)
+{
+    const struct {
+        int language;
+        int pointSize;
+        const char* file;
+    } views[] = {{apptext::DBMessage::kGerman, 8, "email_status_long_de.png"},
+                 {apptext::DBMessage::kEnglish, 8, "email_status_long_en.png"},
+                 {apptext::DBMessage::kGerman, 10, "email_status_long_de_large.png"},
+                 {apptext::DBMessage::kEnglish, 10, "email_status_long_en_large.png"}};
+    const win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+    key.setText("EmailArchive_UseExistingNetwork", "1");
+    ASSERT_EQ(key.setBytes("EmailArchive_POP3Password", {1, 2, 3, 4, 5, 6, 7, 8}), win::RegStatus::Ok);
+    for (const auto& view : views) {
+        SCOPED_TRACE(view.file);
+        loadTexts(view.language);
+        makeDownload();
+        const std::string line =
+            GetUiText("emaildownload_msg_pop3con_failed") + " " + GetUiText("emaildownload_passwordunreadable");
+        EXPECT_TRUE(run([&](EmailArchiveStatus* w) {
+            if (view.pointSize != 8) {
+                ASSERT_TRUE(w->SetFont(std::to_string(view.pointSize) + ".MS Sans Serif"));
+            }
+            ASSERT_TRUE(settle([&] { return w->btn_emailstate_start->IsEnabled(); }));
+            ASSERT_TRUE(TestDriver::Click(w->btn_emailstate_start));
+            ASSERT_TRUE(settle([&] { return hasLineEnding(items(w), line) && w->btn_emailstate_start->IsEnabled(); }))
+                << testing::PrintToString(items(w));
+            QCoreApplication::processEvents();
+            auto* list = qobject_cast<QListWidget*>(w->lb_emailstate_messages->GetWidget());
+            ASSERT_NE(list, nullptr);
+            QListWidgetItem* shown = nullptr;
+            for (int i = 0; i < list->count(); ++i)
+                if (endsWith(list->item(i)->text().toStdString(), line))
+                    shown = list->item(i);
+            ASSERT_NE(shown, nullptr);
+            const QRect rect = list->visualItemRect(shown);
+            EXPECT_LE(rect.right(), list->viewport()->width()) << "the line runs past the list's edge";
+            EXPECT_GE(rect.height(), 2 * list->fontMetrics().height()) << "the line is not broken";
+            emailtest::CheckControlsAndSavePicture(w, view.file);
+            w->EndDialog(0);
+        }));
+    }
 }
 
 TEST_F(StatusWindowTest, PicturesInBothLanguagesShowEveryControlApart)

@@ -7,6 +7,7 @@
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "base/rights/next_id.h"
+#include "email/store/attachment_folder.h"
 #include "email/store/email.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -19,6 +20,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -179,6 +181,21 @@ protected:
         for (const std::string& name : names)
             out.push_back(readFile(name));
         return out;
+    }
+
+    // The attachment files stored with the mail of the message id, name and content; none when
+    // there is no such mail.
+    std::map<std::string, std::string> storedAttachments(const std::string& messageId)
+    {
+        std::map<std::string, std::string> files;
+        const std::vector<std::string> mail = rows("select emailid from email where messageid = '" + messageId + "'");
+        if (mail.size() != 1)
+            return files;
+        const std::string folder = emailstore::MailAttachmentFolder(attachmentFolder_ + "/", std::stoul(mail[0]));
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+            files[entry.path().filename().string()] = readFile(entry.path().string());
+        return files;
     }
 
     // Switches storing attachments on with the folder (or off for an empty one).
