@@ -11,6 +11,7 @@
 #include "base/text/db_message.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/modal_host.h"
+#include "email/archive/archive_summary.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
@@ -126,6 +127,28 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
                                       win::formatMessage(GetUiText("emaildownload_filenotread"),
                                                          {"/home/anna/Downloads/Angebot März.eml",
                                                           win::formatMessage(GetUiText("file_toolarge"), {100})}));
+             },
+             QMessageBox::Information},
+            {"msgbox_mail_summary",
+             [&] {
+                 emailarchive::ArchiveReport report;
+                 report.source = emailarchive::ArchiveSource::Download;
+                 report.mails.resize(2);
+                 report.alreadyArchived = 65;
+                 report.attachmentsLost = 1;
+                 report.downloadFolder = "/home/anna/rur/download";
+                 HMessageBox::Message(nullptr, GetUiText("emaildownload_caption"),
+                                      emailarchive::ArchiveSummaryText(report, {}, [](const std::string& tag) {
+                                          return GetUiText(tag);
+                                      }));
+             },
+             QMessageBox::Information},
+            {"msgbox_mailfile_attachmentlost",
+             [&] {
+                 HMessageBox::Message(nullptr, GetUiText("emaildownload_caption"),
+                                      win::formatMessage(GetUiText("emaildownload_attachmentlost_file"),
+                                                         {"/home/anna/Downloads/Angebot März.eml",
+                                                          "Preisliste €.pdf, Lageplan.png", "/home/anna/rur/download"}));
              },
              QMessageBox::Information},
             {"msgbox_csvfile_refused",
