@@ -705,9 +705,6 @@ void JournalReplay::noteStop(StopReason fallback, const WDataErrorList& errors, 
 void JournalReplay::summarize(bool stopped)
 {
     const bool boxes = host_.messageBox && host_.text;
-    const auto counted = [this](const std::string& tag, std::uint32_t count) {
-        return host_.text(count == 1 ? tag + "_one" : tag);
-    };
     if (const std::uint32_t count = setAside_.load(); count > 0) {
         const std::string folder = rejectedDirectory(settings_.journalDirectory);
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
@@ -722,13 +719,14 @@ void JournalReplay::summarize(bool stopped)
             {notAllowed_.load(), "sync_notallowed", "would have changed more than rows of the data"},
         };
         // Without texts (a caller that shows no boxes) only the log is written.
-        std::string text = boxes ? win::formatMessage(counted("sync_setaside", count), {count, folder}) : std::string();
+        std::string text =
+            boxes ? win::formatMessage(countedText("sync_setaside", count), {count, folder}) : std::string();
         for (const auto& cause : causes) {
             if (cause.count == 0)
                 continue;
             log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) %2!s!", {cause.count, cause.log}), 2);
             if (boxes)
-                text += "\r\n\r\n" + win::formatMessage(counted(cause.tag, cause.count), {cause.count});
+                text += "\r\n\r\n" + win::formatMessage(countedText(cause.tag, cause.count), {cause.count});
         }
         if (boxes)
             host_.messageBox(text);
@@ -738,7 +736,8 @@ void JournalReplay::summarize(bool stopped)
                                {count, settings_.journalDirectory}),
             1);
         if (boxes)
-            host_.messageBox(win::formatMessage(counted("sync_deleteerror", count), {count, settings_.journalDirectory}));
+            host_.messageBox(
+                win::formatMessage(countedText("sync_deleteerror", count), {count, settings_.journalDirectory}));
     }
     if (!stopped || stop_ == StopReason::None)
         return;
@@ -756,9 +755,14 @@ void JournalReplay::summarize(bool stopped)
         1);
     if (boxes) {
         const std::string reason = win::formatMessage(host_.text(words.tag), {server, stopDetail_});
-        const std::string wait = win::formatMessage(counted("sync_stop_waiting", waiting), {waiting});
+        const std::string wait = win::formatMessage(countedText("sync_stop_waiting", waiting), {waiting});
         host_.messageBox(win::formatMessage(host_.text("sync_stopped"), {reason, wait}));
     }
+}
+
+std::string JournalReplay::countedText(const std::string& tag, std::uint32_t count) const
+{
+    return host_.text(count == 1 ? tag + "_one" : tag);
 }
 
 void JournalReplay::tellOtherAccounts()
@@ -775,13 +779,10 @@ void JournalReplay::tellOtherAccounts()
         1);
     if (!host_.messageBox || !host_.text)
         return;
-    const auto counted = [this](const std::string& tag, std::uint32_t count) {
-        return host_.text(count == 1 ? tag + "_one" : tag);
-    };
-    std::string text = win::formatMessage(counted("sync_otheraccount", owners.others),
+    std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
                                           {owners.others, owners.otherAccounts, settings_.journalDirectory});
     if (own > 0)
-        text += "\r\n\r\n" + win::formatMessage(counted("sync_otheraccount_behind", own), {own});
+        text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
     host_.messageBox(text);
 }
 

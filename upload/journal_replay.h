@@ -152,6 +152,8 @@ private:
     void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason);
     // The box and log line of a replay that stopped before another account's file.
     void tellOtherAccounts();
+    // The text of a tag for a count: the tag's "_one" form for one.
+    std::string countedText(const std::string& tag, std::uint32_t count) const;
     void deleteJournalFile(const std::string& path);
     void reportUndeleted(const std::string& path);
     // Takes the batches whose files the deleter finished: reports the files it could not
