@@ -282,6 +282,7 @@ protected:
     bool noSync_ = false;
     // The download of the server copy at start was kept back by changes waiting for upload.
     bool uploadWaited_ = false;
+    std::string waitedServerFile_;  // the server whose ledger tells which journal files wait
     std::atomic<int> journalCounter_{0};
     std::shared_ptr<formstart::FormTemplateTable> printForms_;  // the form printer's templates
     WabSync* wabSync_ = nullptr;

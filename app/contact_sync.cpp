@@ -151,16 +151,23 @@ void Contact::tellWaitingUpload()
     if (!uploadWaited_)
         return;
     uploadWaited_ = false;
-    const journal::WaitingUpload waiting = journal::waitingUpload(journalDirectory_);
+    const journal::WaitingUpload waiting = journal::waitingUpload(journalDirectory_, waitedServerFile_);
     if (waiting.count == 0)
         return;
     WriteDebugLog(win::formatMessage("Contact::Contact_Create - %1!u! change(s) wait for upload since %2!s!, "
                                      "working with the local DB",
                                      {waiting.count, waiting.since}),
                   debuglog::kWarning);
-    HMessageBox::Message(this, GetUiText("contact_caption"),
-                         win::formatMessage(GetUiText(UiCountTag("contact_uploadwaiting", waiting.count)),
-                                            {waiting.count, win::displayDate(waiting.since, GetPrimaryLanguage())}));
+    std::string text = win::formatMessage(GetUiText(UiCountTag("contact_uploadwaiting", waiting.count)),
+                                          {waiting.count, win::displayDate(waiting.since, GetPrimaryLanguage())});
+    if (waiting.others > 0) {
+        WriteDebugLog(win::formatMessage("Contact::Contact_Create - %1!u! of them are changes of the account %2!s!",
+                                         {waiting.others, waiting.otherAccounts}),
+                      debuglog::kWarning);
+        text += "\r\n\r\n" + win::formatMessage(GetUiText(UiCountTag("contact_uploadwaiting_other", waiting.others)),
+                                                 {waiting.others, waiting.otherAccounts});
+    }
+    HMessageBox::Message(this, GetUiText("contact_caption"), text);
 }
 void Contact::RollbackBatch() { writePath().RollbackBatch(); }
 
@@ -231,10 +238,11 @@ bool Contact::CopyServerDB()
     const win::RegistryKey productKey(registryRoot_, productKey_);
     for (;;) {
         std::string reason;
-        if (journal::journalFilesBlockDownload(journalDirectory_)) {
+        if (journal::journalFilesBlockDownload(journalDirectory_, *serverFile)) {
             WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
             reason = "journal files wait for upload";
             uploadWaited_ = true;
+            waitedServerFile_ = *serverFile;
         } else {
             AddSplashMessage("Synchronization: downloading server db");
             const journal::CopyResult copy = journal::copyDatabaseFile(*serverFile, *localFile);

@@ -18,6 +18,8 @@ bool installIdMarkGuard(WTransaction& connection, std::string* error)
     const std::string marks = std::string("main.") + apprights::kIdMarkTable;
     const std::string floor = std::string("temp.") + kFloorTable;
     const std::string refuse = "SELECT RAISE(ABORT, '" + std::string(kLoweredMarkMessage) + "')";
+    const std::string notInteger = "SELECT RAISE(ABORT, '" + std::string(kNonIntegerMarkMessage) + "')";
+    const std::string integer = "typeof(NEW.mark) = 'integer'";
     // A trigger names the table without its schema, and takes the conflict handling of the
     // statement that fires it (an upsert's too), so the copy is kept without any.
     const std::string table = kFloorTable;
@@ -35,13 +37,16 @@ bool installIdMarkGuard(WTransaction& connection, std::string* error)
         "INSERT INTO " + floor + " SELECT client, id_column, mark FROM " + marks + " WHERE mark IS NOT NULL;"
         "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_delete BEFORE DELETE ON " + marks + " BEGIN " + refuse +
         "; END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_update BEFORE UPDATE ON " + marks +
-        " WHEN NEW.mark IS NULL OR NEW.mark < OLD.mark OR NEW.client IS NOT OLD.client OR NEW.id_column IS NOT "
-        "OLD.id_column BEGIN " + refuse + "; END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_integer BEFORE UPDATE ON " + marks + " WHEN NOT " +
+        integer + " BEGIN " + notInteger + "; END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_update BEFORE UPDATE ON " + marks + " WHEN " + integer +
+        " AND (NEW.mark < OLD.mark OR NEW.client IS NOT OLD.client OR NEW.id_column IS NOT OLD.id_column) BEGIN " +
+        refuse + "; END;"
         "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_raised AFTER UPDATE ON " + marks + " BEGIN " + keep +
         " END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_insert AFTER INSERT ON " + marks + " BEGIN " + refuse +
-        " WHERE NEW.mark IS NULL OR NEW.mark < (SELECT mark FROM " + table + sameKey + "); " + keep + " END;";
+        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_insert AFTER INSERT ON " + marks + " BEGIN " +
+        notInteger + " WHERE NOT " + integer + "; " + refuse + " WHERE NEW.mark < (SELECT mark FROM " + table +
+        sameKey + "); " + keep + " END;";
     if (connection.ExecuteDirect(script))
         return true;
     if (error)
@@ -49,13 +54,27 @@ bool installIdMarkGuard(WTransaction& connection, std::string* error)
     return false;
 }
 
-bool refusedForLoweredMark(const WDataErrorList& errors)
+namespace {
+
+bool refusedWith(const WDataErrorList& errors, std::string_view message)
 {
     for (const WDataError& error : errors) {
-        if (error.Message.rfind(kLoweredMarkMessage, 0) == 0)
+        if (error.Message.rfind(message, 0) == 0)
             return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool refusedForLoweredMark(const WDataErrorList& errors)
+{
+    return refusedWith(errors, kLoweredMarkMessage);
+}
+
+bool refusedForNonIntegerMark(const WDataErrorList& errors)
+{
+    return refusedWith(errors, kNonIntegerMarkMessage);
 }
 
 }  // namespace upload

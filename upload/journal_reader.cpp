@@ -1,7 +1,6 @@
 // Opening, checking and reading journal files, and reading them ahead on a few threads.
 #include "upload/journal_reader.h"
 
-#include "platform/secret/digest.h"
 #include "upload/statement_text.h"
 
 #include <algorithm>
@@ -20,9 +19,13 @@ JournalRead readJournalFile(const JournalFile& file)
     const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         read.error = errno;
+        struct stat named {};
         if (read.error == ELOOP) {
             read.kind = JournalRead::Kind::Stray;
             read.reason = "not a regular file";
+        } else if (read.error == EACCES && ::lstat(file.path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
+                   named.st_uid != ::geteuid()) {
+            read.kind = JournalRead::Kind::Foreign;
         } else {
             read.kind = read.error == ENOENT ? JournalRead::Kind::Gone : JournalRead::Kind::CannotOpen;
         }
@@ -33,9 +36,13 @@ JournalRead readJournalFile(const JournalFile& file)
     const char* stray = nullptr;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
         stray = "not a regular file";
-    else if (st.st_uid != ::geteuid())
-        stray = "not owned by the user";
-    else if (st.st_size > INT_MAX)
+    else if (st.st_uid != ::geteuid()) {
+        // Another account's change (a program folder several accounts share): its owner's
+        // upload runs it, this one leaves it where it is.
+        ::close(fd);
+        read.kind = JournalRead::Kind::Foreign;
+        return read;
+    } else if (st.st_size > INT_MAX)
         stray = "file too large";
     if (stray || st.st_size == 0) {
         ::close(fd);
@@ -75,7 +82,7 @@ JournalRead readJournalFile(const JournalFile& file)
     }
     read.kind = JournalRead::Kind::Statement;
     read.statement.assign(statement);
-    read.fingerprint = {file.name, st.st_size, nanosecondsOf(st.st_mtim), secret::Sha256Hex(content)};
+    read.fingerprint = fingerprintOf(file.name, st, content);
     return read;
 }
 

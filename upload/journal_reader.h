@@ -5,7 +5,7 @@
 #pragma once
 
 #include "upload/journal_listing.h"
-#include "upload/replay_ledger.h"
+#include "base/journal/replay_ledger.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -16,14 +16,23 @@
 
 namespace upload {
 
+// The server's ledger of applied files is shared with the main program's start.
+using journal::fingerprintOf;
+using journal::JournalFingerprint;
+using journal::kFormerLedgerTable;
+using journal::kLedgerTable;
+using journal::ReplayLedger;
+
 // What reading one journal file found. The file was opened (without following a link) and
-// checked on that descriptor alone: kind, owner, size; then read whole.
+// checked on that descriptor alone: kind, owner, size; then read whole. A file this account
+// may not open is looked at by its name only to tell another account's journal file.
 struct JournalRead {
     enum class Kind {
         Statement,      // one statement, with the file's fingerprint
         CannotOpen,     // `error` holds the errno of the open
         Gone,           // removed since it was listed
         Stray,          // never to run; `reason` says why
+        Foreign,        // a journal file of another account, left for that account's upload
         Empty,          // size 0
         OutOfMemory,
         ReadError,

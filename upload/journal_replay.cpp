@@ -6,6 +6,7 @@
 #include "upload/id_mark_guard.h"
 
 #include "base/journal/log_mask.h"
+#include "base/journal/upload_start.h"
 #include "base/rights/id_mark_table.h"
 #include "platform/data/data_failure.h"
 
@@ -65,6 +66,15 @@ bool isServerFailure(const WDataErrorList& errors)
     return native->IsDatabaseFailure();
 }
 
+// Why a refused journal statement is set aside, in the log, when the replay's own rules refused
+// it: a change of the schema, a hand on the checks, or an id mark that is no integer. They are
+// counted apart in the summary box.
+constexpr const char* kSchemaRefusal = "it would change the schema of the server database";
+constexpr const char* kGuardRefusal = "it reaches the upload's own temporary objects";
+constexpr const char* kNonIntegerMarkRefusal = "its id mark is not an integer";
+// The other refusals of the authorizer (transaction control, pragmas, ...): a server error.
+constexpr const char* kNotAllowedAccess = "statement kind not allowed in the journal";
+
 // The replay's warnings: a row that exists already, a reference without its row, or an id mark
 // that would fall.
 bool isWarning(const WDataErrorList& errors)
@@ -78,9 +88,12 @@ bool isWarning(const WDataErrorList& errors)
     return false;
 }
 
-// Keeps a journal statement to what one change of the main program can be: no transaction
-// control, no other database files, no pragmas, and no hand on the ledger of applied files.
-bool allowsJournalStatement(const WDataAccess& access)
+// Keeps a journal statement to what one change of the main program can be, a change of rows:
+// no change of the schema, no hand on the checks this connection adds (its temporary objects,
+// reached only through their triggers), no transaction control, no other database files, no
+// pragmas, and no hand on the ledger of applied files. Returns why an access is refused, or
+// nullptr when it is allowed.
+const char* refusalOfJournalAccess(const WDataAccess& access)
 {
     // The ledger first: no statement may read it either, whatever the kind of access.
     const auto isLedger = [](std::string_view name) {
@@ -88,23 +101,44 @@ bool allowsJournalStatement(const WDataAccess& access)
                                  strcasecmp(std::string(name).c_str(), kFormerLedgerTable) == 0);
     };
     if (isLedger(access.first) || isLedger(access.second))
+        return kNotAllowedAccess;
+    const auto named = [](std::string_view name, std::initializer_list<const char*> names) {
+        for (const char* one : names) {
+            if (strcasecmp(std::string(name).c_str(), one) == 0)
+                return true;
+        }
         return false;
+    };
+    const auto isTemporaryList = [&named](std::string_view name) {
+        return named(name, {"sqlite_temp_master", "sqlite_temp_schema"});
+    };
+    // A write of a schema's list of objects (as SQLite asks before a create or drop) is a change
+    // of the schema too.
+    if (access.kind == WDataAccess::Kind::Schema ||
+        (access.kind == WDataAccess::Kind::Other &&
+         (isTemporaryList(access.first) || named(access.first, {"sqlite_master", "sqlite_schema"}))))
+        return kSchemaRefusal;
+    // The temporary schema (its objects and its list of them) only through the checks' triggers.
+    const auto isTemporarySchema = [&named](std::string_view name) { return named(name, {"temp"}); };
+    if (access.inner.empty() && (isTemporarySchema(access.database) || isTemporaryList(access.first)))
+        return kGuardRefusal;
     switch (access.kind) {
     case WDataAccess::Kind::Attach:
     case WDataAccess::Kind::Detach:
     case WDataAccess::Kind::Transaction:
     case WDataAccess::Kind::Savepoint:
     case WDataAccess::Kind::Pragma:
-        return false;
+        return kNotAllowedAccess;
     default:
-        return true;
+        return nullptr;
     }
 }
 
-// The reason a rejected file is set aside for, in the log.
+// The reason a rejected file is set aside for, in the log: the cause the summary box counts it
+// under (a row under a record the server no longer has is put down to that record's deletion).
 const char* reasonOf(const std::optional<RecordGuard::Cause>& cause)
 {
-    if (cause == RecordGuard::Cause::DeletedMeanwhile)
+    if (cause == RecordGuard::Cause::DeletedMeanwhile || cause == RecordGuard::Cause::MissingParent)
         return "record deleted meanwhile";
     if (cause == RecordGuard::Cause::OwnerGone)
         return "owner of the record no longer exists";
@@ -234,7 +268,7 @@ void JournalReplay::SynchronizeThread()
         if (cancel_)
             break;
         done_ = position++;
-        setAside(stray.path, stray.name, stray.reason);
+        setAsideOwn(stray.path, stray.name, stray.reason);
     }
     bool stopped = false;
     deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
@@ -347,7 +381,16 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}};
     if (RecordGuard::refusedForMissingParent(errors))
         rejected.cause = guard_->causeOfRefusal(rejected.statement, errors);
-    rejected.loweredMark = refusedForLoweredMark(errors);
+    if (refusedForLoweredMark(errors))
+        rejected.reason = "it would lower an id mark";
+    if (refusedForNonIntegerMark(errors) || refusal_) {
+        // Refused by the replay's own rules: logged with the rule and counted apart, no box of
+        // its own.
+        rejected.reason = refusal_ ? refusal_ : kNonIntegerMarkRefusal;
+        rejected.notAllowed = true;
+        rejected.box = false;
+        log("Sync::SynchronizeFile - statement refused: " + std::string(rejected.reason), 2);
+    }
     pending_.push_back(std::move(rejected));
     return Step::Next;
 }
@@ -358,6 +401,7 @@ bool JournalReplay::runJournalStatement(const std::string& statement, WDataError
     // The statement is prepared for this run alone (never taken from the cache, where the
     // replay's own statements are), under the authorizer's rules for journal statements.
     journalStatement_ = true;
+    refusal_ = nullptr;
     const bool ok = query_.Execute();
     journalStatement_ = false;
     errors = query_.GetErrors();
@@ -374,8 +418,13 @@ JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, Jour
         loaded.fingerprint = std::move(read.fingerprint);
         return ReadOutcome::Statement;
     case JournalRead::Kind::Stray:
-        setAside(file.path, file.name, read.reason);
+        setAsideOwn(file.path, file.name, read.reason);
         return ReadOutcome::Handled;
+    case JournalRead::Kind::Foreign:
+        // Its owner's upload runs it; nothing after it runs before it.
+        log("Sync::SynchronizeFile - file of another account, left for that account's upload: " + file.path, 2);
+        noteStop(StopReason::OtherAccount, {}, file.path);
+        return ReadOutcome::Stop;
     case JournalRead::Kind::Gone:
         log("Sync::SynchronizeFile - file disappeared: " + file.path, 2);
         return ReadOutcome::Handled;
@@ -447,8 +496,15 @@ bool JournalReplay::ensureConnected(const std::string& path)
     }
     // In place for the whole run: the replay's own statements are prepared with the flag off
     // and stay prepared; a journal statement is prepared with it on and held to one change.
-    transaction_.SetAuthorizer(
-        [this](const WDataAccess& access) { return !journalStatement_ || allowsJournalStatement(access); });
+    transaction_.SetAuthorizer([this](const WDataAccess& access) {
+        if (!journalStatement_)
+            return true;
+        const char* refusal = refusalOfJournalAccess(access);
+        // A change of the schema is named as such, also where it reaches the temporary schema.
+        if (refusal && refusal != kNotAllowedAccess && (!refusal_ || refusal == kSchemaRefusal))
+            refusal_ = refusal;
+        return refusal == nullptr;
+    });
     connected_ = true;
     return true;
 }
@@ -570,7 +626,9 @@ bool JournalReplay::finishBatch()
                 ++deletedMeanwhile_;
             if (item.cause == RecordGuard::Cause::OwnerGone)
                 ++ownerGone_;
-            setAside(item.path, item.name, item.loweredMark ? "it would lower an id mark" : reasonOf(item.cause));
+            if (item.notAllowed)
+                ++notAllowed_;
+            setAside(item.path, item.name, item.reason ? item.reason : reasonOf(item.cause));
             if (item.box && host_.messageBox && host_.text)
                 host_.messageBox(host_.text("sync_syncerror"));
             break;
@@ -607,6 +665,7 @@ ReasonWords wordsOf(JournalReplay::StopReason reason)
     case JournalReplay::StopReason::JournalUnreadable:
         return {"sync_stop_journal", "a journal file cannot be read"};
     case JournalReplay::StopReason::None:
+    case JournalReplay::StopReason::OtherAccount:  // told in words of its own
     case JournalReplay::StopReason::Other:
         break;
     }
@@ -646,9 +705,6 @@ void JournalReplay::noteStop(StopReason fallback, const WDataErrorList& errors, 
 void JournalReplay::summarize(bool stopped)
 {
     const bool boxes = host_.messageBox && host_.text;
-    const auto counted = [this](const std::string& tag, std::uint32_t count) {
-        return host_.text(count == 1 ? tag + "_one" : tag);
-    };
     if (const std::uint32_t count = setAside_.load(); count > 0) {
         const std::string folder = rejectedDirectory(settings_.journalDirectory);
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
@@ -660,15 +716,17 @@ void JournalReplay::summarize(bool stopped)
         } causes[] = {
             {deletedMeanwhile_.load(), "sync_deletedmeanwhile", "concerned records deleted meanwhile"},
             {ownerGone_.load(), "sync_ownergone", "concerned records whose owner no longer exists"},
+            {notAllowed_.load(), "sync_notallowed", "would have changed more than rows of the data"},
         };
         // Without texts (a caller that shows no boxes) only the log is written.
-        std::string text = boxes ? win::formatMessage(counted("sync_setaside", count), {count, folder}) : std::string();
+        std::string text =
+            boxes ? win::formatMessage(countedText("sync_setaside", count), {count, folder}) : std::string();
         for (const auto& cause : causes) {
             if (cause.count == 0)
                 continue;
             log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) %2!s!", {cause.count, cause.log}), 2);
             if (boxes)
-                text += "\r\n\r\n" + win::formatMessage(counted(cause.tag, cause.count), {cause.count});
+                text += "\r\n\r\n" + win::formatMessage(countedText(cause.tag, cause.count), {cause.count});
         }
         if (boxes)
             host_.messageBox(text);
@@ -678,10 +736,15 @@ void JournalReplay::summarize(bool stopped)
                                {count, settings_.journalDirectory}),
             1);
         if (boxes)
-            host_.messageBox(win::formatMessage(counted("sync_deleteerror", count), {count, settings_.journalDirectory}));
+            host_.messageBox(
+                win::formatMessage(countedText("sync_deleteerror", count), {count, settings_.journalDirectory}));
     }
     if (!stopped || stop_ == StopReason::None)
         return;
+    if (stop_ == StopReason::OtherAccount) {
+        tellOtherAccounts();
+        return;
+    }
     const auto waiting = static_cast<std::uint32_t>(listJournal(settings_.journalDirectory).files.size());
     std::string server = settings_.databaseFile;
     if (server.empty())
@@ -692,9 +755,46 @@ void JournalReplay::summarize(bool stopped)
         1);
     if (boxes) {
         const std::string reason = win::formatMessage(host_.text(words.tag), {server, stopDetail_});
-        const std::string wait = win::formatMessage(counted("sync_stop_waiting", waiting), {waiting});
+        const std::string wait = win::formatMessage(countedText("sync_stop_waiting", waiting), {waiting});
         host_.messageBox(win::formatMessage(host_.text("sync_stopped"), {reason, wait}));
     }
+}
+
+std::string JournalReplay::countedText(const std::string& tag, std::uint32_t count) const
+{
+    return host_.text(count == 1 ? tag + "_one" : tag);
+}
+
+void JournalReplay::tellOtherAccounts()
+{
+    // Every file that waits, by its owner.
+    std::string server = settings_.databaseFile;
+    if (server.empty())
+        server = transaction_.ResolveDatabaseFile().value_or(std::string());
+    const journal::WaitingUpload owners = journal::waitingUpload(settings_.journalDirectory, server);
+    const std::uint32_t own = owners.count - owners.others;
+    log(win::formatMessage("Sync::SynchronizeThread - upload stopped before the changes of another account (%1!s!): "
+                           "%2!u! file(s) of other accounts and %3!u! of this account wait",
+                           {owners.otherAccounts, owners.others, own}),
+        1);
+    if (!host_.messageBox || !host_.text)
+        return;
+    std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
+                                          {owners.others, owners.otherAccounts, settings_.journalDirectory});
+    if (own > 0)
+        text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
+    host_.messageBox(text);
+}
+
+void JournalReplay::setAsideOwn(const std::string& path, const std::string& name, const std::string& reason)
+{
+    // Another account's file is that account's to deal with: its upload sets it aside.
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+        log("Sync::SynchronizeFile - file of another account left in place (" + reason + "): " + path, 2);
+        return;
+    }
+    setAside(path, name, reason);
 }
 
 void JournalReplay::setAside(const std::string& path, const std::string& name, const std::string& reason)

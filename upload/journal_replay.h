@@ -10,7 +10,6 @@
 #include "upload/journal_listing.h"
 #include "upload/journal_reader.h"
 #include "upload/record_guard.h"
-#include "upload/replay_ledger.h"
 #include "upload/secondary_journal.h"
 #include "upload/sync_texts.h"
 
@@ -91,9 +90,14 @@ public:
     std::uint32_t deletedMeanwhileCount() const { return deletedMeanwhile_.load(); }
     // Of those, the changes of records whose owner the server no longer has.
     std::uint32_t ownerGoneCount() const { return ownerGone_.load(); }
+    // Of those, the statements that would have changed more than rows: the schema, the checks'
+    // own temporary objects, or an id mark that is no integer.
+    std::uint32_t notAllowedCount() const { return notAllowed_.load(); }
 
     // Why the replay stopped before its last file (files still wait for the next run).
-    enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, Other };
+    // OtherAccount: the next file is another account's (a program folder several accounts
+    // share); it and every later file wait, so none runs before an earlier one.
+    enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, OtherAccount, Other };
     StopReason stopReason() const { return stop_; }
     // The reason the errors of a failed step tell (full, read-only, busy), else `fallback`.
     static StopReason ReasonOf(const WDataErrorList& errors, StopReason fallback);
@@ -121,7 +125,10 @@ private:
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
         // Why the checks of records refused it, when they did.
         std::optional<RecordGuard::Cause> cause = std::nullopt;
-        bool loweredMark = false;  // refused for lowering an id mark
+        // The rule it was refused for (an id mark that would fall, a change of the schema, ...),
+        // when the replay's own checks refused it; the log names it.
+        const char* reason = nullptr;
+        bool notAllowed = false;  // refused for more than a change of rows
     };
 
     Step processFile(const JournalFile& file, JournalRead read);
@@ -141,6 +148,12 @@ private:
     bool runOwn(WQuery& statement);
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason);
+    // Sets aside a file that is no journal file, unless it is another account's (left for it).
+    void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason);
+    // The box and log line of a replay that stopped before another account's file.
+    void tellOtherAccounts();
+    // The text of a tag for a count: the tag's "_one" form for one.
+    std::string countedText(const std::string& tag, std::uint32_t count) const;
     void deleteJournalFile(const std::string& path);
     void reportUndeleted(const std::string& path);
     // Takes the batches whose files the deleter finished: reports the files it could not
@@ -177,6 +190,9 @@ private:
     std::unordered_set<std::int64_t> ownRecords_;
     // Set while a journal statement is prepared: the authorizer then holds it to one change.
     bool journalStatement_ = false;
+    // Why the authorizer refused the journal statement being prepared: a change of the schema
+    // or a hand on the checks' temporary objects (null: not for those).
+    const char* refusal_ = nullptr;
     std::unique_ptr<SecondaryJournal> secondary_;
     std::vector<Pending> pending_;
     bool connected_ = false;
@@ -191,6 +207,7 @@ private:
     std::atomic<std::uint32_t> batches_{0};
     std::atomic<std::uint32_t> deletedMeanwhile_{0};
     std::atomic<std::uint32_t> ownerGone_{0};
+    std::atomic<std::uint32_t> notAllowed_{0};
     std::uint32_t undeleted_ = 0;  // files applied or empty that could not be deleted
     StopReason stop_ = StopReason::None;
     std::string stopDetail_;  // the error's own text, for a reason without words of its own

@@ -144,9 +144,30 @@ TEST(JournalFailureReasonTest, EachCauseSaysWhatToDo)
     }
 }
 
-// Starts with this many journal files waiting, the oldest written on 5 March 2024, 14:30.
-class WaitingUploadTest : public SyncNoticeTest, public ::testing::WithParamInterface<int> {
+// How many journal files wait, and how many of them are another account's (a program folder
+// several accounts share).
+struct Waiting {
+    int count;
+    int others;
+};
+
+void PrintTo(const Waiting& waiting, std::ostream* out)
+{
+    *out << waiting.count << " waiting, " << waiting.others << " of another account";
+}
+
+// Starts with this many journal files waiting, the oldest written on 5 March 2024, 14:30; the
+// first `others` of them belong to another account.
+class WaitingUploadTest : public SyncNoticeTest, public ::testing::WithParamInterface<Waiting> {
 protected:
+    static constexpr uid_t kOtherAccount = 47002;
+
+    void SetUp() override
+    {
+        if (GetParam().others > 0 && ::geteuid() != 0)
+            GTEST_SKIP() << "a file of another account needs the tests to run as root";
+        SyncNoticeTest::SetUp();
+    }
     void waitingChanges() override
     {
         std::tm when{};
@@ -157,11 +178,14 @@ protected:
         when.tm_min = 30;
         when.tm_isdst = -1;
         const std::time_t oldest = std::mktime(&when);
-        for (int i = 1; i <= GetParam(); ++i) {
+        for (int i = 1; i <= GetParam().count; ++i) {
             const std::string file = program_ + "Sync/SQL0000" + std::to_string(i) + ".TMP";
             testsupport::writeFile(file, "update address set city = 'Bonn' where addressid = 1");
             const struct timespec times[2] = {{oldest + 3600 * (i - 1), 0}, {oldest + 3600 * (i - 1), 0}};
             ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+            if (i <= GetParam().others) {
+                ASSERT_EQ(::chown(file.c_str(), kOtherAccount, kOtherAccount), 0);
+            }
         }
     }
 };
@@ -169,11 +193,16 @@ protected:
 TEST_P(WaitingUploadTest, EachStartTellsHowManyChangesWaitAndSinceWhen)
 {
     createLoggedIn();
-    const int count = GetParam();
+    const int count = GetParam().count, others = GetParam().others;
     // The box writes the date as the program's language does.
     const std::string since = contact_->GetPrimaryLanguage() == 7 ? "05.03.2024 14:30" : "05/03/2024 14:30";
-    const std::string expected = win::formatMessage(
+    std::string expected = win::formatMessage(
         GetUiText(count == 1 ? "contact_uploadwaiting_one" : "contact_uploadwaiting"), {count, since});
+    // The other account's share is named: its upload takes it.
+    if (others > 0)
+        expected += "\r\n\r\n" + win::formatMessage(GetUiText(others == 1 ? "contact_uploadwaiting_other_one"
+                                                                               : "contact_uploadwaiting_other"),
+                                                       {others, std::to_string(kOtherAccount)});
     EXPECT_EQ(boxesContaining(since).size(), 1u);
     ASSERT_FALSE(boxesContaining(expected).empty());
     EXPECT_EQ(boxesContaining(expected).front().text, expected);
@@ -184,7 +213,12 @@ TEST_P(WaitingUploadTest, EachStartTellsHowManyChangesWaitAndSinceWhen)
               std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Counts, WaitingUploadTest, ::testing::Values(1, 2));
+INSTANTIATE_TEST_SUITE_P(Counts, WaitingUploadTest,
+                         ::testing::Values(Waiting{1, 0}, Waiting{2, 0}, Waiting{3, 1}, Waiting{3, 2}),
+                         [](const ::testing::TestParamInfo<Waiting>& info) {
+                             return std::to_string(info.param.count) + "Waiting" +
+                                    std::to_string(info.param.others) + "OfAnotherAccount";
+                         });
 
 TEST_F(SyncNoticeTest, NothingWaitingTellsNothing)
 {

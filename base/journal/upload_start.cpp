@@ -1,6 +1,8 @@
 // Upload start rules: pure decisions and the two registry values they involve.
 #include "base/journal/upload_start.h"
 
+#include "base/journal/replay_ledger.h"
+
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
@@ -8,7 +10,11 @@
 #include <cerrno>
 #include <charconv>
 #include <ctime>
+#include <pwd.h>
+#include <set>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace journal {
 namespace {
@@ -18,6 +24,17 @@ bool anyMatching(const std::string& directory, const char* pattern)
     return !win::listMatchingFiles(directory, pattern).empty();
 }
 
+// The login name of an account, or its number when the system knows no name for it.
+std::string accountName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+        return found->pw_name;
+    return std::to_string(uid);
+}
+
 }  // namespace
 
 bool journalFilesWaitForUpload(const std::string& journalDirectory)
@@ -25,9 +42,9 @@ bool journalFilesWaitForUpload(const std::string& journalDirectory)
     return anyMatching(journalDirectory, "SQL*.*");
 }
 
-bool journalFilesBlockDownload(const std::string& journalDirectory)
+bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile)
 {
-    return anyMatching(journalDirectory, "SQL*.TMP");
+    return waitingUpload(journalDirectory, serverFile).count > 0;
 }
 
 UploadStart planUploadStart(const UploadSituation& situation, const std::string& programDirectory)
@@ -69,19 +86,31 @@ std::string lastDownloadText(double dateNumber)
     return win::formatPrintf("%f", {dateNumber});
 }
 
-WaitingUpload waitingUpload(const std::string& journalDirectory)
+WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile)
 {
     WaitingUpload waiting;
     std::string directory = journalDirectory;
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     std::time_t oldest = 0;
+    const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, serverFile);
+    std::set<uid_t> owners;
     for (const std::string& name : win::listMatchingFiles(journalDirectory, "SQL*.TMP")) {
+        if (applied.count(name) != 0)
+            continue;
         ++waiting.count;
         struct stat st {};
-        if (::stat((directory + name).c_str(), &st) == 0 && (oldest == 0 || st.st_mtime < oldest))
+        if (::lstat((directory + name).c_str(), &st) != 0)
+            continue;
+        if (oldest == 0 || st.st_mtime < oldest)
             oldest = st.st_mtime;
+        if (st.st_uid != ::geteuid()) {
+            ++waiting.others;
+            owners.insert(st.st_uid);
+        }
     }
+    for (const uid_t owner : owners)
+        waiting.otherAccounts += (waiting.otherAccounts.empty() ? "" : ", ") + accountName(owner);
     std::tm local {};
     if (oldest != 0 && ::localtime_r(&oldest, &local)) {
         waiting.since = win::formatPrintf("%04d-%02d-%02d %02d:%02d", {local.tm_year + 1900, local.tm_mon + 1,

@@ -19,9 +19,10 @@ inline constexpr const char* kRestartValue = "Restart";
 inline constexpr const char* kLastDownloadValue = "SyncLastDownload";
 
 // Files the upload program takes ("SQL*.*") and files that forbid the download of the server
-// copy ("SQL*.TMP"); both compared without case in the journal directory.
+// copy ("SQL*.TMP" whose changes the server's ledger does not record as applied, see
+// waitingUpload); both compared without case in the journal directory.
 bool journalFilesWaitForUpload(const std::string& journalDirectory);
-bool journalFilesBlockDownload(const std::string& journalDirectory);
+bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile);
 
 struct UploadSituation {
     bool atStartUp = false;         // called while the program starts, not at exit
@@ -55,13 +56,19 @@ double localCopyAgeDays(const std::optional<std::string>& lastDownload, double n
 // SyncLastDownload as stored: the date number written with "%f".
 std::string lastDownloadText(double dateNumber);
 
-// The changes that keep the server copy from being fetched: the journal files ("SQL*.TMP"),
-// and the local time the oldest was written ("YYYY-MM-DD HH:MM"; empty without files).
+// The changes that keep the server copy from being fetched: the journal files ("SQL*.TMP")
+// but those the ledger of the server database (serverFile) records as applied, which an upload
+// could not delete (it deletes them without running them again), and the local time the oldest
+// was written ("YYYY-MM-DD HH:MM"; empty without files).
+// Of them, `others` belong to other accounts of an installation several accounts share (each
+// account's upload runs its own files): `otherAccounts` names those accounts (", " between).
 struct WaitingUpload {
     std::uint32_t count = 0;
     std::string since;
+    std::uint32_t others = 0;
+    std::string otherAccounts;
 };
-WaitingUpload waitingUpload(const std::string& journalDirectory);
+WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile);
 
 // Why a journal file could not be written, in words for the user: the UI text of a full disk
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise

@@ -37,12 +37,35 @@ WDataAccess::Kind accessKind(int action) {
     case SQLITE_ATTACH: return WDataAccess::Kind::Attach;
     case SQLITE_DETACH: return WDataAccess::Kind::Detach;
     case SQLITE_PRAGMA: return WDataAccess::Kind::Pragma;
+    case SQLITE_CREATE_INDEX:
+    case SQLITE_CREATE_TABLE:
+    case SQLITE_CREATE_TEMP_INDEX:
+    case SQLITE_CREATE_TEMP_TABLE:
+    case SQLITE_CREATE_TEMP_TRIGGER:
+    case SQLITE_CREATE_TEMP_VIEW:
+    case SQLITE_CREATE_TRIGGER:
+    case SQLITE_CREATE_VIEW:
+    case SQLITE_CREATE_VTABLE:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_INDEX:
+    case SQLITE_DROP_TEMP_TABLE:
+    case SQLITE_DROP_TEMP_TRIGGER:
+    case SQLITE_DROP_TEMP_VIEW:
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_VIEW:
+    case SQLITE_DROP_VTABLE:
+    case SQLITE_ALTER_TABLE:
+    case SQLITE_REINDEX:
+    case SQLITE_ANALYZE: return WDataAccess::Kind::Schema;
     default: return WDataAccess::Kind::Other;
     }
 }
 
-int authorizeAccess(void* authorizer, int action, const char* first, const char* second, const char*, const char*) {
-    const WDataAccess access{accessKind(action), first ? first : "", second ? second : ""};
+int authorizeAccess(void* authorizer, int action, const char* first, const char* second, const char* database,
+                    const char* inner) {
+    const WDataAccess access{accessKind(action), first ? first : "", second ? second : "", database ? database : "",
+                             inner ? inner : ""};
     return (*static_cast<const WDataAuthorizer*>(authorizer))(access) ? SQLITE_OK : SQLITE_DENY;
 }
 

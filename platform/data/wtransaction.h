@@ -19,12 +19,19 @@ class Clock;
 }
 
 // An access a statement makes, as an authorizer sees it: the kind, and the names that go
-// with it (table and column for Read, the function for Function, ...; empty when none).
+// with it (table and column for Read, the function for Function, ...; empty when none), the
+// schema it reaches ("main", "temp", ...) and the trigger or view that makes it (empty for the
+// statement's own words). Schema is every change of the schema: create, drop or alter of a
+// table, index, trigger or view (temporary ones too), and reindex and analyze.
 struct WDataAccess {
-    enum class Kind { Select, Read, Function, Recursive, Transaction, Savepoint, Attach, Detach, Pragma, Other };
+    enum class Kind {
+        Select, Read, Function, Recursive, Transaction, Savepoint, Attach, Detach, Pragma, Schema, Other
+    };
     Kind kind = Kind::Other;
     std::string_view first;
     std::string_view second;
+    std::string_view database;
+    std::string_view inner;
 };
 using WDataAuthorizer = std::function<bool(const WDataAccess&)>;
 

@@ -290,7 +290,8 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     journal("SQLXYZ.TMP", "insert into seq (v) values ('bad name')");
     journal("SQL00004.TMP.orig", "insert into seq (v) values ('bad suffix')");
     journal("SQL00005.TMP", "insert into seq (v) values ('the only good one')");
-    // A file of another user is checked on the descriptor the replay reads it through.
+    // A file of another user is checked on the descriptor the replay reads it through: it is
+    // left where it is for that user's upload.
     bool checksOwner = false;
     if (::geteuid() == 0) {
         journal("SQL00006.TMP", "insert into seq (v) values ('of another user')");
@@ -299,14 +300,13 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
 
     const Result result = replay();
     EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
-    EXPECT_EQ(result.setAside, checksOwner ? 6u : 5u);
+    EXPECT_EQ(result.setAside, 5u);
     EXPECT_EQ(result.found, checksOwner ? 7u : 6u);
-    std::vector<std::string> rejected = {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig"};
-    if (checksOwner)
-        rejected.push_back("SQL00006.TMP");
-    rejected.push_back("SQLXYZ.TMP");
-    EXPECT_EQ(namesIn(journal_ + "rejected"), rejected);
-    EXPECT_EQ(log_.count("set aside (not owned by the user)"), checksOwner ? 1 : 0);
+    EXPECT_EQ(namesIn(journal_ + "rejected"),
+              (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
+                                        "SQLXYZ.TMP"}));
+    EXPECT_EQ(exists(journal_ + "SQL00006.TMP"), checksOwner);
+    EXPECT_EQ(log_.count("file of another account, left for that account's upload"), checksOwner ? 1 : 0);
     EXPECT_TRUE(exists(dir_.path() + "outside.sql"));  // the link moved, its target untouched
     EXPECT_EQ(log_.count("set aside (not a regular file)"), 1);
     EXPECT_EQ(log_.count("set aside (not one statement)"), 2);

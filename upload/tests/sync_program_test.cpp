@@ -31,7 +31,9 @@
 #include <memory>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -505,6 +507,14 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
     // The two edits, and the history entry and the follow-up added under the deleted address.
     EXPECT_NE(pc3.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << pc3.boxes;
     EXPECT_EQ(pc3.boxes.find("refused a change"), std::string::npos) << pc3.boxes;
+    // The log names each file's cause in the box's words.
+    const std::string pc3Log = readFile(dir_.path() + "pc3/logs/DEBUG.LOG");
+    for (const char* name : {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP"})
+        EXPECT_NE(pc3Log.find("Sync::SynchronizeFile - file set aside (record deleted meanwhile): " + pc3Sync +
+                              "rejected/" + name),
+                  std::string::npos)
+            << name << "\n" << pc3Log;
+    EXPECT_EQ(pc3Log.find("statement failed on the server"), std::string::npos) << pc3Log;
 
     // PC 2 fetches the server copy and makes its next new address, which takes the freed id
     // (the highest free one of its range): its history and follow-ups are empty.
@@ -785,6 +795,211 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkS
         << result.boxes;
     EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (it would lower an id mark): " + journal_ +
                               "rejected/SQL00001.TMP"));
+}
+
+// A journal file changes rows only. Files that would change the server's schema (create, drop,
+// alter, temporary or not), reach the upload's own temporary checks (so a mark could then be
+// lowered after all) or store an id mark that is no integer lie between ordinary changes: they
+// are set aside, logged with the rule and counted in the box; the schema and the marks are as
+// before, and every ordinary change is applied once.
+TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAside)
+{
+    {
+        WTransaction server;
+        server.SetDatabaseFile(server_);
+        ASSERT_TRUE(server.Connect());
+        ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
+        ASSERT_TRUE(server.ExecuteDirect(apprights::RaiseIdMarkStatement(2, "address", "addressid", 5000)));
+    }
+    enum class Outcome { Applied, Schema, Checks, NotInteger, Lowered, NoStatement };
+    const struct {
+        std::string statement;
+        Outcome outcome;
+    } files[] = {
+        {"insert into ops values (1)", Outcome::Applied},
+        {"drop table address", Outcome::Schema},
+        {"drop table rur_id_mark", Outcome::Schema},
+        {"create table extra (a)", Outcome::Schema},
+        {"create temp table extra (a)", Outcome::Schema},
+        {"create index ops_n on ops (n)", Outcome::Schema},
+        {"create view every_op as select n from ops", Outcome::Schema},
+        // A trigger's body makes it more than one statement: set aside for that before it runs.
+        {"create trigger ops_more after insert on ops begin insert into ops values (0); end", Outcome::NoStatement},
+        {"alter table address rename to address_old", Outcome::Schema},
+        {"alter table ops add column m integer", Outcome::Schema},
+        {"insert into ops values (2)", Outcome::Applied},
+        {"drop trigger rur_id_mark_floor_update", Outcome::Schema},
+        {"delete from rur_id_mark_floor", Outcome::Checks},
+        {"update temp.rur_id_mark_floor set mark = 0", Outcome::Checks},
+        {"insert into ops select count(*) from sqlite_temp_master", Outcome::Checks},
+        {"update rur_id_mark set mark = 'abc'", Outcome::NotInteger},
+        {"update rur_id_mark set mark = 9000.5", Outcome::NotInteger},
+        {"update rur_id_mark set mark = x'ff'", Outcome::NotInteger},
+        {"update rur_id_mark set mark = null", Outcome::NotInteger},
+        {"insert into rur_id_mark (client, id_column, mark) values (3, 'address.addressid', 'abc')",
+         Outcome::NotInteger},
+        {"update rur_id_mark set mark = 1 where client = 2", Outcome::Lowered},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), Outcome::Applied},
+        {"insert into ops values (3)", Outcome::Applied},
+    };
+    // The upload's own table of applied files, and the statistics its connection leaves at its
+    // close, are no change of a journal file.
+    const auto schema = [this] {
+        return Database(server_).rows("SELECT type, name, tbl_name, sql FROM sqlite_master WHERE name <> "
+                                      "'rur_sync_batch' AND name NOT LIKE 'sqlite_stat%' ORDER BY name");
+    };
+    const std::vector<std::string> schemaBefore = schema();
+    std::vector<std::string> refused;
+    std::size_t notAllowed = 0;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
+        journal(name, files[i].statement);
+        if (files[i].outcome != Outcome::Applied)
+            refused.push_back(name);
+        notAllowed += files[i].outcome == Outcome::Schema || files[i].outcome == Outcome::Checks ||
+                      files[i].outcome == Outcome::NotInteger;
+    }
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(schema(), schemaBefore);
+    Database server(server_);
+    EXPECT_EQ(server.rows("SELECT client, id_column, mark, typeof(mark) FROM rur_id_mark ORDER BY client"),
+              std::vector<std::string>{"2|address.addressid|6000|integer"});
+    EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY rowid"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+    EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
+    EXPECT_NE(result.boxes.find(std::to_string(refused.size()) +
+                                " files were not uploaded and have been set aside in the folder " + journal_ +
+                                "rejected/."),
+              std::string::npos)
+        << result.boxes;
+    EXPECT_NE(result.boxes.find(std::to_string(notAllowed) +
+                                " changes would have altered the structure of the server database or its checks "
+                                "and were refused."),
+              std::string::npos)
+        << result.boxes;
+    EXPECT_EQ(result.boxes.find("refused a change"), std::string::npos) << result.boxes;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        const char* reason = nullptr;
+        switch (files[i].outcome) {
+        case Outcome::Applied:
+            continue;
+        case Outcome::Schema:
+            reason = "it would change the schema of the server database";
+            break;
+        case Outcome::Checks:
+            reason = "it reaches the upload's own temporary objects";
+            break;
+        case Outcome::NotInteger:
+            reason = "its id mark is not an integer";
+            break;
+        case Outcome::Lowered:
+            reason = "it would lower an id mark";
+            break;
+        case Outcome::NoStatement:
+            reason = "not one statement";
+            break;
+        }
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
+        EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (" + std::string(reason) + "): " + journal_ +
+                                  "rejected/" + name))
+            << files[i].statement;
+    }
+}
+
+// A program folder two accounts of one group share (folders 2770, shared files 0660, each
+// account's journal files its own, 0600). Each account's upload runs its own files up to the
+// first file of the other account, and leaves that one and every later file where they are,
+// so no change reaches the server before an earlier one; the box says whose changes wait and
+// how many. Each upload in turn brings the journal a step further, and the server ends with
+// every change once, in order.
+TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChangesForItsOwnUpload)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need the tests to run as root";
+    constexpr gid_t kGroup = 47000;
+    constexpr uid_t kA = 47001, kB = 47002;
+    const std::string files[][2] = {{"SQL00001.TMP", "1"}, {"SQL00002.TMP", "2"}, {"SQL00003.TMP", "3"}};
+    const uid_t owners[] = {kA, kB, kA};
+    // The whole temporary tree is the installation's group's; the journal files their accounts'.
+    uploadtest::writeFile(program_ + "logs/DEBUG.LOG", "");
+    win::regCloseStores();
+    std::error_code error;
+    const auto share = [&](const std::filesystem::path& path) {
+        ::lchown(path.c_str(), 0, kGroup);
+        ::chmod(path.c_str(), std::filesystem::is_directory(path) ? 02770 : 0660);
+    };
+    share(dir_.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path(), error))
+        share(entry.path());
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        journal(files[i][0], "insert into ops values (" + files[i][1] + ")");
+        ASSERT_EQ(::chown((journal_ + files[i][0]).c_str(), owners[i], kGroup), 0);
+        ASSERT_EQ(::chmod((journal_ + files[i][0]).c_str(), 0600), 0);
+    }
+    // rur.sync run by one account: its own registry and runtime folders, the group as its only one.
+    const auto uploadAs = [&](uid_t account) {
+        const std::string home = dir_.sub("account-" + std::to_string(account));
+        for (const char* folder : {"", "registry", "runtime"}) {
+            const std::string path = home + folder;
+            std::filesystem::create_directories(path);
+            ::chown(path.c_str(), account, kGroup);
+            ::chmod(path.c_str(), 0700);
+        }
+        const std::string errors = home + "stderr.txt";
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            ::dup2(file, 2);
+            ::setenv("RUR_REGISTRY_DIR", (home + "registry").c_str(), 1);
+            ::setenv("RUR_RUNTIME_DIR", (home + "runtime").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", (home + "runtime").c_str(), 1);
+            const gid_t group = kGroup;
+            if (::setgroups(1, &group) == 0 && ::setgid(kGroup) == 0 && ::setuid(account) == 0)
+                ::execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = -1;
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        return readFile(errors);
+    };
+    const auto ops = [this] { return Database(server_).rows("SELECT n FROM ops ORDER BY rowid"); };
+    const auto waiting = [this] {
+        std::vector<std::string> names = namesIn(journal_);
+        std::erase_if(names, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+        return names;
+    };
+    const std::string a = std::to_string(kA), b = std::to_string(kB);
+
+    std::string boxes = uploadAs(kA);
+    EXPECT_EQ(ops(), std::vector<std::string>{"1"});
+    EXPECT_EQ(waiting(), (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP"}));
+    EXPECT_FALSE(exists(journal_ + "rejected/SQL00002.TMP"));
+    EXPECT_NE(boxes.find("1 change of the account " + b + " waits in the folder " + journal_ +
+                         " for that account's upload."),
+              std::string::npos)
+        << boxes;
+    EXPECT_NE(boxes.find("1 later change of this account waits as well"), std::string::npos) << boxes;
+
+    boxes = uploadAs(kB);
+    EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(waiting(), std::vector<std::string>{"SQL00003.TMP"});
+    EXPECT_NE(boxes.find("1 change of the account " + a + " waits in the folder " + journal_), std::string::npos)
+        << boxes;
+    EXPECT_EQ(boxes.find("later change"), std::string::npos) << boxes;
+
+    boxes = uploadAs(kA);
+    EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_TRUE(waiting().empty());
+    EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;
+    EXPECT_TRUE(namesIn(journal_ + "rejected").empty());
+    EXPECT_NE(debugLog().find("Sync::SynchronizeFile - file of another account, left for that account's upload: " +
+                              journal_ + "SQL00002.TMP"),
+              std::string::npos);
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

@@ -221,3 +221,51 @@ TEST_F(SyncWindowTest, FilesThatCannotBeDeletedAreToldInOneBoxInTheSystemsLangua
 }
 
 }  // namespace
+
+namespace {
+
+// The boxes of a schema statement refused and of another account's changes waiting, in the
+// system's language; pictured in German and English.
+TEST_F(SyncWindowTest, RefusedSchemaChangeAndAnotherAccountsChangesAreToldInTheSystemsLanguage)
+{
+    const struct {
+        const char* locale;
+        const char* suffix;
+        const char* refused;
+        const char* waiting;
+    } languages[] = {
+        {"de_DE.UTF-8", "de", "1 \xC3\x84nderung h\xC3\xA4tte den Aufbau der Serverdatenbank",
+         "1 \xC3\x84nderung des Benutzerkontos 47002 wartet im Ordner "},
+        {"en_US.UTF-8", "en", "1 change would have altered the structure of the server database",
+         "1 change of the account 47002 waits in the folder "},
+    };
+    const bool root = ::geteuid() == 0;
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ::setenv("LANG", language.locale, 1);
+        const auto runShowing = [this](const std::string& picture) {
+            auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+            return formstest::pictureOfNextMessageBox(picture, [&] {
+                ASSERT_TRUE(sync->Create());
+                ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+            });
+        };
+        writeFile(journal_ + "SQL00001.TMP", "drop table ops");
+        const formstest::ShownBox refused = runShowing("sync_schema_box_" + std::string(language.suffix));
+        EXPECT_NE(refused.text.find(language.refused), std::string::npos) << refused.text;
+        std::filesystem::remove_all(journal_ + "rejected");
+        if (!root)
+            continue;  // a file of another account needs the tests to run as root
+        writeFile(journal_ + "SQL00001.TMP", "insert into ops values (1)");
+        ASSERT_EQ(::chown((journal_ + "SQL00001.TMP").c_str(), 47002, 47002), 0);
+        writeFile(journal_ + "SQL00002.TMP", "insert into ops values (2)");
+        const formstest::ShownBox waiting = runShowing("sync_otheraccount_box_" + std::string(language.suffix));
+        EXPECT_EQ(waiting.text.rfind(language.waiting + journal_, 0), 0u) << waiting.text;
+        EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+        for (const std::string& name : namesIn(journal_))
+            std::filesystem::remove(journal_ + name);
+    }
+    EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 0);
+}
+
+}  // namespace

@@ -33,7 +33,7 @@ TEST(UploadStartTest, JournalFilesAreMatchedWithoutCaseAndTemporaryFilesNeverCou
         for (const std::string& name : c.files)
             writeFile(sync + name, "x");
         EXPECT_EQ(journalFilesWaitForUpload(sync), c.waitForUpload);
-        EXPECT_EQ(journalFilesBlockDownload(sync), c.blockDownload);
+        EXPECT_EQ(journalFilesBlockDownload(sync, {}), c.blockDownload);
     }
 }
 

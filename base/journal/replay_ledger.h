@@ -2,12 +2,14 @@
 // which was not deleted (a crash, a kill, a failed delete) is never applied a second time. Each
 // batch of statements writes one record naming its files, in the same server transaction as the
 // statements; the record is dropped once those files are deleted. The table is created on demand
-// beside the application's tables and is read and written by rur.sync alone.
+// beside the application's tables and is written by rur.sync alone; the main program's start
+// reads it (appliedJournalFiles) so files applied but not deleted never count as waiting.
 #pragma once
 
 #include "platform/data/wquery.h"
 
 #include <cstdint>
+#include <sys/stat.h>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,7 +19,7 @@
 
 class WTransaction;
 
-namespace upload {
+namespace journal {
 
 inline constexpr const char* kLedgerTable = "rur_sync_batch";
 // The earlier form of the ledger, one row per file; converted into batch records when found.
@@ -35,6 +37,10 @@ struct JournalFingerprint {
     // The fingerprint as one line of a batch record: the four fields separated by tabs.
     std::string line() const;
 };
+
+// The fingerprint of a file read whole: its name, its status as read on the descriptor and its
+// content.
+JournalFingerprint fingerprintOf(const std::string& name, const struct stat& status, std::string_view content);
 
 // The ledger on an open server connection. `source` names the journal directory that writes
 // through this ledger (host and path), so tidying touches only that directory's records. Its
@@ -69,4 +75,11 @@ private:
     WQuery drop_;
 };
 
-}  // namespace upload
+// The journal files ("SQL*.TMP") of the folder that a record of the server's ledger names as
+// applied (the same file: name, size, time and content): their changes are on the server and
+// the next upload deletes them without running them. Read on a read-only connection; a server
+// without the ledger, or one that cannot be read, records none (the error in *error).
+std::unordered_set<std::string> appliedJournalFiles(const std::string& journalDirectory,
+                                                    const std::string& serverFile, std::string* error = nullptr);
+
+}  // namespace journal

@@ -1,10 +1,17 @@
 // The ledger of applied journal files, kept in the server database as one record per batch.
-#include "upload/replay_ledger.h"
+#include "base/journal/replay_ledger.h"
+
+#include "platform/secret/digest.h"
+#include "platform/win/files.h"
 
 #include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
 
-namespace upload {
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace journal {
 
 namespace {
 
@@ -33,6 +40,13 @@ void forEachLine(std::string_view files, Line&& line)
 std::string JournalFingerprint::line() const
 {
     return name + '\t' + std::to_string(size) + '\t' + std::to_string(lastWriteNs) + '\t' + digest;
+}
+
+JournalFingerprint fingerprintOf(const std::string& name, const struct stat& status, std::string_view content)
+{
+    const std::int64_t lastWriteNs =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000LL + status.st_mtim.tv_nsec;
+    return {name, static_cast<std::int64_t>(status.st_size), lastWriteNs, secret::Sha256Hex(content)};
 }
 
 ReplayLedger::ReplayLedger(WTransaction& connection, std::string source)
@@ -145,4 +159,74 @@ bool ReplayLedger::tidy(const std::function<bool(const std::string& name)>& pres
     return true;
 }
 
-}  // namespace upload
+namespace {
+
+// The fingerprint of a regular file read whole, or nullopt when it cannot be read.
+std::optional<JournalFingerprint> readFingerprint(const std::string& path, const std::string& name)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat status {};
+    std::string content;
+    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+    if (read) {
+        content.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t got = 0;
+        while (got < content.size()) {
+            const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
+            if (n <= 0)
+                break;
+            got += static_cast<std::size_t>(n);
+        }
+        read = got == content.size();
+    }
+    ::close(fd);
+    if (!read)
+        return std::nullopt;
+    return fingerprintOf(name, status, content);
+}
+
+}  // namespace
+
+std::unordered_set<std::string> appliedJournalFiles(const std::string& journalDirectory,
+                                                    const std::string& serverFile, std::string* error)
+{
+    std::unordered_set<std::string> applied;
+    const std::vector<std::string> names = win::listMatchingFiles(journalDirectory, "SQL*.TMP");
+    if (names.empty() || serverFile.empty())
+        return applied;
+    WTransaction server;
+    server.SetDatabaseFile(serverFile);
+    server.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+    if (!server.Connect()) {
+        fail(server.GetErrors(), error);
+        return applied;
+    }
+    std::optional<std::unordered_set<std::string>> recorded;
+    {
+        WQuery table(&server);
+        if (!table.Open(std::string("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = '") + kLedgerTable +
+                        "'")) {
+            fail(table.GetErrors(), error);
+        } else if (table.GetRowCount() > 0) {
+            table.Close();
+            ReplayLedger ledger(server, {});
+            recorded = ledger.appliedFiles({}, error);
+        }
+    }
+    server.Disconnect();
+    if (!recorded || recorded->empty())
+        return applied;
+    std::string directory = journalDirectory;
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
+    for (const std::string& name : names) {
+        const std::optional<JournalFingerprint> fingerprint = readFingerprint(directory + name, name);
+        if (fingerprint && recorded->count(fingerprint->line()) != 0)
+            applied.insert(name);
+    }
+    return applied;
+}
+
+}  // namespace journal
