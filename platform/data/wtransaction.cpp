@@ -324,9 +324,8 @@ bool WTransaction::Connect() {
         // log cannot work. A file still busy elsewhere keeps its mode until then.
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
-    // A page cache large enough for the address and person tables of a big database, so a
-    // search that walks them again finds their pages in memory instead of reading the file.
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    const std::string cacheSize = "PRAGMA cache_size = -" + std::to_string(kPageCacheKiB);
+    sqlite3_exec(db, cacheSize.c_str(), nullptr, nullptr, nullptr);
     sqlite3_progress_handler(db, kInterruptCheckInstructions, &Impl::onProgress, impl_.get());
     impl_->interruptPending = false;
     std::lock_guard lock(impl_->handleMutex);

@@ -10,12 +10,18 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// The most a connection's page cache holds, in KiB: enough for the address and person tables of a
+// big database, so a search that walks them again finds their pages in memory instead of reading
+// the file.
+inline constexpr std::int64_t kPageCacheKiB = 65536;
 
 // One prepared statement, its text as the caller wrote it and its result column names.
 struct PreparedStatement {
