@@ -113,6 +113,7 @@ struct RunOutcome {
     std::int64_t changedRows = 0;
     std::int64_t lastInsertId = 0;
     std::shared_ptr<const std::vector<std::string>> columns;
+    bool scannedTable = false;  // it walked a whole table (or index) rather than seeking in it
 };
 
 // Steps the prepared statement to its end, each row to the sink (when given) until it says
@@ -134,6 +135,7 @@ bool stepToEnd(Connection& conn, sqlite3_stmt* stmt, const RowSink& sink, WDataE
         }
     }
     const bool ok = rc == SQLITE_DONE;
+    outcome.scannedTable = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0;
     if (!ok) {
         conn.noteStepFailure(rc, first, errors);
     } else {
@@ -172,7 +174,8 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
 // up to the bound of every connection's cache: a search done again, or another over the same
 // addresses, finds the pages the last one read (the upper levels of the tables and indexes, and
 // the rows themselves) instead of reading them from the file again. Memory is taken only for the
-// pages read, so a small database costs its size at most.
+// pages read, so a small database costs its size at most; a read that walked a whole table gives
+// it back (see OpenInBackground).
 struct KeptReader {
     WTransaction connection;
     std::string file;
@@ -542,7 +545,13 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
     auto background = std::make_unique<BackgroundRead>(readingConnection);
     BackgroundRead::Runner run = [&reading, sql = impl_->sql, values = impl_->parameters](
                                      const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
-        return runStatement(reading, sql, values, false, sink, errors, outcome);
+        const bool ok = runStatement(reading, sql, values, false, sink, errors, outcome);
+        // A read that walked a whole table leaves its pages in the cache, read once: they would
+        // hold memory the size of the table beside a result of its own size, and push out the
+        // pages a search through the indexes walks again. The cache starts anew instead.
+        if (outcome.scannedTable)
+            sqlite3_db_release_memory(reading.db);
+        return ok;
     };
     BackgroundRead* read = background.get();
     read->thread = std::thread([read, run = std::move(run), pool = owner->impl_->blocks, firstRows, partRows,

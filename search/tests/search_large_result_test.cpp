@@ -189,14 +189,17 @@ TEST_F(SearchLargeResultTest, AHeldRowCostsAtMostTwiceTheBytesOfTheTextsItShows)
                                      << " bytes of shown text";
 }
 
-// The search over every address done again reads none of the file's pages again: the page's
-// reader keeps what it read of a database of this size in memory.
+// A search for a city done again reads none of the file's pages again: the page's reader keeps
+// what it read of a database of this size in memory.
 TEST_F(SearchLargeResultTest, ASearchDoneAgainReadsNoPageOfTheFileAgain)
 {
     SearchForm& page = OpenPage();
     LogIn(3, false, false, true);
     const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(dir_ / "address.DB"));
     ASSERT_GT(fileBytes, 1024 * 1024);
+    const std::int64_t berlin = Count(std::string(kPairs) + " where a.city like 'Berlin%'");
+    ASSERT_GT(berlin, 100);
+    TestDriver::SetText(page.tb_search_city, "Berlin");
     for (int search = 1; search <= 3; ++search) {
         SCOPED_TRACE(search);
         const std::int64_t before = testsupport::BytesRead();
@@ -204,8 +207,8 @@ TEST_F(SearchLargeResultTest, ASearchDoneAgainReadsNoPageOfTheFileAgain)
         page.ExecuteSearch();
         ASSERT_TRUE(WaitForWholeResult(page));
         const std::int64_t read = testsupport::BytesRead() - before;
-        ASSERT_EQ(page.GetResultCount(), Count(kPairs));
-        // The first search reads the tables; the next ones only the file's header, which tells
+        ASSERT_EQ(page.GetResultCount(), berlin);
+        // The first search reads the pages; the next ones only the file's header, which tells
         // whether another program wrote meanwhile.
         if (search > 1) {
             EXPECT_LT(read, fileBytes / 20) << read << " bytes read of a file of " << fileBytes;
