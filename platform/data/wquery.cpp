@@ -113,7 +113,6 @@ struct RunOutcome {
     std::int64_t changedRows = 0;
     std::int64_t lastInsertId = 0;
     std::shared_ptr<const std::vector<std::string>> columns;
-    bool scannedTable = false;  // it walked a whole table (or index) rather than seeking in it
 };
 
 // Steps the prepared statement to its end, each row to the sink (when given) until it says
@@ -135,7 +134,6 @@ bool stepToEnd(Connection& conn, sqlite3_stmt* stmt, const RowSink& sink, WDataE
         }
     }
     const bool ok = rc == SQLITE_DONE;
-    outcome.scannedTable = sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 1) > 0;
     if (!ok) {
         conn.noteStepFailure(rc, first, errors);
     } else {
@@ -174,8 +172,7 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
 // up to the bound of every connection's cache: a search done again, or another over the same
 // addresses, finds the pages the last one read (the upper levels of the tables and indexes, and
 // the rows themselves) instead of reading them from the file again. Memory is taken only for the
-// pages read, so a small database costs its size at most; a read that walked a whole table gives
-// it back (see OpenInBackground).
+// pages read, so a small database costs its size at most.
 struct KeptReader {
     WTransaction connection;
     std::string file;
@@ -192,11 +189,12 @@ struct KeptReader {
         *bytes = now.st_size;
         return true;
     }
-    // Sizes the page cache to a file of that many bytes, when that changes it.
-    void sizeCache(std::int64_t bytes) {
-        const std::int64_t kib = std::clamp<std::int64_t>((bytes + 1023) / 1024, kSmallestCacheKiB, kPageCacheKiB);
-        if (kib != cacheKiB && connection.ExecuteDirect("PRAGMA cache_size = -" + std::to_string(kib)))
-            cacheKiB = kib;
+    // The page cache for a file of that many bytes. A read that walks a whole table shrinks it to
+    // the least for the rest of the read: the table's pages are read once, and would hold memory
+    // the size of the table beside a result of its own size (and push out the pages a search
+    // through the indexes walks again). The next read sizes it anew.
+    static std::int64_t cacheKiBFor(std::int64_t bytes) {
+        return std::clamp<std::int64_t>((bytes + 1023) / 1024, kSmallestCacheKiB, kPageCacheKiB);
     }
     // The least the cache is set to: the upper levels of the tables and indexes a short search walks.
     static constexpr std::int64_t kSmallestCacheKiB = 512;
@@ -537,21 +535,27 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
             prepare(reader->connection);
         impl_->reader = std::move(reader);
     }
-    impl_->reader->sizeCache(fileBytes);  // the file may have grown since the last read
-    WTransaction& readingConnection = impl_->reader->connection;
+    KeptReader& kept = *impl_->reader;
+    WTransaction& readingConnection = kept.connection;
     WTransaction::Impl& reading = *readingConnection.impl_;
+    // (The file may have grown since the last read.)
+    if (const std::int64_t kib = KeptReader::cacheKiBFor(fileBytes); kib != kept.cacheKiB && reading.setPageCacheKiB(kib))
+        kept.cacheKiB = kib;
     reading.interruptPending = false;  // the stop of an earlier read, given after it ended
     reading.busyWait.setTimeout(std::chrono::milliseconds(owner->GetBusyTimeout()));
     auto background = std::make_unique<BackgroundRead>(readingConnection);
-    BackgroundRead::Runner run = [&reading, sql = impl_->sql, values = impl_->parameters](
+    BackgroundRead::Runner run = [&reading, &kept, sql = impl_->sql, values = impl_->parameters](
                                      const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
-        const bool ok = runStatement(reading, sql, values, false, sink, errors, outcome);
-        // A read that walked a whole table leaves its pages in the cache, read once: they would
-        // hold memory the size of the table beside a result of its own size, and push out the
-        // pages a search through the indexes walks again. The cache starts anew instead.
-        if (outcome.scannedTable)
-            sqlite3_db_release_memory(reading.db);
-        return ok;
+        bool scanning = false;
+        const RowSink watched = [&](sqlite3_stmt* stmt, int width) {
+            if (!scanning && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) > 0) {
+                scanning = true;
+                if (reading.setPageCacheKiB(KeptReader::kSmallestCacheKiB))
+                    kept.cacheKiB = KeptReader::kSmallestCacheKiB;
+            }
+            return sink(stmt, width);
+        };
+        return runStatement(reading, sql, values, false, watched, errors, outcome);
     };
     BackgroundRead* read = background.get();
     read->thread = std::thread([read, run = std::move(run), pool = owner->impl_->blocks, firstRows, partRows,
