@@ -18,7 +18,9 @@
 // columns' own order; the address picker's whole list in company order stands beside the same
 // statement in the column's own order. With --log=DIR the page's services write the program's
 // debug log (DIR/logs/DEBUG.LOG, every level), with the lines the main window writes when the
-// current record changes, as the program runs.
+// current record changes, as the program runs; with QT_QPA_PLATFORM=xcb on an X server (Xvfb)
+// the page and the plain grid are real windows. The goal of the page cases is 1.5 times their
+// floor; their note gives the plain grid also with the page cache of the program's connections.
 #include "base/debuglog/debug_log.h"
 #include "base/debuglog/debug_log_line.h"
 #include "bench/bench_timing.h"
