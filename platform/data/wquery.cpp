@@ -539,8 +539,9 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
     WTransaction& readingConnection = kept.connection;
     WTransaction::Impl& reading = *readingConnection.impl_;
     // (The file may have grown since the last read.)
-    if (const std::int64_t kib = KeptReader::cacheKiBFor(fileBytes); kib != kept.cacheKiB && reading.setPageCacheKiB(kib))
-        kept.cacheKiB = kib;
+    const std::int64_t cacheKiB = KeptReader::cacheKiBFor(fileBytes);
+    if (cacheKiB != kept.cacheKiB && reading.setPageCacheKiB(cacheKiB))
+        kept.cacheKiB = cacheKiB;
     reading.interruptPending = false;  // the stop of an earlier read, given after it ended
     reading.busyWait.setTimeout(std::chrono::milliseconds(owner->GetBusyTimeout()));
     auto background = std::make_unique<BackgroundRead>(readingConnection);
