@@ -57,10 +57,15 @@ private:
     std::vector<QString> cells_;
 };
 
-PlainGrid::PlainGrid(const std::string& file, int width, int height) : model_(std::make_unique<Model>())
+PlainGrid::PlainGrid(const std::string& file, int width, int height, int cacheKiB)
+    : model_(std::make_unique<Model>())
 {
     if (sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         Fail("plain grid: open " + file);
+    if (cacheKiB > 0) {
+        const std::string size = "PRAGMA cache_size = -" + std::to_string(cacheKiB);
+        sqlite3_exec(db_, size.c_str(), nullptr, nullptr, nullptr);
+    }
     view_ = std::make_unique<QTableView>();
     view_->setModel(model_.get());
     view_->resize(width, height);

@@ -15,8 +15,9 @@ namespace pagebench {
 
 class PlainGrid {
 public:
-    // Opens the file read-only and shows an empty view of the given size offscreen.
-    PlainGrid(const std::string& file, int width, int height);
+    // Opens the file read-only and shows an empty view of the given size offscreen; with
+    // cacheKiB, its page cache holds that many KiB (SQLite's default of 2,000 KiB otherwise).
+    PlainGrid(const std::string& file, int width, int height, int cacheKiB = 0);
     ~PlainGrid();
     PlainGrid(const PlainGrid&) = delete;
     PlainGrid& operator=(const PlainGrid&) = delete;

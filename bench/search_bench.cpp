@@ -18,7 +18,9 @@
 // columns' own order; the address picker's whole list in company order stands beside the same
 // statement in the column's own order. With --log=DIR the page's services write the program's
 // debug log (DIR/logs/DEBUG.LOG, every level), with the lines the main window writes when the
-// current record changes, as the program runs.
+// current record changes, as the program runs; with QT_QPA_PLATFORM=xcb on an X server (Xvfb)
+// the page and the plain grid are real windows. The goal of the page cases is 1.5 times their
+// floor; their note gives the plain grid also with the page cache of the program's connections.
 #include "base/debuglog/debug_log.h"
 #include "base/debuglog/debug_log_line.h"
 #include "bench/bench_timing.h"
@@ -47,6 +49,7 @@
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QEventLoop>
 #include <QWidget>
 #include <sqlite3.h>
 #include <spawn.h>
@@ -425,13 +428,24 @@ std::vector<Line> searchCase(int addresses, benchdata::SearchField field, bool o
     return lines;
 }
 
+// The most page cache a connection of the program has (KiB), as the main connection has it.
+constexpr int kProgramCacheKiB = 65536;
+
 // Passes of the event loop at least this long (ms) did work; shorter ones found nothing to do.
 constexpr double kBusyPassMs = 1;
 
 // Handles the page's events until it holds its whole result; the longest single pass of the
 // event loop (ms) goes to *longest, the time of the passes of kBusyPassMs or more to *busy.
+// Without either it waits for each event as the program's event loop does, leaving the cores to
+// the reading thread; with them it passes through the loop without pause, to time each pass.
 void waitForWholeResult(SearchForm& page, double* longest = nullptr, double* busy = nullptr)
 {
+    if (!longest && !busy) {
+        while (page.IsLoadingResult())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::processEvents();
+        return;
+    }
     while (page.IsLoadingResult()) {
         const double ms = Milliseconds([] { QCoreApplication::processEvents(); });
         if (longest)
@@ -457,6 +471,7 @@ std::unique_ptr<HostedPage> shownPage(int addresses)
 struct PageBesideFloor {
     double pageMs = 0;
     double floorMs = 0;
+    double cachedFloorMs = 0;  // the plain grid with the page cache of the program's connections
     std::int64_t rows = 0;
     double gridPaints = 0;  // paints of the page's grid per search
 };
@@ -485,8 +500,15 @@ PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std
     page();
     const std::string statement = sqliteStatementOf("SearchForm::query_search");
     pagebench::PlainGrid plain(databaseFileOf(addresses), 1200, 800);
+    // The same with the page cache the program's connections have at most (its reader's, for a
+    // file of that size or larger).
+    pagebench::PlainGrid cachedPlain(databaseFileOf(addresses), 1200, 800, kProgramCacheKiB);
     std::int64_t rows = 0;
     auto floor = [&] { rows = plain.Fill(statement); };
+    auto cachedFloor = [&] {
+        if (cachedPlain.Fill(statement) != rows)
+            fail("the plain grids hold other results");
+    };
     auto* view = qobject_cast<QAbstractScrollArea*>(hosted.page->grid_search_address->GetWidget());
     if (!view)
         fail("the page has no grid");
@@ -495,16 +517,19 @@ PageBesideFloor pageBesidePlainGrid(HostedPage& hosted, int addresses, const std
         ++paints.searches;
         page();
     };
-    const std::vector<double> medians = pairedMedians({countedPage, floor}, 3000);
+    const std::vector<double> medians = pairedMedians({countedPage, floor, cachedFloor}, 3000);
     if (hosted.page->GetResultCount() != rows)
         fail("the page shows another result than its statement");
-    return {medians[0], medians[1], rows, static_cast<double>(paints.count) / static_cast<double>(paints.searches)};
+    return {medians[0], medians[1], medians[2], rows,
+            static_cast<double>(paints.count) / static_cast<double>(paints.searches)};
 }
 
 std::string paintsNote(const PageBesideFloor& figures)
 {
-    char note[64];
-    std::snprintf(note, sizeof note, "grid painted %.2f times a search", figures.gridPaints);
+    char note[160];
+    std::snprintf(note, sizeof note,
+                  "grid painted %.2f times a search; plain grid with a page cache of %d KiB: %.2f ms (ratio %.2f)",
+                  figures.gridPaints, kProgramCacheKiB, figures.cachedFloorMs, figures.pageMs / figures.cachedFloorMs);
     return note;
 }
 

@@ -168,19 +168,36 @@ bool runStatement(Connection& conn, const std::string& text, const std::vector<W
 // It is kept from one read to the next, with its parsed schema, its prepared statements and its
 // page cache, as long as the query's connection names the same file (the same path and the same
 // file on disk: a copy renamed over it is another file). Each read is a transaction of its own,
-// so it sees every write committed before it starts.
+// so it sees every write committed before it starts. Its page cache holds as much as the file,
+// up to the bound of every connection's cache: a search done again, or another over the same
+// addresses, finds the pages the last one read (the upper levels of the tables and indexes, and
+// the rows themselves) instead of reading them from the file again. Memory is taken only for the
+// pages read, so a small database costs its size at most.
 struct KeptReader {
     WTransaction connection;
     std::string file;
     dev_t device = 0;
     ino_t inode = 0;
+    std::int64_t cacheKiB = 0;  // as set on the connection
 
-    // Whether it reads the file at this path now.
-    bool reads(const std::string& path) const {
+    // Whether it reads the file at this path now; its size then goes to *bytes.
+    bool reads(const std::string& path, std::int64_t* bytes) const {
         struct stat now {};
-        return connection.IsConnected() && path == file && ::stat(path.c_str(), &now) == 0 &&
-               now.st_dev == device && now.st_ino == inode;
+        if (!connection.IsConnected() || path != file || ::stat(path.c_str(), &now) != 0 || now.st_dev != device ||
+            now.st_ino != inode)
+            return false;
+        *bytes = now.st_size;
+        return true;
     }
+    // The page cache for a file of that many bytes. A read that walks a whole table shrinks it to
+    // the least for the rest of the read: the table's pages are read once, and would hold memory
+    // the size of the table beside a result of its own size (and push out the pages a search
+    // through the indexes walks again). The next read sizes it anew.
+    static std::int64_t cacheKiBFor(std::int64_t bytes) {
+        return std::clamp<std::int64_t>((bytes + 1023) / 1024, kSmallestCacheKiB, kPageCacheKiB);
+    }
+    // The least the cache is set to: the upper levels of the tables and indexes a short search walks.
+    static constexpr std::int64_t kSmallestCacheKiB = 512;
 };
 
 // A result read in a thread of its own, on the query's read-only connection, and handed over to
@@ -501,7 +518,8 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
     const std::string file = owner ? owner->ResolveDatabaseFile().value_or(std::string()) : std::string();
     if (!owner || !owner->IsConnected() || file.empty() || file == ":memory:" || file.rfind("file:", 0) == 0)
         return Open();
-    if (!impl_->reader || !impl_->reader->reads(file)) {
+    std::int64_t fileBytes = 0;
+    if (!impl_->reader || !impl_->reader->reads(file, &fileBytes)) {
         impl_->reader.reset();
         auto reader = std::make_unique<KeptReader>();
         reader->connection.SetDatabaseFile(file);
@@ -512,22 +530,33 @@ bool WQuery::OpenInBackground(std::size_t firstRows, std::size_t partRows, std::
         reader->file = file;
         reader->device = opened.st_dev;
         reader->inode = opened.st_ino;
-        // A small page cache: a large result passes over the data once, and the memory of a
-        // larger one would stay with the process between the searches. It keeps the upper
-        // levels of the tables and indexes a short search walks again.
-        reader->connection.ExecuteDirect("PRAGMA cache_size = -512");
+        fileBytes = opened.st_size;
         if (prepare)
             prepare(reader->connection);
         impl_->reader = std::move(reader);
     }
-    WTransaction& readingConnection = impl_->reader->connection;
+    KeptReader& kept = *impl_->reader;
+    WTransaction& readingConnection = kept.connection;
     WTransaction::Impl& reading = *readingConnection.impl_;
+    // (The file may have grown since the last read.)
+    const std::int64_t cacheKiB = KeptReader::cacheKiBFor(fileBytes);
+    if (cacheKiB != kept.cacheKiB && reading.setPageCacheKiB(cacheKiB))
+        kept.cacheKiB = cacheKiB;
     reading.interruptPending = false;  // the stop of an earlier read, given after it ended
     reading.busyWait.setTimeout(std::chrono::milliseconds(owner->GetBusyTimeout()));
     auto background = std::make_unique<BackgroundRead>(readingConnection);
-    BackgroundRead::Runner run = [&reading, sql = impl_->sql, values = impl_->parameters](
+    BackgroundRead::Runner run = [&reading, &kept, sql = impl_->sql, values = impl_->parameters](
                                      const RowSink& sink, WDataErrorList& errors, RunOutcome& outcome) {
-        return runStatement(reading, sql, values, false, sink, errors, outcome);
+        bool scanning = false;
+        const RowSink watched = [&](sqlite3_stmt* stmt, int width) {
+            if (!scanning && sqlite3_stmt_status(stmt, SQLITE_STMTSTATUS_FULLSCAN_STEP, 0) > 0) {
+                scanning = true;
+                if (reading.setPageCacheKiB(KeptReader::kSmallestCacheKiB))
+                    kept.cacheKiB = KeptReader::kSmallestCacheKiB;
+            }
+            return sink(stmt, width);
+        };
+        return runStatement(reading, sql, values, false, watched, errors, outcome);
     };
     BackgroundRead* read = background.get();
     read->thread = std::thread([read, run = std::move(run), pool = owner->impl_->blocks, firstRows, partRows,

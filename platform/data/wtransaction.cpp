@@ -62,11 +62,10 @@ WDataAccess::Kind accessKind(int action) {
     }
 }
 
-int authorizeAccess(void* authorizer, int action, const char* first, const char* second, const char* database,
-                    const char* inner) {
-    const WDataAccess access{accessKind(action), first ? first : "", second ? second : "", database ? database : "",
-                             inner ? inner : ""};
-    return (*static_cast<const WDataAuthorizer*>(authorizer))(access) ? SQLITE_OK : SQLITE_DENY;
+// Sets the connection's page cache to hold that many KiB.
+bool setCacheSize(sqlite3* db, std::int64_t kib) {
+    const std::string sql = "PRAGMA cache_size = -" + std::to_string(kib);
+    return sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
 WDataValue argumentValue(sqlite3_value* value) {
@@ -347,14 +346,29 @@ bool WTransaction::Connect() {
         // log cannot work. A file still busy elsewhere keeps its mode until then.
         sqlite3_exec(db, "PRAGMA journal_mode = DELETE", nullptr, nullptr, nullptr);
     }
-    // A page cache large enough for the address and person tables of a big database, so a
-    // search that walks them again finds their pages in memory instead of reading the file.
-    sqlite3_exec(db, "PRAGMA cache_size = -65536", nullptr, nullptr, nullptr);
+    setCacheSize(db, kPageCacheKiB);
     sqlite3_progress_handler(db, kInterruptCheckInstructions, &Impl::onProgress, impl_.get());
     impl_->interruptPending = false;
     std::lock_guard lock(impl_->handleMutex);
     impl_->db = db;
     return true;
+}
+
+int WTransaction::Impl::onAuthorize(void* self, int action, const char* first, const char* second,
+                                    const char* database, const char* inner) {
+    const auto& conn = *static_cast<const Impl*>(self);
+    if (conn.settingCache)
+        return SQLITE_OK;
+    const WDataAccess access{accessKind(action), first ? first : "", second ? second : "", database ? database : "",
+                             inner ? inner : ""};
+    return conn.authorizer(access) ? SQLITE_OK : SQLITE_DENY;
+}
+
+bool WTransaction::Impl::setPageCacheKiB(std::int64_t kib) {
+    settingCache = true;
+    const bool ok = setCacheSize(db, kib);
+    settingCache = false;
+    return ok;
 }
 
 bool WTransaction::Disconnect() {
@@ -446,7 +460,7 @@ bool WTransaction::SetAuthorizer(WDataAuthorizer authorizer) {
         return false;
     impl_->authorizer = std::move(authorizer);
     if (impl_->authorizer)
-        sqlite3_set_authorizer(impl_->db, authorizeAccess, &impl_->authorizer);
+        sqlite3_set_authorizer(impl_->db, &Impl::onAuthorize, impl_.get());
     else
         sqlite3_set_authorizer(impl_->db, nullptr, nullptr);
     return true;

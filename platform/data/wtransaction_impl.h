@@ -10,12 +10,18 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+// The most a connection's page cache holds, in KiB: enough for the address and person tables of a
+// big database, so a search that walks them again finds their pages in memory instead of reading
+// the file.
+inline constexpr std::int64_t kPageCacheKiB = 65536;
 
 // One prepared statement, its text as the caller wrote it and its result column names.
 struct PreparedStatement {
@@ -69,6 +75,7 @@ struct WTransaction::Impl {
     // The blocks the held results of the connection's queries are stored in, reused.
     std::shared_ptr<data::BlockPool> blocks = std::make_shared<data::BlockPool>();
     WDataAuthorizer authorizer;
+    bool settingCache = false;  // while the layer sets the page cache, which no authorizer judges
     std::function<void()> commitHook;
     // Called by the progress handler every kProgressCallbackTicks of its calls (SetProgressCallback).
     std::function<bool()> progressCallback;
@@ -81,6 +88,9 @@ struct WTransaction::Impl {
     // SQLite's progress handler (self is the Impl): stops the statement on an interrupt, and
     // when the progress callback asks for it.
     static int onProgress(void* self);
+    // SQLite's authorizer (self is the Impl): the authorizer's answer for every statement but
+    // the layer's own setting of the page cache.
+    static int onAuthorize(void* self, int action, const char* first, const char* second, const char*, const char*);
     // Called by a query before each statement: begins the transaction that automatic commit
     // off asks for, and refuses to start when an interrupt is pending. False with errors set.
     bool prepareToRun(WDataErrorList& out);
@@ -100,6 +110,9 @@ struct WTransaction::Impl {
     bool endTransaction(const char* statement);
     // Records the connection's current error as an entry of out.
     void appendError(WDataErrorList& out, WDataFunction function) const;
+    // Sets the page cache to hold that many KiB, also while a statement runs and under an
+    // authorizer that refuses settings. False when SQLite refused it.
+    bool setPageCacheKiB(std::int64_t kib);
 };
 
 // An error of the layer itself (no connection, bad argument), with its own SQL state.

@@ -1,16 +1,19 @@
 // A result larger than the part the search page shows at once: the first rows are there when
 // the search returns, the rest arrives from the event loop, the record cursor reaches rows that
-// have not arrived yet, a search paints the grid once, and a held row costs at most twice the
-// bytes of the texts it shows.
+// have not arrived yet, a search paints the grid once, a held row costs at most twice the bytes
+// of the texts it shows, and a search done again finds the pages of the file in memory.
 #include "search/tests/search_page_fixture.h"
 
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
+#include "tests/support/bytes_read.h"
 
 #include <QAbstractScrollArea>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace searchtest {
 namespace {
@@ -184,6 +187,33 @@ TEST_F(SearchLargeResultTest, AHeldRowCostsAtMostTwiceTheBytesOfTheTextsItShows)
     const std::size_t stored = page.query_search.GetStoredBytes();
     EXPECT_LE(stored, 2 * textBytes) << stored / rows << " bytes stored a row for " << textBytes / rows
                                      << " bytes of shown text";
+}
+
+// A search for a city done again reads none of the file's pages again: the page's reader keeps
+// what it read of a database of this size in memory.
+TEST_F(SearchLargeResultTest, ASearchDoneAgainReadsNoPageOfTheFileAgain)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, false, false, true);
+    const auto fileBytes = static_cast<std::int64_t>(std::filesystem::file_size(dir_ / "address.DB"));
+    ASSERT_GT(fileBytes, 1024 * 1024);
+    const std::int64_t berlin = Count(std::string(kPairs) + " where a.city like 'Berlin%'");
+    ASSERT_GT(berlin, 100);
+    TestDriver::SetText(page.tb_search_city, "Berlin");
+    for (int search = 1; search <= 3; ++search) {
+        SCOPED_TRACE(search);
+        const std::int64_t before = testsupport::BytesRead();
+        ASSERT_GE(before, 0);
+        page.ExecuteSearch();
+        ASSERT_TRUE(WaitForWholeResult(page));
+        const std::int64_t read = testsupport::BytesRead() - before;
+        ASSERT_EQ(page.GetResultCount(), berlin);
+        // The first search reads the pages; the next ones only the file's header, which tells
+        // whether another program wrote meanwhile.
+        if (search > 1) {
+            EXPECT_LT(read, fileBytes / 20) << read << " bytes read of a file of " << fileBytes;
+        }
+    }
 }
 
 // Another program adds rows while the main program runs, between two searches: the next search

@@ -6,6 +6,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "tests/support/bytes_read.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/screenshot_folder.h"
 #include "platform/forms/testdriver.h"
@@ -37,18 +38,6 @@ std::int64_t ResidentBytes()
     std::int64_t size = 0, resident = 0;
     statm >> size >> resident;
     return resident * ::sysconf(_SC_PAGESIZE);
-}
-
-// The bytes this process has read from files so far.
-std::int64_t BytesRead()
-{
-    std::ifstream io("/proc/self/io");
-    std::string key;
-    std::int64_t value = 0;
-    while (io >> key >> value)
-        if (key == "rchar:")
-            return value;
-    return -1;
 }
 
 // A file of the size whose only data is its first line; the rest is a hole, which takes no disk.
@@ -89,7 +78,7 @@ public:
         const bool cancel = (record_.cancelAfter >= 0 && record_.lastPosition >= record_.cancelAfter) ||
                             (record_.cancelAtTest >= 0 && record_.cancelTests >= record_.cancelAtTest);
         if (cancel && record_.readAtCancel < 0)
-            record_.readAtCancel = BytesRead();
+            record_.readAtCancel = testsupport::BytesRead();
         return cancel;
     }
     void Finish() override { record_.finished = true; }
@@ -347,9 +336,9 @@ TEST_F(ImportDialogTest, LargeFileIsReadByItsFirstLineAndImportedRecordByRecord)
     std::int64_t readForHeader = -1, residentBefore = 0;
     std::vector<std::string> columns;
     RunDialog([&](ImportCSV& dialog) {
-        const std::int64_t before = BytesRead();
+        const std::int64_t before = testsupport::BytesRead();
         ChooseFile(dialog, huge);
-        readForHeader = BytesRead() - before;
+        readForHeader = testsupport::BytesRead() - before;
         columns = Lines(dialog.lb_import_csvfields);
         ChooseFile(dialog, csv);
         AssignStandard(dialog);
@@ -436,7 +425,7 @@ TEST_F(ImportDialogTest, CancelIsAnsweredWithinALongRecord)
     RunDialog([&](ImportCSV& dialog) {
         ChooseFile(dialog, csv);
         AssignStandard(dialog);
-        readBefore = BytesRead();
+        readBefore = testsupport::BytesRead();
         TestDriver::Click(dialog.btn_import_execute);
     });
     ASSERT_GE(progress_.readAtCancel, 0);
@@ -518,13 +507,13 @@ TEST_F(ImportDialogTest, SettingsFileRefusedWithItsNameAndCause)
     testsupport::NamedPipe::Watch watch(pipe);
     RunDialog([&](ImportCSV& dialog) {
         ChooseFile(dialog, csv);
-        const std::int64_t before = BytesRead();
+        const std::int64_t before = testsupport::BytesRead();
         for (const std::string& file : files) {
             TestDriver::QueueFileDialogAnswer({{file}, 1});
             TestDriver::Click(dialog.btn_import_load);
             shownAfter.push_back(dialog.tb_import_settings->GetText());
         }
-        read = BytesRead() - before;
+        read = testsupport::BytesRead() - before;
     });
     EXPECT_FALSE(watch.stop()) << "the named pipe was waited on";
     EXPECT_EQ(Messages(), expected);
