@@ -4,8 +4,10 @@
 // lines.
 #include "form_window_fixture.h"
 
+#include "platform/win/process.h"
 #include "printforms/form_printing.h"
 #include "printforms/form_settings_window.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QSpinBox>
 
@@ -180,4 +182,10 @@ TEST_F(FormPrintTest, AValueWithALineBreakPrintsAsTwoLines)
     // One line of 11 points lower: more than the font's size, less than two lines.
     EXPECT_GT(second->y - first->y, 11.0);
     EXPECT_LT(second->y - first->y, 22.0);
+    // The page pictured for a person to look at.
+    const win::RunResult render = win::runAndCollectOutput(
+        "/usr/bin/pdftoppm",
+        {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf_, testsupport::screenshotFolder() + "form_two_lines"},
+        60000);
+    EXPECT_TRUE(render.finished && render.exitCode == 0) << render.error;
 }
