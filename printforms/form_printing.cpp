@@ -2,6 +2,7 @@
 #include "printforms/form_printing.h"
 
 #include "platform/win/file_modes.h"
+#include "printforms/core/form_text.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -60,8 +61,13 @@ bool PrintForm(const formcore::FormTemplate& form, QPrinter& printer, int first,
             const QFontMetrics metrics(font, &printer);
             const int x = MmToDevice(field.left, dpiX) + offsetX;
             const int y = MmToDevice(field.top, dpiY) + offsetY;
-            // The text's top left corner at the field's place: the base line lies one ascent lower.
-            painter.drawText(x, y + metrics.ascent(), QString::fromStdString(*text));
+            // The text's top left corner at the field's place: the base line lies one ascent
+            // lower. A value of several lines prints each below the one before, from the same left.
+            int baseLine = y + metrics.ascent();
+            for (const std::string& line : formcore::TextLines(*text)) {
+                painter.drawText(x, baseLine, QString::fromStdString(line));
+                baseLine += metrics.lineSpacing();
+            }
         }
         if (record < last)
             printer.newPage();

@@ -1,6 +1,6 @@
 // Printing a form onto paper: every printed field of every record of a range at its place in
 // millimetres from the paper's edge, moved by the template's and the user's shifts, one page a
-// record.
+// record; a value of several lines prints line below line.
 #pragma once
 
 #include "printforms/core/form_template.h"

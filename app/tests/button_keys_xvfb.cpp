@@ -2,10 +2,12 @@
 // presses the focused button, else the dialog's default button, and a multi-line box keeps it
 // for a new line; after Add, Change or Delete the focus never lands on a delete button; Home and
 // End reach the first and last row of lists and grids from any state; a focused list, grid or
-// picture button shows that it has the focus; Shift+F10 opens the popup menus and F1 the help.
+// picture button shows that it has the focus; Shift+F10 opens the popup menus and F1 the help;
+// Enter on the CSV import's end box and once more never imports the file a second time.
 // The database read back shows what the keys did. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/admin/kontakt_user_form.h"
 #include "app/html_help.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_keys_fixture.h"
 #include "base/core/contact_page.h"
@@ -17,10 +19,12 @@
 #include "history/report_form.h"
 #include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
 #include "records/address/admin/select_address_dialog.h"
@@ -32,6 +36,7 @@
 #include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
 #include "tests/support/screenshot_folder.h"
+#include "tools/csvimport/import_csv.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -291,6 +296,47 @@ TEST_F(ButtonKeysTest, EnterInAMultiLineBoxStartsANewLine)
     EXPECT_TRUE(hasFocus(info));
     click(control<WTextBox>(PAGE_PERSON, "tb_person_surname"));
     EXPECT_EQ(value("select info from person where personid = 11"), "eins\r\nzwei");
+}
+
+// The CSV import run by a click, its end box closed by Enter: the focus is then on Close, so a
+// second Enter closes the dialog instead of importing the file again. The persons are counted in
+// the database once the program has ended.
+TEST_F(ButtonKeysTest, EnterAfterTheImportsEndBoxImportsNothingAgain)
+{
+    const std::string csv = dir_.path() + "leute.csv";
+    testsupport::writeFile(csv, "Firma;Name\r\nImportiert;Abel\r\n");
+    start();
+    testsupport::ShownBoxes boxes;
+    boxes.AnswerByEnter();
+    bool focusOnClose = false, closedByEnter = false;
+    onDialog<ImportCSV>([&](ImportCSV& dialog) {
+        TestDriver::QueueFileDialogAnswer({{csv}, 1});
+        click(dialog.btn_import_selectfile);
+        // Without street and city there is no duplicate check: each run adds the company anew.
+        const std::pair<const char*, const char*> assign[] = {{"Firma", "import_address.companyname"},
+                                                              {"Name", "import_person.surname"}};
+        for (const auto& [column, caption] : assign) {
+            TestDriver::PickComboEntry(dialog.cb_import_csvfields, dialog.cb_import_csvfields->FindText(column));
+            TestDriver::PickComboEntry(dialog.cb_import_qorfields, dialog.cb_import_qorfields->FindText(GetUiText(caption)));
+            click(dialog.btn_import_add);
+        }
+        ASSERT_EQ(dialog.lb_import_assigned->GetCount(), 2);
+        click(dialog.btn_import_execute);  // the question about the assignment (Yes), the end box
+        focusOnClose = QTest::qWaitFor([&] { return hasFocus(dialog.btn_import_cancel); }, kActivationBoundMs);
+        press(Qt::Key_Return);
+        closedByEnter = !dialog.GetWidget()->isVisible();
+    });
+    ASSERT_TRUE(choose(MenuCommand::Import));
+    EXPECT_TRUE(focusOnClose);
+    EXPECT_TRUE(closedByEnter);
+    std::vector<std::string> shown;
+    for (const testsupport::ShownBoxes::Box& box : boxes.Shown())
+        shown.push_back(box.text);
+    EXPECT_EQ(shown, (std::vector<std::string>{GetUiText("import_minwarning"),
+                                               win::formatMessage(GetUiText("import_resultsucc"), {1})}));
+    contact_.reset();
+    EXPECT_EQ(value("select count(*) from person where surname = 'Abel'"), "1");
+    EXPECT_EQ(value("select count(*) from address where companyname = 'Importiert'"), "1");
 }
 
 // --- The focus after a command ---------------------------------------------------------------------

@@ -2,8 +2,10 @@
 // ShownBoxes lives (RUR_UNATTENDED "0"), each counted as the window it is when it appears, with
 // its text, its buttons and whether another box was still open under it. Each box is answered
 // as a person does, once the window system has given it the keys: a mouse click on the button
-// with the next queued caption, or on its default button when none is queued. So a box that a
-// focus move raises (the box of a question taking the focus from a text box) is counted too.
+// with the next queued caption, or on its default button when none is queued; after
+// AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. So a box
+// that a focus move raises (the box of a question taking the focus from a text box) is counted
+// too.
 #pragma once
 
 #include "app/tests/xvfb_keys_fixture.h"
@@ -54,6 +56,8 @@ public:
 
     // The next box with more than one button is answered with the button of this caption.
     void Answer(const std::string& caption) { answers_.push_back(caption); }
+    // From now on each box is answered by Enter, whichever button that presses.
+    void AnswerByEnter() { byEnter_ = true; }
     const std::vector<Box>& Shown() const { return shown_; }
     void Clear()
     {
@@ -90,6 +94,12 @@ private:
             QTimer::singleShot(0, this, [this] { answerTopmost(); });
             return;
         }
+        if (byEnter_) {
+            open_.pop_back();
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+            QTimer::singleShot(0, this, [this] { answerTopmost(); });
+            return;
+        }
         QAbstractButton* chosen = box->defaultButton();
         if (box->buttons().size() > 1 && !answers_.empty()) {
             for (QAbstractButton* button : box->buttons())
@@ -110,6 +120,7 @@ private:
     std::vector<QPointer<QMessageBox>> open_;
     std::string before_;
     bool hadValue_ = false;
+    bool byEnter_ = false;
 };
 
 }  // namespace testsupport

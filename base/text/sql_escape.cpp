@@ -65,9 +65,12 @@ std::string_view replacementOf(std::string_view character, bool strayByte, Targe
 // result must fit a buffer.
 enum class Count { Characters, Bytes };
 
-std::string escape(std::string_view source, std::size_t size, Target target, Count count)
+// The escaped text; `kept` (when given) receives how many bytes of the source it carries.
+std::string escape(std::string_view source, std::size_t size, Target target, Count count, std::size_t* kept = nullptr)
 {
     std::string out;
+    if (kept)
+        *kept = 0;
     if (size < 5)
         return out;
     source = source.substr(0, source.find('\0'));
@@ -86,6 +89,8 @@ std::string escape(std::string_view source, std::size_t size, Target target, Cou
         written += (count == Count::Characters && passedWhole) ? 1 : piece.size();
         pos += length;
     }
+    if (kept)
+        *kept = pos;
     return out;
 }
 
@@ -130,6 +135,13 @@ bool isAsciiLetter(char c)
 std::string EscapeSqlString(std::string_view source, std::size_t size)
 {
     return escape(source, size, Target::Literal, Count::Characters);
+}
+
+bool EscapeKeepsWhole(std::string_view source, std::size_t size)
+{
+    std::size_t kept = 0;
+    escape(source, size, Target::Literal, Count::Characters, &kept);
+    return kept == source.size();
 }
 
 std::string EscapeLikePattern(std::string_view source, std::size_t size)

@@ -25,6 +25,10 @@ std::string EscapeSqlString(std::string_view source, std::size_t size = kEscapeB
 // equal to what such a literal wrote.
 std::string StoredSqlString(std::string_view source, std::size_t size = kEscapeBufferSize);
 
+// Whether EscapeSqlString(source, size) carries the whole value: false when the size limit, or
+// a zero byte, ends it before the value's last character.
+bool EscapeKeepsWhole(std::string_view source, std::size_t size = kEscapeBufferSize);
+
 // The value ready to stand inside a LIKE pattern between single quotes: "%", "_" and "[" are
 // enclosed in square brackets, the apostrophe becomes "\x27", the backslash "\x5C" and the euro
 // sign "EUR"; U+2019 and the user's wildcards "*" and "?" pass unchanged. Same size rule.

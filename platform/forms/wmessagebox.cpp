@@ -108,6 +108,7 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
     if (owner && owner->GetWidget() && owner->GetWidget()->isVisible() && owner->GetWidget()->isEnabled())
         parent = owner->GetWidget()->window();
     QPointer<QWidget> active = QApplication::activeWindow();
+    const QPointer<QWidget> over = parent;
     QPointer<QWidget> focus = QApplication::focusWidget();
 
     QMessageBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
@@ -130,7 +131,10 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
     for (int id : MessageBoxButtons(flags))
         if (box.standardButton(box.clickedButton()) == standardButton(id)) result = id;
 
-    if (active) {
+    // The keys go back where they were; when that window is gone meanwhile (a progress window
+    // that closed while the box was open) or none had them, to the window the box was shown over.
+    if (!active || !active->isVisible()) active = over;
+    if (active && active->isVisible()) {
         active->activateWindow();
         active->raise();
     }

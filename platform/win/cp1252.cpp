@@ -1,4 +1,4 @@
-// Conversion between UTF-8 and Windows code page 1252.
+// Conversion between UTF-8 and Windows code page 1252, and the rule that tells the two apart.
 #include "platform/win/cp1252.h"
 
 #include <array>
@@ -118,13 +118,66 @@ std::size_t cutSequenceBytes(std::string_view bytes) {
 
 }  // namespace
 
-std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
+void TextEncodingEvidence::add(std::string_view bytes) {
+    std::size_t pos = 0;
+    char32_t code = 0;
+    while (pos < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[pos]);
+        if (byte < 0x80) {
+            ++pos;
+            continue;
+        }
+        const std::size_t length = decodeUtf8Step(bytes, pos, &code);
+        if (length > 0) {
+            const bool codePagePair = length == 2 && (byte == 0xC4 || byte == 0xD6 || byte == 0xDC || byte == 0xDF);
+            utf8Sequences_ += !codePagePair;
+            pos += length;
+            continue;
+        }
+        // A stray byte; a lead byte takes the continuation bytes of its cut sequence with it.
+        ++strayBytes_;
+        ++pos;
+        for (std::size_t more = sequenceLength(byte); more > 1 && pos < bytes.size(); --more) {
+            if ((static_cast<unsigned char>(bytes[pos]) & 0xC0) != 0x80)
+                break;
+            ++pos;
+        }
+    }
+}
+
+TextEncoding TextEncodingEvidence::encoding() const {
+    if (strayBytes_ == 0)
+        return TextEncoding::Utf8;
+    return utf8Sequences_ >= strayBytes_ ? TextEncoding::Utf8WithStrayBytes : TextEncoding::Cp1252;
+}
+
+TextEncoding textEncodingOf(std::string_view bytes) {
     if (isUtf8(bytes))
-        return std::string(bytes);
-    std::string out;
-    out.reserve(bytes.size() + bytes.size() / 8);
-    appendUtf8OrCp1252(bytes, out);
-    return out;
+        return TextEncoding::Utf8;
+    TextEncodingEvidence evidence;
+    evidence.add(bytes);
+    return evidence.encoding();
+}
+
+std::string decodeText(std::string_view bytes, TextEncoding encoding) {
+    switch (encoding) {
+    case TextEncoding::Cp1252:
+        return cp1252ToUtf8(bytes);
+    case TextEncoding::Utf8WithStrayBytes: {
+        std::string out;
+        out.reserve(bytes.size() + bytes.size() / 8);
+        appendUtf8OrCp1252(bytes, out);
+        return out;
+    }
+    case TextEncoding::Utf8:
+        break;
+    }
+    // Said to be UTF-8: a byte that is not (a text changed since) still reads as the code page.
+    return isUtf8(bytes) ? std::string(bytes) : decodeText(bytes, TextEncoding::Utf8WithStrayBytes);
+}
+
+std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
+    return decodeText(bytes, textEncodingOf(bytes));
 }
 
 std::string_view withoutByteOrderMark(std::string_view bytes) {
@@ -137,17 +190,18 @@ std::string fileTextToUtf8(std::string_view bytes) {
 }
 
 std::string Utf8OrCp1252Decoder::take(std::string_view part) {
+    if (encoding_ == TextEncoding::Cp1252)
+        return cp1252ToUtf8(part);  // one byte, one character: nothing waits
     std::string bytes = std::move(waiting_);
     bytes += part;
     const std::size_t cut = cutSequenceBytes(bytes);
     waiting_.assign(bytes, bytes.size() - cut, cut);
     bytes.resize(bytes.size() - cut);
-    return utf8OrCp1252ToUtf8(bytes);
+    return decodeText(bytes, TextEncoding::Utf8WithStrayBytes);
 }
 
 std::string Utf8OrCp1252Decoder::finish() {
-    std::string out;
-    appendUtf8OrCp1252(waiting_, out);
+    std::string out = decodeText(waiting_, TextEncoding::Utf8WithStrayBytes);
     waiting_.clear();
     return out;
 }

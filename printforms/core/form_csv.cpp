@@ -159,7 +159,8 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
         // decoding, since the separators, quotes and line ends are the same bytes in UTF-8 and in
         // the code page, and no UTF-8 sequence holds one of them.
         file.content.erase(0, file.content.size() - win::withoutByteOrderMark(file.content).size());
-        notUtf8_ = !win::isUtf8(file.content);
+        encoding_ = win::textEncodingOf(file.content);
+        notUtf8_ = encoding_ != win::TextEncoding::Utf8;
         readValues(std::move(file.content), separator);
         if (notUtf8_)
             for (int i = 0; i < columnCount_; ++i)
@@ -187,7 +188,8 @@ std::string_view FormCsv::Item(std::size_t index) const
 
 std::string FormCsv::textOf(std::size_t index) const
 {
-    return notUtf8_ ? win::utf8OrCp1252ToUtf8(Item(index)) : std::string(Item(index));
+    // Each value in the way decided for the whole file.
+    return notUtf8_ ? win::decodeText(Item(index), encoding_) : std::string(Item(index));
 }
 
 std::size_t FormCsv::HeldBytes() const

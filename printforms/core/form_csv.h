@@ -7,10 +7,11 @@
 // whatever its shape (many empty values, short lines or one long value).
 // A byte-order mark at the file's start is dropped. A file that is not UTF-8 throughout comes
 // from an older Windows program, or holds a stray byte of one: its values are kept as the file's
-// bytes and turned into UTF-8 when asked for, its UTF-8 sequences as they are and every other
-// byte as code page 1252.
+// bytes and turned into UTF-8 when asked for, in the way the shared rule of
+// platform/win/cp1252.h decides for the whole file.
 #pragma once
 
+#include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
 #include "printforms/core/form_log.h"
 
@@ -89,6 +90,7 @@ private:
     std::vector<Mark> marks_;
     std::size_t count_ = 0;               // the values
     bool notUtf8_ = false;
+    win::TextEncoding encoding_ = win::TextEncoding::Utf8;  // of the whole file
     std::vector<std::string> columns_;    // the header's names as UTF-8, for a file not UTF-8 only
     int position_ = 0;
     mutable std::set<std::string> warned_;

@@ -7,9 +7,8 @@
 #include "printforms/core/form_text.h"
 
 #include <cstdio>
-#include <optional>
 #include <fstream>
-#include <vector>
+#include <optional>
 
 namespace formcore {
 
@@ -30,67 +29,67 @@ std::optional<std::string_view> sectionOf(std::string_view line)
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value)
 {
     // A template in code page 1252 keeps it when the value has only characters of the code page;
-    // otherwise it becomes UTF-8 whole, so that neither its text nor the value is lost.
+    // otherwise it becomes UTF-8 whole, so that neither its text nor the value is lost. Read as
+    // the code page throughout, its characters stay the same.
     std::string converted;
     std::string codePageValue;
-    if (!win::isUtf8(text)) {
+    if (win::textEncodingOf(text) == win::TextEncoding::Cp1252) {
         codePageValue = win::utf8ToCp1252(value);
         if (win::cp1252ToUtf8(codePageValue) == value) {
             value = codePageValue;
         } else {
-            converted = win::utf8OrCp1252ToUtf8(text);
+            converted = win::cp1252ToUtf8(text);
             text = converted;
         }
     }
-    const std::string newline = text.find("\r\n") != std::string_view::npos || text.empty() ? "\r\n" : "\n";
-    std::vector<std::string> lines;
+    // The line end of the file's first line, CR LF for a file without one.
+    const std::size_t firstEnd = text.find('\n');
+    const std::string_view newline = firstEnd == std::string_view::npos || (firstEnd > 0 && text[firstEnd - 1] == '\r')
+                                         ? std::string_view("\r\n")
+                                         : std::string_view("\n");
+    const std::string entry = std::string(key) + "=" + std::string(value);
+    // Only the bytes of the key's line (up to its line end) change, or a line is inserted: every
+    // other byte of the file stays as it was.
+    bool inSection = false;
+    std::size_t insertAt = std::string::npos;  // after the section's last line that is not empty
     for (std::size_t start = 0; start < text.size();) {
         const std::size_t end = text.find('\n', start);
-        const std::size_t stop = end == std::string_view::npos ? text.size() : end;
-        std::string_view line = text.substr(start, stop - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.emplace_back(line);
-        start = stop + 1;
-    }
-    const std::string entry = std::string(key) + "=" + std::string(value);
-    bool inSection = false;
-    bool replaced = false;
-    std::size_t insertAt = std::string::npos;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (const auto name = sectionOf(lines[i])) {
+        const std::size_t next = end == std::string_view::npos ? text.size() : end + 1;
+        std::size_t stop = end == std::string_view::npos ? text.size() : end;
+        if (stop > start && text[stop - 1] == '\r')
+            --stop;
+        const std::string_view raw = text.substr(start, stop - start);
+        if (const auto name = sectionOf(raw)) {
             if (inSection)
                 break;
             inSection = EqualsIgnoringAsciiCase(*name, section);
             if (inSection)
-                insertAt = i + 1;
+                insertAt = next;
+            start = next;
             continue;
         }
-        if (!inSection)
-            continue;
-        const std::string_view line = TrimProfileText(lines[i]);
-        if (!line.empty())
-            insertAt = i + 1;
-        const std::size_t equals = line.find('=');
-        if (line.empty() || line.front() == ';' || equals == std::string_view::npos)
-            continue;
-        if (EqualsIgnoringAsciiCase(TrimProfileText(line.substr(0, equals)), key)) {
-            lines[i] = entry;
-            replaced = true;
-            break;
+        if (inSection) {
+            const std::string_view line = TrimProfileText(raw);
+            if (!line.empty())
+                insertAt = next;
+            const std::size_t equals = line.find('=');
+            if (!line.empty() && line.front() != ';' && equals != std::string_view::npos &&
+                EqualsIgnoringAsciiCase(TrimProfileText(line.substr(0, equals)), key))
+                return std::string(text.substr(0, start)) + entry + std::string(text.substr(stop));
         }
+        start = next;
     }
-    if (!replaced) {
-        if (insertAt == std::string::npos) {
-            lines.push_back("[" + std::string(section) + "]");
-            lines.push_back(entry);
-        } else {
-            lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
-        }
+    std::string result(text);
+    const bool endsInLine = !result.empty() && result.back() != '\n';
+    if (insertAt == std::string::npos) {
+        if (endsInLine)
+            result += newline;
+        return result + "[" + std::string(section) + "]" + std::string(newline) + entry + std::string(newline);
     }
-    std::string result;
-    for (const std::string& line : lines)
-        result += line + newline;
+    // After a last line without a line end, the entry begins a line of its own.
+    if (insertAt == result.size() && endsInLine)
+        return result + std::string(newline) + entry;
+    result.insert(insertAt, entry + std::string(newline));
     return result;
 }
 

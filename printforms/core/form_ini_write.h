@@ -1,8 +1,10 @@
-// Writing one value into a form template as the profile functions do: the key of the section
-// (names without regard to ASCII case) is replaced, or added at the section's end, or the section
-// is added at the file's end; every other line stays as it was. The value (UTF-8) is written in
-// the file's own encoding: code page 1252 for a file that is not UTF-8, as long as the code page
-// has its characters.
+// Writing one value into a form template as the profile functions do: the key's line of the
+// section (names without regard to ASCII case) is replaced, or the key is added after the
+// section's last line, or the section is added at the file's end; every other byte of the file,
+// line ends included, stays as it was. The value (UTF-8) is written in the file's own encoding
+// (read by the shared rule of platform/win/cp1252.h): code page 1252 for a code-page file, as
+// long as the code page has its characters; only a value the code page lacks turns a code-page
+// file into UTF-8 whole, each of its characters kept.
 #pragma once
 
 #include <string>

@@ -190,6 +190,33 @@ TEST_F(FormWindowTest, OpenedDataFileIsKeptInTheTemplate)
     EXPECT_EQ(formcore::FormIni::Load(folders_.templates + "standard.ini").Text("FormField3", "Content"), "<Ort>");
 }
 
+// A template written in code page 1252, with capital umlauts and ß before symbols (bytes that
+// also form UTF-8 sequences), is read as the code page throughout; the data file opened is
+// written into it in the code page, and every other byte of the template stays as it was.
+TEST_F(FormWindowTest, ACodePageTemplateKeepsEveryByteWhenTheDataFileIsWrittenIntoIt)
+{
+    const std::string before =
+        "; Vorlage f\xFCr \x84Gro\xDF\x93-Kunden\r\n"
+        "[GUI]\r\nFormName=\xDC\x80-Formular\r\nBackground=standard.bmp\r\nDataSource=three.csv\n"
+        "[Control0]\r\nName=Firma\r\nKind=TEXT\r\nTop=0\r\nLeft=0\r\nWidth=200\r\nHeight=20\r\nContent=[Company]\r\n"
+        "[FormField0]\r\nKind=TEXT\r\nLeft=25\r\nTop=50\r\nContent=<Firma> \xC4\xB2 \xD6\xA0\xDF\x96";
+    const std::string path = folders_.templates + "codepage.ini";
+    testsupport::writeFile(path, before);
+    const std::string cologne = folders_.data + "K\xC3\xB6ln.csv";
+    testsupport::writeFile(cologne, withListSeparator("Company;Name\r\n\"Solo\";\"S\"\r\n"));
+    FormMainWindow& window = open({"three.csv", "codepage.ini"});
+    EXPECT_EQ(window.windowTitle().toStdString(), "rur.form - \xC3\x9C\xE2\x82\xAC-Formular");
+    EXPECT_EQ(window.view().form().fields().at(0).content,
+              "<Firma> \xC3\x84\xC2\xB2 \xC3\x96\xC2\xA0\xC3\x9F\xE2\x80\x93");
+    window.OpenData(cologne);
+    EXPECT_EQ(window.recordLabel().toStdString(), "1/1");
+    std::string after = before;
+    const std::string oldLine = "DataSource=three.csv";
+    after.replace(after.find(oldLine), oldLine.size(), "DataSource=K\xF6ln.csv");
+    EXPECT_EQ(testsupport::readFile(path), after);
+    EXPECT_EQ(formcore::FormIni::Load(path).Text("GUI", "DataSource"), "K\xC3\xB6ln.csv");
+}
+
 // Data that cannot be read are told in a box naming the file and the cause, never taken for an
 // empty file: chosen with "Daten öffnen" they change nothing (the shown data and the template's
 // DataSource stay); named by the template's own DataSource at the start, the form opens empty.

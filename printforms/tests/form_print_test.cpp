@@ -1,10 +1,13 @@
 // Printing through the main window onto the PDF printer: the standard form over a three-record
 // data file gives three pages, each with its own record's values at the template's places, and
-// the settings' shifts move every field by their millimetres.
+// the settings' shifts move every field by their millimetres; a value of two lines prints as two
+// lines.
 #include "form_window_fixture.h"
 
+#include "platform/win/process.h"
 #include "printforms/form_printing.h"
 #include "printforms/form_settings_window.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QSpinBox>
 
@@ -154,4 +157,35 @@ TEST_F(FormPrintTest, ThePdfIsReadByItsOwnerAlone)
     struct stat info {};
     ASSERT_EQ(::stat(pdf_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+// A value with a line break (quoted in the data file) prints as two lines: the second below the
+// first, from the same left, one line spacing lower.
+TEST_F(FormPrintTest, AValueWithALineBreakPrintsAsTwoLines)
+{
+    testsupport::writeFile(folders_.templates + "zeilen.ini",
+                           "[GUI]\r\nFormName=Zeilen\r\nBackground=standard.bmp\r\n"
+                           "[Control0]\r\nName=Notiz\r\nKind=TEXT\r\nTop=0\r\nLeft=0\r\nWidth=200\r\nHeight=20\r\n"
+                           "Content=[Notiz]\r\n"
+                           "[FormField0]\r\nKind=TEXT\r\nLeft=25\r\nTop=50\r\nSize=11\r\nContent=<Notiz>\r\n");
+    testsupport::writeFile(folders_.data + "zeilen.csv", withListSeparator("Notiz;Ende\r\n\"Zeile1\r\nZeile2\";x\r\n"));
+    formprint::FormMainWindow& window = open({"zeilen.csv", "zeilen.ini"});
+    ASSERT_TRUE(window.CmdPrint(0, 0));
+    const int dpiY = window.printer().logicalDpiY();
+    const std::vector<PdfPage> pages = readPdf(pdf_);
+    ASSERT_EQ(pages.size(), 1u);
+    const PdfWord* first = pages[0].find("Zeile1");
+    const PdfWord* second = pages[0].find("Zeile2");
+    ASSERT_TRUE(first && second) << "the value was printed on one line";
+    EXPECT_NEAR(first->y, toPoints(MmToDevice(50, dpiY), dpiY), 1.5);
+    EXPECT_NEAR(second->x, first->x, 0.05);
+    // One line of 11 points lower: more than the font's size, less than two lines.
+    EXPECT_GT(second->y - first->y, 11.0);
+    EXPECT_LT(second->y - first->y, 22.0);
+    // The page pictured for a person to look at.
+    const win::RunResult render = win::runAndCollectOutput(
+        "/usr/bin/pdftoppm",
+        {"-png", "-r", "60", "-f", "1", "-l", "1", "-singlefile", pdf_, testsupport::screenshotFolder() + "form_two_lines"},
+        60000);
+    EXPECT_TRUE(render.finished && render.exitCode == 0) << render.error;
 }

@@ -182,7 +182,8 @@ bool ImportCSV::ParseCSV(const std::string& path)
     for (const std::string& field : header.fields)
         lb_import_csvfields->AddItem(field);
     if (header.emptyNames > 0)
-        Tell(win::formatMessage(GetUiText("import_noname"), {static_cast<std::int64_t>(header.emptyNames)}),
+        Tell(win::formatMessage(GetUiText(UiCountTag("import_noname", static_cast<long long>(header.emptyNames))),
+                                {static_cast<std::int64_t>(header.emptyNames)}),
              MB_ICONWARNING);
     return true;
 }

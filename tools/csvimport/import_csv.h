@@ -101,6 +101,8 @@ private:
     csvimport::ImportMapping mapping_;
     std::string separator_;
     std::string settingsPath_;
+    // The file the last run of this dialog imported (cancelled runs included).
+    std::string importedPath_;
     bool lookupChanged_ = false;
     bool hintShown_ = false;
     // The column of each line of lb_import_assigned.

@@ -1,5 +1,6 @@
-// The import button of the CSV import dialog: the start checks, the question about the minimum
-// assignment, the progress window with Cancel, the questions of the run and its closing message.
+// The import button of the CSV import dialog: the start checks, the questions about importing a
+// file again and about the minimum assignment, the progress window with Cancel, the questions of
+// the run and its closing message, after which the focus is on Close.
 #include "tools/csvimport/import_csv.h"
 
 #include "base/core/contact_services.h"
@@ -79,6 +80,11 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
         return false;
     }
     ::close(fd);
+    // A file this dialog imported already is imported again only when the user says so: its
+    // records would all be handled a second time.
+    if (path == importedPath_ && HMessageBox::Ask(this, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, GetUiText("contact_caption"),
+                                                  win::formatMessage(GetUiText("import_again"), {path})) != IDYES)
+        return false;
     // Without these five fields duplicates are not fully recognised; the user decides.
     constexpr const char* kMinimum[] = {"companyname", "surname", "firstname", "street", "city"};
     const bool minimum = std::all_of(std::begin(kMinimum), std::end(kMinimum),
@@ -116,12 +122,19 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     case Status::Completed:
         break;
     }
+    importedPath_ = path;
     std::string outcome = result.rejected > 0
                               ? win::formatMessage(GetUiText("import_resultwarn"),
                                                    {result.records, result.rejected, result.errorPath})
                               : win::formatMessage(GetUiText("import_resultsucc"), {result.records});
+    if (result.recordsWithCutValues > 0)
+        outcome += "\r\n" + win::formatMessage(GetUiText(UiCountTag("import_cutvalues", result.recordsWithCutValues)),
+                                                {result.recordsWithCutValues, result.commentPath});
     if (result.wasWindows1252)
         outcome += "\r\n" + GetUiText("import_cp1252");
-    Tell(outcome, result.rejected > 0 ? MB_ICONWARNING : MB_ICONINFORMATION);
+    const bool warn = result.rejected > 0 || result.recordsWithCutValues > 0;
+    Tell(outcome, warn ? MB_ICONWARNING : MB_ICONINFORMATION);
+    // The run is done: the next Enter closes the dialog instead of starting it again.
+    btn_import_cancel->SetFocus();
     return false;
 }

@@ -158,6 +158,26 @@ TEST(EscapeSqlString, TheLimitCountsCharactersAsTheSingleByteFormDid)
     EXPECT_EQ(characterCount(EscapeSqlString(umlauts, 50)), 46u);
 }
 
+// Whether the limit cut the value: the value's last character reached or not, however the
+// replacements grew it.
+TEST(EscapeKeepsWhole, TellsWhetherTheLimitCutTheValue)
+{
+    const struct {
+        std::string value;
+        std::size_t size;
+        bool whole;
+    } cases[] = {
+        {"", 10, true},
+        {"abcdef", 10, true},                  // six characters up to the mark of six
+        {"abcdefg", 10, false},                // the seventh is past it
+        {std::string(6, '\''), 10, false},     // six quotes of four bytes each
+        {"\xC3\xA4\xC3\xB6\xC3\xBC", 8, true},  // three umlauts count three
+        {std::string("a\0b", 3), 10, false},  // the value ends at its zero byte
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(apptext::EscapeKeepsWhole(c.value, c.size), c.whole) << c.value << " " << c.size;
+}
+
 TEST(EscapeSqlString, BufferFormClearsTheBufferAndRefusesMissingArguments)
 {
     std::array<char, 16> buffer;

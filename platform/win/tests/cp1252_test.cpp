@@ -66,7 +66,7 @@ TEST(Cp1252Test, ReadsUtf8SequencesAsUtf8AndOnlyStrayBytesAsTheCodePage)
         EXPECT_EQ(win::isUtf8(text), c.utf8);
         EXPECT_EQ(win::fileTextToUtf8(c.bytes), c.text);
         for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-            win::Utf8OrCp1252Decoder parts;
+            win::Utf8OrCp1252Decoder parts(win::textEncodingOf(text));
             std::string read = parts.take(text.substr(0, cut));
             read += parts.take(text.substr(cut));
             read += parts.finish();
@@ -75,6 +75,51 @@ TEST(Cp1252Test, ReadsUtf8SequencesAsUtf8AndOnlyStrayBytesAsTheCodePage)
     }
     // The mark only counts at the start of a file.
     EXPECT_EQ(win::utf8OrCp1252ToUtf8("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
+}
+
+// The way is decided on the whole text: a code-page text is the code page throughout, also where
+// a capital umlaut or ß before a symbol forms a UTF-8 sequence; only a text that is UTF-8 apart
+// from stray bytes is read sequence by sequence.
+TEST(Cp1252Test, DecidesOnTheWholeText)
+{
+    using win::TextEncoding;
+    const struct {
+        const char* name;
+        std::string bytes;
+        TextEncoding encoding;
+        std::string text;
+    } cases[] = {
+        {"\xC3\x9C before the euro sign", "K\xF6ln \xDC\x80", TextEncoding::Cp1252, "K\xC3\xB6ln \xC3\x9C\xE2\x82\xAC"},
+        {"\xC3\x84 before \xC2\xB2", "K\xF6ln \xC4\xB2", TextEncoding::Cp1252, "K\xC3\xB6ln \xC3\x84\xC2\xB2"},
+        {"\xC3\x9F before a curly quote", "\x84Gru\xDF\x93", TextEncoding::Cp1252,
+         "\xE2\x80\x9EGru\xC3\x9F\xE2\x80\x9C"},
+        {"\xC3\x9F before a dash", "Stra\xDF\x96" "Ende \xFC", TextEncoding::Cp1252,
+         "Stra\xC3\x9F\xE2\x80\x93" "Ende \xC3\xBC"},
+        {"\xC3\x96 before a no-break space", "\xD6\xA0" "5 m\xB2", TextEncoding::Cp1252, "\xC3\x96\xC2\xA0" "5 m\xC2\xB2"},
+        {"every pair in one text", "\xDC\x80 \xC4\xB2 \xDF\x93 \xD6\xA0 \xE4", TextEncoding::Cp1252,
+         "\xC3\x9C\xE2\x82\xAC \xC3\x84\xC2\xB2 \xC3\x9F\xE2\x80\x9C \xC3\x96\xC2\xA0 \xC3\xA4"},
+        {"UTF-8 with one stray byte", "M\xC3\xBCller \x80", TextEncoding::Utf8WithStrayBytes,
+         "M\xC3\xBCller \xE2\x82\xAC"},
+        {"UTF-8 with a stray byte and a pair", "\xC3\xA4 \xC4\x85 \x93", TextEncoding::Utf8WithStrayBytes,
+         "\xC3\xA4 \xC4\x85 \xE2\x80\x9C"},
+        {"pure UTF-8", "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C", TextEncoding::Utf8,
+         "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C"},
+        {"ASCII", "Firma;Ort", TextEncoding::Utf8, "Firma;Ort"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(win::textEncodingOf(c.bytes), c.encoding);
+        EXPECT_EQ(win::utf8OrCp1252ToUtf8(c.bytes), c.text);
+        // A file's mark in front changes nothing but the mark.
+        EXPECT_EQ(win::fileTextToUtf8("\xEF\xBB\xBF" + c.bytes), c.text);
+        // Counted in parts cut between values, the decision is the same.
+        win::TextEncodingEvidence parts;
+        const std::size_t blank = c.bytes.find(' ');
+        parts.add(std::string_view(c.bytes).substr(0, blank));
+        if (blank != std::string::npos)
+            parts.add(std::string_view(c.bytes).substr(blank));
+        EXPECT_EQ(parts.encoding(), c.encoding);
+    }
 }
 
 }  // namespace

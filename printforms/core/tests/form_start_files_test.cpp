@@ -52,6 +52,11 @@ TEST(FormTemplateWrite, OneValueIsReplacedOrAddedAndTheRestKept)
         {"[FORM]\nDeltaX=1\n", "[FORM]\nDeltaX=1\n[GUI]\nDataSource=new.csv\n"},
         {"", "[GUI]\r\nDataSource=new.csv\r\n"},
         {"[GUI]\r\n;DataSource=x\r\n", "[GUI]\r\n;DataSource=x\r\nDataSource=new.csv\r\n"},
+        // Line ends as they are, mixed or missing at the end: only the value's line is new.
+        {"[GUI]\nFormName=A\r\n[FORM]\r\nDeltaX=1", "[GUI]\nFormName=A\r\nDataSource=new.csv\n[FORM]\r\nDeltaX=1"},
+        {"[GUI]\r\nFormName=A", "[GUI]\r\nFormName=A\r\nDataSource=new.csv"},
+        {"[FORM]\r\nDeltaX=1", "[FORM]\r\nDeltaX=1\r\n[GUI]\r\nDataSource=new.csv\r\n"},
+        {"[GUI]\r\nDataSource=old.csv\nFormName=A", "[GUI]\r\nDataSource=new.csv\nFormName=A"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(formcore::WithIniValue(c.before, "GUI", "DataSource", "new.csv"), c.after) << c.before;

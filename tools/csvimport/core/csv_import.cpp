@@ -7,6 +7,7 @@
 #include "base/journal/log_mask.h"
 #include "base/rights/login_info.h"
 #include "base/rights/user_rights.h"
+#include "base/text/field_rename_tables.h"
 #include "base/text/sql_escape.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wquery.h"
@@ -216,6 +217,14 @@ journal::Secrets SecretsOf(const std::vector<ImportField>& columns)
     return journal::Secrets::None;
 }
 
+// A value of a record longer than a column takes: its column and its length before and after,
+// in characters.
+struct CutValue {
+    std::string column;
+    std::size_t before = 0;
+    std::size_t after = 0;
+};
+
 struct Owner {
     std::int64_t user = 0;
     std::int64_t group = 0;
@@ -245,6 +254,9 @@ private:
     const std::string& Value(const std::string& field) const;
     bool Assigned(const std::string& field) const;
     void Reject(const CsvRecord& record, const std::string& comment);
+    // The values the limit cut in a record that was written: one comment line and one log line
+    // each, and the record counted.
+    void NoteCuts(const std::vector<CutValue>& cuts);
     // Rejects a record over the limit: it goes to "error.csv" whole, up to its end, as the
     // reader passes over it. False when Cancel came before its end: what was written of it is
     // taken back, and it is neither imported nor rejected.
@@ -417,6 +429,18 @@ void ImportRun::Reject(const CsvRecord& record, const std::string& comment)
     errorText_ += record.raw + "\r\n";
     commentText_ += comment + "\r\n";
     ++result_.rejected;
+}
+
+void ImportRun::NoteCuts(const std::vector<CutValue>& cuts)
+{
+    for (const CutValue& cut : cuts) {
+        const std::int64_t before = static_cast<std::int64_t>(cut.before), after = static_cast<std::int64_t>(cut.after);
+        Log(win::formatMessage("%1 - line %2!d!: the value of column %3 was cut from %4!d! to %5!d! characters",
+                               {kRun, lineNumber_, cut.column, before, after}),
+            kLevelWarning);
+        commentText_ += win::formatMessage(GetUiText("import_cutvalue"), {lineNumber_, cut.column, before, after}) + "\r\n";
+    }
+    result_.recordsWithCutValues += !cuts.empty();
 }
 
 bool ImportRun::RejectTooLong(const CsvRecord& record, CsvFileReader& reader)
@@ -636,6 +660,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     }
 
     RecordPlan plan;
+    std::vector<CutValue> cuts;
     // The values of each table in column order; a later column of the same field wins.
     ColumnValues addressValues, personValues;
     auto put = [](ColumnValues& list, const std::string& column, Cell value) {
@@ -650,6 +675,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         if (!column.IsAssigned() || values_[i].empty())
             continue;
         Cell sqlValue;
+        if (!column.HasDetail() && !apptext::EscapeKeepsWhole(values_[i], kEscapeLimit))
+            cuts.push_back({column.CSVFieldName, apptext::CharacterCount(values_[i]),
+                            apptext::CharacterCount(apptext::StoredSqlString(values_[i], kEscapeLimit))});
         if (column.HasDetail()) {
             const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
             if (!id) {
@@ -704,6 +732,7 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         Reject(record, GetUiText("import_updatedberror"));
         return;
     }
+    NoteCuts(cuts);
     result_.addressesInserted += newAddress;
     result_.personsInserted += newPerson;
     result_.recordsUpdatingOnly += !newAddress && !newPerson;

@@ -2,7 +2,8 @@
 // the duplicate checks or newly made, with the assigned values written. Each record is one
 // write batch through the main window's write path, so a rejected record leaves nothing behind
 // and its journal files appear only when it commits. Rejected records go to "error.csv" beside
-// the file, with one line each in "comment.txt".
+// the file, with one line each in "comment.txt"; a value longer than a text column takes is
+// written cut to that limit and named there too.
 #pragma once
 
 #include "platform/win/file_read.h"
@@ -37,6 +38,7 @@ struct ImportResult {
     std::int64_t personsInserted = 0;
     std::int64_t recordsUpdatingOnly = 0;  // records that found their company and person
     std::int64_t lookupValuesInserted = 0;
+    std::int64_t recordsWithCutValues = 0;  // written with a value cut to the column's limit
     bool lookupChanged = false;
     bool wasWindows1252 = false;
     std::string errorPath;

@@ -111,6 +111,9 @@ bool CsvFileReader::Open(const std::string& path, win::FileRead* problem)
 
 bool CsvFileReader::Rewind()
 {
+    // A pass that read the whole file decides how every record of the next one is read.
+    if (atEnd_ && !readFailed_ && !wasCancelled_)
+        fileEncoding_ = evidence_.encoding();
     buffer_.clear();
     pos_ = 0;
     atStart_ = true;
@@ -262,7 +265,7 @@ CsvFileReader::Rest CsvFileReader::ReadRest(const Sink& take)
         return rest;
     inLongRecord_ = false;
     // Decoded as its first part was; a character the reads cut waits for the next part.
-    win::Utf8OrCp1252Decoder decoder;
+    win::Utf8OrCp1252Decoder decoder(longRecordEncoding_);
     const auto pass = [&take](const std::string& text) {
         if (take && !text.empty())
             take(text);
@@ -289,6 +292,7 @@ bool CsvFileReader::Skip()
     if (!NextRaw(raw, complete, tooLong))
         return false;
     sawNonUtf8_ = sawNonUtf8_ || !win::isUtf8(raw);
+    evidence_.add(raw);
     return !tooLong || !ReadRest(nullptr).cancelled;
 }
 
@@ -299,10 +303,14 @@ std::optional<CsvRecord> CsvFileReader::Next()
     bool tooLong = false;
     if (!NextRaw(raw, complete, tooLong))
         return std::nullopt;
-    // A record that is UTF-8 throughout, as nearly all are, is taken as it is.
+    // Read as the whole file is, once a pass has seen it, else as the record alone decides; a
+    // record that is UTF-8 throughout, as nearly all are, is taken as it is unless the file is
+    // code page 1252.
     const bool utf8 = win::isUtf8(raw);
     sawNonUtf8_ = sawNonUtf8_ || !utf8;
-    std::string text = utf8 ? std::move(raw) : win::utf8OrCp1252ToUtf8(raw);
+    const win::TextEncoding encoding = fileEncoding_.value_or(win::textEncodingOf(raw));
+    longRecordEncoding_ = encoding;
+    std::string text = utf8 && encoding != win::TextEncoding::Cp1252 ? std::move(raw) : win::decodeText(raw, encoding);
     if (tooLong) {
         // Not split: its values are never used.
         CsvRecord record;

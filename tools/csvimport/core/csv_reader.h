@@ -1,10 +1,12 @@
-// Reading CSV files: the text of the file (UTF-8, a byte that is not UTF-8 read as Windows-1252,
-// a byte-order mark dropped) and its records. A field that begins with a double quote is quoted:
+// Reading CSV files: the text of the file (UTF-8 or Windows-1252 as the shared rule of
+// platform/win/cp1252.h decides, for the whole file once a pass has read it; a byte-order mark
+// dropped) and its records. A field that begins with a double quote is quoted:
 // a doubled quote inside stands for one quote, separators and line breaks inside are kept, and
 // the field ends at the next single quote. Every other character, the apostrophe included, is
 // ordinary. A quoted field still open at the end of the file makes that record incomplete.
 #pragma once
 
+#include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
 
 #include <cstddef>
@@ -74,7 +76,8 @@ public:
     // Opens a regular file (a folder or a named pipe is refused without waiting); the reason
     // in *problem when it cannot.
     bool Open(const std::string& path, win::FileRead* problem);
-    // Back to the first record, for a second pass.
+    // Back to the first record, for a second pass; after a pass of Skip over the whole file,
+    // every record is read in the way decided for the file.
     bool Rewind();
     // Asked after every few megabytes read; when it answers true the reader stops as at the end
     // of the file (no record cut short is given) and Cancelled() tells it.
@@ -123,6 +126,9 @@ private:
     bool atEnd_ = false;
     bool readFailed_ = false;
     bool sawNonUtf8_ = false;
+    win::TextEncodingEvidence evidence_;               // of the records passed over by Skip
+    std::optional<win::TextEncoding> fileEncoding_;    // the whole file's, once a pass has read it
+    win::TextEncoding longRecordEncoding_ = win::TextEncoding::Utf8WithStrayBytes;  // of the last record Next gave
     ScanState state_;
     bool inLongRecord_ = false;  // a too long record was given and its rest is not read yet
     std::string carry_;          // the bytes of a character cut at the limit, first of the rest

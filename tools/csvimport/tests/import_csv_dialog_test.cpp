@@ -6,6 +6,7 @@
 
 #include "base/text/db_message.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/tests/message_box_picture.h"
 #include "tests/support/bytes_read.h"
 #include "tests/support/named_pipe.h"
 #include "tests/support/screenshot_folder.h"
@@ -581,6 +582,93 @@ TEST_F(ImportDialogTest, NewListValueAskedForAndRestartHintOnClose)
         EXPECT_EQ(messages.back() == Ui("import_restart"), c.hint);
     }
 }
+
+// A second run of the file the dialog imported asks first: No imports nothing, Yes runs it again.
+TEST_F(ImportDialogTest, TheSameFileAgainIsImportedOnlyAfterAYes)
+{
+    const std::string csv = WriteFile("people.csv", kHeader + "Alpha;Weg 1;Bonn;Abel;Anna;Nord\r\n");
+    std::vector<unsigned> flags;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        TestDriver::Click(dialog.btn_import_execute);
+        Execute("delete from person where surname = 'Abel'");
+        TestDriver::QueueMessageBoxAnswer(IDNO);
+        TestDriver::Click(dialog.btn_import_execute);
+        EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 0);
+        TestDriver::QueueMessageBoxAnswer(IDYES);
+        TestDriver::Click(dialog.btn_import_execute);
+    });
+    const std::string again = win::formatMessage(Ui("import_again"), {csv});
+    const std::string done = win::formatMessage(Ui("import_resultsucc"), {1});
+    EXPECT_EQ(Messages(), (std::vector<std::string>{done, again, again, done}));
+    // No is the box's default button, which Enter presses.
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 4u);
+    EXPECT_EQ(MessageBoxDefaultButton(TestDriver::GetMessageBoxes()[1].flags), IDNO);
+    EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 1);
+}
+
+class ImportDialogLanguage : public ImportDialogTest, public ::testing::WithParamInterface<int> {};
+
+// A note longer than the column takes is stored cut to the limit, and the user is told: the end
+// box counts the record, comment.txt names its line, column and both lengths.
+TEST_P(ImportDialogLanguage, ValueCutToTheLimitIsNamed)
+{
+    LoadTexts(GetParam());
+    const std::string note = "\xC3\xA4" + std::string(150010, 'x');  // "ä" and 150,010 more: 150,011 characters
+    const std::string csv = WriteFile("notes.csv", "Firma;Strasse;Ort;Name;Vorname;Notiz\r\n"
+                                                   "Kurz;Weg 1;Bonn;Abel;Anna;kurze Notiz\r\n"
+                                                   "Lang;Weg 2;Bonn;Berg;Bert;" + note + "\r\n");
+    formstest::ShownBox box;
+    RunDialog([&](ImportCSV& dialog) {
+        ChooseFile(dialog, csv);
+        AssignStandard(dialog);
+        Assign(dialog, "Notiz", "import_address.info");
+        // The end box shown for real and pictured.
+        const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
+        box = formstest::pictureOfNextMessageBox("import_cut_values_" + language,
+                                                 [&] { TestDriver::Click(dialog.btn_import_execute); });
+    });
+    const std::int64_t stored = Count("select length(info) from address where companyname = 'Lang'");
+    EXPECT_EQ(stored, 32996) << "the limit of the column";
+    EXPECT_EQ(Count("select length(info) from address where companyname = 'Kurz'"), 11);
+    const std::string commentPath = (dir_ / "comment.txt").string();
+    EXPECT_EQ(box.text, win::formatMessage(Ui("import_resultsucc"), {2}) + "\r\n" +
+                            win::formatMessage(Ui("import_cutvalues_one"), {1, commentPath}));
+    EXPECT_NE(box.text.find(GetParam() == apptext::DBMessage::kGerman ? "1 Datensatz wurde gek" : "1 record was"),
+              std::string::npos);
+    EXPECT_TRUE(box.screen.contains(box.frame)) << "the box fits the screen";
+    EXPECT_EQ(ReadFile(commentPath), Ui("import_comheader") + " " + csv + "\r\n" +
+                                         win::formatMessage(Ui("import_cutvalue"), {3, "Notiz", 150011, stored}) + "\r\n");
+    EXPECT_NE(ReadFile(commentPath).find("150011"), std::string::npos);
+    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Notiz\r\n");
+}
+
+// The box about columns without a name speaks of one column in the singular.
+TEST_P(ImportDialogLanguage, NamelessColumnsAreCounted)
+{
+    LoadTexts(GetParam());
+    const bool german = GetParam() == apptext::DBMessage::kGerman;
+    const struct {
+        const char* header;
+        std::string text;
+    } cases[] = {
+        {"Name;;Ort\r\n", german ? "1 Spalte der Datei hat keinen Namen" : "1 column of the file has no name"},
+        {";Name;;Ort\r\n", german ? "2 Spalten der Datei haben keinen Namen" : "2 columns of the file have no name"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        TestDriver::Reset();
+        const std::string csv = WriteFile("noname.csv", c.header);
+        RunDialog([&](ImportCSV& dialog) { ChooseFile(dialog, csv); });
+        ASSERT_EQ(Messages().size(), 1u);
+        EXPECT_TRUE(Messages()[0].starts_with(c.text)) << Messages()[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, ImportDialogLanguage,
+                         ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish),
+                         [](const auto& info) { return info.param == 7 ? std::string("German") : std::string("English"); });
 
 class ImportDialogLayout : public ImportDialogTest, public ::testing::WithParamInterface<int> {};
 

@@ -64,13 +64,16 @@ TEST(CsvGrammar, KeepsEachRecordAsItStandsInTheFile)
 }
 
 // The file reader draws the records as the text reader does, wherever its reads of the file
-// end: every case of the grammar, each repeated until the file spans several reads.
+// end: every case of the grammar, each repeated until the file spans several reads; after a
+// pass over the file, its records are decoded as the whole text is.
 TEST(CsvGrammar, FileReaderGivesTheRecordsOfTheTextReader)
 {
     const std::string cases[] = {
         "a;b;c\r\n", "\"a;b\";c\n", "\"say \"\"hi\"\"\";x\n", "\"one\r\ntwo\";x\r\nn;m\r\n", "O'Neil;'q';x\n",
         "5\" disk;x\n", ";;\n", "\"\";b\n", "a;b;\n", "a\n\r\n\nb\n", "a;b\rc;d\r", " a ; b \n", "K\xF6ln;\x80\n",
         "M\xC3\xBCller;\x80;\xE2\x82\xAC\n",
+        // A code-page file, its record "Ü€" alone well-formed UTF-8: read as the file is.
+        "\xDC\x80;x\nK\xF6ln;y\n",
     };
     testsupport::TempDir dir;
     for (const std::string& piece : cases) {
