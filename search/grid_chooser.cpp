@@ -63,14 +63,18 @@ std::optional<std::vector<std::string>> GridChooser::OfferedColumns(const std::s
     return names;
 }
 
-bool GridChooser::OfferColumns(const std::string& ownerFunction)
+bool GridChooser::OfferColumns(const std::string& ownerFunction, Order order)
 {
     auto offered = OfferedColumns(ownerFunction);
     if (!offered)
         return false;
     columns_ = std::move(*offered);
-    for (std::size_t c = 0; c < columns_.size(); ++c)
-        lb_available->AddItem(Heading(static_cast<int>(c)), static_cast<std::int64_t>(c));
+    for (std::size_t c = 0; c < columns_.size(); ++c) {
+        if (order == Order::Alphabetical)
+            InsertSorted(lb_available, static_cast<int>(c));
+        else
+            lb_available->AddItem(Heading(static_cast<int>(c)), static_cast<std::int64_t>(c));
+    }
     return true;
 }
 

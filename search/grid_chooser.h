@@ -70,8 +70,10 @@ protected:
     std::optional<search::GridLayoutSettings> Settings() const;
     void Log(const std::string& text, int level) const;
     search::LogWriter Logger() const;
-    // Fills the left list with the offered columns; false when the statement does not open.
-    bool OfferColumns(const std::string& ownerFunction);
+    // Fills the left list with the offered columns, in statement order or in the alphabetical
+    // order of their headings; false when the statement does not open.
+    enum class Order { Statement, Alphabetical };
+    bool OfferColumns(const std::string& ownerFunction, Order order);
     // The entry of the left list that offers the named column (any case), or -1.
     int FindOffered(const std::string& name) const;
     // The heading of the offered column with that number.

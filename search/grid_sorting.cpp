@@ -40,7 +40,9 @@ bool GridSorting::GridSorting_Create(WObject*, WEventData*)
     btn_asc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_asc_Click);
     btn_desc->AddEventHandler(WEvent::Click, this, &GridSorting::btn_desc_Click);
 
-    if (!OfferColumns("GridSorting::GridSorting_Create"))
+    // The columns not used for sorting stand in alphabetical order, the order a removed sort
+    // column goes back into.
+    if (!OfferColumns("GridSorting::GridSorting_Create", Order::Alphabetical))
         return false;
     if (auto settings = Settings()) {
         for (const std::string& entry : settings->ReadSortEntries()) {

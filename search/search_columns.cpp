@@ -29,7 +29,7 @@ bool SearchColumns::SearchColumns_Create(WObject*, WEventData*)
     });
     SetUpCommon("searchcol");
 
-    if (!OfferColumns("SearchColumns::SearchColumns_Create"))
+    if (!OfferColumns("SearchColumns::SearchColumns_Create", Order::Statement))
         return false;
     if (auto settings = Settings()) {
         for (const std::string& name : settings->ReadShownColumnNames()) {

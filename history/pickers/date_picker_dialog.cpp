@@ -129,9 +129,13 @@ bool DatePickerDialog::ctrl_datepicker_DateDblClick(WObject*, WEventData*)
     return false;
 }
 
-bool DatePickerDialog::ctrl_datepicker_SelChange(WObject*, WEventData*)
+bool DatePickerDialog::ctrl_datepicker_SelChange(WObject*, WEventData* data)
 {
-    // The button that takes the date gets the focus, so Enter takes the day just chosen.
+    // A day clicked or a month shown by the mouse: the button that takes the date gets the
+    // focus, so Enter takes the day just chosen. A key keeps the focus in the calendar for the
+    // next key; Enter there takes the day as a double-click does.
+    if (ByKey(data))
+        return false;
     if (WCommandButton* taker = showOkCancel_ ? btn_datepicker_ok : btn_datepicker_close)
         taker->SetFocus();
     return false;

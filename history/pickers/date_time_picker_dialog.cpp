@@ -156,9 +156,11 @@ bool DateTimePickerDialog::btn_datetimepicker_cancel_Click(WObject*, WEventData*
     return false;
 }
 
-bool DateTimePickerDialog::ctrl_datepicker_SelChange(WObject*, WEventData*)
+bool DateTimePickerDialog::ctrl_datepicker_SelChange(WObject*, WEventData* data)
 {
-    if (tb_datetimepicker_time)
+    // A day clicked or a month shown by the mouse leads on to the time; a key keeps the focus
+    // in the calendar for the next key.
+    if (tb_datetimepicker_time && !ByKey(data))
         tb_datetimepicker_time->SetFocus();
     return false;
 }

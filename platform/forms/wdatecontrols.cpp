@@ -6,10 +6,36 @@
 
 #include <QCalendarWidget>
 #include <QDateEdit>
+#include <QEvent>
 
 namespace {
 QDate toQDate(const WDate& d) { return QDate(d.year, d.month, d.day); }
 WDate fromQDate(const QDate& d) { return d.isValid() ? WDate{d.year(), d.month(), d.day()} : WDate{}; }
+
+// Watches the calendar's parts (the day table, the month buttons, the year box) for what the user
+// used last: a key press or a mouse button. It lives and dies with the calendar.
+class InputKindWatch : public QObject {
+public:
+    explicit InputKindWatch(QWidget* calendar) : QObject(calendar) {
+        calendar->installEventFilter(this);
+        for (QWidget* part : calendar->findChildren<QWidget*>()) part->installEventFilter(this);
+    }
+    bool byKey() const { return byKey_; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress: byKey_ = true; break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: byKey_ = false; break;
+        default: break;
+        }
+        return false;
+    }
+
+private:
+    bool byKey_ = false;
+};
 }  // namespace
 
 bool WDate::IsValid() const { return QDate::isValid(year, month, day); }
@@ -17,11 +43,16 @@ bool WDate::IsValid() const { return QDate::isValid(year, month, day); }
 QWidget* WMonthCalendar::createWidget(QWidget* parent, unsigned) {
     auto* calendar = new QCalendarWidget(parent);
     calendar->setGridVisible(false);
-    // Programmatic changes are silenced by SetDate; these signals come from the user.
-    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar,
-                     [this] { FireEvent(WEvent::SelectionChanged); });
-    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar,
-                     [this] { FireEvent(WEvent::SelectionChanged); });
+    // Programmatic changes are silenced by SetDate; these signals come from the user, and tell
+    // whether a key made the change.
+    auto* watch = new InputKindWatch(calendar);
+    const auto changed = [this, watch] {
+        WSelectionEventData data;
+        data.byKey = watch->byKey();
+        FireEvent(WEvent::SelectionChanged, &data);
+    };
+    QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, changed);
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, changed);
     QObject::connect(calendar, &QCalendarWidget::activated, calendar, [this] { FireEvent(WEvent::DoubleClick); });
     return calendar;
 }

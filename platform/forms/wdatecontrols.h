@@ -1,6 +1,7 @@
 // Date controls: WMonthCalendar (one month to pick a day from; a double-click on a day raises
-// DoubleClick, a change of day or month raises SelectionChanged) and WDatePicker (a date box
-// with a drop-down calendar; the user's changes raise SelectionChanged).
+// DoubleClick, a change of day or month raises SelectionChanged with WSelectionEventData telling
+// whether a key made it) and WDatePicker (a date box with a drop-down calendar; the user's
+// changes raise SelectionChanged).
 #pragma once
 
 #include "platform/forms/wcontrol.h"

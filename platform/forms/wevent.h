@@ -68,6 +68,19 @@ inline bool ByUser(const WEventData* data)
     return !focus || focus->byUser;
 }
 
+// SelectionChanged of a control that is moved both by keys and by the mouse (a month calendar):
+// whether a key press made the change, so the focus may stay where the keys go.
+struct WSelectionEventData : WEventData {
+    bool byKey = false;
+};
+
+// True when the data tells of a change a key press made.
+inline bool ByKey(const WEventData* data)
+{
+    const auto* selection = dynamic_cast<const WSelectionEventData*>(data);
+    return selection && selection->byKey;
+}
+
 // Start, run and end of the application: a start handler may set abort to skip the run event.
 struct WApplicationEventData : WEventData {
     bool abort = false;

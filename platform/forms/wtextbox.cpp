@@ -149,6 +149,11 @@ bool WMaskedTextBox::widgetEvent(QWidget* target, QEvent* event) {
         applyMask();
         if (lineEdit()) lineEdit()->setModified(modified);
     }
+    // A click into a box that holds nothing typed yet, wherever it falls, starts the typing at
+    // the first place: typed from the middle on, the mask would drop what does not fit.
+    if (event->type() == QEvent::MouseButtonRelease && target == GetWidget() && !mask_.empty() && lineEdit() &&
+        !lineEdit()->isReadOnly() && GetText().empty())
+        lineEdit()->setCursorPosition(0);
     return WTextBox::widgetEvent(target, event);
 }
 

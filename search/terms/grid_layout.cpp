@@ -10,12 +10,13 @@ namespace search {
 namespace {
 
 const std::string kColumnNumber = "ColumnNumber";
+const std::string kColumnWidth = "ColumnWidth";
 const std::string kSortingKey = "sorting";
 // A layout never holds more columns; a larger ColumnNumber is damage, not a reason to loop.
 constexpr std::int32_t kMaxColumns = 1000;
 
 std::string columnName(std::size_t i) { return "ColumnName" + std::to_string(i); }
-std::string columnWidth(std::size_t i) { return "ColumnWidth" + std::to_string(i); }
+std::string columnWidth(std::size_t i) { return kColumnWidth + std::to_string(i); }
 
 void writeLog(const LogWriter& log, const std::string& text, int level)
 {
@@ -144,12 +145,10 @@ AppliedGridLayout GridLayoutSettings::Apply(const std::string& baseStatement,
     writeLog(log, std::string(ownerClass) + "::UpdateGrid()", 4);
     AppliedGridLayout applied;
 
-    const win::RegistryKey userKey = UserLayoutKey();
     const win::RegistryKey defaultKey = DefaultLayoutKey();
-    win::RegistryKey layout = userKey;
+    const win::RegistryKey layout = ShownLayoutKey();
     bool usable = true;
-    if (!userKey.exists() || ReadNumber(userKey, kColumnNumber) == 0) {
-        layout = defaultKey;
+    if (!userLayoutHoldsColumns()) {
         if (!defaultKey.exists()) {
             writeLog(log, prefix + "no default folder, creating new default folder", 3);
             if (!writable_ || defaultKey.create() != win::RegStatus::Ok) {
@@ -186,6 +185,12 @@ AppliedGridLayout GridLayoutSettings::Apply(const std::string& baseStatement,
         } else {
             applied.outcome = AppliedGridLayout::Columns;
             applied.columns = ReadColumns(layout);
+            // Widths an earlier build stored beside only the sort subkey belong to these columns
+            // and are the newer ones; the next store moves them to the default layout.
+            const std::vector<int> left = leftWidths();
+            for (std::size_t i = 0; i < left.size() && i < applied.columns.size(); ++i)
+                if (left[i] > 0)
+                    applied.columns[i].width = left[i];
         }
         const win::RegistryKey sorting = SortingKey();
         if (sorting.exists() && ReadNumber(sorting, kColumnNumber) != 0 && resultColumns)
@@ -204,14 +209,45 @@ std::vector<std::string> GridLayoutSettings::ReadUserColumnNames() const
     return key.exists() ? ReadNames(key) : std::vector<std::string>();
 }
 
+bool GridLayoutSettings::userLayoutHoldsColumns() const
+{
+    const win::RegistryKey user = UserLayoutKey();
+    return user.exists() && ReadNumber(user, kColumnNumber) != 0;
+}
+
+win::RegistryKey GridLayoutSettings::ShownLayoutKey() const
+{
+    return userLayoutHoldsColumns() ? UserLayoutKey() : DefaultLayoutKey();
+}
+
 std::vector<std::string> GridLayoutSettings::ReadShownColumnNames() const
 {
-    // The layout the owner's UpdateGrid applies: the user layout unless it holds no columns.
+    const win::RegistryKey shown = ShownLayoutKey();
+    return shown.exists() ? ReadNames(shown) : std::vector<std::string>();
+}
+
+std::vector<int> GridLayoutSettings::leftWidths() const
+{
+    std::vector<int> widths;
+    if (userLayoutHoldsColumns())
+        return widths;
     const win::RegistryKey user = UserLayoutKey();
-    if (user.exists() && ReadNumber(user, kColumnNumber) != 0)
-        return ReadNames(user);
-    const win::RegistryKey fallback = DefaultLayoutKey();
-    return fallback.exists() ? ReadNames(fallback) : std::vector<std::string>();
+    if (!user.exists())
+        return widths;
+    for (const std::string& name : user.valueNames()) {
+        if (name.rfind(kColumnWidth, 0) != 0)
+            continue;
+        std::size_t index = 0;
+        const char* end = name.data() + name.size();
+        const auto result = std::from_chars(name.data() + kColumnWidth.size(), end, index);
+        if (result.ec != std::errc() || result.ptr != end || index >= static_cast<std::size_t>(kMaxColumns))
+            continue;
+        if (widths.size() <= index)
+            widths.resize(index + 1, 0);
+        const std::int32_t width = ReadNumber(user, name);
+        widths[index] = width <= 2 ? 0 : width;
+    }
+    return widths;
 }
 
 std::vector<std::string> GridLayoutSettings::ReadSortEntries() const
@@ -274,15 +310,15 @@ bool GridLayoutSettings::StoreWidths(const std::vector<int>& widths, std::string
         writeLog(log, prefix + "the grid has no columns, nothing to write to registry", 4);
         return false;
     }
-    win::RegistryKey key = UserLayoutKey();
+    // The widths go where the owner's UpdateGrid reads its layout: the user layout when it
+    // holds columns, else the default layout (a user layout made only for the sort subkey holds
+    // no columns and is not read).
+    const win::RegistryKey key = ShownLayoutKey();
     if (!key.exists()) {
-        key = DefaultLayoutKey();
-        if (!key.exists()) {
-            writeLog(log, prefix + "no default folder, creating new default folder", 3);
-            if (key.create() != win::RegStatus::Ok) {
-                writeLog(log, prefix + "creating folder failed, cannot save grid", 1);
-                return false;
-            }
+        writeLog(log, prefix + "no default folder, creating new default folder", 3);
+        if (key.create() != win::RegStatus::Ok) {
+            writeLog(log, prefix + "creating folder failed, cannot save grid", 1);
+            return false;
         }
     }
     for (std::size_t i = 0; i < widths.size(); ++i) {
@@ -300,6 +336,12 @@ bool GridLayoutSettings::StoreWidths(const std::vector<int>& widths, std::string
             return false;
         }
     }
+    // Widths an earlier build left beside the sort subkey are stored above now.
+    const std::vector<int> left = leftWidths();
+    const win::RegistryKey user = UserLayoutKey();
+    for (std::size_t i = 0; i < left.size(); ++i)
+        if (user.value(columnWidth(i)))
+            user.deleteValue(columnWidth(i));
     return true;
 }
 

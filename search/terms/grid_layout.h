@@ -69,8 +69,11 @@ public:
 
     // The names of the user layout (the default layout is not read), for the column chooser.
     std::vector<std::string> ReadUserColumnNames() const;
-    // The names of the layout the grid shows: the user layout when its ColumnNumber is not 0,
-    // else the default layout; for the column chooser, which starts from what the user sees.
+    // The layout the grid shows: the user layout when its ColumnNumber is not 0, else the
+    // default layout (which may not exist yet).
+    win::RegistryKey ShownLayoutKey() const;
+    // The names of the layout the grid shows; for the column chooser, which starts from what the
+    // user sees.
     std::vector<std::string> ReadShownColumnNames() const;
     // The stored sort entries ("Name ASC"), non-empty ones in order, for the sort chooser.
     std::vector<std::string> ReadSortEntries() const;
@@ -82,14 +85,19 @@ public:
     // The sort chooser's save: the sort subkey's values are replaced by the entries (none: the
     // grid's default order applies).
     bool SaveSortEntries(const std::vector<std::string>& entries, const LogWriter& log) const;
-    // Stores the widths (each at least 5) into the user layout, else the default layout, which
-    // is made when missing; a width of 0 (a column sharing the grid's width) removes the
+    // Stores the widths (each at least 5) into the layout the grid shows (ShownLayoutKey), the
+    // default layout made when missing; a width of 0 (a column sharing the grid's width) removes the
     // column's value, so it shares the width again at the next start. After a failed write
     // the key written is deleted again. Log lines
     // are those of ownerFunction ("SearchForm::SearchForm_Destroy").
     bool StoreWidths(const std::vector<int>& widths, std::string_view ownerFunction, const LogWriter& log) const;
 
 private:
+    bool userLayoutHoldsColumns() const;
+    // The widths by column number that an earlier build stored into a user layout without
+    // columns (made only for the sort subkey) while the default layout was shown; 0 where none.
+    // Empty when the user layout holds columns.
+    std::vector<int> leftWidths() const;
     bool deleteLayoutKey(const win::RegistryKey& key, const std::string& logPrefix, const LogWriter& log) const;
 
     win::RegistryKey settingsKey_;

@@ -8,6 +8,8 @@
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/case_fold.h"
+#include "platform/win/registry.h"
 #include "search/grid_sorting.h"
 #include "search/search_columns.h"
 #include "tests/support/screenshot_folder.h"
@@ -223,6 +225,77 @@ TEST_F(GridChoosersTest, ChosenSortingOrdersTheSearchAndSurvivesARestart)
         EXPECT_TRUE(dialog.Save());
     });
     EXPECT_EQ(again.GetOrderByClause(), " order by address.addressid");
+}
+
+// The sort chooser's columns stand in alphabetical order, and columns taken back with Remove go
+// back into that order: the list is the same as before, in either language.
+TEST_F(GridChoosersTest, TheSortChoosersColumnsComeBackInTheirOwnOrderAfterRemove)
+{
+    const auto alphabetical = [](const std::vector<std::string>& items) {
+        return std::is_sorted(items.begin(), items.end(), [](const std::string& a, const std::string& b) {
+            return win::compareFolded(a, b) < 0;
+        });
+    };
+    for (const bool german : {false, true}) {
+        SCOPED_TRACE(german ? "de" : "en");
+        german_ = german;
+        SearchForm& page = OpenPage();
+        Choose<GridSorting>(page, 10001, [&alphabetical](GridSorting& dialog) {
+            const std::vector<std::string> offered = Items(dialog.lb_available);
+            ASSERT_GT(offered.size(), 3u);
+            EXPECT_TRUE(alphabetical(offered)) << testing::PrintToString(offered);
+            for (int i = 0; i < 3; ++i) {
+                dialog.lb_available->SetSelected(i == 2 ? 0 : static_cast<int>(offered.size()) - 1 - i);
+                TestDriver::Click(dialog.btn_add);
+            }
+            while (dialog.lb_selected->GetCount() > 0) {
+                dialog.lb_selected->SetSelected(0);
+                TestDriver::Click(dialog.btn_remove);  // "Entfernen"
+            }
+            EXPECT_EQ(Items(dialog.lb_available), offered);
+            dialog.EndDialog(0);
+        });
+        ClosePage();
+    }
+}
+
+// Once the sort chooser was saved, a width the user drags is back at the next start: it is stored
+// where the grid reads its layout. A width an earlier build left beside the sort subkey is shown
+// and, at the next close, stored there too.
+TEST_F(GridChoosersTest, AWidthDraggedAfterTheSortChooserWasSavedSurvivesARestart)
+{
+    const win::RegistryKey settings(win::Hive::LocalMachine, services_->GetSettingsKey());
+    const win::RegistryKey user = settings.subKey("SearchGrid9");
+    const win::RegistryKey shown = settings.subKey("SearchGridDefault9");
+    const auto header = [](SearchForm& page) {
+        return qobject_cast<QTableView*>(page.grid_search_address->GetWidget())->horizontalHeader();
+    };
+    for (const bool leftByEarlierBuild : {false, true}) {
+        SCOPED_TRACE(leftByEarlierBuild ? "left beside the sort subkey by an earlier build" : "dragged");
+        win::regDeleteKey(settings.hive(), user.path());
+        win::regDeleteKey(settings.hive(), shown.path());
+        SearchForm& page = OpenPage();
+        Choose<GridSorting>(page, 10001, [](GridSorting& dialog) {
+            dialog.lb_available->SetSelected(dialog.lb_available->FindText("City"));
+            dialog.AddColumn();
+            EXPECT_TRUE(dialog.Save());
+        });
+        const int width = leftByEarlierBuild ? 150 : 140;
+        if (leftByEarlierBuild) {
+            ClosePage();
+            ASSERT_EQ(user.setText("ColumnWidth1", "150"), win::RegStatus::Ok);
+            EXPECT_EQ(header(OpenPage())->sectionSize(1), 150) << "read where the earlier build stored it";
+        } else {
+            header(page)->resizeSection(1, width);
+        }
+        ClosePage();
+        SearchForm& again = OpenPage();
+        EXPECT_EQ(header(again)->sectionSize(1), width) << "the width is back after the restart";
+        EXPECT_EQ(again.GetOrderByClause(), " ORDER BY City COLLATE LOCALE ASC");
+        EXPECT_EQ(shown.text("ColumnWidth1").value_or(""), std::to_string(width));
+        EXPECT_FALSE(user.value("ColumnWidth1")) << "one width, where the layout is read";
+        ClosePage();
+    }
 }
 
 // A user sorts the search grid by surname with the sort chooser and searches: the names come out

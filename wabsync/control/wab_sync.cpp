@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace {
 
@@ -277,8 +278,7 @@ bool WabSync::Start(bool report, bool user, bool idlePriority)
     // The question is for a run still in progress: the idle process of a finished run is ended
     // without asking.
     if (user && GetIsSynchronizing() && hooks_.ask) {
-        const int answer =
-            hooks_.ask(kWabSyncBoxIconWarning | kWabSyncBoxYesNo, text(kCaption), text("wabsync_queryrestart"));
+        const int answer = askAboutRun(kWabSyncBoxIconWarning | kWabSyncBoxYesNo, "wabsync_queryrestart");
         if (answer != kWabSyncAnswerYes) {
             log("WabSync::Start - user aborted start,sync already running", kLevelTrace);
             return false;
@@ -292,6 +292,26 @@ bool WabSync::Start(bool report, bool user, bool idlePriority)
         return false;
     }
     return true;
+}
+
+int WabSync::askAboutRun(unsigned flags, const std::string& tag)
+{
+    {
+        std::lock_guard lock(statusMutex_);
+        asking_ = true;
+    }
+    const int answer = hooks_.ask(flags, text(kCaption), text(tag));
+    std::optional<EndReport> held;
+    {
+        std::lock_guard lock(statusMutex_);
+        asking_ = false;
+        held = std::exchange(heldReport_, std::nullopt);
+    }
+    if (held && answer == kWabSyncAnswerYes)
+        log("WabSync::askAboutRun - the run ended while the question was open; its report is dropped", kLevelTrace);
+    else if (held && hooks_.postMessage)
+        hooks_.postMessage(text(kCaption), held->text, held->icon);
+    return answer;
 }
 
 void WabSync::refuseDeactivated()
@@ -356,8 +376,7 @@ bool WabSync::QueryClose()
 {
     if (!GetIsSynchronizing() || !user_)
         return false;
-    const int answer =
-        hooks_.ask ? hooks_.ask(kWabSyncBoxYesNo, text(kCaption), text("wabsync_queryclose")) : kWabSyncAnswerYes;
+    const int answer = hooks_.ask ? askAboutRun(kWabSyncBoxYesNo, "wabsync_queryclose") : kWabSyncAnswerYes;
     return answer != kWabSyncAnswerYes;
 }
 
@@ -523,7 +542,9 @@ void WabSync::statusChanged()
                 report += "\n\n" + skipped;
             const unsigned icon = !ok ? kWabSyncBoxIconError
                                   : skipped.empty() ? kWabSyncBoxIconInformation : kWabSyncBoxIconWarning;
-            if (hooks_.postMessage)
+            if (asking_)
+                heldReport_ = EndReport{report, icon};
+            else if (hooks_.postMessage)
                 hooks_.postMessage(text(kCaption), report, icon);
             report_ = false;
             user_ = false;

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -140,6 +141,10 @@ private:
     // Start with runMutex_ held, after the mode test and the restart question.
     bool startLocked(bool report, bool user, bool idlePriority);
     void refuseDeactivated();
+    // Asks the question about the run in progress and returns the answer; an end of the run
+    // reported meanwhile is told after a No and dropped after a Yes (the run is replaced or the
+    // program ends).
+    int askAboutRun(unsigned flags, const std::string& tag);
     bool hasProcess() const;
     void log(const std::string& text, int level) const;
     std::string text(const std::string& tag) const;
@@ -173,6 +178,14 @@ private:
     int skippedFiles_ = 0;
     std::string lastMessageKey_;  // the key of the last message the program sent, in no language
     WabSyncStatusReceiver* receiver_ = nullptr;
+    // While a question about the run is open, the end of the run is held back here, so that one
+    // box stands at a time: it follows the answer, unless the answer replaced or ended the run.
+    struct EndReport {
+        std::string text;
+        unsigned icon = 0;
+    };
+    bool asking_ = false;
+    std::optional<EndReport> heldReport_;
 
     // The monitor: it sleeps on the clock until the status event arrives (forwarded by the
     // watcher thread) or its next minute check is due.

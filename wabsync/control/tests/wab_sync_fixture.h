@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace wabsynctest {
 
@@ -103,12 +105,19 @@ protected:
             return "<" + std::string(english_ ? "en:" : "") + tag + ">";
         };
         hooks.ask = [this](unsigned flags, const std::string& caption, const std::string& text) {
-            std::lock_guard lock(mutex_);
-            questions_.push_back({caption, text, flags});
-            if (answers_.empty())
-                return 7;  // No
-            const int answer = answers_.front();
-            answers_.pop_front();
+            std::function<void()> meanwhile;
+            int answer = 7;  // No, when none is queued
+            {
+                std::lock_guard lock(mutex_);
+                questions_.push_back({caption, text, flags});
+                meanwhile = std::exchange(whileAsked_, {});
+                if (!answers_.empty()) {
+                    answer = answers_.front();
+                    answers_.pop_front();
+                }
+            }
+            if (meanwhile)
+                meanwhile();
             return answer;
         };
         hooks.message = [this](const std::string& caption, const std::string& text) {
@@ -223,6 +232,8 @@ protected:
     std::vector<std::string> log_;
     std::vector<Box> questions_;
     std::deque<int> answers_;
+    // What happens while the next question is open, before it is answered.
+    std::function<void()> whileAsked_;
     std::vector<Box> messages_;
     std::vector<Box> posted_;
     std::string loginName_ = "anna";

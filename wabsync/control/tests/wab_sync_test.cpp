@@ -110,6 +110,47 @@ TEST_F(WabSyncTest, TheRestartQuestionKeepsOrReplacesTheRunningProgram)
     EXPECT_TRUE(watch_.WaitUntil([&] { return sync_->GetStatus() == 1; }));
 }
 
+// Start pressed as a run ends: the restart question is open when the end arrives. One box at a
+// time: the end box waits for the answer. No keeps the run, which has ended, so its end box
+// follows; Yes starts a new run, which replaces the ended one and its report.
+TEST_F(WabSyncTest, ARunThatEndsWhileTheRestartQuestionIsOpenIsToldAfterTheAnswer)
+{
+    for (const int answer : {kNo, kYes}) {
+        SCOPED_TRACE(answer == kYes ? "Yes" : "No");
+        questions_.clear();
+        posted_.clear();
+        Make();
+        const std::size_t before = launcher_.Started();
+        std::shared_ptr<FakeProgram> running = StartByUser(before);
+        Publish(*running, 4);
+        std::size_t postedWhileAsked = 99;
+        whileAsked_ = [&] {
+            Publish(*running, 11);  // the run ends under the open question
+            postedWhileAsked = Posted().size();
+        };
+        answers_ = {answer};
+        EXPECT_EQ(sync_->Start(true, true, false), answer == kYes);
+        ASSERT_EQ(questions_.size(), 1u);
+        EXPECT_EQ(questions_[0].text, "<wabsync_queryrestart>");
+        EXPECT_EQ(postedWhileAsked, 0u) << "no box over the open question";
+        if (answer == kNo) {
+            ASSERT_EQ(Posted().size(), 1u) << "the end box follows the answer";
+            EXPECT_EQ(Posted()[0].text, "<wabsync_synccomplete_ok>");
+            EXPECT_EQ(launcher_.Started(), before + 1);
+        } else {
+            EXPECT_TRUE(Posted().empty()) << "the new run replaces the ended one's report";
+            ASSERT_TRUE(launcher_.WaitStarted(before + 2));
+            std::shared_ptr<FakeProgram> next = launcher_.Program(before + 1);
+            ASSERT_TRUE(next && next->WaitCommands(1));
+            EXPECT_EQ(next->Commands()[0].command, kStart);
+            Publish(*next, 11);
+            ASSERT_TRUE(WaitPosted(1));
+            EXPECT_EQ(Posted().size(), 1u) << "one end box: the new run's";
+        }
+        sync_.reset();
+    }
+}
+
 TEST_F(WabSyncTest, AFinishedRunIsReplacedWithoutTheRestartQuestion)
 {
     for (const int end : {11, 12}) {

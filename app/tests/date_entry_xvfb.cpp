@@ -1,0 +1,154 @@
+// Dates entered as a user enters them, in real windows on an X server: a click anywhere into an
+// empty date box and the digits typed (the person page's birthdate, the extended search's date
+// boxes), and the calendars moved day by day and week by week with the arrow keys (the follow-up
+// window's date picker, the history page's date-and-time picker). The database is read back once
+// the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/tests/stored_address.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "history/followup/next_action.h"
+#include "history/pickers/date_picker_dialog.h"
+#include "history/pickers/date_time_picker_dialog.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wdatecontrols.h"
+#include "platform/forms/wtextbox.h"
+#include "search/extended/search_extended2.h"
+#include "search/extended/search_extended2_page.h"
+#include "search/search_form.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using testsupport::kXvfbBoundMs;
+using testsupport::XvfbContactTest;
+
+namespace {
+
+class DateEntryXvfbTest : public XvfbContactTest {
+protected:
+    // A click into the box near its right end, where an empty date box shows its last places;
+    // the box then has the focus.
+    static void clickNearEnd(WControl* box)
+    {
+        QWidget* widget = box->GetWidget();
+        click(widget, QPoint(widget->width() - 6, widget->height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kXvfbBoundMs));
+    }
+
+    // Tab until the keys go to the calendar, then the arrow keys: three days on, two weeks on, one
+    // day back (sixteen days in all), and Enter, which takes the day.
+    static void moveSixteenDaysAndTake(WMonthCalendar* calendar)
+    {
+        auto* widget = qobject_cast<QCalendarWidget*>(calendar->GetWidget());
+        ASSERT_NE(widget, nullptr);
+        QWidget* days = widget->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        const auto inDays = [days] { return QApplication::focusWidget() == days; };
+        for (int i = 0; i < 10 && !inDays(); ++i)
+            press(Qt::Key_Tab);
+        ASSERT_TRUE(inDays());
+        const QDate start = widget->selectedDate();
+        for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down, Qt::Key_Left})
+            press(key);
+        EXPECT_EQ(widget->selectedDate(), start.addDays(16)) << "each key moved the date";
+        EXPECT_TRUE(inDays()) << "the keys stay in the calendar";
+        press(Qt::Key_Return);
+    }
+};
+
+// The person's birthdate box, empty: a click right of its start and the eight digits typed store
+// the whole date.
+TEST_F(DateEntryXvfbTest, AClickIntoAnEmptyBirthdateBoxTakesTheWholeDateTyped)
+{
+    execute(testsupport::kTwoBerlinAddresses);
+    execute("update person set birthdate = NULL where personid = 11");
+    ASSERT_NO_FATAL_FAILURE(startOnBerlin());
+    ASSERT_EQ(contact_->GetAddressId(), 1);
+    clickTab(PAGE_PERSON);
+    WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetText(), "");
+    ASSERT_NO_FATAL_FAILURE(clickNearEnd(box));
+    type("24121980");
+    EXPECT_EQ(box->GetText(), "24121980");
+    press(Qt::Key_Tab);
+    contact_.reset();
+    EXPECT_EQ(value("select birthdate from person where personid = 11"), "1980-12-24");
+}
+
+// The extended search's date boxes of the history page: each empty box, clicked right of its
+// start, takes the whole date typed.
+TEST_F(DateEntryXvfbTest, AClickIntoAnEmptyDateBoxOfTheExtendedSearchTakesTheWholeDateTyped)
+{
+    constexpr int kReportPage = 2;
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    clickTab(PAGE_SEARCH);
+    std::vector<std::string> typed;
+    onDialog<SearchExtended2>([&typed](SearchExtended2& dialog) {
+        ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kReportPage));
+        for (const char* name : {"tb_searchext2rep_createafter", "tb_searchext2rep_createbefore"}) {
+            WControl* box = dialog.GetPage(kReportPage)->FindControl(name);
+            ASSERT_NE(box, nullptr) << name;
+            ASSERT_EQ(box->GetText(), "") << name;
+            ASSERT_NO_FATAL_FAILURE(clickNearEnd(box));
+            type("31122026");
+            typed.push_back(box->GetText());
+        }
+    });
+    click(search->btn_search_extended);
+    EXPECT_EQ(typed, (std::vector<std::string>{"31122026", "31122026"}));
+}
+
+// The follow-up window's date picker: every arrow key moves the date, and Enter stores it.
+TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDatePickersDate)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    bool picked = false;
+    onDialog<NextAction>([&picked](NextAction& window) {
+        ProcessPendingEvents();
+        ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
+        TestDriver::ClickGridRow(window.grid_nextaction, 0);
+        ASSERT_EQ(window.ActionId, 1);
+        onDialog<DatePickerDialog>([&picked](DatePickerDialog& picker) {
+            ASSERT_NO_FATAL_FAILURE(moveSixteenDaysAndTake(picker.ctrl_datepicker));
+            picked = true;
+        });
+        click(window.btn_nextaction_date);
+    });
+    ASSERT_TRUE(choose(MenuCommand::FollowUpList));  // Kontakte > Wiedervorlage
+    ProcessPendingEvents();
+    ASSERT_TRUE(picked);
+    contact_.reset();
+    EXPECT_EQ(value("select substr(dateaction, 1, 10) from nextactions where actionid = 1"), "2024-01-26");
+}
+
+// The history page's date-and-time picker: the same keys move its calendar, and Enter stores the
+// day with the time kept.
+TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDateAndTimePickersDate)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_REPORT);
+    WControl* button = control(PAGE_REPORT, "btn_report_created");
+    ASSERT_NE(button, nullptr);
+    bool picked = false;
+    onDialog<DateTimePickerDialog>([&picked](DateTimePickerDialog& picker) {
+        ASSERT_NO_FATAL_FAILURE(moveSixteenDaysAndTake(picker.ctrl_datepicker));
+        picked = true;
+    });
+    click(button);
+    ASSERT_TRUE(picked);
+    contact_.reset();
+    EXPECT_EQ(value("select datecreated from report where reportid = 5"), "2024-03-17 09:30:00");
+}
+
+}  // namespace
