@@ -347,6 +347,7 @@ private:
     void checkRequiredFiles();
     void createWorkingDirectories();
     void checkOptionalFiles();
+    void followInstallationFolder();
     void writeOdbcEntries();
     void registerShippedPrograms();
     void readSwitches();
