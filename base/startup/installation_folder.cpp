@@ -43,7 +43,11 @@ std::optional<std::string> lastStartedFolder(win::Hive hive)
     const std::optional<std::string> driver = win::RegistryKey(hive, kDriverKey).text("Driver");
     if (!driver || !endsWith(*driver, std::string("/") + kDriverFile) || driver->front() != '/')
         return std::nullopt;
-    return driver->substr(0, driver->size() - std::char_traits<char>::length(kDriverFile));
+    std::string folder = driver->substr(0, driver->size() - std::char_traits<char>::length(kDriverFile));
+    // The root would take every path for the installation's own.
+    if (folder == "/")
+        return std::nullopt;
+    return folder;
 }
 
 FollowResult followInstallationFolder(win::Hive hive, const std::string& programDirectory,

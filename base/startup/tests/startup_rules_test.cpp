@@ -152,7 +152,10 @@ TEST_F(OdbcEntriesTest, PathsOfTheLastStartedFolderFollowIntoThisOne)
     EXPECT_EQ(log[0], "3 T - installation folder changed, Software\\Test database: " + from +
                           "Database/qortarvo_database.DB -> " + to + "Database/qortarvo_database.DB");
 
-    // Before the first start no folder has started: nothing moves.
+    // Before the first start no folder has started, and the root is no installation's folder:
+    // nothing moves.
+    ASSERT_TRUE(writeTextValues(win::Hive::LocalMachine, kDriverKey, driverEntryValues("/")));
+    EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
     ASSERT_EQ(win::regDeleteKey(win::Hive::LocalMachine, kDriverKey), win::RegStatus::Ok);
     EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
     EXPECT_TRUE(followInstallationFolder(win::Hive::LocalMachine, "/x/", values, "T", logged).moved.empty());
