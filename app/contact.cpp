@@ -11,6 +11,7 @@
 #include "base/journal/write_path.h"
 #include "base/startup/database_file_check.h"
 #include "base/startup/installation_files.h"
+#include "base/startup/installation_folder.h"
 #include "base/startup/installation_settings.h"
 #include "base/startup/odbc_entries.h"
 #include "base/startup/startup_switches.h"
@@ -26,6 +27,9 @@
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
 #include "printforms/core/form_install.h"
+#include "printforms/core/form_registry.h"
+#include "records/address/core/database_location.h"
+#include "tools/print/core/word_print.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +65,7 @@ Contact::Contact()
     checkRequiredFiles();
     createWorkingDirectories();
     checkOptionalFiles();
+    followInstallationFolder();
     writeOdbcEntries();
     // rur.writer stands in the word processor's registry place, so a new installation prints;
     // the form printer and the handheld's sync driver beside this program are registered for
@@ -197,6 +202,21 @@ void Contact::registerShippedPrograms()
         WriteDebugLog("Contact::Contact - rur.form registered in " + programDirectory_, debuglog::kTrace);
     if (!hotsync::RegisterHotSyncDriver(programDirectory_))
         WriteDebugLog("Contact::Contact - no HotSync driver registered", debuglog::kTrace);
+}
+
+void Contact::followInstallationFolder()
+{
+    // A copied or moved installation names its own files, never those of the folder it came
+    // from; the data sources are left to the administrator while the configuration is disabled.
+    std::vector<startup::InstallationValue> values;
+    if (!odbcConfigurationDisabled_) {
+        values = startup::installationDataSourceValues();
+        values.push_back({startup::dataSourceKey(addresscore::kZipcityDataSource), startup::kDatabaseFileValue});
+    }
+    values.push_back({formcore::kFormRegistryKey, formcore::kAppPathValue});
+    values.push_back({printcore::kProgramCommandKey, ""});
+    startup::followInstallationFolder(registryRoot_, programDirectory_, values, "Contact::Contact",
+                                      [this](const std::string& text, int level) { WriteDebugLog(text, level); });
 }
 
 void Contact::writeOdbcEntries()

@@ -348,6 +348,7 @@ private:
     void checkRequiredFiles();
     void createWorkingDirectories();
     void checkOptionalFiles();
+    void followInstallationFolder();
     void writeOdbcEntries();
     void registerShippedPrograms();
     void readSwitches();

@@ -5,6 +5,7 @@
 #include "upload/sync_settings.h"
 
 #include "base/journal/write_path.h"
+#include "base/startup/installation_folder.h"
 
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlanguageid.h"
@@ -48,6 +49,11 @@ Sync::Sync(const std::vector<std::string>& arguments)
 
     productKey_ = upload::productKeyPath();
     journalDirectory_ = programDirectory_ + win::kSyncDir;
+    // Started in a copied or moved installation before its main program was, the data sources
+    // still name the files of the folder it came from.
+    startup::followInstallationFolder(win::Hive::LocalMachine, programDirectory_,
+                                      startup::installationDataSourceValues(), "Sync::Sync",
+                                      [this](const std::string& text, int level) { WriteDebugLog(text, level); });
     recoverUnfinishedChanges();
     readSecondarySettings();
 

@@ -83,6 +83,7 @@ public:
     }
 
     bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
 
     // The exit code (0..255) once the program ended within the time; nullopt while it runs. The
     // default time only bounds a hang: a program starting on a loaded machine may take long.

@@ -499,6 +499,15 @@ unsigned replacementMode(const std::string& path)
                                                 : newFileMode(parentDirectory(path));
 }
 
+// Gives the temporary file that replaces `path` the owner and group of the file there, as far as
+// this account may (a group it belongs to, any owner as the superuser); a change the system
+// refuses leaves the account's own.
+void giveOwner(int fd, const std::pair<unsigned, unsigned>& owner)
+{
+    if (::fchown(fd, owner.first, owner.second) != 0)
+        (void)!::fchown(fd, static_cast<uid_t>(-1), owner.second);
+}
+
 // A new temporary file beside `path`, open for writing; -1 (and the error) when it cannot be made.
 int openTempFor(const std::string& path, std::string& tempPath, int* error)
 {
@@ -510,17 +519,23 @@ int openTempFor(const std::string& path, std::string& tempPath, int* error)
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, std::string_view data, int* error)
+bool writeFileAtomically(const std::string& path, std::string_view data, int* error, ReplacedFile replaced)
 {
     AtomicFileWriter file;
-    return file.open(path, error) && file.write(data, error) && file.commit(error);
+    return file.open(path, error, replaced) && file.write(data, error) && file.commit(error);
 }
 
-bool AtomicFileWriter::open(const std::string& path, int* error)
+bool AtomicFileWriter::open(const std::string& path, int* error, ReplacedFile replaced)
 {
     abandon();
     path_ = path;
     mode_ = replacementMode(path);
+    owner_.reset();
+    struct stat existing {};
+    if (replaced == ReplacedFile::AsItWas && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+        mode_ = existing.st_mode & 0777;
+        owner_ = std::pair<unsigned, unsigned>(existing.st_uid, existing.st_gid);
+    }
     failed_ = 0;
     size_ = 0;
     // The temporary file is held while it is written, so a run that died is told from one that
@@ -574,6 +589,9 @@ bool AtomicFileWriter::commit(int* error)
     }
     const int fd = fd_;
     fd_ = -1;
+    // Before the mode, which a change of owner could narrow.
+    if (owner_)
+        giveOwner(fd, *owner_);
     if (!commitTemp(fd, tempPath_, path_, static_cast<int>(mode_))) {
         setError(error, errno);
         return false;

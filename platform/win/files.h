@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -75,10 +76,16 @@ bool CopyFiles(const std::string& source, const std::string& target);
 // be read.
 std::optional<std::string> readWholeFile(const std::string& path);
 
+// What a file replaced through a temporary file keeps. The system's own files keep the owner's
+// and group's part of their mode; a file the user chose as a target (an export) keeps its read,
+// write and execute bits for all three and, as far as this account may give them, its owner
+// and group. A new file gets newFileMode of its folder either way.
+enum class ReplacedFile { OwnAccess, AsItWas };
+
 // Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
-// rename, so readers see the old content or the new one, never a part. A replaced file keeps
-// its mode less any access of others; a new one gets newFileMode of its folder.
-bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr);
+// rename, so readers see the old content or the new one, never a part.
+bool writeFileAtomically(const std::string& path, std::string_view data, int* error = nullptr,
+                         ReplacedFile replaced = ReplacedFile::OwnAccess);
 
 // The same write in parts, for a file too large to be held whole: open() makes the temporary
 // file, write() adds to it, commit() makes it durable and renames it over the target. Until
@@ -92,7 +99,7 @@ public:
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    bool open(const std::string& path, int* error = nullptr);
+    bool open(const std::string& path, int* error = nullptr, ReplacedFile replaced = ReplacedFile::OwnAccess);
     // False when the data could not all be written; then the commit fails too.
     bool write(std::string_view data, int* error = nullptr);
     // The bytes written so far.
@@ -108,6 +115,7 @@ private:
     std::string path_;
     std::string tempPath_;
     unsigned mode_ = 0;
+    std::optional<std::pair<unsigned, unsigned>> owner_;  // user and group to give, when kept
     int fd_ = -1;
     int failed_ = 0;  // the errno value of a failed write
     std::uint64_t size_ = 0;

@@ -25,7 +25,7 @@ std::optional<std::string> ExportTargetPath(const std::string& chosen, int filte
 
 bool WriteExportFile(const std::string& path, std::string_view content)
 {
-    return win::writeFileAtomically(path, content);
+    return win::writeFileAtomically(path, content, nullptr, win::ReplacedFile::AsItWas);
 }
 
 bool CanWriteExportFile(const std::string& path)

@@ -14,7 +14,8 @@ namespace searchexport {
 // for the type "all files". A name that ends in a dot keeps no extension.
 std::optional<std::string> ExportTargetPath(const std::string& chosen, int filterIndex);
 
-// Replaces the file with the content; false when any part of it could not be written.
+// Replaces the file with the content; a file that was there keeps its mode and, where this
+// account may give them, its owner and group. False when any part could not be written.
 bool WriteExportFile(const std::string& path, std::string_view content);
 
 // True when a temporary file can be made beside the path, as an export that replaces it at its

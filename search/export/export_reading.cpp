@@ -41,7 +41,7 @@ ExportOutcome WriteExportFile(WTransaction& connection, const std::string& state
     if (!query.Open(statement))
         return ExportOutcome::NotOpened;
     win::AtomicFileWriter file;
-    if (!file.open(path))
+    if (!file.open(path, nullptr, win::ReplacedFile::AsItWas))
         return ExportOutcome::NotWritten;
     const ExportBody& body = collect(query, file);
     query.Close();

@@ -1,7 +1,9 @@
 // Start-up rules that need no window: the switches, the ODBC entries as written into the
-// registry, the installation's file lists and the database file check.
+// registry, the installation's file lists, the paths that follow a moved installation and the
+// database file check.
 #include "base/startup/database_file_check.h"
 #include "base/startup/installation_files.h"
+#include "base/startup/installation_folder.h"
 #include "base/startup/odbc_entries.h"
 #include "base/startup/startup_switches.h"
 #include "base/testsupport/temp_dir.h"
@@ -107,6 +109,56 @@ TEST_F(OdbcEntriesTest, WritesTheDriverAndTranslatorEntries)
     EXPECT_EQ(text(driver, "CPTimeout"), "<nicht zusammengelegt>");
     EXPECT_EQ(text(translator, "Translator"), "/p/dbodtr6.dll");
     EXPECT_EQ(text(translator, "Setup"), "/p/dbodtr6.dll");
+}
+
+// The values naming the folder that started last follow the installation into this folder; a
+// path elsewhere, or in a folder whose name only begins like it, stays as set.
+TEST_F(OdbcEntriesTest, PathsOfTheLastStartedFolderFollowIntoThisOne)
+{
+    const std::string from = "/srv/old/rur/";
+    const std::string to = "/home/office/rur copy/";
+    ASSERT_TRUE(writeTextValues(win::Hive::LocalMachine, kDriverKey, driverEntryValues(from)));
+    struct Case {
+        const char* name;
+        std::string before;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"database", from + "Database/qortarvo_database.DB", to + "Database/qortarvo_database.DB"},
+        {"folder", "/srv/old/rur", "/home/office/rur copy"},
+        {"command", "\"" + from + "rur.writer\" /n", "\"" + to + "rur.writer\" /n"},
+        {"elsewhere", "/srv/server/qortarvo_database.DB", "/srv/server/qortarvo_database.DB"},
+        {"alike", "/srv/old/rur2/Database/a.DB", "/srv/old/rur2/Database/a.DB"},
+        {"relative", "Database/a.DB", "Database/a.DB"},
+    };
+    std::vector<InstallationValue> values;
+    for (const Case& c : cases) {
+        ASSERT_EQ(win::RegistryKey(win::Hive::LocalMachine, "Software\\Test").setText(c.name, c.before),
+                  win::RegStatus::Ok);
+        values.push_back({"Software\\Test", c.name});
+    }
+    values.push_back({"Software\\Test", "missing"});
+    std::vector<std::string> log;
+    const auto logged = [&](const std::string& text, int level) { log.push_back(std::to_string(level) + " " + text); };
+
+    // The folder that started last: nothing moves.
+    EXPECT_TRUE(followInstallationFolder(win::Hive::LocalMachine, from, values, "T", logged).moved.empty());
+    const FollowResult result = followInstallationFolder(win::Hive::LocalMachine, to, values, "T", logged);
+    EXPECT_EQ(result.moved.size(), 3u);
+    EXPECT_TRUE(result.failed.empty());
+    for (const Case& c : cases)
+        EXPECT_EQ(text("Software\\Test", c.name), c.after) << c.name;
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0], "3 T - installation folder changed, Software\\Test database: " + from +
+                          "Database/qortarvo_database.DB -> " + to + "Database/qortarvo_database.DB");
+
+    // Before the first start no folder has started, and the root is no installation's folder:
+    // nothing moves.
+    ASSERT_TRUE(writeTextValues(win::Hive::LocalMachine, kDriverKey, driverEntryValues("/")));
+    EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
+    ASSERT_EQ(win::regDeleteKey(win::Hive::LocalMachine, kDriverKey), win::RegStatus::Ok);
+    EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
+    EXPECT_TRUE(followInstallationFolder(win::Hive::LocalMachine, "/x/", values, "T", logged).moved.empty());
 }
 
 TEST(InstallationFilesTest, FindsTheFirstMissingFileInListOrder)
