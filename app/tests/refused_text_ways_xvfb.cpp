@@ -546,7 +546,7 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
             ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, GetUiText("person_birthdate_dateformat"));
         }
-        EXPECT_TRUE(contact_->GetWidget()->isVisible()) << "the window stays open";
+        ASSERT_TRUE(contact_->GetWidget() && contact_->GetWidget()->isVisible()) << "the window stays open";
         EXPECT_EQ(contact_->GetAddressId(), 1);
         EXPECT_EQ(contact_->GetPersonId(), 11);
         EXPECT_EQ(box->GetText(), "32131999") << "the typed text stays in its box";
