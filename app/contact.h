@@ -124,6 +124,9 @@ public:
     bool IsSyncEnabled() const { return syncEnabled_.load(); }
     const std::string& GetJournalDirectory() const { return journalDirectory_; }
     bool IsClosing() const { return closing_.load(); }
+    // The birthday thread of the first show has reported whether birthdays are due (it reports
+    // only with reminder days set), and the report was handled.
+    bool BirthdaysReported() const { return birthdaysReported_; }
     bool IsRestartRequested() const { return restartRequested_; }
     // The Synchronize command: sets the restart flag and closes the main window; the close
     // ends in the journal upload, which starts the program again.
@@ -161,6 +164,8 @@ public:
     bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
     bool MayLeaveRecord() override;
     bool LeavingRecord() const override;
+    void StayForEntry() override;
+    bool RefusalWaits() const override;
     void SaveLeftBox(const std::function<void()>& save) override;
     // A change of the current record: every page first saves its pending edit for the record
     // shown before (ContactPage::SavePendingEdit).
@@ -327,6 +332,8 @@ private:
     bool leavingRecord_ = false;
     // Set while a leave rule runs, its question included.
     bool leavingEdits_ = false;
+    // An entry no page could take was told while the leave rule saved: the user stays.
+    bool stayForEntry_ = false;
     // While a leave tries the kept edits again, a journal failure is held for its question.
     bool holdJournalFailure_ = false;
     std::string heldJournalFailure_;
@@ -434,6 +441,7 @@ private:
     void nextActionsReported(std::intptr_t report);
     // The birthday list's period when it was last closed in this run.
     int birthdayPeriod_ = 0;
+    bool birthdaysReported_ = false;
     void postCodesReported(bool available);
 
     // Printing: the template menu's click, the daily print's menu command, the services the

@@ -76,6 +76,9 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
         heldJournalFailure_ = std::exchange(deferredJournalFailure_, {});
         std::vector<KeptEdit> kept = save();
         holdJournalFailure_ = false;
+        // An entry that was told stays in its box: no question, the user stays.
+        if (stayForEntry_)
+            kept.clear();
         keptCount = kept.size();
         return kept;
     };
@@ -91,9 +94,23 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
         steps.ask = [this, &keptCount] { return askAboutRefusedEdit(keptCount); };
     }
     const bool wasLeaving = std::exchange(leavingEdits_, true);
-    const bool leave = LeaveRecord(steps);
+    const bool wasStaying = std::exchange(stayForEntry_, false);
+    const bool leave = LeaveRecord(steps) && !stayForEntry_;
+    stayForEntry_ = wasStaying || (wasLeaving && stayForEntry_);
     leavingEdits_ = wasLeaving;
     return leave;
+}
+
+bool Contact::RefusalWaits() const
+{
+    return !deferredJournalFailure_.empty();
+}
+
+void Contact::StayForEntry()
+{
+    // Ended by a signal, nobody is there to correct it: the way out goes on.
+    if (leavingEdits_ && !CloseSignalReceived())
+        stayForEntry_ = true;
 }
 
 bool Contact::LeavingRecord() const
@@ -132,6 +149,7 @@ bool Contact::MayLeaveRecord()
             return kept;
         },
         [this] {
+            KeptColumns().Forget();
             for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
                 if (ContactPage* page = CreatedContactPage(index))
                     page->DiscardKeptEdits();

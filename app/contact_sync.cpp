@@ -135,8 +135,10 @@ bool Contact::tellUnjournalledChange(bool ok)
     const std::string text = win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice});
     if (holdJournalFailure_) {
         heldJournalFailure_ = text;  // told by the question of the leave that tried it
-    } else if (deferJournalFailure_) {
-        // Told after the event that left the box, unless a leave that event starts tells it.
+    } else if (deferJournalFailure_ || !deferredJournalFailure_.empty()) {
+        // Told after the event that left the box, unless a leave that event starts tells it. A
+        // change the same event's command tries meanwhile (a new record chosen by the click that
+        // left the box) is refused by the same journal: the one box tells both.
         if (deferredJournalFailure_.empty())
             PostUserEvent(this, UE_JOURNALFAILED);
         deferredJournalFailure_ = text;

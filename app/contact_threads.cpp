@@ -50,11 +50,16 @@ void Contact::stopBackgroundThreads()
 void Contact::birthdaysReported(bool due)
 {
     backgroundThreads_.ForgetBirthdays();
-    // Due birthdays open the list on the coming days, whatever period was chosen before.
-    if (due) {
+    // Due birthdays open the list on the coming days, whatever period was chosen before; with
+    // nobody logged in (the login was cancelled) the list could show nobody, and nothing opens.
+    if (due && !IsLoggedIn()) {
+        WriteDebugLog("Contact::Contact_User - birthday reminder due, nobody logged in: no birthday list",
+                      debuglog::kImportant);
+    } else if (due) {
         WriteDebugLog("Contact::Contact_User - birthday reminder due, opening the birthday list", debuglog::kImportant);
         OpenBirthdayList(0);
     }
+    birthdaysReported_ = true;
 }
 
 void Contact::nextActionsReported(std::intptr_t report)

@@ -113,6 +113,10 @@ bool ReportForm::btn_report_delete_Click(WObject*, WEventData*)
 
 bool ReportForm::btn_report_newnextaction_Click(WObject*, WEventData*)
 {
+    // The click left the entry's text, whose change could not be stored: that refusal is told
+    // once, and a follow-up would be refused the same way.
+    if (services_.RefusalWaits())
+        return false;
     const int addressId = services_.GetAddressId();
     const std::string info = tb_report_info ? tb_report_info->GetText() : std::string();
     int answer = IDNO;

@@ -35,7 +35,8 @@ ReportForm::Edits ReportForm::MakeEdits()
 {
     return Edits(
         services_, [this] { return currentReportId_; }, [](const WTextBox& box) { return box.GetText(); },
-        [this](TextBoxRecord& slot) { SaveText(slot); });
+        [this](TextBoxRecord& slot) { SaveText(slot); },
+        [](const TextBoxRecord& slot) { return KeptColumn{"report", slot.recordId, slot.column}; });
 }
 
 bool ReportForm::TextBoxCreate(WTextBox* control)

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using testsupport::kActivationBoundMs;
 using testsupport::processUntil;
@@ -139,6 +140,39 @@ TEST_F(FocusMarkTest, TheFirstBoxOfANewRecordShowsTheFocus)
         ASSERT_NE(person, nullptr);
         click(person->FindControl("btn_person_new"));
         expectFocusShown(contact_->GetWidget(), "focus_person_new" + suffix);
+    }
+}
+
+// Tab from the person page's first toolbar button (New) over the other buttons to the copy button
+// and on to the person list: each control the Tab key stops at on the way shows the focus. The
+// page is pictured at each stop.
+TEST_F(FocusMarkTest, TabOverThePersonPageToolbarToThePersonListShowsTheFocusAtEachStop)
+{
+    start();
+    ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_TRUE(choose(language.command));
+        const std::string suffix = language.suffix;
+        WForm* person = selectPage(PAGE_PERSON);
+        ASSERT_NE(person, nullptr);
+        QWidget* first = person->FindControl("btn_person_new")->GetWidget();
+        QWidget* copy = person->FindControl("btn_person_clipboard")->GetWidget();
+        QWidget* list = person->FindControl("grid_person")->GetWidget();
+        first->setFocus(Qt::TabFocusReason);
+        expectFocusShown(contact_->GetWidget(), "person_page_tab0" + suffix);
+        std::vector<std::string> stops;
+        bool copyReached = false;
+        for (int stop = 1; stop < 12 && QApplication::focusWidget() != list; ++stop) {
+            press(Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            copyReached = copyReached || focus == copy;
+            stops.push_back(focus->metaObject()->className() + (" " + focus->objectName().toStdString()));
+            expectFocusShown(contact_->GetWidget(), "person_page_tab" + std::to_string(stop) + suffix);
+        }
+        EXPECT_TRUE(copyReached) << testing::PrintToString(stops);
+        EXPECT_EQ(QApplication::focusWidget(), list) << testing::PrintToString(stops);
     }
 }
 

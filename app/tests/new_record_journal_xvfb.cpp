@@ -3,8 +3,9 @@
 // on New is neither journalled nor uploaded at the next start, so no id of the server's own range
 // reaches the server. With the Sync folder taking no file, New on the address and history pages
 // and the history page's follow-up button show one box, the journal's refusal, counted as real
-// windows, and create nothing; the database is read back once the program has ended. Runs under
-// xvfb-run (app/CMakeLists.txt).
+// windows, and create nothing, also when the click leaves a text typed into a box, whose refusal
+// is that one box; the database is read back once the program has ended. Runs under xvfb-run
+// (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/journal_refusal_fixture.h"
 #include "app/tests/shown_boxes.h"
@@ -158,6 +159,66 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
         EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
         contact_.reset();
         EXPECT_EQ(value(command.count), records) << "nothing is created";
+    }
+}
+
+// A text typed into a box and not left, then New or the follow-up button clicked, with the Sync
+// folder taking no file: the click shows one box, the journal's refusal of the text, and no
+// second one for the record it would make; the text stays in its box, nothing is created.
+TEST_F(JournalRefusalXvfbTest, NewRecordWithATextTypedAndNotLeftShowsOneBox)
+{
+    struct TypedCase {
+        const char* name;
+        int page;
+        const char* box;
+        const char* button;
+        const char* count;
+    };
+    const TypedCase cases[] = {
+        {"address page, New", PAGE_ADDRESS, "tb_address_customerno", "btn_address_new", "select count(*) from address"},
+        {"history page, New", PAGE_REPORT, "tb_report_info", "btn_report_new", "select count(*) from report"},
+        {"history page, follow-up", PAGE_REPORT, "tb_report_info", "btn_report_newnextaction",
+         "select count(*) from nextactions"},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(testsupport::kTwoBerlinAddresses);
+        const std::string records = value(c.count);
+        ASSERT_NO_FATAL_FAILURE(start(PAGE_SEARCH));
+        ASSERT_NO_FATAL_FAILURE(clickTab(c.page));
+        const std::string folder = journalFolder();
+        WControl* box = control(c.page, c.box);
+        WControl* button = control(c.page, c.button);
+        ASSERT_NE(box, nullptr);
+        ASSERT_NE(button, nullptr);
+        const std::string typed = box->GetText() + "Z7";
+        typeAtEnd(box, "Z7");
+        std::vector<ShownBoxes::Box> shown;
+        bool windowOpened = false;
+        {
+            ShownBoxes boxes;
+            // A window the click opens is closed at once.
+            TestDriver::QueueDialogScript([&windowOpened](WDialog* dialog) {
+                windowOpened = true;
+                dialog->EndDialog(0);
+            });
+            {
+                const RefusedJournal refused(folder);
+                click(button);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+                ProcessPendingEvents();
+            }
+            shown = boxes.Shown();
+        }
+        TestDriver::Reset();
+        EXPECT_FALSE(windowOpened) << "a follow-up would be refused the same way";
+        ASSERT_EQ(shown.size(), 1u) << "one box";
+        EXPECT_EQ(shown[0].text, refusalText());
+        EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+        contact_.reset();
+        EXPECT_EQ(value(c.count), records) << "nothing is created";
     }
 }
 

@@ -306,8 +306,8 @@ TEST_F(RecordMoveEditRoadTest, AnEditIsJudgedOnTheRightsOfItsRecord)
 }
 
 // Digits that are no date, typed into the birthdate before F8: the move says so once, writes
-// nothing, and the page shows the next person.
-TEST_F(RecordMoveEditRoadTest, AnUnreadableBirthdateIsReportedOnceOnAMove)
+// nothing, and stops: the page keeps the person with the typed text in the box.
+TEST_F(RecordMoveEditRoadTest, AnUnreadableBirthdateIsReportedOnceAndKeepsTheRecordOnAMove)
 {
     createLoggedIn();
     contact_->Show();
@@ -323,12 +323,12 @@ TEST_F(RecordMoveEditRoadTest, AnUnreadableBirthdateIsReportedOnceOnAMove)
     TestDriver::Reset();
     TestDriver::FocusIn(birthdate);
     TestDriver::SetText(birthdate, "31021990");
+    const int shown = contact_->GetAddressId();
     contact_->ExecuteCommand(11002, 1);
     ProcessPendingEvents();
-    TestDriver::FocusOut(birthdate);
-    ProcessPendingEvents();
-    ASSERT_EQ(contact_->GetAddressId(), 2);
-    EXPECT_EQ(birthdate->GetText(), "01071980");
+    // The date is told and stays in its box to be corrected; the record stays.
+    ASSERT_EQ(contact_->GetAddressId(), shown);
+    EXPECT_EQ(birthdate->GetText(), "31021990");
     int told = 0;
     for (const TestDriver::MessageBoxRecord& box : TestDriver::GetMessageBoxes())
         told += box.text == GetUiText("person_birthdate_dateformat") ? 1 : 0;

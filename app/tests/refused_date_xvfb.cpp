@@ -1,7 +1,8 @@
 // A date that does not exist, typed into a date box in a real window on an X server: the person
 // page's birthdate and the follow-up window's due date. "32131999" and Tab are refused with one
-// box each time, the box shows the stored date again with the focus back in it, and nothing is
-// stored; the database is read back once the program has ended. The close box with such a date in
+// box each time, with the focus back in the box, and nothing is stored: the birthdate box keeps
+// the typed text to be corrected, the due date box shows the stored date again; the database is
+// read back once the program has ended. The close box with such a date in
 // the follow-up window or the daily print shows one box and leaves the window open for the
 // correction. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
@@ -38,8 +39,10 @@ protected:
     }
 
     // The date that is no date typed over the box's digits and Tab, twice: each leave is
-    // refused with a box, and the box shows the stored date again with the focus in it.
-    static void refuseTwice(WControl* box, const std::string& stored, const std::string& tag)
+    // refused with a box, and the box shows `shown` (the typed text, or the stored date again)
+    // with the focus in it.
+    static void refuseTwice(WControl* box, const std::string& stored, const std::string& tag,
+                            const std::string& shown)
     {
         ASSERT_EQ(box->GetText(), stored);
         clickInto(box);
@@ -51,7 +54,7 @@ protected:
             press(Qt::Key_Tab);
             ProcessPendingEvents();
             EXPECT_EQ(told(tag), attempt) << "one box for each leave";
-            EXPECT_EQ(box->GetText(), stored) << "the box shows the stored date again";
+            EXPECT_EQ(box->GetText(), shown);
             EXPECT_TRUE(hasFocus(box)) << "the box keeps the focus for a new try";
         }
     }
@@ -62,11 +65,15 @@ TEST_F(RefusedDateXvfbTest, APersonsBirthdateThatIsNoDateIsRefusedAtEveryLeave)
     ASSERT_NO_FATAL_FAILURE(startOnAlpha());
     clickTab(PAGE_PERSON);
     TestDriver::Reset();
-    ASSERT_NO_FATAL_FAILURE(
-        refuseTwice(control(PAGE_PERSON, "tb_person_birthdate"), "14031975", "person_birthdate_dateformat"));
-    // The next leave, to another box, says nothing more and writes nothing.
-    clickInto(control(PAGE_PERSON, "tb_person_phone1"));
-    EXPECT_EQ(told("person_birthdate_dateformat"), 2);
+    WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+    ASSERT_NO_FATAL_FAILURE(refuseTwice(box, "14031975", "person_birthdate_dateformat", kNoDate));
+    // The next leave, a click into another box, is refused too: the text is still no date, and
+    // the focus comes back to it.
+    click(control(PAGE_PERSON, "tb_person_phone1")->GetWidget(), QPoint(4, 6));
+    ProcessPendingEvents();
+    EXPECT_EQ(told("person_birthdate_dateformat"), 3);
+    EXPECT_EQ(box->GetText(), kNoDate);
+    EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs));
     contact_.reset();
     EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
 }
@@ -80,7 +87,7 @@ TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
         ProcessPendingEvents();
         ASSERT_EQ(window.ActionId, 1);
         ASSERT_NO_FATAL_FAILURE(
-            refuseTwice(window.tb_nextaction_dateaction, "10012024", "nextaction_dateaction_dateformat"));
+            refuseTwice(window.tb_nextaction_dateaction, "10012024", "nextaction_dateaction_dateformat", "10012024"));
         clickInto(window.tb_nextaction_actiontext);
         EXPECT_EQ(told("nextaction_dateaction_dateformat"), 2);
         shown = true;

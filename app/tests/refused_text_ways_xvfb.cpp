@@ -515,12 +515,18 @@ TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
     EXPECT_EQ(value("select phone1 from person where personid = " + std::to_string(person)), phone);
 }
 
-// A birth date that is no date, typed and not left before a way out of the record: its box says
-// so once, the stored date is shown again and kept, and the way goes on.
-TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateIsToldOnceOnTheWayOut)
+// A birth date that is no date, typed and then the window's close box, F8 or Tab: its box says so
+// once, the window and the person stay, and the typed text stays in its box with the focus, to be
+// corrected; the corrected date is stored.
+TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
 {
-    for (Way way : {Way::RecordKey, Way::CloseBox}) {
-        SCOPED_TRACE(way == Way::RecordKey ? "F8" : "close box");
+    struct LeaveCase {
+        const char* name;
+        Qt::Key key;  // Qt::Key_unknown: the close box
+    };
+    const LeaveCase cases[] = {{"close box", Qt::Key_unknown}, {"F8", Qt::Key_F8}, {"Tab", Qt::Key_Tab}};
+    for (const LeaveCase& c : cases) {
+        SCOPED_TRACE(c.name);
         begin(PAGE_ADDRESS);
         clickTab(PAGE_PERSON);
         ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
@@ -532,17 +538,30 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateIsToldOnceOnTheWayOut)
         ASSERT_EQ(box->GetText(), "32131999");
         {
             ShownBoxes boxes;
-            if (way == Way::RecordKey)
-                press(Qt::Key_F8);
-            else
+            if (c.key == Qt::Key_unknown)
                 contact_->GetWidget()->windowHandle()->close();
+            else
+                press(c.key);
             ProcessPendingEvents();
             ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, GetUiText("person_birthdate_dateformat"));
         }
-        EXPECT_TRUE(QTest::qWaitFor([&] { return wayTaken(way, 0); }, testsupport::kXvfbBoundMs));
+        ASSERT_TRUE(contact_->GetWidget() && contact_->GetWidget()->isVisible()) << "the window stays open";
+        EXPECT_EQ(contact_->GetAddressId(), 1);
+        EXPECT_EQ(contact_->GetPersonId(), 11);
+        EXPECT_EQ(box->GetText(), "32131999") << "the typed text stays in its box";
+        ASSERT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
+            << "the focus is back in the box";
+        {
+            ShownBoxes boxes;
+            press(Qt::Key_Home);
+            type("13121999");
+            press(Qt::Key_Tab);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        }
         contact_.reset();
-        EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+        EXPECT_EQ(value("select birthdate from person where personid = 11"), "1999-12-13");
     }
 }
 
@@ -640,6 +659,65 @@ TEST_F(RefusedTextWaysTest, OneQuestionForTextsOnTwoPagesSaysThereAreSeveral)
     contact_.reset();
     EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
     EXPECT_EQ(value("select phone1 from person where personid = 11"), "030 1");
+}
+
+// A column of the default person shown on two pages (Vorname on the address and the person page):
+// the text kept on one page is shown by the other, a text typed there replaces it, the question
+// counts one text, and with the right given back the way out stores the latest text.
+TEST_F(RefusedTextWaysTest, OneColumnKeptOnTwoPagesIsOneText)
+{
+    struct Order {
+        const char* name;
+        int first;
+        const char* firstBox;
+        int second;
+        const char* secondBox;
+    };
+    const Order orders[] = {
+        {"person page, then address page", PAGE_PERSON, "tb_person_firstname", PAGE_ADDRESS, "tb_address_firstname"},
+        {"address page, then person page", PAGE_ADDRESS, "tb_address_firstname", PAGE_PERSON, "tb_person_firstname"},
+    };
+    for (const Order& o : orders) {
+        SCOPED_TRACE(o.name);
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(testsupport::kTwoBerlinAddresses);
+        execute(kSecondPersonAndEntry);
+        execute("update person set firstname = 'Anna' where personid = 11");
+        start(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        clickTab(o.first);
+        const std::string folder = journalFolder();
+        WControl* first = control(o.first, o.firstBox);
+        WControl* second = control(o.second, o.secondBox);
+        ASSERT_EQ(first->GetText(), "Anna");
+        {
+            const RefusedJournal refused(folder);
+            ShownBoxes boxes;
+            typeAtEnd(first, " X1");
+            press(Qt::Key_Tab);
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            clickTab(o.second);
+            EXPECT_EQ(second->GetText(), "Anna X1") << "the other page shows the text kept";
+            typeAtEnd(second, " X2");
+            press(Qt::Key_Tab);
+            ASSERT_EQ(boxes.Shown().size(), 2u) << listed(boxes.Shown());
+            boxes.Clear();
+            boxes.Answer(GetUiText("contact_leave_stay"));
+            press(Qt::Key_F8);
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+            EXPECT_TRUE(boxes.Shown()[0].text.ends_with(GetUiText("contact_leave_question")))
+                << "one text:\n" << boxes.Shown()[0].text;
+            EXPECT_EQ(contact_->GetAddressId(), 1);
+            clickTab(o.first);
+            EXPECT_EQ(first->GetText(), "Anna X1 X2") << "the first page shows the latest text";
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
+        contact_.reset();
+        EXPECT_EQ(value("select firstname from person where personid = 11"), "Anna X1 X2");
+    }
 }
 
 // Texts kept in boxes of a page, then a fresh text typed into a box that comes after them in the

@@ -39,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -450,6 +451,35 @@ TEST_P(LoginCancelTest, SaysWhoStaysLoggedIn)
 
 INSTANTIATE_TEST_SUITE_P(Login, LoginCancelTest, ::testing::ValuesIn(kLoginCancels),
                          [](const ::testing::TestParamInfo<LoginCancel>& info) { return info.param.name; });
+
+// A birthday due at the start and the login cancelled with Escape: no window opens after it; the
+// birthday list, with nobody logged in, would show nobody.
+TEST_F(WizardKeysTest, ACancelledLoginOpensNoBirthdayList)
+{
+    // A birthday three days ahead, to be reminded.
+    const std::time_t ahead = std::time(nullptr) + 3 * 24 * 3600;
+    std::tm day{};
+    ::localtime_r(&ahead, &day);
+    char birthdate[16];
+    std::strftime(birthdate, sizeof birthdate, "1975-%m-%d", &day);
+    execute(std::string("insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Fink');"
+                        "insert into person (personid, addressid, defaultperson, surname, birthdate, birthdate_remind) "
+                        "values (11, 1, 1, 'Fink', '") +
+            birthdate + "', 1)");
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("Birthdate_Remind_Days", "14");
+    onDialog<Login>([](Login&) { press(Qt::Key_Escape); });
+    std::vector<std::string> opened;
+    TestDriver::QueueDialogScript([&opened](WDialog* dialog) {
+        opened.push_back(dialog->GetText());
+        dialog->EndDialog(0);
+    });
+    ASSERT_TRUE(contact_->Create());
+    ASSERT_FALSE(contact_->IsLoggedIn());
+    contact_->Show();
+    ASSERT_TRUE(processUntil([this] { return contact_->BirthdaysReported(); }));
+    ProcessPendingEvents();
+    EXPECT_EQ(opened, std::vector<std::string>{}) << "no window opens";
+}
 
 // With a user preselected, what is typed at once is the password: "carl1" logs the preselected
 // administrator in, and does not choose Carl from the list by its first letter.

@@ -4,6 +4,7 @@
 // opens. So a page or dialog can also run beside a small stand-in in its tests.
 #pragma once
 
+#include "base/core/kept_texts.h"
 #include "base/core/record_leave.h"
 #include "base/journal/statement_secrets.h"
 #include "platform/win/registry.h"
@@ -117,9 +118,20 @@ public:
     // The same over every page of the main window, before the current record changes or the
     // window, the user or the language goes. True: go on; false: the user stays on the record.
     virtual bool MayLeaveRecord() { return true; }
+    // An entry a page cannot take (a birth date that is no date) was told and stays in its box to
+    // be corrected: the way out of the record that runs meanwhile stops without a question, and
+    // the record stays shown. Here: nothing stops.
+    virtual void StayForEntry() {}
     // True while a way out of a record runs (LeaveEdits or MayLeaveRecord, its question
     // included): the saves it runs are the only ones of the texts it decides on.
     virtual bool LeavingRecord() const { return false; }
+    // The texts the record pages keep because their saves could not be stored, one for each
+    // column of a record, shared by every page that shows the column.
+    KeptTexts& KeptColumns() { return keptColumns_; }
+    // True while a change refused for its journal by the save of the box the current event left
+    // waits to be told: a command of that event that would open windows stops there, as its own
+    // changes would be refused the same way. Here: always told at once.
+    virtual bool RefusalWaits() const { return false; }
     // Runs the save of a box the user left. A change the journal refuses in it is told once the
     // event that left the box is handled, and not at all when a way out of the record that runs
     // meanwhile tells it in its question (the click that left the box also chose another row).
@@ -166,6 +178,9 @@ public:
     virtual const apprights::LoginInfo* GetCurrentLogin() const { return nullptr; }
     // Whether the product and settings keys may be written (the program's registry access).
     virtual bool IsRegistryWritable() const { return true; }
+
+private:
+    KeptTexts keptColumns_;
 };
 
 // The text of the box that refuses a new record because GetNextId gave no id, on the thread that

@@ -10,12 +10,18 @@
 //   asks when it is refused again, or by the user leaving its box;
 // - a dropped text shows the stored value again at once, so no later save writes it;
 // - the page shown anew never writes over a text typed in the box with the focus that was neither
-//   stored nor dropped: the box shows it again with the stored value as its base.
+//   stored nor dropped: the box shows it again with the stored value as its base;
+// - a column of a record keeps one text, whichever page's box it was typed in (kept_texts.h):
+//   a page that shows the column shows the text kept for it by another page and holds it from
+//   then on, so a later edit replaces it and it is counted and written once;
+// - a text the column cannot take (a birth date that is no date) stays in its box to be
+//   corrected, with the stored value as its base, until the page shows other values.
 // The box and list types are the page's; the piece only reads and sets a box's text and the key
 // of a list's entry. The page's save of one box is handed in.
 #pragma once
 
 #include "base/core/contact_services.h"
+#include "base/core/kept_texts.h"
 #include "base/core/record_leave.h"
 
 #include <array>
@@ -84,8 +90,11 @@ template <class Box>
 struct TextSlot : FieldSlot<Box>, EditTarget {
     std::string oldValue;  // the stored value: the base of the edit
     // A text typed whose save could not be stored: the box keeps showing it for that record, so
-    // it is saved again, while oldValue stays the stored value.
-    std::optional<std::string> unsaved;
+    // it is saved again, while oldValue stays the stored value. Reset when a box of another page
+    // takes the text of the same column over.
+    KeptTexts::Hold unsaved;
+    // The text in the box is no value of its column: told, and left in the box to be corrected.
+    bool invalid = false;
 };
 
 template <class Combo>
@@ -100,12 +109,19 @@ public:
     using Value = ComboSlot<Combo>;
 
     // `shownRecord` names the record the page shows (0: none), `read` the text of a box as it is
-    // saved, and `save` saves one box's edit: it sets or clears the slot's `unsaved`.
+    // saved, `save` saves one box's edit (it sets or clears the slot's `unsaved`), and `columnOf`
+    // names the column of a record a slot's edit is for.
     FieldEdits(ContactServices& services, std::function<std::int64_t()> shownRecord,
-               std::function<std::string(const Box&)> read, std::function<void(Text&)> save)
-        : services_(services), shownRecord_(std::move(shownRecord)), read_(std::move(read)), save_(std::move(save))
+               std::function<std::string(const Box&)> read, std::function<void(Text&)> save,
+               std::function<KeptColumn(const Text&)> columnOf)
+        : services_(services), shownRecord_(std::move(shownRecord)), read_(std::move(read)), save_(std::move(save)),
+          columnOf_(std::move(columnOf))
     {
     }
+    // The services' kept texts point at the slots: a page's edits stay where they were made, as
+    // long as the page, which the main window keeps as long as itself.
+    FieldEdits(const FieldEdits&) = delete;
+    FieldEdits& operator=(const FieldEdits&) = delete;
 
     FieldTable<Text>& Texts() { return texts_; }
     FieldTable<Value>& Combos() { return combos_; }
@@ -121,9 +137,12 @@ public:
         if (!slot)
             return nullptr;
         pending_ = slot->control;
-        if (keepsFor(*slot, shownRecord_()))
+        const std::int64_t shown = shownRecord_();
+        if (keepsFor(*slot, shown) || (slot->invalid && shown != 0 && slot->recordId == shown))
             return slot;
         slot->unsaved.reset();
+        services_.KeptColumns().Release(slot->unsaved);
+        slot->invalid = false;
         slot->oldValue = Read(*slot);
         static_cast<EditTarget&>(*slot) = target();
         return slot;
@@ -152,6 +171,7 @@ public:
         const bool wasSaving = std::exchange(saving_, true);
         const std::optional<Typed> wasTyped = std::exchange(typed_, typedBeside(slot));
         save_(slot);
+        hold(slot);
         typed_ = wasTyped;
         saving_ = wasSaving;
     }
@@ -210,6 +230,7 @@ public:
         for (Text& slot : texts_)
             if (slot.control && slot.unsaved) {
                 slot.unsaved.reset();
+                services_.KeptColumns().Release(slot.unsaved);
                 slot.control->SetText(slot.oldValue);
                 dropped = true;
             }
@@ -230,7 +251,8 @@ public:
 
     // Takes the values the page shows now, with the record shown, its address and owner, as the
     // base of every control's next edit; a box keeps its text still to be saved for that record,
-    // kept or typed while another box was saved.
+    // kept or typed while another box was saved, or shows and holds the text another page kept
+    // for its column.
     void Arm()
     {
         const std::int64_t shown = shownRecord_();
@@ -245,9 +267,14 @@ public:
                 slot.control->SetText(typed_->text);
             else if (keep)
                 slot.control->SetText(*slot.unsaved);
-            if (!keep)
+            slot.invalid = false;
+            if (!keep) {
                 slot.unsaved.reset();
+                services_.KeptColumns().Release(slot.unsaved);
+            }
             static_cast<EditTarget&>(slot) = now;
+            if (!keep && !typed && shown != 0)
+                takeOver(slot);
         }
         for (Value& slot : combos_)
             if (slot.control) {
@@ -308,6 +335,29 @@ private:
         return Typed{slot->control, slot->control->GetText(), slot->recordId};
     }
     EditTarget target() const { return {shownRecord_(), services_.GetAddressId(), services_.GetOwner()}; }
+    // The slot holds the text it keeps for its column, or lets go of it.
+    void hold(Text& slot)
+    {
+        if (slot.unsaved)
+            services_.KeptColumns().Keep(columnOf_(slot), slot.unsaved);
+        else
+            services_.KeptColumns().Release(slot.unsaved);
+    }
+    // A text another page kept for the slot's column is shown in its box and held by it, with the
+    // stored value as its base.
+    void takeOver(Text& slot)
+    {
+        KeptTexts& kept = services_.KeptColumns();
+        if (kept.Empty())
+            return;
+        const KeptColumn column = columnOf_(slot);
+        const KeptTexts::Entry* entry = kept.Find(column);
+        if (!entry || entry->hold == &slot.unsaved)
+            return;
+        slot.unsaved = entry->text;
+        slot.control->SetText(*slot.unsaved);
+        kept.Keep(column, slot.unsaved);
+    }
     static bool keepsFor(const Text& slot, std::int64_t shown)
     {
         return slot.unsaved && shown != 0 && slot.recordId == shown;
@@ -318,6 +368,7 @@ private:
     std::function<std::int64_t()> shownRecord_;
     std::function<std::string(const Box&)> read_;
     std::function<void(Text&)> save_;
+    std::function<KeptColumn(const Text&)> columnOf_;
     FieldTable<Text> texts_;
     FieldTable<Value> combos_;
     // The box that has the focus: its edit is pending until it loses the focus.

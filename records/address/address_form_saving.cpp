@@ -76,7 +76,13 @@ AddressForm::Edits AddressForm::MakeEdits()
     return Edits(
         services_, [this] { return std::int64_t{services_.GetAddressId()}; },
         [](const WTextBox& box) { return addresscore::RemoveSoftLineBreaks(box.GetText()); },
-        [this](TextBoxRecord& slot) { SaveText(slot); });
+        [this](TextBoxRecord& slot) { SaveText(slot); },
+        [this](const TextBoxRecord& slot) {
+            // A column of the default person is the person page's column of that person.
+            if (!slot.person)
+                return KeptColumn{"address", slot.addressId, slot.column};
+            return KeptColumn{"person", slot.addressId != 0 ? GetDefaultPersonId(slot.addressId) : 0, slot.column};
+        });
 }
 
 template <class Table, class Control>

@@ -29,7 +29,8 @@ PersonForm::Edits PersonForm::MakeEdits()
 {
     return Edits(
         services_, [this] { return std::int64_t{current_person_id}; },
-        [](const WTextBox& box) { return box.GetText(); }, [this](TextBoxRecord& slot) { SaveTextBox(slot); });
+        [](const WTextBox& box) { return box.GetText(); }, [this](TextBoxRecord& slot) { SaveTextBox(slot); },
+        [](const TextBoxRecord& slot) { return KeptColumn{"person", slot.recordId, slot.column}; });
 }
 
 template <class Table, class Control>
@@ -251,6 +252,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     TextBoxRecord* record = &slot;
     const personcore::BirthdateDecision decision =
         personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
+    record->invalid = false;
     if (decision.edit == personcore::BirthdateEdit::Unchanged) {
         record->unsaved.reset();
         return;
@@ -268,13 +270,18 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     }
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
-        // Nothing was written, so the box shows the stored birthdate again: the screen never
-        // shows a date that is not stored. Unless another person is about to be shown, the box
-        // keeps the focus for a new try.
-        tb_person_birthdate->SetText(record->oldValue);
         record->unsaved.reset();
-        if (!edits_.SavingPending())
-            tb_person_birthdate->SetFocus();
+        if (edits_.SavingPending() && !services_.LeavingRecord()) {
+            // Another person is about to be shown: nothing was written, so the box shows the
+            // stored birthdate again.
+            tb_person_birthdate->SetText(record->oldValue);
+            return;
+        }
+        // Nothing was written; the typed text stays in the box with the focus, to be corrected,
+        // and a way out of the record that runs stops: the person stays shown.
+        record->invalid = true;
+        services_.StayForEntry();
+        tb_person_birthdate->SetFocus();
         return;
     }
     const std::string typed = tb_person_birthdate->GetText();

@@ -132,6 +132,13 @@ TEST_F(PersonPageTest, BirthdateIsStoredOnlyAsARealCalendarDate)
         if (c.refused) {
             EXPECT_TRUE(services_->written.empty());
             EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("person_birthdate_dateformat")}));
+            // The typed text stays in the box to be corrected; typed back to the stored date, it
+            // writes nothing.
+            EXPECT_EQ(box->GetText(), c.typed);
+            TestDriver::SetText(box, "24121975");
+            TestDriver::FocusOut(box);
+            pump();
+            EXPECT_TRUE(services_->written.empty());
         } else {
             ASSERT_EQ(services_->written.size(), 2u);
             EXPECT_EQ(services_->written[1], "update address set datechanged = now() where addressid = 100");
