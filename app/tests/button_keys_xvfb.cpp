@@ -333,7 +333,7 @@ TEST_F(ButtonKeysTest, EnterAfterTheImportsEndBoxImportsNothingAgain)
     for (const testsupport::ShownBoxes::Box& box : boxes.Shown())
         shown.push_back(box.text);
     EXPECT_EQ(shown, (std::vector<std::string>{GetUiText("import_minwarning"),
-                                               win::formatMessage(GetUiText("import_resultsucc"), {1})}));
+                                               GetUiText("import_resultsucc_one")}));
     contact_.reset();
     EXPECT_EQ(value("select count(*) from person where surname = 'Abel'"), "1");
     EXPECT_EQ(value("select count(*) from address where companyname = 'Importiert'"), "1");

@@ -126,7 +126,7 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     std::string outcome = result.rejected > 0
                               ? win::formatMessage(GetUiText("import_resultwarn"),
                                                    {result.records, result.rejected, result.errorPath})
-                              : win::formatMessage(GetUiText("import_resultsucc"), {result.records});
+                              : win::formatMessage(GetUiText(UiCountTag("import_resultsucc", result.records)), {result.records});
     if (result.recordsWithCutValues > 0)
         outcome += "\r\n" + win::formatMessage(GetUiText(UiCountTag("import_cutvalues", result.recordsWithCutValues)),
                                                 {result.recordsWithCutValues, result.commentPath});

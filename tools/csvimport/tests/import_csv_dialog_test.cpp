@@ -449,7 +449,7 @@ TEST_F(ImportDialogTest, TrailingSeparatorNamesNoColumn)
         TestDriver::Click(dialog.btn_import_execute);
     });
     EXPECT_EQ(columns, (std::vector<std::string>{"Firma", "Gruppe", "Name", "Ort", "Strasse", "Vorname"}));
-    EXPECT_EQ(Messages(), std::vector<std::string>{win::formatMessage(Ui("import_resultsucc"), {1})});
+    EXPECT_EQ(Messages(), std::vector<std::string>{Ui("import_resultsucc_one")});
     EXPECT_EQ(Count("select count(*) from person where surname = 'Abel'"), 1);
 }
 
@@ -600,7 +600,7 @@ TEST_F(ImportDialogTest, TheSameFileAgainIsImportedOnlyAfterAYes)
         TestDriver::Click(dialog.btn_import_execute);
     });
     const std::string again = win::formatMessage(Ui("import_again"), {csv});
-    const std::string done = win::formatMessage(Ui("import_resultsucc"), {1});
+    const std::string done = Ui("import_resultsucc_one");
     EXPECT_EQ(Messages(), (std::vector<std::string>{done, again, again, done}));
     // No is the box's default button, which Enter presses.
     ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 4u);
