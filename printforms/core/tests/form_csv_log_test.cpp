@@ -121,8 +121,9 @@ TEST_F(FormCsvLog, SemicolonFileReadWithCommaGivesWholeLinesWithoutQuotes)
     EXPECT_TRUE(csv.IsLast());
 }
 
-// A file's UTF-8 sequences are UTF-8 and every other byte of it is code page 1252; a byte-order
-// mark is no part of the first column's name. The columns are found by their names in each.
+// A file that is UTF-8 but for a stray byte keeps its UTF-8 and reads that byte as code page 1252;
+// a file of code-page text is code page 1252 throughout; a byte-order mark is no part of the first
+// column's name. The columns are found by their names in each.
 TEST_F(FormCsvLog, Utf8SequencesStayAndOtherBytesAreCodePage1252)
 {
     const struct {
@@ -136,9 +137,12 @@ TEST_F(FormCsvLog, Utf8SequencesStayAndOtherBytesAreCodePage1252)
         // UTF-8 that looks like code-page text read as UTF-8 stays as it is.
         {"UTF-8 of odd letters", "Name;Stra\xC3\x9F" "e\r\nM\xC3\x83\xC2\xBCller;5\r\n", "M\xC3\x83\xC2\xBCller", "5"},
         // One byte that is no UTF-8 leaves the UTF-8 of the rest as it is.
-        {"UTF-8 but one byte", "Name;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller", "\xE2\x82\xAC"},
+        {"UTF-8 but one byte", "Name;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller", "\xE2\x82\xAC"},
+        // Code-page letters beside one UTF-8 sequence: the code page holds for the whole file.
+        {"code page and one UTF-8 sequence", "Name;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\x83\xC2\xBCller",
+         "\xE2\x82\xAC"},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFName;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;5\r\n", "M\xC3\xBCller", "5"},
-        {"byte-order mark and one stray byte", "\xEF\xBB\xBFName;Stra\xDF" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller",
+        {"byte-order mark and one stray byte", "\xEF\xBB\xBFName;Stra\xC3\x9F" "e\r\nM\xC3\xBCller;\x80\r\n", "M\xC3\xBCller",
          "\xE2\x82\xAC"},
     };
     for (const auto& c : cases) {
