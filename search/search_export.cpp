@@ -262,8 +262,15 @@ bool SearchForm::ExportText(ContactServices& services)
         return true;
     ExportProgress historyProgress(hooks_);
     historyProgress.Start("search_progress_info2", "search_progress_update", exported.rows);
-    const searchexport::HistoryResult history =
-        searchexport::RecordExportHistory(services, exported.persons, text, typeId, historyProgress.Hooks());
+    // Written on a thread of their own while this one keeps the windows going, so no batch waits
+    // for the progress window.
+    searchexport::HistoryResult history;
+    searchexport::RunBesideWindows(
+        [&] {
+            history = searchexport::RecordExportHistory(services, exported.persons, text, typeId,
+                                                        historyProgress.Hooks());
+        },
+        [] { ProcessWindowEvents(); });
     historyProgress.Finish();
     if (history.cancelled)
         ShowMessage(GetUiText("search_caption"),

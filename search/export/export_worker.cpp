@@ -1,4 +1,4 @@
-// The export thread and the wait for it.
+// The export thread and the wait for it; work beside the windows.
 #include "search/export/export_worker.h"
 
 namespace searchexport {
@@ -26,6 +26,13 @@ bool ExportWorker::WaitFor(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, wait, [this] { return done_; });
+}
+
+void RunBesideWindows(std::function<void()> work, const std::function<void()>& keepWindowsGoing)
+{
+    ExportWorker worker([work = std::move(work)](const ExportProgressHooks&) { work(); });
+    while (!worker.WaitFor(std::chrono::milliseconds(20)))
+        keepWindowsGoing();
 }
 
 }  // namespace searchexport
