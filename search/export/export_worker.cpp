@@ -31,7 +31,9 @@ bool ExportWorker::WaitFor(std::chrono::milliseconds wait)
 void RunBesideWindows(std::function<void()> work, const std::function<void()>& keepWindowsGoing)
 {
     ExportWorker worker([work = std::move(work)](const ExportProgressHooks&) { work(); });
-    while (!worker.WaitFor(std::chrono::milliseconds(20)))
+    // Ten times a second: the position at a pace a person reads, a click answered at once for
+    // a person, and little of the machine taken from the work, whose end is seen at once.
+    while (!worker.WaitFor(std::chrono::milliseconds(100)))
         keepWindowsGoing();
 }
 

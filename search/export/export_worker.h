@@ -43,7 +43,7 @@ private:
 };
 
 // Runs `work` on a thread of its own and returns once it has ended; meanwhile the calling thread
-// calls `keepWindowsGoing` after each wait of at most a few milliseconds (there it lets its
+// calls `keepWindowsGoing` after each wait of at most a tenth of a second (there it lets its
 // windows' events through). The work reports its position to its progress window and asks it
 // for a Cancel itself (the window takes those calls from any thread), so nothing the windows do
 // holds the work up, and a Cancel is seen at the work's next look, as on the calling thread.
