@@ -14,12 +14,11 @@
 // data folder, trace lines kept, as in the main program), and each floor of the writes appends
 // one time-stamped line per statement to a log file of its own through a buffered stream;
 // `--no-log` runs both without a log. The hand-over and the history entries run as the page runs
-// them, under its progress window: the window opened first, the rows written on a thread of their
-// own while this thread keeps the window going, the work reporting its position to the window and
-// asking it for a Cancel; the time is that of the work, with the window open. `--window-inline`
-// writes them on the window's thread instead (which then lets the window's events through every
-// 30 ms from the work's calls), `--no-window` without a window (`--no-window-thread`: on a thread
-// of their own all the same). Each line says whether it is within its goal of 1.5 times the floor.
+// them, under its progress window: the window opened first, the rows written on the window's
+// thread, the work reporting its position to the window and asking it for a Cancel before each
+// row (those calls let the window's events through ten times a second); the time is that of the
+// work, with the window open. `--no-window` writes them without a window. Each line says whether
+// it is within its goal of 1.5 times the floor.
 #include "app/progress_cancel_form.h"
 #include "base/debuglog/debug_log.h"
 #include "base/journal/sql_journal.h"
@@ -30,7 +29,6 @@
 #include "platform/forms/wapplication.h"
 #include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
-#include "search/export/export_worker.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
 #include "search/export/tests/export_test_support.h"
@@ -244,10 +242,8 @@ std::vector<std::int64_t> Ids(WTransaction& connection, const std::string& sql)
 
 // Where the writes of the hand-over and the history entries run.
 enum class WindowMode {
-    Beside,  // as the page runs them: on a thread of their own beside the open progress window
-    Inline,  // on the window's thread, which the work's calls let through every 30 ms
+    Window,  // as the page runs them: on the window's thread, under the open progress window
     None,    // without a window
-    Thread,  // without a window, on a thread of their own as beside it
 };
 
 // Runs one write case's work as the page does: the progress window opened (its events handled
@@ -257,20 +253,13 @@ double WithProgressWindow(WindowMode mode, std::int64_t rows, const std::functio
 {
     if (mode == WindowMode::None)
         return Milliseconds([&] { work(nullptr); });
-    if (mode == WindowMode::Thread)
-        return Milliseconds([&] { searchexport::RunBesideWindows([&] { work(nullptr); }, [] {}); });
     ProgressCancelForm* form = ProgressCancelForm::Start();
     ProcessPendingEvents();
     form->SetCaptionText("Search");
     form->SetInfoText("Writing");
     form->RangeMinimum = 0;
     form->RangeMaximum = static_cast<std::int32_t>(rows + 10);
-    const double ms = Milliseconds([&] {
-        if (mode == WindowMode::Inline)
-            work(form);
-        else
-            searchexport::RunBesideWindows([&] { work(form); }, [] { ProcessWindowEvents(); });
-    });
+    const double ms = Milliseconds([&] { work(form); });
     form->End();
     for (int i = 0; i < 3; ++i)
         ProcessPendingEvents();
@@ -309,7 +298,7 @@ int main(int argc, char** argv)
     bool exportOnly = false;  // the mail-client file alone
     bool withLog = true;
     std::string cases = "mail,grant,history,serial";
-    WindowMode window = WindowMode::Beside;
+    WindowMode window = WindowMode::Window;
     std::size_t personLimit = 0;  // 0: every person of the database gets a history entry
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -329,12 +318,8 @@ int main(int argc, char** argv)
             withLog = false;
         else if (arg.rfind("--cases=", 0) == 0)
             cases = arg.substr(8);
-        else if (arg == "--window-inline")
-            window = WindowMode::Inline;
         else if (arg == "--no-window")
             window = WindowMode::None;
-        else if (arg == "--no-window-thread")
-            window = WindowMode::Thread;
         else if (arg.rfind("--persons=", 0) == 0)
             personLimit = static_cast<std::size_t>(std::atoll(arg.c_str() + 10));
     }

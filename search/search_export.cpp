@@ -262,15 +262,8 @@ bool SearchForm::ExportText(ContactServices& services)
         return true;
     ExportProgress historyProgress(hooks_);
     historyProgress.Start("search_progress_info2", "search_progress_update", exported.rows);
-    // Written on a thread of their own while this one keeps the windows going, so no batch waits
-    // for the progress window.
-    searchexport::HistoryResult history;
-    searchexport::RunBesideWindows(
-        [&] {
-            history = searchexport::RecordExportHistory(services, exported.persons, text, typeId,
-                                                        historyProgress.Hooks());
-        },
-        [] { ProcessWindowEvents(); });
+    const searchexport::HistoryResult history =
+        searchexport::RecordExportHistory(services, exported.persons, text, typeId, historyProgress.Hooks());
     historyProgress.Finish();
     if (history.cancelled)
         ShowMessage(GetUiText("search_caption"),

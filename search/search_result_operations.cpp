@@ -5,10 +5,8 @@
 #include "search/search_form.h"
 
 #include "base/core/contact_services.h"
-#include "platform/forms/wapplication.h"
 #include "platform/win/format_message.h"
 #include "search/export/batched_writes.h"
-#include "search/export/export_worker.h"
 #include "search/terms/result_grant.h"
 #include "search/terms/result_progress.h"
 #include "search/terms/search_term_texts.h"
@@ -78,29 +76,22 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
     // The changes are committed in batches; a cancel commits those of the addresses gone through.
-    // They name no secret column. The batches are written on a thread of their own while this
-    // one keeps the windows going, so none of them waits for the progress window; this thread
-    // touches neither the query nor the connection until they are written.
+    // They name no secret column.
     searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
+    std::int64_t done = 0;
     bool cancelled = false;
-    searchexport::RunBesideWindows(
-        [&] {
-            std::int64_t done = 0;
-            for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext()) {
-                if (progress && progress->IsCancelled()) {
-                    cancelled = true;
-                    break;
-                }
-                writes.Add(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
-                ++done;
-                if (progress)
-                    progress->SetPosition(
-                        static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
-            }
-            writes.Flush();
-        },
-        [] { ProcessWindowEvents(); });
+    for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext()) {
+        if (progress && progress->IsCancelled()) {
+            cancelled = true;
+            break;
+        }
+        writes.Add(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
+        ++done;
+        if (progress)
+            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
+    }
     query_print.Close();
+    writes.Flush();
     finish();
     if (cancelled) {
         Log(win::formatMessage("SearchForm::GrantAddress - cancelled by the user after %1!d! addresses",

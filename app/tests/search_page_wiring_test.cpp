@@ -1,14 +1,12 @@
 // The search page inside the real main window: its buttons reach the main window's commands
 // (a new address, the lists, the extended search), a double click opens the address, and
-// handing every found address to another user runs under a progress window with Cancel, its
-// batches written while the windows go on.
+// handing every found address to another user runs under a progress window with Cancel.
 #include "app/contact.h"
 #include "base/core/contact_page.h"
 #include "app/login.h"
 #include "app/progress_cancel_form.h"
 #include "app/tests/contact_fixture.h"
 #include "base/testsupport/log_entries.h"
-#include "base/testsupport/program_run.h"
 #include "base/ui/hmessagebox.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
@@ -43,7 +41,6 @@
 #include <fstream>
 #include <functional>
 #include <optional>
-#include <thread>
 
 using testsupport::ContactTest;
 
@@ -353,38 +350,6 @@ TEST_F(SearchPageWiringTest, HandingOverCountsTheFoundAddressesNotTheirPersons)
     EXPECT_EQ(watch.endPercentages, std::vector<std::string>{"100 %"});
     EXPECT_EQ(ownersAndGroups(), (std::vector<std::string>{"1|7|9", "2|7|9", "3|7|9"}));
     EXPECT_EQ(commitCount(database) - before, 1u);
-}
-
-// The batches of a large hand-over are written while the window's thread is busy: once the first
-// batch is committed, an event of the windows holds that thread until every address has changed
-// hands (or a bound against a hang). No batch waits for it, so the hand-over still ends whole.
-TEST_F(SearchPageWiringTest, TheBatchesOfAHandOverGoOnWhileTheWindowsAreBusy)
-{
-    openWithBerlinFound();
-    constexpr int kMore = 6000;  // six batches beyond the three addresses, each with its person
-    const std::string numbers =
-        "with recursive n(i) as (select 100 union all select i + 1 from n where i < " + std::to_string(99 + kMore) + ") ";
-    execute(numbers + "insert into address (addressid, userid, groupid, companyname, city) "
-                      "select i, 1, 1, 'Firma ' || i, 'Berlin' from n;" +
-            numbers + "insert into person (personid, addressid, defaultperson, surname) select i, i, 1, 'P' || i from n");
-    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
-    const std::string handedOver = "select count(*) from address where userid = 7";
-    std::optional<bool> wholeWhileBusy;  // set by the event that holds the window's thread
-    std::thread watcher([&] {
-        // Once the first batch is in, the windows get an event that holds their thread.
-        testsupport::waitUntil([&] { return value(handedOver) != "0"; });
-        PostToGuiThread([&] {
-            wholeWhileBusy = testsupport::waitUntil([&] { return value(handedOver) == std::to_string(3 + kMore); });
-        });
-    });
-    handEveryFoundAddressToZora();
-    watcher.join();
-    ProcessPendingEvents();
-
-    ASSERT_TRUE(wholeWhileBusy.has_value());
-    EXPECT_TRUE(*wholeWhileBusy) << "the batches stood still while the window's thread was held";
-    EXPECT_EQ(value(handedOver), std::to_string(3 + kMore));
-    EXPECT_TRUE(contact_->GetPopups().empty());
 }
 
 // A control of a page by its name, as the page made it.

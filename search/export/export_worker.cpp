@@ -1,4 +1,4 @@
-// The export thread and the wait for it; work beside the windows.
+// The export thread and the wait for it.
 #include "search/export/export_worker.h"
 
 namespace searchexport {
@@ -26,15 +26,6 @@ bool ExportWorker::WaitFor(std::chrono::milliseconds wait)
 {
     std::unique_lock lock(mutex_);
     return ended_.wait_for(lock, wait, [this] { return done_; });
-}
-
-void RunBesideWindows(std::function<void()> work, const std::function<void()>& keepWindowsGoing)
-{
-    ExportWorker worker([work = std::move(work)](const ExportProgressHooks&) { work(); });
-    // Ten times a second: the position at a pace a person reads, a click answered at once for
-    // a person, and little of the machine taken from the work, whose end is seen at once.
-    while (!worker.WaitFor(std::chrono::milliseconds(100)))
-        keepWindowsGoing();
 }
 
 }  // namespace searchexport

@@ -1,7 +1,6 @@
 // A thread that runs one export while the thread that started it keeps its windows going: the
 // export reports its position and reads the Cancel through the hooks it is given, which only
-// touch atomics, so the starting thread alone shows the progress and asks for the Cancel. And
-// the same for work that reports to its progress window itself.
+// touch atomics, so the starting thread alone shows the progress and asks for the Cancel.
 #pragma once
 
 #include "search/export/export_progress.h"
@@ -41,12 +40,5 @@ private:
     bool done_ = false;  // under mutex_
     std::thread thread_;
 };
-
-// Runs `work` on a thread of its own and returns once it has ended; meanwhile the calling thread
-// calls `keepWindowsGoing` after each wait of at most a tenth of a second (there it lets its
-// windows' events through). The work reports its position to its progress window and asks it
-// for a Cancel itself (the window takes those calls from any thread), so nothing the windows do
-// holds the work up, and a Cancel is seen at the work's next look, as on the calling thread.
-void RunBesideWindows(std::function<void()> work, const std::function<void()>& keepWindowsGoing);
 
 }  // namespace searchexport
