@@ -9,6 +9,7 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlayout.h"
+#include "platform/win/clock.h"
 #include "platform/win/format_message.h"
 
 #include <algorithm>
@@ -17,15 +18,13 @@
 
 namespace {
 
-// How often a caller on the GUI thread lets window events through.
-constexpr std::int64_t kPumpIntervalMs = 30;
+// How often a caller on the GUI thread lets window events through: ten times a second, the
+// pace a person reads the percentage at and a click on Cancel is answered at. Each time costs
+// the caller the window's painting, so more often only holds the work up.
+constexpr std::chrono::milliseconds kEventPassInterval{100};
 
-std::int64_t nowMs()
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
+// How often window events were let through, by every progress window of the process.
+std::atomic<std::int64_t> eventPasses{0};
 
 // The objects not yet freed, so that a main window that goes first can leave them.
 std::mutex liveFormsMutex;
@@ -121,11 +120,17 @@ void ProgressCancelForm::keepResponsive()
 {
     if (!IsGuiThread())
         return;
-    const std::int64_t now = nowMs();
-    if (now - lastPumpMs_ < kPumpIntervalMs)
+    const win::Clock::TimePoint now = win::ProgramClock().Now();
+    if (lastEventPass_ && now - *lastEventPass_ < kEventPassInterval)
         return;
-    lastPumpMs_ = now;
+    lastEventPass_ = now;
+    ++eventPasses;
     ProcessWindowEvents();
+}
+
+std::int64_t ProgressCancelForm::EventPasses()
+{
+    return eventPasses.load();
 }
 
 void ProgressCancelForm::log(const char* text, int level)

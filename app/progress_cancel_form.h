@@ -8,9 +8,11 @@
 #include "platform/forms/wform.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class Contact;
@@ -68,6 +70,9 @@ public:
     Contact* MainWindow = nullptr;
     // The main window is going: the progress windows still to be freed no longer reach it.
     static void ForgetMainWindow(const Contact* mainWindow);
+    // How often the progress windows of this process let window events through for a caller on
+    // the GUI thread (at most ten times a second of win::ProgramClock() each).
+    static std::int64_t EventPasses();
 
 private:
     ProgressCancelForm();
@@ -86,7 +91,7 @@ private:
     void placeOverMainWindow();
     // Runs the work on the GUI thread: at once when called there, else queued.
     static void onGuiThread(std::function<void()> work);
-    // On the GUI thread: lets waiting events through, at most every few milliseconds.
+    // On the GUI thread: lets waiting events through, at most ten times a second.
     void keepResponsive();
     // On the GUI thread: frees the object once End was called and the window is gone.
     void releaseWhenDone();
@@ -99,5 +104,5 @@ private:
     std::atomic<bool> endRequested_{false};
     bool windowGone_ = false;     // GUI thread only
     bool releaseQueued_ = false;  // GUI thread only
-    std::int64_t lastPumpMs_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastEventPass_;  // GUI thread only
 };

@@ -13,13 +13,20 @@
 // without a server. As the program runs, every line goes to its debug log (DEBUG.LOG below the
 // data folder, trace lines kept, as in the main program), and each floor of the writes appends
 // one time-stamped line per statement to a log file of its own through a buffered stream;
-// `--no-log` runs both without a log.
+// `--no-log` runs both without a log. The hand-over and the history entries run as the page runs
+// them, under its progress window: the window opened first, the rows written on the window's
+// thread, the work reporting its position to the window and asking it for a Cancel before each
+// row (those calls let the window's events through ten times a second); the time is that of the
+// work, with the window open. `--no-window` writes them without a window. Each line says whether
+// it is within its goal of 1.5 times the floor.
+#include "app/progress_cancel_form.h"
 #include "base/debuglog/debug_log.h"
 #include "base/journal/sql_journal.h"
 #include "bench/bench_timing.h"
 #include "bench/search_data.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/forms/wapplication.h"
 #include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
@@ -36,12 +43,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -50,6 +59,9 @@ namespace {
 namespace fs = std::filesystem;
 using benchtiming::Median;
 using benchtiming::Milliseconds;
+
+// Each case's goal: at most this many times its floor's time.
+constexpr double kGoal = 1.5;
 
 constexpr const char* kSearch =
     "select address.addressid from ADDRESS address, PERSON person LEFT JOIN COUNTRYCODE countrycode ON "
@@ -92,14 +104,57 @@ std::int64_t PlainTextFloor(const std::string& file, const std::string& statemen
     return rows;
 }
 
+// The time from the end of one batch's commit to the start of the next batch, each pause kept.
+class BatchPauses {
+public:
+    void Begin()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (ended_)
+            pauses_.push_back(std::chrono::duration<double, std::milli>(now - *ended_).count());
+        begun_ = now;
+    }
+    void End()
+    {
+        ended_ = std::chrono::steady_clock::now();
+        batches_.push_back(std::chrono::duration<double, std::milli>(*ended_ - begun_).count());
+    }
+    // The run is over: the next batch belongs to another one.
+    void Stop() { ended_.reset(); }
+    const std::vector<double>& Pauses() const { return pauses_; }
+    const std::vector<double>& Batches() const { return batches_; }
+
+private:
+    std::chrono::steady_clock::time_point begun_;
+    std::optional<std::chrono::steady_clock::time_point> ended_;
+    std::vector<double> pauses_;
+    std::vector<double> batches_;  // each batch from its begin to the end of its commit
+};
+
+// The program's services, with the pauses between its batches kept.
+class TimedServices : public importtest::RealServices {
+public:
+    using RealServices::RealServices;
+    bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override
+    {
+        pauses.Begin();
+        const bool written = RealServices::UpdateBuiltBatch(statements, secrets);
+        pauses.End();
+        return written;
+    }
+    BatchPauses pauses;
+};
+
 // The floor of the writes: the statements run by raw SQLite, a transaction per batch, each
 // with its line in the log when there is one.
-void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile)
+void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile,
+                    BatchPauses& pauses)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
     std::FILE* log = logFile.empty() ? nullptr : std::fopen(logFile.c_str(), "ab");
     for (std::size_t at = 0; at < statements.size(); at += searchexport::kRowsPerBatch) {
+        pauses.Begin();
         Exec(db, "begin immediate");
         for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i) {
             if (log)
@@ -107,7 +162,9 @@ void StatementFloor(const std::string& file, const std::vector<std::string>& sta
             Exec(db, statements[i]);
         }
         Exec(db, "commit");
+        pauses.End();
     }
+    pauses.Stop();
     if (log)
         std::fclose(log);
     sqlite3_close(db);
@@ -183,16 +240,50 @@ std::vector<std::int64_t> Ids(WTransaction& connection, const std::string& sql)
     return ids;
 }
 
+// Where the writes of the hand-over and the history entries run.
+enum class WindowMode {
+    Window,  // as the page runs them: on the window's thread, under the open progress window
+    None,    // without a window
+};
+
+// Runs one write case's work as the page does: the progress window opened (its events handled
+// before the work begins), its range set, the work given the window, the window ended and freed.
+// The time returned is that of the work alone, with the window open.
+double WithProgressWindow(WindowMode mode, std::int64_t rows, const std::function<void(ProgressCancelForm*)>& work)
+{
+    if (mode == WindowMode::None)
+        return Milliseconds([&] { work(nullptr); });
+    ProgressCancelForm* form = ProgressCancelForm::Start();
+    ProcessPendingEvents();
+    form->SetCaptionText("Search");
+    form->SetInfoText("Writing");
+    form->RangeMinimum = 0;
+    form->RangeMaximum = static_cast<std::int32_t>(rows + 10);
+    const double ms = Milliseconds([&] { work(form); });
+    form->End();
+    for (int i = 0; i < 3; ++i)
+        ProcessPendingEvents();
+    return ms;
+}
+
 struct Line {
     std::string name;
     std::int64_t rows = 0;
     double ms = 0, floorMs = 0;
 };
 
+std::string Fixed(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
 void Print(int addresses, const Line& line)
 {
-    std::printf("| %d | %s | %lld | %.0f | %.0f | %.2f |\n", addresses, line.name.c_str(),
-                static_cast<long long>(line.rows), line.ms, line.floorMs, line.ms / line.floorMs);
+    const double ratio = line.ms / line.floorMs;
+    std::printf("| %d | %s | %lld | %.0f | %.0f | %.2f | %s |\n", addresses, line.name.c_str(),
+                static_cast<long long>(line.rows), line.ms, line.floorMs, ratio, ratio <= kGoal ? "yes" : "no");
     std::fflush(stdout);
 }
 
@@ -207,6 +298,8 @@ int main(int argc, char** argv)
     bool exportOnly = false;  // the mail-client file alone
     bool withLog = true;
     std::string cases = "mail,grant,history,serial";
+    WindowMode window = WindowMode::Window;
+    std::size_t personLimit = 0;  // 0: every person of the database gets a history entry
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--million")
@@ -225,6 +318,10 @@ int main(int argc, char** argv)
             withLog = false;
         else if (arg.rfind("--cases=", 0) == 0)
             cases = arg.substr(8);
+        else if (arg == "--no-window")
+            window = WindowMode::None;
+        else if (arg.rfind("--persons=", 0) == 0)
+            personLimit = static_cast<std::size_t>(std::atoll(arg.c_str() + 10));
     }
     const auto runs_ = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
     exportOnly = !runs_("grant") && !runs_("history");
@@ -247,7 +344,9 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("| addresses | case | rows | ms | floor ms | ratio |\n|---:|---|---:|---:|---:|---:|\n");
+    std::printf("| addresses | case | rows | ms | floor ms | ratio | within %.1f |\n|---:|---|---:|---:|---:|---:|---|\n",
+                kGoal);
+    std::vector<std::string> pauseLines;
     for (const int addresses : sizes) {
         const std::string generated = folder + "/export-" + std::to_string(addresses) + ".DB";
         if (!fs::exists(generated)) {
@@ -271,6 +370,9 @@ int main(int argc, char** argv)
         Line history{"history entries of the serial letter", 0, 0, 0};
         Line serial{"serial-letter file", 0, 0, 0};
         std::vector<double> ms[4], floorMs[4];
+        std::vector<double> pauses[4];        // of the program's writes, from one commit to the next batch
+        std::vector<double> batches[4];       // of the program's writes, each batch with its commit
+        BatchPauses floorPauses[4];           // of the floor's
         for (int run = 0; run < runs; ++run) {
             fs::copy_file(generated, file, fs::copy_options::overwrite_existing);
             if (runs_("serial")) {
@@ -309,12 +411,12 @@ int main(int argc, char** argv)
             WTransaction connection;
             connection.SetDatabaseFile(file);
             connection.Connect();
-            const auto made = withLog ? std::make_unique<importtest::RealServices>(
+            const auto made = withLog ? std::make_unique<TimedServices>(
                                             connection, journal,
                                             [&debugLog](std::string_view text, int level) { debugLog.Write(text, level); },
                                             [&debugLog](int level) { return debugLog.Admits(level); })
-                                      : std::make_unique<importtest::RealServices>(connection, journal);
-            importtest::RealServices& services = *made;
+                                      : std::make_unique<TimedServices>(connection, journal);
+            TimedServices& services = *made;
             services.SetJournal(false);
             services.login.UserId = 1;
             for (apprights::Right right : {apprights::Right::OwnEdit, apprights::Right::AllEdit})
@@ -328,34 +430,56 @@ int main(int argc, char** argv)
                 for (bool row = query.MoveFirst(); row; row = query.MoveNext())
                     persons.push_back({query.GetLong(1), query.GetLong(2)});
             }
+            if (personLimit != 0 && persons.size() > personLimit)
+                persons.resize(personLimit);
 
             // The hand-over: the page's loop, a statement per address through the batches.
             std::vector<std::string> grants;
-            for (const std::int64_t id : addressIds)
-                grants.push_back(search::GrantFoundAddressStatement(7, id, 9));
             std::vector<std::string> floorGrants;
-            for (const std::int64_t id : addressIds)
+            for (const std::int64_t id : runs_("grant") ? addressIds : std::vector<std::int64_t>{}) {
+                grants.push_back(search::GrantFoundAddressStatement(7, id, 9));
                 floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
-            // Program and floor take turns in which goes first, run by run.
-            const auto paired = [&](int which, const std::function<void()>& program,
+            }
+            // Program and floor take turns in which goes first, run by run; the program's time
+            // is that of its work under the progress window.
+            const auto paired = [&](int which, std::int64_t rows, const std::function<void(ProgressCancelForm*)>& program,
                                     const std::function<void()>& floor) {
+                const auto programRun = [&] {
+                    ms[which].push_back(WithProgressWindow(window, rows, program));
+                    services.pauses.Stop();
+                    pauses[which].insert(pauses[which].end(), services.pauses.Pauses().begin(),
+                                         services.pauses.Pauses().end());
+                    batches[which].insert(batches[which].end(), services.pauses.Batches().begin(),
+                                          services.pauses.Batches().end());
+                    services.pauses = {};
+                };
                 if (run % 2) {
                     floorMs[which].push_back(Milliseconds(floor));
-                    ms[which].push_back(Milliseconds(program));
+                    programRun();
                 } else {
-                    ms[which].push_back(Milliseconds(program));
+                    programRun();
                     floorMs[which].push_back(Milliseconds(floor));
                 }
             };
-            paired(
-                1,
-                [&] {
-                    searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch,
-                                                       journal::Secrets::None);
-                    for (const std::string& update : grants)
-                        writes.Add(update);
-                },
-                [&] { StatementFloor(file, floorGrants, floorLog); });
+            // The page's loop: Cancel asked before each address, the position given after it.
+            if (runs_("grant")) {
+                paired(
+                    1, static_cast<std::int64_t>(grants.size()),
+                    [&](ProgressCancelForm* progress) {
+                        searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch,
+                                                           journal::Secrets::None);
+                        std::int32_t done = 0;
+                        for (const std::string& update : grants) {
+                            if (progress && progress->IsCancelled())
+                                break;
+                            writes.Add(update);
+                            if (progress)
+                                progress->SetPosition(10 + ++done);
+                        }
+                        writes.Flush();
+                    },
+                    [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[1]); });
+            }
             grant.rows = static_cast<std::int64_t>(grants.size());
 
             // The history entries: the export's own loop, beside the same inserts (their ids in
@@ -372,8 +496,15 @@ int main(int argc, char** argv)
                 inserts.push_back(std::move(insert));
             }
             paired(
-                2, [&] { recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, {}); },
-                [&] { StatementFloor(file, inserts, floorLog); });
+                2, static_cast<std::int64_t>(persons.size()),
+                [&](ProgressCancelForm* progress) {
+                    searchexport::ExportProgressHooks hooks;
+                    if (progress)
+                        hooks = {[progress] { return progress->IsCancelled(); },
+                                 [progress](std::int64_t done) { progress->SetPosition(static_cast<std::int32_t>(done)); }};
+                    recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, hooks);
+                },
+                [&] { StatementFloor(file, inserts, floorLog, floorPauses[2]); });
             connection.Disconnect();
             history.rows = recorded.written;
             if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)
@@ -388,7 +519,20 @@ int main(int argc, char** argv)
             lines[i]->ms = Median(ms[i]);
             lines[i]->floorMs = Median(floorMs[i]);
             Print(addresses, *lines[i]);
+            if (!pauses[i].empty())
+                pauseLines.push_back("| " + std::to_string(addresses) + " | " + lines[i]->name + " | " +
+                                     std::to_string(pauses[i].size()) + " | " + Fixed(Median(pauses[i])) + " | " +
+                                     Fixed(Median(floorPauses[i].Pauses())) + " | " + Fixed(Median(batches[i])) +
+                                     " | " + Fixed(Median(floorPauses[i].Batches())) + " |");
         }
+    }
+    if (!pauseLines.empty()) {
+        std::printf("\nThe pause from the end of a batch's commit to the start of the next batch, and a batch\n"
+                    "with its commit, medians:\n\n"
+                    "| addresses | case | pauses | pause ms | floor ms | batch ms | floor ms |\n"
+                    "|---:|---|---:|---:|---:|---:|---:|\n");
+        for (const std::string& line : pauseLines)
+            std::printf("%s\n", line.c_str());
     }
     return 0;
 }

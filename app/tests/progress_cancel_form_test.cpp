@@ -8,11 +8,15 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/win/clock.h"
+#include "platform/win/tests/manual_clock.h"
 
+#include <QEvent>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using testsupport::ContactTest;
@@ -112,6 +116,47 @@ TEST_F(ProgressCancelFormTest, ShowsTextsSetBeforeItOpenedAndUpdatesOnlyOnAChang
     EXPECT_TRUE(progress->EnableCancel(false));
     EXPECT_FALSE(progress->FindControl("btn_progress_cancel")->IsEnabled());
     EXPECT_TRUE(progress->End());
+    ASSERT_TRUE(pumpUntil([&] { return contact_->GetPopups().empty(); }));
+}
+
+// Counts the paintings of one widget.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QObject* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A caller on the GUI thread that reports a hundred percentages within a tenth of a second of
+// the program's clock holds no painting up: the bar takes each position at once and is painted
+// with the window's events, which are let through once the tenth of a second is over.
+TEST_F(ProgressCancelFormTest, ThePercentagesOfATenthOfASecondArePaintedWithTheWindowsEvents)
+{
+    wintest::ManualClock clock;
+    win::ScopedProgramClock inPlace(clock);
+    ProgressCancelForm* progress = startOpen();
+    progress->RangeMaximum = 100;
+    auto* bar = qobject_cast<QProgressBar*>(progress->FindControl("progb_progress")->GetWidget());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(progress->SetPosition(0));  // the first call lets the events through
+    ProcessPendingEvents();
+    PaintCount count(bar);
+    for (int position = 1; position <= 99; ++position)
+        EXPECT_TRUE(progress->SetPosition(position));
+    EXPECT_EQ(bar->value(), 99);
+    EXPECT_EQ(labelText(progress, "lbl_progress_progress"), " 99 %");
+    EXPECT_EQ(count.paints, 0) << "painted before the window's events were let through";
+
+    clock.Advance(std::chrono::milliseconds(100));
+    EXPECT_TRUE(progress->SetPosition(100));
+    EXPECT_GE(count.paints, 1) << "not painted when the window's events were let through";
+    EXPECT_EQ(bar->value(), 100);
+    progress->End();
     ASSERT_TRUE(pumpUntil([&] { return contact_->GetPopups().empty(); }));
 }
 

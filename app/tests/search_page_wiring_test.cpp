@@ -11,6 +11,7 @@
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
@@ -18,6 +19,7 @@
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/secret/password_hash.h"
+#include "platform/win/clock.h"
 #include "history/report_form.h"
 #include "records/address/address_form.h"
 #include "records/address/admin/grant_address_dialog.h"
@@ -38,8 +40,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 using testsupport::ContactTest;
@@ -350,6 +356,57 @@ TEST_F(SearchPageWiringTest, HandingOverCountsTheFoundAddressesNotTheirPersons)
     EXPECT_EQ(watch.endPercentages, std::vector<std::string>{"100 %"});
     EXPECT_EQ(ownersAndGroups(), (std::vector<std::string>{"1|7|9", "2|7|9", "3|7|9"}));
     EXPECT_EQ(commitCount(database) - before, 1u);
+}
+
+// A clock that moves on by a millisecond at each reading on the GUI thread, where the work of a
+// hand-over and its progress window run, and stands still for the other threads.
+class GuiSteppingClock final : public win::Clock {
+public:
+    TimePoint Now() const override
+    {
+        if (IsGuiThread())
+            now_.store(now_.load() + std::chrono::milliseconds(1));
+        return now_.load();
+    }
+    WallTime WallNow() const override { return Clock::Steady().WallNow(); }
+    bool WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline,
+                   const std::function<bool()>& done) override
+    {
+        return Clock::Steady().WaitUntil(wake, lock, deadline, done);
+    }
+
+private:
+    mutable std::atomic<TimePoint> now_{TimePoint{}};
+};
+
+// A hand-over of several batches lets the windows' events through ten times a second of the
+// program's clock: not more often, so that its batches do not wait for the progress window's
+// painting after each commit, and not less, so that the percentage moves and Cancel is answered.
+TEST_F(SearchPageWiringTest, AHandOverLetsTheWindowsEventsThroughTenTimesASecond)
+{
+    openWithBerlinFound();
+    constexpr int kMore = 6000;  // six batches beyond the three addresses, each with its person
+    const std::string numbers =
+        "with recursive n(i) as (select 100 union all select i + 1 from n where i < " + std::to_string(99 + kMore) + ") ";
+    execute(numbers + "insert into address (addressid, userid, groupid, companyname, city) "
+                      "select i, 1, 1, 'Firma ' || i, 'Berlin' from n;" +
+            numbers + "insert into person (personid, addressid, defaultperson, surname) select i, i, 1, 'P' || i from n");
+    ASSERT_TRUE(TestDriver::Click(search->btn_search_search));
+    GuiSteppingClock clock;
+    const std::int64_t passesBefore = ProgressCancelForm::EventPasses();
+    win::Clock::TimePoint end;
+    {
+        win::ScopedProgramClock inPlace(clock);
+        handEveryFoundAddressToZora();
+        end = clock.Now();
+    }
+    const std::int64_t passes = ProgressCancelForm::EventPasses() - passesBefore;
+    const std::int64_t tenths = (end - win::Clock::TimePoint{}) / std::chrono::milliseconds(100);
+
+    EXPECT_EQ(value("select count(*) from address where userid = 7"), std::to_string(3 + kMore));
+    EXPECT_GE(tenths, 100) << "each address reads the clock at least once";
+    EXPECT_LE(passes, tenths + 1) << "more than ten times a second";
+    EXPECT_GE(passes, tenths / 2) << "less than five times a second";
 }
 
 // A control of a page by its name, as the page made it.

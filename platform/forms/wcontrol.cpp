@@ -468,8 +468,12 @@ void WProgressBar::SetRange(int minimum, int maximum) {
 void WProgressBar::SetPosition(int position) {
     auto* bar = qobject_cast<QProgressBar*>(GetWidget());
     if (!bar) return;
-    // A position past either end shows the bar full or empty instead of refusing it.
+    // A position past either end shows the bar full or empty instead of refusing it. The bar is
+    // painted with the window's next events, as every other control's change: a repaint of its
+    // own at each step (as QProgressBar does) would hold up whoever reports the progress.
+    bar->setUpdatesEnabled(false);
     bar->setValue(std::clamp(position, bar->minimum(), bar->maximum()));
+    bar->setUpdatesEnabled(true);
 }
 
 int WProgressBar::GetPosition() const {
