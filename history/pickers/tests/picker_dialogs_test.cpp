@@ -11,6 +11,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wmessagebox.h"
@@ -249,6 +250,8 @@ TEST_F(PickerDialogTest, PicturesOfBothPickersInBothLanguages)
     for (const auto& [language, suffix] : {std::pair{7, "de"}, std::pair{9, "en"}}) {
         messages.UpdateMessages(language);
         SetUiTextLookup([&messages](const std::string& tag) { return messages.GetMessage(tag); });
+        // The calendar's month and day names follow the toolkit's language, as in the program.
+        SetToolkitLanguage(language);
         auto shoot = [suffix](WDialog* dialog, const std::string& name) {
             const QPixmap picture = dialog->GetWidget()->grab();
             EXPECT_TRUE(picture.save(QString::fromStdString(std::string(RUR_TEST_BIN_DIR) + name + "_" + suffix + ".png")));
