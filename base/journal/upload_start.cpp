@@ -93,9 +93,12 @@ WaitingUpload waitingUpload(const std::string& journalDirectory, const std::stri
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     std::time_t oldest = 0;
+    const std::vector<std::string> names = win::listMatchingFiles(journalDirectory, "SQL*.TMP");
+    if (names.empty())
+        return waiting;  // nothing waits: the server's ledger is not opened
     const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, serverFile);
     std::set<uid_t> owners;
-    for (const std::string& name : win::listMatchingFiles(journalDirectory, "SQL*.TMP")) {
+    for (const std::string& name : names) {
         if (applied.count(name) != 0)
             continue;
         ++waiting.count;
