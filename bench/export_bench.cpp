@@ -142,6 +142,23 @@ public:
         pauses.End();
         return written;
     }
+    // A batch of bound forms: from its begin to the end of its commit.
+    bool BeginBatch() override
+    {
+        pauses.Begin();
+        return RealServices::BeginBatch();
+    }
+    bool CommitBatch() override
+    {
+        const bool written = RealServices::CommitBatch();
+        pauses.End();
+        return written;
+    }
+    void RollbackBatch() override
+    {
+        RealServices::RollbackBatch();
+        pauses.End();
+    }
     BatchPauses pauses;
 };
 

@@ -2,12 +2,12 @@
 // trace marks where a run starts; the first call in it reads the clock, later calls and the
 // triggers it fires reuse that time), and the replacement of their calls by literal times.
 #include "platform/data/dialect.h"
+#include "platform/data/dialect_bytes.h"
 #include "platform/data/dialect_clock.h"
 #include "platform/win/clock.h"
 
 #include <sqlite3.h>
 
-#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <memory>
@@ -27,6 +27,37 @@ void localTime(std::chrono::system_clock::time_point moment, std::tm& tm, int& m
     const std::time_t t = static_cast<std::time_t>(seconds);
     milliseconds = static_cast<int>(rest);
     localtime_r(&t, &tm);
+}
+
+// Writes the value's last `width` digits at `at`.
+char* putDigits(char* at, int value, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        at[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return at + width;
+}
+
+// "YYYY-MM-DD", with " hh:mm:ss.mmm" when `withTime`, written digit by digit: every change of
+// the program writes one. A time point of the system clock lies within the years 1677 to 2262.
+std::string localText(const std::tm& tm, int milliseconds, bool withTime) {
+    char text[23];
+    char* at = putDigits(text, tm.tm_year + 1900, 4);
+    *at++ = '-';
+    at = putDigits(at, tm.tm_mon + 1, 2);
+    *at++ = '-';
+    at = putDigits(at, tm.tm_mday, 2);
+    if (withTime) {
+        *at++ = ' ';
+        at = putDigits(at, tm.tm_hour, 2);
+        *at++ = ':';
+        at = putDigits(at, tm.tm_min, 2);
+        *at++ = ':';
+        at = putDigits(at, tm.tm_sec, 2);
+        *at++ = '.';
+        at = putDigits(at, milliseconds, 3);
+    }
+    return std::string(text, at);
 }
 
 // The time of the statement running on one connection.
@@ -68,11 +99,6 @@ void nowFunction(sqlite3_context* ctx, int, sqlite3_value**) {
 void todayFunction(sqlite3_context* ctx, int, sqlite3_value**) {
     const std::string text = dateText(timeOf(ctx).get());
     sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
-}
-
-bool isIdentifierByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '#' || c == '@' || c >= 0x80;
 }
 
 bool isBlank(char c) {
@@ -183,19 +209,14 @@ std::string timestampText(std::chrono::system_clock::time_point moment) {
     std::tm tm{};
     int ms = 0;
     localTime(moment, tm, ms);
-    char text[64];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, ms);
-    return text;
+    return localText(tm, ms, true);
 }
 
 std::string dateText(std::chrono::system_clock::time_point moment) {
     std::tm tm{};
     int ms = 0;
     localTime(moment, tm, ms);
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
-    return text;
+    return localText(tm, ms, false);
 }
 
 bool callsClockFunctions(std::string_view sql) {

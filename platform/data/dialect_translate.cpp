@@ -2,17 +2,13 @@
 // SQL dialect become standard SQL that SQLite prepares. Only those two things change;
 // the statement text the callers log and journal stays as they wrote it.
 #include "platform/data/dialect.h"
+#include "platform/data/dialect_bytes.h"
 
 #include "platform/win/cp1252.h"
 #include "platform/win/text_codec.h"
 
 namespace data {
 namespace {
-
-bool isIdentifierByte(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-           c == '$' || c == '#' || c == '@' || c >= 0x80;
-}
 
 bool equalsNoCase(std::string_view text, std::size_t at, std::string_view word) {
     if (at + word.size() > text.size())

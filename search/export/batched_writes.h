@@ -2,9 +2,12 @@
 // through the services' all-or-nothing batch (each still journalled as a statement of its
 // own), so a run commits once per batch instead of once per row. A batch that fails is written
 // again row by row, so every row that can be written still is, as when each row was its own
-// change.
+// change. A row may also be given in a second form with bound values (journal::BoundChange):
+// the batch then runs that form, prepared once for all rows of its shape, while each row's log
+// line and journal file carry the literal statement as before.
 #pragma once
 
+#include "base/journal/bound_change.h"
 #include "base/journal/statement_secrets.h"
 
 #include <cstddef>
@@ -36,6 +39,9 @@ public:
 
     // The statement of one row, with a tag for `alone`; the batch is written when it is full.
     void Add(std::string statement, std::int64_t tag = 0);
+    // The same with the row's bound form. A batch runs the bound forms only when each of its
+    // rows has one and the services offer an open batch; otherwise it runs the statements.
+    void Add(std::string statement, journal::BoundChange bound, std::int64_t tag = 0);
     // Writes the pending rows.
     void Flush();
 
@@ -45,11 +51,14 @@ public:
     std::int64_t Failed() const { return failed_; }
 
 private:
+    bool writeBound();
+
     ContactServices& services_;
     std::size_t rowsPerBatch_;
     journal::Secrets secrets_;
     Alone alone_;
     std::vector<std::string> statements_;
+    std::vector<journal::BoundChange> bound_;  // empty, or one for each statement
     std::vector<std::int64_t> tags_;
     std::int64_t written_ = 0;
     std::int64_t failed_ = 0;

@@ -106,6 +106,30 @@ std::string TypeValue(std::int64_t typeId)
     return typeId == 0 ? std::string("NULL") : std::to_string(typeId);
 }
 
+// The history statement's bound form: the same change with a question mark for each value but
+// the type, which both forms write as it is.
+std::string HistoryBoundStatement(const std::string& type)
+{
+    return "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, REPORTTEXT, TYPEID) "
+           "values (?, ?, ?, ?, ?, ?, ?, " +
+           type + ")";
+}
+
+// The values of the bound form: both times are those the literal's now() is given, the text as
+// its literal stores it.
+journal::BoundChange HistoryBound(const std::string& sql, std::uint32_t reportId, std::int64_t addressId,
+                                  std::int64_t userId, std::int64_t personId, const WDataValue& storedText)
+{
+    journal::BoundChange bound;
+    bound.sql = sql;
+    bound.values = {WDataValue(static_cast<long long>(reportId)), WDataValue(static_cast<long long>(addressId)),
+                    WDataValue(static_cast<long long>(userId)),   WDataValue(static_cast<long long>(personId)),
+                    WDataValue(),                                 WDataValue(),
+                    storedText};
+    bound.nowAt = {4, 5};
+    return bound;
+}
+
 }  // namespace
 
 std::string HistoryStatement(std::uint32_t reportId, std::int64_t addressId, std::int64_t userId,
@@ -122,26 +146,30 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     std::unordered_map<std::int64_t, bool> mayEdit;  // by address, for the persons of one batch
     // The edit right of the addresses of the next persons, read by one statement for a run of
-    // them: one read transaction of the database instead of one for every address.
+    // them: one read transaction of the database instead of one for every address. The run's
+    // ids are bound as one list, so the statement is prepared once for all runs.
     std::string ids;
+    WQuery owners(services.GetTransaction());
+    owners.SetSQL("select addressid, userid, groupid from address where addressid in (select value from json_each(?))");
     const auto readRights = [&](std::size_t from) {
         mayEdit.clear();
-        ids.clear();
+        ids.assign(1, '[');
         const std::size_t end = std::min(persons.size(), from + kRowsPerBatch);
         for (std::size_t i = from; i < end; ++i) {
             if (mayEdit.emplace(persons[i].addressId, false).second)  // refused unless the row says otherwise
-                ids.append(ids.empty() ? "" : ",").append(std::to_string(persons[i].addressId));
+                ids.append(ids.size() == 1 ? "" : ",").append(std::to_string(persons[i].addressId));
         }
-        if (ids.empty() || !login)
+        if (ids.size() == 1 || !login)
             return;
-        WQuery owners(services.GetTransaction());
-        owners.SetSingleUse(true);  // its list of ids is that of this run alone
-        if (!owners.Open("select addressid, userid, groupid from address where addressid in (" + ids + ")"))
+        ids.append(1, ']');
+        owners.SetParameter(1, WDataValue(ids));
+        if (!owners.Open())
             return;
         for (bool row = owners.MoveFirst(); row; row = owners.MoveNext())
             mayEdit[owners.GetLong(1)] = apprights::CheckUserRight(*login, apprights::RIGHT_EDIT,
                                                                    static_cast<std::int32_t>(owners.GetLong(2)),
                                                                    static_cast<std::int32_t>(owners.GetLong(3)));
+        owners.Close();
     };
     const auto nextId = [&services]() -> std::uint32_t {
         const std::uint32_t id = services.GetNextId("report", "reportid");
@@ -152,13 +180,16 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     // The same text and type in every entry, escaped once.
     const std::string escaped = apptext::EscapeSqlString(text, std::string::npos);
     const std::string type = TypeValue(typeId);
+    const std::string boundSql = HistoryBoundStatement(type);
+    const WDataValue storedText(apptext::StoredSqlString(text, std::string::npos));
     const std::int64_t userId = services.GetUserId();
     // The entries go in batches. A run of ids is drawn for the batches to come as the first of
     // them begins, so the installation's id marks cover them all although their inserts are not
     // in the table yet; without such a run the entries draw theirs one by one, each batch then
     // holding one entry. A cancel leaves the rest of the run unused. A batch that fails is
     // written again entry by entry (tagged with the person's place), each with an id drawn
-    // anew. The entries name no secret column.
+    // anew. The entries name no secret column. A batch runs the entries' bound form, prepared
+    // once for the run; their log lines and journal files carry the literal statements.
     BatchedWrites writes(services, kRowsPerBatch, journal::Secrets::None,
                          [&](const std::string&, std::int64_t at) {
                              const ExportedPerson& row = persons[static_cast<std::size_t>(at)];
@@ -201,6 +232,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
             ++noId;
         } else {
             writes.Add(ComposeHistoryStatement(drawn, person.addressId, userId, person.personId, escaped, type),
+                       HistoryBound(boundSql, drawn, person.addressId, userId, person.personId, storedText),
                        static_cast<std::int64_t>(at));
         }
         if (hooks.position)

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <regex>
 #include <vector>
@@ -81,6 +82,33 @@ const LikeCase kLikeCases[] = {
     {"\xC1\x9Bx\xC1\x9D", "x", false},  {"\xC1\x9Bx\xC1\x9D", "\xC1\x9Bx\xC1\x9D", true},
     {"\xED\xA0\x80", "\xED\xA0\x80", true}, {"_", "\xED\xA0\x80", false},
 };
+
+// The local date and time of a moment with its milliseconds, in the zone of the machine.
+TEST(ClockTexts, WriteTheLocalDateAndTimeWithMilliseconds) {
+    const char* old = std::getenv("TZ");
+    const std::string saved = old ? old : "";
+    ::setenv("TZ", "UTC-2", 1);  // two hours east of UTC
+    ::tzset();
+    using std::chrono::milliseconds;
+    const auto at = [](long long ms) { return std::chrono::system_clock::time_point(milliseconds(ms)); };
+    const std::pair<long long, const char*> cases[] = {
+        {0, "1970-01-01 02:00:00.000"},
+        {-1, "1970-01-01 01:59:59.999"},
+        {-7200001, "1969-12-31 23:59:59.999"},
+        {1700000000000LL + 1250, "2023-11-15 00:13:21.250"},
+        {1709164800007LL, "2024-02-29 02:00:00.007"},
+        {7258111199999LL, "2199-12-31 23:59:59.999"},
+    };
+    for (const auto& [ms, text] : cases) {
+        EXPECT_EQ(data::timestampText(at(ms)), text) << ms;
+        EXPECT_EQ(data::dateText(at(ms)), std::string(text).substr(0, std::string(text).find(' '))) << ms;
+    }
+    if (old)
+        ::setenv("TZ", saved.c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
 
 TEST(FixClockCalls, ReplacesOnlyRealCallsOfNowAndToday) {
     const auto moment = std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(42);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace searchexport {
@@ -277,6 +278,59 @@ TEST_F(ExportDatabaseTest, HistoryOfManyBatchesIsCoveredByTheIdMark)
     const std::int64_t highest = Count("select max(reportid) from report");
     EXPECT_GE(static_cast<std::int64_t>(services_->idMarks.StoredMark("report", "reportid", 0)), highest);
     EXPECT_GT(static_cast<std::int64_t>(services_->GetNextId("report", "reportid")), highest);
+}
+
+// The entries run in their bound form, yet each journal file and log line is the literal
+// statement, and that statement, run on the database as it was, gives exactly the rows stored:
+// for a text that needs escaping, with and without a type. Services without an open batch get
+// the literal statements, with the same rows.
+TEST_F(ExportDatabaseTest, HistoryEntriesStoreWhatTheirJournalledStatementsStore)
+{
+    Execute("insert into address (addressid, userid, groupid, companyname) values (10, 1, 1, 'A')");
+    Execute("insert into person (personid, addressid, defaultperson, surname) values (20, 10, 1, 'A'), "
+            "(21, 10, 0, 'B')");
+    Execute("insert into reporttype (typeid, typename) values (3, 'Brief')");
+    const std::string before = (dir_ / "before.DB").string();
+    std::filesystem::copy_file(database_, before);
+    const std::vector<ExportedPerson> persons = {{20, 10}, {21, 10}};
+    std::vector<std::string> logged;
+    services_ = std::make_unique<importtest::RealServices>(
+        connection_, (dir_ / "journal").string(), [&](std::string_view line, int) { logged.emplace_back(line); },
+        [](int) { return true; });
+    importtest::LogIn(services_->login, 1, 1, true);
+    const std::string text = "O'Hara \\ Co \xE2\x80\x93 It\xE2\x80\x99s \xE2\x82\xAC 5\r\nzweite \\x27 Zeile \x96";
+    services_->SetJournal(true);
+    ASSERT_EQ(RecordExportHistory(*services_, persons, text, 3, {}).written, 2);
+    ASSERT_EQ(RecordExportHistory(*services_, persons, text, 0, {}).written, 2);
+    services_->openBatches = false;
+    ASSERT_EQ(RecordExportHistory(*services_, persons, text, 3, {}).written, 2);
+
+    const std::string rows = "select group_concat(quote(reportid) || quote(addressid) || quote(userid) || "
+                             "quote(personid) || quote(typeid) || quote(datecreated) || quote(datechanged) || "
+                             "quote(reporttext) || quote(filename) || quote(attachment) || quote(nextactiontext) "
+                             "|| quote(nextactiondate), '|') from (select * from report order by reportid)";
+    WQuery stored(&connection_);
+    ASSERT_TRUE(stored.Open("select reportid, typeid, datecreated from report order by reportid"));
+    std::vector<std::string> expected;
+    for (bool row = stored.MoveFirst(); row; row = stored.MoveNext()) {
+        const std::int64_t id = stored.GetLong(1);
+        std::string statement = HistoryStatement(static_cast<std::uint32_t>(id), 10, 1, expected.size() % 2 ? 21 : 20,
+                                                 text, stored.IsNull(2) ? 0 : stored.GetLong(2));
+        for (std::size_t at = statement.find("now()"); at != std::string::npos; at = statement.find("now()"))
+            statement.replace(at, 5, "'" + stored.GetString(3) + "'");
+        expected.push_back(statement);
+    }
+    stored.Close();
+    ASSERT_EQ(expected.size(), 6u);
+    const std::vector<std::string> statements = JournalStatements();
+    EXPECT_EQ(statements, expected);
+    for (const std::string& statement : expected)
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "Contact::UpdateDB - executing SQL statement: '" + statement + "'"),
+                  logged.end())
+            << statement;
+
+    EXPECT_EQ(TextAfterReplay(before, statements, rows), Text(rows));
+    EXPECT_NE(Text(rows).find("'O''Hara \\ Co"), std::string::npos) << Text(rows);
 }
 
 TEST_F(ExportDatabaseTest, StopsBetweenRowsWhenCancelled)

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 #include <vector>
 
 #include <unistd.h>
@@ -276,12 +275,6 @@ TEST_F(CsvImportTest, JournalStatementsGiveTheRowsTheImportStored)
     ASSERT_EQ(result.rejected, 0);
     ASSERT_EQ(result.recordsUpdatingOnly, 1);
 
-    std::map<std::uint64_t, std::string> journal;  // by number
-    for (const auto& entry : std::filesystem::directory_iterator(dir_ / "journal")) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind("SQL", 0) == 0)
-            journal[std::stoull(name.substr(3))] = ReadFile(entry.path().string());
-    }
     const std::string address = Text("select addressid from address where street = 'Weg 1'");
     const std::string person = Text("select personid from person where addressid = " + address);
     const std::string group = Text("select interestgroupid from interestgroup where interestname = 'Neu ''X'''");
@@ -297,18 +290,9 @@ TEST_F(CsvImportTest, JournalStatementsGiveTheRowsTheImportStored)
         "update address set companyname = 'O\\x27Hara \\x5C Co', street = 'Weg 1', city = 'K\xC3\xB6ln' "
         "where addressid = " + address,
         "update person set surname = 'It\\x27s', firstname = 'EUR 5', phone1 = '0228' where personid = " + person};
-    std::vector<std::string> statements;
-    for (const auto& [number, text] : journal)
-        statements.push_back(text);
+    const std::vector<std::string> statements = JournalStatements();
     EXPECT_EQ(statements, expected);
 
-    WTransaction replayed;
-    replayed.SetDatabaseFile(before);
-    ASSERT_TRUE(replayed.Connect());
-    for (const std::string& statement : statements) {
-        WQuery query(&replayed);
-        ASSERT_TRUE(query.Execute(statement)) << statement;
-    }
     const std::string rows =
         "select (select quote(addressid) || quote(userid) || quote(groupid) || quote(datecreated) || "
         "quote(datechanged) || quote(statusnew) || quote(companyname) || quote(street) || quote(city) || "
@@ -316,14 +300,8 @@ TEST_F(CsvImportTest, JournalStatementsGiveTheRowsTheImportStored)
         ") || (select quote(personid) || quote(addressid) || quote(defaultperson) || quote(surname) || "
         "quote(firstname) || quote(phone1) from person where personid = " + person +
         ") || (select quote(interestname) from interestgroup where interestgroupid = " + group + ")";
-    {
-        WQuery copy(&replayed);
-        ASSERT_TRUE(copy.Open(rows));
-        ASSERT_TRUE(copy.MoveFirst());
-        EXPECT_EQ(copy.GetString(1), Text(rows));
-    }
+    EXPECT_EQ(TextAfterReplay(before, statements, rows), Text(rows));
     EXPECT_NE(Text(rows).find("'O''Hara \\ Co'"), std::string::npos) << Text(rows);
-    replayed.Disconnect();
 }
 
 TEST_F(CsvImportTest, RejectsWholeRecordsAndLeavesNothingHalfWritten)

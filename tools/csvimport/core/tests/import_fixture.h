@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -82,6 +83,43 @@ protected:
         for (const auto& entry : std::filesystem::directory_iterator(dir_ / "journal"))
             files += entry.path().filename().string().rfind("SQL", 0) == 0;
         return files;
+    }
+
+    // The statements of the journal files, in the order of their numbers.
+    std::vector<std::string> JournalStatements() const
+    {
+        std::map<std::uint64_t, std::string> byNumber;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_ / "journal")) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("SQL", 0) == 0)
+                byNumber[std::stoull(name.substr(3))] = ReadFile(entry.path().string());
+        }
+        std::vector<std::string> statements;
+        for (const auto& [number, text] : byNumber)
+            statements.push_back(text);
+        return statements;
+    }
+
+    // Runs the statements on another database file, then gives the first value of `sql` there.
+    static std::string TextAfterReplay(const std::string& databaseFile, const std::vector<std::string>& statements,
+                                       const std::string& sql)
+    {
+        WTransaction replayed;
+        replayed.SetDatabaseFile(databaseFile);
+        EXPECT_TRUE(replayed.Connect()) << databaseFile;
+        for (const std::string& statement : statements) {
+            WQuery query(&replayed);
+            EXPECT_TRUE(query.Execute(statement)) << statement;
+        }
+        std::string text = "<no row>";
+        {
+            WQuery query(&replayed);
+            EXPECT_TRUE(query.Open(sql)) << sql;
+            if (query.MoveFirst())
+                text = query.GetString(1);
+        }
+        replayed.Disconnect();
+        return text;
     }
 
     std::string WriteFile(const std::string& name, const std::string& content) const
