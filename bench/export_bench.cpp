@@ -17,8 +17,10 @@
 // them, under its progress window: the window opened first, the rows written on the window's
 // thread, the work reporting its position to the window and asking it for a Cancel before each
 // row (those calls let the window's events through ten times a second); the time is that of the
-// work, with the window open. `--no-window` writes them without a window. Each line says whether
-// it is within its goal of 1.5 times the floor.
+// work, with the window open. `--no-window` writes them without a window. Before either side of
+// these two is timed, the lines and writes the other side left behind are done (the debug log's
+// writer has written them, the disk has been given them). Each line says whether it is within
+// its goal of 1.5 times the floor.
 #include "app/progress_cancel_form.h"
 #include "base/debuglog/debug_log.h"
 #include "base/journal/sql_journal.h"
@@ -352,15 +354,27 @@ int main(int argc, char** argv)
     const std::string programDirectory = folder + "/program/";
     ::setenv("RUR_PROGRAM_DIR", programDirectory.c_str(), 1);
     const std::string floorLog = withLog ? folder + "/floor.log" : std::string();
-    debuglog::DebugLog debugLog({});
+    auto debugLog = std::make_unique<debuglog::DebugLog>(debuglog::DebugLog::MessageFunction{});
     if (withLog) {
         fs::remove(programDirectory + "logs/DEBUG.LOG");
         fs::create_directories(programDirectory);
-        if (!debugLog.Start(programDirectory)) {
+        if (!debugLog->Start(programDirectory)) {
             std::fprintf(stderr, "cannot start the debug log in %s\n", programDirectory.c_str());
             return 1;
         }
     }
+    // Before each side of a pair is timed, the other's writes are done: the debug log's writer
+    // has put every line into the file (it is stopped, and a new log started on the same file)
+    // and the disk has been given everything written. Otherwise the side that goes second pays
+    // for the writes the first one left to the log's thread and to the disk.
+    const auto settle = [&] {
+        if (withLog) {
+            debugLog->Stop();
+            debugLog = std::make_unique<debuglog::DebugLog>(debuglog::DebugLog::MessageFunction{});
+            debugLog->Start(programDirectory);
+        }
+        ::sync();
+    };
     std::printf("| addresses | case | rows | ms | floor ms | ratio | within %.1f |\n|---:|---|---:|---:|---:|---:|---|\n",
                 kGoal);
     std::vector<std::string> pauseLines;
@@ -430,8 +444,8 @@ int main(int argc, char** argv)
             connection.Connect();
             const auto made = withLog ? std::make_unique<TimedServices>(
                                             connection, journal,
-                                            [&debugLog](std::string_view text, int level) { debugLog.Write(text, level); },
-                                            [&debugLog](int level) { return debugLog.Admits(level); })
+                                            [&debugLog](std::string_view text, int level) { debugLog->Write(text, level); },
+                                            [&debugLog](int level) { return debugLog->Admits(level); })
                                       : std::make_unique<TimedServices>(connection, journal);
             TimedServices& services = *made;
             services.SetJournal(false);
@@ -470,12 +484,18 @@ int main(int argc, char** argv)
                                           services.pauses.Batches().end());
                     services.pauses = {};
                 };
-                if (run % 2) {
+                const auto floorRun = [&] {
+                    settle();
                     floorMs[which].push_back(Milliseconds(floor));
+                };
+                if (run % 2) {
+                    floorRun();
+                    settle();
                     programRun();
                 } else {
+                    settle();
                     programRun();
-                    floorMs[which].push_back(Milliseconds(floor));
+                    floorRun();
                 }
             };
             // The page's loop: Cancel asked before each address, the position given after it.
