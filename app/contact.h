@@ -111,6 +111,8 @@ public:
     bool UpdateDBBatch(const std::vector<std::string>& statements) override;
     bool UpdateBuilt(const std::string& statement, journal::Secrets secrets) override;
     bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override;
+    bool UpdateBoundBatch(const std::vector<std::string>& statements, const std::vector<journal::BoundChange>& bound,
+                          journal::Secrets secrets) override;
     bool UpdateBound(const std::string& statement, const journal::BoundChange& bound,
                      journal::Secrets secrets) override;
     bool BeginBatch() override;

@@ -104,16 +104,13 @@ bool Contact::UpdateBound(const std::string& statement, const journal::BoundChan
 
 bool Contact::UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets)
 {
-    journal::WritePath& path = writePath();
-    if (!path.BeginBatch())
-        return tellUnjournalledChange(false);
-    for (const std::string& statement : statements) {
-        if (!path.UpdateDB(statement, secrets)) {
-            path.RollbackBatch();
-            return false;
-        }
-    }
-    return tellUnjournalledChange(path.CommitBatch());
+    return tellUnjournalledChange(writePath().UpdateBatch(statements, nullptr, secrets));
+}
+
+bool Contact::UpdateBoundBatch(const std::vector<std::string>& statements,
+                               const std::vector<journal::BoundChange>& bound, journal::Secrets secrets)
+{
+    return tellUnjournalledChange(writePath().UpdateBatch(statements, &bound, secrets));
 }
 
 bool Contact::BeginBatch() { return tellUnjournalledChange(writePath().BeginBatch()); }

@@ -26,6 +26,7 @@
 #include "base/journal/sql_journal.h"
 #include "bench/bench_timing.h"
 #include "bench/search_data.h"
+#include "bench/sqlite_insert.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wapplication.h"
@@ -144,33 +145,35 @@ public:
         pauses.End();
         return written;
     }
-    // A batch of bound forms: from its begin to the end of its commit.
-    bool BeginBatch() override
+    bool UpdateBoundBatch(const std::vector<std::string>& statements, const std::vector<journal::BoundChange>& bound,
+                          journal::Secrets secrets) override
     {
         pauses.Begin();
-        return RealServices::BeginBatch();
-    }
-    bool CommitBatch() override
-    {
-        const bool written = RealServices::CommitBatch();
+        const bool written = RealServices::UpdateBoundBatch(statements, bound, secrets);
         pauses.End();
         return written;
-    }
-    void RollbackBatch() override
-    {
-        RealServices::RollbackBatch();
-        pauses.End();
     }
     BatchPauses pauses;
 };
 
-// The floor of the writes: the statements run by raw SQLite, a transaction per batch, each
-// with its line in the log when there is one.
+// A floor that runs each row as one prepared statement with the row's values bound.
+struct BoundFloor {
+    const char* sql;
+    std::function<void(benchdata::Insert&, std::size_t row)> bind;
+};
+
+// The floor of the writes: the statements run by raw SQLite (or, given `bound`, the prepared
+// statement bound to each row's values), a transaction per batch, each with its line in the log
+// when there is one.
 void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile,
-                    BatchPauses& pauses)
+                    BatchPauses& pauses, const BoundFloor* bound = nullptr)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
+    std::optional<benchdata::Insert> insert;
+    if (bound)
+        insert.emplace(db, bound->sql);
+    std::string error;
     std::FILE* log = logFile.empty() ? nullptr : std::fopen(logFile.c_str(), "ab");
     for (std::size_t at = 0; at < statements.size(); at += searchexport::kRowsPerBatch) {
         pauses.Begin();
@@ -178,7 +181,13 @@ void StatementFloor(const std::string& file, const std::vector<std::string>& sta
         for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i) {
             if (log)
                 testsupport::AppendFloorLogLine(log, "Contact::UpdateDB - executing SQL statement: '" + statements[i] + "'");
-            Exec(db, statements[i]);
+            if (!insert) {
+                Exec(db, statements[i]);
+                continue;
+            }
+            bound->bind(*insert, i);
+            if (!insert->run(error))
+                std::fprintf(stderr, "floor: %s\n", error.c_str());
         }
         Exec(db, "commit");
         pauses.End();
@@ -521,10 +530,25 @@ int main(int argc, char** argv)
 
             // The history entries: the export's own loop, beside the same inserts (their ids in
             // another installation's range, above those the program draws, so either may go
-            // first).
+            // first), run as one prepared insert bound to each row's values, as the program runs
+            // them; their log lines carry the literal statements.
             searchexport::HistoryResult recorded;
             std::vector<std::string> inserts;
-            std::int64_t next = 2 * (std::int64_t{1} << 24) + 1;
+            const std::int64_t firstFloorId = 2 * (std::int64_t{1} << 24) + 1;
+            std::int64_t next = firstFloorId;
+            const BoundFloor boundHistory{
+                "insert into report (reportid, addressid, userid, personid, datecreated, datechanged, reporttext, "
+                "typeid) values (?, ?, ?, ?, ?, ?, ?, NULL)",
+                [&](benchdata::Insert& insert, std::size_t row) {
+                    static const std::string time = "2026-12-16 01:00:00.000", text = "Rundbrief";
+                    insert.bind(1, firstFloorId + static_cast<std::int64_t>(row))
+                        .bind(2, persons[row].addressId)
+                        .bind(3, std::int64_t{1})
+                        .bind(4, persons[row].personId)
+                        .bind(5, time)
+                        .bind(6, time)
+                        .bind(7, text);
+                }};
             for (const searchexport::ExportedPerson& person : persons) {
                 std::string insert = searchexport::HistoryStatement(static_cast<std::uint32_t>(next++),
                                                                     person.addressId, 1, person.personId, "Rundbrief", 0);
@@ -541,7 +565,7 @@ int main(int argc, char** argv)
                                  [progress](std::int64_t done) { progress->SetPosition(static_cast<std::int32_t>(done)); }};
                     recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, hooks);
                 },
-                [&] { StatementFloor(file, inserts, floorLog, floorPauses[2]); });
+                [&] { StatementFloor(file, inserts, floorLog, floorPauses[2], &boundHistory); });
             connection.Disconnect();
             history.rows = recorded.written;
             if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)

@@ -790,7 +790,7 @@ Line pickerCase(int addresses)
     };
     const std::string plain = withoutCollation(statement);
     pagebench::RawConnection raw(databaseFileOf(addresses));
-    raw.Run("PRAGMA cache_size = -65536", {});
+    raw.Run("PRAGMA cache_size = -" + std::to_string(kProgramCacheKiB), {});
     const std::vector<double> medians = pairedMedians({ours, [&] { raw.Run(plain, {}); }}, 3000);
     return {addresses, "address picker, all in company order", "all", rows, medians[0], medians[1],
             "column's order", 2, ""};

@@ -61,6 +61,14 @@ public:
         (void)bound;
         return UpdateBuilt(statement, secrets);
     }
+    // A batch of such statements, each also given with bound values, as one all-or-nothing
+    // unit that runs the bound forms. Here: the statements, as UpdateBuiltBatch.
+    virtual bool UpdateBoundBatch(const std::vector<std::string>& statements,
+                                  const std::vector<journal::BoundChange>& bound, journal::Secrets secrets)
+    {
+        (void)bound;
+        return UpdateBuiltBatch(statements, secrets);
+    }
     // An open batch over several calls: BeginBatch, UpdateDB for each statement, then
     // CommitBatch or RollbackBatch; the same all-or-nothing unit. A false BeginBatch means no
     // batch is open (the default: the services offer none), and the caller writes otherwise.

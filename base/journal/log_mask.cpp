@@ -2,6 +2,8 @@
 // comments, and the statement shapes through which the program writes secret columns.
 #include "base/journal/log_mask.h"
 
+#include "platform/data/dialect_bytes.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -18,11 +20,6 @@ struct Token {
     std::size_t begin;
     std::size_t end;
 };
-
-bool isWordByte(unsigned char c)
-{
-    return std::isalnum(c) || c == '_' || c == '$' || c == '#' || c == '@' || c >= 0x80;
-}
 
 // Skips a run delimited by `close`, where a doubled `close` stands for itself; unterminated
 // runs end with the text.
@@ -65,9 +62,9 @@ std::vector<Token> tokenize(std::string_view s)
             const std::size_t end = skipDelimited(s, i, c == '[' ? ']' : c);
             tokens.push_back({Kind::QuotedName, i, end});
             i = end;
-        } else if (isWordByte(static_cast<unsigned char>(c))) {
+        } else if (data::isIdentifierByte(static_cast<unsigned char>(c))) {
             std::size_t end = i;
-            while (end < s.size() && isWordByte(static_cast<unsigned char>(s[end])))
+            while (end < s.size() && data::isIdentifierByte(static_cast<unsigned char>(s[end])))
                 ++end;
             tokens.push_back({Kind::Word, i, end});
             i = end;

@@ -299,6 +299,23 @@ bool WritePath::executeInBatch(const char* statement, std::size_t length)
     return true;
 }
 
+bool WritePath::UpdateBatch(const std::vector<std::string>& statements, const std::vector<BoundChange>* bound,
+                            Secrets secrets)
+{
+    if (bound && bound->size() != statements.size())
+        bound = nullptr;
+    if (!BeginBatch())
+        return false;
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        const bool ok = bound ? UpdateBound(statements[i], (*bound)[i], secrets) : UpdateDB(statements[i], secrets);
+        if (!ok) {
+            RollbackBatch();
+            return false;
+        }
+    }
+    return CommitBatch();
+}
+
 bool WritePath::BeginBatch()
 {
     if (batch_) {

@@ -78,6 +78,10 @@ public:
     bool CommitBatch();
     void RollbackBatch();
     bool InBatch() const { return batch_.has_value(); }
+    // The statements as one such batch, each run in its bound form where `bound` gives one for
+    // every statement (else as it is); rolled back at the first that fails.
+    bool UpdateBatch(const std::vector<std::string>& statements, const std::vector<BoundChange>* bound,
+                     Secrets secrets);
 
     // Run at start-up before SqlJournal::recoverUnfinishedEntry: when a process ended inside
     // the commit of a batch, removes the batch's journal files when the database's commit mark

@@ -13,7 +13,7 @@ QDate toQDate(const WDate& d) { return QDate(d.year, d.month, d.day); }
 WDate fromQDate(const QDate& d) { return d.isValid() ? WDate{d.year(), d.month(), d.day()} : WDate{}; }
 
 // Watches the calendar's parts (the day table, the month buttons, the year box) for what the user
-// used last: a key press or a mouse button. It lives and dies with the calendar.
+// used last: a key press, or a mouse button or wheel. It lives and dies with the calendar.
 class InputKindWatch : public QObject {
 public:
     explicit InputKindWatch(QWidget* calendar) : QObject(calendar) {
@@ -27,7 +27,8 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: byKey_ = true; break;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: byKey_ = false; break;
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: byKey_ = false; break;
         default: break;
         }
         return false;

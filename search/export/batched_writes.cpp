@@ -34,25 +34,13 @@ void BatchedWrites::Add(std::string statement, journal::BoundChange bound, std::
     Add(std::move(statement), tag);
 }
 
-bool BatchedWrites::writeBound()
-{
-    if (!services_.BeginBatch())
-        return services_.UpdateBuiltBatch(statements_, secrets_);  // services without an open batch
-    for (std::size_t i = 0; i < statements_.size(); ++i) {
-        if (!services_.UpdateBound(statements_[i], bound_[i], secrets_)) {
-            services_.RollbackBatch();
-            return false;
-        }
-    }
-    return services_.CommitBatch();
-}
-
 void BatchedWrites::Flush()
 {
     if (statements_.empty())
         return;
-    const bool bound = bound_.size() == statements_.size();
-    const bool written = bound ? writeBound() : services_.UpdateBuiltBatch(statements_, secrets_);
+    const bool written = bound_.size() == statements_.size()
+                             ? services_.UpdateBoundBatch(statements_, bound_, secrets_)
+                             : services_.UpdateBuiltBatch(statements_, secrets_);
     bound_.clear();
     if (written) {
         written_ += static_cast<std::int64_t>(statements_.size());

@@ -39,8 +39,8 @@ public:
 
     // The statement of one row, with a tag for `alone`; the batch is written when it is full.
     void Add(std::string statement, std::int64_t tag = 0);
-    // The same with the row's bound form. A batch runs the bound forms only when each of its
-    // rows has one and the services offer an open batch; otherwise it runs the statements.
+    // The same with the row's bound form. A batch whose every row has one goes to the services
+    // as a batch of bound forms (ContactServices::UpdateBoundBatch); otherwise as statements.
     void Add(std::string statement, journal::BoundChange bound, std::int64_t tag = 0);
     // Writes the pending rows.
     void Flush();
@@ -51,8 +51,6 @@ public:
     std::int64_t Failed() const { return failed_; }
 
 private:
-    bool writeBound();
-
     ContactServices& services_;
     std::size_t rowsPerBatch_;
     journal::Secrets secrets_;

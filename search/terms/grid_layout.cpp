@@ -55,6 +55,19 @@ std::vector<std::string> blankSeparatedWords(const std::string& text)
     return words;
 }
 
+// The column number of a width value's name ("ColumnWidth3": 3); none for any other name.
+std::optional<std::size_t> widthIndex(const std::string& name)
+{
+    if (name.rfind(kColumnWidth, 0) != 0)
+        return std::nullopt;
+    std::size_t index = 0;
+    const char* end = name.data() + name.size();
+    const auto result = std::from_chars(name.data() + kColumnWidth.size(), end, index);
+    if (result.ec != std::errc() || result.ptr != end || index >= static_cast<std::size_t>(kMaxColumns))
+        return std::nullopt;
+    return index;
+}
+
 // Deletes every value of the key; stops when a value cannot be deleted, so it never loops.
 bool deleteAllValues(const win::RegistryKey& key)
 {
@@ -146,9 +159,10 @@ AppliedGridLayout GridLayoutSettings::Apply(const std::string& baseStatement,
     AppliedGridLayout applied;
 
     const win::RegistryKey defaultKey = DefaultLayoutKey();
-    const win::RegistryKey layout = ShownLayoutKey();
+    const bool userHolds = userLayoutHoldsColumns();
+    const win::RegistryKey layout = userHolds ? UserLayoutKey() : defaultKey;
     bool usable = true;
-    if (!userLayoutHoldsColumns()) {
+    if (!userHolds) {
         if (!defaultKey.exists()) {
             writeLog(log, prefix + "no default folder, creating new default folder", 3);
             if (!writable_ || defaultKey.create() != win::RegStatus::Ok) {
@@ -187,7 +201,7 @@ AppliedGridLayout GridLayoutSettings::Apply(const std::string& baseStatement,
             applied.columns = ReadColumns(layout);
             // Widths an earlier build stored beside only the sort subkey belong to these columns
             // and are the newer ones; the next store moves them to the default layout.
-            const std::vector<int> left = leftWidths();
+            const std::vector<int> left = leftWidths(userHolds);
             for (std::size_t i = 0; i < left.size() && i < applied.columns.size(); ++i)
                 if (left[i] > 0)
                     applied.columns[i].width = left[i];
@@ -226,26 +240,20 @@ std::vector<std::string> GridLayoutSettings::ReadShownColumnNames() const
     return shown.exists() ? ReadNames(shown) : std::vector<std::string>();
 }
 
-std::vector<int> GridLayoutSettings::leftWidths() const
+std::vector<int> GridLayoutSettings::leftWidths(bool userHolds) const
 {
     std::vector<int> widths;
-    if (userLayoutHoldsColumns())
-        return widths;
     const win::RegistryKey user = UserLayoutKey();
-    if (!user.exists())
+    if (userHolds || !user.exists())
         return widths;
     for (const std::string& name : user.valueNames()) {
-        if (name.rfind(kColumnWidth, 0) != 0)
+        const std::optional<std::size_t> index = widthIndex(name);
+        if (!index)
             continue;
-        std::size_t index = 0;
-        const char* end = name.data() + name.size();
-        const auto result = std::from_chars(name.data() + kColumnWidth.size(), end, index);
-        if (result.ec != std::errc() || result.ptr != end || index >= static_cast<std::size_t>(kMaxColumns))
-            continue;
-        if (widths.size() <= index)
-            widths.resize(index + 1, 0);
+        if (widths.size() <= *index)
+            widths.resize(*index + 1, 0);
         const std::int32_t width = ReadNumber(user, name);
-        widths[index] = width <= 2 ? 0 : width;
+        widths[*index] = width <= 2 ? 0 : width;
     }
     return widths;
 }
@@ -313,7 +321,8 @@ bool GridLayoutSettings::StoreWidths(const std::vector<int>& widths, std::string
     // The widths go where the owner's UpdateGrid reads its layout: the user layout when it
     // holds columns, else the default layout (a user layout made only for the sort subkey holds
     // no columns and is not read).
-    const win::RegistryKey key = ShownLayoutKey();
+    const bool userHolds = userLayoutHoldsColumns();
+    const win::RegistryKey key = userHolds ? UserLayoutKey() : DefaultLayoutKey();
     if (!key.exists()) {
         writeLog(log, prefix + "no default folder, creating new default folder", 3);
         if (key.create() != win::RegStatus::Ok) {
@@ -337,11 +346,11 @@ bool GridLayoutSettings::StoreWidths(const std::vector<int>& widths, std::string
         }
     }
     // Widths an earlier build left beside the sort subkey are stored above now.
-    const std::vector<int> left = leftWidths();
     const win::RegistryKey user = UserLayoutKey();
-    for (std::size_t i = 0; i < left.size(); ++i)
-        if (user.value(columnWidth(i)))
-            user.deleteValue(columnWidth(i));
+    if (!userHolds && user.exists())
+        for (const std::string& name : user.valueNames())
+            if (widthIndex(name))
+                user.deleteValue(name);
     return true;
 }
 

@@ -96,8 +96,8 @@ private:
     bool userLayoutHoldsColumns() const;
     // The widths by column number that an earlier build stored into a user layout without
     // columns (made only for the sort subkey) while the default layout was shown; 0 where none.
-    // Empty when the user layout holds columns.
-    std::vector<int> leftWidths() const;
+    // Empty when the user layout holds columns (userHolds, as userLayoutHoldsColumns says).
+    std::vector<int> leftWidths(bool userHolds) const;
     bool deleteLayoutKey(const win::RegistryKey& key, const std::string& logPrefix, const LogWriter& log) const;
 
     win::RegistryKey settingsKey_;

@@ -54,15 +54,13 @@ public:
     }
     bool UpdateBuiltBatch(const std::vector<std::string>& statements, journal::Secrets secrets) override
     {
-        if (!writePath_.BeginBatch())
-            return false;
-        for (const std::string& statement : statements) {
-            if (!writePath_.UpdateDB(statement, secrets)) {
-                writePath_.RollbackBatch();
-                return false;
-            }
-        }
-        return writePath_.CommitBatch();
+        return writePath_.UpdateBatch(statements, nullptr, secrets);
+    }
+    // Without open batches (openBatches false) the services offer the statements alone.
+    bool UpdateBoundBatch(const std::vector<std::string>& statements, const std::vector<journal::BoundChange>& bound,
+                          journal::Secrets secrets) override
+    {
+        return writePath_.UpdateBatch(statements, openBatches ? &bound : nullptr, secrets);
     }
     bool BeginBatch() override { return openBatches && writePath_.BeginBatch(); }
     bool CommitBatch() override { return writePath_.CommitBatch(); }
