@@ -216,7 +216,7 @@ void Contact::followInstallationFolder()
     values.push_back({formcore::kFormRegistryKey, formcore::kAppPathValue});
     values.push_back({printcore::kProgramCommandKey, ""});
     startup::followInstallationFolder(registryRoot_, programDirectory_, values, "Contact::Contact",
-                                      [this](const std::string& text, int level) { WriteDebugLog(text, level); });
+                                      [this](std::string_view text, int level) { WriteDebugLog(text, level); });
 }
 
 void Contact::writeOdbcEntries()

@@ -10,6 +10,7 @@
 #include "base/core/popup_list.h"
 #include "base/debuglog/debug_log.h"
 #include "app/main_window_threads.h"
+#include "base/journal/upload_start.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
@@ -287,9 +288,9 @@ protected:
     bool restartRequested_ = false;
     bool noUpload_ = false;
     bool noSync_ = false;
-    // The download of the server copy at start was kept back by changes waiting for upload.
-    bool uploadWaited_ = false;
-    std::string waitedServerFile_;  // the server whose ledger tells which journal files wait
+    // The changes waiting for upload that kept the download of the server copy back at start,
+    // told to the user once the window is up.
+    std::optional<journal::WaitingUpload> waitingAtStart_;
     std::atomic<int> journalCounter_{0};
     std::shared_ptr<formstart::FormTemplateTable> printForms_;  // the form printer's templates
     WabSync* wabSync_ = nullptr;

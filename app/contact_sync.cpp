@@ -21,6 +21,8 @@
 #include "syncctl/sync_busy.h"
 #include "syncctl/sync_state.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
@@ -147,12 +149,10 @@ bool Contact::tellUnjournalledChange(bool ok)
 
 void Contact::tellWaitingUpload()
 {
-    if (!uploadWaited_)
+    const std::optional<journal::WaitingUpload> kept = std::exchange(waitingAtStart_, std::nullopt);
+    if (!kept || kept->count == 0)
         return;
-    uploadWaited_ = false;
-    const journal::WaitingUpload waiting = journal::waitingUpload(journalDirectory_, waitedServerFile_);
-    if (waiting.count == 0)
-        return;
+    const journal::WaitingUpload& waiting = *kept;
     WriteDebugLog(win::formatMessage("Contact::Contact_Create - %1!u! change(s) wait for upload since %2!s!, "
                                      "working with the local DB",
                                      {waiting.count, waiting.since}),
@@ -237,11 +237,11 @@ bool Contact::CopyServerDB()
     const win::RegistryKey productKey(registryRoot_, productKey_);
     for (;;) {
         std::string reason;
-        if (journal::journalFilesBlockDownload(journalDirectory_, *serverFile)) {
+        // Kept for the notice after start: the changes found here are the ones that keep the copy back.
+        waitingAtStart_ = journal::waitingUpload(journalDirectory_, *serverFile);
+        if (waitingAtStart_->count > 0) {
             WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
             reason = "journal files wait for upload";
-            uploadWaited_ = true;
-            waitedServerFile_ = *serverFile;
         } else {
             AddSplashMessage("Synchronization: downloading server db");
             const journal::CopyResult copy = journal::copyDatabaseFile(*serverFile, *localFile);
@@ -264,8 +264,10 @@ bool Contact::CopyServerDB()
         const int answer = busy.Create(nullptr);
         if (answer == SyncBusy::Retry)
             continue;
-        if (answer == SyncBusy::Copied)
+        if (answer == SyncBusy::Copied) {
+            waitingAtStart_.reset();  // the copy came after all: nothing kept it back
             break;
+        }
         // Working offline: the local copy stays, and the journal waits for the next upload.
         const char* why = answer == SyncBusy::GaveUp ? "server DB not available after every retry"
                                                       : "download skipped";

@@ -3,11 +3,11 @@
 
 #include "upload/statement_text.h"
 
+#include "base/journal/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <fcntl.h>
-#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,9 +16,15 @@ namespace upload {
 JournalRead readJournalFile(const JournalFile& file)
 {
     JournalRead read;
-    const int fd = ::open(file.path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        read.error = errno;
+    // Only this account's files of a size the replay can run are read; the rest are told apart
+    // on the status the one open gave.
+    journal::RegularFileRead whole = journal::readRegularFile(file.path, [](const struct stat& st) {
+        return st.st_uid == ::geteuid() && st.st_size > 0 && st.st_size <= INT_MAX;
+    });
+    const struct stat& st = whole.status;
+    switch (whole.outcome) {
+    case journal::RegularFileRead::Outcome::CannotOpen: {
+        read.error = whole.error;
         struct stat named {};
         if (read.error == ELOOP) {
             read.kind = JournalRead::Kind::Stray;
@@ -31,48 +37,32 @@ JournalRead readJournalFile(const JournalFile& file)
         }
         return read;
     }
-    // The one look at the file's status, on the descriptor it is read through.
-    struct stat st {};
-    const char* stray = nullptr;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        stray = "not a regular file";
-    else if (st.st_uid != ::geteuid()) {
-        // Another account's change (a program folder several accounts share): its owner's
-        // upload runs it, this one leaves it where it is.
-        ::close(fd);
-        read.kind = JournalRead::Kind::Foreign;
+    case journal::RegularFileRead::Outcome::NotRegular:
+        read.kind = JournalRead::Kind::Stray;
+        read.reason = "not a regular file";
         return read;
-    } else if (st.st_size > INT_MAX)
-        stray = "file too large";
-    if (stray || st.st_size == 0) {
-        ::close(fd);
-        read.kind = stray ? JournalRead::Kind::Stray : JournalRead::Kind::Empty;
-        read.reason = stray ? stray : "";
+    case journal::RegularFileRead::Outcome::Refused:
+        if (st.st_uid != ::geteuid()) {
+            // Another account's change (a program folder several accounts share): its owner's
+            // upload runs it, this one leaves it where it is.
+            read.kind = JournalRead::Kind::Foreign;
+        } else if (st.st_size > INT_MAX) {
+            read.kind = JournalRead::Kind::Stray;
+            read.reason = "file too large";
+        } else {
+            read.kind = JournalRead::Kind::Empty;
+        }
         return read;
-    }
-
-    std::string content;
-    try {
-        content.resize(static_cast<std::size_t>(st.st_size));
-    } catch (const std::bad_alloc&) {
-        ::close(fd);
+    case journal::RegularFileRead::Outcome::OutOfMemory:
         read.kind = JournalRead::Kind::OutOfMemory;
         return read;
-    }
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got != content.size()) {
+    case journal::RegularFileRead::Outcome::ReadError:
         read.kind = JournalRead::Kind::ReadError;
         return read;
+    case journal::RegularFileRead::Outcome::Read:
+        break;
     }
+    const std::string& content = whole.content;
 
     const std::string_view statement = statementTextOf(content);
     if (countJournalStatements(statement) != 1) {

@@ -746,9 +746,7 @@ void JournalReplay::summarize(bool stopped)
         return;
     }
     const auto waiting = static_cast<std::uint32_t>(listJournal(settings_.journalDirectory).files.size());
-    std::string server = settings_.databaseFile;
-    if (server.empty())
-        server = transaction_.ResolveDatabaseFile().value_or(settings_.dataSource);
+    const std::string server = serverFile().value_or(settings_.dataSource);
     const ReasonWords words = wordsOf(stop_);
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped: %1!s! (%2!s!), %3!u! file(s) wait",
                            {words.log, stopDetail_, waiting}),
@@ -765,13 +763,18 @@ std::string JournalReplay::countedText(const std::string& tag, std::uint32_t cou
     return host_.text(count == 1 ? tag + "_one" : tag);
 }
 
+std::optional<std::string> JournalReplay::serverFile() const
+{
+    if (!settings_.databaseFile.empty())
+        return settings_.databaseFile;
+    return transaction_.ResolveDatabaseFile();
+}
+
 void JournalReplay::tellOtherAccounts()
 {
-    // Every file that waits, by its owner.
-    std::string server = settings_.databaseFile;
-    if (server.empty())
-        server = transaction_.ResolveDatabaseFile().value_or(std::string());
-    const journal::WaitingUpload owners = journal::waitingUpload(settings_.journalDirectory, server);
+    // Every file that waits, by its owner; without a server file no ledger tells which are applied.
+    const journal::WaitingUpload owners =
+        journal::waitingUpload(settings_.journalDirectory, serverFile().value_or(std::string()));
     const std::uint32_t own = owners.count - owners.others;
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped before the changes of another account (%1!s!): "
                            "%2!u! file(s) of other accounts and %3!u! of this account wait",

@@ -152,6 +152,8 @@ private:
     void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason);
     // The box and log line of a replay that stopped before another account's file.
     void tellOtherAccounts();
+    // The server database file: the one set, otherwise the one the data source names.
+    std::optional<std::string> serverFile() const;
     // The text of a tag for a count: the tag's "_one" form for one.
     std::string countedText(const std::string& tag, std::uint32_t count) const;
     void deleteJournalFile(const std::string& path);

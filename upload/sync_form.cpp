@@ -53,7 +53,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
     // still name the files of the folder it came from.
     startup::followInstallationFolder(win::Hive::LocalMachine, programDirectory_,
                                       startup::installationDataSourceValues(), "Sync::Sync",
-                                      [this](const std::string& text, int level) { WriteDebugLog(text, level); });
+                                      [this](std::string_view text, int level) { WriteDebugLog(text, level); });
     recoverUnfinishedChanges();
     readSecondarySettings();
 

@@ -3,6 +3,7 @@
 // the copy of a server; the moved folder starts without a question about a missing database.
 #include "app/tests/sync_installation.h"
 #include "base/testsupport/program_run.h"
+#include "base/testsupport/sqlite_script.h"
 #include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
@@ -51,15 +52,6 @@ int userVersion(const std::string& file)
     }
     sqlite3_close(db);
     return version;
-}
-
-void setUserVersion(const std::string& file, int version)
-{
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, ("PRAGMA user_version = " + std::to_string(version)).c_str(), nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    sqlite3_close(db);
 }
 
 // Starts the program and waits until it holds an address database open, as it does once its
@@ -128,7 +120,7 @@ TEST(InstallationCopyTest, ACopiedOrMovedFolderWorksOnItsOwnDatabases)
             // As the folder came: only the server is set here, the local file stays as it was stored.
             win::RegistryKey(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DARedavadu")
                 .setText("DatabaseFile", original + kAddressDatabase);
-            setUserVersion(serverFolder + "server.DB", 4242);
+            testsupport::runSqlScript(serverFolder + "server.DB", "PRAGMA user_version = 4242");
             ASSERT_NE(shipped, 4242);
         }
 

@@ -1,15 +1,14 @@
 // The ledger of applied journal files, kept in the server database as one record per batch.
 #include "base/journal/replay_ledger.h"
 
+#include "base/journal/regular_file.h"
+
 #include "platform/secret/digest.h"
-#include "platform/win/files.h"
 
 #include "platform/data/wtransaction.h"
 #include "platform/win/oledate.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace journal {
 
@@ -159,41 +158,11 @@ bool ReplayLedger::tidy(const std::function<bool(const std::string& name)>& pres
     return true;
 }
 
-namespace {
-
-// The fingerprint of a regular file read whole, or nullopt when it cannot be read.
-std::optional<JournalFingerprint> readFingerprint(const std::string& path, const std::string& name)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return std::nullopt;
-    struct stat status {};
-    std::string content;
-    bool read = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-    if (read) {
-        content.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t got = 0;
-        while (got < content.size()) {
-            const ssize_t n = ::pread(fd, content.data() + got, content.size() - got, static_cast<off_t>(got));
-            if (n <= 0)
-                break;
-            got += static_cast<std::size_t>(n);
-        }
-        read = got == content.size();
-    }
-    ::close(fd);
-    if (!read)
-        return std::nullopt;
-    return fingerprintOf(name, status, content);
-}
-
-}  // namespace
-
 std::unordered_set<std::string> appliedJournalFiles(const std::string& journalDirectory,
+                                                    const std::vector<std::string>& names,
                                                     const std::string& serverFile, std::string* error)
 {
     std::unordered_set<std::string> applied;
-    const std::vector<std::string> names = win::listMatchingFiles(journalDirectory, "SQL*.TMP");
     if (names.empty() || serverFile.empty())
         return applied;
     WTransaction server;
@@ -222,8 +191,9 @@ std::unordered_set<std::string> appliedJournalFiles(const std::string& journalDi
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     for (const std::string& name : names) {
-        const std::optional<JournalFingerprint> fingerprint = readFingerprint(directory + name, name);
-        if (fingerprint && recorded->count(fingerprint->line()) != 0)
+        const RegularFileRead file = readRegularFile(directory + name);
+        if (file.outcome == RegularFileRead::Outcome::Read &&
+            recorded->count(fingerprintOf(name, file.status, file.content).line()) != 0)
             applied.insert(name);
     }
     return applied;

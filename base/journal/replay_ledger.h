@@ -75,11 +75,12 @@ private:
     WQuery drop_;
 };
 
-// The journal files ("SQL*.TMP") of the folder that a record of the server's ledger names as
-// applied (the same file: name, size, time and content): their changes are on the server and
+// The journal files (`names`, listed in the folder as "SQL*.TMP") that a record of the server's
+// ledger names as applied (the same file: name, size, time and content): their changes are on the server and
 // the next upload deletes them without running them. Read on a read-only connection; a server
 // without the ledger, or one that cannot be read, records none (the error in *error).
 std::unordered_set<std::string> appliedJournalFiles(const std::string& journalDirectory,
+                                                    const std::vector<std::string>& names,
                                                     const std::string& serverFile, std::string* error = nullptr);
 
 }  // namespace journal

@@ -96,7 +96,7 @@ WaitingUpload waitingUpload(const std::string& journalDirectory, const std::stri
     const std::vector<std::string> names = win::listMatchingFiles(journalDirectory, "SQL*.TMP");
     if (names.empty())
         return waiting;  // nothing waits: the server's ledger is not opened
-    const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, serverFile);
+    const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, names, serverFile);
     std::set<uid_t> owners;
     for (const std::string& name : names) {
         if (applied.count(name) != 0)

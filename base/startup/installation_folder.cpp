@@ -7,13 +7,6 @@ namespace startup {
 
 namespace {
 
-constexpr const char* kDriverFile = "dbodbc6.dll";
-
-bool endsWith(const std::string& text, const std::string& end)
-{
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 // The value with the folder's part replaced; none when it names neither the folder (written
 // with or without its last '/') nor anything below it.
 std::optional<std::string> moved(const std::string& text, const std::string& from, const std::string& to)
@@ -41,7 +34,7 @@ std::vector<InstallationValue> installationDataSourceValues()
 std::optional<std::string> lastStartedFolder(win::Hive hive)
 {
     const std::optional<std::string> driver = win::RegistryKey(hive, kDriverKey).text("Driver");
-    if (!driver || !endsWith(*driver, std::string("/") + kDriverFile) || driver->front() != '/')
+    if (!driver || !driver->ends_with(std::string("/") + kDriverFile) || driver->front() != '/')
         return std::nullopt;
     std::string folder = driver->substr(0, driver->size() - std::char_traits<char>::length(kDriverFile));
     // The root would take every path for the installation's own.
@@ -50,14 +43,14 @@ std::optional<std::string> lastStartedFolder(win::Hive hive)
     return folder;
 }
 
-FollowResult followInstallationFolder(win::Hive hive, const std::string& programDirectory,
-                                      const std::vector<InstallationValue>& values, const std::string& caller,
-                                      const FollowLog& log)
+std::size_t followInstallationFolder(win::Hive hive, const std::string& programDirectory,
+                                     const std::vector<InstallationValue>& values, const std::string& caller,
+                                     const apptext::LogSink& log)
 {
-    FollowResult result;
+    std::size_t movedValues = 0;
     const std::optional<std::string> last = lastStartedFolder(hive);
     if (!last || *last == programDirectory)
-        return result;
+        return movedValues;
     for (const InstallationValue& value : values) {
         const win::RegistryKey key(hive, value.key);
         const std::optional<std::string> text = key.text(value.name);
@@ -66,20 +59,19 @@ FollowResult followInstallationFolder(win::Hive hive, const std::string& program
         const std::optional<std::string> here = moved(*text, *last, programDirectory);
         if (!here)
             continue;
-        FollowedValue followed{value, *text, *here, {}};
         const std::string name = value.key + " " + value.name;
         if (key.setText(value.name, *here) == win::RegStatus::Ok) {
-            log(caller + " - installation folder changed, " + name + ": " + *text + " -> " + *here, 3);
-            result.moved.push_back(std::move(followed));
+            apptext::writeLog(log, caller + " - installation folder changed, " + name + ": " + *text + " -> " + *here,
+                              3);
+            ++movedValues;
         } else {
-            followed.error = win::regLastError();
-            log(caller + " - installation folder changed, could not write " + name + " (" + followed.error +
-                    "): still " + *text,
-                1);
-            result.failed.push_back(std::move(followed));
+            apptext::writeLog(log,
+                              caller + " - installation folder changed, could not write " + name + " (" +
+                                  win::regLastError() + "): still " + *text,
+                              1);
         }
     }
-    return result;
+    return movedValues;
 }
 
 }  // namespace startup

@@ -7,9 +7,10 @@
 // database the user keeps elsewhere) stays as set.
 #pragma once
 
+#include "base/text/log_sink.h"
 #include "platform/win/registry.h"
 
-#include <functional>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,26 +30,13 @@ std::vector<InstallationValue> installationDataSourceValues();
 // start; none before the first start.
 std::optional<std::string> lastStartedFolder(win::Hive hive);
 
-struct FollowedValue {
-    InstallationValue value;
-    std::string before;
-    std::string after;
-    std::string error;  // why it could not be written
-};
-
-struct FollowResult {
-    std::vector<FollowedValue> moved;    // written with this folder's path
-    std::vector<FollowedValue> failed;   // could not be written
-};
-
 // Moves each of the values that names the last started folder or a file below it (optionally
-// after a quote, as a command line does) to the same place in programDirectory (ending in '/').
-// Nothing changes when this folder started last or none did.
+// after a quote, as a command line does) to the same place in programDirectory (ending in '/');
+// how many were moved. Nothing changes when this folder started last or none did.
 // Each value moved is logged at level 3, each that could not be written at level 1, the text
 // following the caller's name.
-using FollowLog = std::function<void(const std::string& text, int level)>;
-FollowResult followInstallationFolder(win::Hive hive, const std::string& programDirectory,
-                                      const std::vector<InstallationValue>& values, const std::string& caller,
-                                      const FollowLog& log);
+std::size_t followInstallationFolder(win::Hive hive, const std::string& programDirectory,
+                                     const std::vector<InstallationValue>& values, const std::string& caller,
+                                     const apptext::LogSink& log);
 
 }  // namespace startup

@@ -5,7 +5,6 @@ namespace startup {
 
 namespace {
 
-constexpr const char* kDriverFile = "dbodbc6.dll";
 constexpr const char* kTranslatorFile = "dbodtr6.dll";
 constexpr const char* kEngine = "RTENG6.EXE";
 constexpr const char* kTranslatorName = "ASA6 Translator for rur.rorov";

@@ -17,6 +17,8 @@ inline constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
 inline constexpr const char* kMessageDataSource = "DSNmessage";
 inline constexpr const char* kAddressDataSource = "DARedavadu";
 inline constexpr const char* kDatabaseFileValue = "DatabaseFile";
+// The driver file in the program directory, which the driver entry names.
+inline constexpr const char* kDriverFile = "dbodbc6.dll";
 
 // Below the program directory.
 inline constexpr const char* kMessageDatabase = "Database/Message.DB";

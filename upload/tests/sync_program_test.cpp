@@ -20,6 +20,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/named_event.h"
 #include "platform/win/process.h"
+#include "tests/support/shared_account.h"
 
 #include <gtest/gtest.h>
 
@@ -30,10 +31,9 @@
 #include <filesystem>
 #include <memory>
 #include <poll.h>
+#include <set>
 #include <sys/inotify.h>
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -82,8 +82,9 @@ protected:
         std::string boxes;  // what the unattended boxes wrote to standard error
     };
 
-    // Starts rur.sync with its standard error in a file; waits for it unless told otherwise.
-    win::Process start(const std::vector<std::string>& args)
+    // Starts rur.sync with its standard error in a file, after the command `runAs` when given
+    // (testsupport::asAccount); waits for it unless told otherwise.
+    win::Process start(const std::vector<std::string>& args, const std::vector<std::string>& runAs = {})
     {
         const std::string errors = dir_.path() + "stderr.txt";
         const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -91,16 +92,20 @@ protected:
         ::dup2(file, 2);
         win::Process process;
         std::string error;
-        const bool started = process.start(kProgram, args, {}, &error);
+        std::vector<std::string> command = runAs;
+        command.push_back(kProgram);
+        command.insert(command.end(), args.begin(), args.end());
+        const bool started = process.start(command.front(), {command.begin() + 1, command.end()}, {}, &error);
         ::dup2(saved, 2);
         ::close(saved);
         ::close(file);
         EXPECT_TRUE(started) << error;
         return process;
     }
-    Run run(const std::vector<std::string>& args, std::uint32_t timeoutMs = 20000)
+    Run run(const std::vector<std::string>& args, std::uint32_t timeoutMs = 20000,
+            const std::vector<std::string>& runAs = {})
     {
-        win::Process process = start(args);
+        win::Process process = start(args, runAs);
         Run result;
         result.finished = process.wait(timeoutMs);
         if (!result.finished)
@@ -811,36 +816,43 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
         ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
         ASSERT_TRUE(server.ExecuteDirect(apprights::RaiseIdMarkStatement(2, "address", "addressid", 5000)));
     }
-    enum class Outcome { Applied, Schema, Checks, NotInteger, Lowered, NoStatement };
+    // Why a file is set aside, as the log line says; none for a file that is applied. The box
+    // counts the first three as refused changes.
+    const char* const schemaChange = "it would change the schema of the server database";
+    const char* const checks = "it reaches the upload's own temporary objects";
+    const char* const notInteger = "its id mark is not an integer";
+    const char* const lowered = "it would lower an id mark";
+    const char* const noStatement = "not one statement";
+    const std::set<std::string_view> refusedReasons = {schemaChange, checks, notInteger};
     const struct {
         std::string statement;
-        Outcome outcome;
+        const char* reason;
     } files[] = {
-        {"insert into ops values (1)", Outcome::Applied},
-        {"drop table address", Outcome::Schema},
-        {"drop table rur_id_mark", Outcome::Schema},
-        {"create table extra (a)", Outcome::Schema},
-        {"create temp table extra (a)", Outcome::Schema},
-        {"create index ops_n on ops (n)", Outcome::Schema},
-        {"create view every_op as select n from ops", Outcome::Schema},
+        {"insert into ops values (1)", nullptr},
+        {"drop table address", schemaChange},
+        {"drop table rur_id_mark", schemaChange},
+        {"create table extra (a)", schemaChange},
+        {"create temp table extra (a)", schemaChange},
+        {"create index ops_n on ops (n)", schemaChange},
+        {"create view every_op as select n from ops", schemaChange},
         // A trigger's body makes it more than one statement: set aside for that before it runs.
-        {"create trigger ops_more after insert on ops begin insert into ops values (0); end", Outcome::NoStatement},
-        {"alter table address rename to address_old", Outcome::Schema},
-        {"alter table ops add column m integer", Outcome::Schema},
-        {"insert into ops values (2)", Outcome::Applied},
-        {"drop trigger rur_id_mark_floor_update", Outcome::Schema},
-        {"delete from rur_id_mark_floor", Outcome::Checks},
-        {"update temp.rur_id_mark_floor set mark = 0", Outcome::Checks},
-        {"insert into ops select count(*) from sqlite_temp_master", Outcome::Checks},
-        {"update rur_id_mark set mark = 'abc'", Outcome::NotInteger},
-        {"update rur_id_mark set mark = 9000.5", Outcome::NotInteger},
-        {"update rur_id_mark set mark = x'ff'", Outcome::NotInteger},
-        {"update rur_id_mark set mark = null", Outcome::NotInteger},
+        {"create trigger ops_more after insert on ops begin insert into ops values (0); end", noStatement},
+        {"alter table address rename to address_old", schemaChange},
+        {"alter table ops add column m integer", schemaChange},
+        {"insert into ops values (2)", nullptr},
+        {"drop trigger rur_id_mark_floor_update", schemaChange},
+        {"delete from rur_id_mark_floor", checks},
+        {"update temp.rur_id_mark_floor set mark = 0", checks},
+        {"insert into ops select count(*) from sqlite_temp_master", checks},
+        {"update rur_id_mark set mark = 'abc'", notInteger},
+        {"update rur_id_mark set mark = 9000.5", notInteger},
+        {"update rur_id_mark set mark = x'ff'", notInteger},
+        {"update rur_id_mark set mark = null", notInteger},
         {"insert into rur_id_mark (client, id_column, mark) values (3, 'address.addressid', 'abc')",
-         Outcome::NotInteger},
-        {"update rur_id_mark set mark = 1 where client = 2", Outcome::Lowered},
-        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), Outcome::Applied},
-        {"insert into ops values (3)", Outcome::Applied},
+         notInteger},
+        {"update rur_id_mark set mark = 1 where client = 2", lowered},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), nullptr},
+        {"insert into ops values (3)", nullptr},
     };
     // The upload's own table of applied files, and the statistics its connection leaves at its
     // close, are no change of a journal file.
@@ -849,16 +861,17 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
                                       "'rur_sync_batch' AND name NOT LIKE 'sqlite_stat%' ORDER BY name");
     };
     const std::vector<std::string> schemaBefore = schema();
+    std::vector<std::string> names;
     std::vector<std::string> refused;
     std::size_t notAllowed = 0;
     for (std::size_t i = 0; i < std::size(files); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
+        names.push_back(name);
         journal(name, files[i].statement);
-        if (files[i].outcome != Outcome::Applied)
+        if (files[i].reason)
             refused.push_back(name);
-        notAllowed += files[i].outcome == Outcome::Schema || files[i].outcome == Outcome::Checks ||
-                      files[i].outcome == Outcome::NotInteger;
+        notAllowed += files[i].reason && refusedReasons.contains(files[i].reason);
     }
 
     const Run result = run({});
@@ -882,30 +895,10 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
         << result.boxes;
     EXPECT_EQ(result.boxes.find("refused a change"), std::string::npos) << result.boxes;
     for (std::size_t i = 0; i < std::size(files); ++i) {
-        const char* reason = nullptr;
-        switch (files[i].outcome) {
-        case Outcome::Applied:
+        if (!files[i].reason)
             continue;
-        case Outcome::Schema:
-            reason = "it would change the schema of the server database";
-            break;
-        case Outcome::Checks:
-            reason = "it reaches the upload's own temporary objects";
-            break;
-        case Outcome::NotInteger:
-            reason = "its id mark is not an integer";
-            break;
-        case Outcome::Lowered:
-            reason = "it would lower an id mark";
-            break;
-        case Outcome::NoStatement:
-            reason = "not one statement";
-            break;
-        }
-        char name[32];
-        std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
-        EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (" + std::string(reason) + "): " + journal_ +
-                                  "rejected/" + name))
+        EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (" + std::string(files[i].reason) + "): " +
+                                  journal_ + "rejected/" + names[i]))
             << files[i].statement;
     }
 }
@@ -927,14 +920,7 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     // The whole temporary tree is the installation's group's; the journal files their accounts'.
     uploadtest::writeFile(program_ + "logs/DEBUG.LOG", "");
     win::regCloseStores();
-    std::error_code error;
-    const auto share = [&](const std::filesystem::path& path) {
-        ::lchown(path.c_str(), 0, kGroup);
-        ::chmod(path.c_str(), std::filesystem::is_directory(path) ? 02770 : 0660);
-    };
-    share(dir_.path());
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(dir_.path(), error))
-        share(entry.path());
+    testsupport::shareWithGroup(dir_.path(), kGroup);
     for (std::size_t i = 0; i < std::size(files); ++i) {
         journal(files[i][0], "insert into ops values (" + files[i][1] + ")");
         ASSERT_EQ(::chown((journal_ + files[i][0]).c_str(), owners[i], kGroup), 0);
@@ -942,30 +928,12 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     }
     // rur.sync run by one account: its own registry and runtime folders, the group as its only one.
     const auto uploadAs = [&](uid_t account) {
-        const std::string home = dir_.sub("account-" + std::to_string(account));
-        for (const char* folder : {"", "registry", "runtime"}) {
-            const std::string path = home + folder;
-            std::filesystem::create_directories(path);
-            ::chown(path.c_str(), account, kGroup);
-            ::chmod(path.c_str(), 0700);
-        }
-        const std::string errors = home + "stderr.txt";
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            ::dup2(file, 2);
-            ::setenv("RUR_REGISTRY_DIR", (home + "registry").c_str(), 1);
-            ::setenv("RUR_RUNTIME_DIR", (home + "runtime").c_str(), 1);
-            ::setenv("XDG_RUNTIME_DIR", (home + "runtime").c_str(), 1);
-            const gid_t group = kGroup;
-            if (::setgroups(1, &group) == 0 && ::setgid(kGroup) == 0 && ::setuid(account) == 0)
-                ::execl(kProgram.c_str(), kProgram.c_str(), static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
-        int status = -1;
-        EXPECT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-        return readFile(errors);
+        std::map<std::string, std::string> environment = testsupport::accountFolders(dir_.path(), account, kGroup);
+        environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
+        const Run result = run({}, 20000, testsupport::asAccount(account, kGroup, environment));
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << result.boxes;
+        return result.boxes;
     };
     const auto ops = [this] { return Database(server_).rows("SELECT n FROM ops ORDER BY rowid"); };
     const auto waiting = [this] {

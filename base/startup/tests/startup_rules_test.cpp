@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string_view>
 
 using namespace startup;
 using testsupport::TempDir;
@@ -139,13 +140,13 @@ TEST_F(OdbcEntriesTest, PathsOfTheLastStartedFolderFollowIntoThisOne)
     }
     values.push_back({"Software\\Test", "missing"});
     std::vector<std::string> log;
-    const auto logged = [&](const std::string& text, int level) { log.push_back(std::to_string(level) + " " + text); };
+    const auto logged = [&](std::string_view text, int level) {
+        log.push_back(std::to_string(level) + " " + std::string(text));
+    };
 
     // The folder that started last: nothing moves.
-    EXPECT_TRUE(followInstallationFolder(win::Hive::LocalMachine, from, values, "T", logged).moved.empty());
-    const FollowResult result = followInstallationFolder(win::Hive::LocalMachine, to, values, "T", logged);
-    EXPECT_EQ(result.moved.size(), 3u);
-    EXPECT_TRUE(result.failed.empty());
+    EXPECT_EQ(followInstallationFolder(win::Hive::LocalMachine, from, values, "T", logged), 0u);
+    EXPECT_EQ(followInstallationFolder(win::Hive::LocalMachine, to, values, "T", logged), 3u);
     for (const Case& c : cases)
         EXPECT_EQ(text("Software\\Test", c.name), c.after) << c.name;
     ASSERT_EQ(log.size(), 3u);
@@ -158,7 +159,7 @@ TEST_F(OdbcEntriesTest, PathsOfTheLastStartedFolderFollowIntoThisOne)
     EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
     ASSERT_EQ(win::regDeleteKey(win::Hive::LocalMachine, kDriverKey), win::RegStatus::Ok);
     EXPECT_FALSE(lastStartedFolder(win::Hive::LocalMachine));
-    EXPECT_TRUE(followInstallationFolder(win::Hive::LocalMachine, "/x/", values, "T", logged).moved.empty());
+    EXPECT_EQ(followInstallationFolder(win::Hive::LocalMachine, "/x/", values, "T", logged), 0u);
 }
 
 TEST(InstallationFilesTest, FindsTheFirstMissingFileInListOrder)

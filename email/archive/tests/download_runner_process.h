@@ -1,7 +1,7 @@
 // One run of the download program (email_archive_download_runner) on a program folder: its event
 // lines are read from a pipe and its debug log is appended to a file. A test running as root may
-// start it as another account (through setpriv, with the account's user and group ids and no
-// further groups) with environment values of its own, such as the account's registry folder.
+// start it as another account (through setpriv, with the account's user and group ids and the
+// group as its only one) with environment values of its own, such as the account's registry folder.
 // And the fixture of the tests that start it: the tests' POP3 server, the archive settings with
 // the password stored protected and attachments stored, the stores closed for the program.
 #pragma once
@@ -10,6 +10,7 @@
 #include "email/archive/tests/dovecot_server.h"
 #include "email/pop3/tests/test_certificates.h"
 #include "email/store/tests/email_store_fixture.h"
+#include "tests/support/shared_account.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -49,28 +50,14 @@ public:
                                          0600);
         std::vector<std::string> args;
         if (account)
-            args = {"/usr/bin/setpriv", "--reuid=" + std::to_string(account->uid),
-                    "--regid=" + std::to_string(account->gid), "--clear-groups"};
+            args = testsupport::asAccount(account->uid, account->gid, account->environment);
         args.push_back(RUR_TEST_BIN_DIR "email_archive_download_runner");
         args.push_back(programFolder);
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
         argv.push_back(nullptr);
-        std::vector<std::string> environment;
-        for (char** entry = environ; *entry != nullptr; ++entry) {
-            const std::string text = *entry;
-            if (!account || !account->environment.contains(text.substr(0, text.find('='))))
-                environment.push_back(text);
-        }
-        if (account)
-            for (const auto& [name, value] : account->environment)
-                environment.push_back(name + "=" + value);
-        std::vector<char*> envp;
-        for (std::string& entry : environment)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(fds[1]);

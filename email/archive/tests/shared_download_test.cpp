@@ -26,18 +26,6 @@ std::string mailWithAttachment(const std::string& id, const std::string& file)
            file + "\"\r\nContent-Transfer-Encoding: base64\r\n\r\nSW5oYWx0\r\n--grenze--\r\n";
 }
 
-// Gives the tree to the group as a shared installation has it: folders 2770, files 0660.
-void shareWithGroup(const std::string& root)
-{
-    const auto share = [](const std::filesystem::path& path) {
-        ASSERT_EQ(::lchown(path.c_str(), 0, kGroup), 0) << path;
-        ASSERT_EQ(::chmod(path.c_str(), std::filesystem::is_directory(path) ? 02770 : 0660), 0) << path;
-    };
-    share(root);
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        share(entry.path());
-}
-
 class SharedInstallationDownload : public emailtest::DownloadProgramTest {
 protected:
     void SetUp() override
@@ -49,21 +37,14 @@ protected:
             return;
         // The folders above the installation let the accounts through.
         ASSERT_EQ(::chmod(dir_.path().c_str(), 0711), 0);
-        shareWithGroup(programFolder());
-        shareWithGroup(attachmentFolder_);
+        testsupport::shareWithGroup(programFolder(), kGroup);
+        testsupport::shareWithGroup(attachmentFolder_, kGroup);
     }
 
     // One download by the account, with its own registry and runtime folders; its output lines.
     std::vector<std::string> downloadAs(uid_t account)
     {
-        emailtest::RunnerAccount runAs{account, kGroup, {}};
-        for (const char* kind : {"registry", "runtime"}) {
-            const std::string folder = dir_.path() + kind + "-" + std::to_string(account) + "/";
-            std::filesystem::create_directories(folder);
-            EXPECT_EQ(::chown(folder.c_str(), account, kGroup), 0);
-            EXPECT_EQ(::chmod(folder.c_str(), 0700), 0);
-            runAs.environment[kind == std::string("registry") ? "RUR_REGISTRY_DIR" : "RUR_RUNTIME_DIR"] = folder;
-        }
+        const emailtest::RunnerAccount runAs{account, kGroup, testsupport::accountFolders(dir_.path(), account, kGroup)};
         emailtest::DownloadRunner runner(programFolder(), logFile(), runAs);
         EXPECT_TRUE(runner.Started());
         EXPECT_EQ(runner.Wait(), 0) << emailtest::readFile(logFile());
