@@ -127,9 +127,9 @@ public:
     bool IsSyncEnabled() const { return syncEnabled_.load(); }
     const std::string& GetJournalDirectory() const { return journalDirectory_; }
     bool IsClosing() const { return closing_.load(); }
-    // The birthday thread of the first show has reported whether birthdays are due (it reports
-    // only with reminder days set), and the report was handled.
-    bool BirthdaysReported() const { return birthdaysReported_; }
+    // Whether birthdays are due, as the birthday thread of the first show reported it; empty
+    // until the report was handled (the thread reports only with reminder days set).
+    std::optional<bool> BirthdaysDue() const { return birthdaysDue_; }
     bool IsRestartRequested() const { return restartRequested_; }
     // The Synchronize command: sets the restart flag and closes the main window; the close
     // ends in the journal upload, which starts the program again.
@@ -444,7 +444,7 @@ private:
     void nextActionsReported(std::intptr_t report);
     // The birthday list's period when it was last closed in this run.
     int birthdayPeriod_ = 0;
-    bool birthdaysReported_ = false;
+    std::optional<bool> birthdaysDue_;
     void postCodesReported(bool available);
 
     // Printing: the template menu's click, the daily print's menu command, the services the

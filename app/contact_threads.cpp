@@ -59,7 +59,7 @@ void Contact::birthdaysReported(bool due)
         WriteDebugLog("Contact::Contact_User - birthday reminder due, opening the birthday list", debuglog::kImportant);
         OpenBirthdayList(0);
     }
-    birthdaysReported_ = true;
+    birthdaysDue_ = due;
 }
 
 void Contact::nextActionsReported(std::intptr_t report)

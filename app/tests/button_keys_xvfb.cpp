@@ -24,7 +24,6 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
-#include "platform/win/format_message.h"
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
 #include "records/address/admin/select_address_dialog.h"

@@ -21,26 +21,23 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QTest>
+#include <QPoint>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using testsupport::kXvfbBoundMs;
 using testsupport::XvfbContactTest;
 
 namespace {
 
 class DateEntryXvfbTest : public XvfbContactTest {
 protected:
-    // A click into the box near its right end, where an empty date box shows its last places;
-    // the box then has the focus.
-    static void clickNearEnd(WControl* box)
+    // A point of the box near its right end, where an empty date box shows its last places.
+    static QPoint nearEnd(WControl* box)
     {
-        QWidget* widget = box->GetWidget();
-        click(widget, QPoint(widget->width() - 6, widget->height() / 2));
-        ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kXvfbBoundMs));
+        const QWidget* widget = box->GetWidget();
+        return QPoint(widget->width() - 6, widget->height() / 2);
     }
 
     // Tab until the keys go to the calendar, then the arrow keys: three days on, two weeks on, one
@@ -68,15 +65,12 @@ protected:
 // the whole date.
 TEST_F(DateEntryXvfbTest, AClickIntoAnEmptyBirthdateBoxTakesTheWholeDateTyped)
 {
-    execute(testsupport::kTwoBerlinAddresses);
-    execute("update person set birthdate = NULL where personid = 11");
-    ASSERT_NO_FATAL_FAILURE(startOnBerlin());
-    ASSERT_EQ(contact_->GetAddressId(), 1);
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha("update person set birthdate = NULL where personid = 11"));
     clickTab(PAGE_PERSON);
     WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(box->GetText(), "");
-    ASSERT_NO_FATAL_FAILURE(clickNearEnd(box));
+    ASSERT_NO_FATAL_FAILURE(clickInto(box, nearEnd(box)));
     type("24121980");
     EXPECT_EQ(box->GetText(), "24121980");
     press(Qt::Key_Tab);
@@ -100,7 +94,7 @@ TEST_F(DateEntryXvfbTest, AClickIntoAnEmptyDateBoxOfTheExtendedSearchTakesTheWho
             WControl* box = dialog.GetPage(kReportPage)->FindControl(name);
             ASSERT_NE(box, nullptr) << name;
             ASSERT_EQ(box->GetText(), "") << name;
-            ASSERT_NO_FATAL_FAILURE(clickNearEnd(box));
+            ASSERT_NO_FATAL_FAILURE(clickInto(box, nearEnd(box)));
             type("31122026");
             typed.push_back(box->GetText());
         }

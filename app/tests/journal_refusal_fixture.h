@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,16 @@ protected:
     {
         execute(testsupport::kTwoBerlinAddresses);
         testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
+    }
+
+    // Alpha and Beta (kTwoBerlinAddresses) in place of every address, and the statements `also`
+    // after them, in a main window made anew if the last one was ended; then start on the page.
+    void begin(int page, const std::string& also = {})
+    {
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(std::string(testsupport::kTwoBerlinAddresses) + ";" + also);
+        start(page);
     }
 
     // Alpha (address 1) is the current record, on the page.

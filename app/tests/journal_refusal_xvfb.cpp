@@ -11,7 +11,6 @@
 #include "app/menu_command.h"
 #include "app/tests/journal_refusal_fixture.h"
 #include "app/tests/xvfb_contact_fixture.h"
-#include "app/tests/stored_address.h"
 #include "app/tests/sync_installation.h"
 #include "base/core/contact_page.h"
 #include "base/journal/tests/journal_test_support.h"
@@ -31,7 +30,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,10 +111,7 @@ TEST_F(JournalRefusalXvfbTest, ARefusedEditStaysInItsBoxAndIsStoredByTheNextLeav
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
-        start(c.page);
+        begin(c.page);
         const std::string folder = journalFolder();
         WControl* box = control(c.page, c.box);
         ASSERT_NE(box, nullptr);
@@ -162,10 +157,7 @@ TEST_F(JournalRefusalXvfbTest, EveryWayOutOfTheRecordTriesAKeptTextAgainAndAsksB
     for (const Page& p : kPages) {
         for (Way way : {Way::RecordKey, Way::CloseBox, Way::Exit, Way::LogOff, Way::Language}) {
             SCOPED_TRACE(std::string(p.name) + ", " + wayName(way));
-            if (!contact_)
-                contact_ = std::make_unique<Contact>();
-            execute(testsupport::kTwoBerlinAddresses);
-            start(p.page);
+            begin(p.page);
             const std::string folder = journalFolder();
             const int language = contact_->GetPrimaryLanguage();
             WControl* box = control(p.page, p.box);
@@ -241,10 +233,7 @@ TEST_F(JournalRefusalXvfbTest, DiscardDropsTheKeptTextForGood)
 {
     for (const Page& p : kPages) {
         SCOPED_TRACE(p.name);
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
-        start(p.page);
+        begin(p.page);
         const std::string folder = journalFolder();
         WControl* box = control(p.page, p.box);
         ASSERT_NE(box, nullptr);
@@ -274,8 +263,7 @@ TEST_F(JournalRefusalXvfbTest, DiscardDropsTheKeptTextForGood)
 // with the text, and with the right given back "Schließen" stores it.
 TEST_F(JournalRefusalXvfbTest, TheFollowUpWindowKeepsARefusedTextAndAsksBeforeItCloses)
 {
-    execute(testsupport::kTwoBerlinAddresses);
-    start(PAGE_ADDRESS);
+    begin(PAGE_ADDRESS);
     const std::string folder = journalFolder();
     bool stayed = false;
     std::string kept;

@@ -97,39 +97,55 @@ TEST_F(UnsetClientNumberTest, ChangesOfTheRunAreNeitherJournalledNorUploaded)
     EXPECT_EQ(value("select count(*) from address where addressid = " + made), "0") << "the server copy came";
 }
 
-// One command that makes a new record: where its control is, and how many records of its
-// table there are.
+// One command that makes a new record, clicked with the Sync folder taking no file: where its
+// control is, the box a text is typed into before the click and left unstored (none: nothing
+// typed), how many records of its table there are, and the question it asks before it makes the
+// record, if any.
 struct NewCommand {
     const char* name;
     int page;
+    const char* typedInto;
     const char* button;
     const char* count;
-    // The question the command asks before it makes the record, if any.
     const char* question;
 };
 
+// The click shows one box, the journal's refusal, and creates nothing. Without a text typed the
+// follow-up button asks its question first and opens the follow-up window, which tells the
+// refusal; with a text typed and not left, the refusal is that of the text, no second box follows
+// for the record it would make, no window opens, and the text stays in its box.
 TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 {
     const NewCommand commands[] = {
-        {"address page, New", PAGE_ADDRESS, "btn_address_new", "select count(*) from address", nullptr},
-        {"history page, New", PAGE_REPORT, "btn_report_new", "select count(*) from report", nullptr},
-        {"history page, follow-up", PAGE_REPORT, "btn_report_newnextaction", "select count(*) from nextactions",
-         "report_querynextaction"},
+        {"address page, New", PAGE_ADDRESS, nullptr, "btn_address_new", "select count(*) from address", nullptr},
+        {"history page, New", PAGE_REPORT, nullptr, "btn_report_new", "select count(*) from report", nullptr},
+        {"history page, follow-up", PAGE_REPORT, nullptr, "btn_report_newnextaction",
+         "select count(*) from nextactions", "report_querynextaction"},
+        {"address page, text typed, New", PAGE_ADDRESS, "tb_address_customerno", "btn_address_new",
+         "select count(*) from address", nullptr},
+        {"history page, text typed, New", PAGE_REPORT, "tb_report_info", "btn_report_new",
+         "select count(*) from report", nullptr},
+        {"history page, text typed, follow-up", PAGE_REPORT, "tb_report_info", "btn_report_newnextaction",
+         "select count(*) from nextactions", nullptr},
     };
     for (const NewCommand& command : commands) {
         SCOPED_TRACE(command.name);
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_SEARCH));
         const std::string records = value(command.count);
-        ASSERT_NO_FATAL_FAILURE(start(PAGE_SEARCH));
         ASSERT_NO_FATAL_FAILURE(clickTab(command.page));
         const std::string folder = journalFolder();
         WControl* button = control(command.page, command.button);
         ASSERT_NE(button, nullptr);
+        WControl* box = command.typedInto ? control(command.page, command.typedInto) : nullptr;
+        std::string typed;
+        if (command.typedInto) {
+            ASSERT_NE(box, nullptr);
+            typed = box->GetText() + "Z7";
+            typeAtEnd(box, "Z7");
+        }
 
         std::vector<ShownBoxes::Box> shown;
-        bool followUpOpened = false;
+        bool windowOpened = false;
         {
             ShownBoxes boxes;
             if (command.question) {
@@ -138,9 +154,15 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
                 TestDriver::QueueDialogScript([&](WDialog* dialog) {
                     auto* window = dynamic_cast<NextAction*>(dialog);
                     ASSERT_NE(window, nullptr);
-                    followUpOpened = true;
+                    windowOpened = true;
                     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Shown().size() >= 2; }, kXvfbBoundMs));
                     click(window->btn_nextaction_cancel);
+                });
+            } else {
+                // A window the click opens is closed at once.
+                TestDriver::QueueDialogScript([&windowOpened](WDialog* dialog) {
+                    windowOpened = true;
+                    dialog->EndDialog(0);
                 });
             }
             {
@@ -151,74 +173,18 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
             }
             shown = boxes.Shown();
         }
-        EXPECT_EQ(followUpOpened, command.question != nullptr);
+        TestDriver::Reset();
+        EXPECT_EQ(windowOpened, command.question != nullptr) << "only the follow-up asked for opens its window";
         std::vector<std::string> told;
-        for (const ShownBoxes::Box& box : shown)
-            if (!command.question || box.text != GetUiText(command.question))
-                told.push_back(box.text);
+        for (const ShownBoxes::Box& shownBox : shown)
+            if (!command.question || shownBox.text != GetUiText(command.question))
+                told.push_back(shownBox.text);
         EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        if (box) {
+            EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+        }
         contact_.reset();
         EXPECT_EQ(value(command.count), records) << "nothing is created";
-    }
-}
-
-// A text typed into a box and not left, then New or the follow-up button clicked, with the Sync
-// folder taking no file: the click shows one box, the journal's refusal of the text, and no
-// second one for the record it would make; the text stays in its box, nothing is created.
-TEST_F(JournalRefusalXvfbTest, NewRecordWithATextTypedAndNotLeftShowsOneBox)
-{
-    struct TypedCase {
-        const char* name;
-        int page;
-        const char* box;
-        const char* button;
-        const char* count;
-    };
-    const TypedCase cases[] = {
-        {"address page, New", PAGE_ADDRESS, "tb_address_customerno", "btn_address_new", "select count(*) from address"},
-        {"history page, New", PAGE_REPORT, "tb_report_info", "btn_report_new", "select count(*) from report"},
-        {"history page, follow-up", PAGE_REPORT, "tb_report_info", "btn_report_newnextaction",
-         "select count(*) from nextactions"},
-    };
-    for (const TypedCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
-        const std::string records = value(c.count);
-        ASSERT_NO_FATAL_FAILURE(start(PAGE_SEARCH));
-        ASSERT_NO_FATAL_FAILURE(clickTab(c.page));
-        const std::string folder = journalFolder();
-        WControl* box = control(c.page, c.box);
-        WControl* button = control(c.page, c.button);
-        ASSERT_NE(box, nullptr);
-        ASSERT_NE(button, nullptr);
-        const std::string typed = box->GetText() + "Z7";
-        typeAtEnd(box, "Z7");
-        std::vector<ShownBoxes::Box> shown;
-        bool windowOpened = false;
-        {
-            ShownBoxes boxes;
-            // A window the click opens is closed at once.
-            TestDriver::QueueDialogScript([&windowOpened](WDialog* dialog) {
-                windowOpened = true;
-                dialog->EndDialog(0);
-            });
-            {
-                const RefusedJournal refused(folder);
-                click(button);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
-                ProcessPendingEvents();
-            }
-            shown = boxes.Shown();
-        }
-        TestDriver::Reset();
-        EXPECT_FALSE(windowOpened) << "a follow-up would be refused the same way";
-        ASSERT_EQ(shown.size(), 1u) << "one box";
-        EXPECT_EQ(shown[0].text, refusalText());
-        EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
-        contact_.reset();
-        EXPECT_EQ(value(c.count), records) << "nothing is created";
     }
 }
 

@@ -11,12 +11,12 @@
 #include "platform/win/clock.h"
 #include "platform/win/tests/manual_clock.h"
 
-#include <QEvent>
 #include <QProgressBar>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <thread>
 
 using testsupport::ContactTest;
@@ -119,23 +119,10 @@ TEST_F(ProgressCancelFormTest, ShowsTextsSetBeforeItOpenedAndUpdatesOnlyOnAChang
     ASSERT_TRUE(pumpUntil([&] { return contact_->GetPopups().empty(); }));
 }
 
-// Counts the paintings of one widget.
-class PaintCount : public QObject {
-public:
-    explicit PaintCount(QObject* widget) { widget->installEventFilter(this); }
-    int paints = 0;
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++paints;
-        return false;
-    }
-};
-
 // A caller on the GUI thread that reports a hundred percentages within a tenth of a second of
-// the program's clock holds no painting up: the bar takes each position at once and is painted
-// with the window's events, which are let through once the tenth of a second is over.
-TEST_F(ProgressCancelFormTest, ThePercentagesOfATenthOfASecondArePaintedWithTheWindowsEvents)
+// the program's clock is not held up by the window: the bar takes each position at once, and the
+// window's events are let through at most once a tenth of a second.
+TEST_F(ProgressCancelFormTest, ThePercentagesOfATenthOfASecondLetTheWindowsEventsThroughOnce)
 {
     wintest::ManualClock clock;
     win::ScopedProgramClock inPlace(clock);
@@ -144,17 +131,16 @@ TEST_F(ProgressCancelFormTest, ThePercentagesOfATenthOfASecondArePaintedWithTheW
     auto* bar = qobject_cast<QProgressBar*>(progress->FindControl("progb_progress")->GetWidget());
     ASSERT_NE(bar, nullptr);
     EXPECT_TRUE(progress->SetPosition(0));  // the first call lets the events through
-    ProcessPendingEvents();
-    PaintCount count(bar);
+    const std::int64_t passesBefore = ProgressCancelForm::EventPasses();
     for (int position = 1; position <= 99; ++position)
         EXPECT_TRUE(progress->SetPosition(position));
     EXPECT_EQ(bar->value(), 99);
     EXPECT_EQ(labelText(progress, "lbl_progress_progress"), " 99 %");
-    EXPECT_EQ(count.paints, 0) << "painted before the window's events were let through";
+    EXPECT_EQ(ProgressCancelForm::EventPasses(), passesBefore) << "events let through within the tenth of a second";
 
     clock.Advance(std::chrono::milliseconds(100));
     EXPECT_TRUE(progress->SetPosition(100));
-    EXPECT_GE(count.paints, 1) << "not painted when the window's events were let through";
+    EXPECT_EQ(ProgressCancelForm::EventPasses(), passesBefore + 1) << "events not let through after the tenth";
     EXPECT_EQ(bar->value(), 100);
     progress->End();
     ASSERT_TRUE(pumpUntil([&] { return contact_->GetPopups().empty(); }));

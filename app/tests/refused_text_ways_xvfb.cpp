@@ -29,7 +29,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,13 +55,10 @@ protected:
         execute(kSecondPersonAndEntry);
     }
 
-    void begin(int page)
+    // As the fixture's begin, with the second person and history entry of Alpha before `also`.
+    void begin(int page, const std::string& also = {})
     {
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
-        execute(kSecondPersonAndEntry);
-        start(page);
+        JournalRefusalXvfbTest::begin(page, std::string(kSecondPersonAndEntry) + ";" + also);
     }
 
     WGrid* grid(int page, const char* name) { return dynamic_cast<WGrid*>(control(page, name)); }
@@ -679,12 +675,7 @@ TEST_F(RefusedTextWaysTest, OneColumnKeptOnTwoPagesIsOneText)
     };
     for (const Order& o : orders) {
         SCOPED_TRACE(o.name);
-        if (!contact_)
-            contact_ = std::make_unique<Contact>();
-        execute(testsupport::kTwoBerlinAddresses);
-        execute(kSecondPersonAndEntry);
-        execute("update person set firstname = 'Anna' where personid = 11");
-        start(PAGE_PERSON);
+        begin(PAGE_PERSON, "update person set firstname = 'Anna' where personid = 11");
         ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
         clickTab(o.first);
         const std::string folder = journalFolder();

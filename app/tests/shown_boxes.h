@@ -94,23 +94,21 @@ private:
             QTimer::singleShot(0, this, [this] { answerTopmost(); });
             return;
         }
-        if (byEnter_) {
-            open_.pop_back();
-            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
-            QTimer::singleShot(0, this, [this] { answerTopmost(); });
-            return;
-        }
-        QAbstractButton* chosen = box->defaultButton();
-        if (box->buttons().size() > 1 && !answers_.empty()) {
-            for (QAbstractButton* button : box->buttons())
-                if (button->text().toStdString() == answers_.front())
-                    chosen = button;
-            answers_.pop_front();
-        }
-        if (!chosen)
-            chosen = box->buttons().front();
-        QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, chosen->rect().center());
         open_.pop_back();
+        if (byEnter_) {
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        } else {
+            QAbstractButton* chosen = box->defaultButton();
+            if (box->buttons().size() > 1 && !answers_.empty()) {
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text().toStdString() == answers_.front())
+                        chosen = button;
+                answers_.pop_front();
+            }
+            if (!chosen)
+                chosen = box->buttons().front();
+            QTest::mouseClick(chosen, Qt::LeftButton, Qt::NoModifier, chosen->rect().center());
+        }
         // A box under it gets its turn once this one has closed.
         QTimer::singleShot(0, this, [this] { answerTopmost(); });
     }

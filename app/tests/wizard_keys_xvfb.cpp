@@ -39,7 +39,6 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -457,15 +456,9 @@ INSTANTIATE_TEST_SUITE_P(Login, LoginCancelTest, ::testing::ValuesIn(kLoginCance
 TEST_F(WizardKeysTest, ACancelledLoginOpensNoBirthdayList)
 {
     // A birthday three days ahead, to be reminded.
-    const std::time_t ahead = std::time(nullptr) + 3 * 24 * 3600;
-    std::tm day{};
-    ::localtime_r(&ahead, &day);
-    char birthdate[16];
-    std::strftime(birthdate, sizeof birthdate, "1975-%m-%d", &day);
-    execute(std::string("insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Fink');"
-                        "insert into person (personid, addressid, defaultperson, surname, birthdate, birthdate_remind) "
-                        "values (11, 1, 1, 'Fink', '") +
-            birthdate + "', 1)");
+    execute("insert into address (addressid, userid, groupid, companyname) values (1, 1, 1, 'Fink');"
+            "insert into person (personid, addressid, defaultperson, surname, birthdate, birthdate_remind) "
+            "values (11, 1, 1, 'Fink', strftime('1975-%m-%d', 'now', '+3 days', 'localtime'), 1)");
     win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("Birthdate_Remind_Days", "14");
     onDialog<Login>([](Login&) { press(Qt::Key_Escape); });
     std::vector<std::string> opened;
@@ -476,7 +469,8 @@ TEST_F(WizardKeysTest, ACancelledLoginOpensNoBirthdayList)
     ASSERT_TRUE(contact_->Create());
     ASSERT_FALSE(contact_->IsLoggedIn());
     contact_->Show();
-    ASSERT_TRUE(processUntil([this] { return contact_->BirthdaysReported(); }));
+    ASSERT_TRUE(processUntil([this] { return contact_->BirthdaysDue().has_value(); }));
+    EXPECT_EQ(contact_->BirthdaysDue(), true) << "the birthday was not due";
     ProcessPendingEvents();
     EXPECT_EQ(opened, std::vector<std::string>{}) << "no window opens";
 }

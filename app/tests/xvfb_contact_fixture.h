@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace testsupport {
@@ -39,11 +40,13 @@ protected:
         ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
     }
 
-    // Alpha and Beta (kTwoBerlinAddresses) in place of every address, then startOnBerlin:
-    // Alpha (address 1) is the current record.
-    void startOnAlpha()
+    // Alpha and Beta (kTwoBerlinAddresses) in place of every address, and the statements `also`
+    // after them, then startOnBerlin: Alpha (address 1) is the current record.
+    void startOnAlpha(const char* also = "")
     {
         execute(kTwoBerlinAddresses);
+        if (*also)
+            execute(also);
         startOnBerlin();
         ASSERT_EQ(contact_->GetAddressId(), 1);
     }
@@ -54,12 +57,12 @@ protected:
         return form ? form->FindControl(name) : nullptr;
     }
 
-    // A click into the control where a user clicks into a box, near its left end; it then has
-    // the focus.
-    static void clickInto(WControl* control)
+    // A click into the control at the point given, or else where a user clicks into a box, near
+    // its left end; it then has the focus.
+    static void clickInto(WControl* control, std::optional<QPoint> at = std::nullopt)
     {
         QWidget* widget = control->GetWidget();
-        click(widget, QPoint(4, std::min(widget->height() / 2, 10)));
+        click(widget, at.value_or(QPoint(4, std::min(widget->height() / 2, 10))));
         ASSERT_TRUE(QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kXvfbBoundMs));
     }
     // Clicks into the box and types at its end; the box keeps the focus.

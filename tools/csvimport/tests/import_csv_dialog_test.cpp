@@ -666,13 +666,7 @@ TEST_P(ImportDialogLanguage, NamelessColumnsAreCounted)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ImportDialogLanguage,
-                         ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish),
-                         [](const auto& info) { return info.param == 7 ? std::string("German") : std::string("English"); });
-
-class ImportDialogLayout : public ImportDialogTest, public ::testing::WithParamInterface<int> {};
-
-TEST_P(ImportDialogLayout, MappedFileIsShownWhole)
+TEST_P(ImportDialogLanguage, MappedFileIsShownWhole)
 {
     LoadTexts(GetParam());
     const std::string csv = WriteFile("Adressen.csv", "Firma;Strasse;Ort;Name;Vorname;Gruppe;Telefon;Ein sehr langer Spaltenname\r\n");
@@ -712,8 +706,11 @@ TEST_P(ImportDialogLayout, MappedFileIsShownWhole)
     EXPECT_TRUE(saved);
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, ImportDialogLayout,
+INSTANTIATE_TEST_SUITE_P(Languages, ImportDialogLanguage,
                          ::testing::Values(apptext::DBMessage::kGerman, apptext::DBMessage::kEnglish),
-                         [](const auto& info) { return info.param == 7 ? std::string("German") : std::string("English"); });
+                         [](const auto& info) {
+                             return info.param == apptext::DBMessage::kGerman ? std::string("German")
+                                                                               : std::string("English");
+                         });
 
 }  // namespace
