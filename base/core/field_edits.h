@@ -140,8 +140,7 @@ public:
         const std::int64_t shown = shownRecord_();
         if (keepsFor(*slot, shown) || (slot->invalid && shown != 0 && slot->recordId == shown))
             return slot;
-        slot->unsaved.reset();
-        services_.KeptColumns().Release(slot->unsaved);
+        letGo(*slot);
         slot->invalid = false;
         slot->oldValue = Read(*slot);
         static_cast<EditTarget&>(*slot) = target();
@@ -229,8 +228,7 @@ public:
         bool dropped = false;
         for (Text& slot : texts_)
             if (slot.control && slot.unsaved) {
-                slot.unsaved.reset();
-                services_.KeptColumns().Release(slot.unsaved);
+                letGo(slot);
                 slot.control->SetText(slot.oldValue);
                 dropped = true;
             }
@@ -268,10 +266,8 @@ public:
             else if (keep)
                 slot.control->SetText(*slot.unsaved);
             slot.invalid = false;
-            if (!keep) {
-                slot.unsaved.reset();
-                services_.KeptColumns().Release(slot.unsaved);
-            }
+            if (!keep)
+                letGo(slot);
             static_cast<EditTarget&>(slot) = now;
             if (!keep && !typed && shown != 0)
                 takeOver(slot);
@@ -335,6 +331,12 @@ private:
         return Typed{slot->control, slot->control->GetText(), slot->recordId};
     }
     EditTarget target() const { return {shownRecord_(), services_.GetAddressId(), services_.GetOwner()}; }
+    // The slot keeps no text any more, and its column no text of it.
+    void letGo(Text& slot)
+    {
+        slot.unsaved.reset();
+        services_.KeptColumns().Release(slot.unsaved);
+    }
     // The slot holds the text it keeps for its column, or lets go of it.
     void hold(Text& slot)
     {

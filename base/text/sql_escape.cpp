@@ -5,6 +5,7 @@
 
 #include "platform/win/text_codec.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace apptext {
@@ -18,6 +19,9 @@ constexpr std::string_view kEuroSign = "\xE2\x82\xAC";          // U+20AC
 constexpr std::string_view kRightSingleQuote = "\xE2\x80\x99";  // U+2019
 constexpr unsigned char kCodePageEuro = 0x80;
 constexpr unsigned char kCodePageRightQuote = 0x92;
+// The most a literal's replacement writes for one byte of the source: "\x27" for an apostrophe.
+constexpr std::size_t kMostBytesPerSourceByte =
+    std::max({kApostropheEscape.size(), kBackslashEscape.size(), kEuroText.size()});
 
 // Length of the well-formed UTF-8 sequence starting at text[pos]; 0 when the byte starts none
 // (a continuation byte, a cut sequence, an overlong form, a surrogate or a value above U+10FFFF).
@@ -139,6 +143,10 @@ std::string EscapeSqlString(std::string_view source, std::size_t size)
 
 bool EscapeKeepsWhole(std::string_view source, std::size_t size)
 {
+    // Room for the longest replacement of every byte: the limit cannot end it.
+    if (size >= 5 && source.size() <= (size - 4) / kMostBytesPerSourceByte &&
+        source.find('\0') == std::string_view::npos)
+        return true;
     std::size_t kept = 0;
     escape(source, size, Target::Literal, Count::Characters, &kept);
     return kept == source.size();

@@ -420,16 +420,16 @@ bool EmailDownload::downloadAll(emailpop3::Pop3Mailbox& box, int count)
 
 bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
 {
-    // A mail without Message-ID is known again by its bytes: POP3 deletes only at QUIT, so a
-    // run that ends without it brings the same mails again.
-    const std::string digest = secret::Sha256Hex(box.RawText());
-    const std::string standInId = digest.empty() ? std::string() : "sha256:" + digest;
     if (!box.Mail().LostAttachments().empty()) {
         // Stored without its attachments the mail would be incomplete in the archive and gone
         // from the mailbox: it stays there for a later run.
         reportLostAttachments(box.Mail(), win::formatMessage(text("emaildownload_mailnumber"), {n}));
         return false;
     }
+    // A mail without Message-ID is known again by its bytes: POP3 deletes only at QUIT, so a
+    // run that ends without it brings the same mails again.
+    const std::string digest = secret::Sha256Hex(box.RawText());
+    const std::string standInId = digest.empty() ? std::string() : "sha256:" + digest;
     emailstore::Email email;
     std::string error;
     const emailstore::SaveResult saved = storeMail(box.Mail(), standInId, error, true, email);

@@ -152,8 +152,6 @@ TextEncoding TextEncodingEvidence::encoding() const {
 }
 
 TextEncoding textEncodingOf(std::string_view bytes) {
-    if (isUtf8(bytes))
-        return TextEncoding::Utf8;
     TextEncodingEvidence evidence;
     evidence.add(bytes);
     return evidence.encoding();
@@ -177,7 +175,8 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding) {
 }
 
 std::string utf8OrCp1252ToUtf8(std::string_view bytes) {
-    return decodeText(bytes, textEncodingOf(bytes));
+    const TextEncoding encoding = textEncodingOf(bytes);
+    return encoding == TextEncoding::Utf8 ? std::string(bytes) : decodeText(bytes, encoding);
 }
 
 std::string_view withoutByteOrderMark(std::string_view bytes) {

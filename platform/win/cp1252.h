@@ -48,6 +48,7 @@ enum class TextEncoding { Utf8, Utf8WithStrayBytes, Cp1252 };
 class TextEncodingEvidence {
 public:
     void add(std::string_view bytes);
+    // Utf8 exactly when every part added was well-formed UTF-8.
     TextEncoding encoding() const;
 
 private:

@@ -490,13 +490,24 @@ std::optional<std::string> readWholeFile(const std::string& path)
 
 namespace {
 
-// The mode the file at `path` is to get when it is replaced: the mode it has now without
-// others' access, or the mode of a new file in its folder.
-unsigned replacementMode(const std::string& path)
+// The mode, and the owner and group when they are kept, that the file replacing `path` gets.
+struct Replacement {
+    unsigned mode = 0;
+    std::optional<std::pair<unsigned, unsigned>> owner;  // user and group
+};
+
+// What the file at `path` passes on to the one that replaces it, as ReplacedFile says: a regular
+// file kept as it was passes its read, write and execute bits and its owner; any other passes
+// its mode without others' access; where nothing is, the new file gets the mode of a new file in
+// its folder.
+Replacement replacementOf(const std::string& path, ReplacedFile replaced)
 {
     struct stat existing {};
-    return ::stat(path.c_str(), &existing) == 0 ? withoutOthersAccess(existing.st_mode & 07777)
-                                                : newFileMode(parentDirectory(path));
+    if (::stat(path.c_str(), &existing) != 0)
+        return {newFileMode(parentDirectory(path)), std::nullopt};
+    if (replaced == ReplacedFile::AsItWas && S_ISREG(existing.st_mode))
+        return {existing.st_mode & 0777u, std::pair<unsigned, unsigned>(existing.st_uid, existing.st_gid)};
+    return {withoutOthersAccess(existing.st_mode & 07777), std::nullopt};
 }
 
 // Gives the temporary file that replaces `path` the owner and group of the file there, as far as
@@ -529,13 +540,9 @@ bool AtomicFileWriter::open(const std::string& path, int* error, ReplacedFile re
 {
     abandon();
     path_ = path;
-    mode_ = replacementMode(path);
-    owner_.reset();
-    struct stat existing {};
-    if (replaced == ReplacedFile::AsItWas && ::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
-        mode_ = existing.st_mode & 0777;
-        owner_ = std::pair<unsigned, unsigned>(existing.st_uid, existing.st_gid);
-    }
+    Replacement replacement = replacementOf(path, replaced);
+    mode_ = replacement.mode;
+    owner_ = std::move(replacement.owner);
     failed_ = 0;
     size_ = 0;
     // The temporary file is held while it is written, so a run that died is told from one that
@@ -631,7 +638,7 @@ AtomicFileBatch::~AtomicFileBatch()
 
 bool AtomicFileBatch::add(const std::string& path, std::string_view data, int* error)
 {
-    return addNamed(path, data, replacementMode(path), error);
+    return addNamed(path, data, replacementOf(path, ReplacedFile::OwnAccess).mode, error);
 }
 
 bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data, unsigned mode, int* error)

@@ -160,9 +160,8 @@ FormCsv::FormCsv(const FormLog& log, const std::string& path, char separator) : 
         // the code page, and no UTF-8 sequence holds one of them.
         file.content.erase(0, file.content.size() - win::withoutByteOrderMark(file.content).size());
         encoding_ = win::textEncodingOf(file.content);
-        notUtf8_ = encoding_ != win::TextEncoding::Utf8;
         readValues(std::move(file.content), separator);
-        if (notUtf8_)
+        if (notUtf8())
             for (int i = 0; i < columnCount_; ++i)
                 columns_.push_back(textOf(static_cast<std::size_t>(i)));
     } else if (file.error != 0) {
@@ -189,7 +188,7 @@ std::string_view FormCsv::Item(std::size_t index) const
 std::string FormCsv::textOf(std::size_t index) const
 {
     // Each value in the way decided for the whole file.
-    return notUtf8_ ? win::decodeText(Item(index), encoding_) : std::string(Item(index));
+    return notUtf8() ? win::decodeText(Item(index), encoding_) : std::string(Item(index));
 }
 
 std::size_t FormCsv::HeldBytes() const
@@ -209,7 +208,7 @@ void FormCsv::warnOnce(const char* text, std::string_view key) const
 int FormCsv::ColumnIndex(std::string_view column) const
 {
     for (int i = 0; i < columnCount_; ++i)
-        if (EqualsIgnoringAsciiCase(notUtf8_ ? std::string_view(columns_[static_cast<std::size_t>(i)])
+        if (EqualsIgnoringAsciiCase(notUtf8() ? std::string_view(columns_[static_cast<std::size_t>(i)])
                                                  : Item(static_cast<std::size_t>(i)),
                                     column))
             return i;

@@ -66,6 +66,8 @@ private:
     std::string fieldAt(int first, std::string_view column) const;
     // The item's text as UTF-8.
     std::string textOf(std::size_t index) const;
+    // The file is not UTF-8 throughout: its values are decoded, its header's names kept decoded.
+    bool notUtf8() const { return encoding_ != win::TextEncoding::Utf8; }
     // Logs the warning the first time it comes for this key.
     void warnOnce(const char* text, std::string_view key) const;
     // Cuts the file's text into values as Split does, a line end standing for a CR, and keeps
@@ -89,7 +91,6 @@ private:
     std::vector<unsigned char> lengths_;  // each value's length: a byte below 255, else 255 and four bytes
     std::vector<Mark> marks_;
     std::size_t count_ = 0;               // the values
-    bool notUtf8_ = false;
     win::TextEncoding encoding_ = win::TextEncoding::Utf8;  // of the whole file
     std::vector<std::string> columns_;    // the header's names as UTF-8, for a file not UTF-8 only
     int position_ = 0;

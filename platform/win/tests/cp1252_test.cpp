@@ -38,49 +38,12 @@ TEST(Cp1252Test, ConvertsBothWaysAndMarksWhatTheCodePageLacks)
     EXPECT_EQ(win::cp1252Char(0x80), U'\u20AC');
 }
 
-// Text is UTF-8 where its bytes form UTF-8 and code page 1252 where they do not; a file's
-// byte-order mark is no text. Read whole or in parts of any length, it gives the same text.
-TEST(Cp1252Test, ReadsUtf8SequencesAsUtf8AndOnlyStrayBytesAsTheCodePage)
-{
-    const struct {
-        const char* name;
-        std::string bytes;
-        bool utf8;
-        std::string text;
-    } cases[] = {
-        {"empty", "", true, ""},
-        {"ASCII", "plain", true, "plain"},
-        {"UTF-8", "M\xC3\xBCller \xE2\x82\xAC", true, "M\xC3\xBCller \xE2\x82\xAC"},
-        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Firma;Stra\xC3\x9F" "e", true, "Firma;Stra\xC3\x9F" "e"},
-        {"code page", "M\xFCller \x80 Stra\xDF" "e", false, "M\xC3\xBCller \xE2\x82\xAC Stra\xC3\x9F" "e"},
-        {"UTF-8 with one stray byte", "M\xC3\xBCller \x80 \xC3\x9F", false, "M\xC3\xBCller \xE2\x82\xAC \xC3\x9F"},
-        {"a sequence cut at the end", "\xC3\xA4\xE2\x82", false, "\xC3\xA4\xC3\xA2\xE2\x80\x9A"},
-        {"a lead byte alone at the end", "\xC3", false, "\xC3\x83"},
-        {"overlong", "\xC0\xAF", false, "\xC3\x80\xC2\xAF"},
-        {"a surrogate", "\xED\xA0\x80", false, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
-        {"a byte that stands for no character", "a\x81" "b", false, "a\xEF\xBF\xBD" "b"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string_view text = win::withoutByteOrderMark(c.bytes);
-        EXPECT_EQ(win::isUtf8(text), c.utf8);
-        EXPECT_EQ(win::fileTextToUtf8(c.bytes), c.text);
-        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
-            win::Utf8OrCp1252Decoder parts(win::textEncodingOf(text));
-            std::string read = parts.take(text.substr(0, cut));
-            read += parts.take(text.substr(cut));
-            read += parts.finish();
-            EXPECT_EQ(read, c.text) << "cut at " << cut;
-        }
-    }
-    // The mark only counts at the start of a file.
-    EXPECT_EQ(win::utf8OrCp1252ToUtf8("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
-}
-
-// The way is decided on the whole text: a code-page text is the code page throughout, also where
-// a capital umlaut or ß before a symbol forms a UTF-8 sequence; only a text that is UTF-8 apart
-// from stray bytes is read sequence by sequence.
-TEST(Cp1252Test, DecidesOnTheWholeText)
+// The way a text is read is decided on the whole text: UTF-8 when its bytes form UTF-8
+// throughout; UTF-8 with stray bytes, read sequence by sequence, when its well-formed sequences
+// are at least as many as its stray bytes; else the code page throughout, also where a capital
+// umlaut or ß before a symbol forms a UTF-8 sequence. A file's byte-order mark is no text. Read
+// whole, in parts of any length or counted in parts cut between values, it gives the same.
+TEST(Cp1252Test, DecidesOnTheWholeTextAndReadsItTheSameInParts)
 {
     using win::TextEncoding;
     const struct {
@@ -89,6 +52,27 @@ TEST(Cp1252Test, DecidesOnTheWholeText)
         TextEncoding encoding;
         std::string text;
     } cases[] = {
+        {"empty", "", TextEncoding::Utf8, ""},
+        {"ASCII", "plain", TextEncoding::Utf8, "plain"},
+        {"ASCII with a separator", "Firma;Ort", TextEncoding::Utf8, "Firma;Ort"},
+        {"UTF-8", "M\xC3\xBCller \xE2\x82\xAC", TextEncoding::Utf8, "M\xC3\xBCller \xE2\x82\xAC"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "Firma;Stra\xC3\x9F" "e", TextEncoding::Utf8,
+         "Firma;Stra\xC3\x9F" "e"},
+        {"pure UTF-8 with the pairs", "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C", TextEncoding::Utf8,
+         "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C"},
+        {"code page", "M\xFCller \x80 Stra\xDF" "e", TextEncoding::Cp1252, "M\xC3\xBCller \xE2\x82\xAC Stra\xC3\x9F" "e"},
+        {"UTF-8 with one stray byte", "M\xC3\xBCller \x80 \xC3\x9F", TextEncoding::Utf8WithStrayBytes,
+         "M\xC3\xBCller \xE2\x82\xAC \xC3\x9F"},
+        {"UTF-8 with one stray byte at the end", "M\xC3\xBCller \x80", TextEncoding::Utf8WithStrayBytes,
+         "M\xC3\xBCller \xE2\x82\xAC"},
+        {"UTF-8 with a stray byte and a pair", "\xC3\xA4 \xC4\x85 \x93", TextEncoding::Utf8WithStrayBytes,
+         "\xC3\xA4 \xC4\x85 \xE2\x80\x9C"},
+        {"a sequence cut at the end", "\xC3\xA4\xE2\x82", TextEncoding::Utf8WithStrayBytes,
+         "\xC3\xA4\xC3\xA2\xE2\x80\x9A"},
+        {"a lead byte alone at the end", "\xC3", TextEncoding::Cp1252, "\xC3\x83"},
+        {"overlong", "\xC0\xAF", TextEncoding::Cp1252, "\xC3\x80\xC2\xAF"},
+        {"a surrogate", "\xED\xA0\x80", TextEncoding::Cp1252, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+        {"a byte that stands for no character", "a\x81" "b", TextEncoding::Cp1252, "a\xEF\xBF\xBD" "b"},
         {"\xC3\x9C before the euro sign", "K\xF6ln \xDC\x80", TextEncoding::Cp1252, "K\xC3\xB6ln \xC3\x9C\xE2\x82\xAC"},
         {"\xC3\x84 before \xC2\xB2", "K\xF6ln \xC4\xB2", TextEncoding::Cp1252, "K\xC3\xB6ln \xC3\x84\xC2\xB2"},
         {"\xC3\x9F before a curly quote", "\x84Gru\xDF\x93", TextEncoding::Cp1252,
@@ -98,28 +82,34 @@ TEST(Cp1252Test, DecidesOnTheWholeText)
         {"\xC3\x96 before a no-break space", "\xD6\xA0" "5 m\xB2", TextEncoding::Cp1252, "\xC3\x96\xC2\xA0" "5 m\xC2\xB2"},
         {"every pair in one text", "\xDC\x80 \xC4\xB2 \xDF\x93 \xD6\xA0 \xE4", TextEncoding::Cp1252,
          "\xC3\x9C\xE2\x82\xAC \xC3\x84\xC2\xB2 \xC3\x9F\xE2\x80\x9C \xC3\x96\xC2\xA0 \xC3\xA4"},
-        {"UTF-8 with one stray byte", "M\xC3\xBCller \x80", TextEncoding::Utf8WithStrayBytes,
-         "M\xC3\xBCller \xE2\x82\xAC"},
-        {"UTF-8 with a stray byte and a pair", "\xC3\xA4 \xC4\x85 \x93", TextEncoding::Utf8WithStrayBytes,
-         "\xC3\xA4 \xC4\x85 \xE2\x80\x9C"},
-        {"pure UTF-8", "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C", TextEncoding::Utf8,
-         "\xC3\x9C\xE2\x82\xAC \xC3\x9F\xE2\x80\x9C"},
-        {"ASCII", "Firma;Ort", TextEncoding::Utf8, "Firma;Ort"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(win::textEncodingOf(c.bytes), c.encoding);
-        EXPECT_EQ(win::utf8OrCp1252ToUtf8(c.bytes), c.text);
+        const std::string_view text = win::withoutByteOrderMark(c.bytes);
+        EXPECT_EQ(win::isUtf8(text), c.encoding == TextEncoding::Utf8);
+        EXPECT_EQ(win::textEncodingOf(text), c.encoding);
+        EXPECT_EQ(win::utf8OrCp1252ToUtf8(text), c.text);
+        EXPECT_EQ(win::fileTextToUtf8(c.bytes), c.text);
         // A file's mark in front changes nothing but the mark.
-        EXPECT_EQ(win::fileTextToUtf8("\xEF\xBB\xBF" + c.bytes), c.text);
+        EXPECT_EQ(win::fileTextToUtf8("\xEF\xBB\xBF" + std::string(text)), c.text);
         // Counted in parts cut between values, the decision is the same.
-        win::TextEncodingEvidence parts;
-        const std::size_t blank = c.bytes.find(' ');
-        parts.add(std::string_view(c.bytes).substr(0, blank));
-        if (blank != std::string::npos)
-            parts.add(std::string_view(c.bytes).substr(blank));
-        EXPECT_EQ(parts.encoding(), c.encoding);
+        win::TextEncodingEvidence counted;
+        const std::size_t blank = text.find(' ');
+        counted.add(text.substr(0, blank));
+        if (blank != std::string_view::npos)
+            counted.add(text.substr(blank));
+        EXPECT_EQ(counted.encoding(), c.encoding);
+        // Decoded in two parts cut anywhere, the text is the same.
+        for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+            win::Utf8OrCp1252Decoder parts(c.encoding);
+            std::string read = parts.take(text.substr(0, cut));
+            read += parts.take(text.substr(cut));
+            read += parts.finish();
+            EXPECT_EQ(read, c.text) << "cut at " << cut;
+        }
     }
+    // The mark only counts at the start of a file.
+    EXPECT_EQ(win::utf8OrCp1252ToUtf8("\xEF\xBB\xBFx"), "\xEF\xBB\xBFx");
 }
 
 }  // namespace

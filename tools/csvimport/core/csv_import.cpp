@@ -675,9 +675,6 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         if (!column.IsAssigned() || values_[i].empty())
             continue;
         Cell sqlValue;
-        if (!column.HasDetail() && !apptext::EscapeKeepsWhole(values_[i], kEscapeLimit))
-            cuts.push_back({column.CSVFieldName, apptext::CharacterCount(values_[i]),
-                            apptext::CharacterCount(apptext::StoredSqlString(values_[i], kEscapeLimit))});
         if (column.HasDetail()) {
             const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
             if (!id) {
@@ -689,6 +686,9 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
             sqlValue = NumberCell(*id);
         } else {
             sqlValue = TextCell(values_[i]);
+            if (!apptext::EscapeKeepsWhole(values_[i], kEscapeLimit))
+                cuts.push_back({column.CSVFieldName, apptext::CharacterCount(values_[i]),
+                                apptext::CharacterCount(sqlValue.bound.GetString())});
         }
         put(column.RURTableName == "address" ? addressValues : personValues, column.RURFieldName, std::move(sqlValue));
     }

@@ -291,8 +291,9 @@ bool CsvFileReader::Skip()
     bool tooLong = false;
     if (!NextRaw(raw, complete, tooLong))
         return false;
-    sawNonUtf8_ = sawNonUtf8_ || !win::isUtf8(raw);
+    // The evidence says UTF-8 exactly while every record it was given was.
     evidence_.add(raw);
+    sawNonUtf8_ = sawNonUtf8_ || evidence_.encoding() != win::TextEncoding::Utf8;
     return !tooLong || !ReadRest(nullptr).cancelled;
 }
 
@@ -308,7 +309,8 @@ std::optional<CsvRecord> CsvFileReader::Next()
     // code page 1252.
     const bool utf8 = win::isUtf8(raw);
     sawNonUtf8_ = sawNonUtf8_ || !utf8;
-    const win::TextEncoding encoding = fileEncoding_.value_or(win::textEncodingOf(raw));
+    const win::TextEncoding encoding =
+        fileEncoding_ ? *fileEncoding_ : utf8 ? win::TextEncoding::Utf8 : win::textEncodingOf(raw);
     longRecordEncoding_ = encoding;
     std::string text = utf8 && encoding != win::TextEncoding::Cp1252 ? std::move(raw) : win::decodeText(raw, encoding);
     if (tooLong) {
