@@ -221,9 +221,11 @@ bool Contact::CopyServerDB()
     syncEnabled_ = true;
     sqlJournal().setEnabled(true);
 
-    // A change the last run could not finish must not reach the server.
-    journal::recoverUnfinishedChanges(sqlJournal(), *localFile,
-                                      [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    // A change the last run could not finish must not reach the server; one that a program of
+    // the installation (of this account or another) may be making now is left to it. From here
+    // on this run holds the installation's writers' lock until it ends.
+    journal::startJournalWriting(sqlJournal(), *localFile,
+                                 [this](std::string_view text, int level) { WriteDebugLog(text, level); });
 
     if (!SyncStartUpload(true))
         return false;

@@ -109,7 +109,10 @@ bool Sync::checkHandheldExport()
 // changes its database never committed. The main program's start takes them back before it
 // has the journal uploaded; an upload started without it (by hand after a crash) does the same
 // with the same code. While the main program runs, its changes may be under way: it started
-// this upload itself after its own check, or is working, and the files stay as they are.
+// this upload itself after its own check, or is working, and the files stay as they are. The
+// same holds for every program of the installation, of any account of a shared program folder:
+// the take-back runs only while none holds the installation's writers' lock, and takes back
+// only this account's files (base/journal/writer_lock.h).
 void Sync::recoverUnfinishedChanges()
 {
     if (win::namedEventExists(kMainProgram)) {

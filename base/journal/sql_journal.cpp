@@ -93,8 +93,43 @@ int renameNoReplace(const std::string& from, const std::string& to)
 }  // namespace
 
 SqlJournal::SqlJournal(std::string directory, std::string prefix, LogSink log)
-    : directory_(withSlash(std::move(directory))), prefix_(std::move(prefix)), log_(std::move(log))
+    : directory_(withSlash(std::move(directory))), prefix_(std::move(prefix)), log_(std::move(log)),
+      writers_(directory_)
 {
+}
+
+bool SqlJournal::holdWriters()
+{
+    std::string why;
+    if (writers_.holdShared(&why))
+        return true;
+    if (!writersFailureLogged_.exchange(true))
+        log("SqlJournal::holdWriters - the installation's other programs cannot see this one write the journal: " +
+                why,
+            1);
+    return false;
+}
+
+bool SqlJournal::lockOutWriters(std::string* why, bool* took)
+{
+    const bool held = writers_.hold() == WriterLock::Hold::Exclusive;
+    if (took)
+        *took = false;
+    if (held)
+        return true;
+    if (!writers_.tryExclusive(why))
+        return false;
+    if (took)
+        *took = true;
+    return true;
+}
+
+std::optional<unsigned> fileOwner(const std::string& path)
+{
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return static_cast<unsigned>(info.st_uid);
 }
 
 void SqlJournal::log(std::string_view text, int level) const
@@ -123,6 +158,9 @@ bool SqlJournal::InitializeTempFileName()
 std::optional<std::string> SqlJournal::GetJournalFileName()
 {
     const std::lock_guard lock(unitMutex());
+    // The caller writes the file named here: from now on this run writes the journal.
+    if (writers_.hold() != WriterLock::Hold::Shared)
+        holdWriters();
     if (!counterStarted_)
         startCounterLocked();
     const std::uint64_t last = counter_.load();
@@ -142,7 +180,10 @@ std::optional<std::string> SqlJournal::GetJournalFileName()
 
 std::unique_lock<std::mutex> SqlJournal::lockUnit()
 {
-    return std::unique_lock(unitMutex());
+    std::unique_lock lock(unitMutex());
+    if (writers_.hold() != WriterLock::Hold::Shared)
+        holdWriters();
+    return lock;
 }
 
 SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
@@ -222,6 +263,23 @@ std::optional<CommitMark> SqlJournal::beginSeries()
 bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
 {
     const std::lock_guard lock(unitMutex());
+    // A change in progress belongs to its writer: nothing is taken back while one may run.
+    std::string why;
+    bool took = false;
+    if (!lockOutWriters(&why, &took)) {
+        log("SqlJournal::recoverUnfinishedEntry - the journal is left as it is: " + why, 3);
+        return true;
+    }
+    struct Release {
+        SqlJournal& journal;
+        bool took;
+        ~Release()
+        {
+            if (took)
+                journal.releaseWriters();
+        }
+    } release{*this, took};
+    const unsigned account = ::geteuid();
     std::optional<std::uint64_t> newest;
     std::string newestName;
     if (DIR* dir = ::opendir(directory_.c_str())) {
@@ -240,6 +298,15 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
         }
         ::closedir(dir);
         for (const std::string& name : temporaries) {
+            // Another account's stays for that account's own start.
+            const std::optional<unsigned> owner = fileOwner(directory_ + name);
+            if (!owner || *owner != account) {
+                if (owner)
+                    log("SqlJournal::recoverUnfinishedEntry - temporary file of the account " + std::to_string(*owner) +
+                            " left for that account: " + name,
+                        3);
+                continue;
+            }
             if (::unlink((directory_ + name).c_str()) == 0)
                 log("SqlJournal::recoverUnfinishedEntry - removed temporary file of an unfinished entry: " + name, 4);
         }
@@ -262,6 +329,13 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
         return true;
     case NewestEntries::Withdraw:
         break;
+    }
+    if (const std::optional<unsigned> owner = fileOwner(path); !owner || *owner != account) {
+        log("SqlJournal::recoverUnfinishedEntry - " + newestName + " kept: " +
+                (owner ? "a change of the account " + std::to_string(*owner) + ", left for that account"
+                       : std::string("its owner cannot be read")),
+            2);
+        return true;
     }
     if (::unlink(path.c_str()) != 0) {
         log("SqlJournal::recoverUnfinishedEntry - cannot remove the journal file of a change that was never "

@@ -6,6 +6,7 @@
 
 #include "base/journal/commit_mark.h"
 #include "base/journal/journal_names.h"
+#include "base/journal/writer_lock.h"
 
 #include <atomic>
 #include <cstdint>
@@ -56,8 +57,23 @@ public:
     // back, whether or not its change was committed.
     std::optional<std::string> GetJournalFileName();
 
-    // The lock of one change: held from the start of its execution until its commit.
+    // The lock of one change: held from the start of its execution until its commit. The first
+    // one of a run holds the installation's writers' lock (holdWriters) unless it is held.
     std::unique_lock<std::mutex> lockUnit();
+
+    // The installation's lock of the journal's writers (writer_lock.h). holdWriters: this run may
+    // write the journal from now until it ends (shared; waits while a take-back of another
+    // program runs). The main program holds it from its start on; any other writer from its
+    // first change. False, logged once, when the lock file cannot be opened: changes are
+    // journalled all the same.
+    bool holdWriters();
+    // For a take-back of unfinished changes: the writers' lock exclusively, without waiting.
+    // False with the reason when a program of the installation, this one included, may write
+    // the journal, or when the lock file cannot be opened: the journal then stays as it is.
+    // *took tells whether this call took the lock (the caller gives it up with releaseWriters).
+    bool lockOutWriters(std::string* why, bool* took = nullptr);
+    void releaseWriters() { writers_.release(); }
+    WriterLock::Hold writersHold() const { return writers_.hold(); }
 
     // With the unit lock held: writes the statement into a temporary file (owner-only), flushes
     // it, gives it the next free journal name (an existing file is never replaced; its number is
@@ -80,6 +96,9 @@ public:
     // entries and, when the database's commit mark positively shows that the newest journal
     // file's change never reached it, that file. A database with another series' mark, or with
     // none, keeps every file. False when the database could not be read; then every file stays.
+    // Only while no program of the installation may write the journal (lockOutWriters), and only
+    // files of this account: another account's stay for that account's own start (logged). When
+    // a writer may run, everything stays as it is and the result is true.
     bool recoverUnfinishedEntry(const std::string& databaseFile);
 
 private:
@@ -96,7 +115,13 @@ private:
     bool counterStarted_ = false;  // guarded by the unit lock
     std::string series_;           // guarded by the unit lock
     bool seriesStarted_ = false;   // guarded by the unit lock
+    WriterLock writers_;
+    std::atomic<bool> writersFailureLogged_{false};
 };
+
+// The account a file belongs to, read without following a link; nullopt when it cannot be read.
+// A take-back removes only files of the running account (fileOwner == geteuid()).
+std::optional<unsigned> fileOwner(const std::string& path);
 
 // Name prefix of the temporary files of entries being written; never a journal file name.
 inline constexpr std::string_view kTemporaryEntryPrefix = ".journal-";

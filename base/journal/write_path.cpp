@@ -442,10 +442,37 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
         if (log)
             log(text, level);
     };
+    // A batch in progress belongs to its writer: nothing is taken back while one may run.
+    std::string why;
+    bool took = false;
+    if (!journal.lockOutWriters(&why, &took)) {
+        say("WritePath::recoverUnfinishedBatch - the journal is left as it is: " + why, 3);
+        return true;
+    }
+    struct Release {
+        SqlJournal& journal;
+        bool took;
+        ~Release()
+        {
+            if (took)
+                journal.releaseWriters();
+        }
+    } release{journal, took};
     const std::string& directory = journal.directory();
-    const auto record = win::readWholeFile(directory + kBatchRecordName);
+    const unsigned account = ::geteuid();
+    const std::string recordPath = directory + kBatchRecordName;
+    const auto record = win::readWholeFile(recordPath);
     if (!record)
         return true;
+    // The record of another account's batch, and with it the batch's files, stay for that
+    // account's own start, which alone may take them back.
+    if (const std::optional<unsigned> owner = fileOwner(recordPath); !owner || *owner != account) {
+        if (owner)
+            say("WritePath::recoverUnfinishedBatch - the record of a batch of the account " + std::to_string(*owner) +
+                    " left for that account, with its journal files",
+                3);
+        return true;
+    }
     char* end = nullptr;
     errno = 0;
     const unsigned long long before = std::strtoull(record->c_str(), &end, 10);
@@ -474,6 +501,17 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
                 say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + reason, 3);
             break;
         case NewestEntries::Withdraw:
+            // Files of another account above the record belong to no batch of this one: all stay.
+            for (const auto& file : files) {
+                const std::optional<unsigned> owner = fileOwner(directory + file.second);
+                if (owner && *owner == account)
+                    continue;
+                say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + file.second +
+                        (owner ? " is a change of the account " + std::to_string(*owner)
+                               : std::string(" cannot be read")),
+                    2);
+                return true;
+            }
             for (const auto& file : files) {
                 if (::unlink((directory + file.second).c_str()) != 0 && errno != ENOENT) {
                     say("WritePath::recoverUnfinishedBatch - cannot remove " + file.second, 1);
@@ -492,8 +530,27 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
 
 bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
 {
+    std::string why;
+    bool took = false;
+    if (!journal.lockOutWriters(&why, &took)) {
+        if (log)
+            log("journal::recoverUnfinishedChanges - unfinished changes are left to their writers, the journal as it "
+                "is: " + why,
+                3);
+        return true;
+    }
     const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log);
-    return journal.recoverUnfinishedEntry(databaseFile) && batch;
+    const bool entry = journal.recoverUnfinishedEntry(databaseFile);
+    if (took)
+        journal.releaseWriters();
+    return entry && batch;
+}
+
+bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+{
+    const bool judged = recoverUnfinishedChanges(journal, databaseFile, log);
+    journal.holdWriters();
+    return judged;
 }
 
 void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_view statement) const

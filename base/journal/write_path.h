@@ -87,7 +87,11 @@ public:
     // the commit of a batch, removes the batch's journal files when the database's commit mark
     // positively shows the change before the batch as its last one (the batch was not
     // committed); a database with another series' mark, or none, keeps them. False when the
-    // database or the record of the batch cannot be read; then every file stays.
+    // database or the record of the batch cannot be read; then every file stays. Only while no
+    // program of the installation may write the journal (SqlJournal::lockOutWriters), and only a
+    // batch of this account: the record of another account's batch, and a batch with a file of
+    // another account, stay with their files (logged). When a writer may run, everything stays
+    // and the result is true.
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {});
 
@@ -154,9 +158,17 @@ private:
 // Run before the journal is uploaded, by whichever program uploads it: takes back what a process
 // that ended inside a batch or a change left in the journal and its database never committed
 // (WritePath::recoverUnfinishedBatch, then SqlJournal::recoverUnfinishedEntry, against the
-// database the journal was written beside). False when something could not be judged; the
-// files in question then stay.
+// database the journal was written beside). It runs only with the installation's writers' lock
+// held exclusively (writer_lock.h) and gives it up at its end: while any program of the
+// installation, of any account, may write the journal, the journal is left as it is (logged,
+// the result true), since a change in progress belongs to its writer. False when something
+// could not be judged; the files in question then stay.
 bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {});
+
+// The start of a program run that writes the journal (the main program's): the take-back above,
+// then the writers' lock held shared until the journal object ends, so no other program's
+// take-back touches a change of this run. The result is that of the take-back.
+bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {});
 
 // Statements of this many characters or more are logged by a fixed line instead of their text.
 inline constexpr std::size_t kLongStatementLength = 32100;

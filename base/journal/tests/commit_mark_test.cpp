@@ -183,6 +183,8 @@ TEST(CommitMarkTest, AFileNamedOutsideTheWritePathIsNeverTakenBack)
     const auto name = journal.GetJournalFileName();
     ASSERT_TRUE(name);
     writeFile(*name, insertOf(2));
+    // The run ends (its writers' lock with it) and the next one starts.
+    journal.releaseWriters();
 
     SqlJournal next(sync);
     EXPECT_TRUE(next.recoverUnfinishedEntry(database));
@@ -190,6 +192,7 @@ TEST(CommitMarkTest, AFileNamedOutsideTheWritePathIsNeverTakenBack)
     // The write path goes on with a new series, whose changes are judged again.
     ASSERT_TRUE(writer.UpdateDB(insertOf(3)));
     writeFile(sync + "SQL00004.TMP", insertOf(4));  // killed before its commit
+    journal.releaseWriters();
     EXPECT_TRUE(next.recoverUnfinishedEntry(database));
     EXPECT_EQ(journalNames(sync), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"}));
 }

@@ -35,11 +35,13 @@ using testsupport::writeFile;
 
 using testsupport::namesIn;
 
-// The entries of a journal folder without the record of the commit-mark series.
+// The entries of a journal folder without the record of the commit-mark series and the
+// writers' lock file.
 inline std::vector<std::string> journalFolderEntries(const std::string& folder)
 {
     std::vector<std::string> names = namesIn(folder);
     std::erase(names, ".commit-series");
+    std::erase(names, ".writers");
     return names;
 }
 

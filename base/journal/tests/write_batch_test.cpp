@@ -89,6 +89,7 @@ TEST_F(WriteBatchTest, CommitKeepsAllStatementsAndJournalsThemInOrderOnlyThen)
             EXPECT_EQ(readFile(sync_ + journalNames()[i]), kStatements[i]);
         EXPECT_FALSE(std::filesystem::exists(sync_ + ".batch-pending"));
         // The batch leaves the same commit mark a single change would: a restart keeps its files.
+        journal_.releaseWriters();  // the run ended, and with it its hold of the writers' lock
         EXPECT_TRUE(journal_.recoverUnfinishedEntry(database_));
         EXPECT_EQ(journalNames().size(), 3u);
     }
@@ -155,6 +156,7 @@ TEST_F(WriteBatchTest, StartUpRemovesTheFilesOfABatchThatWasNeverCommitted)
     writeFile(sync_ + ".batch-pending", "1");
     writeFile(sync_ + "SQL00002.TMP", kStatements[1]);
     writeFile(sync_ + "SQL00003.TMP", kStatements[2]);
+    journal_.releaseWriters();  // the run ended there, and with it its hold of the writers' lock
     EXPECT_TRUE(WritePath::recoverUnfinishedBatch(journal_, database_, log_.sink()));
     EXPECT_TRUE(journal_.recoverUnfinishedEntry(database_));
     EXPECT_EQ(journalNames(), std::vector<std::string>{"SQL00001.TMP"});
@@ -168,6 +170,7 @@ TEST_F(WriteBatchTest, StartUpRemovesTheFilesOfABatchThatWasNeverCommitted)
         ASSERT_TRUE(writer_.UpdateDB(statement));
     ASSERT_TRUE(writer_.CommitBatch());
     writeFile(sync_ + ".batch-pending", "1");
+    journal_.releaseWriters();
     EXPECT_TRUE(WritePath::recoverUnfinishedBatch(journal_, database_, log_.sink()));
     EXPECT_EQ(journalNames(), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"}));
     EXPECT_FALSE(std::filesystem::exists(sync_ + ".batch-pending"));

@@ -154,6 +154,8 @@ TEST(SqlJournalRecoveryTest, KeepsACommittedNewestFileAndRemovesAnUncommittedOne
     journal::WritePath writer(connection, journal, {});
     ASSERT_TRUE(writer.UpdateDB(insertOf(1)));
     ASSERT_TRUE(writer.UpdateDB(insertOf(2)));
+    // The run that wrote has ended, as far as the installation's writers' lock tells.
+    journal.releaseWriters();
 
     LogLines log;
     journal::SqlJournal repair(sync, "SQL", log.sink());

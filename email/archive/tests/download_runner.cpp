@@ -61,8 +61,7 @@ int main(int argc, char** argv)
     };
     journal::SqlJournal sqlJournal(program + "Sync/", std::string(journal::kJournalPrefix), log);
     sqlJournal.setEnabled(true);
-    journal::WritePath::recoverUnfinishedBatch(sqlJournal, database, log);
-    sqlJournal.recoverUnfinishedEntry(database);
+    journal::startJournalWriting(sqlJournal, database, log);
 
     WTransaction connection;
     connection.SetDatabaseFile(database);

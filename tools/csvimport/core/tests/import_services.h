@@ -38,6 +38,7 @@ public:
     bool openBatches = true;  // false: the services offer only whole batches
 
     void SetJournal(bool on) { journal_.setEnabled(on); }
+    journal::SqlJournal& Journal() { return journal_; }
     bool UpdateDB(const std::string& statement) override { return writePath_.UpdateDB(statement); }
     bool UpdateDBBatch(const std::vector<std::string>& statements) override
     {

@@ -1,0 +1,360 @@
+// The road of a program folder two accounts of one group share (folders 2770, files 0660), as
+// users meet it: while account B imports 1,500 addresses from a CSV file (the main program's
+// import over its write path, app_shared_import_runner, started as B the way the main program
+// starts its journal), account A's upload rur.sync and A's main program rur.rorov (its start
+// with the upload it runs, and its end with the upload it leaves behind) run again and again.
+// Each of A's runs falls into one of B's batches as it commits: B's import stops as the commit
+// begins, with the batch's journal files written and its record in the folder, until A's runs
+// have ended, so the overlap is made by events, never by time. (B stops in a function of its
+// own connection that a trigger of the test's calls as the batch writes its commit mark: the
+// moment its files wait in the folder and the database, readable by A's programs, does not yet
+// hold them.) Then B's own upload takes B's
+// journal to the server, and the server database is read back: every address and person of
+// the import is there, B's upload showed no box, and A's runs took nothing back.
+//
+// Runs as root only (the accounts are made with setpriv).
+#include "app/tests/sync_installation.h"
+#include "base/testsupport/program_run.h"
+#include "base/testsupport/sqlite_script.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/named_event.h"
+#include "platform/win/registry.h"
+#include "tests/support/shared_account.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+using testsupport::ProgramFixture;
+
+namespace {
+
+constexpr gid_t kGroup = 47100;
+constexpr uid_t kAccountA = 47101;
+constexpr uid_t kAccountB = 47102;
+constexpr int kRecords = 1500;
+
+// A program started as an account (testsupport::asAccount), with its standard error in a file
+// and, when asked, its standard input and output as pipes of the test's.
+class AccountProgram {
+public:
+    AccountProgram(const std::vector<std::string>& runAs, const std::vector<std::string>& command,
+                   const std::string& errorFile, bool piped)
+    {
+        int input[2] = {-1, -1}, output[2] = {-1, -1};
+        if (piped && (::pipe2(input, O_CLOEXEC) != 0 || ::pipe2(output, O_CLOEXEC) != 0))
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        if (piped) {
+            posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+            posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+            posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                         0644);
+        std::vector<std::string> args = runAs;
+        args.insert(args.end(), command.begin(), command.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (piped) {
+            ::close(input[0]);
+            ::close(output[1]);
+            in_ = input[1];
+            out_ = output[0];
+        }
+    }
+    ~AccountProgram()
+    {
+        if (in_ >= 0)
+            ::close(in_);
+        if (pid_ > 0 && !exitCode_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+        if (out_ >= 0)
+            ::close(out_);
+    }
+    AccountProgram(const AccountProgram&) = delete;
+    AccountProgram& operator=(const AccountProgram&) = delete;
+
+    bool started() const { return pid_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // The next line of its standard output; false once the output ended.
+    bool nextLine(std::string& line)
+    {
+        line.clear();
+        char c = 0;
+        for (;;) {
+            const ssize_t n = ::read(out_, &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            if (c == '\n')
+                return true;
+            line += c;
+        }
+    }
+    void sendLine() { (void)!::write(in_, "\n", 1); }
+
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout = testsupport::kHangBound)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (!exitCode_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= end)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return exitCode_;
+    }
+    bool running() { return !waitForExit(std::chrono::milliseconds(0)); }
+
+private:
+    pid_t pid_ = -1;
+    int in_ = -1;
+    int out_ = -1;
+    std::optional<int> exitCode_;
+};
+
+std::size_t occurrences(const std::string& text, const std::string& part)
+{
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+std::vector<std::string> rows(const std::string& database, const std::string& sql)
+{
+    WTransaction connection;
+    connection.SetDatabaseFile(database);
+    std::vector<std::string> found;
+    if (!connection.Connect())
+        return {"<cannot open " + database + ">"};
+    WQuery query(&connection);
+    if (!query.Open(sql))
+        return {"<cannot read: " + sql + ">"};
+    for (bool row = query.MoveFirst(); row; row = query.MoveNext())
+        found.push_back(query.GetString(1));
+    return found;
+}
+
+class SharedWriterRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "two accounts of one group need the tests to run as root";
+        fixture_ = std::make_unique<ProgramFixture>();
+        ::unsetenv("LC_ALL");
+        ::unsetenv("LC_MESSAGES");
+        ::setenv("LANG", "en_US.UTF-8", 1);
+        program_ = fixture_->programDir();
+        sync_ = program_ + "Sync/";
+        server_ = fixture_->dir().sub("server") + "server.DB";
+        testsupport::LayOutSyncInstallation(program_, fixture_->dir().sub("server"));
+        // Where B's import stops (shared_import_runner.cpp): the commit-mark table as the write
+        // path makes it, with a trigger that calls the runner's function. The server copy is
+        // made before, without it.
+        testsupport::runSqlScript(program_ + "Database/qortarvo_database.DB",
+                                  "CREATE TABLE IF NOT EXISTS rur_commit_mark (slot INTEGER PRIMARY KEY CHECK "
+                                  "(slot = 1), series TEXT NOT NULL, number INTEGER NOT NULL);"
+                                  "CREATE TRIGGER rur_test_hold_at_mark BEFORE INSERT ON rur_commit_mark "
+                                  "BEGIN SELECT rur_test_hold(NEW.number); END;");
+        std::filesystem::copy_file(RUR_PROGRAM_DIR_BUILT "rur.sync", program_ + "rur.sync",
+                                   std::filesystem::copy_options::overwrite_existing);
+        // The upload's texts come from the message database of the installation.
+        win::regCreateKey(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DSNmessage");
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DSNmessage")
+            .setText("DatabaseFile", program_ + "Database/Message.DB");
+        for (const char* folder : {"Sync", "logs", "Files"})
+            std::filesystem::create_directories(program_ + folder);
+        testsupport::writeFile(program_ + "logs/DEBUG.LOG", "");
+        // The file B imports: 1,500 companies, each with one contact person.
+        std::string csv = "Firma;Strasse;Ort;Name;Vorname\r\n";
+        for (int i = 1; i <= kRecords; ++i) {
+            char number[8];
+            std::snprintf(number, sizeof number, "%04d", i);
+            csv += std::string("Zweit-") + number + " AG;Hauptstrasse " + std::to_string(i) + ";Berlin;Person-" +
+                   number + ";Eva\r\n";
+        }
+        csv_ = fixture_->dir().sub("import") + "zweit.csv";
+        testsupport::writeFile(csv_, csv);
+        // The whole temporary tree is the installation's group's; each account has its own
+        // registry, runtime and home folders.
+        win::regCloseStores();
+        testsupport::shareWithGroup(fixture_->dir().path(), kGroup);
+        // The installation's upload program, run by each account of the group.
+        ASSERT_EQ(::chmod((program_ + "rur.sync").c_str(), 0750), 0);
+        for (const uid_t account : {kAccountA, kAccountB}) {
+            auto environment = testsupport::accountFolders(fixture_->dir().path(), account, kGroup);
+            environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
+            const std::string home = fixture_->dir().sub("home-" + std::to_string(account));
+            EXPECT_EQ(::chown(home.c_str(), account, kGroup), 0);
+            environment["HOME"] = home;
+            environment_[account] = environment;
+        }
+    }
+
+    std::vector<std::string> as(uid_t account) { return testsupport::asAccount(account, kGroup, environment_[account]); }
+    std::string log() const { return testsupport::readFile(program_ + "logs/DEBUG.LOG"); }
+
+    // Whether the account's upload runs: its single-instance event in the account's runtime folder.
+    bool uploadRuns(uid_t account)
+    {
+        const char* saved = std::getenv("RUR_RUNTIME_DIR");
+        const std::string before = saved ? saved : "";
+        ::setenv("RUR_RUNTIME_DIR", environment_[account]["RUR_RUNTIME_DIR"].c_str(), 1);
+        const bool runs = win::namedEventExists("rur.sync");
+        ::setenv("RUR_RUNTIME_DIR", before.c_str(), 1);
+        return runs;
+    }
+
+    // rur.sync run by hand as the account; its boxes (standard error, unattended).
+    std::string uploadAs(uid_t account)
+    {
+        const std::string errors = fixture_->dir().path() + "upload-" + std::to_string(account) + ".txt";
+        ::unlink(errors.c_str());
+        AccountProgram upload(as(account), {program_ + "rur.sync"}, errors, false);
+        EXPECT_TRUE(upload.started());
+        EXPECT_EQ(upload.waitForExit(), 0);
+        return testsupport::readFile(errors);
+    }
+
+    // rur.rorov started as the account and closed as a user closes it once its start is through
+    // (the take-back, the upload it runs and waits for, the server copy it may not fetch while
+    // changes wait); then the upload its end starts has ended as well.
+    void programRunAs(uid_t account)
+    {
+        constexpr const char* kStartThrough = "Contact::CopyServerDB - upload not complete, cannot download";
+        constexpr const char* kUploadStarts = "Sync::Sync - rur.rorov synchronisation starting";
+        const std::size_t through = occurrences(log(), kStartThrough);
+        const std::size_t uploads = occurrences(log(), kUploadStarts);
+        const std::string errors = fixture_->dir().path() + "program-" + std::to_string(account) + ".txt";
+        AccountProgram program(as(account), {RUR_PROGRAM_DIR_BUILT "rur.rorov"}, errors, false);
+        ASSERT_TRUE(program.started());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kStartThrough) > through || !program.running(); }))
+            << log();
+        ASSERT_TRUE(program.running()) << testsupport::readFile(errors);
+        ::kill(program.pid(), SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 0) << testsupport::readFile(errors);
+        // The upload of the start and the one of the end; the latter runs detached.
+        ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kUploadStarts) >= uploads + 2; })) << log();
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !uploadRuns(account); }));
+    }
+
+    std::unique_ptr<ProgramFixture> fixture_;
+    std::string program_;
+    std::string sync_;
+    std::string server_;
+    std::string csv_;
+    std::map<uid_t, std::map<std::string, std::string>> environment_;
+};
+
+TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveEveryChangeOfItForTheServer)
+{
+    // B's import holds at each of its batches from the second on (the first one's files then
+    // wait in the folder, so no start of A's fetches the server copy over B's database).
+    const std::string importErrors = fixture_->dir().path() + "import.txt";
+    AccountProgram import(as(kAccountB),
+                          {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, csv_, "2"}, importErrors, true);
+    ASSERT_TRUE(import.started());
+    std::string line;
+    int held = 0;
+    std::string done;
+    while (import.nextLine(line)) {
+        if (line.rfind("done", 0) == 0) {
+            done = line;
+            continue;
+        }
+        if (line.rfind("held ", 0) != 0)
+            continue;
+        ++held;
+        SCOPED_TRACE("B's batch " + line.substr(5) + " commits");
+        // B's batch is being committed: its journal files and its record lie in the folder.
+        EXPECT_TRUE(std::filesystem::exists(sync_ + ".batch-pending"));
+        uploadAs(kAccountA);
+        ASSERT_NO_FATAL_FAILURE(programRunAs(kAccountA));
+        import.sendLine();
+    }
+    EXPECT_EQ(import.waitForExit(), 0) << testsupport::readFile(importErrors);
+    EXPECT_GE(held, 6) << "A ran during each of B's later batches";
+    // Completed, every record handled, none refused, each a new address with its person.
+    EXPECT_EQ(done, "done 0 1500 0 1500 1500") << testsupport::readFile(importErrors);
+    const std::string importLog = testsupport::readFile(importErrors);
+    EXPECT_EQ(importLog.find("CreateFile failed"), std::string::npos) << importLog;
+    EXPECT_EQ(importLog.find("WriteFile failed"), std::string::npos) << importLog;
+
+    // A's runs left B's changes to B: nothing was taken back, and they said why, each of A's
+    // starts before it started its upload, and each upload by hand.
+    const std::string text = log();
+    EXPECT_EQ(text.find("removed the"), std::string::npos) << text;
+    EXPECT_EQ(text.find("removed temporary file of an unfinished entry"), std::string::npos) << text;
+    const std::string leftAsItIs = "journal::recoverUnfinishedChanges - unfinished changes are left to their writers, "
+                                   "the journal as it is: a program of the installation writes the journal";
+    EXPECT_GE(occurrences(text, leftAsItIs), static_cast<std::size_t>(2 * held)) << text;
+    const std::string banner = "Contact::Contact - rur.rorov starting";
+    int starts = 0;
+    for (std::size_t at = text.find(banner); at != std::string::npos; at = text.find(banner, at + banner.size())) {
+        ++starts;
+        const std::size_t upload = text.find("Contact::SyncStartUpload", at);
+        const std::string start = text.substr(at, upload == std::string::npos ? upload : upload - at);
+        EXPECT_NE(start.find(leftAsItIs), std::string::npos) << start;
+    }
+    EXPECT_EQ(starts, held);
+
+    // B's own upload takes B's journal to the server, with no box.
+    const std::string boxes = uploadAs(kAccountB);
+    EXPECT_TRUE(boxes.empty()) << boxes;
+    std::vector<std::string> left;
+    for (const std::string& name : testsupport::namesIn(sync_))
+        if (name.rfind("SQL", 0) == 0 || name == "rejected")
+            left.push_back(name);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+
+    // Every company of the file on the server, each with its person.
+    EXPECT_EQ(rows(server_, "select count(*) from address where companyname like 'Zweit-% AG'"),
+              std::vector<std::string>{std::to_string(kRecords)});
+    EXPECT_EQ(rows(server_, "select count(*) from person p join address a on a.addressid = p.addressid "
+                            "where a.companyname like 'Zweit-% AG' and p.surname like 'Person-%' "
+                            "and substr(p.surname, 8) = substr(a.companyname, 7, 4)"),
+              std::vector<std::string>{std::to_string(kRecords)});
+    for (const char* company : {"Zweit-0001 AG", "Zweit-0111 AG", "Zweit-0750 AG", "Zweit-1500 AG"})
+        EXPECT_EQ(rows(server_, std::string("select count(*) from address where companyname = '") + company + "'"),
+                  std::vector<std::string>{"1"})
+            << company;
+}
+
+}  // namespace
