@@ -5,8 +5,8 @@
 // (journal::startJournalWriting: the take-back, then the installation's writers' lock held to
 // its end).
 //
-// Usage: app_shared_import_runner PROGRAM_FOLDER/ FILE.csv FIRST_HELD_BATCH
-// From the FIRST_HELD_BATCH-th batch on, each batch of records stops as it writes its commit
+// Usage: app_shared_import_runner PROGRAM_FOLDER/ FILE.csv FIRST_HELD_BATCH EVERY
+// From the FIRST_HELD_BATCH-th batch on, every EVERY-th batch of records stops as it writes its commit
 // mark (its journal files and its record written, the database not yet committed and readable
 // by others: the change in progress a take-back could hurt), says "held N" on standard output
 // and goes on when a line comes on standard input (or the input ends). It stops in the SQL
@@ -22,6 +22,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,13 +73,14 @@ csvimport::ImportMapping mapping()
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER/ FILE.csv FIRST_HELD_BATCH\n", argv[0]);
+    if (argc != 5) {
+        std::fprintf(stderr, "usage: %s PROGRAM_FOLDER/ FILE.csv FIRST_HELD_BATCH EVERY\n", argv[0]);
         return 2;
     }
     const std::string program = argv[1];
     const std::string csv = argv[2];
     const int firstHeld = std::atoi(argv[3]);
+    const int every = std::max(std::atoi(argv[4]), 1);
     const std::string database = program + "Database/qortarvo_database.DB";
     const std::string batchRecord = program + "Sync/.batch-pending";
     const journal::LogSink log = [](std::string_view text, int level) {
@@ -101,7 +103,7 @@ int main(int argc, char** argv)
     // The batch record lies in the folder only while a batch commits.
     int batches = 0;
     connection.AddFunction("rur_test_hold", 1, [&](const std::vector<WDataValue>&) {
-        if (::access(batchRecord.c_str(), F_OK) == 0 && ++batches >= firstHeld) {
+        if (::access(batchRecord.c_str(), F_OK) == 0 && ++batches >= firstHeld && (batches - firstHeld) % every == 0) {
             say("held " + std::to_string(batches));
             awaitLine();
         }

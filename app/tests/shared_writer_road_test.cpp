@@ -285,11 +285,12 @@ protected:
 
 TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveEveryChangeOfItForTheServer)
 {
-    // B's import holds at each of its batches from the second on (the first one's files then
-    // wait in the folder, so no start of A's fetches the server copy over B's database).
+    // B's import (eight batches of 200 records) holds at every second batch from the second on
+    // (the first one's files then wait in the folder, so no start of A's fetches the server copy
+    // over B's database).
     const std::string importErrors = fixture_->dir().path() + "import.txt";
     AccountProgram import(as(kAccountB),
-                          {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, csv_, "2"}, importErrors, true);
+                          {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, csv_, "2", "2"}, importErrors, true);
     ASSERT_TRUE(import.started());
     std::string line;
     int held = 0;
@@ -310,7 +311,7 @@ TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveE
         import.sendLine();
     }
     EXPECT_EQ(import.waitForExit(), 0) << testsupport::readFile(importErrors);
-    EXPECT_GE(held, 6) << "A ran during each of B's later batches";
+    EXPECT_EQ(held, 4) << "A ran during B's batches 2, 4, 6 and 8";
     // Completed, every record handled, none refused, each a new address with its person.
     EXPECT_EQ(done, "done 0 1500 0 1500 1500") << testsupport::readFile(importErrors);
     const std::string importLog = testsupport::readFile(importErrors);

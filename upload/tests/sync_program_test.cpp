@@ -236,8 +236,9 @@ TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
     const Run result = run({});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    // Only the write path's series record stays behind; every journal file was applied.
-    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{".commit-series"});
+    // Only the write path's series record and the writers' lock file stay behind; every journal
+    // file was applied.
+    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{".commit-series", ".writers"}));
     EXPECT_EQ(Database(server_).rows("SELECT * FROM dated"), std::vector<std::string>{row});
 }
 
