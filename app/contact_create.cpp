@@ -6,6 +6,7 @@
 #include "app/application.h"
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
+#include "base/rights/client_number.h"
 #include "base/rights/next_id.h"
 #include "base/text/field_rename_tables.h"
 #include "app/login.h"
@@ -13,6 +14,7 @@
 #include "base/ui/ui_text.h"
 #include "platform/forms/wprogramfont.h"
 #include "platform/win/format_message.h"
+#include "platform/win/registry_integer.h"
 #include "records/address/core/birthday_recalc.h"
 #include "records/address/core/default_country.h"
 
@@ -46,18 +48,6 @@ constexpr Accelerator kAccelerators[] = {
     {kKeyF6 + 2, 11002},
     {kKeyF6 + 3, 11003},
 };
-
-// The integer a registry value holds: a number as it is, a text by its leading decimal digits.
-std::optional<int> integerValue(const std::optional<win::RegValue>& value)
-{
-    if (!value)
-        return std::nullopt;
-    if (value->type == win::RegType::Number)
-        return static_cast<int>(value->number);
-    if (value->type == win::RegType::Text)
-        return std::atoi(value->text.c_str());
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -179,8 +169,7 @@ void Contact::chooseSettingsKey()
             WriteDebugLog("Contact::Contact_Create - birthday reminder days set to the shipped ones", debuglog::kTrace);
     }
 
-    const auto fontSize =
-        integerValue(win::RegistryKey(registryRoot_, settingsKey_).value("FontSize"));
+    const auto fontSize = win::regIntegerValue(registryRoot_, settingsKey_, "FontSize");
     if (fontSize && *fontSize > 0) {
         fontSize_ = *fontSize;
         pageFontSize_ = fontSize_;
@@ -198,8 +187,7 @@ void Contact::chooseSettingsKey()
 
 void Contact::readSyncClientId()
 {
-    const auto clientId =
-        integerValue(win::RegistryKey(registryRoot_, productKey_).value("SyncClientId"));
+    const auto clientId = apprights::ReadClientNumber(registryRoot_, productKey_);
     if (clientId)
         syncClientId_ = *clientId;
     if (!apprights::IsValidClientNumber(syncClientId_)) {

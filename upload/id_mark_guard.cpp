@@ -1,7 +1,9 @@
-// The replay's check of the id marks: a mark on the server never falls.
+// The replay's check of the id marks: a mark on the server never falls, and a journal changes
+// only the marks of its own PC's client number, within that client's range.
 #include "upload/id_mark_guard.h"
 
 #include "base/rights/id_mark_table.h"
+#include "base/rights/next_id.h"
 #include "platform/data/wtransaction.h"
 
 namespace upload {
@@ -11,14 +13,27 @@ namespace {
 // The copy of the marks known so far in this run.
 constexpr const char* kFloorTable = "rur_id_mark_floor";
 
+std::string raise(std::string_view message, const std::string& when)
+{
+    return "SELECT RAISE(ABORT, '" + std::string(message) + "') WHERE " + when + ";";
+}
+
 }  // namespace
 
-bool installIdMarkGuard(WTransaction& connection, std::string* error)
+bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string* error)
 {
     const std::string marks = std::string("main.") + apprights::kIdMarkTable;
     const std::string floor = std::string("temp.") + kFloorTable;
-    const std::string refuse = "SELECT RAISE(ABORT, '" + std::string(kLoweredMarkMessage) + "')";
-    const std::string notInteger = "SELECT RAISE(ABORT, '" + std::string(kNonIntegerMarkMessage) + "')";
+    // Client number 0 is the server's own range: a PC that synchronises never journals under it.
+    const bool ranged = clientNumber > 0 && apprights::IsValidClientNumber(clientNumber);
+    // Without a client number every mark is another client's.
+    const auto otherClient = [&](const std::string& client) {
+        return ranged ? "(" + client + " IS NOT " + std::to_string(clientNumber) + ")" : std::string("1");
+    };
+    const std::string outOfRange =
+        ranged ? "NEW.mark < " + std::to_string(apprights::FirstIdOfRange(clientNumber)) + " OR NEW.mark > " +
+                     std::to_string(apprights::LastIdOfRange(clientNumber))
+               : std::string("1");
     const std::string integer = "typeof(NEW.mark) = 'integer'";
     // A trigger names the table without its schema, and takes the conflict handling of the
     // statement that fires it (an upsert's too), so the copy is kept without any.
@@ -27,26 +42,30 @@ bool installIdMarkGuard(WTransaction& connection, std::string* error)
     const std::string keep = "UPDATE " + table + " SET mark = NEW.mark" + sameKey + "; INSERT INTO " + table +
                              " SELECT NEW.client, NEW.id_column, NEW.mark WHERE NOT EXISTS (SELECT 1 FROM " + table +
                              sameKey + ");";
-    // A delete or a lowering update is refused before it runs. A replace removes the old row
-    // without any delete trigger, so a new row is held to the mark its key had before: the
-    // copy of the marks, kept in the run's transaction, rolled back with a refused statement.
+    // Each trigger checks in one order, so a statement is refused for the first rule it breaks:
+    // a mark that is no integer, another client's mark, a mark that would fall (a delete, a
+    // move to another column, a lower value), a mark outside the client's range.
+    // A replace removes the old row without any delete trigger, so a new row is held to the
+    // mark its key had before: the copy of the marks, kept in the run's transaction, rolled
+    // back with a refused statement.
     const std::string script =
         "CREATE TEMP TABLE IF NOT EXISTS " + std::string(kFloorTable) +
         " (client INTEGER NOT NULL, id_column TEXT NOT NULL, mark INTEGER NOT NULL, PRIMARY KEY (client, id_column));"
         "DELETE FROM " + floor + ";"
         "INSERT INTO " + floor + " SELECT client, id_column, mark FROM " + marks + " WHERE mark IS NOT NULL;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_delete BEFORE DELETE ON " + marks + " BEGIN " + refuse +
-        "; END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_integer BEFORE UPDATE ON " + marks + " WHEN NOT " +
-        integer + " BEGIN " + notInteger + "; END;"
-        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_update BEFORE UPDATE ON " + marks + " WHEN " + integer +
-        " AND (NEW.mark < OLD.mark OR NEW.client IS NOT OLD.client OR NEW.id_column IS NOT OLD.id_column) BEGIN " +
-        refuse + "; END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_delete BEFORE DELETE ON " + marks + " BEGIN " +
+        raise(kOtherClientMarkMessage, otherClient("OLD.client")) + raise(kLoweredMarkMessage, "1") + " END;"
+        "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_update BEFORE UPDATE ON " + marks + " BEGIN " +
+        raise(kNonIntegerMarkMessage, "NOT " + integer) +
+        raise(kOtherClientMarkMessage, otherClient("OLD.client") + " OR " + otherClient("NEW.client")) +
+        raise(kLoweredMarkMessage, "NEW.mark < OLD.mark OR NEW.id_column IS NOT OLD.id_column") +
+        raise(kMarkOutOfRangeMessage, outOfRange) + " END;"
         "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_raised AFTER UPDATE ON " + marks + " BEGIN " + keep +
         " END;"
         "CREATE TEMP TRIGGER IF NOT EXISTS rur_id_mark_floor_insert AFTER INSERT ON " + marks + " BEGIN " +
-        notInteger + " WHERE NOT " + integer + "; " + refuse + " WHERE NEW.mark < (SELECT mark FROM " + table +
-        sameKey + "); " + keep + " END;";
+        raise(kNonIntegerMarkMessage, "NOT " + integer) + raise(kOtherClientMarkMessage, otherClient("NEW.client")) +
+        raise(kLoweredMarkMessage, "NEW.mark < (SELECT mark FROM " + table + sameKey + ")") +
+        raise(kMarkOutOfRangeMessage, outOfRange) + " " + keep + " END;";
     if (connection.ExecuteDirect(script))
         return true;
     if (error)
@@ -75,6 +94,16 @@ bool refusedForLoweredMark(const WDataErrorList& errors)
 bool refusedForNonIntegerMark(const WDataErrorList& errors)
 {
     return refusedWith(errors, kNonIntegerMarkMessage);
+}
+
+bool refusedForOtherClientMark(const WDataErrorList& errors)
+{
+    return refusedWith(errors, kOtherClientMarkMessage);
+}
+
+bool refusedForMarkOutOfRange(const WDataErrorList& errors)
+{
+    return refusedWith(errors, kMarkOutOfRangeMessage);
 }
 
 }  // namespace upload

@@ -4,6 +4,11 @@
 // lower a mark, delete one, move one to another client or column, or replace one by a lower
 // value is refused like any refused statement; the main program's own raise
 // ("... on conflict ... do update set mark = max(mark, excluded.mark)") goes through.
+//
+// A journal is the uploading PC's: it changes the marks of that PC's client number alone, and
+// only within that client's range of ids. A raise of another client's mark would use up that
+// client's ids for good (no statement may lower a mark again), so it is refused as well, and so
+// is a mark outside the range. With no valid client number no mark may change.
 #pragma once
 
 #include "platform/data/wdatavalue.h"
@@ -20,15 +25,23 @@ inline constexpr std::string_view kLoweredMarkMessage = "id mark may not be lowe
 // The message of a statement refused for a mark that is no integer (a text, a real, a blob or
 // null): such a mark compares above every number, so a later statement could lower it.
 inline constexpr std::string_view kNonIntegerMarkMessage = "id mark must be an integer";
+// The messages of a statement refused for a mark of another client number than the uploading
+// PC's, and for a mark outside the range of that PC's client number.
+inline constexpr std::string_view kOtherClientMarkMessage = "id mark of another client number";
+inline constexpr std::string_view kMarkOutOfRangeMessage = "id mark outside the range of the client number";
 
 // Adds, on this connection only (temporary triggers and a temporary copy of the marks, nothing
 // is written into the server database), the checks of the server's table of id marks, which
-// must exist. False with the reason when they cannot be added.
-bool installIdMarkGuard(WTransaction& connection, std::string* error);
+// must exist. clientNumber is the uploading PC's; a number that has no range
+// (apprights::IsValidClientNumber) lets no mark change. False with the reason when they cannot
+// be added.
+bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string* error);
 
-// Whether the statement was refused by those checks: for lowering a mark, and for a mark that
-// is no integer.
+// Whether the statement was refused by those checks: for lowering a mark, for a mark that is no
+// integer, for a mark of another client number, and for a mark outside the client's range.
 bool refusedForLoweredMark(const WDataErrorList& errors);
 bool refusedForNonIntegerMark(const WDataErrorList& errors);
+bool refusedForOtherClientMark(const WDataErrorList& errors);
+bool refusedForMarkOutOfRange(const WDataErrorList& errors);
 
 }  // namespace upload

@@ -67,7 +67,7 @@ JournalRead readJournalFile(const JournalFile& file)
     const std::string_view statement = statementTextOf(content);
     if (countJournalStatements(statement) != 1) {
         read.kind = JournalRead::Kind::Stray;
-        read.reason = "not one statement";
+        read.reason = kNotOneStatement;
         return read;
     }
     read.kind = JournalRead::Kind::Statement;

@@ -23,6 +23,9 @@ using journal::kFormerLedgerTable;
 using journal::kLedgerTable;
 using journal::ReplayLedger;
 
+// The reason of a file that holds anything but exactly one statement.
+inline constexpr const char* kNotOneStatement = "not one statement";
+
 // What reading one journal file found. The file was opened (without following a link) and
 // checked on that descriptor alone: kind, owner, size; then read whole. A file this account
 // may not open is looked at by its name only to tell another account's journal file.

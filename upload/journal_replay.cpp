@@ -4,6 +4,7 @@
 #include "upload/journal_replay.h"
 
 #include "upload/id_mark_guard.h"
+#include "upload/statement_shape.h"
 
 #include "base/journal/log_mask.h"
 #include "base/journal/upload_start.h"
@@ -22,6 +23,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 namespace upload {
@@ -67,19 +69,57 @@ bool isServerFailure(const WDataErrorList& errors)
 }
 
 // Why a refused journal statement is set aside, in the log, when the replay's own rules refused
-// it: a change of the schema, a hand on the checks, or an id mark that is no integer. They are
-// counted apart in the summary box.
+// it. Each is counted in the summary box under its cause.
+// More than a change of rows: a change of the schema, a hand on the checks, an id mark that is
+// no integer.
 constexpr const char* kSchemaRefusal = "it would change the schema of the server database";
 constexpr const char* kGuardRefusal = "it reaches the upload's own temporary objects";
 constexpr const char* kNonIntegerMarkRefusal = "its id mark is not an integer";
-// The other refusals of the authorizer (transaction control, pragmas, ...): a server error.
-constexpr const char* kNotAllowedAccess = "statement kind not allowed in the journal";
+// Statement kinds no journal holds.
+constexpr const char* kLedgerRefusal = "it reaches the upload's table of applied files";
+constexpr const char* kTransactionRefusal = "it controls the server's transaction";
+constexpr const char* kAttachRefusal = "it attaches or detaches a database file";
+constexpr const char* kPragmaRefusal = "it runs a pragma";
+constexpr const char* kVacuumRefusal = "it would rebuild the server database (vacuum)";
+// The id marks (id_mark_guard.h).
+constexpr const char* kLoweredMarkRefusal = "it would lower an id mark";
+constexpr const char* kOtherClientMarkRefusal = "it would change an id mark of another client number than this PC's";
+constexpr const char* kMarkOutOfRangeRefusal = "its id mark lies outside the id range of this PC's client number";
+
+// The cause a rule of the replay's own is counted under.
+SetAsideCause causeOfRule(const char* rule)
+{
+    if (rule == kSchemaRefusal || rule == kGuardRefusal || rule == kNonIntegerMarkRefusal)
+        return SetAsideCause::BeyondRows;
+    if (rule == kLoweredMarkRefusal)
+        return SetAsideCause::MarkLowered;
+    if (rule == kOtherClientMarkRefusal)
+        return SetAsideCause::MarkOfOtherClient;
+    if (rule == kMarkOutOfRangeRefusal)
+        return SetAsideCause::MarkOutOfRange;
+    return SetAsideCause::NotAllowed;
+}
+
+// The rule of the id marks a refused statement broke, if any.
+const char* markRuleOf(const WDataErrorList& errors)
+{
+    if (refusedForNonIntegerMark(errors))
+        return kNonIntegerMarkRefusal;
+    if (refusedForLoweredMark(errors))
+        return kLoweredMarkRefusal;
+    if (refusedForOtherClientMark(errors))
+        return kOtherClientMarkRefusal;
+    if (refusedForMarkOutOfRange(errors))
+        return kMarkOutOfRangeRefusal;
+    return nullptr;
+}
 
 // The replay's warnings: a row that exists already, a reference without its row, or an id mark
-// that would fall.
+// that would fall or is not the PC's to change.
 bool isWarning(const WDataErrorList& errors)
 {
-    if (RecordGuard::refusedForMissingParent(errors) || refusedForLoweredMark(errors))
+    if (RecordGuard::refusedForMissingParent(errors) || refusedForLoweredMark(errors) ||
+        refusedForOtherClientMark(errors) || refusedForMarkOutOfRange(errors))
         return true;
     for (const WDataError& error : errors) {
         if (error.NativeCode != 0)
@@ -101,7 +141,7 @@ const char* refusalOfJournalAccess(const WDataAccess& access)
                                  strcasecmp(std::string(name).c_str(), kFormerLedgerTable) == 0);
     };
     if (isLedger(access.first) || isLedger(access.second))
-        return kNotAllowedAccess;
+        return kLedgerRefusal;
     const auto named = [](std::string_view name, std::initializer_list<const char*> names) {
         for (const char* one : names) {
             if (strcasecmp(std::string(name).c_str(), one) == 0)
@@ -125,24 +165,27 @@ const char* refusalOfJournalAccess(const WDataAccess& access)
     switch (access.kind) {
     case WDataAccess::Kind::Attach:
     case WDataAccess::Kind::Detach:
+        return kAttachRefusal;
     case WDataAccess::Kind::Transaction:
     case WDataAccess::Kind::Savepoint:
+        return kTransactionRefusal;
     case WDataAccess::Kind::Pragma:
-        return kNotAllowedAccess;
+        return kPragmaRefusal;
     default:
         return nullptr;
     }
 }
 
-// The reason a rejected file is set aside for, in the log: the cause the summary box counts it
-// under (a row under a record the server no longer has is put down to that record's deletion).
-const char* reasonOf(const std::optional<RecordGuard::Cause>& cause)
+// The reason a file the server refused is set aside for, in the log, with the cause the summary
+// box counts it under (a row under a record the server no longer has is put down to that
+// record's deletion).
+std::pair<SetAsideCause, const char*> refusalOf(const std::optional<RecordGuard::Cause>& cause)
 {
     if (cause == RecordGuard::Cause::DeletedMeanwhile || cause == RecordGuard::Cause::MissingParent)
-        return "record deleted meanwhile";
+        return {SetAsideCause::DeletedMeanwhile, "record deleted meanwhile"};
     if (cause == RecordGuard::Cause::OwnerGone)
-        return "owner of the record no longer exists";
-    return "statement failed on the server";
+        return {SetAsideCause::OwnerGone, "owner of the record no longer exists"};
+    return {SetAsideCause::ServerRefused, "statement failed on the server"};
 }
 
 std::string messageOf(const WDataErrorList& errors)
@@ -268,7 +311,7 @@ void JournalReplay::SynchronizeThread()
         if (cancel_)
             break;
         done_ = position++;
-        setAsideOwn(stray.path, stray.name, stray.reason);
+        setAsideOwn(stray.path, stray.name, stray.reason, SetAsideCause::NotAJournalFile);
     }
     bool stopped = false;
     deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
@@ -311,7 +354,12 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
         return Step::Stop;
 
     if (recorded_.count(loaded.fingerprint.line()) != 0) {
-        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, false, {}});
+        pending_.push_back({Pending::Kind::AlreadyApplied, file.path, file.name, {}, {}});
+        return Step::Next;
+    }
+    // A vacuum asks the authorizer nothing: it is known by its first word and never run.
+    if (isVacuum(loaded.statement)) {
+        refuseUnrun(file, loaded, kVacuumRefusal);
         return Step::Next;
     }
 
@@ -338,13 +386,13 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
                                                    : "Sync::SynchronizeFile - record deleted meanwhile: ") +
                              journal::maskSecretValues(loaded.statement).text),
                 2);
-            Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), false, {}};
-            rejected.cause = *missing;
+            Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), {}};
+            std::tie(rejected.cause, rejected.reason) = refusalOf(*missing);
             pending_.push_back(std::move(rejected));
             return Step::Next;
         }
         runOwn(release_);
-        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement), false,
+        pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement),
                             std::move(loaded.fingerprint)});
         return Step::Next;
     }
@@ -378,21 +426,27 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
     else
         log(limitLogLine("Sync::SynchronizeFile - sync error: " + masked.text), 1);
     LogDbErrorMessage(errors, "Sync::LogDbErrorMessage", masked.hidden);
-    Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), !warning, {}};
+    Pending rejected{Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), {}};
+    std::optional<RecordGuard::Cause> cause;
     if (RecordGuard::refusedForMissingParent(errors))
-        rejected.cause = guard_->causeOfRefusal(rejected.statement, errors);
-    if (refusedForLoweredMark(errors))
-        rejected.reason = "it would lower an id mark";
-    if (refusedForNonIntegerMark(errors) || refusal_) {
-        // Refused by the replay's own rules: logged with the rule and counted apart, no box of
-        // its own.
-        rejected.reason = refusal_ ? refusal_ : kNonIntegerMarkRefusal;
-        rejected.notAllowed = true;
-        rejected.box = false;
-        log("Sync::SynchronizeFile - statement refused: " + std::string(rejected.reason), 2);
+        cause = guard_->causeOfRefusal(rejected.statement, errors);
+    std::tie(rejected.cause, rejected.reason) = refusalOf(cause);
+    if (const char* rule = refusal_ ? refusal_ : markRuleOf(errors)) {
+        // Refused by the replay's own rules: logged with the rule and counted under its cause.
+        rejected.reason = rule;
+        rejected.cause = causeOfRule(rule);
+        log("Sync::SynchronizeFile - statement refused: " + std::string(rule), 2);
     }
     pending_.push_back(std::move(rejected));
     return Step::Next;
+}
+
+void JournalReplay::refuseUnrun(const JournalFile& file, Loaded& loaded, const char* rule)
+{
+    log(limitLogLine("Sync::SynchronizeFile - sync error: " + journal::maskSecretValues(loaded.statement).text), 1);
+    log("Sync::SynchronizeFile - statement refused: " + std::string(rule), 2);
+    pending_.push_back({Pending::Kind::Rejected, file.path, file.name, std::move(loaded.statement), {},
+                        causeOfRule(rule), rule});
 }
 
 bool JournalReplay::runJournalStatement(const std::string& statement, WDataErrorList& errors, std::int64_t* changed)
@@ -418,7 +472,8 @@ JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, Jour
         loaded.fingerprint = std::move(read.fingerprint);
         return ReadOutcome::Statement;
     case JournalRead::Kind::Stray:
-        setAsideOwn(file.path, file.name, read.reason);
+        setAsideOwn(file.path, file.name, read.reason,
+                    read.reason == kNotOneStatement ? SetAsideCause::NotOneStatement : SetAsideCause::NotAJournalFile);
         return ReadOutcome::Handled;
     case JournalRead::Kind::Foreign:
         // Its owner's upload runs it; nothing after it runs before it.
@@ -478,7 +533,8 @@ bool JournalReplay::ensureConnected(const std::string& path)
     }
     // The id marks the copies carry arrive as journal statements; an older server gets their
     // table before the first of them, so none is set aside for want of it.
-    if (!apprights::EnsureIdMarkTable(transaction_, &error) || !installIdMarkGuard(transaction_, &error)) {
+    if (!apprights::EnsureIdMarkTable(transaction_, &error) ||
+        !installIdMarkGuard(transaction_, settings_.clientNumber, &error)) {
         log("Sync::SynchronizeFile - cannot create the table of id marks, replay stopped: " + error, 1);
         noteStop(StopReason::Other, transaction_.GetErrors(), error);
         ledger_.reset();
@@ -501,7 +557,7 @@ bool JournalReplay::ensureConnected(const std::string& path)
             return true;
         const char* refusal = refusalOfJournalAccess(access);
         // A change of the schema is named as such, also where it reaches the temporary schema.
-        if (refusal && refusal != kNotAllowedAccess && (!refusal_ || refusal == kSchemaRefusal))
+        if (refusal && (!refusal_ || refusal == kSchemaRefusal))
             refusal_ = refusal;
         return refusal == nullptr;
     });
@@ -555,10 +611,7 @@ bool JournalReplay::batchDue() const
 {
     if (settings_.batchFiles != 0 && pending_.size() >= settings_.batchFiles)
         return true;
-    if (clock().Now() - batchStart_ >= settings_.batchTime)
-        return true;
-    // A box waits for the person; it must not wait while the batch holds the server.
-    return !pending_.empty() && pending_.back().box;
+    return clock().Now() - batchStart_ >= settings_.batchTime;
 }
 
 void JournalReplay::abandonBatch()
@@ -621,16 +674,7 @@ bool JournalReplay::finishBatch()
         case Pending::Kind::Rejected:
             if (secondary_)
                 secondary_->write(item.statement);
-            // A row under a record the server no longer has is put down to its deletion too.
-            if (item.cause == RecordGuard::Cause::DeletedMeanwhile || item.cause == RecordGuard::Cause::MissingParent)
-                ++deletedMeanwhile_;
-            if (item.cause == RecordGuard::Cause::OwnerGone)
-                ++ownerGone_;
-            if (item.notAllowed)
-                ++notAllowed_;
-            setAside(item.path, item.name, item.reason ? item.reason : reasonOf(item.cause));
-            if (item.box && host_.messageBox && host_.text)
-                host_.messageBox(host_.text("sync_syncerror"));
+            setAside(item.path, item.name, item.reason, item.cause);
             break;
         }
     }
@@ -708,25 +752,36 @@ void JournalReplay::summarize(bool stopped)
     if (const std::uint32_t count = setAside_.load(); count > 0) {
         const std::string folder = rejectedDirectory(settings_.journalDirectory);
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) set aside in %2!s!", {count, folder}), 2);
-        // Each cause the changes were set aside for, with its own words.
+        // Each cause the files were set aside for, with its own words, in the order of the causes.
         const struct {
-            std::uint32_t count;
+            SetAsideCause cause;
             const char* tag;
             const char* log;
         } causes[] = {
-            {deletedMeanwhile_.load(), "sync_deletedmeanwhile", "concerned records deleted meanwhile"},
-            {ownerGone_.load(), "sync_ownergone", "concerned records whose owner no longer exists"},
-            {notAllowed_.load(), "sync_notallowed", "would have changed more than rows of the data"},
+            {SetAsideCause::ServerRefused, "sync_serverrefused", "change(s) refused by the server database"},
+            {SetAsideCause::DeletedMeanwhile, "sync_deletedmeanwhile", "change(s) concerned records deleted meanwhile"},
+            {SetAsideCause::OwnerGone, "sync_ownergone", "change(s) concerned records whose owner no longer exists"},
+            {SetAsideCause::BeyondRows, "sync_notallowed", "change(s) would have changed more than rows of the data"},
+            {SetAsideCause::NotAllowed, "sync_forbidden", "statement(s) of a kind no journal holds"},
+            {SetAsideCause::MarkLowered, "sync_marklowered", "change(s) would have lowered an id mark"},
+            {SetAsideCause::MarkOfOtherClient, "sync_markotherclient",
+             "change(s) would have changed an id mark of another client number"},
+            {SetAsideCause::MarkOutOfRange, "sync_markrange",
+             "change(s) would have set an id mark outside this PC's id range"},
+            {SetAsideCause::NotOneStatement, "sync_notonestatement", "file(s) not holding exactly one statement"},
+            {SetAsideCause::NotAJournalFile, "sync_notjournalfile", "file(s) no journal file by name, kind or size"},
         };
+        static_assert(std::size(causes) == kSetAsideCauses);
         // Without texts (a caller that shows no boxes) only the log is written.
         std::string text =
             boxes ? win::formatMessage(countedText("sync_setaside", count), {count, folder}) : std::string();
         for (const auto& cause : causes) {
-            if (cause.count == 0)
+            const std::uint32_t files = setAsideCount(cause.cause);
+            if (files == 0)
                 continue;
-            log(win::formatMessage("Sync::SynchronizeThread - %1!u! change(s) %2!s!", {cause.count, cause.log}), 2);
+            log(win::formatMessage("Sync::SynchronizeThread - %1!u! %2!s!", {files, cause.log}), 2);
             if (boxes)
-                text += "\r\n\r\n" + win::formatMessage(countedText(cause.tag, cause.count), {cause.count});
+                text += "\r\n\r\n" + win::formatMessage(countedText(cause.tag, files), {files, settings_.clientNumber});
         }
         if (boxes)
             host_.messageBox(text);
@@ -789,7 +844,8 @@ void JournalReplay::tellOtherAccounts()
     host_.messageBox(text);
 }
 
-void JournalReplay::setAsideOwn(const std::string& path, const std::string& name, const std::string& reason)
+void JournalReplay::setAsideOwn(const std::string& path, const std::string& name, const std::string& reason,
+                                SetAsideCause cause)
 {
     // Another account's file is that account's to deal with: its upload sets it aside.
     struct stat st {};
@@ -797,14 +853,16 @@ void JournalReplay::setAsideOwn(const std::string& path, const std::string& name
         log("Sync::SynchronizeFile - file of another account left in place (" + reason + "): " + path, 2);
         return;
     }
-    setAside(path, name, reason);
+    setAside(path, name, reason, cause);
 }
 
-void JournalReplay::setAside(const std::string& path, const std::string& name, const std::string& reason)
+void JournalReplay::setAside(const std::string& path, const std::string& name, const std::string& reason,
+                             SetAsideCause cause)
 {
     std::string error;
     if (const std::optional<std::string> moved = moveToRejected(settings_.journalDirectory, path, name, &error)) {
         ++setAside_;
+        ++causes_[static_cast<std::size_t>(cause)];
         log("Sync::SynchronizeFile - file set aside (" + reason + "): " + *moved, 2);
         if (!error.empty())
             log("Sync::SynchronizeFile - set-aside file " + *moved + " is not private, " + error, 1);

@@ -17,6 +17,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/clock.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -48,7 +49,25 @@ struct ReplaySettings {
     // Threads that read the next files while the current one runs (0: read each in turn).
     unsigned readThreads = 2;
     int busyTimeoutMs = 5000;  // how long a statement waits for another writer of the server
+    // The uploading PC's client number (the product key's SyncClientId): the journal may change
+    // the id marks of this client's range alone (id_mark_guard.h); none without a valid one.
+    int clientNumber = 0;
 };
+
+// Why a file was set aside. The box at the end of a run counts the files of each cause.
+enum class SetAsideCause {
+    ServerRefused,     // the server refused the statement (a key, a constraint, its syntax, ...)
+    DeletedMeanwhile,  // an edit of, or a row under, a record the server no longer has
+    OwnerGone,         // a record of a user the server no longer has
+    BeyondRows,        // a change of the schema, of the checks' temporary objects, a mark no integer
+    NotAllowed,        // a statement kind no journal holds: transactions, attach, pragma, vacuum, ledger
+    MarkLowered,       // an id mark would fall
+    MarkOfOtherClient, // an id mark of another client number than the uploading PC's
+    MarkOutOfRange,    // an id mark outside the range of the PC's client number
+    NotOneStatement,   // a file that holds more or less than one statement
+    NotAJournalFile,   // a name, kind or size no journal file has
+};
+inline constexpr std::size_t kSetAsideCauses = static_cast<std::size_t>(SetAsideCause::NotAJournalFile) + 1;
 
 // What the replay needs of the program around it. The functions are called on the replay's
 // thread; messageBox shows a box with the window's caption and may block until it is closed.
@@ -85,14 +104,13 @@ public:
     bool applied() const { return applied_.load(); }
     // Files moved into the rejected folder by this run.
     std::uint32_t setAsideCount() const { return setAside_.load(); }
-    // Of those, the changes of records the server no longer had (deleted meanwhile): edits of
-    // such a record, and rows added or moved under one.
-    std::uint32_t deletedMeanwhileCount() const { return deletedMeanwhile_.load(); }
-    // Of those, the changes of records whose owner the server no longer has.
-    std::uint32_t ownerGoneCount() const { return ownerGone_.load(); }
-    // Of those, the statements that would have changed more than rows: the schema, the checks'
-    // own temporary objects, or an id mark that is no integer.
-    std::uint32_t notAllowedCount() const { return notAllowed_.load(); }
+    // Of those, the files set aside for the cause.
+    std::uint32_t setAsideCount(SetAsideCause cause) const { return causes_[static_cast<std::size_t>(cause)].load(); }
+    // The changes of records the server no longer had (deleted meanwhile): edits of such a
+    // record, and rows added or moved under one.
+    std::uint32_t deletedMeanwhileCount() const { return setAsideCount(SetAsideCause::DeletedMeanwhile); }
+    // The changes of records whose owner the server no longer has.
+    std::uint32_t ownerGoneCount() const { return setAsideCount(SetAsideCause::OwnerGone); }
 
     // Why the replay stopped before its last file (files still wait for the next run).
     // OtherAccount: the next file is another account's (a program folder several accounts
@@ -121,14 +139,10 @@ private:
         std::string path;
         std::string name;
         std::string statement;
-        bool box = false;  // a rejected statement whose error is shown in a box
         JournalFingerprint fingerprint;  // of an applied file, for the batch's record
-        // Why the checks of records refused it, when they did.
-        std::optional<RecordGuard::Cause> cause = std::nullopt;
-        // The rule it was refused for (an id mark that would fall, a change of the schema, ...),
-        // when the replay's own checks refused it; the log names it.
+        // Why a rejected file is set aside, and the rule the log names for it.
+        SetAsideCause cause = SetAsideCause::ServerRefused;
         const char* reason = nullptr;
-        bool notAllowed = false;  // refused for more than a change of rows
     };
 
     Step processFile(const JournalFile& file, JournalRead read);
@@ -147,9 +161,12 @@ private:
     void summarize(bool stopped);
     bool runOwn(WQuery& statement);
     void abandonBatch();
-    void setAside(const std::string& path, const std::string& name, const std::string& reason);
+    void setAside(const std::string& path, const std::string& name, const std::string& reason, SetAsideCause cause);
     // Sets aside a file that is no journal file, unless it is another account's (left for it).
-    void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason);
+    void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason,
+                     SetAsideCause cause);
+    // Sets aside, unrun, a statement of a kind no journal holds.
+    void refuseUnrun(const JournalFile& file, Loaded& loaded, const char* rule);
     // The box and log line of a replay that stopped before another account's file.
     void tellOtherAccounts();
     // The server database file: the one set, otherwise the one the data source names.
@@ -192,8 +209,7 @@ private:
     std::unordered_set<std::int64_t> ownRecords_;
     // Set while a journal statement is prepared: the authorizer then holds it to one change.
     bool journalStatement_ = false;
-    // Why the authorizer refused the journal statement being prepared: a change of the schema
-    // or a hand on the checks' temporary objects (null: not for those).
+    // Why the authorizer refused the journal statement being prepared (null: it did not).
     const char* refusal_ = nullptr;
     std::unique_ptr<SecondaryJournal> secondary_;
     std::vector<Pending> pending_;
@@ -207,9 +223,7 @@ private:
     std::atomic<std::uint32_t> done_{0};
     std::atomic<std::uint32_t> setAside_{0};
     std::atomic<std::uint32_t> batches_{0};
-    std::atomic<std::uint32_t> deletedMeanwhile_{0};
-    std::atomic<std::uint32_t> ownerGone_{0};
-    std::atomic<std::uint32_t> notAllowed_{0};
+    std::array<std::atomic<std::uint32_t>, kSetAsideCauses> causes_{};
     std::uint32_t undeleted_ = 0;  // files applied or empty that could not be deleted
     StopReason stop_ = StopReason::None;
     std::string stopDetail_;  // the error's own text, for a reason without words of its own

@@ -312,4 +312,26 @@ StatementShape readStatementShape(std::string_view statement)
     return shape;
 }
 
+bool isVacuum(std::string_view statement)
+{
+    std::size_t i = 0;
+    while (i < statement.size()) {
+        if (std::isspace(static_cast<unsigned char>(statement[i])) != 0) {
+            ++i;
+        } else if (statement.substr(i, 2) == "--") {
+            const std::size_t end = statement.find('\n', i);
+            i = end == std::string_view::npos ? statement.size() : end + 1;
+        } else if (statement.substr(i, 2) == "/*") {
+            const std::size_t end = statement.find("*/", i + 2);
+            i = end == std::string_view::npos ? statement.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    constexpr std::string_view kVacuum = "vacuum";
+    const std::string_view word = statement.substr(i, kVacuum.size());
+    return word.size() == kVacuum.size() && strncasecmp(word.data(), kVacuum.data(), kVacuum.size()) == 0 &&
+           (i + kVacuum.size() == statement.size() || !isNameByte(statement[i + kVacuum.size()], false));
+}
+
 }  // namespace upload

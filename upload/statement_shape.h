@@ -30,4 +30,8 @@ struct StatementShape {
 
 StatementShape readStatementShape(std::string_view statement);
 
+// Whether the statement is a vacuum (its first word, after blanks and comments, any case); only
+// the start of the text is read.
+bool isVacuum(std::string_view statement);
+
 }  // namespace upload

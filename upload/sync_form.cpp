@@ -5,6 +5,8 @@
 #include "upload/sync_settings.h"
 
 #include "base/journal/write_path.h"
+#include "base/rights/client_number.h"
+#include "base/rights/next_id.h"
 #include "base/startup/installation_folder.h"
 
 #include "platform/forms/wapplication.h"
@@ -63,6 +65,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
     settings.password = upload::dataSourcePassword(upload::kServerDataSource);
     settings.secondary = secondary_;
     settings.secondaryDirectory = secondaryDirectory_;
+    settings.clientNumber = readClientNumber();
     upload::ReplayHost host;
     host.log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
     host.messageBox = [this](const std::string& text) { HMessageBox::Message(this, GetFormResource().caption, text); };
@@ -130,6 +133,24 @@ void Sync::recoverUnfinishedChanges()
         WriteDebugLog("Sync::Sync - unfinished changes could not be checked, the journal is taken as it is", 2);
 }
 
+// The client number the main program of this installation journals its ids under: the journal
+// may change the id marks of its range alone.
+int Sync::readClientNumber()
+{
+    const int client = apprights::ReadClientNumber(win::Hive::LocalMachine, productKey_).value_or(0);
+    if (client > 0 && apprights::IsValidClientNumber(client))
+        WriteDebugLog(win::formatMessage("Sync::Sync - client number %1!d!: the journal may change the id marks of "
+                                         "its range only",
+                                         {client}),
+                      4);
+    else
+        WriteDebugLog(win::formatMessage("Sync::Sync - client number %1!d! has no id range, the journal may change "
+                                         "no id mark",
+                                         {client}),
+                      2);
+    return client;
+}
+
 void Sync::readSecondarySettings()
 {
     const std::optional<std::string> serverFile = upload::dataSourceDatabaseFile(upload::kServerDataSource);
@@ -152,11 +173,11 @@ void Sync::WriteDebugLog(std::string_view text, int level)
 bool Sync::Sync_Create(WObject*, WEventData*)
 {
     HMessageBox::SetMainWindow(this);
-    transaction_message.SetDataSource(upload::GetMessageDataSource(
-        [this](std::string_view text, int level) { WriteDebugLog(text, level); }));
+    const upload::LogFunction log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
+    upload::UseMessageDatabase(transaction_message, upload::GetMessageDataSource(log), programDirectory_, log);
     texts_.SetTransaction(&transaction_message);
     texts_.SetLanguage(WLanguageID::SystemDefault().GetPrimaryLanguage());
-    texts_.SetLog([this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    texts_.SetLog(log);
     WriteDebugLog("Sync::Sync_Create", 4);
     lbl_action.SetText(texts_.UpdateMessages("sync_actionstarting"));
     btn_cancel.SetText(texts_.UpdateMessages("sync_cancel"));

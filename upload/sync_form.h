@@ -40,6 +40,7 @@ private:
     bool checkSingleInstance();
     bool checkHandheldExport();
     void readSecondarySettings();
+    int readClientNumber();
     void recoverUnfinishedChanges();
     void waitForWorker();
     void startMainProgram();

@@ -1,16 +1,18 @@
 // The text table and message data source of rur.sync.
 #include "upload/sync_texts.h"
 
+#include "upload/sync_settings.h"
+
+#include "base/startup/odbc_entries.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/registry.h"
 
+#include <sys/stat.h>
 
 namespace upload {
 
 namespace {
-
-constexpr const char* kDataSourcesKey = "Software\\ODBC\\ODBC.INI\\";
 
 std::string databaseFileOf(const std::string& dataSource)
 {
@@ -122,5 +124,25 @@ std::string GetMessageDataSource(const LogFunction& log)
     return name;
 }
 
-}  // namespace upload
+void UseMessageDatabase(WTransaction& connection, const std::string& dataSource, const std::string& programDirectory,
+                        const LogFunction& log)
+{
+    const auto isFile = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    };
+    if (!dataSource.empty()) {
+        if (const std::optional<std::string> file = dataSourceDatabaseFile(dataSource); file && isFile(*file)) {
+            connection.SetDataSource(dataSource);
+            return;
+        }
+    }
+    const std::string own = programDirectory + startup::kMessageDatabase;
+    connection.SetDatabaseFile(own);
+    if (log)
+        log("Sync::UseMessageDatabase - " + (dataSource.empty() ? std::string("no data source") : dataSource) +
+                " names no message database, the installation's own is read: " + own,
+            isFile(own) ? 3 : 1);
+}
 
+}  // namespace upload

@@ -48,4 +48,13 @@ private:
 // it does; empty when neither does or the key of "DSNmessage" is missing. Logs the choice.
 std::string GetMessageDataSource(const LogFunction& log);
 
+// Points the connection at the message database the texts are read from: the file of the data
+// source GetMessageDataSource chose (empty: none) when that file exists, otherwise the
+// installation's own message database below the program directory (ending in '/'). The main
+// program writes "DSNmessage" at its start (and never with its ODBC configuration disabled), so
+// an upload started in an installation whose main program never ran finds its texts all the
+// same. Logs the file taken instead of the data source.
+void UseMessageDatabase(WTransaction& connection, const std::string& dataSource, const std::string& programDirectory,
+                        const LogFunction& log);
+
 }  // namespace upload

@@ -37,8 +37,8 @@ std::uint32_t GetNextId(WTransaction& transaction, std::string_view table, std::
                                                   {clientNumber}), 1);
         return 0;
     }
-    const std::int64_t base = static_cast<std::int64_t>(clientNumber) * kIdRangeSize;
-    const std::int64_t limit = base + kIdRangeSize - 1;
+    const std::int64_t base = FirstIdOfRange(clientNumber) - 1;
+    const std::int64_t limit = LastIdOfRange(clientNumber);
 
     // The limit itself is inside the range, so an id handed out there is seen by the next call.
     const std::string markColumn = writeMark ? ", " + IdMarkSubquery(clientNumber, table, column) : std::string();

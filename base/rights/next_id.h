@@ -25,6 +25,16 @@ inline constexpr bool IsValidClientNumber(int clientNumber)
     return clientNumber >= 0 && clientNumber <= kMaxClientNumber;
 }
 
+// The range of a valid client number: its first and its last id.
+inline constexpr std::int64_t FirstIdOfRange(int clientNumber)
+{
+    return static_cast<std::int64_t>(clientNumber) * kIdRangeSize + 1;
+}
+inline constexpr std::int64_t LastIdOfRange(int clientNumber)
+{
+    return static_cast<std::int64_t>(clientNumber) * kIdRangeSize + kIdRangeSize - 1;
+}
+
 // Runs one statement through the write path of the connection ids are drawn on.
 using IdMarkWriter = std::function<bool(const std::string& statement)>;
 

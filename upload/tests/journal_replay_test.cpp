@@ -72,6 +72,12 @@ protected:
                 return "%1 deleted meanwhile"s;
             if (tag == "sync_ownergone" || tag == "sync_ownergone_one")
                 return "%1 owner gone"s;
+            if (tag == "sync_serverrefused" || tag == "sync_serverrefused_one")
+                return "%1 refused by the server"s;
+            if (tag == "sync_forbidden" || tag == "sync_forbidden_one")
+                return "%1 not allowed"s;
+            if (tag == "sync_markotherclient" || tag == "sync_markotherclient_one")
+                return "%1 marks of others than %2"s;
             if (tag == "sync_stopped")
                 return "stopped: %1 | %2"s;
             if (tag == "sync_stop_waiting" || tag == "sync_stop_waiting_one")
@@ -195,11 +201,9 @@ TEST_F(JournalReplayTest, RefusedStatementsAreSetAsideAsWarningOrError)
         }
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: ErrorCode = -1, FunctionCode = "), 1);
         EXPECT_EQ(log_.levelOf("Sync::LogDbErrorMessage - error 1: SQL-State = "), 1);
-        const std::string summary =
-            "1 set aside in " + journal_ + "rejected/" + (c.underDeleted ? "\r\n\r\n1 deleted meanwhile" : "");
-        const std::vector<std::string> expectedBoxes =
-            c.warning ? std::vector<std::string>{summary} : std::vector<std::string>{"<sync_syncerror>", summary};
-        EXPECT_EQ(boxes_, expectedBoxes);
+        // No box of its own: one at the end, with the cause.
+        EXPECT_EQ(boxes_, std::vector<std::string>{"1 set aside in " + journal_ + "rejected/\r\n\r\n" +
+                                                   (c.underDeleted ? "1 deleted meanwhile" : "1 refused by the server")});
         std::filesystem::remove_all(journal_ + "rejected");
         Database(serverPath_).exec("DELETE FROM seq");
     }
@@ -313,38 +317,103 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     EXPECT_EQ(log_.count("set aside (not a journal file name)"), 2);
 }
 
+// Statements no journal holds are set aside unrun, logged with the rule they break and counted
+// under their cause in the one box at the end; the statement after them runs.
 TEST_F(JournalReplayTest, StatementsThatWouldReachBeyondOneChangeAreRefused)
 {
     const std::string other = dir_.path() + "other.db";
-    const std::string cases[] = {
-        "attach database '" + other + "' as other",
-        "delete from rur_sync_applied",
-        "drop table rur_sync_applied",
+    const char* const ledger = "it reaches the upload's table of applied files";
+    const char* const schema = "it would change the schema of the server database";
+    const char* const transaction = "it controls the server's transaction";
+    const char* const attach = "it attaches or detaches a database file";
+    const char* const pragma = "it runs a pragma";
+    const char* const vacuum = "it would rebuild the server database (vacuum)";
+    const struct {
+        std::string statement;
+        const char* rule;  // null: refused by the server itself
+    } cases[] = {
+        {"attach database '" + other + "' as other", attach},
+        {"detach database temp", attach},
+        // The former ledger is gone once a run took it over: the server knows no such table.
+        {"delete from rur_sync_applied", nullptr},
+        {"drop table rur_sync_applied", nullptr},
+        {"insert into seq (v) values ((select count(*) from rur_sync_applied))", nullptr},
+        {"delete from rur_sync_batch", ledger},
+        {"drop table rur_sync_batch", schema},
         // reading the ledger is refused as well, in a subquery or a join
-        "insert into seq (v) values ((select count(*) from rur_sync_applied))",
-        "insert into seq (v) select 'x' from seq left join RUR_SYNC_APPLIED on 1 union all select 'y'",
-        "delete from rur_sync_batch",
-        "insert into seq (v) select files from Rur_Sync_Batch",
+        {"insert into seq (v) values ((select count(*) from rur_sync_batch))", ledger},
+        {"insert into seq (v) select 'x' from seq left join RUR_SYNC_BATCH on 1 union all select 'y'", ledger},
+        {"insert into seq (v) select files from Rur_Sync_Batch", ledger},
         // the replay's own statements, word for word, get no rights of theirs
-        "SELECT batch_id, files FROM rur_sync_batch",
-        "DELETE FROM rur_sync_batch WHERE batch_id = 1",
-        "SAVEPOINT journal_file",
-        "RELEASE journal_file",
-        "pragma foreign_keys = off",
-        "commit",
-        "begin",
-        "savepoint s",
+        {"SELECT batch_id, files FROM rur_sync_batch", ledger},
+        {"DELETE FROM rur_sync_batch WHERE batch_id = 1", ledger},
+        {"SAVEPOINT journal_file", transaction},
+        {"RELEASE journal_file", transaction},
+        {"pragma foreign_keys = off", pragma},
+        {"commit", transaction},
+        {"begin", transaction},
+        {"savepoint s", transaction},
+        {"vacuum", vacuum},
+        {"-- tidy\n Vacuum main", vacuum},
+        {"vacuum into '" + other + "'", vacuum},
     };
-    for (const std::string& statement : cases) {
-        SCOPED_TRACE(statement);
-        journal("SQL00001.TMP", statement);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.statement);
+        log_.clear();
+        boxes_.clear();
+        journal("SQL00001.TMP", c.statement);
         journal("SQL00002.TMP", "insert into seq (v) values ('after')");
-        const Result result = replay();
-        EXPECT_EQ(result.setAside, 1u);
-        EXPECT_EQ(log_.count("sync error: " + statement), 1);
+        upload::JournalReplay engine(settings(), host());
+        engine.SynchronizeThread();
+        const upload::SetAsideCause cause = !c.rule        ? upload::SetAsideCause::ServerRefused
+                                            : c.rule == schema ? upload::SetAsideCause::BeyondRows
+                                                               : upload::SetAsideCause::NotAllowed;
+        const std::string rule = c.rule ? c.rule : "statement failed on the server";
+        EXPECT_EQ(engine.setAsideCount(), 1u);
+        EXPECT_EQ(engine.setAsideCount(cause), 1u);
+        EXPECT_EQ(log_.count("sync error: " + c.statement), 1);
+        EXPECT_EQ(log_.count("Sync::SynchronizeFile - statement refused: " + rule), c.rule ? 1 : 0);
+        EXPECT_EQ(log_.levelOf("Sync::SynchronizeFile - file set aside (" + rule + "): " + journal_ +
+                               "rejected/SQL00001.TMP"),
+                  2);
+        const char* const counted = cause == upload::SetAsideCause::NotAllowed   ? "1 not allowed"
+                                    : cause == upload::SetAsideCause::BeyondRows ? "<sync_notallowed_one>"
+                                                                                 : "1 refused by the server";
+        EXPECT_EQ(boxes_, std::vector<std::string>{"1 set aside in " + journal_ + "rejected/\r\n\r\n" + counted});
         EXPECT_EQ(seq(), std::vector<std::string>{"after"});
         EXPECT_FALSE(exists(other));
         Database(serverPath_).exec("DELETE FROM seq");
+        std::filesystem::remove_all(journal_ + "rejected");
+    }
+}
+
+// The journal may change the id marks of the uploading PC's client number alone: without a
+// client number that has a range, even the main program's own raise is refused, counted as a
+// mark of another client; with it, the raise runs.
+TEST_F(JournalReplayTest, IdMarksChangeOnlyForTheClientNumberOfTheUploadingPC)
+{
+    const struct {
+        int client;
+        bool applied;
+    } cases[] = {{0, false}, {-1, false}, {121, false}, {3, false}, {2, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.client);
+        boxes_.clear();
+        Database(serverPath_).exec("DROP TABLE IF EXISTS rur_id_mark");
+        journal("SQL00001.TMP", "insert into rur_id_mark (client, id_column, mark) values (2, 'address.addressid', "
+                                "33554500) on conflict (client, id_column) do update set mark = max(mark, "
+                                "excluded.mark)");
+        upload::ReplaySettings s = settings();
+        s.clientNumber = c.client;
+        upload::JournalReplay engine(s, host());
+        engine.SynchronizeThread();
+        EXPECT_EQ(Database(serverPath_).rows("SELECT mark FROM rur_id_mark"),
+                  c.applied ? std::vector<std::string>{"33554500"} : std::vector<std::string>{});
+        EXPECT_EQ(engine.setAsideCount(upload::SetAsideCause::MarkOfOtherClient), c.applied ? 0u : 1u);
+        EXPECT_EQ(boxes_, c.applied ? std::vector<std::string>{}
+                                    : std::vector<std::string>{"1 set aside in " + journal_ +
+                                                               "rejected/\r\n\r\n1 marks of others than " +
+                                                               std::to_string(c.client)});
         std::filesystem::remove_all(journal_ + "rejected");
     }
 }

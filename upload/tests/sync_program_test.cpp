@@ -11,6 +11,7 @@
 #include "base/journal/sql_journal.h"
 #include "base/testsupport/log_entries.h"
 #include "base/journal/write_path.h"
+#include "base/rights/client_number.h"
 #include "base/rights/id_mark_table.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/next_id.h"
@@ -48,6 +49,8 @@ using uploadtest::TempDir;
 using uploadtest::writeFile;
 
 constexpr std::time_t kBase = 1700000000;
+// The id before the range of client number 2, the number the journals of these tests are of.
+constexpr std::uint32_t kClient2 = 2u << 24;
 const std::string kProgram = RUR_PROGRAM_DIR_BUILT "rur.sync";
 
 class SyncProgramTest : public ::testing::Test {
@@ -119,6 +122,14 @@ protected:
     {
         writeFile(journal_ + name, statement, when);
     }
+    // The journal file of the position (from 0) in a series; returns its name.
+    std::string journalAt(std::size_t position, std::string_view statement)
+    {
+        char name[32];
+        std::snprintf(name, sizeof name, "SQL%05zX.TMP", position + 1);
+        journal(name, statement);
+        return name;
+    }
     // A PC with a program folder of its own works on its own copy of the server database and
     // journals what it changes, as the main program does.
     void work(const std::string& pc, const std::vector<std::string>& statements)
@@ -152,11 +163,42 @@ protected:
         return result;
     }
 
+    // The installation's client number, as the server settings store it.
+    static void setClientNumber(int client)
+    {
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov")
+            .setText(apprights::kClientNumberValue, std::to_string(client));
+    }
+    // The server's table of id marks, made when missing, after the statements ran on it.
+    void serverMarks(const std::vector<std::string>& statements)
+    {
+        WTransaction server;
+        server.SetDatabaseFile(server_);
+        ASSERT_TRUE(server.Connect());
+        ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
+        for (const std::string& statement : statements)
+            ASSERT_TRUE(server.ExecuteDirect(statement)) << statement;
+    }
+    // The number of boxes a run showed.
+    static std::size_t boxCount(const std::string& boxes)
+    {
+        std::size_t count = 0;
+        for (std::size_t at = boxes.find(kCaption); at != std::string::npos; at = boxes.find(kCaption, at + 1))
+            ++count;
+        return count;
+    }
+    static constexpr std::string_view kCaption = "rur.rorov Synchronisation: ";
+
     std::string debugLog() const { return readFile(program_ + "logs/DEBUG.LOG"); }
     // True when DEBUG.LOG holds the line with this level and text, in the shared line format.
     bool logged(int level, const std::string& text) const
     {
         return debugLog().find(" - " + std::to_string(level) + " - " + text + "\r\n") != std::string::npos;
+    }
+    // True when the log tells that the journal file was set aside for the reason.
+    bool loggedSetAside(const std::string& reason, const std::string& name) const
+    {
+        return logged(2, "Sync::SynchronizeFile - file set aside (" + reason + "): " + journal_ + "rejected/" + name);
     }
     std::optional<std::string> syncLastUpload() const
     {
@@ -265,14 +307,52 @@ TEST_F(SyncProgramTest, RefusedStatementsEndInTheRejectedFolderWithTheirLogLines
     EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - Filename = " + journal_ + "SQL00003.TMP"));
     EXPECT_TRUE(logged(1, "Sync::SynchronizeFile - invalid file, file size = 0"));
     EXPECT_NE(debugLog().find(" - 1 - Sync::LogDbErrorMessage - error 1: SQL-State = 42000\r\n"), std::string::npos);
-    // One box for the error (none for the warning), then the count of files set aside.
-    EXPECT_NE(result.boxes.find("rur.rorov Synchronisation: The server database refused a change."), std::string::npos)
-        << result.boxes;
+    // One box at the end, with the count of files set aside and their cause.
+    EXPECT_EQ(boxCount(result.boxes), 1u) << result.boxes;
     EXPECT_NE(result.boxes.find("2 files were not uploaded and have been set aside in the folder " + journal_ +
                                 "rejected/."),
               std::string::npos)
         << result.boxes;
+    EXPECT_NE(result.boxes.find("2 changes were refused by the server database."), std::string::npos) << result.boxes;
     EXPECT_TRUE(syncLastUpload());
+}
+
+// rur.sync started in an installation whose main program never ran, where no data source of the
+// message database is written yet (or where it names a file that is gone): the texts come from
+// the installation's own message database, so the box says in words what happened, in German
+// and in English, and never shows a tag.
+TEST_F(SyncProgramTest, TextsComeFromTheInstallationItselfWhenNoDataSourceNamesThem)
+{
+    const struct {
+        const char* lang;
+        const char* text;
+    } languages[] = {
+        {"en_US.UTF-8", "1 file was not uploaded and has been set aside in the folder "},
+        {"de_DE.UTF-8", "1 Datei wurde nicht übertragen und im Ordner "},
+    };
+    const char* const sources[] = {nullptr, "Database/Gone.DB"};  // the DatabaseFile of DSNmessage
+    for (const char* source : sources) {
+        for (const auto& language : languages) {
+            SCOPED_TRACE(std::string(language.lang) + " " + (source ? source : "no data source"));
+            ::setenv("LANG", language.lang, 1);
+            win::regDeleteKey(win::Hive::LocalMachine, "Software\\ODBC\\ODBC.INI\\DSNmessage");
+            if (source)
+                uploadtest::registerDataSource("DSNmessage", program_ + source);
+            std::filesystem::remove_all(journal_ + "rejected");
+            journal("SQL00001.TMP", "update no_such_table set x = 1");
+
+            const Run result = run({});
+            ASSERT_TRUE(result.finished);
+            EXPECT_EQ(result.exitCode, 0);
+            EXPECT_TRUE(exists(journal_ + "rejected/SQL00001.TMP"));
+            EXPECT_EQ(boxCount(result.boxes), 1u) << result.boxes;
+            EXPECT_NE(result.boxes.find(std::string(kCaption) + language.text + journal_ + "rejected/"),
+                      std::string::npos)
+                << result.boxes;
+            EXPECT_EQ(result.boxes.find("???"), std::string::npos) << result.boxes;
+            EXPECT_FALSE(exists(program_ + "Database/Gone.DB"));
+        }
+    }
 }
 
 TEST_F(SyncProgramTest, NoMessageBoxSilencesEveryBox)
@@ -512,7 +592,8 @@ TEST_F(SyncProgramTest, ChangesToAnAddressDeletedMeanwhileNeverReachANewAddressW
         << pc3.boxes;
     // The two edits, and the history entry and the follow-up added under the deleted address.
     EXPECT_NE(pc3.boxes.find("4 changes concerned records deleted meanwhile."), std::string::npos) << pc3.boxes;
-    EXPECT_EQ(pc3.boxes.find("refused a change"), std::string::npos) << pc3.boxes;
+    EXPECT_EQ(pc3.boxes.find("refused by the server"), std::string::npos) << pc3.boxes;
+    EXPECT_EQ(boxCount(pc3.boxes), 1u) << pc3.boxes;
     // The log names each file's cause in the box's words.
     const std::string pc3Log = readFile(dir_.path() + "pc3/logs/DEBUG.LOG");
     for (const char* name : {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP"})
@@ -627,10 +708,13 @@ struct Installation {
         ::setenv("RUR_PROGRAM_DIR", program.c_str(), 1);
         ::setenv("RUR_REGISTRY_DIR", account.c_str(), 1);
     }
-    // The start of the main program: the server copy replaces the local one.
+    // The start of the main program: the server copy replaces the local one. The installation's
+    // client number is in its machine hive, where its upload reads it too.
     void download(const std::string& server)
     {
         enter();
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov")
+            .setText(apprights::kClientNumberValue, std::to_string(client));
         writer.reset();
         journal.reset();
         connection.reset();
@@ -759,13 +843,8 @@ TEST_F(SyncProgramTest, IdsOfADeletedAddressAreNotHandedOutAgainSoOfflineEditsOf
 // one below the server's mark, which leaves it as it is). The server is read back.
 TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkStays)
 {
-    {
-        WTransaction server;
-        server.SetDatabaseFile(server_);
-        ASSERT_TRUE(server.Connect());
-        ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
-        ASSERT_TRUE(server.ExecuteDirect(apprights::RaiseIdMarkStatement(2, "address", "addressid", 5000)));
-    }
+    setClientNumber(2);
+    serverMarks({apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 5000)});
     const struct {
         std::string statement;
         bool refused;
@@ -776,9 +855,9 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkS
         {"update rur_id_mark set client = 3 where client = 2", true},
         {"insert into rur_id_mark (client, id_column, mark) values (2, 'address.addressid', 9) "
          "on conflict (client, id_column) do update set mark = excluded.mark", true},
-        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 100), false},
-        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), false},
-        {apprights::RaiseIdMarkStatement(2, "person", "personid", 40), false},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 100), false},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 6000), false},
+        {apprights::RaiseIdMarkStatement(2, "person", "personid", kClient2 + 40), false},
     };
     std::vector<std::string> refused;
     for (std::size_t i = 0; i < std::size(files); ++i) {
@@ -793,7 +872,8 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkS
     EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
     EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
     EXPECT_EQ(Database(server_).rows("SELECT client, id_column, mark FROM rur_id_mark ORDER BY id_column"),
-              (std::vector<std::string>{"2|address.addressid|6000", "2|person.personid|40"}));
+              (std::vector<std::string>{"2|address.addressid|" + std::to_string(kClient2 + 6000),
+                                        "2|person.personid|" + std::to_string(kClient2 + 40)}));
     EXPECT_NE(result.boxes.find(std::to_string(refused.size()) +
                                 " files were not uploaded and have been set aside in the folder " + journal_ +
                                 "rejected/."),
@@ -803,6 +883,166 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkS
                               "rejected/SQL00001.TMP"));
 }
 
+// A journal is its PC's: it raises the id marks of that PC's client number, within the range of
+// that number, and no other. A file that would raise another client's mark to the top of its
+// range (so every PC of that number could make no record any more, for good), make, change,
+// delete or take over another client's mark, or set the PC's own mark outside its range is set
+// aside, logged with its rule and counted in the one box; the marks of the server are read back,
+// and a PC of client number 3 still makes its next record from the server's copy.
+TEST_F(SyncProgramTest, JournalFilesChangeOnlyTheIdMarksOfTheirOwnClientNumberWithinItsRange)
+{
+    setClientNumber(2);
+    serverMarks({apprights::RaiseIdMarkStatement(2, "address", "addressid", 33559000),
+                 apprights::RaiseIdMarkStatement(3, "address", "addressid", 50332000)});
+    const char* const otherClient = "it would change an id mark of another client number than this PC's";
+    const char* const outOfRange = "its id mark lies outside the id range of this PC's client number";
+    const auto raise = [](int client, const char* column, const char* mark) {
+        return "insert into rur_id_mark (client, id_column, mark) values (" + std::to_string(client) + ", '" + column +
+               "', " + mark + ") on conflict (client, id_column) do update set mark = max(mark, excluded.mark)";
+    };
+    const struct {
+        std::string statement;
+        const char* reason;  // null: applied
+    } files[] = {
+        {raise(3, "address.addressid", "67108863"), otherClient},
+        {raise(3, "person.personid", "50340000"), otherClient},
+        {"update rur_id_mark set mark = 67108863 where client = 3", otherClient},
+        {"delete from rur_id_mark where client = 3", otherClient},
+        {"update rur_id_mark set client = 3 where client = 2", otherClient},
+        {raise(2, "address.addressid", "9000000000"), outOfRange},
+        {raise(2, "address.addressid", "50331648"), outOfRange},
+        {raise(2, "report.reportid", "5"), outOfRange},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000), nullptr},
+        {apprights::RaiseIdMarkStatement(2, "person", "personid", 50331647), nullptr},
+        {"insert into ops values (1)", nullptr},
+    };
+    std::vector<std::string> names;
+    std::vector<std::string> refused;
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+        names.push_back(journalAt(i, files[i].statement));
+        if (files[i].reason)
+            refused.push_back(names.back());
+    }
+
+    const Run result = run({});
+    ASSERT_TRUE(result.finished);
+    Database server(server_);
+    EXPECT_EQ(server.rows("SELECT client, id_column, mark FROM rur_id_mark ORDER BY client, id_column"),
+              (std::vector<std::string>{"2|address.addressid|33560000", "2|person.personid|50331647",
+                                        "3|address.addressid|50332000"}));
+    EXPECT_EQ(server.rows("SELECT n FROM ops"), std::vector<std::string>{"1"});
+    EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+    EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
+    EXPECT_EQ(boxCount(result.boxes), 1u) << result.boxes;
+    EXPECT_NE(result.boxes.find("5 changes would have changed the mark of the numbers handed out by another client "
+                                "number than this PC's (2) and were refused."),
+              std::string::npos)
+        << result.boxes;
+    EXPECT_NE(result.boxes.find("3 changes would have set the mark of the numbers handed out outside the range of "
+                                "numbers of the client number 2 and were refused."),
+              std::string::npos)
+        << result.boxes;
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_TRUE(!files[i].reason || loggedSetAside(files[i].reason, names[i])) << files[i].statement;
+    EXPECT_TRUE(logged(4, "Sync::Sync - client number 2: the journal may change the id marks of its range only"));
+
+    // A PC of client number 3 fetches the server copy and makes its next address.
+    Installation pc3(dir_.sub("pc3"), dir_.sub("account3"), 3);
+    pc3.download(server_);
+    EXPECT_EQ(pc3.nextId("address", "addressid"), 50332001u);
+    ::setenv("RUR_PROGRAM_DIR", program_.c_str(), 1);
+}
+
+// Files the upload refuses by its own rules or the server refuses lie between ordinary changes.
+// Each is set aside and logged with the rule it broke; the run goes on and ends with one box that
+// counts the files of each cause, in German and in English. The server is read back.
+TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
+{
+    const std::string other = dir_.path() + "other.db";
+    const std::string copy = dir_.path() + "copy.db";
+    const char* const forbiddenPragma = "it runs a pragma";
+    const char* const forbiddenAttach = "it attaches or detaches a database file";
+    const char* const forbiddenVacuum = "it would rebuild the server database (vacuum)";
+    const char* const forbiddenTransaction = "it controls the server's transaction";
+    const char* const forbiddenLedger = "it reaches the upload's table of applied files";
+    const struct {
+        std::string name;
+        std::string statement;
+        const char* reason;  // null: applied
+    } files[] = {
+        {"SQL00001.TMP", "pragma foreign_keys = off", forbiddenPragma},
+        {"SQL00002.TMP", "attach database '" + other + "' as other", forbiddenAttach},
+        {"SQL00003.TMP", "vacuum", forbiddenVacuum},
+        {"SQL00004.TMP", "  /* tidy */ VACUUM into '" + copy + "'", forbiddenVacuum},
+        {"SQL00005.TMP", "savepoint s", forbiddenTransaction},
+        {"SQL00006.TMP", "insert into ops values (1)", nullptr},
+        {"SQL00007.TMP", "commit", forbiddenTransaction},
+        {"SQL00008.TMP", "delete from rur_sync_batch", forbiddenLedger},
+        {"SQL00009.TMP", "update rur_id_mark set mark = 1 where client = 2", "it would lower an id mark"},
+        {"SQL0000A.TMP", "insert into ops values (2); insert into ops values (3)", "not one statement"},
+        {"SQL0000B.TMP", "insert into address values (1, 'again')", "statement failed on the server"},
+        {"SQL0000C.TMP", "update no_such_table set x = 1", "statement failed on the server"},
+        {"SQL0000D.TMP", "drop table ops", "it would change the schema of the server database"},
+        {"SQL0000E.TMP", "insert into ops values (4)", nullptr},
+        {"SQLXYZ.TMP", "insert into ops values (5)", "not a journal file name"},
+    };
+    const struct {
+        const char* lang;
+        std::vector<std::string> lines;  // the box's, after its first
+    } languages[] = {
+        {"en_US.UTF-8",
+         {"13 files were not uploaded and have been set aside in the folder " + journal_ +
+              "rejected/.\r\nDetails are in logs/DEBUG.LOG.",
+          "2 changes were refused by the server database.",
+          "1 change would have altered the structure of the server database or its checks and was refused.",
+          "7 changes were statements no change file may hold (transactions, pragmas, other database files, vacuum, "
+          "the list of uploaded files) and were refused.",
+          "1 change would have lowered the mark of the numbers a client number has handed out and was refused.",
+          "1 file did not hold exactly one statement and was not run.",
+          "1 file was no change file by its name, kind or size and was not run."}},
+        {"de_DE.UTF-8",
+         {"13 Dateien wurden nicht übertragen und im Ordner " + journal_ +
+              "rejected/ zurückgelegt.\r\nEinzelheiten stehen in logs/DEBUG.LOG.",
+          "2 Änderungen wurden von der Serverdatenbank abgelehnt.",
+          "1 Änderung hätte den Aufbau der Serverdatenbank oder ihre Prüfungen verändert und wurde abgelehnt.",
+          "7 Änderungen waren Anweisungen, die eine Änderungsdatei nicht enthalten darf (Transaktionen, Pragmas, "
+          "andere Datenbankdateien, Vacuum, die Liste der übertragenen Dateien), und wurden abgelehnt.",
+          "1 Änderung hätte den Stand der vergebenen Nummern einer Client-Nummer gesenkt und wurde abgelehnt.",
+          "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt.",
+          "1 Datei war nach Name, Art oder Größe keine Änderungsdatei und wurde nicht ausgeführt."}},
+    };
+    setClientNumber(2);
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.lang);
+        ::setenv("LANG", language.lang, 1);
+        std::filesystem::remove_all(journal_ + "rejected");
+        std::filesystem::remove(program_ + "logs/DEBUG.LOG");
+        Database(server_).exec("DELETE FROM ops; DELETE FROM address; INSERT INTO address VALUES (1, 'existing')");
+        serverMarks({"DELETE FROM rur_id_mark", apprights::RaiseIdMarkStatement(2, "address", "addressid", 33559000)});
+        for (const auto& file : files)
+            journal(file.name, file.statement);
+
+        const Run result = run({});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0);
+        Database server(server_);
+        EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY rowid"), (std::vector<std::string>{"1", "4"}));
+        EXPECT_EQ(server.rows("SELECT mark FROM rur_id_mark"), std::vector<std::string>{"33559000"});
+        EXPECT_EQ(server.rows("SELECT companyname FROM address"), std::vector<std::string>{"existing"});
+        EXPECT_FALSE(exists(other));
+        EXPECT_FALSE(exists(copy));
+        EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
+        EXPECT_EQ(namesIn(journal_ + "rejected").size(), 13u);
+        // One box, the whole summary.
+        std::string box = std::string(kCaption) + language.lines.front();
+        for (std::size_t i = 1; i < language.lines.size(); ++i)
+            box += "\r\n\r\n" + language.lines[i];
+        EXPECT_EQ(result.boxes, box + "\n");
+        for (const auto& file : files)
+            EXPECT_TRUE(!file.reason || loggedSetAside(file.reason, file.name)) << file.statement;
+    }
+}
+
 // A journal file changes rows only. Files that would change the server's schema (create, drop,
 // alter, temporary or not), reach the upload's own temporary checks (so a mark could then be
 // lowered after all) or store an id mark that is no integer lie between ordinary changes: they
@@ -810,13 +1050,8 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldLowerAnIdMarkAreSetAsideAndTheMarkS
 // before, and every ordinary change is applied once.
 TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAside)
 {
-    {
-        WTransaction server;
-        server.SetDatabaseFile(server_);
-        ASSERT_TRUE(server.Connect());
-        ASSERT_TRUE(apprights::EnsureIdMarkTable(server));
-        ASSERT_TRUE(server.ExecuteDirect(apprights::RaiseIdMarkStatement(2, "address", "addressid", 5000)));
-    }
+    setClientNumber(2);
+    serverMarks({apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 5000)});
     // Why a file is set aside, as the log line says; none for a file that is applied. The box
     // counts the first three as refused changes.
     const char* const schemaChange = "it would change the schema of the server database";
@@ -852,7 +1087,7 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
         {"insert into rur_id_mark (client, id_column, mark) values (3, 'address.addressid', 'abc')",
          notInteger},
         {"update rur_id_mark set mark = 1 where client = 2", lowered},
-        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 6000), nullptr},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 6000), nullptr},
         {"insert into ops values (3)", nullptr},
     };
     // The upload's own table of applied files, and the statistics its connection leaves at its
@@ -866,12 +1101,9 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
     std::vector<std::string> refused;
     std::size_t notAllowed = 0;
     for (std::size_t i = 0; i < std::size(files); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "SQL%05zX.TMP", i + 1);
-        names.push_back(name);
-        journal(name, files[i].statement);
+        names.push_back(journalAt(i, files[i].statement));
         if (files[i].reason)
-            refused.push_back(name);
+            refused.push_back(names.back());
         notAllowed += files[i].reason && refusedReasons.contains(files[i].reason);
     }
 
@@ -880,7 +1112,7 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
     EXPECT_EQ(schema(), schemaBefore);
     Database server(server_);
     EXPECT_EQ(server.rows("SELECT client, id_column, mark, typeof(mark) FROM rur_id_mark ORDER BY client"),
-              std::vector<std::string>{"2|address.addressid|6000|integer"});
+              std::vector<std::string>{"2|address.addressid|" + std::to_string(kClient2 + 6000) + "|integer"});
     EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY rowid"), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
     EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
@@ -894,14 +1126,10 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
                                 "and were refused."),
               std::string::npos)
         << result.boxes;
-    EXPECT_EQ(result.boxes.find("refused a change"), std::string::npos) << result.boxes;
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-        if (!files[i].reason)
-            continue;
-        EXPECT_TRUE(logged(2, "Sync::SynchronizeFile - file set aside (" + std::string(files[i].reason) + "): " +
-                                  journal_ + "rejected/" + names[i]))
-            << files[i].statement;
-    }
+    EXPECT_EQ(result.boxes.find("refused by the server"), std::string::npos) << result.boxes;
+    EXPECT_EQ(boxCount(result.boxes), 1u) << result.boxes;
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        EXPECT_TRUE(!files[i].reason || loggedSetAside(files[i].reason, names[i])) << files[i].statement;
 }
 
 // A program folder two accounts of one group share (folders 2770, shared files 0660, each
