@@ -40,6 +40,8 @@ inline constexpr int UE_NEXTACTION_DUE = 105;
 inline constexpr int UE_LOOKUPCITY_CHECKED = 120;
 // A refused change of a box the user left, told after the event that left the box.
 inline constexpr int UE_JOURNALFAILED = 123;
+// The event in which the leave of a box told an entry its page could not take has been handled.
+inline constexpr int UE_ENTRYTOLD = 124;
 // A mail download completed (posted by the download's thread), or dropped mail files were
 // imported (posted once after the files of a drop).
 inline constexpr int UE_EMAILDOWNLOAD_DONE = 119;
@@ -156,6 +158,7 @@ public:
     unsigned GetNextId(const std::string& table, const std::string& column) override;
     unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override;
     bool NoNewIdTold() const override { return noNewIdTold_; }
+    std::uint64_t JournalRefusalsTold() const override { return journalRefusalsTold_; }
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;
@@ -337,6 +340,15 @@ private:
     bool leavingEdits_ = false;
     // An entry no page could take was told while the leave rule saved: the user stays.
     bool stayForEntry_ = false;
+    // An entry no page could take was told by the leave of its box, in the event still handled
+    // (until UE_ENTRYTOLD): the way out of the record or page that the same event goes on to (a
+    // click on another row, person or tab, a menu command) stops without a word.
+    bool entryTold_ = false;
+    // The page last selected, and the switch back to it when the switch away told an entry.
+    int shownPage_ = -1;
+    bool returningToEntry_ = false;
+    // After the user chose to stay: the focus goes into the box of a text kept on the page shown.
+    void focusKeptText();
     // While a leave tries the kept edits again, a journal failure is held for its question.
     bool holdJournalFailure_ = false;
     std::string heldJournalFailure_;

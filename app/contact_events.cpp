@@ -145,6 +145,9 @@ bool Contact::Contact_User(WObject*, WEventData* event)
     case UE_JOURNALFAILED:
         tellDeferredJournalFailure();
         break;
+    case UE_ENTRYTOLD:
+        entryTold_ = false;
+        break;
     case UE_MESSAGEBOX:
         if (MessageEventData* box = data->data.Get<MessageEventData>())
             HMessageBox::Ask(this, box->flags | MB_TASKMODAL_FLAG, box->caption, box->text);

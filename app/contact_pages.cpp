@@ -64,13 +64,24 @@ void Contact::pageGotSelected(int index, const char* caller)
 
 bool Contact::SelectForm(WObject*, WEventData*)
 {
-    if (closing_.load())
+    if (closing_.load() || returningToEntry_)
         return true;
+    WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    // The switch left a box with an entry its page could not take, and said so: the page stays
+    // shown, with the focus in that box, as it stays at every other way out.
+    if (entryTold_ && shownPage_ != selected && CreatedContactPage(shownPage_)) {
+        returningToEntry_ = true;
+        tabs->SetSelected(shownPage_);
+        returningToEntry_ = false;
+        CreatedContactPage(shownPage_)->FocusKeptText();
+        return false;
+    }
+    shownPage_ = selected;
     // Another page of the same record shows no box: a text that the box left by the switch could
     // not store stays in its box, and the way out of the record asks about it.
     deferredJournalFailure_.clear();
-    const WTabControl* tabs = GetTabControl();
-    pageGotSelected(tabs ? tabs->GetSelected() : -1, "Contact::SelectForm");
+    pageGotSelected(selected, "Contact::SelectForm");
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wclosesignals.h"
+#include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 
 #include <utility>
@@ -68,6 +69,9 @@ void Contact::savePendingEdits()
 
 bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
 {
+    // The event that chose this way out left a box with an entry it could not take, and said so.
+    if (entryTold_ && !CloseSignalReceived())
+        return false;
     LeaveSteps steps;
     std::size_t keptCount = 0;
     steps.save = [this, &save, &keptCount] {
@@ -109,8 +113,23 @@ bool Contact::RefusalWaits() const
 void Contact::StayForEntry()
 {
     // Ended by a signal, nobody is there to correct it: the way out goes on.
-    if (leavingEdits_ && !CloseSignalReceived())
+    if (CloseSignalReceived())
+        return;
+    if (leavingEdits_) {
         stayForEntry_ = true;
+        return;
+    }
+    // Told by the leave of its box: a way out that the same event goes on to stays.
+    if (!std::exchange(entryTold_, true))
+        PostUserEvent(this, UE_ENTRYTOLD);
+}
+
+void Contact::focusKeptText()
+{
+    const WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    if (ContactPage* page = selected >= PAGE_SEARCH && selected <= PAGE_EMAIL ? CreatedContactPage(selected) : nullptr)
+        page->FocusKeptText();
 }
 
 bool Contact::LeavingRecord() const
@@ -155,6 +174,9 @@ bool Contact::MayLeaveRecord()
                     page->DiscardKeptEdits();
         });
     leavingRecord_ = false;
+    // Staying, the user goes on in the box of the text, not at the key or button that asked.
+    if (!leave)
+        focusKeptText();
     return leave;
 }
 

@@ -558,7 +558,10 @@ bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
         return false;
     Log(win::formatMessage("searchform::grid_search_address_Select - bInSearch = %1!d!", {0LL}), 4);
     const std::int64_t chosen = query_search.IsOpen() ? query_search.GetRowNumber() : 0;
-    if (chosen >= 1 && query_search.GetLong(1) != services_.GetAddressId() && !services_.MayLeaveRecord()) {
+    // Another row is another record, also another person of the same address.
+    const bool otherRecord = chosen >= 1 && (query_search.GetLong(1) != services_.GetAddressId() ||
+                                             query_search.GetLong(2) != services_.GetPersonId());
+    if (otherRecord && !services_.MayLeaveRecord()) {
         // The user stays on the record with an edit that cannot be stored: its row is shown again.
         bInSearch = true;
         FinishResult();

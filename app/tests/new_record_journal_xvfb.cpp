@@ -188,4 +188,52 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
     }
 }
 
+// New on the person page with the Sync folder taking no file, after a first new person made while
+// it took files: that one reserved the ids that follow, so the next id needs no file of its own,
+// and the new person's own insert is refused. With a text typed and not left or with none, the
+// click shows one box, the journal's refusal, and makes no person.
+TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
+{
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "text typed" : "nothing typed");
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_PERSON));
+        const std::string folder = journalFolder();
+        WControl* button = control(PAGE_PERSON, "btn_person_new");
+        ASSERT_NE(button, nullptr);
+        {
+            ShownBoxes boxes;
+            click(button);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+        const std::string persons = value("select count(*) from person");
+        const std::string newest = value("select max(personid) from person");
+        ASSERT_EQ(value("select count(*) from person where addressid = 1"), "2") << "the first new person";
+        WControl* box = control(PAGE_PERSON, "tb_person_phone1");
+        if (typed)
+            typeAtEnd(box, "Z7");
+        std::vector<ShownBoxes::Box> shown;
+        {
+            ShownBoxes boxes;
+            {
+                const RefusedJournal refused(folder);
+                click(button);
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+                ProcessPendingEvents();
+            }
+            shown = boxes.Shown();
+        }
+        std::vector<std::string> told;
+        for (const ShownBoxes::Box& shownBox : shown)
+            told.push_back(shownBox.text);
+        EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        EXPECT_EQ(contact_->GetPersonId(), std::stoi(newest)) << "the person shown stays current";
+        if (typed) {
+            EXPECT_EQ(box->GetText(), "Z7") << "the text stays in its box";
+        }
+        contact_.reset();
+        EXPECT_EQ(value("select count(*) from person"), persons) << "nothing is created";
+    }
+}
+
 }  // namespace

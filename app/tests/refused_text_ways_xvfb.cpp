@@ -19,9 +19,12 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
+#include "search/search_form.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -29,6 +32,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -47,6 +53,16 @@ constexpr const char* kSecondPersonAndEntry =
     "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, "
     "reporttext) values (7, 1, 11, 1001, 1, '2024-02-01 09:30:00', '2024-02-01 09:30:00', 'Besuch A')";
 
+// The key of the line marked in a menu caption: "A&bmelden" is chosen with B.
+Qt::Key mnemonicOf(const QAction* action)
+{
+    const QString text = action->text();
+    const int at = text.indexOf('&');
+    if (at < 0 || at + 1 >= text.size())
+        return Qt::Key_unknown;
+    return static_cast<Qt::Key>(text.at(at + 1).toUpper().unicode());
+}
+
 class RefusedTextWaysTest : public JournalRefusalXvfbTest {
 protected:
     void layOutProgramFolder() override
@@ -62,6 +78,15 @@ protected:
     }
 
     WGrid* grid(int page, const char* name) { return dynamic_cast<WGrid*>(control(page, name)); }
+
+    // The menu of the menu bar that holds the command; null when none does.
+    QAction* menuOf(MenuCommand command)
+    {
+        for (int i = 0; i < contact_->GetMenu()->GetItemCount(); ++i)
+            if (WMenuItem* popup = contact_->GetMenu()->GetItem(i); popup && popup->FindItem(MenuId(command)))
+                return popup->GetAction();
+        return nullptr;
+    }
 
     // With the right to write in the Sync folder given back, F8 goes on to the next record and
     // shows no box.
@@ -236,6 +261,8 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
             EXPECT_FALSE(gone()) << "the user stays";
             EXPECT_EQ(contact_->GetAddressId(), 1);
             EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+            EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
+                << "the focus is back in the box of the text, not at what asked";
             if (c.way == Way::OtherPerson) {
                 EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, "Ant")) << "the grid shows the person shown";
                 EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Ant"));
@@ -313,6 +340,8 @@ TEST_F(RefusedTextWaysTest, AnotherEntryOfTheHistoryListAsksBeforeTheTextIsDropp
             EXPECT_EQ(list->GetCurrentRow(), first);
             EXPECT_EQ(highlightedRow(list), first) << "the list highlights the entry the boxes show";
             EXPECT_EQ(box->GetText(), "Anruf AZ7") << "the text stays in its box";
+            EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
+                << "the focus is back in the box of the text, not in the list";
             ShownBoxes boxes;
             clickInto(box);
             clickInto(list);
@@ -345,6 +374,14 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
         ASSERT_GE(alpha, 0);
         ASSERT_GE(beta, 0);
         const int from = beta > 0 ? beta - 1 : beta + 1;
+        if (c.key) {
+            // The arrow key starts from the row next to Beta's, a row of Alpha (the list may show
+            // a row for each of Alpha's persons): the person of that row is the one shown.
+            clickTab(PAGE_SEARCH);
+            clickRow(list, from);
+            ASSERT_EQ(contact_->GetAddressId(), 1);
+            clickTab(PAGE_ADDRESS);
+        }
 
         typeAtEnd(box, "Z7");
         {
@@ -356,10 +393,8 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
             clickTab(PAGE_SEARCH);
             boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
             if (c.key) {
-                // From the row next to Beta's, a row of Alpha (the list may show a row for each
-                // of Alpha's persons).
                 clickRow(list, from);
-                ASSERT_EQ(contact_->GetAddressId(), 1);
+                ASSERT_TRUE(boxes.Shown().empty()) << "the row of the record shown asks nothing";
                 press(beta > from ? Qt::Key_Down : Qt::Key_Up);
             } else {
                 clickRow(list, beta);
@@ -374,6 +409,71 @@ TEST_F(RefusedTextWaysTest, TheSearchListAsksAndThenShowsTheRecordThePagesShow)
         EXPECT_EQ(highlightedRow(list), shown) << "the list highlights the address the pages show";
         contact_.reset();
         EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100");
+    }
+}
+
+// A text kept on the person page for Ant, and the search page's list, which shows a row for
+// each person: a click or an arrow key on Bee's row, another person of the same address, asks
+// once. Staying keeps the list, the record and the person page on Ant, the text in its box, and
+// with the right given back the way out stores it for Ant; discarding shows Bee everywhere.
+TEST_F(RefusedTextWaysTest, TheSearchListAsksBeforeAnotherPersonOfTheSameAddress)
+{
+    for (const ListCase& c : kListCases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_PERSON);
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_PERSON, "tb_person_phone1");
+        WGrid* list = grid(PAGE_SEARCH, "grid_search_address");
+        ASSERT_NE(list, nullptr);
+        {
+            auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+            ASSERT_NE(search, nullptr);
+            ASSERT_TRUE(search->ShowsAllPersons()) << "the list shows a row for each person";
+        }
+        const int ant = rowShowing(list, "Ant");
+        const int bee = rowShowing(list, "Bee");
+        ASSERT_GE(ant, 0);
+        ASSERT_GE(bee, 0);
+        {
+            const RefusedJournal refused(folder);
+            ShownBoxes boxes;
+            typeAtEnd(box, "Z7");
+            press(Qt::Key_Tab);
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            boxes.Clear();
+            clickTab(PAGE_SEARCH);
+            // Ant's own row asks nothing.
+            clickRow(list, ant);
+            ASSERT_EQ(list->GetCurrentRow(), ant);
+            ASSERT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+            boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            if (c.key) {
+                for (int row = ant; row != bee; row += bee > ant ? 1 : -1)
+                    press(bee > ant ? Qt::Key_Down : Qt::Key_Up);
+            } else {
+                clickRow(list, bee);
+            }
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+            const int shown = c.stay ? ant : bee;
+            EXPECT_EQ(contact_->GetAddressId(), 1);
+            EXPECT_EQ(contact_->GetPersonId(), c.stay ? 11 : 12) << "the record the commands act on";
+            EXPECT_EQ(list->GetCurrentRow(), shown);
+            EXPECT_EQ(highlightedRow(list), shown) << "the list highlights the person the pages show";
+            boxes.Clear();
+            clickTab(PAGE_PERSON);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty()) << "the person page asks nothing:\n" << listed(boxes.Shown());
+            EXPECT_EQ(control(PAGE_PERSON, "tb_person_surname")->GetText(), c.stay ? "Ant" : "Bee");
+            EXPECT_EQ(box->GetText(), c.stay ? "030 1Z7" : "030 2") << "the boxes show the person shown";
+            EXPECT_EQ(contact_->GetPersonId(), c.stay ? 11 : 12);
+        }
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
+        contact_.reset();
+        EXPECT_EQ(value("select phone1 from person where personid = 11"), c.stay ? "030 1Z7" : "030 1");
+        EXPECT_EQ(value("select phone1 from person where personid = 12"), "030 2");
     }
 }
 
@@ -511,40 +611,102 @@ TEST_F(RefusedTextWaysTest, APageSwitchKeepsTheTextWithoutAQuestion)
     EXPECT_EQ(value("select phone1 from person where personid = " + std::to_string(person)), phone);
 }
 
-// A birth date that is no date, typed and then the window's close box, F8 or Tab: its box says so
-// once, the window and the person stay, and the typed text stays in its box with the focus, to be
-// corrected; the corrected date is stored.
+// The ways out of a person with a birth date that is no date, typed and not left.
+enum class DateWay {
+    CloseBox,
+    Key,          // the key of the case, pressed in the box
+    PageTab,      // a click on the tab of the page of the case
+    OtherPerson,  // a click on Bee in the person list
+    MenuByMouse,  // the command of the case, chosen with the mouse
+    MenuByKeys,   // the command of the case, chosen with Alt and the letters of the menu and line
+};
+
+struct DateCase {
+    const char* name;
+    DateWay way;
+    Qt::Key key = Qt::Key_unknown;
+    int page = PAGE_PERSON;
+    MenuCommand command = MenuCommand::Exit;
+    bool keptBeside = false;  // a text of the person refused for its journal and kept before
+};
+
+// A birth date that is no date, typed and then a way out of the box, the page, the person or the
+// window: its box says so once, the window, the page and the person stay, and the typed text
+// stays in its box with the focus, to be corrected; the corrected date is stored.
 TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
 {
-    struct LeaveCase {
-        const char* name;
-        Qt::Key key;  // Qt::Key_unknown: the close box
+    const DateCase cases[] = {
+        {"close box", DateWay::CloseBox},
+        {"F8", DateWay::Key, Qt::Key_F8},
+        {"Tab", DateWay::Key, Qt::Key_Tab},
+        {"tab Suche", DateWay::PageTab, Qt::Key_unknown, PAGE_SEARCH},
+        {"tab Adresse", DateWay::PageTab, Qt::Key_unknown, PAGE_ADDRESS},
+        {"another person", DateWay::OtherPerson},
+        {"F8 beside a kept text", DateWay::Key, Qt::Key_F8, PAGE_PERSON, MenuCommand::Exit, true},
+        {"F7 beside a kept text", DateWay::Key, Qt::Key_F7, PAGE_PERSON, MenuCommand::Exit, true},
+        {"Datei > Beenden by mouse", DateWay::MenuByMouse, Qt::Key_unknown, PAGE_PERSON, MenuCommand::Exit},
+        {"Datei > Abmelden by mouse", DateWay::MenuByMouse, Qt::Key_unknown, PAGE_PERSON, MenuCommand::LogOff},
+        {"Datei > Beenden by keys", DateWay::MenuByKeys, Qt::Key_unknown, PAGE_PERSON, MenuCommand::Exit},
+        {"Datei > Abmelden by keys", DateWay::MenuByKeys, Qt::Key_unknown, PAGE_PERSON, MenuCommand::LogOff},
     };
-    const LeaveCase cases[] = {{"close box", Qt::Key_unknown}, {"F8", Qt::Key_F8}, {"Tab", Qt::Key_Tab}};
-    for (const LeaveCase& c : cases) {
+    for (const DateCase& c : cases) {
         SCOPED_TRACE(c.name);
         begin(PAGE_ADDRESS);
         clickTab(PAGE_PERSON);
-        ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+        WGrid* persons = grid(PAGE_PERSON, "grid_person");
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(persons, "Ant"));
+        const std::string folder = journalFolder();
         WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
         ASSERT_EQ(box->GetText(), "14031975");
-        clickInto(box);
-        press(Qt::Key_Home);
-        type("32131999");
-        ASSERT_EQ(box->GetText(), "32131999");
         {
+            std::optional<RefusedJournal> refused;
+            if (c.keptBeside) {
+                refused.emplace(folder);
+                ShownBoxes boxes;
+                typeAtEnd(control(PAGE_PERSON, "tb_person_phone1"), "Z7");
+                press(Qt::Key_Tab);
+                ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+                EXPECT_EQ(boxes.Shown()[0].text, refusalText());
+            }
+            clickInto(box);
+            press(Qt::Key_Home);
+            type("32131999");
+            ASSERT_EQ(box->GetText(), "32131999");
             ShownBoxes boxes;
-            if (c.key == Qt::Key_unknown)
+            switch (c.way) {
+            case DateWay::CloseBox:
                 contact_->GetWidget()->windowHandle()->close();
-            else
+                break;
+            case DateWay::Key:
                 press(c.key);
+                break;
+            case DateWay::PageTab: {
+                auto* tabs = qobject_cast<QTabWidget*>(contact_->GetTabControl()->GetWidget());
+                click(tabs->tabBar(), tabs->tabBar()->tabRect(c.page).center());
+                break;
+            }
+            case DateWay::OtherPerson:
+                clickRowOf(persons, "Bee");
+                break;
+            case DateWay::MenuByMouse:
+                ASSERT_TRUE(chooseByMouse(c.command));
+                break;
+            case DateWay::MenuByKeys:
+                press(mnemonicOf(menuOf(c.command)), Qt::AltModifier);
+                ASSERT_NE(openPopup(), nullptr);
+                press(mnemonicOf(actionOf(c.command)));
+                break;
+            }
             ProcessPendingEvents();
-            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one box:\n" << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, GetUiText("person_birthdate_dateformat"));
         }
         ASSERT_TRUE(contact_->GetWidget() && contact_->GetWidget()->isVisible()) << "the window stays open";
+        EXPECT_TRUE(contact_->IsLoggedIn());
+        EXPECT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_PERSON) << "the page stays";
         EXPECT_EQ(contact_->GetAddressId(), 1);
         EXPECT_EQ(contact_->GetPersonId(), 11);
+        EXPECT_EQ(highlightedRow(persons), rowShowing(persons, "Ant")) << "the list shows the person shown";
         EXPECT_EQ(box->GetText(), "32131999") << "the typed text stays in its box";
         ASSERT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
             << "the focus is back in the box";
@@ -711,6 +873,71 @@ TEST_F(RefusedTextWaysTest, OneColumnKeptOnTwoPagesIsOneText)
     }
 }
 
+// How many statements of the journal files in the folder that are not in `before` set the column.
+int statementsSetting(const std::string& folder, const std::vector<std::string>& before, const std::string& column)
+{
+    const std::regex setting("\\bset\\s+" + column + "\\s*=", std::regex::icase);
+    int count = 0;
+    for (const std::string& name : journaltest::journalFolderEntries(folder)) {
+        if (std::find(before.begin(), before.end(), name) != before.end())
+            continue;
+        const std::string text = testsupport::readFile(folder + name);
+        count += static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), setting),
+                                                std::sregex_iterator()));
+    }
+    return count;
+}
+
+// A column of the default person shown on the address and the person page, typed on the person
+// page and not left while the address page keeps another text; the way out is refused and the
+// user stays. With the right given back, the way out writes each change once: one statement for
+// the person's column, one for the customer number, whichever page shows the column.
+TEST_F(RefusedTextWaysTest, AColumnShownOnTwoPagesIsWrittenOnce)
+{
+    struct ColumnCase {
+        const char* name;
+        const char* box;
+        const char* column;
+        const char* shown;
+    };
+    const ColumnCase cases[] = {
+        {"Name", "tb_person_surname", "surname", "Ant"},
+        {"Vorname", "tb_person_firstname", "firstname", ""},
+        {"Telefon 1", "tb_person_phone1", "phone1", "030 1"},
+    };
+    for (const ColumnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        WControl* box = control(PAGE_PERSON, c.box);
+        {
+            const RefusedJournal refused(folder);
+            ShownBoxes boxes;
+            typeAtEnd(control(PAGE_ADDRESS, "tb_address_customerno"), "Z7");
+            press(Qt::Key_Tab);
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            clickTab(PAGE_PERSON);
+            ASSERT_NO_FATAL_FAILURE(clickRowOf(grid(PAGE_PERSON, "grid_person"), "Ant"));
+            ASSERT_EQ(box->GetText(), c.shown);
+            typeAtEnd(box, "Z7");
+            boxes.Clear();
+            boxes.Answer(GetUiText("contact_leave_stay"));
+            press(Qt::Key_F8);
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+            EXPECT_EQ(contact_->GetAddressId(), 1);
+        }
+        const std::vector<std::string> before = journaltest::journalFolderEntries(folder);
+        ASSERT_NO_FATAL_FAILURE(goOnWithTheRightBack(folder));
+        EXPECT_EQ(statementsSetting(folder, before, c.column), 1) << "one statement for the person's column";
+        EXPECT_EQ(statementsSetting(folder, before, "customerno"), 1) << "one statement for the customer number";
+        contact_.reset();
+        EXPECT_EQ(value(std::string("select ") + c.column + " from person where personid = 11"),
+                  std::string(c.shown) + "Z7");
+        EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100Z7");
+    }
+}
+
 // Texts kept in boxes of a page, then a fresh text typed into a box that comes after them in the
 // page's list, or before them, and a way out of the record taken from that box: the one question
 // counts every text, staying keeps each in its box, and with the right given back the way out
@@ -794,15 +1021,6 @@ TEST_F(RefusedTextWaysTest, AFreshTextAfterKeptOnesIsCountedAndKept)
     }
 }
 
-// The key of the line marked in a menu caption: "A&bmelden" is chosen with B.
-Qt::Key mnemonicOf(const QAction* action)
-{
-    const QString text = action->text();
-    const int at = text.indexOf('&');
-    if (at < 0 || at + 1 >= text.size())
-        return Qt::Key_unknown;
-    return static_cast<Qt::Key>(text.at(at + 1).toUpper().unicode());
-}
 
 // A text typed and not left, then a command chosen with the keys: Alt and the menu's letter open
 // the menu, the command's letter chooses it. Opening the menu leaves no box: the command is the
@@ -825,10 +1043,7 @@ TEST_F(RefusedTextWaysTest, AMenuOpenedByKeysAsksOnceForTheCommandChosen)
         const std::string folder = journalFolder();
         WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
         QAction* line = actionOf(c.command);
-        QAction* menu = nullptr;
-        for (int i = 0; i < contact_->GetMenu()->GetItemCount(); ++i)
-            if (WMenuItem* popup = contact_->GetMenu()->GetItem(i); popup && popup->FindItem(MenuId(c.command)))
-                menu = popup->GetAction();
+        QAction* menu = menuOf(c.command);
         ASSERT_NE(line, nullptr);
         ASSERT_NE(menu, nullptr);
         const int language = contact_->GetPrimaryLanguage();

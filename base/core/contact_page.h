@@ -35,6 +35,9 @@ public:
     // current record (see record_leave.h), and their drop: the boxes show the stored values.
     virtual std::vector<KeptEdit> KeptEdits() const { return {}; }
     virtual void DiscardKeptEdits() {}
+    // Puts the focus into the box of a text the page keeps for the record it shows, or of an entry
+    // it could not take and told (a birth date that is no date); false when it has none.
+    virtual bool FocusKeptText() { return false; }
     // The user logged off: the page shows no record, no list of records and no company of one.
     virtual void ShowNoRecord() = 0;
 };

@@ -14,8 +14,11 @@
 // - a column of a record keeps one text, whichever page's box it was typed in (kept_texts.h):
 //   a page that shows the column shows the text kept for it by another page and holds it from
 //   then on, so a later edit replaces it and it is counted and written once;
+// - a box that lets another page's box take its kept text over takes that text as the base of
+//   its next edit, so the text is written once, by the box that holds it;
 // - a text the column cannot take (a birth date that is no date) stays in its box to be
-//   corrected, with the stored value as its base, until the page shows other values.
+//   corrected, with the stored value as its base, until the page shows another record; a way out
+//   of the record finds it there and stays, and the box gets the focus back.
 // The box and list types are the page's; the piece only reads and sets a box's text and the key
 // of a list's entry. The page's save of one box is handed in.
 #pragma once
@@ -24,6 +27,7 @@
 #include "base/core/kept_texts.h"
 #include "base/core/record_leave.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -94,7 +98,7 @@ struct TextSlot : FieldSlot<Box>, EditTarget {
     // takes the text of the same column over.
     KeptTexts::Hold unsaved;
     // The text in the box is no value of its column: told, and left in the box to be corrected.
-    bool invalid = false;
+    std::optional<std::string> invalid;
 };
 
 template <class Combo>
@@ -138,10 +142,10 @@ public:
             return nullptr;
         pending_ = slot->control;
         const std::int64_t shown = shownRecord_();
-        if (keepsFor(*slot, shown) || (slot->invalid && shown != 0 && slot->recordId == shown))
+        if (keepsFor(*slot, shown) || tellsFor(*slot, shown))
             return slot;
         letGo(*slot);
-        slot->invalid = false;
+        slot->invalid.reset();
         slot->oldValue = Read(*slot);
         static_cast<EditTarget&>(*slot) = target();
         return slot;
@@ -178,7 +182,8 @@ public:
     // Before the page shows other values, or while a way out of the record runs: the edit of the
     // box with the focus is saved first, for the record it was typed for, and the box keeps the
     // focus. While a way out runs, every text kept for the current address is tried again after
-    // it; otherwise a kept text is tried again only when it was changed since.
+    // it; otherwise a kept text, or one the record could not take, is tried again only when it
+    // was changed since.
     void SavePending()
     {
         if (saving_)
@@ -188,25 +193,31 @@ public:
         const int addressId = services_.GetAddressId();
         savingPending_ = true;
         Text* focused = box ? texts_.Find(box) : nullptr;
-        if (focused && (leaving || !untouchedKept(*focused)))
+        if (focused && (leaving || (!untouchedKept(*focused) && !untouchedTold(*focused))))
             Save(*focused);
-        if (leaving)
-            for (Text& slot : texts_)
-                if (slot.control && &slot != focused && slot.unsaved && slot.addressId == addressId)
-                    Save(slot);
+        // A save shows the page anew, and a box of it may take over a text another page kept:
+        // each kept text is tried once, also one taken over meanwhile; a text the record could
+        // not take is told again, and the way out stays.
+        std::vector<const Text*> tried{focused};
+        for (Text* next = leaving ? nextKept(tried, addressId) : nullptr; next; next = nextKept(tried, addressId)) {
+            tried.push_back(next);
+            Save(*next);
+        }
         savingPending_ = false;
         pending_ = box;
     }
 
-    // The box of a text kept for the record shown, the one with the focus first; null when none is.
+    // The box of a text kept for the record shown, or of one it could not take, the one with the
+    // focus first; null when none is.
     Box* KeptBox() const
     {
         const std::int64_t shown = shownRecord_();
+        const auto holds = [shown](const Text& slot) { return keepsFor(slot, shown) || tellsFor(slot, shown); };
         const Text* focused = pending_ ? texts_.Find(pending_) : nullptr;
-        if (focused && keepsFor(*focused, shown))
+        if (focused && holds(*focused))
             return focused->control;
         for (const Text& slot : texts_)
-            if (slot.control && keepsFor(slot, shown))
+            if (slot.control && holds(slot))
                 return slot.control;
         return nullptr;
     }
@@ -236,15 +247,28 @@ public:
     }
 
     // The page's own way out of what it shows (another entry of its list, another person): the
-    // leave rule over the page's edits. False when the user stays.
+    // leave rule over the page's edits. False when the user stays: the box of the text kept gets
+    // the focus back, so that no key repeats the way out.
     bool Leave()
     {
-        return services_.LeaveEdits(
+        const bool leave = services_.LeaveEdits(
             [this] {
                 SavePending();
                 return Kept();
             },
             [this] { Discard(); });
+        if (!leave)
+            FocusKeptBox();
+        return leave;
+    }
+
+    // Puts the focus into the box KeptBox names; false when there is none.
+    bool FocusKeptBox()
+    {
+        Box* box = KeptBox();
+        if (box)
+            box->SetFocus();
+        return box != nullptr;
     }
 
     // Takes the values the page shows now, with the record shown, its address and owner, as the
@@ -260,16 +284,20 @@ public:
                 continue;
             const bool keep = keepsFor(slot, shown);
             const bool typed = typed_ && typed_->box == slot.control && shown != 0 && typed_->recordId == shown;
+            const bool told = tellsFor(slot, shown);
             slot.oldValue = Read(slot);
             if (typed)
                 slot.control->SetText(typed_->text);
             else if (keep)
                 slot.control->SetText(*slot.unsaved);
-            slot.invalid = false;
+            else if (told)
+                slot.control->SetText(*slot.invalid);
+            if (!told)
+                slot.invalid.reset();
             if (!keep)
                 letGo(slot);
             static_cast<EditTarget&>(slot) = now;
-            if (!keep && !typed && shown != 0)
+            if (!keep && !typed && !told && shown != 0)
                 takeOver(slot);
         }
         for (Value& slot : combos_)
@@ -341,9 +369,26 @@ private:
     void hold(Text& slot)
     {
         if (slot.unsaved)
-            services_.KeptColumns().Keep(columnOf_(slot), slot.unsaved);
+            services_.KeptColumns().Keep(columnOf_(slot), slot.unsaved, takenFrom(slot));
         else
             services_.KeptColumns().Release(slot.unsaved);
+    }
+    // A box whose kept text another box took over shows that text as its stored base: its own
+    // save writes it no more, the other box does.
+    static KeptTexts::TakenOver takenFrom(Text& slot)
+    {
+        return [&slot](const std::string& text) { slot.oldValue = text; };
+    }
+    // The next text kept for the address, or that the record shown could not take, in a box that
+    // was not tried yet; null when none is.
+    Text* nextKept(const std::vector<const Text*>& tried, int addressId)
+    {
+        const std::int64_t shown = shownRecord_();
+        for (Text& slot : texts_)
+            if (slot.control && ((slot.unsaved && slot.addressId == addressId) || tellsFor(slot, shown)) &&
+                std::find(tried.begin(), tried.end(), &slot) == tried.end())
+                return &slot;
+        return nullptr;
     }
     // A text another page kept for the slot's column is shown in its box and held by it, with the
     // stored value as its base.
@@ -358,13 +403,19 @@ private:
             return;
         slot.unsaved = entry->text;
         slot.control->SetText(*slot.unsaved);
-        kept.Keep(column, slot.unsaved);
+        kept.Keep(column, slot.unsaved, takenFrom(slot));
     }
     static bool keepsFor(const Text& slot, std::int64_t shown)
     {
         return slot.unsaved && shown != 0 && slot.recordId == shown;
     }
+    // The slot's box holds a text its column could not take, told, for the record shown.
+    static bool tellsFor(const Text& slot, std::int64_t shown)
+    {
+        return slot.invalid && shown != 0 && slot.recordId == shown;
+    }
     bool untouchedKept(const Text& slot) const { return slot.unsaved && Read(slot) == *slot.unsaved; }
+    bool untouchedTold(const Text& slot) const { return slot.invalid && Read(slot) == *slot.invalid; }
 
     ContactServices& services_;
     std::function<std::int64_t()> shownRecord_;

@@ -2,6 +2,7 @@
 #include "base/core/kept_texts.h"
 
 #include <cctype>
+#include <utility>
 
 namespace {
 
@@ -23,16 +24,18 @@ const KeptTexts::Entry* KeptTexts::Find(const KeptColumn& column) const
     return found == entries_.end() ? nullptr : &found->second;
 }
 
-void KeptTexts::Keep(const KeptColumn& column, Hold& hold)
+void KeptTexts::Keep(const KeptColumn& column, Hold& hold, TakenOver takenOver)
 {
     if (!hold)
         return;
     Release(hold);  // the same box may have kept it for another column before
     Entry& entry = entries_[normalized(column)];
-    if (entry.hold && entry.hold != &hold)
-        entry.hold->reset();
-    entry.hold = &hold;
-    entry.text = *hold;
+    Entry before = std::exchange(entry, Entry{&hold, *hold, std::move(takenOver)});
+    if (!before.hold || before.hold == &hold)
+        return;
+    before.hold->reset();
+    if (before.takenOver)
+        before.takenOver(before.text);
 }
 
 void KeptTexts::Release(const Hold& hold)

@@ -100,9 +100,7 @@ void AddressForm::GotSelected()
         NewAddress(this, nullptr);
     }
     // Back on the page, the focus returns to a text kept in its box.
-    if (WTextBox* kept = edits_.KeptBox())
-        kept->SetFocus();
-    else if (tb_address_customerno)
+    if (!edits_.FocusKeptBox() && tb_address_customerno)
         tb_address_customerno->SetFocus();
 }
 

@@ -330,6 +330,7 @@ public:
     void SavePendingEdit() override;
     std::vector<KeptEdit> KeptEdits() const override;
     void DiscardKeptEdits() override;
+    bool FocusKeptText() override;
     // The new-address command as the page's own button runs it, for the main window's callers.
     void RunNewAddress() { NewAddress(this, nullptr); }
     // The default person of the address (0: the current address); 0 when there is none.

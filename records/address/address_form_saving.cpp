@@ -177,6 +177,11 @@ std::vector<KeptEdit> AddressForm::KeptEdits() const
     return edits_.Kept();
 }
 
+bool AddressForm::FocusKeptText()
+{
+    return edits_.FocusKeptBox();
+}
+
 void AddressForm::DiscardKeptEdits()
 {
     if (edits_.Discard())

@@ -108,9 +108,7 @@ void PersonForm::GotSelected()
         ShowBox(services_.GetMainWindow(), MB_OK, "person_caption", GetUiText("person_noaddress2"));
     Reload();
     // Back on the page, the focus returns to a text kept in its box.
-    if (WTextBox* kept = edits_.KeptBox())
-        kept->SetFocus();
-    else if (grid_person)
+    if (!edits_.FocusKeptBox() && grid_person)
         grid_person->SetFocus();
     timer_person.Start(kCompanyDelayMs);
 }
@@ -250,6 +248,9 @@ bool PersonForm::grid_person_Select(WObject*, WEventData*)
         const int chosen = static_cast<int>(query_person_grid.GetLong(1));
         if (chosen != current_person_id && current_person_id != 0 && !edits_.Leave()) {
             ShowGridRowOf(current_person_id);
+            // The commands act on the person the boxes show.
+            if (services_.GetPersonId() != current_person_id)
+                services_.SetPersonId(current_person_id);
             return false;
         }
         // The save may have filled the list anew; the row chosen is shown.

@@ -188,6 +188,7 @@ public:
     void SavePendingEdit() override;
     std::vector<KeptEdit> KeptEdits() const override;
     void DiscardKeptEdits() override;
+    bool FocusKeptText() override;
     // The rights test on the record of the given owner, with the page's refusal message.
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 

@@ -60,6 +60,11 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
         PostMessageBox("person_caption", "person_accessdenied");
         return false;
     }
+    // The click left a box whose change could not be stored: that refusal is told once, and the
+    // new person would be refused the same way.
+    if (services_.RefusalWaits())
+        return false;
+    const std::uint64_t refusalsBefore = services_.JournalRefusalsTold();
     const unsigned id = services_.GetNextId("person", "personid");
     if (id == 0) {
         if (const std::string why = NoNewIdText(services_); !why.empty())
@@ -69,7 +74,9 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
     if (!services_.UpdateDB(personcore::NewPersonStatement(id, addressId))) {
         // The current person stays what it was: the new one does not exist.
         WriteLog("PersonForm::NewPerson - the new person could not be written", kLevelError);
-        ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", GetUiText("person_new_failed"));
+        // A refusal of the journal has told the user why already.
+        if (services_.JournalRefusalsTold() == refusalsBefore)
+            ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", GetUiText("person_new_failed"));
         return false;
     }
     services_.SetPersonId(static_cast<int>(id));

@@ -87,6 +87,11 @@ std::vector<KeptEdit> PersonForm::KeptEdits() const
     return edits_.Kept();
 }
 
+bool PersonForm::FocusKeptText()
+{
+    return edits_.FocusKeptBox();
+}
+
 void PersonForm::DiscardKeptEdits()
 {
     if (edits_.Discard())
@@ -252,7 +257,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     TextBoxRecord* record = &slot;
     const personcore::BirthdateDecision decision =
         personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
-    record->invalid = false;
+    record->invalid.reset();
     if (decision.edit == personcore::BirthdateEdit::Unchanged) {
         record->unsaved.reset();
         return;
@@ -279,7 +284,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
         }
         // Nothing was written; the typed text stays in the box with the focus, to be corrected,
         // and a way out of the record that runs stops: the person stays shown.
-        record->invalid = true;
+        record->invalid = tb_person_birthdate->GetText();
         services_.StayForEntry();
         tb_person_birthdate->SetFocus();
         return;
