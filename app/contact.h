@@ -156,6 +156,7 @@ public:
     unsigned GetNextId(const std::string& table, const std::string& column) override;
     unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override;
     bool NoNewIdTold() const override { return noNewIdTold_; }
+    std::uint64_t RefusalsTold() const override { return journalRefusalsTold_; }
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;

@@ -9,6 +9,7 @@
 #include "base/journal/statement_secrets.h"
 #include "platform/win/registry.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -100,6 +101,10 @@ public:
     // id was there, but its journal refused the raise of the id mark, and the box of that
     // refusal has been shown); false after one that gave an id.
     virtual bool NoNewIdTold() const { return false; }
+    // How many changes refused for their journal the user has been told of, each by a box shown
+    // or waiting to be shown after the event (RefusalWaits): a caller that finds the count grown
+    // over a write that failed shows no second box of its own. Here: none.
+    virtual std::uint64_t RefusalsTold() const { return 0; }
 
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
