@@ -87,6 +87,10 @@ void ReportForm::WriteAttachDefaults(const std::string& path, bool withExtension
 
 void ReportForm::RunAttachCommand(int mode)
 {
+    // The click left the entry's text, whose change could not be stored: that refusal is told
+    // once, before any dialog, and the attachment would be refused the same way.
+    if (services_.RefusalWaits())
+        return;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true))
         return;
     const std::int64_t reportId = currentReportId_;
@@ -235,7 +239,9 @@ bool ReportForm::FileSave(const std::string& folder, const std::string& storedNa
         WriteLog("ReportForm::FileSave - the folder cannot be made: " + folder, kLevelError);
         return false;
     }
-    const historycore::RestoredFile restored = historycore::InflateHexToFolder(hex, folder, *name);
+    const historycore::RestoredFile restored = historycore::InflateHexToFolder(
+        hex, folder, *name,
+        kind == RestoreFolder::Own ? historycore::RestoreTarget::OwnFolder : historycore::RestoreTarget::ChosenFile);
     switch (restored.outcome) {
     case historycore::RestoredFile::Ok:
         return true;

@@ -17,6 +17,7 @@
 #include "search/extended/search_extended2.h"
 #include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using testsupport::XvfbContactTest;
 
@@ -58,6 +61,22 @@ protected:
         EXPECT_EQ(widget->selectedDate(), start.addDays(16)) << "each key moved the date";
         EXPECT_TRUE(inDays()) << "the keys stay in the calendar";
         press(Qt::Key_Return);
+    }
+
+    // The picker opens with the keys in its calendar's days: the first arrow key moves the date.
+    // The picker is pictured as it opens, as `picture`.
+    static void firstKeyMovesTheDate(WMonthCalendar* calendar, std::string& outcome, const std::string& picture)
+    {
+        auto* widget = qobject_cast<QCalendarWidget*>(calendar->GetWidget());
+        ASSERT_NE(widget, nullptr);
+        QWidget* days = widget->findChild<QAbstractItemView*>();
+        ASSERT_NE(days, nullptr);
+        widget->window()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + picture + ".png"));
+        const QDate start = widget->selectedDate();
+        press(Qt::Key_Right);
+        outcome = QApplication::focusWidget() == days && widget->selectedDate() == start.addDays(1)
+                      ? "moved"
+                      : std::string("not moved, the keys went to ") + QApplication::focusWidget()->metaObject()->className();
     }
 };
 
@@ -124,6 +143,61 @@ TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDatePickersDate)
     ASSERT_TRUE(picked);
     contact_.reset();
     EXPECT_EQ(value("select substr(dateaction, 1, 10) from nextactions where actionid = 1"), "2024-01-26");
+}
+
+// Each date picker opens with the keys in its calendar: the follow-up window's, the extended
+// search's and the history page's date-and-time picker. The first arrow key moves the date.
+TEST_F(DateEntryXvfbTest, EveryDatePickerOpensWithTheKeysInItsCalendar)
+{
+    constexpr int kReportPage = 2;
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    std::vector<std::pair<std::string, std::string>> outcomes;
+
+    for (const auto& [language, suffix] : {std::pair(MenuCommand::English, "en"), std::pair(MenuCommand::German, "de")}) {
+        ASSERT_TRUE(choose(language));
+        const std::string picture = std::string("datepicker_followup_") + suffix;
+        onDialog<NextAction>([&outcomes, &picture](NextAction& window) {
+            ProcessPendingEvents();
+            ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
+            TestDriver::ClickGridRow(window.grid_nextaction, 0);
+            onDialog<DatePickerDialog>([&outcomes, &picture](DatePickerDialog& picker) {
+                outcomes.emplace_back("follow-up window", "");
+                firstKeyMovesTheDate(picker.ctrl_datepicker, outcomes.back().second, picture);
+            });
+            click(window.btn_nextaction_date);
+        });
+        ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+        ProcessPendingEvents();
+    }
+
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    clickTab(PAGE_SEARCH);
+    onDialog<SearchExtended2>([&outcomes](SearchExtended2& dialog) {
+        ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kReportPage));
+        WControl* button = dialog.GetPage(kReportPage)->FindControl("btn_searchext2rep_createafter");
+        ASSERT_NE(button, nullptr);
+        onDialog<DatePickerDialog>([&outcomes](DatePickerDialog& picker) {
+            outcomes.emplace_back("extended search", "");
+            firstKeyMovesTheDate(picker.ctrl_datepicker, outcomes.back().second, "datepicker_extended_search_de");
+        });
+        click(button);
+    });
+    click(search->btn_search_extended);
+
+    clickTab(PAGE_REPORT);
+    WControl* created = control(PAGE_REPORT, "btn_report_created");
+    ASSERT_NE(created, nullptr);
+    onDialog<DateTimePickerDialog>([&outcomes](DateTimePickerDialog& picker) {
+        outcomes.emplace_back("history page", "");
+        firstKeyMovesTheDate(picker.ctrl_datepicker, outcomes.back().second, "datetimepicker_history_de");
+    });
+    click(created);
+
+    EXPECT_EQ(outcomes, (std::vector<std::pair<std::string, std::string>>{{"follow-up window", "moved"},
+                                                                           {"follow-up window", "moved"},
+                                                                           {"extended search", "moved"},
+                                                                           {"history page", "moved"}}));
 }
 
 // The history page's date-and-time picker: the same keys move its calendar, and Enter stores the

@@ -20,12 +20,15 @@
 #include "platform/forms/testdriver.h"
 #include "platform/win/registry.h"
 
+#include <QApplication>
+#include <QMessageBox>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,8 +102,8 @@ TEST_F(UnsetClientNumberTest, ChangesOfTheRunAreNeitherJournalledNorUploaded)
 
 // One command that makes a new record, clicked with the Sync folder taking no file: where its
 // control is, the box a text is typed into before the click and left unstored (none: nothing
-// typed), how many records of its table there are, and the question it asks before it makes the
-// record, if any.
+// typed), how many records of its table there are, the question it asks before it makes the
+// record, if any, and whether it opens the follow-up window for the new action.
 struct NewCommand {
     const char* name;
     int page;
@@ -108,25 +111,30 @@ struct NewCommand {
     const char* button;
     const char* count;
     const char* question;
+    bool followUpWindow;
 };
 
 // The click shows one box, the journal's refusal, and creates nothing. Without a text typed the
-// follow-up button asks its question first and opens the follow-up window, which tells the
-// refusal; with a text typed and not left, the refusal is that of the text, no second box follows
-// for the record it would make, no window opens, and the text stays in its box.
+// follow-up buttons (the history page's asks its question first) open the follow-up window for
+// the new action; it tells the refusal and goes by itself, so no window is left open without the
+// action it was opened for. With a text typed and not left, the refusal is that of the text, no
+// second box follows for the record it would make, no window opens, and the text stays in its box.
 TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 {
     const NewCommand commands[] = {
-        {"address page, New", PAGE_ADDRESS, nullptr, "btn_address_new", "select count(*) from address", nullptr},
-        {"history page, New", PAGE_REPORT, nullptr, "btn_report_new", "select count(*) from report", nullptr},
+        {"address page, New", PAGE_ADDRESS, nullptr, "btn_address_new", "select count(*) from address", nullptr,
+         false},
+        {"address page, follow-up", PAGE_ADDRESS, nullptr, "btn_address_newnextaction",
+         "select count(*) from nextactions", nullptr, true},
+        {"history page, New", PAGE_REPORT, nullptr, "btn_report_new", "select count(*) from report", nullptr, false},
         {"history page, follow-up", PAGE_REPORT, nullptr, "btn_report_newnextaction",
-         "select count(*) from nextactions", "report_querynextaction"},
+         "select count(*) from nextactions", "report_querynextaction", true},
         {"address page, text typed, New", PAGE_ADDRESS, "tb_address_customerno", "btn_address_new",
-         "select count(*) from address", nullptr},
+         "select count(*) from address", nullptr, false},
         {"history page, text typed, New", PAGE_REPORT, "tb_report_info", "btn_report_new",
-         "select count(*) from report", nullptr},
+         "select count(*) from report", nullptr, false},
         {"history page, text typed, follow-up", PAGE_REPORT, "tb_report_info", "btn_report_newnextaction",
-         "select count(*) from nextactions", nullptr},
+         "select count(*) from nextactions", nullptr, false},
     };
     for (const NewCommand& command : commands) {
         SCOPED_TRACE(command.name);
@@ -146,17 +154,26 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 
         std::vector<ShownBoxes::Box> shown;
         bool windowOpened = false;
+        bool stayedOpen = false;
+        // Once the boxes are answered, a follow-up window still open is closed by its button.
+        std::function<void(WDialog*)> closeWhenLeftOpen = [&](WDialog* dialog) {
+            if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                TestDriver::ContinueDialogScript(closeWhenLeftOpen);
+                return;
+            }
+            stayedOpen = true;
+            click(dynamic_cast<NextAction&>(*dialog).btn_nextaction_cancel);
+        };
         {
             ShownBoxes boxes;
-            if (command.question) {
+            if (command.question)
                 boxes.Answer(GetUiText("msgbox_no"));
-                // The follow-up window opens; the refusal is told in it, and it is closed then.
+            if (command.followUpWindow) {
+                // The follow-up window opens; the refusal is told in it, and it goes by itself.
                 TestDriver::QueueDialogScript([&](WDialog* dialog) {
-                    auto* window = dynamic_cast<NextAction*>(dialog);
-                    ASSERT_NE(window, nullptr);
+                    ASSERT_NE(dynamic_cast<NextAction*>(dialog), nullptr);
                     windowOpened = true;
-                    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Shown().size() >= 2; }, kXvfbBoundMs));
-                    click(window->btn_nextaction_cancel);
+                    TestDriver::ContinueDialogScript(closeWhenLeftOpen);
                 });
             } else {
                 // A window the click opens is closed at once.
@@ -174,7 +191,10 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
             shown = boxes.Shown();
         }
         TestDriver::Reset();
-        EXPECT_EQ(windowOpened, command.question != nullptr) << "only the follow-up asked for opens its window";
+        if (!command.followUpWindow) {
+            EXPECT_FALSE(windowOpened) << "only the follow-up asked for opens its window";
+        }
+        EXPECT_FALSE(stayedOpen) << "the window opened for the action goes with its refusal";
         std::vector<std::string> told;
         for (const ShownBoxes::Box& shownBox : shown)
             if (!command.question || shownBox.text != GetUiText(command.question))

@@ -141,6 +141,22 @@ std::string EscapeSqlString(std::string_view source, std::size_t size)
     return escape(source, size, Target::Literal, Count::Characters);
 }
 
+std::string EscapeSqlName(std::string_view name)
+{
+    name = name.substr(0, name.find('\0'));
+    std::string out;
+    out.reserve(name.size());
+    for (const char c : name) {
+        if (c == '\'')
+            out += kApostropheEscape;
+        else if (c == '\\')
+            out += kBackslashEscape;
+        else
+            out += c;
+    }
+    return out;
+}
+
 bool EscapeKeepsWhole(std::string_view source, std::size_t size)
 {
     // Room for the longest replacement of every byte: the limit cannot end it.

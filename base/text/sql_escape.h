@@ -20,6 +20,12 @@ inline constexpr std::size_t kEscapeBufferSize = 32000;
 // give an empty text.
 std::string EscapeSqlString(std::string_view source, std::size_t size = kEscapeBufferSize);
 
+// A file name or path ready to stand between single quotes, stored as it is: only the
+// apostrophe becomes "\x27" and the backslash "\x5C"; every other byte passes unchanged (the
+// euro sign, U+2019 and code-page bytes included, which the forms for texts replace), however
+// long. The value ends at its first zero byte.
+std::string EscapeSqlName(std::string_view name);
+
 // The text a statement stores from the literal '<EscapeSqlString(source, size)>': the same limit
 // and replacements, the escapes read back. A value bound to a statement in this form compares
 // equal to what such a literal wrote.

@@ -2,6 +2,7 @@
 #include "history/core/attachment_codec.h"
 
 #include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <zlib.h>
 
@@ -252,9 +253,41 @@ std::string CompressBytesToHex(std::string_view bytes)
     return hex;
 }
 
-RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder, const std::string& baseName)
+namespace {
+
+// A file the user chose keeps what the file it replaces had, but for the execute bits.
+RestoredFile inflateHexOverChosenFile(std::string_view hex, const std::string& target)
+{
+    RestoredFile result;
+    win::AtomicFileWriter file;
+    if (!file.open(target, nullptr, win::ReplacedFile::AsItWas)) {
+        result.outcome = RestoredFile::CreateFailed;
+        return result;
+    }
+    result = inflateHex(hex, [&file](const unsigned char* data, std::size_t count) {
+        return file.write(std::string_view(reinterpret_cast<const char*>(data), count));
+    });
+    if (result.outcome != RestoredFile::Ok)
+        return result;  // the writer removes its temporary file; the target stays as it was
+    if (!file.commit()) {
+        result.outcome = RestoredFile::CreateFailed;
+        return result;
+    }
+    FileDescriptor written(::open(target.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info {};
+    if (written.get() >= 0 && ::fstat(written.get(), &info) == 0 && (info.st_mode & 0111) != 0)
+        (void)::fchmod(written.get(), info.st_mode & 07666);
+    return result;
+}
+
+}  // namespace
+
+RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder, const std::string& baseName,
+                                RestoreTarget kind)
 {
     const std::string target = folder + "/" + baseName;
+    if (kind == RestoreTarget::ChosenFile)
+        return inflateHexOverChosenFile(hex, target);
     const std::string temporary = folder + "/" + temporaryName(baseName);
     // O_EXCL and O_NOFOLLOW: the temporary file is always a new file of our own in the folder.
     // It gets the mode of a new file of the folder (others have no access), whatever the umask.

@@ -44,11 +44,21 @@ struct RestoredFile {
     std::uint64_t size = 0;  // bytes written into the target
 };
 
+// Where a restored file goes, and what a file it replaces passes on.
+enum class RestoreTarget {
+    // The program's own folder: the file gets the mode of a new file of the folder.
+    OwnFolder,
+    // A file the user chose (save as): a file replaced there keeps its mode and, where this
+    // account may give them, its owner and group, as an export's target does.
+    ChosenFile,
+};
+
 // Inflates the stored text into folder + "/" + baseName. The base name must be safe (see
-// attachment_files.h); the file is written with the permissions rw-r--r-- (less the process's
-// umask), never executable, and replaces an existing file of that name only when complete.
-// Hexadecimal digits are read as HexToBytes reads them (other characters count as 0).
-RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder, const std::string& baseName);
+// attachment_files.h); the file is never executable, and replaces an existing file of that name
+// only when complete. Hexadecimal digits are read as HexToBytes reads them (other characters
+// count as 0).
+RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder, const std::string& baseName,
+                                RestoreTarget target = RestoreTarget::OwnFolder);
 
 // The bytes of a stored text, for callers that need them in memory; false when damaged.
 bool InflateHexToString(std::string_view hex, std::string& bytes);

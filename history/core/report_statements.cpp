@@ -40,7 +40,8 @@ std::string DeleteEntry(std::int64_t reportId)
 std::string EmbedUpdate(std::string_view fileName, std::string_view hex, int userId, std::int64_t reportId)
 {
     // The data is built by hand: a formatting buffer would copy the large text once more.
-    std::string statement = "update report set filename = '" + apptext::EscapeSqlString(fileName) + "', attachment = '";
+    // A name is stored as it is: the forms for texts would write a euro sign as "EUR".
+    std::string statement = "update report set filename = '" + apptext::EscapeSqlName(fileName) + "', attachment = '";
     statement.reserve(statement.size() + hex.size() + 100);
     statement.append(hex);
     statement += win::formatPrintf("', UserID = %d, datechanged = now() where reportid = %d", {userId, reportId});
@@ -51,7 +52,7 @@ std::string LinkUpdate(std::string_view path, int userId, std::int64_t reportId)
 {
     return win::formatPrintf(
         "update report set filename = '%s', attachment = NULL, UserID = %d, datechanged = now() where reportid = %d",
-        {apptext::EscapeSqlString(path), userId, reportId});
+        {apptext::EscapeSqlName(path), userId, reportId});
 }
 
 std::string RemoveAttachment(int userId, std::int64_t reportId)

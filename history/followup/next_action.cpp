@@ -188,7 +188,10 @@ bool NextAction::NextAction_User(WObject*, WEventData* data)
     if (!user)
         return false;
     if (user->number == kNewAction) {
-        CreateNewAction(0);
+        // The action the opener asked for is what the window was opened for: when it cannot be
+        // made, its box has told why, and the window goes rather than stay open without it.
+        if (!CreateNewAction(0))
+            EndDialog(0);
     } else if (user->number == kReload) {
         reloadPosted_ = false;
         Reload();

@@ -130,7 +130,8 @@ public:
     bool CheckPriviledges(int operation, bool ask);
 
     // Commands (buttons, grid keys, menus).
-    void CreateNewAction(int addressId);
+    // False when no action was made (refused, its box told why); the shown action stays.
+    bool CreateNewAction(int addressId);
     void NewAnonymousAction();
     void DeleteSelected();
     void DeleteCompleted();

@@ -28,30 +28,30 @@ void NextAction::NewAnonymousAction()
                          GetUiText("nextaction_newanonymous")) != IDYES)
         return;
     AddressId = 0;
-    CreateNewAction(0);
+    (void)CreateNewAction(0);  // a refusal told its box; the window stays on the action it shows
 }
 
-void NextAction::CreateNewAction(int addressId)
+bool NextAction::CreateNewAction(int addressId)
 {
     if (!CheckPriviledges(3, true))
-        return;
+        return false;
     const unsigned id = services_.GetNextId("nextactions", "actionid");
     if (id == 0) {
         if (const std::string why = NoNewIdText(services_); !why.empty())
             HMessageBox::Message(this, GetUiText("nextaction_caption"), why);
-        return;
+        return false;
     }
-    ActionId = static_cast<int>(id);
+    const int made = static_cast<int>(id);
     const apprights::LoginInfo* login = services_.GetCurrentLogin();
     std::vector<std::string> statements{
-        followup::InsertStatement(ActionId, addressId != 0 ? addressId : AddressId, login ? login->UserId : 0)};
+        followup::InsertStatement(made, addressId != 0 ? addressId : AddressId, login ? login->UserId : 0)};
     if (!ActionText.empty())
-        statements.push_back(followup::InitialTextStatement(ActionId, ActionText));
-    if (statements.size() == 1)
-        services_.UpdateDB(statements.front());
-    else
-        services_.UpdateDBBatch(statements);
+        statements.push_back(followup::InitialTextStatement(made, ActionText));
+    if (!services_.WriteEdit(statements))
+        return false;
+    ActionId = made;
     Reload();
+    return true;
 }
 
 void NextAction::DeleteSelected()

@@ -126,6 +126,9 @@ void NextAction::SaveTextEntry(FocusEntry& entry)
         return;
     }
     entry.kept.reset();
+    // The stored text is the base of the box from now on: the box losing the focus afterwards
+    // (the window closing after its way out saved it) writes nothing again.
+    entry.textAtFocus = text;
     PostReload();
 }
 
@@ -207,6 +210,7 @@ void NextAction::SaveDueDate(FocusEntry& entry)
         return;
     }
     entry.kept.reset();
+    entry.textAtFocus = text;  // as for the text: one statement per change
     Log("NextAction::tb_nextaction_dateaction_LostFocus - done", 4);
     PostReload();
 }

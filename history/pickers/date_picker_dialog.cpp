@@ -88,6 +88,9 @@ bool DatePickerDialog::DatePickerDialog_Create(WObject*, WEventData*)
     if (btn_datepicker_cancel)
         btn_datepicker_cancel->AddEventHandler(WEvent::Click, this, &DatePickerDialog::btn_datepicker_cancel_Click);
     applyButtons();
+    // The window opens with the keys in the calendar, so the first arrow key moves the day.
+    if (ctrl_datepicker)
+        ctrl_datepicker->SetFocus();
     return false;
 }
 

@@ -170,6 +170,67 @@ TEST_F(ReportAttachmentTest, SaveAsKeepsTheModeOfTheChosenFolder)
     }
 }
 
+// A file's name and path are stored as they are, also with a euro sign or an apostrophe of
+// either kind: a linked file opens where it lies, an embedded one comes back under its name.
+TEST_F(ReportAttachmentTest, NamesAndPathsAreStoredAsTheyAre)
+{
+    for (const std::string name : {"Übersicht €.txt", "Angebot ’24.txt", "O'Neil.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string path = makeFile(name, "Inhalt " + name);
+        TestDriver::Reset();
+        openedFiles.clear();
+        TestDriver::QueueFileDialogAnswer({{path}});
+        page_->RunAttachCommand(historycore::kModeLink);
+        const std::string where = " from report where reportid = " + std::to_string(page_->GetCurrentReportId());
+        EXPECT_EQ(db("select filename" + where), path);
+        TestDriver::Click(page_->FindControl("btn_report_file_open"));
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(openedFiles, std::vector<std::string>{path});
+
+        TestDriver::Reset();
+        openedFiles.clear();
+        TestDriver::QueueFileDialogAnswer({{path}});
+        page_->RunAttachCommand(historycore::kModeEmbed);
+        const std::string embedded = " from report where reportid = " + std::to_string(page_->GetCurrentReportId());
+        EXPECT_EQ(db("select filename" + embedded), name);
+        TestDriver::Click(page_->FindControl("btn_report_file_open"));
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+        EXPECT_EQ(openedFiles, std::vector<std::string>{files() + "/" + name});
+        EXPECT_EQ(readFile(files() + "/" + name), "Inhalt " + name);
+    }
+}
+
+// "Save as" over a file that is there replaces it and leaves its mode as it was, as an export
+// does; only the execute bits go, as a restored file is never run by being opened.
+TEST_F(ReportAttachmentTest, SaveAsOverAFileKeepsItsMode)
+{
+    const mode_t oldUmask = ::umask(077);  // the mode comes from the file replaced, not the umask
+    ASSERT_TRUE(page_->FileAttach(makeFile("Angebot.doc", "Angebot"), 11, 1));
+    const std::pair<unsigned, unsigned> cases[] = {{0644u, 0644u}, {0664u, 0664u}, {0640u, 0640u}, {0755u, 0644u}};
+    for (const auto& [before, after] : cases) {
+        SCOPED_TRACE(before);
+        const std::string target = folder_.path() + "ablage/Angebot " + std::to_string(before) + ".doc";
+        std::filesystem::create_directories(folder_.path() + "ablage");
+        std::ofstream(target, std::ios::binary) << "alt";
+        ASSERT_EQ(::chmod(target.c_str(), before), 0);
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{target}});
+        TestDriver::Click(page_->FindControl("btn_report_file_save"));
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(readFile(target), "Angebot");
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, after);
+    }
+    // A new file gets the mode of a new file of its folder, as before.
+    const std::string fresh = folder_.path() + "ablage/Neu.doc";
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({{fresh}});
+    TestDriver::Click(page_->FindControl("btn_report_file_save"));
+    EXPECT_EQ(readFile(fresh), "Angebot");
+    ::umask(oldUmask);
+}
+
 // A file attached while the entry has one already goes into a new entry whose text tells of it.
 // The entry, that text and the file are written as one: when the file cannot be stored, no entry
 // is left saying it is attached and nothing is journalled; once stored, each statement is

@@ -146,7 +146,7 @@ bool AddressCountryCode::btn_lbset_add_Click(WObject*, WEventData*)
     // An Add may have made the new country the default or dropped it as the default: the box
     // shows the stored default from now on, not the one read before.
     lbset_default = editor_.DefaultCountry();
-    if (outcome == Outcome::Written || outcome == Outcome::WriteFailed)
+    if (listscore::WriteTried(outcome))
         RefreshList();
     return false;
 }
@@ -157,7 +157,7 @@ bool AddressCountryCode::btn_lbset_modify_Click(WObject*, WEventData*)
         return false;
     const Outcome outcome = editor_.Modify(lbset_id, tb_lbset_country_code->GetText(), tb_lbset_country_name->GetText());
     listsui::ShowOutcome(this, outcome);
-    if (outcome == Outcome::Written || outcome == Outcome::WriteFailed)
+    if (listscore::WriteTried(outcome))
         RefreshList();
     return false;
 }

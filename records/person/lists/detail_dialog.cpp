@@ -190,7 +190,7 @@ void DetailDialog1::afterWrite(Outcome outcome, std::int64_t id)
     if (outcome == Outcome::Written) {
         lbset_id = id;
         RefreshList();
-    } else if (outcome == Outcome::WriteFailed) {
+    } else if (listscore::WriteTried(outcome)) {
         RefreshList();  // the list shows what the database holds
     }
 }

@@ -136,7 +136,7 @@ bool PersonRang::btn_lbset_add_Click(WObject*, WEventData*)
     listsui::ShowOutcome(this, outcome);
     if (outcome == Outcome::Written)
         lbset_id = id;
-    if (outcome == Outcome::Written || outcome == Outcome::WriteFailed)
+    if (listscore::WriteTried(outcome))
         RefreshList();
     return false;
 }
@@ -149,7 +149,7 @@ bool PersonRang::btn_lbset_modify_Click(WObject*, WEventData*)
         return false;
     }
     listsui::ShowOutcome(this, outcome);
-    if (outcome == Outcome::Written || outcome == Outcome::WriteFailed)
+    if (listscore::WriteTried(outcome))
         RefreshList();
     return false;
 }

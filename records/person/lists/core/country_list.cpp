@@ -74,11 +74,13 @@ Outcome CountryListEditor::Add(std::string_view code, std::string_view country, 
         return Outcome::Exists;
     const std::int64_t id = services_.GetNextId("COUNTRYCODE", "CCODEID");
     if (id == 0)
-        return Outcome::WriteFailed;
-    if (!services_.UpdateDB(win::formatMessage(
-            "insert into COUNTRYCODE (CCODEID, CODE, COUNTRY) values ( %1!d!, '%2!s!', '%3!s!')",
-            {id, apptext::EscapeSqlString(upperCode), apptext::EscapeSqlString(name)})))
-        return Outcome::WriteFailed;
+        return NoIdOutcome(services_);
+    const std::string insert =
+        win::formatMessage("insert into COUNTRYCODE (CCODEID, CODE, COUNTRY) values ( %1!d!, '%2!s!', '%3!s!')",
+                           {id, apptext::EscapeSqlString(upperCode), apptext::EscapeSqlString(name)});
+    if (const Outcome outcome = WriteOutcome(services_, [&] { return services_.UpdateDB(insert); });
+        outcome != Outcome::Written)
+        return outcome;
     if (makeDefault)
         SetDefaultCountry(id);
     else if (DefaultCountry() == std::to_string(id))
@@ -100,10 +102,10 @@ Outcome CountryListEditor::Modify(std::int64_t id, std::string_view code, std::s
     const std::string line = CountryLine(upperCode, name);
     if (lineTaken(line, id) || line == CountryLine(selected->code, selected->country))
         return Outcome::Exists;
-    const bool written = services_.UpdateDB(
+    const std::string update =
         win::formatMessage("update COUNTRYCODE set CODE = '%1!s!', country = '%2!s!' where CCODEID = %3!d!",
-                           {apptext::EscapeSqlString(upperCode), apptext::EscapeSqlString(name), id}));
-    return written ? Outcome::Written : Outcome::WriteFailed;
+                           {apptext::EscapeSqlString(upperCode), apptext::EscapeSqlString(name), id});
+    return WriteOutcome(services_, [&] { return services_.UpdateDB(update); });
 }
 
 Outcome CountryListEditor::Delete(std::int64_t id)
@@ -111,10 +113,10 @@ Outcome CountryListEditor::Delete(std::int64_t id)
     if (id == 0 || !Find(id))
         return Outcome::NothingSelected;
     // The addresses of the country get the blank country; the country goes only with them.
-    const bool written =
-        services_.UpdateDBBatch({win::formatMessage(GetUiText("lbset_country_deleteset0"), {id}),
-                                 win::formatMessage("delete from COUNTRYCODE WHERE CCODEID =%1!d!", {id})});
-    return written ? Outcome::Written : Outcome::WriteFailed;
+    return WriteOutcome(services_, [&] {
+        return services_.UpdateDBBatch({win::formatMessage(GetUiText("lbset_country_deleteset0"), {id}),
+                                        win::formatMessage("delete from COUNTRYCODE WHERE CCODEID =%1!d!", {id})});
+    });
 }
 
 std::string CountryListEditor::DefaultCountry() const

@@ -99,9 +99,7 @@ std::string LookupListEditor::letterTitleStatement(std::int64_t id, const std::s
 
 Outcome LookupListEditor::run(const std::vector<std::string>& statements)
 {
-    const bool written = statements.size() == 1 ? services_.UpdateDB(statements.front())
-                                                : services_.UpdateDBBatch(statements);
-    return written ? Outcome::Written : Outcome::WriteFailed;
+    return WriteOutcome(services_, [&] { return services_.WriteEdit(statements); });
 }
 
 Outcome LookupListEditor::Add(const EntryInput& input, std::int64_t* newId)
@@ -121,7 +119,7 @@ Outcome LookupListEditor::Add(const EntryInput& input, std::int64_t* newId)
     } else {
         id = services_.GetNextId(list_->table, list_->idColumn);
         if (id == 0)
-            return Outcome::WriteFailed;
+            return NoIdOutcome(services_);
     }
     std::vector<std::string> statements{insertStatement(id, name)};
     if (Kind() == ListKind::Title)
@@ -208,7 +206,7 @@ Outcome LookupListEditor::Delete(int index)
         statements.push_back(win::formatMessage(Text("_deleteset1"), {id}));
     statements.push_back(
         win::formatMessage("delete from %1!s! where %2!s! = %3!d!", {list_->table, list_->idColumn, id}));
-    return services_.UpdateDBBatch(statements) ? Outcome::Written : Outcome::WriteFailed;
+    return run(statements);
 }
 
 std::string LookupListEditor::LetterTitle(std::int64_t id) const

@@ -20,6 +20,24 @@ std::string OutcomeTextTag(Outcome outcome)
     }
 }
 
+Outcome WriteOutcome(ContactServices& services, const std::function<bool()>& write)
+{
+    const std::uint64_t toldBefore = services.JournalRefusalsTold();
+    if (write())
+        return Outcome::Written;
+    return services.JournalRefusalsTold() != toldBefore ? Outcome::RefusalTold : Outcome::WriteFailed;
+}
+
+Outcome NoIdOutcome(const ContactServices& services)
+{
+    return services.NoNewIdTold() ? Outcome::RefusalTold : Outcome::WriteFailed;
+}
+
+bool WriteTried(Outcome outcome)
+{
+    return outcome == Outcome::Written || outcome == Outcome::WriteFailed || outcome == Outcome::RefusalTold;
+}
+
 bool AdministratorMayWrite(ContactServices& services, const std::string& function)
 {
     if (services.CheckUserRight(apprights::RIGHT_ADMIN))

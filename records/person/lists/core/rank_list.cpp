@@ -47,12 +47,13 @@ Outcome RankListEditor::Add(std::string_view value, std::string_view text, std::
         return Outcome::NotAllowed;
     const std::int64_t id = services_.GetNextId("RANG", "RANGID");
     if (id == 0)
-        return Outcome::WriteFailed;
+        return NoIdOutcome(services_);
     const std::string statement =
         win::formatMessage("insert into RANG (RANGID, RANGVALUE, RANGTEXT) values ( %3!d!, %1!d!, '%2!s!')",
                            {ReadNumber(value), apptext::EscapeSqlString(TrimBlanks(text)), id});
-    if (!services_.UpdateDB(statement))
-        return Outcome::WriteFailed;
+    if (const Outcome outcome = WriteOutcome(services_, [&] { return services_.UpdateDB(statement); });
+        outcome != Outcome::Written)
+        return outcome;
     if (newId)
         *newId = id;
     return Outcome::Written;
@@ -70,7 +71,7 @@ Outcome RankListEditor::Modify(int index, std::string_view value, std::string_vi
     const std::string statement =
         win::formatMessage("update RANG set RANGVALUE = %1!d!, RANGTEXT = '%2!s!' where rangid = %3!d!",
                            {number, apptext::EscapeSqlString(TrimBlanks(text)), entries_[index].id});
-    return services_.UpdateDB(statement) ? Outcome::Written : Outcome::WriteFailed;
+    return WriteOutcome(services_, [&] { return services_.UpdateDB(statement); });
 }
 
 Outcome RankListEditor::Delete(int index)
@@ -81,9 +82,10 @@ Outcome RankListEditor::Delete(int index)
         return Outcome::NothingSelected;
     const std::int64_t id = entries_[index].id;
     // The persons of the rank get the empty rank; the rank goes only with that clean-up.
-    const bool written = services_.UpdateDBBatch({win::formatMessage(GetUiText("lbset_rang_deleteset0"), {id}),
-                                                  win::formatMessage("delete from rang where RANGID = %1!d!", {id})});
-    return written ? Outcome::Written : Outcome::WriteFailed;
+    return WriteOutcome(services_, [&] {
+        return services_.UpdateDBBatch({win::formatMessage(GetUiText("lbset_rang_deleteset0"), {id}),
+                                        win::formatMessage("delete from rang where RANGID = %1!d!", {id})});
+    });
 }
 
 }  // namespace listscore

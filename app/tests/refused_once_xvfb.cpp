@@ -1,0 +1,154 @@
+// Commands refused because their journal file cannot be written, in real windows on an X server,
+// each told in one box, the journal's refusal, counted as real windows: the history page's attach
+// button clicked with a text typed into the entry and not left tells the refusal of that text
+// before any file dialog opens, and opens none; Add in the lookup-list editors (rank, country,
+// interest, company size) shows no second box that the list is unchanged. Nothing is stored; the
+// database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/menu_command.h"
+#include "app/tests/journal_refusal_fixture.h"
+#include "app/tests/shown_boxes.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "platform/forms/testdriver.h"
+#include "platform/forms/wapplication.h"
+#include "platform/forms/wtextbox.h"
+#include "records/person/lists/address_country_code.h"
+#include "records/person/lists/detail_dialog.h"
+#include "records/person/lists/person_rang.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using testsupport::JournalRefusalXvfbTest;
+using testsupport::RefusedJournal;
+using testsupport::ShownBoxes;
+using testsupport::kXvfbBoundMs;
+
+namespace {
+
+std::vector<std::string> texts(const std::vector<ShownBoxes::Box>& boxes)
+{
+    std::vector<std::string> out;
+    for (const ShownBoxes::Box& box : boxes)
+        out.push_back(box.text);
+    return out;
+}
+
+TEST_F(JournalRefusalXvfbTest, TheAttachButtonTellsARefusedTextOnceAndOpensNoFileDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(begin(PAGE_REPORT));
+    const std::string folder = journalFolder();
+    const std::string file = dir_.path() + "Angebot.txt";
+    testsupport::writeFile(file, "Angebot");
+    WControl* info = control(PAGE_REPORT, "tb_report_info");
+    WControl* attach = control(PAGE_REPORT, "btn_report_file_attach");
+    ASSERT_NE(info, nullptr);
+    ASSERT_NE(attach, nullptr);
+    ASSERT_NO_FATAL_FAILURE(typeAtEnd(info, "Z7"));
+    std::vector<ShownBoxes::Box> shown;
+    std::size_t fileDialogs = 0;
+    {
+        ShownBoxes boxes;
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{file}});  // a dialog that opens takes the file
+        {
+            const RefusedJournal refused(folder);
+            click(attach);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+            ProcessPendingEvents();
+        }
+        shown = boxes.Shown();
+        fileDialogs = TestDriver::GetFileDialogs().size();
+    }
+    TestDriver::Reset();
+    EXPECT_EQ(texts(shown), std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+    EXPECT_EQ(fileDialogs, 0u) << "no file dialog after the refusal";
+    EXPECT_EQ(info->GetText(), "Anruf AZ7") << "the text stays in its box";
+    contact_.reset();
+    EXPECT_EQ(value("select coalesce(filename, '') || '|' || reporttext from report where reportid = 5"), "|Anruf A");
+}
+
+// A lookup-list editor opened by its menu command: the entry typed, the Add button, and where
+// the entries are counted.
+struct ListEditor {
+    const char* name;
+    MenuCommand command;
+    std::function<void(WDialog&)> typeEntryAndAdd;
+    const char* count;
+};
+
+TEST_F(JournalRefusalXvfbTest, AddInALookupListEditorTellsTheRefusalInOneBox)
+{
+    const ListEditor editors[] = {
+        {"rank", MenuCommand::Ranks,
+         [](WDialog& dialog) {
+             auto& editor = dynamic_cast<PersonRang&>(dialog);
+             typeAtEnd(editor.tb_lbset, "7");
+             typeAtEnd(editor.tb_lbset_description, "Z7 Rang");
+             click(editor.btn_lbset_add);
+         },
+         "select count(*) from rang"},
+        {"country", MenuCommand::CountryCodes,
+         [](WDialog& dialog) {
+             auto& editor = dynamic_cast<AddressCountryCode&>(dialog);
+             typeAtEnd(editor.tb_lbset_country_code, "ZZ");
+             typeAtEnd(editor.tb_lbset_country_name, "Zetland");
+             click(editor.btn_lbset_add);
+         },
+         "select count(*) from countrycode"},
+        {"interest", MenuCommand::Interests,
+         [](WDialog& dialog) {
+             auto& editor = dynamic_cast<DetailDialog1&>(dialog);
+             typeAtEnd(editor.tb_lbset, "Z7 Interesse");
+             click(editor.btn_lbset_add);
+         },
+         "select count(*) from interestgroup"},
+        {"company size", MenuCommand::CompanySizes,
+         [](WDialog& dialog) {
+             auto& editor = dynamic_cast<DetailDialog1&>(dialog);
+             typeAtEnd(editor.tb_lbset, "777");
+             click(editor.btn_lbset_add);
+         },
+         "select count(*) from companysize"},
+    };
+    for (const ListEditor& list : editors) {
+        SCOPED_TRACE(list.name);
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
+        const std::string folder = journalFolder();
+        const std::string entries = value(list.count);
+        std::vector<ShownBoxes::Box> shown;
+        bool opened = false;
+        {
+            ShownBoxes boxes;
+            TestDriver::QueueDialogScript([&](WDialog* dialog) {
+                opened = true;
+                ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); },
+                                            kXvfbBoundMs));
+                ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kXvfbBoundMs));
+                {
+                    const RefusedJournal refused(folder);
+                    list.typeEntryAndAdd(*dialog);
+                    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+                    ProcessPendingEvents();
+                }
+                shown = boxes.Shown();
+                dialog->EndDialog(0);
+            });
+            ASSERT_TRUE(choose(list.command));
+            ProcessPendingEvents();
+        }
+        TestDriver::Reset();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(texts(shown), std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        contact_.reset();
+        EXPECT_EQ(value(list.count), entries) << "nothing is stored";
+    }
+}
+
+}  // namespace
