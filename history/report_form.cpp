@@ -83,6 +83,9 @@ bool ReportForm::ReportForm_Create(WObject*, WEventData*)
             date->SetShowsStoredDates(true);
     SetButtonPictures();
     EnableEntryControls(false);
+    for (WPopupMenu* menu : {menu_GerFileReport.get(), menu_EngFileReport.get()})
+        if (menu)
+            menu->AddEventHandler(WEvent::PopupMenuInit, this, &ReportForm::FileReport_Init);
     return false;
 }
 
@@ -389,9 +392,7 @@ void ReportForm::UpdateLanguageText(int primaryLanguage)
     UpdateGrid();
     if (listed)
         Reload();
-    const historycore::AttachSettings settings = ReadSettings();
-    attachAdminMode_ = settings.adminOnly;
-    attachDefaultMode_ = settings.defaultMode;
+    attachDefaultMode_ = ReadSettings().defaultMode;
     AttachLanguageMenus();
     SetLanguageTexts();
     // A renamed field's caption may need more room than its label was made with.
@@ -419,11 +420,21 @@ void ReportForm::AttachLanguageMenus()
                                    static_cast<WCommandButton*>(btn_report_file_advanced)})
         if (button)
             button->SetContextMenu(fileMenu);
+}
+
+bool ReportForm::FileReport_Init(WObject* source, WEventData*)
+{
+    // Judged as the menu opens: another user may have logged on, or the settings changed,
+    // since the page was made.
+    auto* menu = dynamic_cast<WMenu*>(source);
+    if (!menu)
+        return false;
     const bool administrator = services_.CheckUserRight(apprights::RIGHT_ADMIN);
-    if (WMenuItem* configure = fileMenu->FindItem(10003))
+    if (WMenuItem* configure = menu->FindItem(10003))
         configure->Enable(administrator);
-    if (WMenuItem* embed = fileMenu->FindItem(10000))
-        embed->Enable(administrator || !attachAdminMode_);
+    if (WMenuItem* embed = menu->FindItem(10000))
+        embed->Enable(administrator || !ReadSettings().adminOnly);
+    return false;
 }
 
 void ReportForm::SetLanguageTexts()

@@ -262,6 +262,8 @@ private:
     std::optional<search::GridLayoutSettings> GridSettings();
     std::string BaseStatement() const;
     void AttachLanguageMenus();
+    // The attach menu's commands as the user logged on now may use them, when it opens.
+    bool FileReport_Init(WObject* source, WEventData* data);
     void SetLanguageTexts();
     void SetButtonPictures();
     void RunGridChooser(bool columns);
@@ -282,7 +284,6 @@ private:
     std::string orderByClause_;
     std::vector<search::GridColumn> gridColumns_;
     int popup_caller = QID_REPTYPE;
-    bool attachAdminMode_ = false;
     int attachDefaultMode_ = historycore::kModeEmbed;
     // The field controls with their pending and kept edits.
     Edits edits_;

@@ -105,6 +105,25 @@ std::size_t sequenceLength(unsigned char byte) {
     return byte >= 0xC2 && byte <= 0xDF ? 2 : (byte & 0xF0) == 0xE0 ? 3 : byte >= 0xF0 && byte <= 0xF4 ? 4 : 0;
 }
 
+// The bytes at pos that begin a well-formed sequence, at least the byte at pos: the lead byte
+// and the continuation bytes after it that each stand where a well-formed sequence has them
+// (E0 takes A0 to BF second, ED 80 to 9F, F0 90 to BF, F4 80 to 8F). Where no sequence is
+// well-formed, they are the sequence cut short; a malformed run of full length (E0 80 80) has
+// only its lead byte in it, the rest are stray bytes of their own.
+std::size_t cutSequenceLength(std::string_view bytes, std::size_t pos) {
+    const auto lead = static_cast<unsigned char>(bytes[pos]);
+    const std::size_t need = sequenceLength(lead);
+    std::size_t length = 1;
+    for (; length < need && pos + length < bytes.size(); ++length) {
+        const auto next = static_cast<unsigned char>(bytes[pos + length]);
+        const unsigned char low = length == 1 && lead == 0xE0 ? 0xA0 : length == 1 && lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = length == 1 && lead == 0xED ? 0x9F : length == 1 && lead == 0xF4 ? 0x8F : 0xBF;
+        if (next < low || next > high)
+            break;
+    }
+    return length;
+}
+
 // The bytes at the end of the text that begin a sequence it cuts short.
 std::size_t cutSequenceBytes(std::string_view bytes) {
     for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
@@ -134,14 +153,9 @@ void TextEncodingEvidence::add(std::string_view bytes) {
             pos += length;
             continue;
         }
-        // A stray byte; a lead byte takes the continuation bytes of its cut sequence with it.
+        // A stray byte, or a sequence cut short, which counts once.
         ++strayBytes_;
-        ++pos;
-        for (std::size_t more = sequenceLength(byte); more > 1 && pos < bytes.size(); --more) {
-            if ((static_cast<unsigned char>(bytes[pos]) & 0xC0) != 0x80)
-                break;
-            ++pos;
-        }
+        pos += cutSequenceLength(bytes, pos);
     }
 }
 

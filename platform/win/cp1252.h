@@ -4,7 +4,10 @@
 // The rule is decided on the whole text, never character by character:
 // - A text that is well-formed UTF-8 from start to end (plain ASCII is) is UTF-8, taken as it is.
 // - Any other text counts its well-formed multi-byte UTF-8 sequences against its stray bytes
-//   (bytes above 0x7F in no sequence; the bytes of a sequence cut short count once). A pair of
+//   (bytes above 0x7F in no sequence). The bytes of a sequence cut short count once: a lead
+//   byte with fewer continuation bytes than it needs, each where a well-formed sequence has it
+//   (E2 82 before a blank or at the end). A malformed run of full length is no such sequence:
+//   the overlong E0 80 80 or the surrogate ED A0 80 counts three stray bytes. A pair of
 //   bytes led by C4, D6, DC or DF is no evidence either way: in the code page it is a capital
 //   umlaut or ß before a symbol, which a German text does write (Ü€, Ä², ß“, Ö before a no-break
 //   space: DC 80, C4 B2, DF 93, D6 A0). Every other sequence a code-page text hardly ever forms

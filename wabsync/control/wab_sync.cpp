@@ -527,6 +527,9 @@ void WabSync::statusChanged()
     stepDone_ = block.stepDone();
     skippedFiles_ = block.skippedFiles();
     lastMessageKey_ = key;
+    // The window is told first: its labels show the run's end before the end box opens over it.
+    if (receiver_)
+        receiver_->OnWabSyncStatus();
     if (report_) {
         const int status = process ? status_ : kStatusNotRunning;
         const bool deleteAll = deleteAll_;
@@ -551,8 +554,6 @@ void WabSync::statusChanged()
             deleteAll_ = false;
         }
     }
-    if (receiver_)
-        receiver_->OnWabSyncStatus();
 }
 
 // ---- helpers

@@ -30,7 +30,8 @@ inline constexpr unsigned kWabSyncBoxIconInformation = 0x40;
 inline constexpr int kWabSyncAnswerYes = 6;
 
 // The sync window's side: told, under the control's lock and from the monitor thread, that the
-// status copy changed. The receiver posts an event to its own thread and returns at once.
+// status copy changed, before the run's end box is posted. The receiver posts an event to its
+// own thread and returns at once.
 class WabSyncStatusReceiver {
 public:
     virtual ~WabSyncStatusReceiver() = default;

@@ -70,6 +70,13 @@ TEST(Cp1252Test, DecidesOnTheWholeTextAndReadsItTheSameInParts)
         {"a sequence cut at the end", "\xC3\xA4\xE2\x82", TextEncoding::Utf8WithStrayBytes,
          "\xC3\xA4\xC3\xA2\xE2\x80\x9A"},
         {"a lead byte alone at the end", "\xC3", TextEncoding::Cp1252, "\xC3\x83"},
+        {"a sequence cut short before a blank", "\xC3\xA4\xE2\x82 b", TextEncoding::Utf8WithStrayBytes,
+         "\xC3\xA4\xC3\xA2\xE2\x80\x9A b"},
+        // A malformed run of full length is three stray bytes, more than the two sequences.
+        {"an overlong run of full length", "\xC3\xA4\xC3\xB6 \xE0\x80\x80", TextEncoding::Cp1252,
+         "\xC3\x83\xC2\xA4\xC3\x83\xC2\xB6 \xC3\xA0\xE2\x82\xAC\xE2\x82\xAC"},
+        {"a surrogate of full length", "\xC3\xA4\xC3\xB6 \xED\xA0\x80", TextEncoding::Cp1252,
+         "\xC3\x83\xC2\xA4\xC3\x83\xC2\xB6 \xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"overlong", "\xC0\xAF", TextEncoding::Cp1252, "\xC3\x80\xC2\xAF"},
         {"a surrogate", "\xED\xA0\x80", TextEncoding::Cp1252, "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
         {"a byte that stands for no character", "a\x81" "b", TextEncoding::Cp1252, "a\xEF\xBF\xBD" "b"},
