@@ -268,4 +268,54 @@ TEST_F(SyncWindowTest, RefusedSchemaChangeAndAnotherAccountsChangesAreToldInTheS
     EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 0);
 }
 
+// Refused files of several causes (a pragma, a raise of another client number's id mark, a file
+// of two statements, a statement the server refuses) give no box each: the run ends with one box
+// that counts every cause, in the system's language; pictured in German and English.
+TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystemsLanguage)
+{
+    win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setText("SyncClientId", "2");
+    const struct {
+        const char* locale;
+        const char* suffix;
+        std::vector<std::string> lines;
+    } languages[] = {
+        {"de_DE.UTF-8", "de",
+         {"4 Dateien wurden nicht übertragen und im Ordner ", "1 Änderung wurde von der Serverdatenbank abgelehnt.",
+          "1 Änderung war eine Anweisung, die eine Änderungsdatei nicht enthalten darf",
+          "als der dieses PCs (2) verändert und wurde abgelehnt.",
+          "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt."}},
+        {"en_US.UTF-8", "en",
+         {"4 files were not uploaded and have been set aside in the folder ",
+          "1 change was refused by the server database.", "1 change was a statement no change file may hold",
+          "than this PC's (2) and was refused.", "1 file did not hold exactly one statement and was not run."}},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ::setenv("LANG", language.locale, 1);
+        writeFile(journal_ + "SQL00001.TMP", "pragma foreign_keys = off");
+        writeFile(journal_ + "SQL00002.TMP",
+                  "insert into rur_id_mark (client, id_column, mark) values (3, 'address.addressid', 67108863) "
+                  "on conflict (client, id_column) do update set mark = max(mark, excluded.mark)");
+        writeFile(journal_ + "SQL00003.TMP", "insert into ops values (1); insert into ops values (2)");
+        writeFile(journal_ + "SQL00004.TMP", "insert into no_such_table values (1)");
+        writeFile(journal_ + "SQL00005.TMP", "insert into ops values (3)");
+        auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+        const formstest::ShownBox box =
+            formstest::pictureOfNextMessageBox("sync_causes_box_" + std::string(language.suffix), [&] {
+                ASSERT_TRUE(sync->Create());
+                ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+            });
+        sync.reset();
+        EXPECT_EQ(box.caption, "rur.rorov Synchronisation");
+        EXPECT_EQ(box.text.rfind(language.lines.front() + journal_ + "rejected/", 0), 0u) << box.text;
+        for (const std::string& line : language.lines)
+            EXPECT_NE(box.text.find(line), std::string::npos) << line << "\n" << box.text;
+        EXPECT_EQ(namesIn(journal_ + "rejected").size(), 4u);
+        std::filesystem::remove_all(journal_ + "rejected");
+    }
+    Database server(server_);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), 2);
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_id_mark"), 0);
+}
+
 }  // namespace
