@@ -159,6 +159,9 @@ public:
     unsigned GetNextIds(const std::string& table, const std::string& column, unsigned count) override;
     bool NoNewIdTold() const override { return noNewIdTold_; }
     std::uint64_t JournalRefusalsTold() const override { return journalRefusalsTold_; }
+    void HoldJournalRefusals(bool hold) override;
+    bool JournalRefusalHeld() const override { return heldRefusal_.has_value(); }
+    std::string TakeJournalRefusal(std::int64_t unwritten) override;
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;
@@ -360,6 +363,16 @@ private:
     std::uint64_t journalRefusalsTold_ = 0;
     // The last id asked for was refused for the journal of its mark, and that was told.
     bool noNewIdTold_ = false;
+    // Runs over many rows that hold the journal's refusals, and the first refusal of theirs,
+    // not told yet: the journal folder and the errno of the failed file step.
+    int journalRefusalHolds_ = 0;
+    struct HeldRefusal {
+        std::string directory;
+        int error = 0;
+    };
+    std::optional<HeldRefusal> heldRefusal_;
+    // The text of a change refused for its journal, as the box of a single change tells it.
+    std::string journalRefusalText(const std::string& directory, int error) const;
     void tellDeferredJournalFailure();
 
     // The steps of the constructor, in their order.

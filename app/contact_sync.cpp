@@ -125,13 +125,17 @@ bool Contact::tellUnjournalledChange(bool ok)
     const auto failure = writePath().takeJournalFailure();
     if (!failure)
         return false;
-    ++journalRefusalsTold_;
-    const std::string reason = journal::journalFailureReason(failure->error, GetUiText);
     WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " + failure->directory +
                       ": " + win::GetSystemErrorText(failure->error),
                   debuglog::kError);
-    const std::string advice = journal::journalFailureAdvice(failure->error, GetUiText);
-    const std::string text = win::formatMessage(GetUiText("contact_journalfailed"), {failure->directory, reason, advice});
+    if (journalRefusalHolds_ > 0) {
+        // A run over many rows stops at it and tells it once, with the rows it did not write.
+        if (!heldRefusal_)
+            heldRefusal_ = HeldRefusal{failure->directory, failure->error};
+        return false;
+    }
+    ++journalRefusalsTold_;
+    const std::string text = journalRefusalText(failure->directory, failure->error);
     if (holdJournalFailure_) {
         heldJournalFailure_ = text;  // told by the question of the leave that tried it
     } else if (deferJournalFailure_ || !deferredJournalFailure_.empty()) {
@@ -145,6 +149,39 @@ bool Contact::tellUnjournalledChange(bool ok)
         HMessageBox::Error(this, GetUiText("contact_caption"), text);
     }
     return false;
+}
+
+std::string Contact::journalRefusalText(const std::string& directory, int error) const
+{
+    return win::formatMessage(GetUiText("contact_journalfailed"),
+                              {directory, journal::journalFailureReason(error, GetUiText),
+                               journal::journalFailureAdvice(error, GetUiText)});
+}
+
+void Contact::HoldJournalRefusals(bool hold)
+{
+    journalRefusalHolds_ += hold ? 1 : -1;
+    if (journalRefusalHolds_ > 0 || !heldRefusal_)
+        return;
+    // The run ended without telling it: told as the refusal of a single change.
+    const HeldRefusal held = *std::exchange(heldRefusal_, std::nullopt);
+    ++journalRefusalsTold_;
+    HMessageBox::Error(this, GetUiText("contact_caption"), journalRefusalText(held.directory, held.error));
+}
+
+std::string Contact::TakeJournalRefusal(std::int64_t unwritten)
+{
+    if (!heldRefusal_)
+        return {};
+    const HeldRefusal held = *std::exchange(heldRefusal_, std::nullopt);
+    ++journalRefusalsTold_;
+    WriteDebugLog(win::formatMessage("Contact::UpdateDB - a run over many rows stopped at a change its journal "
+                                     "refused, %1!d! row(s) not saved",
+                                     {unwritten}),
+                  debuglog::kError);
+    return win::formatMessage(GetUiText(UiCountTag("contact_journalfailed_rows", unwritten)),
+                              {held.directory, journal::journalFailureReason(held.error, GetUiText),
+                               journal::journalFailureAdvice(held.error, GetUiText), unwritten});
 }
 
 void Contact::tellWaitingUpload()

@@ -6,6 +6,7 @@
 #include "base/core/contact_services.h"
 #include "base/text/list_separator.h"
 #include "base/ui/hfiledialog.h"
+#include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wapplication.h"
@@ -265,7 +266,9 @@ bool SearchForm::ExportText(ContactServices& services)
     const searchexport::HistoryResult history =
         searchexport::RecordExportHistory(services, exported.persons, text, typeId, historyProgress.Hooks());
     historyProgress.Finish();
-    if (history.cancelled)
+    if (!history.journalRefusal.empty())
+        HMessageBox::Error(nullptr, GetUiText("contact_caption"), history.journalRefusal);
+    else if (history.cancelled)
         ShowMessage(GetUiText("search_caption"),
                     win::formatMessage(GetUiText("search_expser_history_cancelled"), {history.written}));
     else if (history.refused > 0 || history.failed > 0)

@@ -5,6 +5,7 @@
 #include "search/search_form.h"
 
 #include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
 #include "platform/win/format_message.h"
 #include "search/export/batched_writes.h"
 #include "search/terms/result_grant.h"
@@ -76,11 +77,12 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
     // The changes are committed in batches; a cancel commits those of the addresses gone through.
-    // They name no secret column.
+    // They name no secret column. A refusal of the journal stops the run and is told once.
+    JournalRefusalHold held(services_);
     searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
     std::int64_t done = 0;
     bool cancelled = false;
-    for (bool row = query_print.MoveFirst(); row; row = query_print.MoveNext()) {
+    for (bool row = query_print.MoveFirst(); row && !writes.JournalRefused(); row = query_print.MoveNext()) {
         if (progress && progress->IsCancelled()) {
             cancelled = true;
             break;
@@ -93,6 +95,15 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     query_print.Close();
     writes.Flush();
     finish();
+    if (writes.JournalRefused()) {
+        const std::int64_t unwritten = addresses - writes.Written();
+        Log(win::formatMessage("SearchForm::GrantAddress - stopped, the journal refused the change: %1!d! addresses "
+                               "keep their owner",
+                               {unwritten}),
+            1);
+        HMessageBox::Error(nullptr, GetUiText("contact_caption"), held.Take(unwritten));
+        return false;
+    }
     if (cancelled) {
         Log(win::formatMessage("SearchForm::GrantAddress - cancelled by the user after %1!d! addresses",
                                {static_cast<long long>(writes.Written())}),

@@ -44,10 +44,13 @@ void RunDatabaseCheck(WForm* owner, ContactServices& services)
         return;
     }
     WTransaction& transaction = *services.GetTransaction();
+    // A refusal of the journal would refuse every further repair: none is tried after it, and it
+    // is told once, with the summary.
+    JournalRefusalHold held(services);
     appadmin::DatabaseCheckServices check;
-    check.updateDB = [&services](const std::string& sql) { return services.UpdateDB(sql); };
-    check.nextId = [&services](const std::string& table, const std::string& column) {
-        return services.GetNextId(table, column);
+    check.updateDB = [&services, &held](const std::string& sql) { return !held.Refused() && services.UpdateDB(sql); };
+    check.nextId = [&services, &held](const std::string& table, const std::string& column) {
+        return held.Refused() ? 0u : services.GetNextId(table, column);
     };
     check.salutation = [&transaction](std::uint32_t titleId, const std::string& salutation, const std::string& surname) {
         return apptext::GetSalutation(&transaction, titleId, salutation, surname);
@@ -61,6 +64,14 @@ void RunDatabaseCheck(WForm* owner, ContactServices& services)
     {
         const WaitCursor wait;
         result = appadmin::RunDatabaseCheck(transaction, check);
+    }
+    if (held.Refused()) {
+        std::int64_t unrepaired = 0;
+        for (const appadmin::CheckStepText& step : appadmin::kCheckStepTexts)
+            unrepaired += (result.*step.count).found - (result.*step.count).repaired;
+        HMessageBox::Error(owner, GetUiText(kCaptionTag),
+                           held.Take(unrepaired) + "\r\n\r\n" + DatabaseCheckSummary(result));
+        return;
     }
     box(owner, DatabaseCheckSummary(result));
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "app/tests/xvfb_keys_fixture.h"
+#include "tests/support/screenshot_folder.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -22,7 +23,9 @@
 
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testsupport {
@@ -58,6 +61,9 @@ public:
     void Answer(const std::string& caption) { answers_.push_back(caption); }
     // From now on each box is answered by Enter, whichever button that presses.
     void AnswerByEnter() { byEnter_ = true; }
+    // The next box is pictured into the tests' picture folder as <name>.png, as it is shown when
+    // it has the keys, before it is answered.
+    void PictureNext(const std::string& name) { picture_ = name; }
     const std::vector<Box>& Shown() const { return shown_; }
     void Clear()
     {
@@ -95,6 +101,10 @@ private:
             return;
         }
         open_.pop_back();
+        if (!picture_.empty()) {
+            std::filesystem::create_directories(screenshotFolder());
+            box->grab().save(QString::fromStdString(screenshotFolder() + std::exchange(picture_, {}) + ".png"));
+        }
         if (byEnter_) {
             QTest::keyClick(box->windowHandle(), Qt::Key_Return);
         } else {
@@ -119,6 +129,7 @@ private:
     std::string before_;
     bool hadValue_ = false;
     bool byEnter_ = false;
+    std::string picture_;
 };
 
 }  // namespace testsupport

@@ -106,6 +106,24 @@ public:
     // box of its own when the count grew meanwhile. Here: none.
     virtual std::uint64_t JournalRefusalsTold() const { return 0; }
 
+    // A run that writes many rows (a hand-over of the found addresses, status flags, history
+    // entries, an import) holds the refusals of the journal while it runs (JournalRefusalHold):
+    // a change or id refused because its journal file cannot be written then shows no box of its
+    // own, and JournalRefusalHeld is true from the first such refusal on. The run stops there,
+    // tries none of its rows again one by one (the journal would refuse each of them), and tells
+    // the refusal by one box with the text of TakeJournalRefusal. A refusal still held when the
+    // last hold ends is told by the box of a single change. Here: nothing is refused so.
+    virtual void HoldJournalRefusals(bool hold) { (void)hold; }
+    virtual bool JournalRefusalHeld() const { return false; }
+    // The text that tells the refusal held: the journal's folder, why and what to do, and the
+    // `unwritten` rows of the run that were not saved; the refusal is no longer held then.
+    // Empty when none is held.
+    virtual std::string TakeJournalRefusal(std::int64_t unwritten)
+    {
+        (void)unwritten;
+        return {};
+    }
+
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
     virtual bool CheckUserRight(int operation) = 0;
@@ -194,6 +212,23 @@ public:
 
 private:
     KeptTexts keptColumns_;
+};
+
+// Holds the services' journal refusals while it lives (ContactServices::HoldJournalRefusals).
+class JournalRefusalHold {
+public:
+    explicit JournalRefusalHold(ContactServices& services) : services_(services) { services_.HoldJournalRefusals(true); }
+    ~JournalRefusalHold() { services_.HoldJournalRefusals(false); }
+    JournalRefusalHold(const JournalRefusalHold&) = delete;
+    JournalRefusalHold& operator=(const JournalRefusalHold&) = delete;
+
+    // True once a change or id of the run was refused for its journal: the run stops.
+    bool Refused() const { return services_.JournalRefusalHeld(); }
+    // The text of the one box that tells it, with the rows not written (TakeJournalRefusal).
+    std::string Take(std::int64_t unwritten) { return services_.TakeJournalRefusal(unwritten); }
+
+private:
+    ContactServices& services_;
 };
 
 // The text of the box that refuses a new record because GetNextId gave no id, on the thread that

@@ -34,10 +34,22 @@ void BatchedWrites::Add(std::string statement, journal::BoundChange bound, std::
     Add(std::move(statement), tag);
 }
 
+bool BatchedWrites::JournalRefused() const
+{
+    return services_.JournalRefusalHeld();
+}
+
 void BatchedWrites::Flush()
 {
     if (statements_.empty())
         return;
+    if (JournalRefused()) {
+        failed_ += static_cast<std::int64_t>(statements_.size());
+        statements_.clear();
+        bound_.clear();
+        tags_.clear();
+        return;
+    }
     const bool written = bound_.size() == statements_.size()
                              ? services_.UpdateBoundBatch(statements_, bound_, secrets_)
                              : services_.UpdateBuiltBatch(statements_, secrets_);
@@ -46,6 +58,10 @@ void BatchedWrites::Flush()
         written_ += static_cast<std::int64_t>(statements_.size());
     } else {
         for (std::size_t i = 0; i < statements_.size(); ++i) {
+            if (JournalRefused()) {
+                failed_ += static_cast<std::int64_t>(statements_.size() - i);
+                break;
+            }
             const bool ok = alone_ ? alone_(statements_[i], tags_[i]) : services_.UpdateBuilt(statements_[i], secrets_);
             ++(ok ? written_ : failed_);
         }

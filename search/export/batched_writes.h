@@ -2,7 +2,9 @@
 // through the services' all-or-nothing batch (each still journalled as a statement of its
 // own), so a run commits once per batch instead of once per row. A batch that fails is written
 // again row by row, so every row that can be written still is, as when each row was its own
-// change. A row may also be given in a second form with bound values (journal::BoundChange):
+// change; but not a batch the journal refused while the run holds the journal's refusals
+// (JournalRefusalHold): the journal would refuse each of its rows, and the run stops at it
+// (JournalRefused), its rows counted as failed. A row may also be given in a second form with bound values (journal::BoundChange):
 // the batch then runs that form, prepared once for all rows of its shape, while each row's log
 // line and journal file carry the literal statement as before.
 #pragma once
@@ -49,6 +51,8 @@ public:
     std::size_t Pending() const { return statements_.size(); }
     std::int64_t Written() const { return written_; }
     std::int64_t Failed() const { return failed_; }
+    // The journal refused a change of the run (JournalRefusalHold): nothing more is written.
+    bool JournalRefused() const;
 
 private:
     ContactServices& services_;

@@ -143,6 +143,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
                                   const std::string& text, std::int64_t typeId, const ExportProgressHooks& hooks)
 {
     HistoryResult result;
+    JournalRefusalHold held(services);
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     std::unordered_map<std::int64_t, bool> mayEdit;  // by address, for the persons of one batch
     // The edit right of the addresses of the next persons, read by one statement for a run of
@@ -171,7 +172,9 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
                                                                    static_cast<std::int32_t>(owners.GetLong(3)));
         owners.Close();
     };
-    const auto nextId = [&services]() -> std::uint32_t {
+    const auto nextId = [&services, &held]() -> std::uint32_t {
+        if (held.Refused())
+            return 0;
         const std::uint32_t id = services.GetNextId("report", "reportid");
         if (id == 0)
             services.WriteDebugLog("SearchForm::ExportText - no new id for table report", 1);
@@ -206,8 +209,8 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         if (id == 0 || id > runEnd) {
             writes.Flush();
             std::uint32_t run = static_cast<std::uint32_t>(std::min(persons.size() - at, kIdsPerRun));
-            id = services.GetNextIds("report", "reportid", run);
-            if (id == 0 && run > kRowsPerBatch) {
+            id = held.Refused() ? 0 : services.GetNextIds("report", "reportid", run);
+            if (id == 0 && run > kRowsPerBatch && !held.Refused()) {
                 run = static_cast<std::uint32_t>(kRowsPerBatch);
                 id = services.GetNextIds("report", "reportid", run);
             }
@@ -218,7 +221,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
         return id == 0 ? 0 : id++;
     };
     std::int64_t done = 0, noId = 0;
-    for (std::size_t at = 0; at < persons.size(); ++at) {
+    for (std::size_t at = 0; at < persons.size() && !held.Refused(); ++at) {
         const ExportedPerson& person = persons[at];
         if (hooks.cancelled && hooks.cancelled()) {
             result.cancelled = true;
@@ -241,6 +244,12 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
     // A cancel keeps the entries of the rows gone through.
     writes.Flush();
     result.written = writes.Written();
+    if (held.Refused()) {
+        // Every entry the run did not write of those it might: it ended at the refusal.
+        result.failed = static_cast<std::int64_t>(persons.size()) - result.written - result.refused;
+        result.journalRefusal = held.Take(result.failed);
+        return result;
+    }
     result.failed = writes.Failed() + noId;
     return result;
 }

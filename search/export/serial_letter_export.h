@@ -68,10 +68,14 @@ struct HistoryResult {
     std::int64_t refused = 0;  // the user may not edit the person's address
     std::int64_t failed = 0;   // no id, or the insert failed
     bool cancelled = false;
-    bool Succeeded() const { return failed == 0; }
+    // The journal refused an entry or the raise of an id mark: the run stopped there, and this
+    // is the text of the one box that tells it with the entries not written; empty otherwise.
+    std::string journalRefusal;
+    bool Succeeded() const { return failed == 0 && journalRefusal.empty(); }
 };
 
-// Writes one history entry per person whose address the logged-in user may edit.
+// Writes one history entry per person whose address the logged-in user may edit. A refusal of
+// the journal stops it (HistoryResult::journalRefusal), and no box is shown for it meanwhile.
 HistoryResult RecordExportHistory(ContactServices& services, const std::vector<ExportedPerson>& persons,
                                   const std::string& text, std::int64_t typeId, const ExportProgressHooks& hooks);
 

@@ -116,6 +116,11 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     case Status::NoLogin:
         Tell(GetUiText("import_nocreate"), MB_ICONERROR);
         return false;
+    case Status::JournalRefused:
+        // One box names the journal and the records not written; the file may be imported again.
+        Tell(result.journalRefusal, MB_ICONERROR);
+        btn_import_cancel->SetFocus();
+        return false;
     case Status::Cancelled:
         Tell(GetUiText("import_abort"));
         break;

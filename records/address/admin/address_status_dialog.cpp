@@ -2,6 +2,7 @@
 #include "records/address/admin/address_status_dialog.h"
 
 #include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcursor.h"
 #include "platform/forms/wlayout.h"
@@ -155,9 +156,17 @@ addressadmin::StatusChange AddressStatus::chosenChange() const
 
 bool AddressStatus::btn_addrstat_execute_Click(WObject*, WEventData*)
 {
-    const auto statement = addressadmin::StatusUpdateStatement(chosenChange(), ColumnName, ids_);
-    if (statement)
-        services_.UpdateDB(*statement);  // a failure is logged there; the recount shows the state
+    const addressadmin::StatusChange change = chosenChange();
+    const auto statement = addressadmin::StatusUpdateStatement(change, ColumnName, ids_);
+    if (statement) {
+        // A failure is logged there; the recount shows the state. A refusal of the journal is
+        // told with the number of addresses the change would have altered.
+        JournalRefusalHold held(services_);
+        services_.UpdateDB(*statement);
+        if (held.Refused())
+            HMessageBox::Error(this, GetUiText("contact_caption"),
+                               held.Take(addressadmin::ChangedAddresses(change, counts_)));
+    }
     Update();
     return false;
 }

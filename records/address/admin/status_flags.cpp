@@ -97,6 +97,23 @@ std::string StatusCountsLogLine(const StatusCounts& c)
                               {c.all, c.allSet, c.allReset, c.selected, c.selectedSet, c.selectedReset});
 }
 
+std::int32_t ChangedAddresses(StatusChange change, const StatusCounts& counts)
+{
+    switch (change) {
+    case StatusChange::None:
+        return 0;
+    case StatusChange::SetAll:
+        return counts.allReset;
+    case StatusChange::ResetAll:
+        return counts.allSet;
+    case StatusChange::SetSelected:
+        return counts.selectedReset;
+    case StatusChange::ResetSelected:
+        return counts.selectedSet;
+    }
+    return 0;
+}
+
 std::optional<std::string> StatusUpdateStatement(StatusChange change, std::string_view column,
                                                  const std::vector<std::int32_t>& ids)
 {

@@ -59,6 +59,9 @@ std::string StatusCountsLogLine(const StatusCounts& counts);
 
 enum class StatusChange { None, SetAll, ResetAll, SetSelected, ResetSelected };
 
+// The addresses the change alters by the counts: those whose flag it sets or resets.
+std::int32_t ChangedAddresses(StatusChange change, const StatusCounts& counts);
+
 // The UPDATE of a change; nothing for None, for an unknown column, and for a change of the
 // search result without ids.
 std::optional<std::string> StatusUpdateStatement(StatusChange change, std::string_view column,

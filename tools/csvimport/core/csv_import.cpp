@@ -279,9 +279,20 @@ private:
     // failure writes the group again record by record (replayed is then set).
     bool Write(const std::vector<Statement>& statements, const CsvRecord& record, std::int64_t ordinal,
                bool& replayed);
-    // Commits the open group; a failed commit writes its records again one by one.
+    // Commits the open group; a failed commit writes its records again one by one, unless the
+    // journal refused it.
     void Flush();
+    // Takes back what the open group's records did to the run's counts, outputs and lookups.
+    void TakeBackGroup();
     void Replay(const CsvRecord* current, std::int64_t ordinal);
+    // The journal refused a change or id of the run (JournalRefusalHold): the run stops, and no
+    // record is tried again one by one, which the journal would refuse as well.
+    bool JournalRefused() const { return services_.JournalRefusalHeld(); }
+    // The records from `ordinal` on are not written for the refusal.
+    void StopAt(std::int64_t ordinal)
+    {
+        firstUnwritten_ = firstUnwritten_ < 0 ? ordinal : std::min(firstUnwritten_, ordinal);
+    }
     void Log(const std::string& text, int level) { services_.WriteDebugLog(text, level); }
     // Brings the indexes the duplicate checks seek through into an older database.
     void EnsureCheckIndexes()
@@ -318,6 +329,7 @@ private:
     std::vector<std::string> values_;
     std::int64_t lineNumber_ = 0;
     std::int64_t counted_ = 0;  // the records of the file
+    std::int64_t firstUnwritten_ = -1;  // the first record a refusal of the journal left unwritten
     IdRun addressIds_, personIds_;
     std::string errorText_;
     std::string commentText_;
@@ -364,8 +376,13 @@ bool ImportRun::Write(const std::vector<Statement>& statements, const CsvRecord&
         if (!services_.UpdateBound(statement.literal, statement.bound, secrets_)) {
             services_.RollbackBatch();
             groupOpen_ = false;
-            Replay(&record, ordinal);
             replayed = true;
+            if (JournalRefused()) {
+                TakeBackGroup();
+                StopAt(snapshot_.result.records);
+            } else {
+                Replay(&record, ordinal);
+            }
             return false;
         }
     }
@@ -373,7 +390,7 @@ bool ImportRun::Write(const std::vector<Statement>& statements, const CsvRecord&
     return true;
 }
 
-void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
+void ImportRun::TakeBackGroup()
 {
     const std::int64_t records = result_.records;
     result_ = snapshot_.result;
@@ -383,6 +400,11 @@ void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
     knownLookups_ = snapshot_.knownLookups;
     // The rollback may have taken back the database's id mark over the runs: new runs are drawn.
     addressIds_ = personIds_ = IdRun{};
+}
+
+void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
+{
+    TakeBackGroup();
     std::vector<std::pair<CsvRecord, std::int64_t>> group = std::move(group_);
     group_.clear();
     if (current)
@@ -390,8 +412,11 @@ void ImportRun::Replay(const CsvRecord* current, std::int64_t ordinal)
     const std::vector<std::string> values = values_;
     const std::int64_t line = lineNumber_;
     single_ = true;
-    for (const auto& [record, number] : group)
+    for (const auto& [record, number] : group) {
         ImportRecord(record, number);
+        if (JournalRefused())
+            break;
+    }
     single_ = false;
     values_ = values;
     lineNumber_ = line;
@@ -404,6 +429,13 @@ void ImportRun::Flush()
     groupOpen_ = false;
     if (services_.CommitBatch()) {
         group_.clear();
+        return;
+    }
+    if (JournalRefused()) {
+        // None of the group's records is written, nor any after them.
+        TakeBackGroup();
+        group_.clear();
+        StopAt(snapshot_.result.records);
         return;
     }
     Log(std::string(kRun) + " - a group of records failed to commit, writing them one by one", kLevelWarning);
@@ -539,6 +571,8 @@ std::optional<std::uint32_t> ImportRun::DetailId(const ImportField& column, cons
     // No transaction stays open while a box waits for the user.
     if (column.DetailMode == kDetailAsk || column.DetailMode == kDetailInsert)
         Flush();
+    if (JournalRefused())
+        return std::nullopt;
     if (column.DetailMode == kDetailAsk) {
         if (!hooks_.askDetail || !hooks_.askDetail(column.CSVFieldName, value))
             return 0u;
@@ -677,6 +711,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
         Cell sqlValue;
         if (column.HasDetail()) {
             const std::optional<std::uint32_t> id = DetailId(column, values_[i], plan);
+            if (!id && JournalRefused())
+                return StopAt(ordinal);
             if (!id) {
                 Reject(record, win::formatMessage(GetUiText("import_noid"), {lineNumber_}));
                 return;
@@ -686,10 +722,11 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
             sqlValue = NumberCell(*id);
         } else {
             sqlValue = TextCell(values_[i]);
-            if (!apptext::EscapeKeepsWhole(values_[i], kEscapeLimit))
-                cuts.push_back({column.CSVFieldName, apptext::CharacterCount(values_[i]),
-                                apptext::CharacterCount(sqlValue.bound.GetString())});
         }
+        // A lookup value is found and inserted cut to the limit as a plain one is stored.
+        if (!apptext::EscapeKeepsWhole(values_[i], kEscapeLimit))
+            cuts.push_back({column.CSVFieldName, apptext::CharacterCount(values_[i]),
+                            apptext::CharacterCount(apptext::StoredSqlString(values_[i], kEscapeLimit))});
         put(column.RURTableName == "address" ? addressValues : personValues, column.RURFieldName, std::move(sqlValue));
     }
 
@@ -697,6 +734,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     const bool newPerson = personId == 0;
     if (newAddress) {
         addressId = TakeId(addressIds_, "address", "addressid");
+        if (addressId == 0 && JournalRefused())
+            return StopAt(ordinal);
         if (addressId == 0)
             return RejectNoId(record, "address");
         plan.statements.push_back(RowStatement("address",
@@ -712,6 +751,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     }
     if (newPerson) {
         personId = TakeId(personIds_, "person", "personid");
+        if (personId == 0 && JournalRefused())
+            return StopAt(ordinal);
         if (personId == 0)
             return RejectNoId(record, "person");
         plan.statements.push_back(RowStatement("person",
@@ -727,6 +768,8 @@ void ImportRun::ImportRecord(const CsvRecord& record, std::int64_t ordinal)
     if (!plan.statements.empty() && !Write(plan.statements, record, ordinal, replayed)) {
         if (replayed)
             return;  // written again, with its group, one record at a time
+        if (JournalRefused())
+            return StopAt(ordinal);
         Log(win::formatMessage("ImportCSV::btn_import_execute_Click - line %1!d!: UpdateDB failed", {lineNumber_}),
             kLevelWarning);
         Reject(record, GetUiText("import_updatedberror"));
@@ -758,6 +801,8 @@ ImportResult ImportRun::Run()
         result_.status = ImportResult::Status::NoCreateRight;
         return result_;
     }
+    // A refusal of the journal stops the run and is told once, by the end of the run.
+    JournalRefusalHold held(services_);
     CsvFileReader reader(separator_, kMaxRecordBytes);
     // Cancel is also read within a long record, which may span the whole file.
     if (hooks_.cancelled)
@@ -830,6 +875,8 @@ ImportResult ImportRun::Run()
             break;
         }
         ++result_.records;
+        if (JournalRefused())
+            break;
         if (!groupOpen_)
             DrainOutputs();
         if (hooks_.progress)
@@ -845,6 +892,15 @@ ImportResult ImportRun::Run()
             kLevelError);
     Flush();
     query_.Close();
+    if (JournalRefused()) {
+        result_.status = ImportResult::Status::JournalRefused;
+        result_.unwritten = std::max<std::int64_t>(counted_ - std::max<std::int64_t>(firstUnwritten_, 0), 0);
+        result_.journalRefusal = held.Take(result_.unwritten);
+        Log(win::formatMessage("%1 - stopped, the journal refused a change: %2!d! records from line %3!d! on were "
+                               "not written",
+                               {kRun, result_.unwritten, std::max<std::int64_t>(firstUnwritten_, 0) + 2}),
+            kLevelError);
+    }
 
     DrainOutputs(0);
     const bool errorWritten = errorFile_.commit();

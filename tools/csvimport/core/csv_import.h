@@ -30,7 +30,9 @@ struct ImportHooks {
 };
 
 struct ImportResult {
-    enum class Status { Completed, Cancelled, OpenError, NoCreateRight, NoLogin };
+    // JournalRefused: a change or id was refused because its journal file cannot be written; the
+    // run stopped there without a box (journalRefusal is the text of the one box that tells it).
+    enum class Status { Completed, Cancelled, OpenError, NoCreateRight, NoLogin, JournalRefused };
     Status status = Status::Completed;
     std::int64_t records = 0;   // records handled, rejected ones included
     std::int64_t rejected = 0;
@@ -39,6 +41,8 @@ struct ImportResult {
     std::int64_t recordsUpdatingOnly = 0;  // records that found their company and person
     std::int64_t lookupValuesInserted = 0;
     std::int64_t recordsWithCutValues = 0;  // written with a value cut to the column's limit
+    std::int64_t unwritten = 0;             // records not written for the journal's refusal
+    std::string journalRefusal;
     bool lookupChanged = false;
     bool wasWindows1252 = false;
     std::string errorPath;

@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -610,20 +611,24 @@ TEST_F(ImportDialogTest, TheSameFileAgainIsImportedOnlyAfterAYes)
 
 class ImportDialogLanguage : public ImportDialogTest, public ::testing::WithParamInterface<int> {};
 
-// A note longer than the column takes is stored cut to the limit, and the user is told: the end
-// box counts the record, comment.txt names its line, column and both lengths.
+// A note and a branch longer than their columns take are stored cut to the limit, the branch as a
+// new value of its lookup list, and the user is told: the end box counts both records, comment.txt
+// names the line, column and both lengths of each cut value.
 TEST_P(ImportDialogLanguage, ValueCutToTheLimitIsNamed)
 {
     LoadTexts(GetParam());
-    const std::string note = "\xC3\xA4" + std::string(150010, 'x');  // "ä" and 150,010 more: 150,011 characters
-    const std::string csv = WriteFile("notes.csv", "Firma;Strasse;Ort;Name;Vorname;Notiz\r\n"
-                                                   "Kurz;Weg 1;Bonn;Abel;Anna;kurze Notiz\r\n"
-                                                   "Lang;Weg 2;Bonn;Berg;Bert;" + note + "\r\n");
+    const std::string note = "\xC3\xA4" + std::string(150010, 'x');     // "ä" and 150,010 more: 150,011 characters
+    const std::string branch = "\xC3\x9C" + std::string(34999, 'y');    // "Ü" and 34,999 more: 35,000 characters
+    const std::string csv = WriteFile("notes.csv", "Firma;Strasse;Ort;Name;Vorname;Notiz;Branche\r\n"
+                                                   "Kurz;Weg 1;Bonn;Abel;Anna;kurze Notiz;\r\n"
+                                                   "Lang;Weg 2;Bonn;Berg;Bert;" + note + ";\r\n"
+                                                   "Breit;Weg 3;Bonn;Cole;Cora;kurz;" + branch + "\r\n");
     formstest::ShownBox box;
     RunDialog([&](ImportCSV& dialog) {
         ChooseFile(dialog, csv);
         AssignStandard(dialog);
         Assign(dialog, "Notiz", "import_address.info");
+        Assign(dialog, "Branche", "import_address.branchid", csvimport::kDetailInsert);
         // The end box shown for real and pictured.
         const std::string language = GetParam() == apptext::DBMessage::kGerman ? "de" : "en";
         box = formstest::pictureOfNextMessageBox("import_cut_values_" + language,
@@ -632,16 +637,30 @@ TEST_P(ImportDialogLanguage, ValueCutToTheLimitIsNamed)
     const std::int64_t stored = Count("select length(info) from address where companyname = 'Lang'");
     EXPECT_EQ(stored, 32996) << "the limit of the column";
     EXPECT_EQ(Count("select length(info) from address where companyname = 'Kurz'"), 11);
+    const std::int64_t storedBranch = Count("select length(branche.branchname) from address join branche "
+                                            "on branche.branchid = address.branchid where companyname = 'Breit'");
+    EXPECT_GT(storedBranch, 30000) << "the company is linked to the branch cut to the limit";
+    EXPECT_LT(storedBranch, 35000);
     const std::string commentPath = (dir_ / "comment.txt").string();
-    EXPECT_EQ(box.text, win::formatMessage(Ui("import_resultsucc"), {2}) + "\r\n" +
-                            win::formatMessage(Ui("import_cutvalues_one"), {1, commentPath}));
-    EXPECT_NE(box.text.find(GetParam() == apptext::DBMessage::kGerman ? "1 Datensatz wurde gek" : "1 record was"),
+    EXPECT_EQ(box.text, win::formatMessage(Ui("import_resultsucc"), {3}) + "\r\n" +
+                            win::formatMessage(Ui("import_cutvalues"), {2, commentPath}));
+    EXPECT_NE(box.text.find(GetParam() == apptext::DBMessage::kGerman ? "2 Datens\xC3\xA4tze wurden gek" : "2 records were"),
               std::string::npos);
     EXPECT_TRUE(box.screen.contains(box.frame)) << "the box fits the screen";
     EXPECT_EQ(ReadFile(commentPath), Ui("import_comheader") + " " + csv + "\r\n" +
-                                         win::formatMessage(Ui("import_cutvalue"), {3, "Notiz", 150011, stored}) + "\r\n");
+                                         win::formatMessage(Ui("import_cutvalue"), {3, "Notiz", 150011, stored}) + "\r\n" +
+                                         win::formatMessage(Ui("import_cutvalue"), {4, "Branche", 35000, storedBranch}) +
+                                         "\r\n");
     EXPECT_NE(ReadFile(commentPath).find("150011"), std::string::npos);
-    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Notiz\r\n");
+    EXPECT_NE(ReadFile(commentPath).find("35000"), std::string::npos);
+    // The log names both too.
+    for (const std::string column : {"Notiz", "Branche"}) {
+        const std::string line = "the value of column " + column + " was cut";
+        EXPECT_TRUE(std::any_of(services_->log.begin(), services_->log.end(),
+                                [&line](const std::string& logged) { return logged.find(line) != std::string::npos; }))
+            << line;
+    }
+    EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Notiz;Branche\r\n");
 }
 
 // The box about columns without a name speaks of one column in the singular.
