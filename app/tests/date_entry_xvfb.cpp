@@ -76,7 +76,8 @@ protected:
         press(Qt::Key_Right);
         outcome = QApplication::focusWidget() == days && widget->selectedDate() == start.addDays(1)
                       ? "moved"
-                      : std::string("not moved, the keys went to ") + QApplication::focusWidget()->metaObject()->className();
+                      : std::string("not moved; the focus is on ") +
+                            QApplication::focusWidget()->metaObject()->className();
     }
 };
 

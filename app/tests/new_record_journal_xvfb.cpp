@@ -116,8 +116,8 @@ struct NewCommand {
 
 // The click shows one box, the journal's refusal, and creates nothing. Without a text typed the
 // follow-up buttons (the history page's asks its question first) open the follow-up window for
-// the new action; it tells the refusal and goes by itself, so no window is left open without the
-// action it was opened for. With a text typed and not left, the refusal is that of the text, no
+// the new action; it tells the refusal and, with no other action to list, goes by itself, so no
+// window is left open empty. With a text typed and not left, the refusal is that of the text, no
 // second box follows for the record it would make, no window opens, and the text stays in its box.
 TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 {
@@ -138,7 +138,8 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
     };
     for (const NewCommand& command : commands) {
         SCOPED_TRACE(command.name);
-        ASSERT_NO_FATAL_FAILURE(begin(PAGE_SEARCH));
+        // No follow-up is due: the window opened for the new action has nothing else to list.
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_SEARCH, "delete from nextactions"));
         const std::string records = value(command.count);
         ASSERT_NO_FATAL_FAILURE(clickTab(command.page));
         const std::string folder = journalFolder();

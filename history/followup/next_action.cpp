@@ -189,9 +189,13 @@ bool NextAction::NextAction_User(WObject*, WEventData* data)
         return false;
     if (user->number == kNewAction) {
         // The action the opener asked for is what the window was opened for: when it cannot be
-        // made, its box has told why, and the window goes rather than stay open without it.
-        if (!CreateNewAction(0))
-            EndDialog(0);
+        // made, its box has told why; the window stays for the actions it lists, and goes rather
+        // than stay open empty.
+        if (!CreateNewAction(0)) {
+            Reload();
+            if (grid_nextaction->GetRowCount() <= 0)
+                EndDialog(0);
+        }
     } else if (user->number == kReload) {
         reloadPosted_ = false;
         Reload();
