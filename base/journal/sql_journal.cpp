@@ -264,21 +264,11 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
 {
     const std::lock_guard lock(unitMutex());
     // A change in progress belongs to its writer: nothing is taken back while one may run.
-    std::string why;
-    bool took = false;
-    if (!lockOutWriters(&why, &took)) {
-        log("SqlJournal::recoverUnfinishedEntry - the journal is left as it is: " + why, 3);
+    const WritersLockOut writers(*this);
+    if (!writers.held()) {
+        log("SqlJournal::recoverUnfinishedEntry - the journal is left as it is: " + writers.why(), 3);
         return true;
     }
-    struct Release {
-        SqlJournal& journal;
-        bool took;
-        ~Release()
-        {
-            if (took)
-                journal.releaseWriters();
-        }
-    } release{*this, took};
     const unsigned account = ::geteuid();
     std::optional<std::uint64_t> newest;
     std::string newestName;

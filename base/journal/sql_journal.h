@@ -119,6 +119,30 @@ private:
     std::atomic<bool> writersFailureLogged_{false};
 };
 
+// A take-back's hold of the writers' lock (SqlJournal::lockOutWriters) for as long as it lives:
+// held() tells whether the take-back may go on, why() why not; a lock it took is given up at its
+// end.
+class WritersLockOut {
+public:
+    explicit WritersLockOut(SqlJournal& journal) : journal_(journal) { held_ = journal_.lockOutWriters(&why_, &took_); }
+    ~WritersLockOut()
+    {
+        if (took_)
+            journal_.releaseWriters();
+    }
+    WritersLockOut(const WritersLockOut&) = delete;
+    WritersLockOut& operator=(const WritersLockOut&) = delete;
+
+    bool held() const { return held_; }
+    const std::string& why() const { return why_; }
+
+private:
+    SqlJournal& journal_;
+    std::string why_;
+    bool took_ = false;
+    bool held_ = false;
+};
+
 // The account a file belongs to, read without following a link; nullopt when it cannot be read.
 // A take-back removes only files of the running account (fileOwner == geteuid()).
 std::optional<unsigned> fileOwner(const std::string& path);

@@ -443,21 +443,11 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
             log(text, level);
     };
     // A batch in progress belongs to its writer: nothing is taken back while one may run.
-    std::string why;
-    bool took = false;
-    if (!journal.lockOutWriters(&why, &took)) {
-        say("WritePath::recoverUnfinishedBatch - the journal is left as it is: " + why, 3);
+    const WritersLockOut writers(journal);
+    if (!writers.held()) {
+        say("WritePath::recoverUnfinishedBatch - the journal is left as it is: " + writers.why(), 3);
         return true;
     }
-    struct Release {
-        SqlJournal& journal;
-        bool took;
-        ~Release()
-        {
-            if (took)
-                journal.releaseWriters();
-        }
-    } release{journal, took};
     const std::string& directory = journal.directory();
     const unsigned account = ::geteuid();
     const std::string recordPath = directory + kBatchRecordName;
@@ -530,19 +520,16 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
 
 bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
 {
-    std::string why;
-    bool took = false;
-    if (!journal.lockOutWriters(&why, &took)) {
+    const WritersLockOut writers(journal);
+    if (!writers.held()) {
         if (log)
             log("journal::recoverUnfinishedChanges - unfinished changes are left to their writers, the journal as it "
-                "is: " + why,
+                "is: " + writers.why(),
                 3);
         return true;
     }
     const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log);
     const bool entry = journal.recoverUnfinishedEntry(databaseFile);
-    if (took)
-        journal.releaseWriters();
     return entry && batch;
 }
 

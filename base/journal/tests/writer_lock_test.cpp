@@ -55,7 +55,9 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
         posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        std::vector<std::string> args = {"/usr/bin/flock", "--shared", lockFile, "/bin/sh", "-c", "echo held; read x"};
+        // --close: only flock itself holds the lock, so its death alone frees it.
+        std::vector<std::string> args = {"/usr/bin/flock", "--shared", "--close", lockFile,
+                                         "/bin/sh",        "-c",       "echo held; read x"};
         std::vector<char*> argv;
         for (std::string& arg : args)
             argv.push_back(arg.data());
