@@ -29,11 +29,11 @@ constexpr const char* kProductCaption = "rur.rorov";
 constexpr const char* kNoReadAccessText =
     "You do not have access to the rur.rorov registry information.\r\n\nInform your system "
     "administrator. He/She must start rur.rorov with Administrator's privileges. This will "
-    "adjust the access rights.\r\n\nqor.rorov will terminate now.";
+    "adjust the access rights.\r\n\nrur.rorov will terminate now.";
 constexpr const char* kNoWriteAccessText =
     "You do not have write access to the rur.rorov registry information.\r\n\nInform your system "
     "administrator. He/She must start rur.rorov with Administrator's privileges. This will "
-    "adjust the access rights.\r\n\nqor.rorov will function but it will not remember any "
+    "adjust the access rights.\r\n\nrur.rorov will function but it will not remember any "
     "changes to the settings.";
 
 // The accelerators of the main window: keys without modifiers and their commands.

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kBoxCaption = "rur.rorov";
 constexpr const char* kHandheldText =
     "rur.rorov cannot synchronize while Palm HotSync is  running!\r\n\n"
-    "qor.rorov-Synchronisation kann nicht gestartet werden während die Palm HotSync Synchronisation läuft!";
+    "rur.rorov-Synchronisation kann nicht gestartet werden während die Palm HotSync Synchronisation läuft!";
 constexpr const char* kMainProgram = "rur.rorov";
 constexpr auto kCloseWait = std::chrono::milliseconds(5000);
 

@@ -53,7 +53,8 @@ TEST(ProgramStartTest, SecondStartIsRefusedWhileTheFirstKeepsRunning)
     EXPECT_EQ(second.waitForExit(), 0);
     EXPECT_NE(second.standardError().find(
                   "rur.rorov: rur.rorov cannot be started more than once at the same time!\r\n\n"
-                  "qor.rorov l\u00e4uft bereits."),
+                  "rur.rorov l\u00e4uft bereits. Auf einem Computer kann rur.rorov nicht mehr als "
+                  "einmal gleichzeitig gestartet werden."),
               std::string::npos)
         << second.standardError();
 
@@ -70,8 +71,12 @@ TEST(ProgramStartTest, RefusesWhileUploadOrHandheldExportRuns)
         const char* text;
     };
     const Case cases[] = {
-        {"rur.sync", "rur.rorov cannot start while synchronization is still running!\r\n\n"},
-        {"rur.palmsync", "rur.rorov cannot start while Palm HotSync is  running!\r\n\n"},
+        {"rur.sync", "rur.rorov cannot start while synchronization is still running!\r\n\n"
+                     "rur.rorov kann nicht gestartet werden w\u00e4hrend die Synchronisation noch "
+                     "l\u00e4uft!"},
+        {"rur.palmsync", "rur.rorov cannot start while Palm HotSync is  running!\r\n\n"
+                         "rur.rorov kann nicht gestartet werden w\u00e4hrend die Palm HotSync "
+                         "Synchronisation l\u00e4uft!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.event);

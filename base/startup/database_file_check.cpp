@@ -51,14 +51,14 @@ std::string missingDatabaseText(const std::string& path)
 {
     return "The rur.rorov database file '" + path +
            "' is missing.\r\n\nRestore the file or reinstall rur.rorov. Reinstalling will result "
-           "in a valid but empty database.\r\n\nqor.rorov cannot continue.";
+           "in a valid but empty database.\r\n\nrur.rorov cannot continue.";
 }
 
 std::string databaseInUseText(const std::string& path)
 {
     return "The rur.rorov database file '" + path +
            "' is already in use by another user.\r\nOnly one user can access the database at a "
-           "time!\r\nqor.rorov cannot continue.";
+           "time!\r\nrur.rorov cannot continue.";
 }
 
 }  // namespace startup

@@ -38,7 +38,7 @@ std::string requiredFilesMissingText()
         "One or more required files are missing in the rur.rorov program directory:\r\n\n";
     for (const std::string& file : requiredFiles())
         text += file + "\r\n";
-    text += "\nqor.rorov cannot continue. You must reinstall rur.rorov!";
+    text += "\nrur.rorov cannot continue. You must reinstall rur.rorov!";
     return text;
 }
 

@@ -8,16 +8,16 @@ inline constexpr const char* kCaption = "rur.rorov";
 
 inline constexpr const char* kSyncRunningText =
     "rur.rorov cannot start while synchronization is still running!\r\n\n"
-    "qor.rorov kann nicht gestartet werden w\u00e4hrend die Synchronisation noch l\u00e4uft!";
+    "rur.rorov kann nicht gestartet werden w\u00e4hrend die Synchronisation noch l\u00e4uft!";
 
 inline constexpr const char* kPalmSyncRunningText =
     "rur.rorov cannot start while Palm HotSync is  running!\r\n\n"
-    "qor.rorov kann nicht gestartet werden w\u00e4hrend die Palm HotSync Synchronisation "
+    "rur.rorov kann nicht gestartet werden w\u00e4hrend die Palm HotSync Synchronisation "
     "l\u00e4uft!";
 
 inline constexpr const char* kAlreadyRunningText =
     "rur.rorov cannot be started more than once at the same time!\r\n\n"
-    "qor.rorov l\u00e4uft bereits. Auf einem Computer kann rur.rorov nicht mehr als einmal "
+    "rur.rorov l\u00e4uft bereits. Auf einem Computer kann rur.rorov nicht mehr als einmal "
     "gleichzeitig gestartet werden.";
 
 // Lines of the splash window during the constructor's checks.

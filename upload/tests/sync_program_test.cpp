@@ -392,8 +392,9 @@ TEST_F(SyncProgramTest, HandheldExportKeepsTheJournalAndSaysWhy)
         const Run result = run(silent ? std::vector<std::string>{"/NOMESSAGEBOX"} : std::vector<std::string>{});
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.boxes.find("rur.rorov cannot synchronize while Palm HotSync is  running!") !=
-                      std::string::npos,
+        EXPECT_EQ(result.boxes.find("rur.rorov cannot synchronize while Palm HotSync is  running!\r\n\n"
+                                    "rur.rorov-Synchronisation kann nicht gestartet werden w\u00e4hrend die "
+                                    "Palm HotSync Synchronisation l\u00e4uft!") != std::string::npos,
                   !silent)
             << result.boxes;
         EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"SQL00001.TMP"});

@@ -181,7 +181,7 @@ TEST(InstallationFilesTest, MessageNamesEveryRequiredFile)
     EXPECT_EQ(requiredFiles(), std::vector<std::string>{"Database/Message.DB"});
     EXPECT_EQ(requiredFilesMissingText(),
               "One or more required files are missing in the rur.rorov program directory:\r\n\n"
-              "Database/Message.DB\r\n\nqor.rorov cannot continue. You must reinstall rur.rorov!");
+              "Database/Message.DB\r\n\nrur.rorov cannot continue. You must reinstall rur.rorov!");
     EXPECT_EQ(optionalFiles(), (std::vector<std::string>{"manual.pdf", "anleit.pdf"}));
 }
 
@@ -248,6 +248,6 @@ TEST(DatabaseFileCheckTest, TextsCarryThePath)
               "connection, select 'No', fix the network problem and restart rur.rorov.");
     EXPECT_EQ(databaseInUseText("/n/x.DB"),
               "The rur.rorov database file '/n/x.DB' is already in use by another user.\r\nOnly "
-              "one user can access the database at a time!\r\nqor.rorov cannot continue.");
+              "one user can access the database at a time!\r\nrur.rorov cannot continue.");
     EXPECT_NE(missingDatabaseText("/n/x.DB").find("'/n/x.DB' is missing."), std::string::npos);
 }
