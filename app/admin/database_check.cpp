@@ -83,13 +83,14 @@ void repairTexts(WTransaction& transaction, const DatabaseCheckServices& service
     }
 }
 
-// A statement that repairs every row a count found at once.
+// A statement that repairs every row a count found at once; written only when there is a row
+// to repair, so a check that finds nothing writes nothing.
 void repairAll(WTransaction& transaction, const DatabaseCheckServices& services, const char* countTotal,
                const char* countFaulty, const char* repair, CheckCount& count)
 {
     count.checked = countRows(transaction, countTotal);
     count.found = countRows(transaction, countFaulty);
-    if (services.updateDB(repair))
+    if (count.found > 0 && services.updateDB(repair))
         count.repaired = count.found;
 }
 

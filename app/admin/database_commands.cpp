@@ -31,6 +31,8 @@ std::string DatabaseCheckSummary(const appadmin::DatabaseCheckResult& result)
         const appadmin::CheckCount& count = result.*step.count;
         text += "\r\n" + win::formatMessage(GetUiText(step.tag), {count.checked, count.found, count.repaired});
     }
+    if (result.FoundNothing())
+        text += "\r\n\r\n" + GetUiText("contact_dbcheck_nothing");
     return text;
 }
 

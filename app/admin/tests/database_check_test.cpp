@@ -85,11 +85,8 @@ TEST_F(DatabaseCheck, RepairsTheFaultsAndASecondRunFindsNothing)
     EXPECT_TRUE(second.FoundNothing());
     EXPECT_TRUE(informed.empty());
     EXPECT_EQ(log.size(), 1u) << "only the start line";
-    // Only the rank and the company-name updates are written.
-    EXPECT_EQ(written, (std::vector<std::string>{
-                           "update rang set rangvalue = 0 where rangvalue is NULL",
-                           "update address set companyname = NULL where not companyname is NULL and length "
-                           "(companyname) = 0"}));
+    // A check that finds nothing writes nothing, not even a statement that would change no row.
+    EXPECT_EQ(written, std::vector<std::string>{});
 }
 
 TEST_F(DatabaseCheck, PersonsWithoutOrWithAnUnknownSalutationAreFoundAndRepaired)
