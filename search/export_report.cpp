@@ -52,6 +52,8 @@ bool __ExportReport_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(cb_exportreport_type), .id = 105, .rect = {60, 106, 193, 90}},
         {.slot = W_MEMBER(lbl_exportreport_type), .id = 106, .rect = {7, 108, 50, 10}, .text = "Type:"},
     });
+    // Tab follows the dialog as it is read: the text, its type below it, then the buttons.
+    SetTabOrder({tb_exportreport_info, cb_exportreport_type, btn_exportreport_ok, btn_exportreport_cancel});
     return false;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wkeyboard.h"
+#include "platform/forms/wkeyletters.h"
 #include "platform/forms/wlabelfit.h"
 #include "platform/forms/wmenu.h"
 
@@ -333,13 +334,16 @@ QWidget* WCommandButton::createWidget(QWidget* parent, unsigned style) {
 
 void WCommandButton::SetText(const std::string& text) {
     if (QLabel* caption = captionLabel(GetWidget())) caption->setText(toQ(text));
-    else if (auto* button = qobject_cast<QPushButton*>(GetWidget())) button->setText(toQ(text));
+    else if (auto* button = qobject_cast<QPushButton*>(GetWidget())) {
+        button->setText(toQ(text));
+        wkeys::KeepKeyLetter(button);
+    }
 }
 
 std::string WCommandButton::GetText() const {
     if (const QLabel* caption = captionLabel(GetWidget())) return caption->text().toStdString();
     auto* button = qobject_cast<QPushButton*>(GetWidget());
-    return button ? button->text().toStdString() : std::string();
+    return button ? wkeys::CaptionOf(button).toStdString() : std::string();
 }
 
 void WCommandButton::SetTextColor(int r, int g, int b) { setTextColor(GetWidget(), r, g, b); }
@@ -397,13 +401,14 @@ QWidget* WOptionButton::createWidget(QWidget* parent, unsigned style) {
 void WCheckBox::SetText(const std::string& text) {
     if (auto* box = qobject_cast<QAbstractButton*>(GetWidget())) {
         box->setText(toQ(text));
+        wkeys::KeepKeyLetter(box);
         fitToCaption();
     }
 }
 
 std::string WCheckBox::GetText() const {
     auto* box = qobject_cast<QAbstractButton*>(GetWidget());
-    return box ? box->text().toStdString() : std::string();
+    return box ? wkeys::CaptionOf(box).toStdString() : std::string();
 }
 
 void WCheckBox::SetChecked(bool on) {

@@ -7,6 +7,7 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wkeyboard.h"
+#include "platform/forms/wkeyletters.h"
 #include "platform/forms/wlabelfit.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wprogramfont.h"
@@ -787,6 +788,7 @@ int WDialog::Create(WForm* owner) {
     if (dialog) {
         dialog->running = true;
         placeWindow();
+        wkeys::AssignKeyLetters(dialog);
         wkeys::EnterOnChosenOption(dialog);
     }
     if (!endRequested_ && dialog) {

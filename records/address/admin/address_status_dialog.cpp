@@ -37,7 +37,8 @@ __AddressStatus_Base::__AddressStatus_Base()
 
 bool __AddressStatus_Base::CreateChildren(WObject*, WEventData*)
 {
-    const unsigned readOnly = WStyle::Border | WStyle::ReadOnly;
+    // The counts are shown, not chosen: Tab goes from the options to the buttons.
+    const unsigned readOnly = WStyle::Border | WStyle::ReadOnly | WStyle::NoTabStop;
     CreateControls(this, {
         {.slot = W_MEMBER(lbl_addrstat_info), .id = 101, .rect = {5, 5, 365, 40}, .style = WStyle::MultiLineCaption},
         {.slot = W_MEMBER(lbl_addrstat_field), .id = 102, .rect = {5, 51, 24, 8}},
