@@ -3,7 +3,9 @@
 // address, the history entries after a serial-letter export and a CSV import. Each run stops at
 // the journal's refusal and shows one box, counted as real windows, that names the journal's folder
 // and the number of records not saved; nothing of the run is stored, read back once the program has
-// ended. The boxes are pictured in German and English. Runs under xvfb-run (app/CMakeLists.txt).
+// ended. The boxes are pictured in German and English. A database check that finds nothing to
+// repair writes nothing, refused journal or not, and its summary says so. Runs under xvfb-run
+// (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/journal_refusal_fixture.h"
@@ -28,8 +30,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -187,6 +192,51 @@ TEST_F(BulkJournalRefusalTest, ARunOverManyRowsStopsAtTheJournalsRefusalWithOneB
             }
             contact_.reset();
             EXPECT_EQ(value(c.stored), c.before) << "nothing of the run is stored";
+        }
+    }
+}
+
+// The files in the folder, by name.
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(BulkJournalRefusalTest, ACheckThatFindsNothingToRepairWritesNothingAndSaysSo)
+{
+    for (const auto& [language, suffix] : {std::pair{MenuCommand::German, "de"}, {MenuCommand::English, "en"}}) {
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(std::string(suffix) + (refused ? ", journal refused" : ", journal writable"));
+            begin(PAGE_SEARCH);
+            ASSERT_TRUE(choose(language));
+            const std::string folder = journalFolder();
+            const std::vector<std::string> journalBefore = filesIn(folder);
+            const std::string database = program_ + "Database/qortarvo_database.DB";
+            const std::string storedBefore = testsupport::StoredAddress(database, 1);
+            ShownBoxes boxes;  // the question's default button is Yes
+            if (refused)
+                boxes.PictureNext("database_check_nothing_" + std::string(suffix));
+            {
+                std::optional<RefusedJournal> closed;
+                if (refused)
+                    closed.emplace(folder);
+                ASSERT_TRUE(choose(MenuCommand::CheckDatabase));
+                ProcessPendingEvents();
+            }
+            // The question, then the summary: no refusal, whatever the journal's folder takes.
+            ASSERT_EQ(boxes.Shown().size(), 2u) << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown()[0].text, GetUiText("contact_dbcheck_query"));
+            const std::string& summary = boxes.Shown()[1].text;
+            EXPECT_TRUE(summary.starts_with(GetUiText("contact_dbcheck_done"))) << summary;
+            EXPECT_TRUE(summary.ends_with("\r\n\r\n" + GetUiText("contact_dbcheck_nothing"))) << summary;
+            EXPECT_EQ(summary.find(folder), std::string::npos) << summary;
+            EXPECT_EQ(filesIn(folder), journalBefore) << "no statement journalled";
+            contact_.reset();
+            EXPECT_EQ(testsupport::StoredAddress(database, 1), storedBefore);
         }
     }
 }

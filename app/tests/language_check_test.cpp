@@ -1,9 +1,12 @@
 // The language check of the main program: in German, and again in English, each page of the main
 // window and each dialog and window it opens from its menus and page buttons shows no text of
 // the other language's UI-text table (a text both tables hold, such as "OK", does not count).
+// The same walk checks the keys of every dialog it opens: each button has a key letter of its
+// own, and Tab goes through the dialog as it is read (dialog_key_check.h).
 // The language comes from the system's locale, as at a first start; the installation is the
 // one the build ships, with one address a person entered.
 #include "app/tests/contact_fixture.h"
+#include "app/tests/dialog_key_check.h"
 
 #include "app/contact_base.h"
 #include "app/menu_command.h"
@@ -36,8 +39,10 @@ constexpr int kEnglish = 9;
 constexpr const char* kPassword = "check-pw";
 
 // Commands of the menus that open a dialog or window; the others act at once (log-off, font,
-// language, status flags), start other programs or leave the program.
+// language), start other programs or leave the program.
 constexpr MenuCommand kDialogCommands[] = {
+    MenuCommand::StatusNewAddress, MenuCommand::StatusGeneralMailing, MenuCommand::StatusCurrentlyProcessing,
+    MenuCommand::StatusMailingOnce,
     MenuCommand::LogOn, MenuCommand::ExportOutlookText, MenuCommand::ExportSerialLetterText, MenuCommand::Import,
     MenuCommand::DailyReports, MenuCommand::ReadEmails, MenuCommand::BirthdayList, MenuCommand::FollowUpList,
     MenuCommand::HandOverAddresses, MenuCommand::SearchColumns, MenuCommand::SearchSorting, MenuCommand::PersonColumns,
@@ -177,6 +182,7 @@ protected:
         setAdministratorPassword(kPassword);
         TestDriver::QueueDialogScript([this](WDialog* dialog) {
             look("login at start");
+            checkKeys(*dialog);
             auto* login = static_cast<Login*>(dialog);
             for (int i = 0; i < login->cb_login_username->GetCount(); ++i)
                 if (login->cb_login_username->GetItemText(i) == "Administrator")
@@ -189,6 +195,16 @@ protected:
         contact_->Show();
         ProcessPendingEvents();
         lookAtBoxes("start");
+    }
+
+    // Records the key faults of the dialog as it is shown.
+    void checkKeys(WDialog& dialog)
+    {
+        dialogsChecked_.insert(dialog.GetName());
+        for (const std::string& fault : testsupport::DialogKeyFaults(dialog.GetWidget()))
+            keyFaults_.insert(dialog.GetName() + ": " + fault);
+        if (!testsupport::ReadingOrderFaults(dialog.GetWidget()).empty())
+            outOfReadingOrder_.insert(dialog.GetName());
     }
 
     // Records the texts of every window shown now.
@@ -219,7 +235,10 @@ protected:
             if (window->isVisible())
                 before.insert(window);
         for (int i = 0; i < 4; ++i)
-            TestDriver::QueueDialogScript([this, step](WDialog*) { look(step); });
+            TestDriver::QueueDialogScript([this, step](WDialog* dialog) {
+                look(step);
+                checkKeys(*dialog);
+            });
         open();
         ProcessPendingEvents();
         look(step);
@@ -284,11 +303,16 @@ protected:
     std::vector<std::pair<std::string, std::string>> saved_;
     int language_ = GetParam();  // the language the texts are checked for
     std::vector<langcheck::ShownText> shown_;
+    std::set<std::string> dialogsChecked_;
+    std::set<std::string> keyFaults_;
+    std::set<std::string> outOfReadingOrder_;
+
+    void walkEveryWindow();
 };
 
-TEST_P(LanguageCheckTest, NoWindowShowsATextOfTheOtherLanguage)
+// Opens every dialog and window of the pages' buttons and of the menus, each looked at.
+void LanguageCheckTest::walkEveryWindow()
 {
-    start();
     ASSERT_EQ(contact_->GetLanguage().GetPrimaryLanguage(), GetParam());
     // A search that finds the address, so that its result count is shown too.
     auto* search = dynamic_cast<WForm*>(contact_->GetContactPage(PAGE_SEARCH));
@@ -309,10 +333,40 @@ TEST_P(LanguageCheckTest, NoWindowShowsATextOfTheOtherLanguage)
     }
     contact_->GetTabControl()->SetSelected(PAGE_SEARCH);
     ProcessPendingEvents();
-    for (MenuCommand command : kDialogCommands)
+    for (MenuCommand command : kDialogCommands) {
+        // The serial letter asks for its history entries once its file is written.
+        if (command == MenuCommand::ExportSerialLetterText)
+            TestDriver::QueueFileDialogAnswer({{program_ + "serienbrief.csv"}, 1});
         openAndLook("command " + std::to_string(MenuId(command)),
                     [this, command] { TestDriver::ChooseMenuCommand(contact_.get(), MenuId(command)); });
+    }
+}
+
+TEST_P(LanguageCheckTest, NoWindowShowsATextOfTheOtherLanguage)
+{
+    start();
+    walkEveryWindow();
     expectNoForeignText(1000);
+}
+
+// Every dialog the walk opens, in each language: each button that shows its caption on one line
+// has a key letter, no two controls share one, no button comes before a choice above it in the
+// Tab order, and no read-only box takes Tab.
+TEST_P(LanguageCheckTest, EveryDialogHasKeyLettersAndReadingOrder)
+{
+    start();
+    walkEveryWindow();
+    EXPECT_GT(dialogsChecked_.size(), 25u) << "the walk opened too few dialogs";
+    std::ostringstream list;
+    for (const std::string& fault : keyFaults_)
+        list << "\n  " << fault;
+    EXPECT_TRUE(keyFaults_.empty()) << keyFaults_.size() << " faults:" << list.str();
+    for (const char* dialog : {"AddressStatus", "ExportReport", "ImportCSV"})
+        EXPECT_TRUE(dialogsChecked_.count(dialog)) << dialog << " was not checked";
+    // The dialogs whose Tab order still reaches a command button before a choice above it; one
+    // that is put in order leaves this list, and no other may join it.
+    EXPECT_EQ(outOfReadingOrder_, (std::set<std::string>{"AddressCountryCode", "Birthdate", "DetailDialog4",
+                                                         "DetailDialogTitle", "KontaktUser", "SearchExtended2"}));
 }
 
 // A switch of language while the program runs takes every text along: the pages with their

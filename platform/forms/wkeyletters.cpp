@@ -60,11 +60,12 @@ QSet<QString> lettersInUse(QWidget* window)
 
 bool isPlainLetter(QChar c)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
 
-// The caption with the key letter marked: a word's first letter, else any letter of A to Z or
-// digit, else any other letter, that is not in use; the caption as it is when every one is.
+// The caption with the key letter marked: a word's first letter of A to Z, else any letter of A
+// to Z, else a digit or any other letter, that is not in use; the caption as it is when every one
+// is. A count in the caption, which changes, takes the letter last.
 QString markFreeLetter(const QString& caption, QSet<QString>& used)
 {
     const auto wordStart = [&caption](qsizetype i) { return i == 0 || !caption[i - 1].isLetterOrNumber(); };
@@ -109,15 +110,20 @@ void AssignKeyLetters(QWidget* window)
         return;
     window->setProperty(kWindowHasLetters, true);
     QSet<QString> used = lettersInUse(window);
-    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-        if (button->window() != window || !showsKeyLetter(button) || !KeyLetterOf(button->text()).isEmpty())
-            continue;
-        const QString caption = button->text();
-        const QString marked = markFreeLetter(caption, used);
-        if (marked == caption)
-            continue;
-        button->setProperty(kPlainCaption, caption);
-        button->setText(marked);
+    // Command buttons choose first: a dialog with more check boxes than free letters still has a
+    // letter for each of its commands.
+    for (const bool commands : {true, false}) {
+        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+            if (button->window() != window || (qobject_cast<QPushButton*>(button) != nullptr) != commands ||
+                !showsKeyLetter(button) || !KeyLetterOf(button->text()).isEmpty())
+                continue;
+            const QString caption = button->text();
+            const QString marked = markFreeLetter(caption, used);
+            if (marked == caption)
+                continue;
+            button->setProperty(kPlainCaption, caption);
+            button->setText(marked);
+        }
     }
 }
 

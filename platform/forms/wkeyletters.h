@@ -1,9 +1,10 @@
 // Key letters of a dialog's buttons: every command button, check box and option button of a
 // dialog that shows a caption is pressed by Alt and a letter of its own. A caption that names its
 // letter ("&Suchen") keeps it; every other one gets the first letter of its caption that no other
-// control of the dialog uses, a word's first letter before the others, so that the letters never
-// clash within the dialog, whatever the language and whatever a rename made of a caption. For
-// the library's own files (they name Qt types).
+// control of the dialog uses, a word's first letter before the others, the command buttons before
+// the check and option boxes, so that the letters never clash within the dialog, whatever the
+// language and whatever a rename made of a caption. For the library's own files (they name Qt
+// types).
 #pragma once
 
 #include <QString>

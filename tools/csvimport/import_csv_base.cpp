@@ -49,8 +49,9 @@ bool __ImportCSV_Base::CreateChildren(WObject*, WEventData*)
         {.slot = W_MEMBER(tb_import_csvfilename), .id = 119, .rect = {70, 8, 380, 13},
          .style = WStyle::Border | WStyle::Disabled},
         {.slot = W_MEMBER(lbl_import_settings), .id = 120, .rect = {7, 284, 60, 10}, .text = "Settings:"},
+        // The settings file's name is shown, not typed: Tab passes it by.
         {.slot = W_MEMBER(tb_import_settings), .id = 121, .rect = {70, 282, 182, 13},
-         .style = WStyle::Border | WStyle::ReadOnly},
+         .style = WStyle::Border | WStyle::ReadOnly | WStyle::NoTabStop},
     });
     return false;
 }

@@ -1,5 +1,6 @@
 // The key letters of a dialog's buttons as the dialog opens: a caption that names its letter keeps
-// it, every other button gets a free one (a word's first letter first), no two share one, a
+// it, every other button gets a free one (command buttons first, a word's first letter before the
+// others), no two share one, a
 // caption set anew while the dialog is open gets its letter again, GetText gives the caption as
 // it was set, and a caption broken into lines is left as it is.
 #include "forms_fixture.h"
@@ -69,13 +70,13 @@ TEST_F(KeyLetters, EachButtonOfADialogGetsALetterOfItsOwn) {
     const Case cases[] = {
         {"first letters where free",
          {"Nichts \u00e4ndern", "Alle setzen", "Behalten", "Ausf\u00fchren", "Schlie\u00dfen", "Zwei Zeilen"},
-         {"&Nichts \u00e4ndern", "&Alle setzen", "&Behalten", "A&usf\u00fchren", "&Schlie\u00dfen", "Zwei Zeilen"}},
+         {"&Nichts \u00e4ndern", "A&lle setzen", "&Behalten", "&Ausf\u00fchren", "&Schlie\u00dfen", "Zwei Zeilen"}},
         {"a named letter is kept and taken by nobody else",
          {"Set for &all", "All found", "Keep", "&Execute", "Close", "Two lines"},
          {"Set for &all", "All &found", "&Keep", "&Execute", "&Close", "Two lines"}},
-        {"a word's first letter before the others, then any letter",
+        {"command buttons first, a word's first letter before the others, then any letter",
          {"Reset all", "Reset found", "Reset", "Run", "Rerun", "x"},
-         {"&Reset all", "Reset &found", "R&eset", "R&un", "Reru&n", "x"}},
+         {"Reset &all", "Reset &found", "Re&set", "&Run", "R&erun", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +107,8 @@ TEST_F(KeyLetters, ACaptionSetWhileTheDialogIsOpenGetsItsLetterAgain) {
         caption = dialog.rb_first->GetText();
     });
     dialog.Create();
-    EXPECT_EQ(before, (std::vector<std::string>{"&Set (5)", "&Reset (2)", "&Keep", "R&un", "&Close", "Wide"}));
-    EXPECT_EQ(after, (std::vector<std::string>{"&Set (7)", "&Reset (2)", "&Keep", "&Go", "&Close", "Wide"}));
+    EXPECT_EQ(before, (std::vector<std::string>{"&Set (5)", "R&eset (2)", "&Keep", "&Run", "&Close", "Wide"}));
+    EXPECT_EQ(after, (std::vector<std::string>{"&Set (7)", "R&eset (2)", "&Keep", "&Go", "&Close", "Wide"}));
     EXPECT_EQ(caption, "Set (7)");
 }
 
