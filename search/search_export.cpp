@@ -182,7 +182,7 @@ bool SearchForm::ExportOutlook(ContactServices& services)
     case Outcome::Written:
         break;
     }
-    ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText("search_expol_ok"), {result.rows}));
+    ShowMessage(GetUiText("search_caption"), win::formatMessage(GetUiText(UiCountTag("search_expol_ok", result.rows)), {result.rows}));
     return true;
 }
 
@@ -270,9 +270,11 @@ bool SearchForm::ExportText(ContactServices& services)
         HMessageBox::Error(nullptr, GetUiText("contact_caption"), history.journalRefusal);
     else if (history.cancelled)
         ShowMessage(GetUiText("search_caption"),
-                    win::formatMessage(GetUiText("search_expser_history_cancelled"), {history.written}));
+                    win::formatMessage(GetUiText(UiCountTag("search_expser_history_cancelled", history.written)),
+                                       {history.written}));
     else if (history.refused > 0 || history.failed > 0)
         ShowMessage(GetUiText("search_caption"),
-                    win::formatMessage(GetUiText("search_expser_history"), {history.written, history.refused, history.failed}));
+                    win::formatMessage(GetUiText(UiCountTag("search_expser_history", history.written)),
+                                       {history.written, history.refused, history.failed}));
     return history.Succeeded();
 }

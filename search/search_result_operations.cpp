@@ -6,6 +6,7 @@
 
 #include "base/core/contact_services.h"
 #include "base/ui/hmessagebox.h"
+#include "base/ui/ui_text.h"
 #include "platform/win/format_message.h"
 #include "search/export/batched_writes.h"
 #include "search/terms/result_grant.h"
@@ -109,7 +110,8 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
                                {static_cast<long long>(writes.Written())}),
             3);
         ShowMessage(GetUiText("contact_caption"),
-                    win::formatMessage(GetUiText("search_grant_cancelled"), {writes.Written()}));
+                    win::formatMessage(GetUiText(UiCountTag("search_grant_cancelled", writes.Written())),
+                                       {writes.Written()}));
     }
     return true;
 }

@@ -129,7 +129,7 @@ bool ImportCSV::btn_import_execute_Click(WObject*, WEventData*)
     }
     importedPath_ = path;
     std::string outcome = result.rejected > 0
-                              ? win::formatMessage(GetUiText("import_resultwarn"),
+                              ? win::formatMessage(GetUiText(UiCountTag("import_resultwarn", result.records)),
                                                    {result.records, result.rejected, result.errorPath})
                               : win::formatMessage(GetUiText(UiCountTag("import_resultsucc", result.records)), {result.records});
     if (result.recordsWithCutValues > 0)
