@@ -427,8 +427,11 @@ private:
     void saveLanguage(int primaryLanguage, const char* function);
     void saveSettingsChoice(bool global);
     void openManual();
+    // Whether the file is there to be shown.
+    static bool documentExists(const std::string& path);
     // Shows the file through `opener` (empty: the desktop's document opener); false, after
-    // telling the user which file nothing could show, when it was not opened.
+    // telling the user which file is missing or which file nothing could show, when it was not
+    // opened.
     bool showDocument(const std::string& path, const char* function,
                       const std::function<bool(const std::string& path)>& opener = {});
     void setCheckedInBothMenus(MenuCommand command, bool checked);

@@ -33,6 +33,7 @@
 #include "tools/settings/report_config_file.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace {
@@ -396,9 +397,17 @@ void Contact::NotifyLookupListChanged(int queryId)
 
 bool Contact::Contact_Help(WObject*, WEventData*)
 {
-    if (ShowHtmlHelpGuarded(this, helpFile_, 0, 0) == 0) {
+    // Without a help file of its own yet, the program looks for this language's; a file that is
+    // not there is named by showDocument before any viewer is asked for it.
+    const std::string helpFile =
+        helpFile_.empty() ? programDirectory_ + GetUiText("contact_helpfilename") : helpFile_;
+    if (!documentExists(helpFile)) {
+        showDocument(helpFile, "Contact::Contact_Help");
+        return true;
+    }
+    if (ShowHtmlHelpGuarded(this, helpFile, 0, 0) == 0) {
         WriteDebugLog("Contact::Contact_Help - Exception starting HtmlHelp", debuglog::kError);
-        showDocument(helpFile_, "Contact::Contact_Help");
+        showDocument(helpFile, "Contact::Contact_Help");
     }
     return true;
 }
@@ -408,11 +417,24 @@ void Contact::openManual()
     showDocument(programDirectory_ + GetUiText("contact_manualfilename"), "Contact::menu_eng_Manual_Click");
 }
 
-// Hands the file to the desktop's program for it; when there is none the user is told so,
-// with the file's name, instead of the command passing without a trace.
+bool Contact::documentExists(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// Hands the file to the desktop's program for it; when the file is not there, or no program
+// can show it, the user is told so, with the file's name, instead of the command passing
+// without a trace.
 bool Contact::showDocument(const std::string& path, const char* function,
                            const std::function<bool(const std::string& path)>& opener)
 {
+    if (!documentExists(path)) {
+        WriteDebugLog(std::string(function) + " - the file is missing: " + path, debuglog::kWarning);
+        HMessageBox::Message(this, GetUiText("contact_caption"),
+                             win::formatMessage(GetUiText("contact_nodocument"), {path}));
+        return false;
+    }
     if (opener ? opener(path) : OpenDocument(path))
         return true;
     WriteDebugLog(std::string(function) + " - no program to show " + path, debuglog::kWarning);

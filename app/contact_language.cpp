@@ -106,7 +106,7 @@ void Contact::ApplyLanguage(WLanguageID language)
     if (win::pathExists(helpFile))
         helpFile_ = helpFile;
     else
-        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("contact_nohelpfile"));
+        HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("contact_nohelpfile") + "\r\n" + helpFile);
 
     // The form printer's templates fill the "Form Printing" popup of this language's menu, and
     // the record pages below build their print-form buttons from them.

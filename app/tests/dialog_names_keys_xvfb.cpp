@@ -1,0 +1,345 @@
+// Names, keys and end boxes in real windows on an X server, in German and English: a status flag
+// has one name in the menu, the status dialog, the address page and the search page, the field's
+// caption or the one the user gave it; the status dialog, the hand-over and the serial letter's
+// history dialog are worked by their key letters and Tab goes through them as they are read;
+// ? > Manual and the help key name a file that is missing; the import's end box speaks of one
+// record in the singular. Boxes are counted as the windows they are; the changed dialogs are
+// pictured in the tests' picture folder; what the keys did is read back once the program has
+// ended. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/contact.h"
+#include "app/html_help.h"
+#include "app/menu_command.h"
+#include "app/tests/dialog_key_check.h"
+#include "app/tests/shown_boxes.h"
+#include "app/tests/stored_address.h"
+#include "app/tests/xvfb_contact_fixture.h"
+#include "base/core/contact_page.h"
+#include "base/ui/ui_text.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wkeyletters.h"
+#include "platform/forms/wlists.h"
+#include "platform/forms/wmenu.h"
+#include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
+#include "records/address/admin/address_status_dialog.h"
+#include "records/address/admin/grant_address_dialog.h"
+#include "records/address/admin/grant_all_single_address_dialog.h"
+#include "search/export_report.h"
+#include "tests/support/screenshot_folder.h"
+#include "tools/csvimport/import_csv.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using testsupport::ShownBoxes;
+using testsupport::XvfbContactTest;
+
+namespace {
+
+struct Language {
+    MenuCommand command;
+    const char* suffix;
+};
+constexpr Language kLanguages[] = {{MenuCommand::German, "de"}, {MenuCommand::English, "en"}};
+
+class DialogNamesKeysTest : public XvfbContactTest {
+protected:
+    // Alpha current on the page, in the language.
+    void startIn(const Language& language, int page = PAGE_SEARCH)
+    {
+        if (!contact_)
+            contact_ = std::make_unique<Contact>();
+        execute(testsupport::kTwoBerlinAddresses);
+        ASSERT_NO_FATAL_FAILURE(startOnBerlin());
+        ASSERT_TRUE(choose(language.command));
+        ASSERT_NE(findFirstOfCity("Berlin"), nullptr);
+        ASSERT_TRUE(contact_->GetTabControl()->SetSelected(page));
+        ProcessPendingEvents();
+    }
+
+    // Alt and the button's key letter, as a person presses them; the button is pressed once the
+    // window system has played its click, which `done` tells.
+    static void pressKeyOf(WControl* button, const std::function<bool()>& done)
+    {
+        const QString letter = wkeys::KeyLetterOf(static_cast<QAbstractButton*>(button->GetWidget())->text());
+        ASSERT_FALSE(letter.isEmpty()) << button->GetName() << " has no key letter";
+        const char16_t c = letter[0].unicode();
+        const int key = c >= u'0' && c <= u'9' ? Qt::Key_0 + (c - u'0') : Qt::Key_A + (c - u'a');
+        press(static_cast<Qt::Key>(key), Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor(done, testsupport::kXvfbBoundMs)) << button->GetName();
+    }
+    static bool closed(WForm& dialog) { return !dialog.GetWidget()->isVisible(); }
+
+    static void expectNoKeyFaults(WForm& dialog)
+    {
+        EXPECT_EQ(testsupport::DialogKeyFaults(dialog.GetWidget()), std::vector<std::string>{}) << dialog.GetName();
+    }
+
+    static void picture(WForm& dialog, const std::string& name)
+    {
+        ProcessPendingEvents();
+        std::filesystem::create_directories(testsupport::screenshotFolder());
+        EXPECT_TRUE(dialog.GetWidget()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + name + ".png")))
+            << name;
+    }
+
+    static std::string withoutKeyLetters(const std::string& text)
+    {
+        std::string plain;
+        for (char c : text)
+            if (c != '&')
+                plain += c;
+        return plain;
+    }
+};
+
+// --- One name for each status flag --------------------------------------------------------------
+
+struct Flag {
+    MenuCommand command;
+    const char* column;
+    const char* addressBox;
+    const char* searchBox;  // null: the search page offers none
+    const char* german;
+    const char* english;
+};
+constexpr Flag kFlags[] = {
+    {MenuCommand::StatusNewAddress, "statusnew", "ch_address_status_new", "ch_search_status_new", "Neue Adresse",
+     "New address"},
+    {MenuCommand::StatusGeneralMailing, "statusmailing", "ch_address_status_mailing", nullptr, "Serienbrief, allgemein",
+     "General mailing"},
+    {MenuCommand::StatusCurrentlyProcessing, "statusactive", "ch_address_status_active", "ch_search_status_active",
+     "Aktueller Vorgang", "Currently processing"},
+    {MenuCommand::StatusMailingOnce, "statusmailingonce", "ch_address_status_mailingonce", nullptr,
+     "Serienbrief, einmal", "Mailing once"},
+};
+
+TEST_F(DialogNamesKeysTest, AStatusFlagHasOneNameInTheMenuTheDialogAndOnThePages)
+{
+    struct Case {
+        Language language;
+        bool renamed;  // the current-processing flag renamed by the user
+    };
+    for (const Case& c : {Case{kLanguages[0], false}, Case{kLanguages[1], false}, Case{kLanguages[0], true}}) {
+        SCOPED_TRACE(std::string(c.language.suffix) + (c.renamed ? ", renamed" : ""));
+        if (c.renamed) {
+            contact_ = std::make_unique<Contact>();
+            restartWithRenames(7, {{"Aktueller Vorgang", "R\u00fcckruf"}});
+            contact_.reset();
+        }
+        ASSERT_NO_FATAL_FAILURE(startIn(c.language, PAGE_ADDRESS));
+        for (const Flag& flag : kFlags) {
+            const bool german = c.language.command == MenuCommand::German;
+            const std::string name = c.renamed && flag.command == MenuCommand::StatusCurrentlyProcessing
+                                         ? "R\u00fcckruf"
+                                         : (german ? flag.german : flag.english);
+            SCOPED_TRACE(name);
+            WMenuItem* line = contact_->GetMenu()->FindItem(MenuId(flag.command));
+            ASSERT_NE(line, nullptr);
+            EXPECT_NE(withoutKeyLetters(line->GetText()).find("'" + name + "'"), std::string::npos) << line->GetText();
+            EXPECT_EQ(control(PAGE_ADDRESS, flag.addressBox)->GetText(), name);
+            if (flag.searchBox) {
+                EXPECT_EQ(control(PAGE_SEARCH, flag.searchBox)->GetText(), name);
+            }
+            std::string inDialog;
+            onDialog<AddressStatus>([&inDialog](AddressStatus& status) {
+                inDialog = status.lbl_addrstat_fieldname->GetText();
+                click(status.btn_addrstat_close);
+            });
+            ASSERT_TRUE(choose(flag.command));
+            EXPECT_EQ(inDialog, name);
+        }
+        contact_.reset();
+    }
+}
+
+// --- Key letters and Tab ------------------------------------------------------------------------
+
+// The status dialog by keys: it opens on "change nothing", Tab goes on to Execute past the counts,
+// Alt and a letter choose "set for all addresses", execute it and close the dialog.
+TEST_F(DialogNamesKeysTest, TheStatusDialogIsWorkedByItsKeyLetters)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_NO_FATAL_FAILURE(startIn(language));
+        execute("update address set statusactive = 0");
+        bool ended = false;
+        onDialog<AddressStatus>([&](AddressStatus& status) {
+            expectNoKeyFaults(status);
+            picture(status, std::string("status_dialog_") + language.suffix);
+            EXPECT_TRUE(hasFocus(status.rb_addrstat_nochange));
+            press(Qt::Key_Tab);
+            EXPECT_TRUE(hasFocus(status.btn_addrstat_execute)) << "Tab goes from the options to Execute";
+            pressKeyOf(status.rb_addrstat_all_set, [&status] { return status.rb_addrstat_all_set->GetChecked(); });
+            pressKeyOf(status.btn_addrstat_execute,
+                       [&status] { return status.tb_addrstat_all_set->GetText() == "2"; });
+            pressKeyOf(status.btn_addrstat_close, [&status] { return DialogNamesKeysTest::closed(status); });
+            ended = DialogNamesKeysTest::closed(status);
+        });
+        ASSERT_TRUE(choose(MenuCommand::StatusCurrentlyProcessing));
+        EXPECT_TRUE(ended);
+        contact_.reset();
+        EXPECT_EQ(value("select count(*) from address where statusactive = 1"), "2");
+    }
+}
+
+// The hand-over by keys: the current address only, chosen and confirmed by key letters, handed
+// to Bert, chosen in the user list, by the key letter of Hand over.
+TEST_F(DialogNamesKeysTest, TheHandOverIsWorkedByItsKeyLetters)
+{
+    execute(testsupport::kThreeUsers);
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_NO_FATAL_FAILURE(startIn(language));
+        onDialog<GrantAllSingleAdressDialog>([&](GrantAllSingleAdressDialog& scope) {
+            expectNoKeyFaults(scope);
+            picture(scope, std::string("hand_over_scope_") + language.suffix);
+            pressKeyOf(scope.rb_selected, [&scope] { return scope.rb_selected->GetChecked(); });
+            pressKeyOf(scope.btn_ok, [&scope] { return DialogNamesKeysTest::closed(scope); });
+        });
+        onDialog<GrantAddressDialog>([&](GrantAddressDialog& owner) {
+            testsupport::XvfbKeysTest::clickRow(owner.lb_users, "Bert");
+            expectNoKeyFaults(owner);
+            picture(owner, std::string("hand_over_users_") + language.suffix);
+            pressKeyOf(owner.btn_ok, [&owner] { return DialogNamesKeysTest::closed(owner); });
+        });
+        ASSERT_TRUE(choose(MenuCommand::HandOverAddresses));
+        contact_.reset();
+        EXPECT_EQ(value("select group_concat(userid) from (select userid from address order by addressid)"), "7,1");
+    }
+}
+
+// The serial letter's history dialog: Tab goes from the text to Art and then to the buttons; the
+// key letter of OK writes the entries.
+TEST_F(DialogNamesKeysTest, TheSerialLetterHistoryIsReadInOrderAndTakesItsKeyLetters)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_NO_FATAL_FAILURE(startIn(language));
+        TestDriver::QueueFileDialogAnswer({{dir_.path() + "serienbrief.csv"}, 1});
+        std::vector<std::string> reached;
+        onDialog<ExportReport>([&](ExportReport& history) {
+            expectNoKeyFaults(history);
+            clickInto(history.tb_exportreport_info);
+            type("Rundbrief");
+            picture(history, std::string("serial_letter_history_") + language.suffix);
+            for (int i = 0; i < 3; ++i) {
+                press(Qt::Key_Tab);
+                for (WControl* c : history.GetControls())
+                    if (hasFocus(c))
+                        reached.push_back(c->GetName());
+            }
+            pressKeyOf(history.btn_exportreport_ok, [&history] { return DialogNamesKeysTest::closed(history); });
+        });
+        ASSERT_TRUE(choose(MenuCommand::ExportSerialLetterText));
+        EXPECT_EQ(reached,
+                  (std::vector<std::string>{"cb_exportreport_type", "btn_exportreport_ok", "btn_exportreport_cancel"}));
+        contact_.reset();
+        EXPECT_EQ(value("select count(*) from report where reporttext = 'Rundbrief'"), "2");
+        execute("delete from report where reporttext = 'Rundbrief'");
+    }
+}
+
+// --- Boxes --------------------------------------------------------------------------------------
+
+// ? > Manual and the help key F1, with the language's manual missing: one box names the file; no
+// program is asked to show it.
+TEST_F(DialogNamesKeysTest, AMissingManualIsNamed)
+{
+    int opened = 0;
+    SetDocumentOpener([&opened](const std::string&) {
+        ++opened;
+        return true;
+    });
+    SetHelpViewer({});
+    struct Road {
+        const char* name;
+        bool helpKey;
+    };
+    for (const Language& language : kLanguages) {
+        for (const Road road : {Road{"manual", false}, Road{"help key", true}}) {
+            SCOPED_TRACE(std::string(language.suffix) + ", " + road.name);
+            {
+                ShownBoxes starting;  // the start tells of a missing help file too
+                ASSERT_NO_FATAL_FAILURE(startIn(language));
+            }
+            const std::string file = program_ + GetUiText("contact_manualfilename");
+            std::filesystem::remove(program_ + "manual.pdf");
+            std::filesystem::remove(program_ + "anleit.pdf");
+            ShownBoxes boxes;
+            if (road.helpKey)
+                press(Qt::Key_F1);
+            else
+                ASSERT_TRUE(chooseByMouse(MenuCommand::Manual));
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u);
+            EXPECT_EQ(boxes.Shown()[0].text, win::formatMessage(GetUiText("contact_nodocument"), {file}));
+            EXPECT_EQ(opened, 0);
+            contact_.reset();
+            std::ofstream(program_ + "manual.pdf") << "%PDF-1.4\n";
+            std::ofstream(program_ + "anleit.pdf") << "%PDF-1.4\n";
+        }
+    }
+    SetDocumentOpener({});
+}
+
+// The import's end box counts its records in the singular for one, in the plural for more.
+TEST_F(DialogNamesKeysTest, TheImportsEndBoxSpeaksOfOneRecordInTheSingular)
+{
+    struct Case {
+        const char* rows;
+        const char* german;
+        const char* english;
+    };
+    const Case cases[] = {
+        {"kaputt;Zeile\r\n", "1 Datensatz wurde bearbeitet und abgewiesen.", "1 record was processed and rejected."},
+        {"Import Eins;Weg 1;Bonn;Ober;Olga\r\nkaputt;Zeile\r\n", "2 Datens\u00e4tze wurden bearbeitet, 1 davon abgewiesen.",
+         "2 records were processed, 1 of them rejected."},
+        {"Import Eins;Weg 1;Bonn;Ober;Olga\r\n", "1 Datensatz wurde importiert.", "1 record was imported."},
+    };
+    for (const Language& language : kLanguages) {
+        for (const Case& c : cases) {
+            const std::string expected = language.command == MenuCommand::German ? c.german : c.english;
+            SCOPED_TRACE(expected);
+            ASSERT_NO_FATAL_FAILURE(startIn(language));
+            const std::string csv = dir_.path() + "eins.csv";
+            std::ofstream(csv, std::ios::binary) << "Firma;Strasse;Ort;Name;Vorname\r\n" << c.rows;
+            ShownBoxes boxes;
+            onDialog<ImportCSV>([csv](ImportCSV& import) {
+                TestDriver::QueueFileDialogAnswer({{csv}, 1});
+                click(import.btn_import_selectfile);
+                const std::pair<const char*, const char*> assigned[] = {{"Firma", "import_address.companyname"},
+                                                                        {"Strasse", "import_address.street"},
+                                                                        {"Ort", "import_address.city"},
+                                                                        {"Name", "import_person.surname"},
+                                                                        {"Vorname", "import_person.firstname"}};
+                for (const auto& [column, field] : assigned) {
+                    clickEntry(import.cb_import_csvfields, import.cb_import_csvfields->FindText(column));
+                    clickEntry(import.cb_import_qorfields, import.cb_import_qorfields->FindText(GetUiText(field)));
+                    click(import.btn_import_add);
+                }
+                click(import.btn_import_execute);
+                click(import.btn_import_cancel);
+            });
+            ASSERT_TRUE(choose(MenuCommand::Import));
+            ProcessPendingEvents();
+            std::vector<std::string> texts;
+            for (const ShownBoxes::Box& box : boxes.Shown())
+                texts.push_back(box.text);
+            ASSERT_FALSE(texts.empty());
+            EXPECT_TRUE(texts.back().starts_with(expected)) << texts.back();
+            contact_.reset();
+        }
+    }
+}
+
+}  // namespace
