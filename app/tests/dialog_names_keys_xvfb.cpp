@@ -137,6 +137,13 @@ TEST_F(DialogNamesKeysTest, AStatusFlagHasOneNameInTheMenuTheDialogAndOnThePages
             contact_.reset();
         }
         ASSERT_NO_FATAL_FAILURE(startIn(c.language, PAGE_ADDRESS));
+        if (!c.renamed) {
+            // The pages that show the names, pictured.
+            for (const auto& [page, name] : {std::pair{PAGE_ADDRESS, "address"}, {PAGE_SEARCH, "search"}}) {
+                clickTab(page);
+                picture(*contact_, std::string("status_names_") + name + "_page_" + c.language.suffix);
+            }
+        }
         for (const Flag& flag : kFlags) {
             const bool german = c.language.command == MenuCommand::German;
             const std::string name = c.renamed && flag.command == MenuCommand::StatusCurrentlyProcessing
