@@ -4,6 +4,7 @@
 #include "forms_fixture.h"
 
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wkeyletters.h"
 #include "platform/forms/wwizard.h"
 
 #include <QAbstractButton>
@@ -155,17 +156,21 @@ TEST_F(FormsWizard, HelpButtonOnlyWhenAskedForAndCaptionsAsGiven) {
     texts.help = "Hilfe";
     wizard_.SetButtonTexts(texts);
     wizard_.SetHelpButton(true);
-    std::vector<std::string> captions;
+    std::vector<std::string> captions, letters;
     TestDriver::QueueDialogScript([&](WDialog*) {
         for (const WWizardButton button : {WWizardButton::Back, WWizardButton::Next, WWizardButton::Finish,
-                                           WWizardButton::Cancel, WWizardButton::Help})
-            captions.push_back(wizard_.GetSheetButton(button)->text().toStdString());
+                                           WWizardButton::Cancel, WWizardButton::Help}) {
+            captions.push_back(wkeys::CaptionOf(wizard_.GetSheetButton(button)).toStdString());
+            letters.push_back(wkeys::KeyLetterOf(wizard_.GetSheetButton(button)->text()).toStdString());
+        }
         EXPECT_TRUE(TestDriver::PressWizardButton(&wizard_, WWizardButton::Help));
         EXPECT_EQ(wizard_.GetActivePage(), 0);
         wizard_.Cancel();
     });
     EXPECT_EQ(wizard_.Create(), 0);
     EXPECT_EQ(captions, (std::vector<std::string>{"< Zurück", "Weiter >", "Fertig stellen", "Abbrechen", "Hilfe"}));
+    // Each is pressed by a key letter of its own.
+    EXPECT_EQ(letters, (std::vector<std::string>{"z", "w", "f", "a", "h"}));
     EXPECT_EQ(trace_, (std::vector<std::string>{"at 0", "help", "cancel"}));
 }
 
