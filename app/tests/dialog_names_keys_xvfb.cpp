@@ -1,11 +1,11 @@
 // Names, keys and end boxes in real windows on an X server, in German and English: a status flag
-// has one name in the menu, the status dialog, the address page and the search page, the field's
-// caption or the one the user gave it; the status dialog, the hand-over and the serial letter's
-// history dialog are worked by their key letters and Tab goes through them as they are read;
-// ? > Manual and the help key name a file that is missing; the import's end box speaks of one
-// record in the singular. Boxes are counted as the windows they are; the changed dialogs are
-// pictured in the tests' picture folder; what the keys did is read back once the program has
-// ended. Runs under xvfb-run (app/CMakeLists.txt).
+// has one name in the menu, the status dialog, the address page, the search page and the extended
+// search, the field's caption or the one the user gave it; the status dialog, the hand-over and
+// the serial letter's history dialog are worked by their key letters and Tab goes through them as
+// they are read; ? > Manual and the help key name a file that is missing; the import's end box
+// speaks of one record in the singular. Boxes are counted as the windows they are; the changed
+// dialogs are pictured in the tests' picture folder; what the keys did is read back once the
+// program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/html_help.h"
 #include "app/menu_command.h"
@@ -25,6 +25,8 @@
 #include "records/address/admin/grant_address_dialog.h"
 #include "records/address/admin/grant_all_single_address_dialog.h"
 #include "search/export_report.h"
+#include "search/extended/search_extended2.h"
+#include "search/extended/search_extended2_page.h"
 #include "tests/support/screenshot_folder.h"
 #include "tools/csvimport/import_csv.h"
 
@@ -109,18 +111,19 @@ struct Flag {
     const char* column;
     const char* addressBox;
     const char* searchBox;  // null: the search page offers none
+    const char* extendedBox;
     const char* german;
     const char* english;
 };
 constexpr Flag kFlags[] = {
-    {MenuCommand::StatusNewAddress, "statusnew", "ch_address_status_new", "ch_search_status_new", "Neue Adresse",
+    {MenuCommand::StatusNewAddress, "statusnew", "ch_address_status_new", "ch_search_status_new", "ch_searchext2addr_status_new", "Neue Adresse",
      "New address"},
-    {MenuCommand::StatusGeneralMailing, "statusmailing", "ch_address_status_mailing", nullptr, "Serienbrief, allgemein",
+    {MenuCommand::StatusGeneralMailing, "statusmailing", "ch_address_status_mailing", nullptr, "ch_searchext2addr_status_mailing", "Serienbrief, allgemein",
      "General mailing"},
     {MenuCommand::StatusCurrentlyProcessing, "statusactive", "ch_address_status_active", "ch_search_status_active",
-     "Aktueller Vorgang", "Currently processing"},
+     "ch_searchext2addr_status_active", "Aktueller Vorgang", "Currently processing"},
     {MenuCommand::StatusMailingOnce, "statusmailingonce", "ch_address_status_mailingonce", nullptr,
-     "Serienbrief, einmal", "Mailing once"},
+     "ch_searchext2addr_status_mailonce", "Serienbrief, einmal", "Mailing once"},
 };
 
 TEST_F(DialogNamesKeysTest, AStatusFlagHasOneNameInTheMenuTheDialogAndOnThePages)
@@ -165,6 +168,21 @@ TEST_F(DialogNamesKeysTest, AStatusFlagHasOneNameInTheMenuTheDialogAndOnThePages
             ASSERT_TRUE(choose(flag.command));
             EXPECT_EQ(inDialog, name);
         }
+        // The extended search's address page names them alike.
+        std::vector<std::string> extended, expected;
+        onDialog<SearchExtended2>([&](SearchExtended2& search) {
+            if (!c.renamed)
+                picture(search, std::string("status_names_extended_search_") + c.language.suffix);
+            for (const Flag& flag : kFlags)
+                extended.push_back(search.GetPage(0)->FindControl(flag.extendedBox)->GetText());
+        });
+        clickTab(PAGE_SEARCH);
+        click(control(PAGE_SEARCH, "btn_search_extended"));
+        for (const Flag& flag : kFlags)
+            expected.push_back(c.renamed && flag.command == MenuCommand::StatusCurrentlyProcessing
+                                   ? "R\u00fcckruf"
+                                   : (c.language.command == MenuCommand::German ? flag.german : flag.english));
+        EXPECT_EQ(extended, expected);
         contact_.reset();
     }
 }
