@@ -162,6 +162,7 @@ public:
     void HoldJournalRefusals(bool hold) override;
     bool JournalRefusalHeld() const override { return heldRefusal_.has_value(); }
     std::string TakeJournalRefusal(std::int64_t unwritten) override;
+    std::optional<JournalRefusalCause> TakeJournalRefusalCause() override;
     // The rights test on the current record's owner user and group.
     bool CheckUserRight(int operation) override;
     bool IsLoggedIn() const override;
@@ -366,11 +367,7 @@ private:
     // Runs over many rows that hold the journal's refusals, and the first refusal of theirs,
     // not told yet: the journal folder and the errno of the failed file step.
     int journalRefusalHolds_ = 0;
-    struct HeldRefusal {
-        std::string directory;
-        int error = 0;
-    };
-    std::optional<HeldRefusal> heldRefusal_;
+    std::optional<JournalRefusalCause> heldRefusal_;
     // The text of a change refused for its journal, as the box of a single change tells it.
     std::string journalRefusalText(const std::string& directory, int error) const;
     void tellDeferredJournalFailure();

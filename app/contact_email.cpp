@@ -165,7 +165,7 @@ void Contact::reportArchived()
     if (!mailArchive_)
         return;
     const emailarchive::ArchiveReport report = mailArchive_->TakeArchiveReport();
-    if (report.mails.empty() && report.alreadyArchived == 0 && report.attachmentsLost == 0)
+    if (report.mails.empty() && report.alreadyArchived == 0 && report.attachmentsLost == 0 && !report.journalRefused)
         return;
     std::vector<std::string> unassigned;
     if (auto found = emailarchive::UnassignedAddresses(transaction_1, report.mails))

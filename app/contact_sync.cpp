@@ -131,7 +131,7 @@ bool Contact::tellUnjournalledChange(bool ok)
     if (journalRefusalHolds_ > 0) {
         // A run over many rows stops at it and tells it once, with the rows it did not write.
         if (!heldRefusal_)
-            heldRefusal_ = HeldRefusal{failure->directory, failure->error};
+            heldRefusal_ = JournalRefusalCause{failure->directory, failure->error};
         return false;
     }
     ++journalRefusalsTold_;
@@ -164,24 +164,30 @@ void Contact::HoldJournalRefusals(bool hold)
     if (journalRefusalHolds_ > 0 || !heldRefusal_)
         return;
     // The run ended without telling it: told as the refusal of a single change.
-    const HeldRefusal held = *std::exchange(heldRefusal_, std::nullopt);
+    const JournalRefusalCause held = *std::exchange(heldRefusal_, std::nullopt);
     ++journalRefusalsTold_;
     HMessageBox::Error(this, GetUiText("contact_caption"), journalRefusalText(held.directory, held.error));
 }
 
-std::string Contact::TakeJournalRefusal(std::int64_t unwritten)
+std::optional<JournalRefusalCause> Contact::TakeJournalRefusalCause()
 {
     if (!heldRefusal_)
-        return {};
-    const HeldRefusal held = *std::exchange(heldRefusal_, std::nullopt);
+        return std::nullopt;
     ++journalRefusalsTold_;
+    return std::exchange(heldRefusal_, std::nullopt);
+}
+
+std::string Contact::TakeJournalRefusal(std::int64_t unwritten)
+{
+    const std::optional<JournalRefusalCause> held = TakeJournalRefusalCause();
+    if (!held)
+        return {};
     WriteDebugLog(win::formatMessage("Contact::UpdateDB - a run over many rows stopped at a change its journal "
                                      "refused, %1!d! row(s) not saved",
                                      {unwritten}),
                   debuglog::kError);
-    return win::formatMessage(GetUiText(UiCountTag("contact_journalfailed_rows", unwritten)),
-                              {held.directory, journal::journalFailureReason(held.error, GetUiText),
-                               journal::journalFailureAdvice(held.error, GetUiText), unwritten});
+    return journal::journalRefusalRunText("contact_journalfailed_rows", held->directory, held->error, unwritten,
+                                          GetUiText);
 }
 
 void Contact::tellWaitingUpload()

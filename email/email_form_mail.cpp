@@ -262,9 +262,12 @@ void EmailForm::DeleteMail()
     WForm* owner = services_.GetMainWindow() ? services_.GetMainWindow() : this;
     if (HMessageBox::Ask(owner, MB_YESNO | MB_ICONQUESTION, GetUiText("email_caption"), question) != IDYES)
         return;
+    const JournalRefusalWatch watch(services_);
     if (!services_.UpdateDBBatch(emailpage::DeleteMailStatements(mail.id))) {
         WriteLog("EmailForm::btn_email_delete_Click - failed to delete the email and its relations", kLevelError);
-        ShowMessage(GetUiText("email_caption"), GetUiText("email_deletefail"));
+        // A refusal of the journal has told the user why already.
+        if (!watch.Told())
+            ShowMessage(GetUiText("email_caption"), GetUiText("email_deletefail"));
         GotSelected();
         return;
     }

@@ -303,6 +303,7 @@ bool KontaktUser::btn_user_add_Click(WObject*, WEventData*)
     // The new user gets the rights the boxes show; the reload after the add shows what was stored.
     const appadmin::UserInput input = typedInput();
     std::int32_t newUserId = 0;
+    const JournalRefusalWatch watch(services_);
     const UserOutcome outcome = administration().AddUser(input, &newUserId);
     switch (outcome) {
     case UserOutcome::Done: {
@@ -323,7 +324,9 @@ bool KontaktUser::btn_user_add_Click(WObject*, WEventData*)
     case UserOutcome::NoId:
     case UserOutcome::HashFailed:
     case UserOutcome::WriteFailed:
-        HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
+        // A refusal of the journal (of the user or of its id) has told the user why already.
+        if (!watch.Told())
+            HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
         return false;
     default:
         message(appadmin::UserOutcomeText(outcome));
@@ -344,14 +347,21 @@ void KontaktUser::modifyUser()
     if (!user)
         return;
     bool changedOwn = false;
+    const JournalRefusalWatch watch(services_);
     const UserOutcome outcome = administration().ChangeUser(*user, typedInput(), &changedOwn);
     switch (outcome) {
     case UserOutcome::Done:
-    case UserOutcome::WriteFailed:
         unsaved_ = false;
         reloadList();
         if (changedOwn)
             message("user_modifyown");
+        return;
+    case UserOutcome::WriteFailed:
+        // The list shows what is stored; the failure is told once.
+        unsaved_ = false;
+        reloadList();
+        if (!watch.Told())
+            HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
         return;
     case UserOutcome::NameOfOtherUser:
         message(appadmin::UserOutcomeText(outcome));
@@ -385,15 +395,18 @@ bool KontaktUser::btn_user_delete_Click(WObject*, WEventData*)
     if ((reports > 0 || addresses > 0)
         && ask(win::formatMessage(GetUiText("user_confirmowner"), {reports, addresses})) != IDYES)
         return false;
+    const JournalRefusalWatch watch(services_);
     const UserOutcome outcome = admin.DeleteUser(selectedUserId_);
     switch (outcome) {
     case UserOutcome::Done:
         reloadList();
         return false;
     case UserOutcome::DeleteFailed:
-        // The list is read again: it shows that nothing changed.
+        // The list is read again: it shows that nothing changed. A refusal of the journal has
+        // told the user why already.
         reloadList();
-        HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
+        if (!watch.Told())
+            HMessageBox::Ask(this, MB_OK, GetUiText(kCaptionTag), GetUiText(appadmin::UserOutcomeText(outcome)));
         return false;
     default:
         if (*appadmin::UserOutcomeText(outcome))

@@ -4,16 +4,14 @@
 // no person, and then names that sender; mails found in the archive already are removed and
 // counted in that one box.
 #include "app/contact.h"
+#include "app/tests/archive_server.h"
 #include "app/tests/contact_fixture.h"
 #include "app/tests/process_until.h"
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
-#include "email/archive/tests/dovecot_server.h"
-#include "email/pop3/tests/test_certificates.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/win/format_message.h"
-#include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +36,8 @@ protected:
         if (!pop3test::DovecotServer::Installed())
             GTEST_SKIP() << "dovecot is not installed (Debian package dovecot-pop3d)";
         ContactTest::SetUp();
-        identity_ = pop3test::makeIdentity("IP:127.0.0.1");
-        server_ = std::make_unique<pop3test::DovecotServer>(dir_.path() + "dovecot/", "dove-geheim",
-                                                            identity_.certificate, identity_.key);
-        ASSERT_TRUE(server_->Running()) << server_->Log();
-        const win::RegistryKey key(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
-        ASSERT_EQ(win::regCreateKey(win::Hive::LocalMachine, key.path()), win::RegStatus::Ok);
-        for (const auto& [name, value] : pop3test::ArchiveSettings(server_->PlainPort()))
-            key.setText(name, value);
-        key.setText("EmailArchive_POP3Password", "dove-geheim");
-        key.setText("EmailArchive_DownloadAutomatic", automatic ? "1" : "0");
+        server_ = testsupport::StartArchiveServer(dir_.path() + "dovecot/", automatic);
+        ASSERT_TRUE(server_->Running());
     }
     void TearDown() override
     {
@@ -87,7 +77,6 @@ protected:
         return boxes;
     }
 
-    pop3test::TlsIdentity identity_;
     std::unique_ptr<pop3test::DovecotServer> server_;
 };
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ class WTransaction;
 namespace apprights {
 struct LoginInfo;
 }
+
+// Why a change was refused for its journal: the journal's folder and the errno of the failed
+// file step.
+struct JournalRefusalCause {
+    std::string directory;
+    int error = 0;
+};
 
 // The owner user and owner group of a record: what a rights test judges.
 struct RecordOwner {
@@ -123,6 +131,9 @@ public:
         (void)unwritten;
         return {};
     }
+    // The refusal held, for a run that tells it in a box of its own words (the mails not
+    // archived); counted as told, and no longer held then. nullopt when none is held.
+    virtual std::optional<JournalRefusalCause> TakeJournalRefusalCause() { return std::nullopt; }
 
     // Rights test on the current record's owner user and group; operations as in
     // base/rights/user_rights.h (1 read, 2 edit, 3 create, 4 delete, 6 administrator).
@@ -229,6 +240,24 @@ public:
 
 private:
     ContactServices& services_;
+};
+
+// Watches the writes of one command from its making on: a command whose write failed tells that
+// by a box of its own ("... could not be saved") only when the user has not been told already
+// that the journal refused the write (JournalRefusalsTold grew meanwhile: the refusal's box was
+// shown, is posted, or is told by the question of a way out). One failed write, one box.
+class JournalRefusalWatch {
+public:
+    explicit JournalRefusalWatch(const ContactServices& services)
+        : services_(services), toldBefore_(services.JournalRefusalsTold())
+    {
+    }
+    // True when a refusal of the journal has been told since the watch was made.
+    bool Told() const { return services_.JournalRefusalsTold() != toldBefore_; }
+
+private:
+    const ContactServices& services_;
+    std::uint64_t toldBefore_;
 };
 
 // The text of the box that refuses a new record because GetNextId gave no id, on the thread that

@@ -160,4 +160,12 @@ std::string journalFailureAdvice(int error, const std::function<std::string(cons
     return text(failureTags(error).advice);
 }
 
+std::string journalRefusalRunText(const std::string& countTag, const std::string& directory, int error,
+                                  std::int64_t unwritten,
+                                  const std::function<std::string(const std::string& tag)>& text)
+{
+    return win::formatMessage(text(unwritten == 1 ? countTag + "_one" : countTag),
+                              {directory, journalFailureReason(error, text), journalFailureAdvice(error, text), unwritten});
+}
+
 }  // namespace journal

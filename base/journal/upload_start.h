@@ -78,5 +78,12 @@ std::string journalFailureReason(int error, const std::function<std::string(cons
 // right to write given ("journal_nowrite_advice"), or mend the named fault
 // ("journal_other_advice"), and then save the change again.
 std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text);
+// The one box of a run over many records that stopped at a change its journal refused: the text
+// of countTag (or countTag + "_one" for one record) with %1 the journal's folder, %2 why
+// (journalFailureReason), %3 what to do (journalFailureAdvice) and %4 the records of the run not
+// saved.
+std::string journalRefusalRunText(const std::string& countTag, const std::string& directory, int error,
+                                  std::int64_t unwritten,
+                                  const std::function<std::string(const std::string& tag)>& text);
 
 }  // namespace journal

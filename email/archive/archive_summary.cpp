@@ -2,6 +2,7 @@
 // read once for all of them, and the text is put together from the UI texts.
 #include "email/archive/archive_summary.h"
 
+#include "base/journal/upload_start.h"
 #include "email/page/core/address_parts.h"
 #include "email/page/core/person_lookup.h"
 #include "platform/win/format_message.h"
@@ -65,7 +66,7 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
                                const std::function<std::string(const std::string&)>& uiText)
 {
     const int archived = static_cast<int>(report.mails.size());
-    const bool toActOn = !unassigned.empty() || report.attachmentsLost > 0;
+    const bool toActOn = !unassigned.empty() || report.attachmentsLost > 0 || report.journalRefused;
     if (report.source == ArchiveSource::AutomaticDownload ? !toActOn
                                                          : archived == 0 && report.alreadyArchived == 0 && !toActOn)
         return {};
@@ -73,6 +74,12 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
         return count == 1 ? uiText(one) : win::formatMessage(uiText(many), {count});
     };
     std::vector<std::string> paragraphs;
+    if (report.journalRefused)
+        paragraphs.push_back(journal::journalRefusalRunText(report.source == ArchiveSource::Files
+                                                                ? "emaildownload_journalrefused_files"
+                                                                : "emaildownload_journalrefused_mailbox",
+                                                            report.journalRefused->directory,
+                                                            report.journalRefused->error, report.notArchived, uiText));
     if (archived > 0)
         paragraphs.push_back(counted(archived, "emaildownload_archived_one", "emaildownload_archived_many"));
     if (report.alreadyArchived > 0)

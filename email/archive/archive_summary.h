@@ -4,6 +4,8 @@
 // show there, so the summary names them.
 #pragma once
 
+#include "base/core/contact_services.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +35,11 @@ struct ArchiveReport {
     // written into the download folder.
     int attachmentsLost = 0;
     std::string downloadFolder;
+    // The run stopped at a mail whose change the journal of the synchronisation refused: why,
+    // and the mails not archived from that one on (they stay in the mailbox, or their files
+    // were not imported).
+    std::optional<JournalRefusalCause> journalRefused;
+    int notArchived = 0;
 };
 
 // The addresses to name for the mails that no page shows: a mail shows wherever a person holds
@@ -45,7 +52,8 @@ std::optional<std::vector<std::string>> UnassignedAddresses(WTransaction& connec
 // The summary box's text, or empty when nothing is to be said: after an import of files or a
 // download the user started, whenever a mail was archived, found in the archive already or left
 // out for its attachments; after an automatic download only when a mail shows on no page or was
-// left out for its attachments. uiText looks up the texts by tag.
+// left out for its attachments. A run stopped by the journal's refusal is told first, with its
+// folder and the mails not archived, whatever the source. uiText looks up the texts by tag.
 std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<std::string>& unassigned,
                                const std::function<std::string(const std::string&)>& uiText);
 

@@ -288,6 +288,9 @@ void EmailDownload::run()
                 } else {
                     setStatus(kStatusFailed);
                     AddStatusLine("emaildownload_msg_downfailed");
+                    // The one box of a refusal of the journal goes with the run's report.
+                    if (stoppedByJournal() && hooks_.downloadComplete)
+                        hooks_.downloadComplete();
                 }
             }
         }
@@ -403,6 +406,9 @@ bool EmailDownload::downloadAll(emailpop3::Pop3Mailbox& box, int count)
         bool remove = false;
         if (got == emailpop3::Retrieval::Decoded) {
             remove = archiveMail(box, i);
+            // The journal refused it: this mail and the ones after it stay in the mailbox.
+            if (stoppedByJournal(count - i))
+                return false;
         } else {
             log("EmailDownload::ReceiveMails - failed while receiving mails", 1);
             const std::string kept = keepFailedMail(box.RawText(), i);
@@ -438,6 +444,8 @@ bool EmailDownload::archiveMail(emailpop3::Pop3Mailbox& box, int n)
         ++state_.archived;
         return true;
     }
+    if (refusedByJournal(saved, email))
+        return false;
     AddStatusLine("emaildownload_msg_savefail", error);
     if (saved.Code() == emailstore::SaveCode::AlreadyArchived) {
         // A mail an earlier run stored but could not delete (a run killed or cut off before

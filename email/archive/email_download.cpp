@@ -54,7 +54,7 @@ emailstore::SaveResult EmailDownload::ProcessMail(const emailmime::HPOP3& mail, 
 {
     emailstore::Email email;
     const emailstore::SaveResult result = storeMail(mail, {}, errorText, checkSender, email);
-    if (!result)
+    if (!result && !refusedByJournal(result, email))
         reportSaveFailure(email, errorText, "EmailDownload::ProcessMail");
     return result;
 }
@@ -90,6 +90,31 @@ emailstore::SaveResult EmailDownload::storeMail(const emailmime::HPOP3& mail, co
         recordArchived(email);
     }
     return result;
+}
+
+bool EmailDownload::refusedByJournal(const emailstore::SaveResult& result, const emailstore::Email& email)
+{
+    if (result.Code() != emailstore::SaveCode::JournalRefused || !email.JournalRefusal())
+        return false;
+    const JournalRefusalCause& cause = *email.JournalRefusal();
+    log("EmailDownload::ProcessMail - the journal refused the mail in " + LogSafe(cause.directory) +
+            ", the run stops",
+        1);
+    AddStatusLine("emaildownload_msg_journalrefused", cause.directory);
+    std::lock_guard lock(lock_);
+    if (!report_.journalRefused)
+        report_.journalRefused = cause;
+    ++report_.notArchived;
+    return true;
+}
+
+bool EmailDownload::stoppedByJournal(int more)
+{
+    std::lock_guard lock(lock_);
+    if (!report_.journalRefused)
+        return false;
+    report_.notArchived += more;
+    return true;
 }
 
 void EmailDownload::beginArchiveReport(ArchiveSource source)
@@ -230,12 +255,14 @@ bool EmailDownload::saveMsgMessage(const emailmsg::MsgMessage& message)
         email.AddAttachment(file);
     }
     std::string errorText;
-    if (email.Save(errorText, false)) {
+    const emailstore::SaveResult result = email.Save(errorText, false);
+    if (result) {
         reportAttachmentsNotKept(email);
         recordArchived(email);
         return true;
     }
-    reportSaveFailure(email, errorText, "EmailDownload::LoadFromIStorage");
+    if (!refusedByJournal(result, email))
+        reportSaveFailure(email, errorText, "EmailDownload::LoadFromIStorage");
     return false;
 }
 
@@ -254,8 +281,15 @@ bool EmailDownload::LoadFromFile(const std::vector<std::string>& paths)
     beginArchiveReport(ArchiveSource::Files);
     // What an earlier import or download that was killed left half stored goes first.
     emailstore::Email::RemoveUnfinishedSaves();
+    // A file the journal refuses stops the import: it and every file after it, also those of
+    // the same drop that arrive later, are told in the one box of the report.
+    const JournalRefusalHold held(services_);
     bool all = true;
     for (const std::string& path : paths) {
+        if (stoppedByJournal(1)) {
+            all = false;
+            continue;
+        }
         bool imported = false;
         if (emailstore::EndsWithNoCase(path, ".msg")) {
             imported = importMsgFile(path);

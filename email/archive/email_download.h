@@ -169,6 +169,13 @@ private:
     void reportLostAttachments(const emailmime::HPOP3& mail, const std::string& which);
     // The status line of a stored mail whose attachments were not kept (saving switched off).
     void reportAttachmentsNotKept(const emailstore::Email& email);
+    // A mail whose change the journal refused (the save's result and its mail): recorded with
+    // its cause for the run's one box, and true; false for any other result. The run stops
+    // there and tries no further mail.
+    bool refusedByJournal(const emailstore::SaveResult& result, const emailstore::Email& email);
+    // Whether a refusal of the journal stopped the run, or the import of the files not yet
+    // reported; adds `more` mails to the ones not archived.
+    bool stoppedByJournal(int more = 0);
     // Starts the record of stored mails for a run, and adds a stored mail to it. Imports of files
     // add to a record of files not yet taken: the files of one drop arrive one by one.
     void beginArchiveReport(ArchiveSource source);

@@ -293,6 +293,9 @@ void EmailArchiveReferencesWizard::jump(int page)
 
 void EmailArchiveReferencesWizard::carryOut()
 {
+    // Whichever action runs: a write it tried that the journal refused has told the user why,
+    // and the action's own "could not be saved" is not shown after it.
+    const JournalRefusalWatch watch(services_);
     emailref::ActionResult result;
     switch (chosenAction_) {
     case kActionAdd:
@@ -311,6 +314,8 @@ void EmailArchiveReferencesWizard::carryOut()
     default:
         return;
     }
+    if (!result.ok && watch.Told())
+        return;
     if (!result.messageText.empty())
         HMessageBox::Message(this, GetUiText("emailref_caption"), result.messageText);
     else if (!result.message.empty())

@@ -134,9 +134,17 @@ bool Email::SetDate(const std::string& text)
     return false;
 }
 
+SaveResult Email::failed(MailWriter& out, std::string& errorText)
+{
+    errorText = uiText("email_saveerror");
+    journalRefusal_ = out.TakeJournalRefusal();
+    return journalRefusal_ ? SaveCode::JournalRefused : SaveCode::Failed;
+}
+
 SaveResult Email::Save(std::string& errorText, bool checkSender)
 {
     errorText.clear();
+    journalRefusal_.reset();
     ProcessState& s = state();
     std::lock_guard lock(s.saveLock);
     MailWriter* out = writer();
@@ -196,8 +204,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
         fieldIds[i] = out->NextId("EmailHeaderField", "EmailHeaderFieldID");
         if (fieldIds[i] == 0) {
             log("Email::GetHeaderFieldID - failed to create new entry", 1);
-            errorText = uiText("email_saveerror");
-            return SaveCode::Failed;
+            return failed(*out, errorText);
         }
         statements.push_back("insert into EmailHeaderField (EmailHeaderFieldID, HeaderField) values (" +
                              std::to_string(fieldIds[i]) + ", '" + kFields[i] + "')");
@@ -219,8 +226,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
     mailId_ = out->NextId("email", "emailid");
     if (mailId_ == 0) {
         log("Email::Save - no mail id available", 1);
-        errorText = uiText("email_saveerror");
-        return SaveCode::Failed;
+        return failed(*out, errorText);
     }
 
     statements.push_back("insert into email (emailid, createdate, text_ascii, text_html, messageid, subject) values (" +
@@ -249,8 +255,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
                     id = out->NextId("EmailAdr", "EmailAdrID");
                     if (id == 0) {
                         log("Email::GetEmailAddrID - failed to create emailadr in database", 1);
-                        errorText = uiText("email_saveerror");
-                        return SaveCode::Failed;
+                        return failed(*out, errorText);
                     }
                     madeAddresses.emplace_back(escaped, id);
                     statements.push_back("insert into emailadr (emailadrid, adresse) values (" + std::to_string(id) +
@@ -292,8 +297,7 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
                 "\r\nTO: " + LogSafe(JoinList(to_)) + "\r\nSubject: " + LogSafe(subject_, kTraceLength) +
                 "\r\nTextBody: " + LogSafe(textAscii_, kTraceLength) + "\r\nDate: " + dateText(date_, false),
             4);
-        errorText = uiText("email_saveerror");
-        return SaveCode::Failed;
+        return failed(*out, errorText);
     }
     files.Finish();
     attachmentsNotKept_ = attachmentPath.empty() ? attachments_.size() : 0;

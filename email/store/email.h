@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,8 +35,9 @@ struct EmailEnvironment {
     std::function<void(int queryId)> lookupListChanged;
 };
 
-// How a save ended; converts to true only for a stored mail.
-enum class SaveCode { Stored, Failed, AlreadyArchived, SenderRefused };
+// How a save ended; converts to true only for a stored mail. JournalRefused: the journal of
+// the synchronisation refused the mail's change (Email::JournalRefusal tells why).
+enum class SaveCode { Stored, Failed, AlreadyArchived, SenderRefused, JournalRefused };
 class SaveResult {
 public:
     SaveResult(SaveCode code) : code_(code) {}
@@ -80,6 +82,8 @@ public:
     // After a save: how many attachments were not written because the installation switched
     // saving attachments off.
     std::size_t AttachmentsNotKept() const { return attachmentsNotKept_; }
+    // After a save refused for its journal: the journal's folder and why.
+    const std::optional<JournalRefusalCause>& JournalRefusal() const { return journalRefusal_; }
 
     // Checks and stores the mail; errorText is "OK" or the text that tells the user why not.
     // The result tells a refused sender and an already archived mail from other failures.
@@ -115,12 +119,16 @@ public:
     static void ResetProcessState();
 
 private:
+    // A write that failed: the save-error text, and JournalRefused when the journal refused it.
+    SaveResult failed(MailWriter& out, std::string& errorText);
+
     std::vector<std::string> from_, cc_, to_, senders_;
     std::vector<HEmailAttachmentFile> attachments_;
     std::string subject_, textAscii_, textHtml_, messageId_;
     MailDateTime date_{};
     std::uint32_t mailId_ = 0;
     std::size_t attachmentsNotKept_ = 0;
+    std::optional<JournalRefusalCause> journalRefusal_;
 };
 
 }  // namespace emailstore

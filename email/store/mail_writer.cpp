@@ -22,6 +22,7 @@ public:
     {
         return services_.UpdateDBBatch(statements);
     }
+    std::optional<JournalRefusalCause> TakeJournalRefusal() override { return services_.TakeJournalRefusalCause(); }
 
 private:
     ContactServices& services_;
@@ -56,6 +57,13 @@ public:
             }
         }
         return path_.CommitBatch();
+    }
+    std::optional<JournalRefusalCause> TakeJournalRefusal() override
+    {
+        const auto failure = path_.takeJournalFailure();
+        if (!failure)
+            return std::nullopt;
+        return JournalRefusalCause{failure->directory, failure->error};
     }
 
 private:

@@ -3,9 +3,11 @@
 // main window's journal, so its numbers follow the commit order of both threads.
 #pragma once
 
+#include "base/core/contact_services.h"
 #include "base/journal/sql_journal.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +33,10 @@ public:
     virtual unsigned NextId(const std::string& table, const std::string& column) = 0;
     // All statements as one unit, journalled with synchronisation on; false leaves nothing.
     virtual bool WriteBatch(const std::vector<std::string>& statements) = 0;
+    // After a NextId or WriteBatch that failed: why, when the journal refused the change (the
+    // main window's write path gives it while a run holds its refusals, and tells it itself
+    // otherwise). Taken once; nullopt for any other failure.
+    virtual std::optional<JournalRefusalCause> TakeJournalRefusal() = 0;
 };
 
 // The main window's write path (GUI thread).

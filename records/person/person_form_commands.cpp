@@ -64,7 +64,7 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
     // new person would be refused the same way.
     if (services_.RefusalWaits())
         return false;
-    const std::uint64_t refusalsBefore = services_.JournalRefusalsTold();
+    const JournalRefusalWatch watch(services_);
     const unsigned id = services_.GetNextId("person", "personid");
     if (id == 0) {
         if (const std::string why = NoNewIdText(services_); !why.empty())
@@ -75,7 +75,7 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
         // The current person stays what it was: the new one does not exist.
         WriteLog("PersonForm::NewPerson - the new person could not be written", kLevelError);
         // A refusal of the journal has told the user why already.
-        if (services_.JournalRefusalsTold() == refusalsBefore)
+        if (!watch.Told())
             ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", GetUiText("person_new_failed"));
         return false;
     }

@@ -22,10 +22,10 @@ std::string OutcomeTextTag(Outcome outcome)
 
 Outcome WriteOutcome(ContactServices& services, const std::function<bool()>& write)
 {
-    const std::uint64_t toldBefore = services.JournalRefusalsTold();
+    const JournalRefusalWatch watch(services);
     if (write())
         return Outcome::Written;
-    return services.JournalRefusalsTold() != toldBefore ? Outcome::RefusalTold : Outcome::WriteFailed;
+    return watch.Told() ? Outcome::RefusalTold : Outcome::WriteFailed;
 }
 
 Outcome NoIdOutcome(const ContactServices& services)
