@@ -1243,14 +1243,12 @@ TEST_F(SyncProgramTest, EachAccountOfASharedInstallationSetsItsRefusedFilesAside
     for (const auto& road : cases) {
         SCOPED_TRACE(road.road);
         std::filesystem::remove_all(rejected);
+        shareInstallation(kGroup);
         if (road.earlierFolder) {
             std::filesystem::create_directory(rejected);
             ASSERT_EQ(::chown(rejected.c_str(), kA, kGroup), 0);
             ASSERT_EQ(::chmod(rejected.c_str(), 02700), 0);
         }
-        shareInstallation(kGroup);
-        if (road.earlierFolder)
-            ASSERT_EQ(::chmod(rejected.c_str(), 02700), 0);
         journalOf(kA, kGroup, "SQL00001.TMP", "pragma foreign_keys = off");
         EXPECT_NE(uploadAs(kA, kGroup).find("1 file was not uploaded and has been set aside"), std::string::npos);
         journalOf(kB, kGroup, "SQL00002.TMP", "pragma foreign_keys = off");
