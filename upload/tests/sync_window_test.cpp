@@ -230,9 +230,10 @@ TEST_F(SyncWindowTest, ARefusedFileThatCannotBeSetAsideIsToldInTheEndBox)
         const char* locale;
         const char* suffix;
         const char* start;
+        const char* afterFolder;
     } languages[] = {
-        {"de_DE.UTF-8", "de", "1 abgelehnte Datei konnte nicht im Ordner "},
-        {"en_US.UTF-8", "en", "1 refused file could not be set aside in the folder "},
+        {"de_DE.UTF-8", "de", "1 abgelehnte Datei konnte nicht im Ordner ", " zurückgelegt werden: "},
+        {"en_US.UTF-8", "en", "1 refused file could not be set aside in the folder ", ": "},
     };
     const std::string rejected = journal_ + "rejected/";
     ASSERT_EQ(::mkdir(rejected.c_str(), 0500), 0);
@@ -251,7 +252,7 @@ TEST_F(SyncWindowTest, ARefusedFileThatCannotBeSetAsideIsToldInTheEndBox)
             sync.reset();
         }
         EXPECT_EQ(box.caption, "rur.rorov Synchronisation");
-        EXPECT_EQ(box.text.rfind(language.start + rejected + ": ", 0), 0u) << box.text;
+        EXPECT_EQ(box.text.rfind(language.start + rejected + language.afterFolder, 0), 0u) << box.text;
         EXPECT_NE(box.text.find(journal_), std::string::npos) << box.text;
         EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "rejected"}));
         EXPECT_TRUE(namesIn(rejected).empty());
