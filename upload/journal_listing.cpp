@@ -104,16 +104,17 @@ std::string rejectedDirectory(const std::string& journalDirectory)
 
 namespace {
 
-// Gives a moved file the folder's private mode (0600; a folder 0700). A link has no mode of its
-// own. Empty, or why the mode stays (only the owner may change it).
-std::string makePrivate(const std::string& path)
+// Gives a moved file the mode of a new file of the rejected folder (0600, or 0660 in a folder its
+// group shares; a folder moved there the folder's). A link has no mode of its own. Empty, or why
+// the mode stays (only the owner may change it).
+std::string giveFolderMode(const std::string& folder, const std::string& path)
 {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0)
         return std::strerror(errno);
     if (S_ISLNK(st.st_mode))
         return {};
-    const mode_t mode = S_ISDIR(st.st_mode) ? win::kPrivateFolderMode : win::kPrivateFileMode;
+    const mode_t mode = S_ISDIR(st.st_mode) ? win::newFolderMode(folder) : win::newFileMode(folder);
     if ((st.st_mode & 07777) == mode || ::chmod(path.c_str(), mode) == 0)
         return {};
     char kept[8];
@@ -127,14 +128,14 @@ std::optional<std::string> moveToRejected(const std::string& journalDirectory, c
                                           const std::string& name, std::string* error)
 {
     const std::string target = rejectedDirectory(journalDirectory);
-    if (mkdir(target.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (int failure = 0; !win::createPrivateFolder(target, &failure)) {
         if (error)
-            *error = std::strerror(errno);
+            *error = std::strerror(failure);
         return std::nullopt;
     }
     // A file the program did not write (any name beginning with SQL) may come with any mode.
-    const auto moved = [error](std::string candidate) {
-        if (std::string kept = makePrivate(candidate); !kept.empty() && error)
+    const auto moved = [error, &target](std::string candidate) {
+        if (std::string kept = giveFolderMode(target, candidate); !kept.empty() && error)
             *error = std::move(kept);
         return candidate;
     };

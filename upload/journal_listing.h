@@ -56,9 +56,11 @@ void sortJournalFiles(std::vector<JournalFile>& files);
 inline constexpr const char* kRejectedFolder = "rejected";
 
 // Moves a file (or link, or anything else) into the rejected folder of the journal directory,
-// which is created when missing (mode 0700). An existing file there is never replaced: the
-// name gets ".1", ".2", ... instead. The moved file is made 0600 (a folder 0700), whatever mode
-// it came with. Returns the new path, or nullopt with the reason; when the file was moved but
+// which is created when missing as the installation's other folders are (0700, or 2770 in a
+// journal directory its group shares: each account of the installation sets its files aside
+// there). An existing file there is never replaced: the name gets ".1", ".2", ... instead. The
+// moved file gets the mode of a new file there (0600, or 0660 there; a folder 0700 or 2770),
+// whatever mode it came with. Returns the new path, or nullopt with the reason; when the file was moved but
 // its mode could not be changed (a file of another user), the path with the reason in *error.
 std::optional<std::string> moveToRejected(const std::string& journalDirectory, const std::string& path,
                                           const std::string& name, std::string* error);

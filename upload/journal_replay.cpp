@@ -786,6 +786,15 @@ void JournalReplay::summarize(bool stopped)
         if (boxes)
             host_.messageBox(text);
     }
+    if (const std::uint32_t count = notSetAside_; count > 0) {
+        const std::string folder = rejectedDirectory(settings_.journalDirectory);
+        log(win::formatMessage("Sync::SynchronizeThread - %1!u! refused file(s) could not be set aside in %2!s!: %3!s!",
+                               {count, folder, notSetAsideCause_}),
+            1);
+        if (boxes)
+            host_.messageBox(win::formatMessage(countedText("sync_notsetaside", count),
+                                                {count, folder, notSetAsideCause_, settings_.journalDirectory}));
+    }
     if (const std::uint32_t count = undeleted_; count > 0) {
         log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) could not be deleted in %2!s!",
                                {count, settings_.journalDirectory}),
@@ -865,9 +874,11 @@ void JournalReplay::setAside(const std::string& path, const std::string& name, c
         ++causes_[static_cast<std::size_t>(cause)];
         log("Sync::SynchronizeFile - file set aside (" + reason + "): " + *moved, 2);
         if (!error.empty())
-            log("Sync::SynchronizeFile - set-aside file " + *moved + " is not private, " + error, 1);
+            log("Sync::SynchronizeFile - set-aside file " + *moved + " lacks the folder's mode, " + error, 1);
     } else {
         log("Sync::SynchronizeFile - cannot set aside file " + path + " (" + reason + "): " + error, 1);
+        if (notSetAside_++ == 0)
+            notSetAsideCause_ = error;  // told in one box at the end of the run
     }
 }
 

@@ -225,6 +225,8 @@ private:
     std::atomic<std::uint32_t> batches_{0};
     std::array<std::atomic<std::uint32_t>, kSetAsideCauses> causes_{};
     std::uint32_t undeleted_ = 0;  // files applied or empty that could not be deleted
+    std::uint32_t notSetAside_ = 0;  // refused files left in the journal folder: none moved there
+    std::string notSetAsideCause_;   // why the first of them could not be moved
     StopReason stop_ = StopReason::None;
     std::string stopDetail_;  // the error's own text, for a reason without words of its own
 };

@@ -8,6 +8,7 @@
 #include "email/store/email.h"
 #include "platform/secret/digest.h"
 #include "platform/win/date_display.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
@@ -27,10 +28,11 @@ namespace {
 constexpr std::size_t kLineLength = 119;
 constexpr int kMaxFailedRetrievals = 10;
 
-// Writes the whole file at once, readable by the owner only.
-bool writePrivateFile(const std::string& path, const std::string& data)
+// Writes the whole new file at once, with the mode of a new file of its folder (the owner's, or
+// the group's too in a shared installation, whose every account may import it).
+bool writeNewFile(const std::string& path, const std::string& data)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = win::createNewFile(path, O_WRONLY);
     if (fd < 0)
         return false;
     std::size_t done = 0;
@@ -477,7 +479,7 @@ std::string EmailDownload::keepFailedMail(const std::string& raw, int n)
                                                             {now.year, now.month, now.day, now.hour, now.minute,
                                                              now.second, n});
     const std::string path = DownloadFolder() + "/" + name;
-    if (raw.empty() || !writePrivateFile(path, raw)) {
+    if (raw.empty() || !writeNewFile(path, raw)) {
         log("EmailDownload::ReceiveMails - failed mail could not be kept: " + path, 1);
         return {};
     }

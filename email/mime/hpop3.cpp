@@ -10,6 +10,7 @@
 #include "email/store/attachment_names.h"
 #include "email/store/email_address.h"
 #include "email/store/log_text.h"
+#include "platform/win/file_modes.h"
 
 #include <gmime/gmime.h>
 
@@ -240,7 +241,7 @@ struct PartWalker {
             return;
         }
         const std::string path = mail.folder_.Path() + name;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = win::createNewFile(path, O_WRONLY);
         if (fd < 0) {
             mail.log("HPOP3::ProcessBinaryPart - failed to open file: " + LogSafe(path), 2);
             mail.lostAttachments_.push_back(name);

@@ -19,13 +19,16 @@ void setError(int* error, int value)
         *error = value;
 }
 
-// Takes every access of others away from an open file of this user; files of other users are
-// left as they are (we could not change them anyway).
-void removeOthersAccess(int fd)
+// Brings an open file of this user in the folder to keptFileMode; files of other users are left
+// as they are (we could not change them anyway).
+void keepMode(int fd, const std::string& directory)
 {
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & S_IRWXO) != 0)
-        ::fchmod(fd, withoutOthersAccess(info.st_mode & 07777));
+    if (::fstat(fd, &info) != 0 || info.st_uid != ::geteuid())
+        return;
+    const unsigned mode = keptFileMode(info.st_mode & 07777, directory);
+    if ((info.st_mode & 07777) != mode)
+        ::fchmod(fd, mode);
 }
 
 }  // namespace
@@ -43,6 +46,11 @@ unsigned newFileMode(const std::string& directory)
     return isSharedFolder(directory) ? kSharedFileMode : kPrivateFileMode;
 }
 
+unsigned keptFileMode(unsigned mode, const std::string& directory)
+{
+    return withoutOthersAccess(mode) | (isSharedFolder(directory) ? (kSharedFileMode & 070u) : 0u);
+}
+
 unsigned newFolderMode(const std::string& parent)
 {
     struct stat info {};
@@ -54,7 +62,8 @@ unsigned newFolderMode(const std::string& parent)
 int openPrivateFile(const std::string& path, int flags)
 {
     flags &= ~(O_CREAT | O_EXCL);
-    const unsigned mode = newFileMode(parentDirectory(path));
+    const std::string directory = parentDirectory(path);
+    const unsigned mode = newFileMode(directory);
     // Created here or opened as it is; a file removed or made in between is simply tried again.
     for (int attempt = 0; attempt < 8; ++attempt) {
         int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_CLOEXEC, mode);
@@ -68,7 +77,7 @@ int openPrivateFile(const std::string& path, int flags)
             return -1;
         fd = ::open(path.c_str(), flags | O_CLOEXEC);
         if (fd >= 0) {
-            removeOthersAccess(fd);
+            keepMode(fd, directory);
             return fd;
         }
         if (errno != ENOENT && errno != EINTR)
@@ -78,23 +87,38 @@ int openPrivateFile(const std::string& path, int flags)
     return -1;
 }
 
+int createNewFile(const std::string& path, int flags)
+{
+    const unsigned mode = newFileMode(parentDirectory(path));
+    const int fd = ::open(path.c_str(), flags | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0 && ::fchmod(fd, mode) != 0) {
+        const int failure = errno;
+        ::close(fd);
+        ::unlink(path.c_str());
+        errno = failure;
+        return -1;
+    }
+    return fd;
+}
+
 bool createPrivateFile(const std::string& path, int* error)
 {
     // No descriptor of the file is ever closed while it is visible under its name: a database
     // library of this process may hold POSIX locks on it, and any close would release them. So
     // an existing file is changed by name, and a new one is made under a temporary name, closed,
     // and only then linked into place.
+    const std::string directory = parentDirectory(path);
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0) {
-        if (info.st_uid == ::geteuid() && (info.st_mode & S_IRWXO) != 0)
-            ::chmod(path.c_str(), withoutOthersAccess(info.st_mode & 07777));
+        const unsigned kept = keptFileMode(info.st_mode & 07777, directory);
+        if (info.st_uid == ::geteuid() && (info.st_mode & 07777) != kept)
+            ::chmod(path.c_str(), kept);
         return true;
     }
     if (errno != ENOENT) {
         setError(error, errno);
         return false;
     }
-    const std::string directory = parentDirectory(path);
     const auto slash = path.rfind('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     std::string temporary = (directory == "/" ? directory : directory + "/") + "." + name + ".new-XXXXXX";

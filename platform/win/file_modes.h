@@ -29,6 +29,12 @@ constexpr unsigned withoutOthersAccess(unsigned mode)
     return mode & 0770u;
 }
 
+// The mode a file of the system's own keeps when it is replaced, copied or opened again in the
+// folder: the owner's and group's part of its mode; in a shared folder the group may always read
+// and write it, so a file one account made is never closed to another account of the
+// installation, whichever made it first or rewrote it last.
+unsigned keptFileMode(unsigned mode, const std::string& directory);
+
 // The mode an existing folder of the system's data is brought to: a folder its group may read,
 // write and enter (a shared installation's) keeps that and its set-group-id bit; any other
 // access than the owner's is removed.
@@ -39,11 +45,17 @@ constexpr unsigned tightenedFolderMode(unsigned mode)
 
 // Opens the file with the flags (O_CREAT and O_EXCL are decided here): a missing file is
 // created with exactly newFileMode of its folder, whatever the umask; an existing file of this
-// user loses any access others have. -1 with errno on failure.
+// user is brought to keptFileMode (no access of others; the group's in a shared folder). -1
+// with errno on failure.
 int openPrivateFile(const std::string& path, int flags);
 
+// Creates a new file that must not exist yet (O_CREAT | O_EXCL, a link under the name is not
+// followed) with exactly newFileMode of its folder, whatever the umask, and opens it with the
+// flags. -1 with errno on failure (EEXIST when something is there).
+int createNewFile(const std::string& path, int flags);
+
 // Creates an empty file with exactly newFileMode of its folder when nothing is at the path; an
-// existing file of this user only loses any access others have. For files another library opens
+// existing file of this user is only brought to keptFileMode. For files another library opens
 // and would otherwise create with its own mode, such as a database: no descriptor of the file
 // is opened or closed under its name, so the library's POSIX locks in this process stay intact.
 // False with errno in *error on failure.

@@ -468,7 +468,8 @@ bool copyFile(const std::string& source, const std::string& target, int* error)
         return false;
     }
     ::close(from);
-    if (!commitTemp(to, tempPath, destination, static_cast<int>(withoutOthersAccess(st.st_mode & 07777)))) {
+    if (!commitTemp(to, tempPath, destination,
+                    static_cast<int>(keptFileMode(st.st_mode & 07777, parentDirectory(destination))))) {
         setError(error, errno);
         return false;
     }
@@ -498,7 +499,7 @@ struct Replacement {
 
 // What the file at `path` passes on to the one that replaces it, as ReplacedFile says: a regular
 // file kept as it was passes its read, write and execute bits and its owner; any other passes
-// its mode without others' access; where nothing is, the new file gets the mode of a new file in
+// keptFileMode (without others' access; the group's in a shared folder); where nothing is, the new file gets the mode of a new file in
 // its folder.
 Replacement replacementOf(const std::string& path, ReplacedFile replaced)
 {
@@ -507,7 +508,7 @@ Replacement replacementOf(const std::string& path, ReplacedFile replaced)
         return {newFileMode(parentDirectory(path)), std::nullopt};
     if (replaced == ReplacedFile::AsItWas && S_ISREG(existing.st_mode))
         return {existing.st_mode & 0777u, std::pair<unsigned, unsigned>(existing.st_uid, existing.st_gid)};
-    return {withoutOthersAccess(existing.st_mode & 07777), std::nullopt};
+    return {keptFileMode(existing.st_mode & 07777, parentDirectory(path)), std::nullopt};
 }
 
 // Gives the temporary file that replaces `path` the owner and group of the file there, as far as

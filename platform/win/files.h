@@ -66,8 +66,8 @@ void syncDirectory(const std::string& directory);
 
 // Copies a regular file: into a temporary name in the target's folder, flushed to disk, then
 // renamed over the target. A target that is an existing folder receives the file under its
-// own name; missing folders of the target are created. The copy keeps the source's mode less
-// any access of others.
+// own name; missing folders of the target are created. The copy gets keptFileMode of the
+// source's mode in the target's folder (file_modes.h).
 bool copyFile(const std::string& source, const std::string& target, int* error = nullptr);
 // The copy above for callers that only ask whether it worked: false when either path is empty.
 bool CopyFiles(const std::string& source, const std::string& target);
@@ -77,7 +77,8 @@ bool CopyFiles(const std::string& source, const std::string& target);
 std::optional<std::string> readWholeFile(const std::string& path);
 
 // What a file replaced through a temporary file keeps. The system's own files keep the owner's
-// and group's part of their mode; a file the user chose as a target (an export) keeps its read,
+// and group's part of their mode, and in a shared folder the group's read and write
+// (keptFileMode); a file the user chose as a target (an export) keeps its read,
 // write and execute bits for all three and, as far as this account may give them, its owner
 // and group. A new file gets newFileMode of its folder either way.
 enum class ReplacedFile { OwnAccess, AsItWas };

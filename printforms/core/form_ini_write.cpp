@@ -3,6 +3,7 @@
 
 #include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
+#include "platform/win/files.h"
 #include "printforms/core/form_ini.h"
 #include "printforms/core/form_text.h"
 
@@ -99,21 +100,8 @@ bool WriteIniValue(const std::string& path, std::string_view section, std::strin
     const win::FileRead content = win::readRegularFile(path, win::kFormTemplateFile);
     if (!content.ok())
         return false;
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = WithIniValue(content.content, section, key, value);
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out.flush()) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    // Replaced through a temporary file beside it, with the mode the system's own files keep.
+    return win::writeFileAtomically(path, WithIniValue(content.content, section, key, value));
 }
 
 }  // namespace formcore

@@ -17,6 +17,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "platform/win/paths.h"
 #include "platform/win/registry.h"
 #include "syncctl/palmsync/core/export_count.h"
 #include "syncctl/palmsync/core/palm_install.h"
@@ -325,6 +326,7 @@ void InstallPalmSync::InstallConduit()
 {
     palmsync::InstallPlace place;
     place.programDirectory = services_.GetProgramDirectory();
+    place.accountDirectory = win::registryDirectory();
     place.creator = GetUiText("syncpalm_creator");
     place.productKey = win::RegistryKey(services_.GetRegistryRoot(), services_.GetProductKey());
     place.productKeyWritable = services_.IsRegistryWritable();
@@ -335,6 +337,7 @@ void InstallPalmSync::UninstallConduit()
 {
     palmsync::InstallPlace place;
     place.programDirectory = services_.GetProgramDirectory();
+    place.accountDirectory = win::registryDirectory();
     place.creator = GetUiText("syncpalm_creator");
     palmsync::UninstallConduit(manager_, place, installUi(this, services_));
 }

@@ -11,6 +11,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 using uploadtest::TempDir;
@@ -120,40 +123,55 @@ TEST(JournalListing, RejectedFolderNeverReplacesAnEarlierFile)
 }
 
 // Whatever mode a file beginning with SQL came with (written by hand or by another program
-// under umask 000), in the rejected folder it is private: 0600, a folder 0700; a link stays a
-// link to the same place.
-TEST(JournalListing, RejectedFilesArePrivateWhateverModeTheyCameWith)
+// under umask 000), in the rejected folder it has the mode of a file made there: 0600, a folder
+// 0700, or in a journal folder its group shares (a shared installation's, where every account
+// sets its files aside) 0660 and 2770, the folder itself made 2770; a link stays a link to the
+// same place.
+TEST(JournalListing, RejectedFilesGetTheModeOfTheirFolderWhateverModeTheyCameWith)
 {
-    TempDir dir;
-    const std::string sync = dir.sub("Sync");
-    const std::string rejected = upload::rejectedDirectory(sync);
-    writeFile(sync + "SQLforeign.txt", "update t set a = 1");
-    ASSERT_EQ(::chmod((sync + "SQLforeign.txt").c_str(), 0666), 0);
-    writeFile(sync + "SQL00002.TMP", "x");
-    ASSERT_EQ(::chmod((sync + "SQL00002.TMP").c_str(), 0644), 0);
-    ASSERT_EQ(::mkdir((sync + "SQLfolder").c_str(), 0777), 0);
-    ASSERT_EQ(::chmod((sync + "SQLfolder").c_str(), 0777), 0);
-    ASSERT_EQ(::symlink("/etc/hostname", (sync + "SQLlink").c_str()), 0);
-    const std::pair<const char*, unsigned> cases[] = {
-        {"SQLforeign.txt", 0600u}, {"SQL00002.TMP", 0600u}, {"SQLfolder", 0700u}};
-    for (const auto& [name, mode] : cases) {
-        std::string error;
-        const auto target = upload::moveToRejected(sync, sync + name, name, &error);
-        ASSERT_TRUE(target) << name << ": " << error;
-        EXPECT_TRUE(error.empty()) << name << ": " << error;
+    const struct {
+        const char* journal;
+        unsigned journalMode;
+        unsigned rejectedMode;
+        std::vector<std::pair<const char*, unsigned>> moved;
+    } folders[] = {
+        {"private", 0700, 0700, {{"SQLforeign.txt", 0600u}, {"SQL00002.TMP", 0600u}, {"SQLfolder", 0700u}}},
+        {"shared", 02770, 02770, {{"SQLforeign.txt", 0660u}, {"SQL00002.TMP", 0660u}, {"SQLfolder", 02770u}}},
+    };
+    for (const auto& folder : folders) {
+        SCOPED_TRACE(folder.journal);
+        TempDir dir;
+        const std::string sync = dir.sub("Sync");
+        ASSERT_EQ(::chmod(sync.c_str(), folder.journalMode), 0);
+        const std::string rejected = upload::rejectedDirectory(sync);
+        writeFile(sync + "SQLforeign.txt", "update t set a = 1");
+        ASSERT_EQ(::chmod((sync + "SQLforeign.txt").c_str(), 0666), 0);
+        writeFile(sync + "SQL00002.TMP", "x");
+        ASSERT_EQ(::chmod((sync + "SQL00002.TMP").c_str(), 0644), 0);
+        ASSERT_EQ(::mkdir((sync + "SQLfolder").c_str(), 0777), 0);
+        ASSERT_EQ(::chmod((sync + "SQLfolder").c_str(), 0777), 0);
+        ASSERT_EQ(::symlink("/etc/hostname", (sync + "SQLlink").c_str()), 0);
+        for (const auto& [name, mode] : folder.moved) {
+            std::string error;
+            const auto target = upload::moveToRejected(sync, sync + name, name, &error);
+            ASSERT_TRUE(target) << name << ": " << error;
+            EXPECT_TRUE(error.empty()) << name << ": " << error;
+            struct stat st {};
+            ASSERT_EQ(::lstat(target->c_str(), &st), 0) << name;
+            EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        }
         struct stat st {};
-        ASSERT_EQ(::lstat(target->c_str(), &st), 0) << name;
-        EXPECT_EQ(st.st_mode & 07777, mode) << name;
+        ASSERT_EQ(::stat(rejected.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, folder.rejectedMode);
+        std::string error;
+        const auto link = upload::moveToRejected(sync, sync + "SQLlink", "SQLlink", &error);
+        ASSERT_TRUE(link) << error;
+        EXPECT_TRUE(error.empty()) << error;
+        ASSERT_EQ(::lstat(link->c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode));
+        EXPECT_EQ(std::filesystem::read_symlink(*link), "/etc/hostname");
+        EXPECT_EQ(uploadtest::readFile(rejected + "SQLforeign.txt"), "update t set a = 1");
     }
-    std::string error;
-    const auto link = upload::moveToRejected(sync, sync + "SQLlink", "SQLlink", &error);
-    ASSERT_TRUE(link) << error;
-    EXPECT_TRUE(error.empty()) << error;
-    struct stat st {};
-    ASSERT_EQ(::lstat(link->c_str(), &st), 0);
-    EXPECT_TRUE(S_ISLNK(st.st_mode));
-    EXPECT_EQ(std::filesystem::read_symlink(*link), "/etc/hostname");
-    EXPECT_EQ(uploadtest::readFile(rejected + "SQLforeign.txt"), "update t set a = 1");
 }
 
 }  // namespace

@@ -163,6 +163,33 @@ protected:
         return result;
     }
 
+    // The whole temporary tree given to the installation's group, as a program folder several
+    // accounts share has it.
+    void shareInstallation(gid_t group)
+    {
+        uploadtest::writeFile(program_ + "logs/DEBUG.LOG", "");
+        win::regCloseStores();
+        testsupport::shareWithGroup(dir_.path(), group);
+    }
+    // rur.sync run by one account: its own registry and runtime folders, the group as its only one;
+    // what its boxes said.
+    std::string uploadAs(uid_t account, gid_t group)
+    {
+        std::map<std::string, std::string> environment = testsupport::accountFolders(dir_.path(), account, group);
+        environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
+        const Run result = run({}, 20000, testsupport::asAccount(account, group, environment));
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 0) << result.boxes;
+        return result.boxes;
+    }
+    // A journal file of the account, as its main program writes it.
+    void journalOf(uid_t account, gid_t group, const std::string& name, std::string_view statement)
+    {
+        journal(name, statement);
+        ASSERT_EQ(::chown((journal_ + name).c_str(), account, group), 0);
+        ASSERT_EQ(::chmod((journal_ + name).c_str(), 0600), 0);
+    }
+
     // The installation's client number, as the server settings store it.
     static void setClientNumber(int client)
     {
@@ -1148,23 +1175,9 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     const std::string files[][2] = {{"SQL00001.TMP", "1"}, {"SQL00002.TMP", "2"}, {"SQL00003.TMP", "3"}};
     const uid_t owners[] = {kA, kB, kA};
     // The whole temporary tree is the installation's group's; the journal files their accounts'.
-    uploadtest::writeFile(program_ + "logs/DEBUG.LOG", "");
-    win::regCloseStores();
-    testsupport::shareWithGroup(dir_.path(), kGroup);
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-        journal(files[i][0], "insert into ops values (" + files[i][1] + ")");
-        ASSERT_EQ(::chown((journal_ + files[i][0]).c_str(), owners[i], kGroup), 0);
-        ASSERT_EQ(::chmod((journal_ + files[i][0]).c_str(), 0600), 0);
-    }
-    // rur.sync run by one account: its own registry and runtime folders, the group as its only one.
-    const auto uploadAs = [&](uid_t account) {
-        std::map<std::string, std::string> environment = testsupport::accountFolders(dir_.path(), account, kGroup);
-        environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
-        const Run result = run({}, 20000, testsupport::asAccount(account, kGroup, environment));
-        EXPECT_TRUE(result.finished);
-        EXPECT_EQ(result.exitCode, 0) << result.boxes;
-        return result.boxes;
-    };
+    shareInstallation(kGroup);
+    for (std::size_t i = 0; i < std::size(files); ++i)
+        journalOf(owners[i], kGroup, files[i][0], "insert into ops values (" + files[i][1] + ")");
     const auto ops = [this] { return Database(server_).rows("SELECT n FROM ops ORDER BY rowid"); };
     const auto waiting = [this] {
         std::vector<std::string> names = namesIn(journal_);
@@ -1173,7 +1186,7 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     };
     const std::string a = std::to_string(kA), b = std::to_string(kB);
 
-    std::string boxes = uploadAs(kA);
+    std::string boxes = uploadAs(kA, kGroup);
     EXPECT_EQ(ops(), std::vector<std::string>{"1"});
     EXPECT_EQ(waiting(), (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP"}));
     EXPECT_FALSE(exists(journal_ + "rejected/SQL00002.TMP"));
@@ -1183,14 +1196,14 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
         << boxes;
     EXPECT_NE(boxes.find("1 later change of this account waits as well"), std::string::npos) << boxes;
 
-    boxes = uploadAs(kB);
+    boxes = uploadAs(kB, kGroup);
     EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(waiting(), std::vector<std::string>{"SQL00003.TMP"});
     EXPECT_NE(boxes.find("1 change of the account " + a + " waits in the folder " + journal_), std::string::npos)
         << boxes;
     EXPECT_EQ(boxes.find("later change"), std::string::npos) << boxes;
 
-    boxes = uploadAs(kA);
+    boxes = uploadAs(kA, kGroup);
     EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(waiting().empty());
     EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;
@@ -1198,6 +1211,81 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     EXPECT_NE(debugLog().find("Sync::SynchronizeFile - file of another account, left for that account's upload: " +
                               journal_ + "SQL00002.TMP"),
               std::string::npos);
+}
+
+// In a program folder two accounts share, the folder of set-aside files is the installation's:
+// made by whichever account's upload first sets a file aside, the other account's upload sets its
+// refused files aside there too and says so in its box. A folder this account cannot write (as
+// an earlier version made it, 2700 for the account that made it) leaves the refused file in Sync/,
+// and the end box says which folder refused it and why.
+TEST_F(SyncProgramTest, EachAccountOfASharedInstallationSetsItsRefusedFilesAsideOrSaysWhyNot)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need the tests to run as root";
+    constexpr gid_t kGroup = 47120;
+    constexpr uid_t kA = 47121, kB = 47122;
+    const std::string rejected = journal_ + "rejected/";
+    const struct {
+        const char* road;
+        bool earlierFolder;  // rejected/ left 2700 for account A before either upload
+        std::vector<std::string> setAside;  // the files in rejected/ after both uploads
+        std::vector<std::string> waiting;   // the journal files still in Sync/
+        std::string boxOfB;                 // the start of B's box
+    } cases[] = {
+        {"the folder made by the other account's upload", false, {"SQL00001.TMP", "SQL00002.TMP"}, {},
+         "1 file was not uploaded and has been set aside in the folder " + rejected +
+             ".\r\nDetails are in logs/DEBUG.LOG."},
+        {"a folder an earlier version left to the other account", true, {"SQL00001.TMP"}, {"SQL00002.TMP"},
+         "1 refused file could not be set aside in the folder " + rejected +
+             ": Permission denied\r\nIt stays in the folder " + journal_ +
+             " and holds up the upload of later changes until this account may write to the folder " + rejected +
+             ". Details are in logs/DEBUG.LOG."},
+    };
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.road);
+        std::filesystem::remove_all(rejected);
+        shareInstallation(kGroup);
+        if (road.earlierFolder) {
+            std::filesystem::create_directory(rejected);
+            ASSERT_EQ(::chown(rejected.c_str(), kA, kGroup), 0);
+            ASSERT_EQ(::chmod(rejected.c_str(), 02700), 0);
+        }
+        journalOf(kA, kGroup, "SQL00001.TMP", "pragma foreign_keys = off");
+        EXPECT_NE(uploadAs(kA, kGroup).find("1 file was not uploaded and has been set aside"), std::string::npos);
+        journalOf(kB, kGroup, "SQL00002.TMP", "pragma foreign_keys = off");
+        const std::string boxes = uploadAs(kB, kGroup);
+        EXPECT_EQ(boxes.rfind(std::string(kCaption) + road.boxOfB, 0), 0u) << boxes;
+        EXPECT_EQ(boxCount(boxes), 1u) << boxes;
+        EXPECT_EQ(namesIn(rejected), road.setAside);
+        std::vector<std::string> waiting = namesIn(journal_);
+        std::erase(waiting, "rejected");
+        EXPECT_EQ(waiting, road.waiting);
+        struct stat st {};
+        ASSERT_EQ(::stat(rejected.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, road.earlierFolder ? 02700u : 02770u);
+        EXPECT_EQ(st.st_gid, kGroup);
+        if (!road.earlierFolder) {
+            for (const std::string& name : road.setAside) {
+                ASSERT_EQ(::stat((rejected + name).c_str(), &st), 0) << name;
+                EXPECT_EQ(st.st_mode & 07777, 0660u) << name;
+                EXPECT_EQ(st.st_gid, kGroup) << name;
+            }
+        }
+        std::filesystem::remove_all(rejected);
+        for (const std::string& name : road.waiting)
+            std::filesystem::remove(journal_ + name);
+    }
+    // German words of the box that names a folder the account may not write.
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    std::filesystem::create_directory(rejected);
+    ASSERT_EQ(::chown(rejected.c_str(), kA, kGroup), 0);
+    ASSERT_EQ(::chmod(rejected.c_str(), 02700), 0);
+    journalOf(kB, kGroup, "SQL00003.TMP", "pragma foreign_keys = off");
+    const std::string boxes = uploadAs(kB, kGroup);
+    EXPECT_NE(boxes.find("1 abgelehnte Datei konnte nicht im Ordner " + rejected + " zurückgelegt werden: "),
+              std::string::npos)
+        << boxes;
+    EXPECT_TRUE(exists(journal_ + "SQL00003.TMP"));
 }
 
 // rur.sync started by hand after the main program died inside the commit of a batch (a

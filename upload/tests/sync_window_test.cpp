@@ -220,6 +220,45 @@ TEST_F(SyncWindowTest, FilesThatCannotBeDeletedAreToldInOneBoxInTheSystemsLangua
     EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 6);
 }
 
+
+// A refused file that the folder of set-aside files does not take (here a folder this account
+// may not write) stays in the Sync folder, and the end box says so with the folder and the
+// cause, in the system's language; pictured in German and English.
+TEST_F(SyncWindowTest, ARefusedFileThatCannotBeSetAsideIsToldInTheEndBox)
+{
+    const struct {
+        const char* locale;
+        const char* suffix;
+        const char* start;
+        const char* afterFolder;
+    } languages[] = {
+        {"de_DE.UTF-8", "de", "1 abgelehnte Datei konnte nicht im Ordner ", " zurückgelegt werden: "},
+        {"en_US.UTF-8", "en", "1 refused file could not be set aside in the folder ", ": "},
+    };
+    const std::string rejected = journal_ + "rejected/";
+    ASSERT_EQ(::mkdir(rejected.c_str(), 0500), 0);
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        ::setenv("LANG", language.locale, 1);
+        writeFile(journal_ + "SQL00001.TMP", "pragma foreign_keys = off");
+        formstest::ShownBox box;
+        {
+            journaltest::ObeyFilePermissions obey;
+            auto sync = std::make_unique<Sync>(std::vector<std::string>{});
+            box = formstest::pictureOfNextMessageBox("sync_notsetaside_box_" + std::string(language.suffix), [&] {
+                ASSERT_TRUE(sync->Create());
+                ASSERT_TRUE(pumpUntil([&] { return !sync->IsCreated(); }));
+            });
+            sync.reset();
+        }
+        EXPECT_EQ(box.caption, "rur.rorov Synchronisation");
+        EXPECT_EQ(box.text.rfind(language.start + rejected + language.afterFolder, 0), 0u) << box.text;
+        EXPECT_NE(box.text.find(journal_), std::string::npos) << box.text;
+        EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "rejected"}));
+        EXPECT_TRUE(namesIn(rejected).empty());
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -6,12 +6,15 @@
 #include "platform/win/registry.h"
 #include "tests/support/temp_dir.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -124,6 +127,70 @@ TEST_F(FileModes, AFolderSharedByItsGroupSharesWithTheGroupOnly)
     ASSERT_EQ(::chmod(shared.c_str(), 0775), 0);
     EXPECT_FALSE(win::isSharedFolder(shared));
     EXPECT_EQ(win::newFileMode(shared), 0600u);
+}
+
+// A file found in a folder its group shares (one an earlier version or another account left
+// closed to the group) is the group's to read and write after any of the system's writes of it;
+// in any other folder it keeps only its owner's and group's part. Every writer passes the same
+// rule, and a new file made exclusively gets the folder's mode.
+TEST_F(FileModes, EveryWriterLeavesAFileOfASharedFolderToTheGroup)
+{
+    const std::string shared = path("installation");
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(shared.c_str(), 02770), 0);
+    const std::string own = path("account");
+    ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+    const std::string source = path("source.txt");
+    std::ofstream(source) << "copied";
+    const struct {
+        const char* writer;
+        std::function<bool(const std::string&)> write;
+    } writers[] = {
+        {"whole-file write", [](const std::string& file) { return win::writeFileAtomically(file, "new"); }},
+        {"write in parts",
+         [](const std::string& file) {
+             win::AtomicFileWriter writer;
+             return writer.open(file) && writer.write("new") && writer.commit();
+         }},
+        {"copy over it", [&source](const std::string& file) { return win::copyFile(source, file); }},
+        {"opened again",
+         [](const std::string& file) {
+             const int fd = win::openPrivateFile(file, O_WRONLY);
+             return fd >= 0 && ::close(fd) == 0;
+         }},
+        {"made when missing", [](const std::string& file) { return win::createPrivateFile(file); }},
+    };
+    const struct {
+        std::string folder;
+        unsigned found;
+        unsigned after;
+    } cases[] = {
+        {shared, 0600, 0660}, {shared, 0640, 0660}, {shared, 0644, 0660}, {shared, 0660, 0660},
+        {own, 0600, 0600},    {own, 0644, 0640},    {own, 0660, 0660},
+    };
+    for (const auto& writer : writers) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(writer.writer) + " in " + c.folder + ", found " + std::to_string(c.found));
+            const std::string file = c.folder + "/PrintData.CSV";
+            std::ofstream(file) << "old";
+            ASSERT_EQ(::chmod(source.c_str(), c.found), 0);
+            ASSERT_EQ(::chmod(file.c_str(), c.found), 0);
+            ASSERT_TRUE(writer.write(file));
+            EXPECT_EQ(modeOf(file), c.after);
+            std::filesystem::remove(file);
+        }
+    }
+    // An exclusive create: the folder's mode, whatever the umask; never over what is there.
+    ::umask(0);
+    for (const auto& [folder, mode] : {std::pair{shared, 0660u}, std::pair{own, 0600u}}) {
+        const std::string file = folder + "/failed.eml";
+        const int fd = win::createNewFile(file, O_WRONLY);
+        ASSERT_GE(fd, 0) << folder;
+        ::close(fd);
+        EXPECT_EQ(modeOf(file), mode) << folder;
+        EXPECT_EQ(win::createNewFile(file, O_WRONLY), -1);
+        EXPECT_EQ(errno, EEXIST);
+    }
 }
 
 TEST_F(FileModes, DataFoldersAreClosedToOthersWhenMadeOrFound)

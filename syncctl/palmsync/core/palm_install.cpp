@@ -3,6 +3,8 @@
 
 #include "conduit/conduit_record.h"
 #include "conduit/rights/palm_sync_user.h"
+#include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <cerrno>
 
@@ -27,6 +29,16 @@ std::string conduitPathOf(const std::vector<std::uint8_t>& record)
 }
 }  // namespace
 
+std::string BackupToRestore(const InstallPlace& place)
+{
+    struct stat st {};
+    const std::string former = place.FormerBackupPath();
+    if (::lstat(place.BackupPath().c_str(), &st) != 0 && errno == ENOENT && ::lstat(former.c_str(), &st) == 0 &&
+        st.st_uid == ::geteuid())
+        return former;
+    return place.BackupPath();
+}
+
 const char* RemoveErrorName(int result)
 {
     switch (result) {
@@ -40,9 +52,9 @@ const char* RemoveErrorName(int result)
 
 bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record)
 {
-    if (record.empty())
+    if (record.empty() || !win::createDataFolder(win::parentDirectory(path)))
         return false;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = win::createNewFile(path, O_WRONLY);
     if (fd < 0)
         return false;
     const bool written = ::write(fd, record.data(), record.size()) == static_cast<ssize_t>(record.size());
@@ -170,7 +182,8 @@ void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, 
         if (!ui.ask(BoxKind::YesNoCancel, "syncpalm_caption_remove", "syncpalm_errremqortarvo"))
             return;
     }
-    const SavedRecord saved = ReadBackup(place.BackupPath(), creator);
+    const std::string backup = BackupToRestore(place);
+    const SavedRecord saved = ReadBackup(backup, creator);
     if (!saved.ok()) {
         ui.log("InstallPalmSync::UninstallConduit - " + saved.logText, 1);
         // Only a missing file means nothing was saved; a file that is there is named with why
@@ -178,13 +191,13 @@ void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, 
         if (saved.problem == BackupProblem::Missing || !ui.backupNotRestored)
             ui.ask(BoxKind::Ok, "syncpalm_caption_remove", "syncpalm_errnorestore");
         else
-            ui.backupNotRestored(place.BackupPath(), saved);
+            ui.backupNotRestored(backup, saved);
         return;
     }
     ui.log("InstallPalmSync::UninstallConduit - old configuration read from file RestoreConduitAddr.BAK", 4);
     if (manager.Install(saved.record) == 0) {
         ui.ask(BoxKind::Information, "syncpalm_caption_remove", "syncpalm_okremove");
-        std::remove(place.BackupPath().c_str());
+        std::remove(backup.c_str());
     } else {
         ui.log("InstallPalmSync::UninstallConduit - CmInstallConduit failed", 1);
         ui.ask(BoxKind::Warning, "syncpalm_caption_remove", "syncpalm_errrestore");

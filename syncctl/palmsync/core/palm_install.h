@@ -1,6 +1,8 @@
 // Installing the conduit with the conduit manager and removing it again: the other
 // application's record registered before ours is kept in a backup file (mode 0600, checked
-// when read back) and put back at removal; our own conduit is recognised by its normalised
+// when read back) and put back at removal. The conduits are registered per account, so the
+// backup is the account's too: it lies in the account's registry folder beside its user hive,
+// never in a program folder several accounts share; our own conduit is recognised by its normalised
 // path, and the backup file is deleted only after it was restored.
 #pragma once
 
@@ -32,11 +34,15 @@ struct InstallUi {
 
 struct InstallPlace {
     std::string programDirectory;  // with its trailing '/'
+    std::string accountDirectory;  // the account's registry folder, with its trailing '/'
     std::string creator;           // the UI text syncpalm_creator
     win::RegistryKey productKey{win::Hive::LocalMachine, ""};
     bool productKeyWritable = true;
     std::string ConduitPath() const { return programDirectory + kConduitLibrary; }
-    std::string BackupPath() const { return programDirectory + kBackupFile; }
+    std::string BackupPath() const { return accountDirectory + kBackupFile; }
+    // Where an earlier version kept the backup: the program folder. The removal puts back a
+    // backup there that this account made when the account has none of its own.
+    std::string FormerBackupPath() const { return programDirectory + kBackupFile; }
 };
 
 // Writes PalmSyncUserID, keeps the registered record of another application in the backup
@@ -47,7 +53,8 @@ void InstallConduit(const ConduitManager& manager, const InstallPlace& place, st
 // place is not ours.
 void UninstallConduit(const ConduitManager& manager, const InstallPlace& place, const InstallUi& ui);
 
-// The backup file: created only when missing, mode 0600, with the record's bytes as the conduit
+// The backup file: created only when missing (its folder too, as the account's registry folder
+// is made), mode 0600, with the record's bytes as the conduit
 // manager gave them (as many as its length used), whether or not they read as a record.
 bool SaveBackup(const std::string& path, const std::vector<std::uint8_t>& record);
 // Why a saved record cannot be put back.
@@ -77,6 +84,10 @@ struct SavedRecord {
 // record's size, read as a record of `creator` whose conduit path is absolute and names an
 // existing regular file. Otherwise the problem; the file stays as it is.
 SavedRecord ReadBackup(const std::string& path, const std::string& creator);
+
+// The backup the removal puts back: the account's; when the account has none, one an earlier
+// version left in the program folder for this account (a file this account owns).
+std::string BackupToRestore(const InstallPlace& place);
 
 // The name of a conduit manager's removal result in the log.
 const char* RemoveErrorName(int result);

@@ -43,7 +43,7 @@ TEST_F(PalmSyncTest, InstallSyncChangeSyncAndRemove)
     ASSERT_TRUE(conduit::ParseConduitRecord(*registered(), ours, error)) << error;
     EXPECT_EQ(ours.conduitPath, program_ + "libMorlakon.so");
     EXPECT_EQ(ours.database, "AddressDB");
-    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::string backup = accountBackup();
     const std::string saved = testsupport::readFile(backup);
     EXPECT_EQ(saved, std::string(otherStored.begin(), otherStored.end()));
     struct stat st {};

@@ -16,7 +16,9 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/wapplication.h"
+#include "platform/win/paths.h"
 #include "platform/win/process.h"
+#include "syncctl/palmsync/core/palm_install.h"
 #include "syncctl/palmsync/install_palm_sync.h"
 
 #include <filesystem>
@@ -132,6 +134,9 @@ protected:
         EXPECT_TRUE(conduit::loadPdbFile(handheld() + "AddressDB.pdb", db, error)) << error;
         return db;
     }
+    // The account's backup of the conduit registered before ours.
+    static std::string accountBackup() { return win::registryDirectory() + palmsync::kBackupFile; }
+
     std::optional<std::vector<std::uint8_t>> registered()
     {
         int result = 0;

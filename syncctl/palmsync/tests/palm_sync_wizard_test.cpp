@@ -10,6 +10,9 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/forms/tests/message_box_picture.h"
+#include "platform/win/registry.h"
+
+#include <sys/stat.h>
 
 namespace palmsynctest {
 namespace {
@@ -96,7 +99,7 @@ TEST_F(PalmSyncTest, RemovalLeavesAnotherApplicationsConduitAlone)
     testsupport::writeFile(other, "x");
     ASSERT_EQ(hotsync::InstallConduit(conduit::BuildConduitRecord("addr", other)), hotsync::kInstalled);
     const auto before = registered();
-    testsupport::writeFile(program_ + "RestoreConduitAddr.BAK", "kept");
+    testsupport::writeFile(accountBackup(), "kept");
     runWizard([&](InstallPalmSync& w) {
         TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
         press(w, WWizardButton::Next);
@@ -108,7 +111,7 @@ TEST_F(PalmSyncTest, RemovalLeavesAnotherApplicationsConduitAlone)
     });
     EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnoqortarvo")});
     EXPECT_EQ(registered(), before);
-    EXPECT_EQ(testsupport::readFile(program_ + "RestoreConduitAddr.BAK"), "kept") << "the backup is deleted only after it was restored";
+    EXPECT_EQ(testsupport::readFile(accountBackup()), "kept") << "the backup is deleted only after it was restored";
 }
 
 TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndABackupNotRestoredIsNamedWithItsCause)
@@ -120,14 +123,14 @@ TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndABackupNotRestoredIsNamedWit
         });
     };
     install();  // nothing registered before: no backup
-    EXPECT_FALSE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(accountBackup()));
     install();  // our own record in place is removed and installed again, never saved as the other one
-    EXPECT_FALSE(std::filesystem::exists(program_ + "RestoreConduitAddr.BAK"));
+    EXPECT_FALSE(std::filesystem::exists(accountBackup()));
     EXPECT_EQ(boxes(), (std::vector<std::string>{text("syncpalm_okinstconduit"), text("syncpalm_okinstconduit")}));
 
     // A backup that is there but cannot be put back is not handed to the conduit manager: the box
     // names the file and why, and the file stays.
-    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::string backup = accountBackup();
     const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
     const std::vector<std::uint8_t> memo = conduit::BuildConduitRecord("memo", program_ + "libMorlakon.so");
     const struct {
@@ -171,11 +174,82 @@ TEST_F(PalmSyncTest, ReinstallKeepsTheFirstBackupAndABackupNotRestoredIsNamedWit
     EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_errnorestore")});
 }
 
+// Two accounts of one program folder each register conduits of their own: each account's earlier
+// conduit is backed up in that account's registry folder when it installs the handheld sync, and
+// put back when it removes it, whichever account installed or removes first. A backup an earlier
+// version left in the program folder is put back for an account that has none of its own.
+TEST_F(PalmSyncTest, EachAccountKeepsAndGetsBackItsOwnEarlierConduit)
+{
+    struct Account {
+        std::string registry;
+        std::vector<std::uint8_t> earlier;
+    };
+    std::vector<Account> accounts;
+    for (const char* name : {"first", "second"}) {
+        const std::string library = dir_.sub(std::string("conduit-") + name) + "libConduit.so";
+        testsupport::writeFile(library, name);
+        accounts.push_back({dir_.sub(std::string("registry-") + name), conduit::BuildConduitRecord("addr", library)});
+    }
+    const auto as = [](const Account& account) {
+        win::regCloseStores();
+        ::setenv("RUR_REGISTRY_DIR", account.registry.c_str(), 1);
+        hotsync::RegisterHotSyncPath(RUR_PROGRAM_DIR_BUILT "rur.hotsync");
+    };
+    const auto remove = [this] {
+        runWizard([&](InstallPalmSync& w) {
+            TestDriver::Click(w.page1.rb_syncpalm_p1_remove);
+            press(w, WWizardButton::Next);
+            press(w, WWizardButton::Finish);
+        });
+    };
+    const std::string programBackup = program_ + palmsync::kBackupFile;
+    const struct {
+        const char* order;
+        std::vector<std::size_t> removal;  // the accounts in the order they remove the sync
+        bool former;                       // the first account's backup lies where an earlier version kept it
+    } orders[] = {
+        {"removed in the order installed", {0, 1}, false},
+        {"removed the other way round", {1, 0}, false},
+        {"the first account's backup in the program folder", {1, 0}, true},
+    };
+    for (const auto& order : orders) {
+        SCOPED_TRACE(order.order);
+        for (const Account& account : accounts) {
+            as(account);
+            ASSERT_EQ(hotsync::InstallConduit(account.earlier), hotsync::kInstalled);
+            const std::vector<std::uint8_t> stored = *registered();
+            installForAnna();
+            struct stat st {};
+            ASSERT_EQ(::stat(accountBackup().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            EXPECT_EQ(testsupport::readFile(accountBackup()), std::string(stored.begin(), stored.end()));
+        }
+        EXPECT_FALSE(std::filesystem::exists(programBackup));
+        if (order.former)
+            std::filesystem::rename(accounts[0].registry + palmsync::kBackupFile, programBackup);
+        for (const std::size_t index : order.removal) {
+            as(accounts[index]);
+            const std::vector<std::uint8_t> earlier = accounts[index].earlier;
+            remove();
+            EXPECT_EQ(boxes(), std::vector<std::string>{text("syncpalm_okremove")}) << index;
+            conduit::ConduitRecordFields back, before;
+            std::string error;
+            ASSERT_TRUE(registered().has_value()) << index;
+            ASSERT_TRUE(conduit::ParseConduitRecord(*registered(), back, error)) << error;
+            ASSERT_TRUE(conduit::ParseConduitRecord(earlier, before, error)) << error;
+            EXPECT_EQ(back.conduitPath, before.conduitPath) << index;
+            EXPECT_FALSE(std::filesystem::exists(accountBackup())) << index;
+            hotsync::RemoveConduit("addr");
+        }
+        EXPECT_FALSE(std::filesystem::exists(programBackup));
+    }
+}
+
 // The box of a backup that is there but not put back, shown for real and pictured in German and
 // English: the file, the library and what happens with the file, nothing cut off.
 TEST_F(PalmSyncTest, TheBoxOfABackupNotRestoredIsPicturedInBothLanguages)
 {
-    const std::string backup = program_ + "RestoreConduitAddr.BAK";
+    const std::string backup = accountBackup();
     const std::vector<std::uint8_t> gone = conduit::BuildConduitRecord("addr", "/nowhere/libGone.so");
     for (const auto& [language, suffix] : {std::pair{apptext::DBMessage::kGerman, "de"}, {apptext::DBMessage::kEnglish, "en"}}) {
         SCOPED_TRACE(suffix);

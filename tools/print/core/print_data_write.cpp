@@ -3,23 +3,15 @@
 
 #include "platform/win/files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 
 namespace printcore {
 
 bool EmptyPrintDataFile(const std::string& path, int* error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        if (error)
-            *error = errno;
-        return false;
-    }
-    ::close(fd);
-    return true;
+    // Replaced, never cut in place: in a shared installation the file another account printed
+    // last is rewritable only so, and the empty file gets the installation's mode.
+    return win::writeFileAtomically(path, {}, error);
 }
 
 namespace {

@@ -13,7 +13,8 @@ namespace printcore {
 // Writes a whole file; false with errno in *error. The print's writer is win::writeFileAtomically.
 using WholeFileWriter = std::function<bool(const std::string& path, std::string_view data, int* error)>;
 
-// Creates the file or cuts it to zero bytes; false with errno in *error.
+// Creates the file or replaces it with an empty one (the system's own file: its mode as
+// win::writeFileAtomically gives it); false with errno in *error.
 bool EmptyPrintDataFile(const std::string& path, int* error);
 
 // Writes the text as the whole file through `write` (empty: win::writeFileAtomically, which
