@@ -384,9 +384,8 @@ bool EmailForm::ShowEmailList()
         return false;
     }
     emailpage::SortMails(shown_, sortCode_);
-    for (int c = 0; c < grid_email->GetColumnCount() && c < 4; ++c)
-        grid_email->SetColumnTitle(c, emailpage::TitleWithIndicator(columnTitles_[static_cast<std::size_t>(c)], c,
-                                                                    sortCode_));
+    const emailpage::SortMark mark = emailpage::SortMarkOf(sortCode_);
+    grid_email->SetSortIndicator(mark.column, mark.ascending);
     grid_email->SetRowCount(static_cast<int>(shown_.size()));
     grid_email->RefreshCells();
     updating_ = false;

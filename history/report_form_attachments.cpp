@@ -286,8 +286,9 @@ bool ReportForm::btn_report_file_open_Click(WObject*, WEventData*)
     if (!ReadAttachment(hex))
         return false;
     if (hex.size() >= 2) {
-        if (FileSave(FilesFolder(), name, RestoreFolder::Own))
-            OpenWithDesktop(FilesFolder() + "/" + *historycore::SafeBaseName(name));
+        const std::string file = historycore::StoredFileName(name);
+        if (FileSave(FilesFolder(), file, RestoreFolder::Own))
+            OpenWithDesktop(FilesFolder() + "/" + *historycore::SafeBaseName(file));
         return false;
     }
     // No data: the name is the path of a linked file.
@@ -314,12 +315,13 @@ bool ReportForm::btn_report_file_save_Click(WObject*, WEventData*)
         return false;
     }
     const win::RegistryKey settings(services_.GetRegistryRoot(), services_.GetSettingsKey());
-    const std::string extension = historycore::PathExtension(name);
+    const std::string file = historycore::StoredFileName(name);
+    const std::string extension = historycore::PathExtension(file);
     HFileDialog dialog;
     dialog.SetOwner(this);
     dialog.SetFlags(OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
     dialog.SetFilters({{extension + "-Documents", "*" + extension}, {GetUiText("report_allfiles"), "*.*"}});
-    dialog.SetInitialFile(settings.text("FileAttachDefaultPath").value_or("") + historycore::PathFileName(name));
+    dialog.SetInitialFile(settings.text("FileAttachDefaultPath").value_or("") + file);
     if (!dialog.SaveFile())
         return false;
     const std::string chosen = dialog.GetFileName();

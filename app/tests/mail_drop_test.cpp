@@ -105,6 +105,24 @@ TEST_F(MailDropTest, EachDroppedFileReachesTheImportByItself)
     EXPECT_TRUE(isSummary(boxes[2], 2)) << boxes[2];
 }
 
+// A file manager escapes each byte of a name that is not UTF-8 ("K%F6ln.eml" for a name in code
+// page 1252); the dropped file is opened by those bytes, so it imports whatever its name.
+TEST_F(MailDropTest, AMailFileWhoseNameIsNotUtf8IsImportedByItsBytes)
+{
+    createLoggedIn();
+    const std::string folder = dir_.path() + "Ablage/";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(fixture("plain.eml"), folder + "K\xF6ln.eml");
+    std::filesystem::copy_file(fixture("multipart.eml"), folder + "M\xC3\xBCnchen.eml");
+    ASSERT_TRUE(TestDriver::DropData(
+        contact_.get(), {{"text/uri-list", "file://" + folder + "K%F6ln.eml\r\nfile://" + folder + "M%C3%BCnchen.eml\r\n"}}));
+    ProcessPendingEvents();
+    EXPECT_EQ(subjects().size(), 2u);
+    const std::vector<std::string> boxes = boxTexts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(isSummary(boxes[0], 2)) << boxes[0];
+}
+
 TEST_F(MailDropTest, WithoutAnySettingADroppedMailKeepsItsAttachmentPrivateWhereThePageFindsIt)
 {
     createLoggedIn();

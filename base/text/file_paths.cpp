@@ -13,10 +13,24 @@ namespace {
 
 std::size_t lastSeparator(std::string_view path)
 {
-    return path.find_last_of("/\\");
+    return path.find_last_of('/');
+}
+
+bool isWindowsPath(std::string_view stored)
+{
+    const bool drive = stored.size() >= 3 && std::isalpha(static_cast<unsigned char>(stored[0])) && stored[1] == ':' &&
+                       (stored[2] == '\\' || stored[2] == '/');
+    return drive || stored.starts_with("\\\\");
 }
 
 }  // namespace
+
+std::string StoredFileName(std::string_view stored)
+{
+    if (!isWindowsPath(stored))
+        return std::string(stored);
+    return std::string(stored.substr(stored.find_last_of("/\\") + 1));
+}
 
 std::string PathFileName(std::string_view path)
 {

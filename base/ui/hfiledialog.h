@@ -1,6 +1,8 @@
 // HFileDialog: the file-open and file-save dialog of every feature that asks for a file. It
 // holds the idle watchdog off while open, gives the explorer-style dialog a default extension
-// and remembers which file type the user chose last.
+// and remembers which file type the user chose last. With OFN_OVERWRITEPROMPT, in either form,
+// a chosen file that exists is replaced only after the user said Yes to the question
+// "file_replace"; No chooses again.
 #pragma once
 
 #include "platform/forms/wfiledialog.h"

@@ -4,6 +4,7 @@
 #include "email/mime/hpop3.h"
 
 #include "base/text/text_functions.h"
+#include "email/mime/charset_text.h"
 #include "email/mime/header_lookup.h"
 #include "email/mime/mime_library.h"
 #include "email/store/attachment_file.h"
@@ -55,33 +56,6 @@ std::string removeLeadingLineBreaks(std::string text)
     return text.erase(0, at);
 }
 
-std::string toUtf8(const std::string& bytes, const char* charset)
-{
-    if (charset != nullptr && g_ascii_strcasecmp(charset, "utf-8") != 0 && g_ascii_strcasecmp(charset, "us-ascii") != 0) {
-        gsize written = 0;
-        GError* error = nullptr;
-        gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",
-                                     g_mime_charset_iconv_name(charset), nullptr, &written, &error);
-        if (converted != nullptr) {
-            std::string out(converted, written);
-            g_free(converted);
-            return out;
-        }
-        g_error_free(error);
-    }
-    return emailstore::ToUtf8(bytes);
-}
-
-std::string decodeWords(const std::string& text)
-{
-    if (text.find("=?") == std::string::npos)
-        return emailstore::ToUtf8(text);
-    gchar* decoded = g_mime_utils_header_decode_text(nullptr, text.c_str());
-    std::string out = decoded ? decoded : text;
-    g_free(decoded);
-    return emailstore::ToUtf8(out);
-}
-
 // The extension a name of this type must end with; empty for none.
 std::string extensionOf(const std::string& mimeType)
 {
@@ -96,25 +70,26 @@ std::string extensionOf(const std::string& mimeType)
     return {};
 }
 
-// The file name of an attachment as the bytes of its header give it, or empty. GMime reads the
-// 8-bit bytes of a parameter in a fallback character set of its own; the archive reads them as
-// every other text of older mail programs (UTF-8 where it is, code page 1252 for stray bytes).
-std::string rawFileName(GMimeObject* object)
+// The file name of an attachment as its header gives it, decoded, or empty: RFC 2231 texts,
+// encoded words and raw 8-bit bytes are read by the archive's own rules for charset labels
+// (charset_text.h), not in GMime's reading of them.
+std::string headerFileName(GMimeObject* object)
 {
     GMimeHeaderList* headers = g_mime_object_get_header_list(object);
     for (const auto& [field, parameter] : {std::pair{"Content-Disposition", "filename"}, std::pair{"Content-Type", "name"}}) {
         GMimeHeader* header = headers ? g_mime_header_list_get_header(headers, field) : nullptr;
         const char* raw = header ? g_mime_header_get_raw_value(header) : nullptr;
-        std::string name = raw ? ParameterValue(raw, parameter) : std::string();
-        if (!name.empty())
+        if (!raw)
+            continue;
+        if (std::string name = ExtendedParameter(raw, parameter); !name.empty())
             return name;
+        std::string name = ParameterValue(raw, parameter);
+        if (name.size() > 2 && name.front() == '"')
+            name = name.substr(1, name.size() - 2);
+        if (!name.empty())
+            return DecodeEncodedWords(name);
     }
     return {};
-}
-
-bool hasEightBitBytes(std::string_view text)
-{
-    return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 std::string mimeTypeOf(GMimeObject* object)
@@ -205,7 +180,7 @@ struct PartWalker {
         if (!decoded(part, bytes))
             return;
         const char* charset = g_mime_object_get_content_type_parameter(GMIME_OBJECT(part), "charset");
-        std::string text = toUtf8(bytes, charset);
+        std::string text = CharsetToUtf8(bytes, charset ? charset : "");
         // The line end before the next delimiter belongs to the part's text.
         if (inMultipart && g_mime_part_get_content_encoding(part) != GMIME_CONTENT_ENCODING_BASE64)
             text += lineEnd;
@@ -221,15 +196,10 @@ struct PartWalker {
         ++attachmentNumber;
         const char* given = GMIME_IS_PART(object) ? g_mime_part_get_filename(GMIME_PART(object))
                                                   : g_mime_object_get_content_disposition_parameter(object, "filename");
-        std::string name = given ? given : "";
-        // A name in ASCII (encoded words, RFC 2231 parameters) is GMime's; one with raw 8-bit
-        // bytes goes to the decoder as its bytes.
-        if (std::string raw = rawFileName(object); hasEightBitBytes(raw))
-            name = std::move(raw);
-        if (name.size() > 2 && name.front() == '"') {
-            name = name.substr(1, name.size() - 2);
-        }
-        name = emailstore::LastPathComponent(decodeWords(name));
+        std::string name = headerFileName(object);
+        if (name.empty() && given)
+            name = emailstore::ToUtf8(given);
+        name = emailstore::LastPathComponent(name);
         const std::string extension = GMIME_IS_MESSAGE_PART(object) && name.empty() ? ".eml" : extensionOf(type);
         name = emailstore::SafeBaseName(name, "Attachment_" + std::to_string(attachmentNumber));
         if (!extension.empty() && !emailstore::EndsWithNoCase(name, extension))
@@ -452,7 +422,7 @@ std::string HPOP3::GetFrom() const { return message_.GetHeaderItem("From"); }
 std::string HPOP3::GetTo() const { return message_.GetHeaderItem("To"); }
 std::string HPOP3::GetCC() const { return message_.GetHeaderItem("CC"); }
 std::string HPOP3::GetSender() const { return message_.GetHeaderItem("Sender"); }
-std::string HPOP3::GetSubject() const { return decodeWords(HeaderText(HeaderPart(message_.Text()), "Subject")); }
+std::string HPOP3::GetSubject() const { return DecodeEncodedWords(HeaderText(HeaderPart(message_.Text()), "Subject")); }
 std::string HPOP3::GetDate() const { return message_.GetHeaderItem("Date"); }
 std::string HPOP3::GetMessageID() const { return emailstore::ToUtf8(message_.GetHeaderItem("Message-ID")); }
 

@@ -61,6 +61,27 @@ TEST_F(EmailPageTest, TitleClicksChooseTheSortCode)
     EXPECT_EQ(grid()->GetCell(0, 3), "<b>Bestellung</b>");  // subject ascending: '<' sorts first
 }
 
+// The column the mails are sorted by keeps its mark when the titles change language, both ways.
+TEST_F(EmailPageTest, TheSortMarkStaysOnItsColumnThroughALanguageSwitch)
+{
+    WMouseEventData click;
+    click.row = -1;
+    click.column = 1;
+    grid()->FireEvent(WEvent::Click, &click);
+    ASSERT_EQ(grid()->GetColumnTitle(1), "Von >>");
+    const std::pair<int, std::vector<std::string>> steps[] = {{9, {"Date", "From >>", "To", "Subject"}},
+                                                              {7, {"Datum", "Von >>", "An", "Betreff"}}};
+    for (const auto& [language, titles] : steps) {
+        loadTexts(language);
+        page_->UpdateLanguageText(language);
+        std::vector<std::string> shown;
+        for (int c = 0; c < 4; ++c)
+            shown.push_back(grid()->GetColumnTitle(c));
+        EXPECT_EQ(shown, titles) << language;
+        EXPECT_EQ(page_->GetSortCode(), 4);
+    }
+}
+
 TEST_F(EmailPageTest, SelectedMailShowsTextResolvedListsAndAttachments)
 {
     showRow(0);

@@ -28,7 +28,7 @@ std::optional<std::string> SafeBaseName(std::string_view stored)
         return std::nullopt;
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F)
+        if (c == '/' || byte < 0x20 || byte == 0x7F)
             return std::nullopt;
     }
     return std::string(name);

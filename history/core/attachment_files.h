@@ -14,8 +14,9 @@ namespace historycore {
 // The stored name as a file name inside one folder, in UTF-8 (a byte that is not UTF-8 read as
 // code page 1252): direction controls (which could make "gnp.exe" show as "exe.png") and
 // leading and trailing blanks are dropped first; refused (nullopt) when it is then empty, "." or
-// "..", or holds a path separator ('/' or '\\') or a control character (below 0x20, 0x7F), or is
-// longer than 255 bytes.
+// "..", or holds the path separator '/' or a control character (below 0x20, 0x7F), or is longer
+// than 255 bytes. A backslash is a character of the name, as the file system has it. A stored
+// name that may be an older Windows path passes StoredFileName first.
 std::optional<std::string> SafeBaseName(std::string_view storedName);
 
 // Path parts and the runnable-file test live in the shared base; the history keeps its names.
@@ -23,6 +24,7 @@ using apptext::IsRunnableFile;
 using apptext::PathExtension;
 using apptext::PathFileName;
 using apptext::PathFolder;
+using apptext::StoredFileName;
 
 // Makes the folder (and its parents) when missing, closed to other users (an existing one of
 // this user is closed to them too); false when it cannot be had.

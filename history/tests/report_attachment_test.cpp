@@ -22,6 +22,8 @@ using namespace historytest;
 
 namespace {
 
+std::string lastPart(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
+
 std::string readFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -174,7 +176,7 @@ TEST_F(ReportAttachmentTest, SaveAsKeepsTheModeOfTheChosenFolder)
 // either kind: a linked file opens where it lies, an embedded one comes back under its name.
 TEST_F(ReportAttachmentTest, NamesAndPathsAreStoredAsTheyAre)
 {
-    for (const std::string name : {"Übersicht €.txt", "Angebot ’24.txt", "O'Neil.txt"}) {
+    for (const std::string name : {"Übersicht €.txt", "Angebot ’24.txt", "O'Neil.txt", "back\\slash.txt"}) {
         SCOPED_TRACE(name);
         const std::string path = makeFile(name, "Inhalt " + name);
         TestDriver::Reset();
@@ -200,6 +202,28 @@ TEST_F(ReportAttachmentTest, NamesAndPathsAreStoredAsTheyAre)
     }
 }
 
+// A name stored by an older Windows program with the whole path it was given opens, and is
+// offered for "Save as", under the name after its last backslash.
+TEST_F(ReportAttachmentTest, AStoredWindowsPathOpensAndSavesUnderItsName)
+{
+    const std::string hex = historycore::CompressBytesToHex("alte Daten");
+    exec("UPDATE REPORT SET FILENAME = 'C:\\Daten\\Alt.doc', ATTACHMENT = '" + hex + "' WHERE REPORTID = 11");
+    page_->Reload();
+    ASSERT_EQ(control<WTextBox>("tb_report_filename")->GetText(), "C:\\Daten\\Alt.doc");
+    TestDriver::Reset();
+    TestDriver::Click(page_->FindControl("btn_report_file_open"));
+    EXPECT_EQ(messageTexts(), std::vector<std::string>{});
+    EXPECT_EQ(openedFiles, std::vector<std::string>{files() + "/Alt.doc"});
+    EXPECT_EQ(readFile(files() + "/Alt.doc"), "alte Daten");
+
+    TestDriver::Reset();
+    TestDriver::QueueFileDialogAnswer({{}});
+    TestDriver::Click(page_->FindControl("btn_report_file_save"));
+    ASSERT_EQ(TestDriver::GetFileDialogs().size(), 1u);
+    EXPECT_EQ(lastPart(TestDriver::GetFileDialogs()[0].initialFile), "Alt.doc");
+    EXPECT_EQ(TestDriver::GetFileDialogs()[0].filters[0].second, "*.doc");
+}
+
 // "Save as" over a file that is there replaces it and leaves its mode as it was, as an export
 // does; only the execute bits go, as a restored file is never run by being opened.
 TEST_F(ReportAttachmentTest, SaveAsOverAFileKeepsItsMode)
@@ -215,8 +239,9 @@ TEST_F(ReportAttachmentTest, SaveAsOverAFileKeepsItsMode)
         ASSERT_EQ(::chmod(target.c_str(), before), 0);
         TestDriver::Reset();
         TestDriver::QueueFileDialogAnswer({{target}});
+        TestDriver::QueueMessageBoxAnswer(IDYES);
         TestDriver::Click(page_->FindControl("btn_report_file_save"));
-        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(messageTexts(), std::vector<std::string>{win::formatMessage(text("file_replace"), {target})});
         EXPECT_EQ(readFile(target), "Angebot");
         struct stat info {};
         ASSERT_EQ(::stat(target.c_str(), &info), 0);

@@ -12,6 +12,15 @@
 
 namespace {
 
+// The path of a local file's URL as the bytes of its name on disk. QUrl::toLocalFile reads the
+// escaped bytes as UTF-8 and puts U+FFFD for bytes that are none (a name in code page 1252,
+// "K%F6ln.eml"), which names no file; the escapes themselves are the name's bytes.
+std::string localFileBytes(const QUrl& url)
+{
+    const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
 class DropFilter : public QObject {
 public:
     explicit DropFilter(WDropTarget::DropHandler handler) : handler_(std::move(handler)) {}
@@ -34,7 +43,7 @@ public:
             if (const QMimeData* mime = drop->mimeData()) {
                 for (const QUrl& url : mime->urls())
                     if (url.isLocalFile())
-                        data.localFiles.push_back(url.toLocalFile().toStdString());
+                        data.localFiles.push_back(localFileBytes(url));
                 for (const QString& format : mime->formats()) {
                     const QByteArray bytes = mime->data(format);
                     data.formats[format.toStdString()] = std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));

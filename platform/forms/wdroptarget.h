@@ -13,7 +13,8 @@
 class WForm;
 
 struct WDroppedData {
-    std::vector<std::string> localFiles;             // from "text/uri-list", local files only
+    std::vector<std::string> localFiles;             // from "text/uri-list", local files only, as the
+                                                     // bytes of their names on disk (UTF-8 or not)
     std::map<std::string, std::string> formats;      // MIME type -> bytes
 };
 

@@ -99,6 +99,27 @@ std::string WFileDialog::withDefaultExtension(const std::string& file) const {
 }
 
 bool WFileDialog::run(bool save) {
+    for (;;) {
+        if (!choose(save)) return false;
+        const std::string kept = refusedReplacement();
+        if (kept.empty()) return true;
+        // Not replaced: the user chooses again, starting at the file that stays.
+        initialFile_ = kept;
+    }
+}
+
+std::string WFileDialog::refusedReplacement() const {
+    if (!(flags_ & OFN_OVERWRITEPROMPT) || !replaceQuestion_) return {};
+    for (const std::string& file : files_) {
+        std::error_code error;
+        if (std::filesystem::exists(file, error) && !std::filesystem::is_directory(file, error) &&
+            !replaceQuestion_(file))
+            return file;
+    }
+    return {};
+}
+
+bool WFileDialog::choose(bool save) {
     files_.clear();
     FireEvent(WEvent::Create);
     int startIndex = filterIndex_;
@@ -129,7 +150,7 @@ bool WFileDialog::run(bool save) {
     if (save) dialog.setFileMode(QFileDialog::AnyFile);
     else if (flags_ & OFN_ALLOWMULTISELECT) dialog.setFileMode(QFileDialog::ExistingFiles);
     else dialog.setFileMode((flags_ & OFN_FILEMUSTEXIST) ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-    if (!(flags_ & OFN_OVERWRITEPROMPT)) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!(flags_ & OFN_OVERWRITEPROMPT) || replaceQuestion_) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (flags_ & OFN_NODEREFERENCELINKS) dialog.setOption(QFileDialog::DontResolveSymlinks, true);
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setProxyModel(new FileListInLanguage(&dialog));

@@ -6,6 +6,7 @@
 
 #include "platform/forms/wobject.h"
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ std::string FileFilterExtension(const std::string& pattern);
 class WFileDialog : public WObject {
 public:
     void SetOwner(WForm* owner) { owner_ = owner; }
+    WForm* GetOwner() const { return owner_; }
     void SetTitle(std::string title) { title_ = std::move(title); }
     const std::string& GetTitle() const { return title_; }
     // Pairs of description and pattern ("CSV files", "*.csv"); patterns may list several
@@ -47,6 +49,13 @@ public:
     void SetFilterIndex(int index) { filterIndex_ = index; }  // 1-based
     // The text of the button that confirms the choice; empty: the system's.
     void SetOkButtonText(std::string text) { okText_ = std::move(text); }
+    // With OFN_OVERWRITEPROMPT, in the open form and the save form alike: a chosen file that
+    // exists (anything but a folder) is replaced only when this question, given its path,
+    // answers true; otherwise the dialog shows again at that file. It takes the place of the
+    // toolkit's own question. Without it the save form asks the toolkit's question and the
+    // open form none.
+    using ReplaceQuestion = std::function<bool(const std::string& path)>;
+    void SetReplaceQuestion(ReplaceQuestion ask) { replaceQuestion_ = std::move(ask); }
 
     bool OpenFile();  // true when files were chosen
     bool SaveFile();
@@ -57,6 +66,10 @@ public:
 
 private:
     bool run(bool save);
+    bool choose(bool save);
+    // The first chosen file that would be replaced and whose replacement the question refused;
+    // empty when every one may be written.
+    std::string refusedReplacement() const;
     std::string withDefaultExtension(const std::string& file) const;
     // The default extension as the chosen filter writes it.
     std::string defaultExtensionOfFilter() const;
@@ -67,4 +80,5 @@ private:
     unsigned flags_ = 0;
     int filterIndex_ = 1;
     std::vector<std::string> files_;
+    ReplaceQuestion replaceQuestion_;
 };

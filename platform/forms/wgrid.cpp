@@ -446,7 +446,7 @@ void WGrid::SetColumnTick(int column, bool on) {
 }
 
 std::string WGrid::GetColumnTitle(int column) const {
-    return table() ? model_->title(column).toStdString() : std::string();
+    return table() ? model_->shownTitle(column).toStdString() : std::string();
 }
 
 void WGrid::SetColumnWidth(int column, int pixels) {
@@ -605,11 +605,9 @@ bool WGrid::SetCurrentRow(int row) {
 }
 
 void WGrid::SetSortIndicator(int column, bool ascending) {
-    auto* t = table();
-    if (!t) return;
+    if (!table()) return;
     sortColumn_ = column;
-    t->horizontalHeader()->setSortIndicatorShown(column >= 0);
-    if (column >= 0) t->horizontalHeader()->setSortIndicator(column, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    model_->setSortMark(column, ascending ? QStringLiteral(" >>") : QStringLiteral(" <<"));
 }
 
 int WGrid::GetHeightForRows(int rows) const {

@@ -71,7 +71,9 @@ public:
     void ClearCurrentRow();
     int GetCurrentColumn() const;
 
-    // Column c shows an arrow; ascending false points down. -1 removes it.
+    // The sort mark: the title of column c shows " >>" after it (ascending) or " <<" (not
+    // ascending); -1 removes it. The mark stays on its column when titles are set anew (a
+    // language switch); GetColumnTitle gives the title as shown, with it.
     void SetSortIndicator(int column, bool ascending);
     int GetSortColumn() const { return sortColumn_; }
 

@@ -27,7 +27,7 @@ QVariant WGridModel::headerData(int section, Qt::Orientation orientation, int ro
 {
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 &&
         static_cast<std::size_t>(section) < titles_.size() && !titles_[static_cast<std::size_t>(section)].isNull())
-        return titles_[static_cast<std::size_t>(section)];
+        return shownTitle(section);
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
@@ -81,6 +81,22 @@ void WGridModel::setTitle(int column, const QString& title)
         titles_.resize(static_cast<std::size_t>(column) + 1);
     titles_[static_cast<std::size_t>(column)] = title;
     Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
+}
+
+QString WGridModel::shownTitle(int column) const
+{
+    return column == markColumn_ ? title(column) + mark_ : title(column);
+}
+
+void WGridModel::setSortMark(int column, const QString& mark)
+{
+    const int before = markColumn_;
+    markColumn_ = column;
+    mark_ = mark;
+    if (before >= 0 && before < columns_ && before != column)
+        Q_EMIT headerDataChanged(Qt::Horizontal, before, before);
+    if (column >= 0 && column < columns_)
+        Q_EMIT headerDataChanged(Qt::Horizontal, column, column);
 }
 
 QString WGridModel::title(int column) const

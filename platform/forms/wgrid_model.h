@@ -26,7 +26,11 @@ public:
     void setRows(int count);
     void setColumns(int count);
     void setTitle(int column, const QString& title);
+    // The title as set, without the sort mark; and as shown, with it.
     QString title(int column) const;
+    QString shownTitle(int column) const;
+    // The mark shown after the title of one column (-1: none); a new title keeps it.
+    void setSortMark(int column, const QString& mark);
     void setCell(int row, int column, const QString& text);
     // The text the cell shows: its value, or a tick for "1" in a column of flags.
     QString cell(int row, int column) const;
@@ -45,6 +49,8 @@ public:
     static constexpr int kHeldRows = 512;
 
 private:
+    int markColumn_ = -1;
+    QString mark_;
     bool isTick(int column) const;
     // The source's text of the cell, its row read whole when it is not held.
     const QString& sourceText(int row, int column) const;

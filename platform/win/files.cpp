@@ -434,61 +434,6 @@ bool createDirectories(const std::string& path, int* error)
     return createPrivateFolder(path, error);
 }
 
-bool copyFile(const std::string& source, const std::string& target, int* error)
-{
-    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
-        setError(error, errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
-        setError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-        ::close(from);
-        return false;
-    }
-    const std::string destination = isDirectory(target) ? joinPath(target, baseName(source)) : target;
-    if (!createDirectories(parentDirectory(destination), error)) {
-        ::close(from);
-        return false;
-    }
-    std::string tempPath;
-    const int to = createTempBeside(destination, tempPath);
-    if (to < 0) {
-        setError(error, errno);
-        ::close(from);
-        return false;
-    }
-    if (!copyContent(from, to)) {
-        const int saved = errno;
-        ::close(to);
-        ::unlink(tempPath.c_str());
-        ::close(from);
-        setError(error, saved);
-        return false;
-    }
-    ::close(from);
-    if (!commitTemp(to, tempPath, destination,
-                    static_cast<int>(keptFileMode(st.st_mode & 07777, parentDirectory(destination))))) {
-        setError(error, errno);
-        return false;
-    }
-    return true;
-}
-
-bool CopyFiles(const std::string& source, const std::string& target)
-{
-    return !source.empty() && !target.empty() && copyFile(source, target);
-}
-
-std::optional<std::string> readWholeFile(const std::string& path)
-{
-    FileRead read = readRegularFile(path);
-    if (!read.ok())
-        return std::nullopt;
-    return std::move(read.content);
-}
-
 namespace {
 
 // The mode, and the owner and group when they are kept, that the file replacing `path` gets.
@@ -530,6 +475,70 @@ int openTempFor(const std::string& path, std::string& tempPath, int* error)
 }
 
 }  // namespace
+
+bool copyFile(const std::string& source, const std::string& target, int* error, ReplacedFile replaced)
+{
+    const int from = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (from < 0) {
+        setError(error, errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(from, &st) != 0 || !S_ISREG(st.st_mode)) {
+        setError(error, S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+        ::close(from);
+        return false;
+    }
+    const std::string destination = isDirectory(target) ? joinPath(target, baseName(source)) : target;
+    if (!createDirectories(parentDirectory(destination), error)) {
+        ::close(from);
+        return false;
+    }
+    std::string tempPath;
+    const int to = createTempBeside(destination, tempPath);
+    if (to < 0) {
+        setError(error, errno);
+        ::close(from);
+        return false;
+    }
+    if (!copyContent(from, to)) {
+        const int saved = errno;
+        ::close(to);
+        ::unlink(tempPath.c_str());
+        ::close(from);
+        setError(error, saved);
+        return false;
+    }
+    ::close(from);
+    // A copy the system makes keeps the source's mode less others' access (keptFileMode: the
+    // group's read and write in a shared folder); a target the user chose keeps what it had, or
+    // is made as a new file of its folder.
+    unsigned mode = keptFileMode(st.st_mode & 07777, parentDirectory(destination));
+    if (replaced == ReplacedFile::AsItWas) {
+        const Replacement replacement = replacementOf(destination, replaced);
+        mode = replacement.mode;
+        if (replacement.owner)
+            giveOwner(to, *replacement.owner);  // before the mode, which a change of owner could narrow
+    }
+    if (!commitTemp(to, tempPath, destination, static_cast<int>(mode))) {
+        setError(error, errno);
+        return false;
+    }
+    return true;
+}
+
+bool CopyFiles(const std::string& source, const std::string& target)
+{
+    return !source.empty() && !target.empty() && copyFile(source, target, nullptr, ReplacedFile::AsItWas);
+}
+
+std::optional<std::string> readWholeFile(const std::string& path)
+{
+    FileRead read = readRegularFile(path);
+    if (!read.ok())
+        return std::nullopt;
+    return std::move(read.content);
+}
 
 bool writeFileAtomically(const std::string& path, std::string_view data, int* error, ReplacedFile replaced)
 {

@@ -64,24 +64,28 @@ bool createDirectories(const std::string& path, int* error = nullptr);
 // Flushes a folder's entry list, so a rename or link into it survives a crash.
 void syncDirectory(const std::string& directory);
 
+// What a file replaced through a temporary file keeps. The system's own files keep the owner's
+// and group's part of their mode, and in a shared folder the group's read and write
+// (keptFileMode); a file the user chose as a target (an export, a copy) keeps
+// its read, write and execute bits for all three and, as far as this account may give them,
+// its owner and group. A new file gets newFileMode of its folder either way (a copy of the
+// system's own: the source's mode less any access of others).
+enum class ReplacedFile { OwnAccess, AsItWas };
+
 // Copies a regular file: into a temporary name in the target's folder, flushed to disk, then
 // renamed over the target. A target that is an existing folder receives the file under its
-// own name; missing folders of the target are created. The copy gets keptFileMode of the
-// source's mode in the target's folder (file_modes.h).
-bool copyFile(const std::string& source, const std::string& target, int* error = nullptr);
-// The copy above for callers that only ask whether it worked: false when either path is empty.
+// own name; missing folders of the target are created. What the copy keeps: as ReplacedFile
+// says.
+bool copyFile(const std::string& source, const std::string& target, int* error = nullptr,
+              ReplacedFile replaced = ReplacedFile::OwnAccess);
+// The copy to a target the user chose (ReplacedFile::AsItWas), for callers that only ask
+// whether it worked: false when either path is empty. Whether a file there may be replaced
+// the user was asked before (the file dialog's OFN_OVERWRITEPROMPT).
 bool CopyFiles(const std::string& source, const std::string& target);
 
 // The whole content of a regular file; nothing when it is none (file_read.h tells why) or cannot
 // be read.
 std::optional<std::string> readWholeFile(const std::string& path);
-
-// What a file replaced through a temporary file keeps. The system's own files keep the owner's
-// and group's part of their mode, and in a shared folder the group's read and write
-// (keptFileMode); a file the user chose as a target (an export) keeps its read,
-// write and execute bits for all three and, as far as this account may give them, its owner
-// and group. A new file gets newFileMode of its folder either way.
-enum class ReplacedFile { OwnAccess, AsItWas };
 
 // Replaces (or creates) the file with the data: temporary file in the same folder, fsync,
 // rename, so readers see the old content or the new one, never a part.

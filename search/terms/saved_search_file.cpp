@@ -25,7 +25,8 @@ SavedSearchRead ReadSavedSearchFile(const std::string& path)
 
 bool WriteSavedSearchFile(const std::string& path, std::string_view data, int* error)
 {
-    return win::writeFileAtomically(path, data, error);
+    // The file the user chose keeps what it had: its mode, owner and group.
+    return win::writeFileAtomically(path, data, error, win::ReplacedFile::AsItWas);
 }
 
 }  // namespace search

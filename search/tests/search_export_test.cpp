@@ -116,6 +116,7 @@ TEST_F(SearchExportTest, OutlookExportReadsOnAThreadAndReplacesTheFileOnlyAtItsE
         released = sqlite3_exec(other, "commit", nullptr, nullptr, nullptr) == SQLITE_OK;
     });
     TestDriver::QueueFileDialogAnswer({{chosen}, 1});
+    TestDriver::QueueMessageBoxAnswer(IDYES);  // the file there is replaced
     const bool exported = page.ExportOutlook(*services_);
     ProcessPendingEvents();
     sqlite3_close(other);
@@ -123,7 +124,8 @@ TEST_F(SearchExportTest, OutlookExportReadsOnAThreadAndReplacesTheFileOnlyAtItsE
     EXPECT_EQ(whileExporting, before);
     EXPECT_TRUE(exported);
     EXPECT_EQ(LineCount(ReadFile(chosen)), 1 + 2 * static_cast<std::size_t>(persons));  // notes hold a break
-    EXPECT_EQ(MessageTexts(), std::vector<std::string>{win::formatMessage(GetUiText("search_expol_ok"), {persons})});
+    EXPECT_EQ(MessageTexts(), (std::vector<std::string>{win::formatMessage(GetUiText("file_replace"), {chosen}),
+                                                        win::formatMessage(GetUiText("search_expol_ok"), {persons})}));
 }
 
 TEST_F(SearchExportTest, BothExportsChooseTheirFileWithASaveDialogAndTellTheOutcomeByItsIcon)

@@ -45,6 +45,9 @@ TEST(MimeDecodeTest, StoresWhatEachMailMeans)
          {{"bericht.pdf", pdf}, {"N\xC3\xB6tiz.txt", "8bit Inhalt \xE4"}, {"Attachment_3.gif", gif}}},
         {"cp1252.eml", "\xE2\x82\xAC f\xC3\xBCr M\xC3\xBCller", "", "=?iso-8859-1?Q?kaputt ohne Ende", "", {}},
         {"raw8bit.eml", "M\xC3\xBCller \xE2\x82\xAC\r\n", "", "roh", "", {}},
+        // ISO-8859-1 read as code page 1252 in the text, the subject and both kinds of names.
+        {"latin1_euro.eml", "Summe \xE2\x82\xAC 5\r\n", "", "Preis \xE2\x82\xAC 100\xE2\x82\xAC", "",
+         {{"\xE2\x82\xAC Liste.txt", "Liste"}, {"\xE2\x82\xAC Preise.txt", "Preise"}}},
         {"forward_en.eml", "\r\n\r\nBitte um Angebot.\r\n", "", "FW: Anfrage", "", {}},
         {"forward_de.eml", "\r\n\r\nText danach.\r\n", "", "WG: Anfrage", "", {}},
     };

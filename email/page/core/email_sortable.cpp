@@ -83,13 +83,11 @@ int SortCodeAfterTitleClick(int sortCode, int column)
     return sortCode == ascending ? ascending + 1 : ascending;
 }
 
-std::string TitleWithIndicator(const std::string& title, int column, int sortCode)
+SortMark SortMarkOf(int sortCode)
 {
-    if (sortCode == 2 * column + 2)
-        return title + " >>";
-    if (sortCode == 2 * column + 3)
-        return title + " <<";
-    return title;
+    if (sortCode < 2 || sortCode > 9)
+        return {};
+    return {(sortCode - 2) / 2, sortCode % 2 == 0};
 }
 
 }  // namespace emailpage

@@ -41,7 +41,12 @@ void SortMails(std::vector<EmailSortable>& mails, int sortCode);
 // The code after a click on the title of column c (0 date .. 3 subject): the first click sorts
 // ascending, the next on the same title descending; a column beyond the fourth gives 3.
 int SortCodeAfterTitleClick(int sortCode, int column);
-// The title of column c with " >>" (ascending) or " <<" (descending) when the code sorts by it.
-std::string TitleWithIndicator(const std::string& title, int column, int sortCode);
+// The column (0 date .. 3 subject) whose title shows the sort mark of the code, and whether it
+// sorts ascending (" >>") or descending (" <<"); column -1 when the code sorts by no column.
+struct SortMark {
+    int column = -1;
+    bool ascending = true;
+};
+SortMark SortMarkOf(int sortCode);
 
 }  // namespace emailpage

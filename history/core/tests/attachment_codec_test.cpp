@@ -215,7 +215,7 @@ TEST(AttachmentFiles, StoredNamesBecomeSafeBaseNamesOrAreRefused)
         {"..", std::nullopt},
         {"../../x", std::nullopt},
         {"a/b", std::nullopt},
-        {"C:\\temp\\x.doc", std::nullopt},
+        {"back\\slash.txt", "back\\slash.txt"},  // a backslash is a character of a name here
         {"/etc/passwd", std::nullopt},
         {std::string("x\ny"), std::nullopt},
         {std::string("tab\tname"), std::nullopt},
@@ -226,6 +226,42 @@ TEST(AttachmentFiles, StoredNamesBecomeSafeBaseNamesOrAreRefused)
     };
     for (const auto& [stored, safe] : cases)
         EXPECT_EQ(historycore::SafeBaseName(stored), safe) << stored;
+}
+
+// Paths split at '/' only; a stored name is a Windows path only where it begins like one.
+TEST(AttachmentFiles, PathsSplitAtTheSlashAndStoredWindowsPathsGiveTheirName)
+{
+    struct Split {
+        const char* path;
+        const char* name;
+        const char* folder;
+        const char* extension;
+    };
+    const Split splits[] = {
+        {"/home/a/back\\slash.txt", "back\\slash.txt", "/home/a/", ".txt"},
+        {"/home/a\\b/c", "c", "/home/a\\b/", ""},
+        {"/home/a/x.y\\z", "x.y\\z", "/home/a/", ".y\\z"},
+        {"name\\only", "name\\only", "", ""},
+    };
+    for (const Split& c : splits) {
+        EXPECT_EQ(historycore::PathFileName(c.path), c.name) << c.path;
+        EXPECT_EQ(historycore::PathFolder(c.path), c.folder) << c.path;
+        EXPECT_EQ(historycore::PathExtension(c.path), c.extension) << c.path;
+    }
+    const std::pair<const char*, std::optional<std::string>> stored[] = {
+        {"back\\slash.txt", "back\\slash.txt"},
+        {"dir\\name.txt", "dir\\name.txt"},
+        {"Offer.doc", "Offer.doc"},
+        {"C:\\temp\\x.doc", "x.doc"},
+        {"d:/Daten/Brief.doc", "Brief.doc"},
+        {"e:\\Daten/Unter\\Brief.doc", "Brief.doc"},
+        {"\\\\server\\share\\Liste.xls", "Liste.xls"},
+        {"C:\\temp\\", std::nullopt},
+        {"C:x.doc", "C:x.doc"},
+        {"1:\\x.doc", "1:\\x.doc"},
+    };
+    for (const auto& [text, name] : stored)
+        EXPECT_EQ(historycore::SafeBaseName(historycore::StoredFileName(text)), name) << text;
 }
 
 TEST(AttachmentFiles, PathPartsAndTypePictures)

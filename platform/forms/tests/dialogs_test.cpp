@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -408,6 +409,55 @@ TEST_F(FormsDialog, UnattendedMessageBoxTakesItsDefaultButtonAndSaysSoOnStandard
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "Caption: Some text\n");
     }
     EXPECT_EQ(TestDriver::GetMessageBoxes().size(), cases.size());
+}
+
+// With OFN_OVERWRITEPROMPT the question is asked for a chosen file that is there, in the open
+// form as in the save form; No chooses again, starting at that file. No question for a new name,
+// a folder, or without the flag.
+TEST_F(FormsDialog, FileDialogAsksBeforeAChosenFileIsReplaced) {
+    const std::string existing = (dir() / "da.txt").string();
+    std::ofstream(existing) << "alt";
+    const std::string fresh = (dir() / "neu.txt").string();
+    const std::string folder = (dir() / "ordner").string();
+    std::filesystem::create_directories(folder);
+    struct Case {
+        bool save;
+        unsigned flags;
+        std::string chosen;
+        bool answer;
+        std::vector<std::string> asked;
+        bool chosenInTheEnd;
+        std::size_t dialogs;
+    };
+    const Case cases[] = {
+        {false, OFN_OVERWRITEPROMPT, existing, true, {existing}, true, 1},
+        {true, OFN_OVERWRITEPROMPT, existing, true, {existing}, true, 1},
+        {false, OFN_OVERWRITEPROMPT, existing, false, {existing}, false, 2},
+        {true, OFN_OVERWRITEPROMPT, existing, false, {existing}, false, 2},
+        {true, OFN_OVERWRITEPROMPT, fresh, false, {}, true, 1},
+        {true, OFN_OVERWRITEPROMPT, folder, false, {}, true, 1},
+        {true, 0, existing, false, {}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen + (c.save ? " save" : " open") + (c.answer ? " yes" : " no"));
+        TestDriver::Reset();
+        WFileDialog dialog;
+        dialog.SetFlags(c.flags);
+        std::vector<std::string> asked;
+        dialog.SetReplaceQuestion([&](const std::string& path) {
+            asked.push_back(path);
+            return c.answer;
+        });
+        TestDriver::QueueFileDialogAnswer({{c.chosen}, 1});
+        TestDriver::QueueFileDialogAnswer({{}, 1});  // the dialog shown again is left
+        EXPECT_EQ(c.save ? dialog.SaveFile() : dialog.OpenFile(), c.chosenInTheEnd);
+        EXPECT_EQ(asked, c.asked);
+        const auto dialogs = TestDriver::GetFileDialogs();
+        ASSERT_EQ(dialogs.size(), c.dialogs);
+        if (c.dialogs == 2) {
+            EXPECT_EQ(dialogs[1].initialFile, c.chosen);
+        }
+    }
 }
 
 TEST_F(FormsDialog, FileDialogTakesTheScriptedFilesTypeAndDefaultExtension) {

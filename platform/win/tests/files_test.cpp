@@ -390,6 +390,28 @@ TEST_F(FilesTest, BatchPutsFilesInPlaceOnlyAtCommit)
     EXPECT_EQ(entriesOf(root), (std::vector<std::string>{"late.txt", "new.txt", "old.txt"}));
 }
 
+// The copy to a target the user chose keeps the mode of the file it replaces, whatever mode the
+// source has; the system's own copy keeps the source's mode less others' access.
+TEST_F(FilesTest, TheUsersCopyKeepsTheModeOfTheFileItReplaces)
+{
+    const std::string source = path("anhang.txt");
+    writeFile(source, "neu");
+    ::chmod(source.c_str(), 0600);
+    for (const int mode : {0644, 0664, 0600}) {
+        SCOPED_TRACE(mode);
+        const std::string target = path("ablage" + std::to_string(mode) + ".txt");
+        writeFile(target, "alt");
+        ::chmod(target.c_str(), static_cast<mode_t>(mode));
+        ASSERT_TRUE(win::CopyFiles(source, target));
+        EXPECT_EQ(readFile(target), "neu");
+        EXPECT_EQ(modeOf(target), mode);
+    }
+    writeFile(path("system.DB"), "alt");
+    ::chmod(path("system.DB").c_str(), 0664);
+    ASSERT_TRUE(win::copyFile(source, path("system.DB")));
+    EXPECT_EQ(modeOf(path("system.DB")), 0600);
+}
+
 // A writer of many new files gives the mode it decided once; each file gets exactly that mode,
 // whatever the umask, and reaches its name only at the commit.
 TEST_F(FilesTest, BatchGivesAFileTheModeItIsToldOf)

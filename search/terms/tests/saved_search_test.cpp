@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 
@@ -111,6 +113,23 @@ TEST_F(SavedSearch, AFileReadBackRestoresTheControlsAndIsWrittenAgainByteForByte
     const std::string second = dir.file("second.stc");
     ASSERT_TRUE(restored.collection.Save(second));
     EXPECT_EQ(readFile(second), readFile(first));
+}
+
+// The file the user chose keeps the mode it had when a search is saved over it.
+TEST_F(SavedSearch, ASearchSavedOverAFileKeepsItsMode)
+{
+    PageFields fields;
+    fields.city.SetText("Berlin");
+    for (const mode_t mode : {0644u, 0664u}) {
+        const std::string path = dir.file("kunden" + std::to_string(mode) + ".stc");
+        writeFile(path, "alt");
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(fields.collection.Save(path));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+        EXPECT_NE(readFile(path), "alt");
+    }
 }
 
 TEST_F(SavedSearch, NothingToSaveShowsABoxAndLeavesTheFileAlone)

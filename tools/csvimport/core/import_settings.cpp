@@ -52,7 +52,8 @@ std::string SettingsText(const ImportMapping& mapping)
 
 bool SaveSettings(const std::string& path, const ImportMapping& mapping)
 {
-    return !path.empty() && win::writeFileAtomically(path, SettingsText(mapping));
+    // The file the user chose keeps what it had: its mode, owner and group.
+    return !path.empty() && win::writeFileAtomically(path, SettingsText(mapping), nullptr, win::ReplacedFile::AsItWas);
 }
 
 ApplyResult ApplySettings(const std::string& path, ImportMapping& mapping, win::FileRead* problem)

@@ -26,16 +26,22 @@ TEST(EmailPageCore, HeaderListKeepsQuotedPartsWholeAndDropsShortOnes)
     EXPECT_EQ(HeaderListAddresses("a@bc"), std::vector<std::string>{"a@bc"});
 }
 
-TEST(EmailPageCore, TitleClicksAndIndicators)
+TEST(EmailPageCore, TitleClicksAndSortMarks)
 {
     struct Case {
         int code, column, next;
-        const char* title;
-    } cases[] = {{3, 0, 2, "D >>"}, {2, 0, 3, "D <<"}, {3, 1, 4, "D"}, {4, 1, 5, "D"}, {5, 3, 8, "D"}, {8, 7, 3, "D <<"}};
+        int markColumn;
+        bool ascending;
+    } cases[] = {{3, 0, 2, 0, true},  {2, 0, 3, 0, false}, {3, 1, 4, 1, true},
+                 {4, 1, 5, 1, false}, {5, 3, 8, 3, true},  {8, 7, 3, 0, false}};
     for (const Case& c : cases) {
         EXPECT_EQ(SortCodeAfterTitleClick(c.code, c.column), c.next);
-        EXPECT_EQ(TitleWithIndicator("D", 0, c.next), c.title);
+        EXPECT_EQ(SortMarkOf(c.next).column, c.markColumn) << c.next;
+        EXPECT_EQ(SortMarkOf(c.next).ascending, c.ascending) << c.next;
     }
+    // By the mail's number: no column shows the mark.
+    EXPECT_EQ(SortMarkOf(0).column, -1);
+    EXPECT_EQ(SortMarkOf(1).column, -1);
     EXPECT_EQ(CheckedSortCode(12), kDefaultSortCode);
 }
 

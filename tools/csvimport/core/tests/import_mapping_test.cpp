@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 
 namespace csvimport {
@@ -75,6 +77,21 @@ TEST(ImportSettings, SavesAndAppliesTheAssignments)
     EXPECT_EQ(loaded.Columns()[0].DetailMode, kDetailSkip);
     EXPECT_EQ(loaded.Columns()[1].RURFieldName, "companyname");
     EXPECT_FALSE(loaded.Columns()[2].IsAssigned()) << "applying replaces every earlier assignment";
+}
+
+// The settings file the user chose keeps the mode it had when it is saved over.
+TEST(ImportSettings, ASettingsFileSavedOverKeepsItsMode)
+{
+    testsupport::TempDir dir;
+    for (const mode_t mode : {0644u, 0664u}) {
+        const std::string path = dir.path() + "settings" + std::to_string(mode) + ".ini";
+        std::ofstream(path) << "[alt]\r\n";
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(SaveSettings(path, ImportMapping(TargetTable())));
+        struct stat info {};
+        ASSERT_EQ(::stat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
 }
 
 TEST(ImportSettings, RefusesFilesThatAreNoSettings)
