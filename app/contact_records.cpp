@@ -204,26 +204,46 @@ LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
     return answer == IDNO ? LeaveAnswer::Discard : LeaveAnswer::Stay;
 }
 
-void Contact::SetAddressId(int addressId)
+bool Contact::mayMakeCurrent(int addressId, int personId)
 {
-    savePendingEdits();
+    // The same record, or a change inside a way out that asks itself (its discard, the saves it
+    // runs): nothing to ask.
+    if ((addressId == addressId_ && personId == personId_) || leavingRecord_ || savingPendingEdits_) {
+        savePendingEdits();
+        return true;
+    }
+    if (MayLeaveRecord())
+        return true;
+    WriteDebugLog(win::formatMessage("Contact::SetAddressId - the user stays on address %1!d!, person %2!d!",
+                                     {addressId_, personId_}),
+                  debuglog::kImportant);
+    return false;
+}
+
+bool Contact::SetAddressId(int addressId)
+{
+    if (!mayMakeCurrent(addressId, personId_))
+        return false;
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - newValue = %1!d!", {addressId}),
                   debuglog::kTrace);
     addressId_ = addressId;
+    return true;
 }
 
-void Contact::SetAddressId(int addressId, int personId, int groupId, int ownerUserId)
+bool Contact::SetAddressId(int addressId, int personId, int groupId, int ownerUserId)
 {
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - AddressId = %1!d!, PersonId = %2!d!, "
                                      "GroupId = %3!d!, UserId = %4!d!",
                                      {addressId, personId, groupId, ownerUserId}),
                   debuglog::kTrace);
-    savePendingEdits();
+    if (!mayMakeCurrent(addressId, personId))
+        return false;
     addressId_ = addressId;
     personId_ = personId;
     groupId_ = groupId;
     ownerUserId_ = ownerUserId;
     ResetIdleTimer();
+    return true;
 }
 
 int Contact::GetAddressId() const
@@ -231,12 +251,14 @@ int Contact::GetAddressId() const
     return addressId_;
 }
 
-void Contact::SetPersonId(int personId)
+bool Contact::SetPersonId(int personId)
 {
-    savePendingEdits();
+    if (!mayMakeCurrent(addressId_, personId))
+        return false;
     WriteDebugLog(win::formatMessage("Contact::SetPersonId - newValue = %1!d!", {personId}),
                   debuglog::kTrace);
     personId_ = personId;
+    return true;
 }
 
 int Contact::GetPersonId() const
