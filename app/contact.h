@@ -337,9 +337,11 @@ private:
     void savePendingEdits();
     bool savingPendingEdits_ = false;
     // The one point every change of the current record passes: the pending edits are saved,
-    // and when the address or person changes, the leave rule runs over every page
+    // and when the address or the person chosen changes, the leave rule runs over every page
     // (MayLeaveRecord), however the change was started. False when the user stays.
     bool mayMakeCurrent(int addressId, int personId);
+    // The leave rule over the texts kept by the pages from `firstPage` on (MayLeaveRecord: all).
+    bool mayLeave(int firstPage);
     // The question after a kept edit was refused again: try again, discard, stay.
     // `kept`: how many texts the answer decides on.
     LeaveAnswer askAboutRefusedEdit(std::size_t kept);

@@ -153,23 +153,30 @@ void Contact::tellDeferredJournalFailure()
 
 bool Contact::MayLeaveRecord()
 {
+    return mayLeave(PAGE_SEARCH);
+}
+
+bool Contact::mayLeave(int firstPage)
+{
     if (leavingRecord_)
         return true;  // a way out inside another one: the outer one asks
     leavingRecord_ = true;
     const bool leave = LeaveEdits(
-        [this] {
+        [this, firstPage] {
             savePendingEdits();
             std::vector<KeptEdit> kept;
-            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+            for (int index = firstPage; index <= PAGE_EMAIL; ++index)
                 if (const ContactPage* page = CreatedContactPage(index)) {
                     const std::vector<KeptEdit> ofPage = page->KeptEdits();
                     kept.insert(kept.end(), ofPage.begin(), ofPage.end());
                 }
             return kept;
         },
-        [this] {
-            KeptColumns().Forget();
-            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+        [this, firstPage] {
+            // All pages drop their texts: none takes over a text another one is about to drop.
+            if (firstPage == PAGE_SEARCH)
+                KeptColumns().Forget();
+            for (int index = firstPage; index <= PAGE_EMAIL; ++index)
                 if (ContactPage* page = CreatedContactPage(index))
                     page->DiscardKeptEdits();
         });
@@ -206,13 +213,16 @@ LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
 
 bool Contact::mayMakeCurrent(int addressId, int personId)
 {
-    // The same record, or a change inside a way out that asks itself (its discard, the saves it
-    // runs): nothing to ask.
-    if ((addressId == addressId_ && personId == personId_) || leavingRecord_ || savingPendingEdits_) {
+    // The same record (the address with no person chosen is the address with its person), or a
+    // change inside a way out that asks itself (its discard, the saves it runs): nothing to ask.
+    const bool sameRecord = addressId == addressId_ && (personId == personId_ || personId == 0 || personId_ == 0);
+    if (sameRecord || leavingRecord_ || savingPendingEdits_) {
         savePendingEdits();
         return true;
     }
-    if (MayLeaveRecord())
+    // Another person of the same address: the texts of the address stay shown and kept, those
+    // of the person's page and the pages after it are asked about.
+    if (mayLeave(addressId == addressId_ ? PAGE_PERSON : PAGE_SEARCH))
         return true;
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - the user stays on address %1!d!, person %2!d!",
                                      {addressId_, personId_}),
