@@ -61,8 +61,15 @@ void Contact::savePendingEdits()
     if (savingPendingEdits_)
         return;
     savingPendingEdits_ = true;
+    // The page on screen first: the text typed last, in its box with the focus, is saved before
+    // another page's save shows that page anew, which would take over the older text of the same
+    // column kept for it, and write it too.
+    const WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    if (ContactPage* page = selected >= PAGE_SEARCH && selected <= PAGE_EMAIL ? CreatedContactPage(selected) : nullptr)
+        page->SavePendingEdit();
     for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
-        if (ContactPage* page = CreatedContactPage(index))
+        if (ContactPage* page = index != selected ? CreatedContactPage(index) : nullptr)
             page->SavePendingEdit();
     savingPendingEdits_ = false;
 }

@@ -263,7 +263,8 @@ TEST_F(RecordChangeRoadsTest, ANewAddressStoresTheKeptTextFirst)
 
 // The address page keeps the customer number and a column of the default person it shows too;
 // the user types over that column on the person page and does not leave the box. With the right
-// given back the way out writes the column once, with the text typed last.
+// given back (after a way out the user stayed from, or at once) the way out writes the column
+// once, with the text typed last.
 TEST_F(RecordChangeRoadsTest, AColumnKeptOnOnePageAndTypedOverOnTheOtherIsWrittenOnce)
 {
     struct ColumnCase {
@@ -271,10 +272,13 @@ TEST_F(RecordChangeRoadsTest, AColumnKeptOnOnePageAndTypedOverOnTheOtherIsWritte
         const char* addressBox;
         const char* personBox;
         const char* column;
+        bool askFirst;  // the way out is taken once while the journal is refused, and the user stays
     };
     const ColumnCase cases[] = {
-        {"Telefon 1", "tb_address_phone1", "tb_person_phone1", "phone1"},
-        {"Vorname", "tb_address_firstname", "tb_person_firstname", "firstname"},
+        {"Telefon 1, stayed first", "tb_address_phone1", "tb_person_phone1", "phone1", true},
+        {"Vorname, stayed first", "tb_address_firstname", "tb_person_firstname", "firstname", true},
+        {"Telefon 1", "tb_address_phone1", "tb_person_phone1", "phone1", false},
+        {"Vorname", "tb_address_firstname", "tb_person_firstname", "firstname", false},
     };
     for (const ColumnCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,10 +303,12 @@ TEST_F(RecordChangeRoadsTest, AColumnKeptOnOnePageAndTypedOverOnTheOtherIsWritte
                 press(Qt::Key_Backspace);
             type("T1-P");
             boxes.Clear();
-            boxes.Answer(GetUiText("contact_leave_stay"));
-            press(Qt::Key_F8);
-            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
-            EXPECT_EQ(contact_->GetAddressId(), 1);
+            if (c.askFirst) {
+                boxes.Answer(GetUiText("contact_leave_stay"));
+                press(Qt::Key_F8);
+                ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+                EXPECT_EQ(contact_->GetAddressId(), 1);
+            }
         }
         const std::vector<std::string> before = journaltest::journalFolderEntries(folder);
         ShownBoxes boxes;
