@@ -178,12 +178,13 @@ public:
     bool RefusalWaits() const override;
     void SaveLeftBox(const std::function<void()>& save) override;
     // A change of the current record: every page first saves its pending edit for the record
-    // shown before (ContactPage::SavePendingEdit).
-    void SetAddressId(int addressId) override;
+    // shown before (ContactPage::SavePendingEdit); making another record current is a way out
+    // of the record shown (makeCurrent). False when the user stays on it.
+    bool SetAddressId(int addressId) override;
     // The current record as a whole (search cursor, follow-up list); re-arms the idle watchdog.
-    void SetAddressId(int addressId, int personId, int groupId, int ownerUserId);
+    bool SetAddressId(int addressId, int personId, int groupId, int ownerUserId);
     int GetAddressId() const override;
-    void SetPersonId(int personId) override;
+    bool SetPersonId(int personId) override;
     int GetPersonId() const override;
     // Owner user and group of the current address; a change of record re-arms the watchdog.
     void SetOwner(int ownerUserId, int ownerGroupId) override;
@@ -336,6 +337,12 @@ private:
     // Every made page saves the edit still pending in one of its boxes, before the record changes.
     void savePendingEdits();
     bool savingPendingEdits_ = false;
+    // The one point every change of the current record passes: the pending edits are saved,
+    // and when the address or the person chosen changes, the leave rule runs over every page
+    // (MayLeaveRecord), however the change was started. False when the user stays.
+    bool mayMakeCurrent(int addressId, int personId);
+    // The leave rule over the texts kept by the pages from `firstPage` on (MayLeaveRecord: all).
+    bool mayLeave(int firstPage);
     // The question after a kept edit was refused again: try again, discard, stay.
     // `kept`: how many texts the answer decides on.
     LeaveAnswer askAboutRefusedEdit(std::size_t kept);

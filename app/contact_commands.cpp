@@ -134,7 +134,8 @@ void Contact::RunMenuCommand(MenuCommand command)
         logOn();
         return;
     case MenuCommand::Synchronize:
-        if (syncEnabled_.load() && !noSync_)
+        // As for Exit: an edit that cannot be stored is asked about before the restart is set.
+        if (syncEnabled_.load() && !noSync_ && MayLeaveRecord())
             RestartForSynchronization();
         return;
     case MenuCommand::Exit:
@@ -350,6 +351,9 @@ bool Contact::logOff()
 
 void Contact::logOn()
 {
+    // Another login is a way out of the record shown: asked while its user is still there.
+    if (IsLoggedIn() && !MayLeaveRecord())
+        return;
     int result = 0;
     {
         Login login(*this, loginInfo_, &transaction_1, databaseVersion_, win::RegistryKey(registryRoot_, productKey_),

@@ -178,20 +178,22 @@ bool Contact::Contact_User(WObject*, WEventData* event)
 bool Contact::Contact_QueryClose(WObject*, WEventData* event)
 {
     auto* data = dynamic_cast<WQueryCloseEventData*>(event);
+    // A close the user keeps from happening is no restart either (File > Synchronize, the idle
+    // restart): a later close ends the program.
+    const auto stayOpen = [this, data] {
+        restartRequested_ = false;
+        if (data)
+            data->cancel = true;
+        return true;
+    };
     // A mirror run the user started asks before anything else (unless a signal closes the
     // window: then nobody is there to answer).
-    if (!CloseSignalReceived() && wabSyncKeepsWindowOpen()) {
-        if (data)
-            data->cancel = true;
-        return true;
-    }
+    if (!CloseSignalReceived() && wabSyncKeepsWindowOpen())
+        return stayOpen();
     // Every way the window ends stores the edit still pending, as File > Exit does; an edit that
     // cannot be stored asks before it is dropped (by a signal: it goes into the log).
-    if (!MayLeaveRecord()) {
-        if (data)
-            data->cancel = true;
-        return true;
-    }
+    if (!MayLeaveRecord())
+        return stayOpen();
     // A close by signal (logout, service manager) has nobody to answer the question.
     if (CheckUserRight(apprights::RIGHT_ADMIN) || restartRequested_ || CloseSignalReceived())
         return false;

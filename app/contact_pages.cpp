@@ -119,9 +119,8 @@ void Contact::moveToOtherAddress(int direction)
 bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
     // An edit that cannot be stored keeps the user on the record when they choose to stay.
-    if (!MayLeaveRecord())
+    if (!MayLeaveRecord() || !SetAddressId(addressId, personId, owner.groupId, owner.userId))
         return false;
-    SetAddressId(addressId, personId, owner.groupId, owner.userId);
     const WTabControl* tabs = GetTabControl();
     const int selected = tabs ? tabs->GetSelected() : -1;
     if (selected == PAGE_SEARCH) {

@@ -61,8 +61,15 @@ void Contact::savePendingEdits()
     if (savingPendingEdits_)
         return;
     savingPendingEdits_ = true;
+    // The page on screen first: the text typed last, in its box with the focus, is saved before
+    // another page's save shows that page anew, which would take over the older text of the same
+    // column kept for it, and write it too.
+    const WTabControl* tabs = GetTabControl();
+    const int selected = tabs ? tabs->GetSelected() : -1;
+    if (ContactPage* page = selected >= PAGE_SEARCH && selected <= PAGE_EMAIL ? CreatedContactPage(selected) : nullptr)
+        page->SavePendingEdit();
     for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
-        if (ContactPage* page = CreatedContactPage(index))
+        if (ContactPage* page = index != selected ? CreatedContactPage(index) : nullptr)
             page->SavePendingEdit();
     savingPendingEdits_ = false;
 }
@@ -153,23 +160,30 @@ void Contact::tellDeferredJournalFailure()
 
 bool Contact::MayLeaveRecord()
 {
+    return mayLeave(PAGE_SEARCH);
+}
+
+bool Contact::mayLeave(int firstPage)
+{
     if (leavingRecord_)
         return true;  // a way out inside another one: the outer one asks
     leavingRecord_ = true;
     const bool leave = LeaveEdits(
-        [this] {
+        [this, firstPage] {
             savePendingEdits();
             std::vector<KeptEdit> kept;
-            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+            for (int index = firstPage; index <= PAGE_EMAIL; ++index)
                 if (const ContactPage* page = CreatedContactPage(index)) {
                     const std::vector<KeptEdit> ofPage = page->KeptEdits();
                     kept.insert(kept.end(), ofPage.begin(), ofPage.end());
                 }
             return kept;
         },
-        [this] {
-            KeptColumns().Forget();
-            for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+        [this, firstPage] {
+            // All pages drop their texts: none takes over a text another one is about to drop.
+            if (firstPage == PAGE_SEARCH)
+                KeptColumns().Forget();
+            for (int index = firstPage; index <= PAGE_EMAIL; ++index)
                 if (ContactPage* page = CreatedContactPage(index))
                     page->DiscardKeptEdits();
         });
@@ -204,26 +218,49 @@ LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
     return answer == IDNO ? LeaveAnswer::Discard : LeaveAnswer::Stay;
 }
 
-void Contact::SetAddressId(int addressId)
+bool Contact::mayMakeCurrent(int addressId, int personId)
 {
-    savePendingEdits();
+    // The same record (the address with no person chosen is the address with its person), or a
+    // change inside a way out that asks itself (its discard, the saves it runs): nothing to ask.
+    const bool sameRecord = addressId == addressId_ && (personId == personId_ || personId == 0 || personId_ == 0);
+    if (sameRecord || leavingRecord_ || savingPendingEdits_) {
+        savePendingEdits();
+        return true;
+    }
+    // Another person of the same address: the texts of the address stay shown and kept, those
+    // of the person's page and the pages after it are asked about.
+    if (mayLeave(addressId == addressId_ ? PAGE_PERSON : PAGE_SEARCH))
+        return true;
+    WriteDebugLog(win::formatMessage("Contact::SetAddressId - the user stays on address %1!d!, person %2!d!",
+                                     {addressId_, personId_}),
+                  debuglog::kImportant);
+    return false;
+}
+
+bool Contact::SetAddressId(int addressId)
+{
+    if (!mayMakeCurrent(addressId, personId_))
+        return false;
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - newValue = %1!d!", {addressId}),
                   debuglog::kTrace);
     addressId_ = addressId;
+    return true;
 }
 
-void Contact::SetAddressId(int addressId, int personId, int groupId, int ownerUserId)
+bool Contact::SetAddressId(int addressId, int personId, int groupId, int ownerUserId)
 {
     WriteDebugLog(win::formatMessage("Contact::SetAddressId - AddressId = %1!d!, PersonId = %2!d!, "
                                      "GroupId = %3!d!, UserId = %4!d!",
                                      {addressId, personId, groupId, ownerUserId}),
                   debuglog::kTrace);
-    savePendingEdits();
+    if (!mayMakeCurrent(addressId, personId))
+        return false;
     addressId_ = addressId;
     personId_ = personId;
     groupId_ = groupId;
     ownerUserId_ = ownerUserId;
     ResetIdleTimer();
+    return true;
 }
 
 int Contact::GetAddressId() const
@@ -231,12 +268,14 @@ int Contact::GetAddressId() const
     return addressId_;
 }
 
-void Contact::SetPersonId(int personId)
+bool Contact::SetPersonId(int personId)
 {
-    savePendingEdits();
+    if (!mayMakeCurrent(addressId_, personId))
+        return false;
     WriteDebugLog(win::formatMessage("Contact::SetPersonId - newValue = %1!d!", {personId}),
                   debuglog::kTrace);
     personId_ = personId;
+    return true;
 }
 
 int Contact::GetPersonId() const

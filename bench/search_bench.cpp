@@ -230,16 +230,18 @@ public:
     bool IsLoggedIn() const override { return true; }
     int GetUserId() const override { return 3; }
     int GetDefaultGroupId() const override { return 0; }
-    void SetAddressId(int id) override
+    bool SetAddressId(int id) override
     {
         writeBenchLog("Contact::SetAddressId - newValue = " + std::to_string(id), debuglog::kTrace);
         addressId_ = id;
+        return true;
     }
     int GetAddressId() const override { return addressId_; }
-    void SetPersonId(int id) override
+    bool SetPersonId(int id) override
     {
         writeBenchLog("Contact::SetPersonId - newValue = " + std::to_string(id), debuglog::kTrace);
         personId_ = id;
+        return true;
     }
     int GetPersonId() const override { return personId_; }
     void SetOwner(int user, int group) override

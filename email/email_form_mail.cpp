@@ -195,8 +195,9 @@ bool EmailForm::JumpToAddress(WListBox* list)
         WriteLog("Email::JumpToAddress - PersonId invalid", kLevelError);
         return false;
     }
-    services_.SetAddressId(addressId);
-    services_.SetPersonId(static_cast<int>(personId));
+    // The user may stay on the record shown: it stays on the page.
+    if (!services_.SetAddressId(addressId) || !services_.SetPersonId(static_cast<int>(personId)))
+        return false;
     // The owner goes with the address: together they are the main window's current record.
     WQuery owner(services_.GetTransaction());
     owner.SetSQL(emailpage::kAddressOwnerSql);

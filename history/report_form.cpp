@@ -342,7 +342,10 @@ void ReportForm::GotSelected()
 {
     if (services_.GetAddressId() == 0)
         HMessageBox::Ask(services_.GetMainWindow(), MB_OK, GetUiText("report_caption"), GetUiText("report_noaddress2"));
-    currentReportId_ = 0;
+    // Back on the page, the list starts anew at its newest entry, unless the page keeps a text
+    // typed for the entry shown: that entry stays shown, with its text.
+    if (!edits_.KeptBox())
+        currentReportId_ = 0;
     Reload();
     // Back on the page, the focus returns to a text kept in its box.
     if (WTextBox* kept = edits_.KeptBox())

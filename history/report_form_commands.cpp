@@ -35,6 +35,10 @@ std::optional<ReportForm::NewEntry> ReportForm::PrepareEntry()
 {
     if (!CheckPriviledges(apprights::RIGHT_EDIT, true))
         return std::nullopt;
+    // The new entry is shown in place of the entry shown: a text kept for that one is asked
+    // about first, and staying makes no entry.
+    if (!edits_.Leave())
+        return std::nullopt;
     if (services_.GetAddressId() == 0) {
         HMessageBox::Ask(this, 0, GetUiText("report_caption"), GetUiText("report_noaddress"));
         return std::nullopt;

@@ -433,40 +433,35 @@ void SearchForm::FillGrid()
     bInSearch = wasInSearch;
 }
 
-void SearchForm::ExecuteSearch(const std::string& condition)
+bool SearchForm::ExecuteSearch(const std::string& condition)
 {
     services_.ResetIdleTimer();
+    // A new result is a way out of the record shown: the user may stay on it, with the list
+    // as it is.
+    if (!services_.SetAddressId(0) || !services_.SetPersonId(0))
+        return false;
     WaitCursor wait;
-    services_.SetAddressId(0);
-    services_.SetPersonId(0);
 
     std::string pageCondition = condition;
     if (pageCondition.empty())
         pageCondition = terms_.GetSQL();
     ShowResult(pageCondition);
+    return true;
 }
 
 void SearchForm::UpdateGridKeepingResult()
 {
     const int addressId = services_.GetAddressId();
     const int personId = services_.GetPersonId();
-    const RecordOwner owner = services_.GetOwner();
     UpdateGrid();
     if (!lastCondition_)
         return;
-    const std::string condition = *lastCondition_;
-    services_.SetAddressId(0);
-    services_.SetPersonId(0);
-    ShowResult(condition, addressId, personId);
-    if (addressId != 0 && services_.GetAddressId() != addressId) {
-        // The record shown is not in the result ("to address" of the follow-up list): it stays.
-        services_.SetAddressId(addressId);
-        services_.SetPersonId(personId);
-        services_.SetOwner(owner.userId, owner.groupId);
-    }
+    // The record shown stays current, also when the result does not list it ("to address" of
+    // the follow-up list): the list is shown anew, no other record is made current.
+    ShowResult(*lastCondition_, addressId, personId, true);
 }
 
-void SearchForm::ShowResult(const std::string& pageCondition, int addressId, int personId)
+void SearchForm::ShowResult(const std::string& pageCondition, int addressId, int personId, bool keepRecord)
 {
     search::SearchStatement statement =
         search::BuildSearchStatement(GetUiText("search_sql"), pageCondition, CurrentReadingRights(), order_by_clause);
@@ -480,13 +475,15 @@ void SearchForm::ShowResult(const std::string& pageCondition, int addressId, int
     if (!StartResult(statement.sql))
         Log("SearchForm::ExecuteSearch - open query failed, sql = " + statement.sql, 1);
     query_search.MoveFirst();
+    std::int64_t row = 0;
     if (addressId != 0) {
         FinishResult();
-        if (const std::int64_t row = RowOfRecord(addressId, personId); row != 0)
+        row = RowOfRecord(addressId, personId);
+        if (row != 0)
             query_search.MoveTo(row);
     }
     FillGrid();
-    if (resultCount_ >= 1) {
+    if (resultCount_ >= 1 && !(keepRecord && addressId != 0 && row == 0)) {
         bInSearch = false;
         SelectCurrentRowInGrid();
     }
@@ -547,8 +544,9 @@ void SearchForm::SetCurrentRecordFromRow()
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() < 1 || query_search.GetRowNumber() < 1)
         return;
-    services_.SetAddressId(static_cast<int>(query_search.GetLong(1)));
-    services_.SetPersonId(static_cast<int>(query_search.GetLong(2)));
+    if (!services_.SetAddressId(static_cast<int>(query_search.GetLong(1))) ||
+        !services_.SetPersonId(static_cast<int>(query_search.GetLong(2))))
+        return;
     services_.SetOwner(static_cast<int>(query_search.GetLong(4)), static_cast<int>(query_search.GetLong(3)));
 }
 
@@ -687,8 +685,8 @@ bool SearchForm::ShowResultWithout(int addressId)
     const int nextAddress = next != 0 ? static_cast<int>(addressAt(next)) : 0;
     const int nextPerson = next != 0 ? static_cast<int>(query_search.GetValueAt(next, 2).GetLong()) : 0;
     const std::string condition = *lastCondition_;
-    services_.SetAddressId(0);
-    services_.SetPersonId(0);
+    if (!services_.SetAddressId(0) || !services_.SetPersonId(0))
+        return false;
     ShowResult(condition, nextAddress, nextPerson);
     return services_.GetAddressId() != 0;
 }
@@ -698,15 +696,19 @@ bool SearchForm::SearchField_KeyUp(WObject*, WEventData* data)
     auto* key = dynamic_cast<WKeyEventData*>(data);
     if (!key || key->key != kKeyEnter)
         return false;
-    ExecuteSearch();
-    grid_search_address->SetFocus();
+    // The press of Enter has run the search through the page's default button already: its
+    // release starts no second one.
+    if (hasDefaultButton())
+        return false;
+    if (ExecuteSearch())
+        grid_search_address->SetFocus();
     return false;
 }
 
 bool SearchForm::btn_search_search_Click(WObject*, WEventData*)
 {
-    ExecuteSearch();
-    grid_search_address->SetFocus();
+    if (ExecuteSearch())
+        grid_search_address->SetFocus();
     return true;
 }
 
@@ -721,8 +723,8 @@ void SearchForm::ExecuteHandedOverSearch(const std::string& condition)
     rb_search_defaultperson->SetChecked(false);
     rb_search_withperson->SetChecked(true);
     ShowAllPersonsSave(rb_search_withperson, nullptr);
-    ExecuteSearch(condition);
-    grid_search_address->SetFocus();
+    if (ExecuteSearch(condition))
+        grid_search_address->SetFocus();
 }
 
 bool SearchForm::btn_search_birthdate_Click(WObject*, WEventData*)

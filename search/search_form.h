@@ -134,8 +134,9 @@ public:
     // last result again, in the new order, on the record that was current. A current record the
     // result does not hold stays current.
     void UpdateGridKeepingResult();
-    // Runs a search: the given condition, or (empty) the page's own fields.
-    void ExecuteSearch(const std::string& condition = {});
+    // Runs a search: the given condition, or (empty) the page's own fields. A new result is a
+    // way out of the record shown; false when the user stays on it and the list is left as it is.
+    bool ExecuteSearch(const std::string& condition = {});
     // Runs a condition the extended search handed over: every person of each address is shown
     // (and that choice kept), then the search runs and the grid takes the focus.
     void ExecuteHandedOverSearch(const std::string& condition);
@@ -248,8 +249,9 @@ private:
     void AddArrivedRows(bool wait);
     void CreateTerms();
     // Runs the page condition under the user's reading filter and the grid's order, and puts
-    // the current record on the row of that address and person, else on the first row.
-    void ShowResult(const std::string& pageCondition, int addressId = 0, int personId = 0);
+    // the current record on the row of that address and person, else on the first row; with
+    // `keepRecord`, a record the result does not hold stays current instead.
+    void ShowResult(const std::string& pageCondition, int addressId = 0, int personId = 0, bool keepRecord = false);
     // The row of the person of the address, else the address's first row; 0 when the result
     // does not hold the address.
     std::int64_t RowOfRecord(int addressId, int personId) const;

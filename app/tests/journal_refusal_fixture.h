@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/contact.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/sync_installation.h"
 #include "app/tests/xvfb_contact_fixture.h"
@@ -18,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +51,21 @@ private:
 
 // The ways out of a record with a kept text that the road tests take.
 enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };
+
+// How many statements of the journal files in the folder that are not in `before` set the column.
+inline int statementsSetting(const std::string& folder, const std::vector<std::string>& before, const std::string& column)
+{
+    const std::regex setting("\\bset\\s+" + column + "\\s*=", std::regex::icase);
+    int count = 0;
+    for (const std::string& name : journaltest::journalFolderEntries(folder)) {
+        if (std::find(before.begin(), before.end(), name) != before.end())
+            continue;
+        const std::string text = testsupport::readFile(folder + name);
+        count += static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), setting),
+                                                std::sregex_iterator()));
+    }
+    return count;
+}
 
 class JournalRefusalXvfbTest : public XvfbContactTest {
 protected:
@@ -87,6 +106,27 @@ protected:
     {
         return win::formatMessage(GetUiText("contact_journalfailed"),
                                   {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice")});
+    }
+
+    // The boxes shown, one line each, for a failure message.
+    static std::string listed(const std::vector<ShownBoxes::Box>& boxes)
+    {
+        std::string all;
+        for (const ShownBoxes::Box& box : boxes)
+            all += (box.stacked ? "[stacked] " : "") + box.text + "\n";
+        return all;
+    }
+
+    // True when the box shown is the question of a way out, alone: the refusal, then try again /
+    // discard / stay in any order.
+    bool isQuestion(const ShownBoxes::Box& box) const
+    {
+        std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"), GetUiText("contact_leave_discard"),
+                                            GetUiText("contact_leave_stay")};
+        std::vector<std::string> shown = box.buttons;
+        std::sort(buttons.begin(), buttons.end());
+        std::sort(shown.begin(), shown.end());
+        return box.text.starts_with(refusalText()) && shown == buttons && !box.stacked;
     }
 
     // True when the box is the question of a way out: the refusal, then try again / discard / stay.

@@ -43,6 +43,7 @@
 using testsupport::JournalRefusalXvfbTest;
 using testsupport::RefusedJournal;
 using testsupport::ShownBoxes;
+using testsupport::statementsSetting;
 
 namespace {
 
@@ -99,24 +100,7 @@ protected:
         EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
     }
 
-    bool isQuestion(const ShownBoxes::Box& box) const
-    {
-        std::vector<std::string> buttons = {GetUiText("contact_leave_tryagain"), GetUiText("contact_leave_discard"),
-                                            GetUiText("contact_leave_stay")};
-        std::vector<std::string> shown = box.buttons;
-        std::sort(buttons.begin(), buttons.end());
-        std::sort(shown.begin(), shown.end());
-        return box.text.starts_with(refusalText()) && shown == buttons && !box.stacked;
-    }
 
-    // The boxes shown, one line each, for a failure message.
-    static std::string listed(const std::vector<ShownBoxes::Box>& boxes)
-    {
-        std::string all;
-        for (const ShownBoxes::Box& box : boxes)
-            all += (box.stacked ? "[stacked] " : "") + box.text + "\n";
-        return all;
-    }
 
     // A click on the grid's row that shows the text in one of its cells.
     static void clickRowOf(WGrid* grid, const std::string& text)
@@ -871,21 +855,6 @@ TEST_F(RefusedTextWaysTest, OneColumnKeptOnTwoPagesIsOneText)
         contact_.reset();
         EXPECT_EQ(value("select firstname from person where personid = 11"), "Anna X1 X2");
     }
-}
-
-// How many statements of the journal files in the folder that are not in `before` set the column.
-int statementsSetting(const std::string& folder, const std::vector<std::string>& before, const std::string& column)
-{
-    const std::regex setting("\\bset\\s+" + column + "\\s*=", std::regex::icase);
-    int count = 0;
-    for (const std::string& name : journaltest::journalFolderEntries(folder)) {
-        if (std::find(before.begin(), before.end(), name) != before.end())
-            continue;
-        const std::string text = testsupport::readFile(folder + name);
-        count += static_cast<int>(std::distance(std::sregex_iterator(text.begin(), text.end(), setting),
-                                                std::sregex_iterator()));
-    }
-    return count;
 }
 
 // A column of the default person shown on the address and the person page, typed on the person

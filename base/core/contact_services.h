@@ -180,10 +180,13 @@ public:
     // Here: told at once.
     virtual void SaveLeftBox(const std::function<void()>& save) { save(); }
 
-    // The current record.
-    virtual void SetAddressId(int addressId) = 0;
+    // The current record. Making another address or person current is a way out of the record
+    // shown: the main window asks about a text that cannot be stored (MayLeaveRecord) before
+    // the record changes, whichever page or window changes it. False when the user stays: the
+    // record shown stays current, and the caller shows no other one.
+    virtual bool SetAddressId(int addressId) = 0;
     virtual int GetAddressId() const = 0;
-    virtual void SetPersonId(int personId) = 0;
+    virtual bool SetPersonId(int personId) = 0;
     virtual int GetPersonId() const = 0;
     virtual void SetOwner(int ownerUserId, int ownerGroupId) = 0;
     virtual int GetOwnerUserId() const = 0;

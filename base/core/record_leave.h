@@ -1,6 +1,7 @@
 // Leaving a record while an edit is still pending or kept: the one rule that every way out of a
-// record follows (a record move, a click on another row, the close of the main window, Exit,
-// Log off, a language switch, the close of the follow-up window). The pending edit is saved; an
+// record follows (every change of the main window's current record, which its record setters
+// pass, whichever page or window starts it; the close of the main window, Exit, Log off and Log
+// on, a language switch, the close of the follow-up window, another entry of a page's list). The pending edit is saved; an
 // edit the write path refused (its journal file could not be written) is tried once more, and
 // when it is refused again the user is asked once: try again, discard it, or stay on the record
 // with the text in its box. Without anybody to ask (the program ends by a signal) the text

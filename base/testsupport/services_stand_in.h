@@ -56,9 +56,13 @@ public:
     bool IsLoggedIn() const override { return userId != 0; }
     int GetUserId() const override { return userId; }
     int GetDefaultGroupId() const override { return groupId; }
-    void SetAddressId(int id) override { addressId = id; }
+    bool SetAddressId(int id) override
+    {
+        addressId = id;
+        return true;
+    }
     int GetAddressId() const override { return addressId; }
-    void SetPersonId(int) override {}
+    bool SetPersonId(int) override { return true; }
     int GetPersonId() const override { return 0; }
     void SetOwner(int, int) override {}
     int GetOwnerUserId() const override { return 0; }

@@ -104,8 +104,9 @@ void NextAction::GoToAddress()
         Log("NextAction::btn_nextaction_gotoaddress_Click - no read access on address", 4);
         return;
     }
-    services_.SetAddressId(addressId);
-    services_.SetPersonId(0);
+    // The user may stay on the record the main window shows: the window stays open.
+    if (!services_.SetAddressId(addressId) || !services_.SetPersonId(0))
+        return;
     services_.SetOwner(owner.userId, owner.groupId);
     if (hooks_.selectPage)
         hooks_.selectPage(kAddressPage);

@@ -87,6 +87,10 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
     // A record without an owner: the user's own-create right alone decides.
     if (!CheckPriviledges(apprights::RIGHT_CREATE, {0, services_.GetOwnerGroupId()}, true))
         return false;
+    // A new address becomes the current record: the way out of the record shown is asked
+    // before the address is made, so that staying makes none.
+    if (!services_.MayLeaveRecord())
+        return false;
     HeldBatch batch(services_);
     const addresscore::NewAddressResult result = addresscore::CreateNewAddress(
         batch.executor(),
@@ -99,8 +103,9 @@ bool AddressForm::NewAddress(WObject*, WEventData*)
             AskBox(MB_OK | MB_ICONSTOP, "address_caption", why);
         return false;
     }
-    services_.SetPersonId(static_cast<int>(result.personId));
-    services_.SetAddressId(static_cast<int>(result.addressId));
+    if (!services_.SetPersonId(static_cast<int>(result.personId)) ||
+        !services_.SetAddressId(static_cast<int>(result.addressId)))
+        return false;
     services_.SetOwner(services_.GetUserId(), services_.GetDefaultGroupId());
     Reload();
     if (tb_address_customerno)

@@ -79,7 +79,11 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
             ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", GetUiText("person_new_failed"));
         return false;
     }
-    services_.SetPersonId(static_cast<int>(id));
+    // The user may stay on the person shown; the new one is listed.
+    if (!services_.SetPersonId(static_cast<int>(id))) {
+        Reload();
+        return false;
+    }
     Reload();
     if (cb_person_title)
         cb_person_title->SetFocus();

@@ -81,9 +81,17 @@ public:
     bool IsLoggedIn() const override { return login.IsLoggedIn(); }
     int GetUserId() const override { return login.UserId; }
     int GetDefaultGroupId() const override { return login.DefaultGroupId(); }
-    void SetAddressId(int id) override { addressId_ = id; }
+    bool SetAddressId(int id) override
+    {
+        addressId_ = id;
+        return true;
+    }
     int GetAddressId() const override { return addressId_; }
-    void SetPersonId(int id) override { personId_ = id; }
+    bool SetPersonId(int id) override
+    {
+        personId_ = id;
+        return true;
+    }
     int GetPersonId() const override { return personId_; }
     void SetOwner(int user, int group) override { ownerUser_ = user; ownerGroup_ = group; }
     int GetOwnerUserId() const override { return ownerUser_; }

@@ -84,6 +84,16 @@ std::optional<personcore::AddressOwner> personAddressOwner(WTransaction& transac
                                     static_cast<std::int32_t>(query.GetLong(2))};
 }
 
+// The new record becomes the current one with its owner; false when the user stays on the
+// record shown (a text of it that cannot be stored): the new record is kept, but not shown.
+bool makeCurrent(ContactServices& services, std::int64_t addressId, std::int64_t personId, RecordOwner owner)
+{
+    if (!services.SetAddressId(static_cast<int>(addressId)) || !services.SetPersonId(static_cast<int>(personId)))
+        return false;
+    services.SetOwner(owner.userId, owner.groupId);
+    return true;
+}
+
 }  // namespace
 
 ActionResult AddAddressToPerson(ContactServices& services, std::int64_t personId, const std::string& address)
@@ -175,9 +185,8 @@ ActionResult NewPerson(ContactServices& services, std::int64_t addressId, const 
     result.show = ShowPage::Person;
     // The new person's address becomes the current record with its owner, so the rights tests
     // that follow judge that address, not the one shown before.
-    services.SetAddressId(static_cast<int>(addressId));
-    services.SetPersonId(static_cast<int>(result.personId));
-    services.SetOwner(owner->userId, owner->groupId);
+    if (!makeCurrent(services, addressId, result.personId, {owner->userId, owner->groupId}))
+        result.show = ShowPage::None;
     return result;
 }
 
@@ -201,9 +210,8 @@ ActionResult NewAddress(ContactServices& services, const std::string& address,
         return refused("emailref_saverr_dberror");
     result.ok = true;
     result.show = ShowPage::Address;
-    services.SetPersonId(static_cast<int>(result.personId));
-    services.SetAddressId(static_cast<int>(result.addressId));
-    services.SetOwner(userId, groupId);
+    if (!makeCurrent(services, result.addressId, result.personId, {userId, groupId}))
+        result.show = ShowPage::None;
     return result;
 }
 

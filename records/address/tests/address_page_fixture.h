@@ -96,9 +96,17 @@ public:
     int GetUserId() const override { return login.UserId; }
     int GetDefaultGroupId() const override { return login.DefaultGroupId(); }
 
-    void SetAddressId(int addressId) override { addressId_ = addressId; }
+    bool SetAddressId(int addressId) override
+    {
+        addressId_ = addressId;
+        return true;
+    }
     int GetAddressId() const override { return addressId_; }
-    void SetPersonId(int personId) override { personId_ = personId; }
+    bool SetPersonId(int personId) override
+    {
+        personId_ = personId;
+        return true;
+    }
     int GetPersonId() const override { return personId_; }
     void SetOwner(int ownerUserId, int ownerGroupId) override
     {

@@ -57,9 +57,17 @@ public:
     bool IsLoggedIn() const override { return login.IsLoggedIn(); }
     int GetUserId() const override { return login.UserId; }
     int GetDefaultGroupId() const override { return login.DefaultGroupId(); }
-    void SetAddressId(int id) override { addressId = id; }
+    bool SetAddressId(int id) override
+    {
+        addressId = id;
+        return true;
+    }
     int GetAddressId() const override { return addressId; }
-    void SetPersonId(int id) override { personId = id; }
+    bool SetPersonId(int id) override
+    {
+        personId = id;
+        return true;
+    }
     int GetPersonId() const override { return personId; }
     void SetOwner(int user, int group) override
     {

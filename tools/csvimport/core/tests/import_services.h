@@ -79,9 +79,9 @@ public:
     bool IsLoggedIn() const override { return login.IsLoggedIn(); }
     int GetUserId() const override { return login.UserId; }
     int GetDefaultGroupId() const override { return login.DefaultGroupId(); }
-    void SetAddressId(int) override {}
+    bool SetAddressId(int) override { return true; }
     int GetAddressId() const override { return 0; }
-    void SetPersonId(int) override {}
+    bool SetPersonId(int) override { return true; }
     int GetPersonId() const override { return 0; }
     void SetOwner(int, int) override {}
     int GetOwnerUserId() const override { return 0; }
