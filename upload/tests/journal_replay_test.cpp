@@ -305,7 +305,7 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     const Result result = replay();
     EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
     EXPECT_EQ(result.setAside, 5u);
-    EXPECT_EQ(result.found, checksOwner ? 7u : 6u);
+    EXPECT_EQ(result.found, 6u) << "another user's file is no change of this upload";
     EXPECT_EQ(namesIn(journal_ + "rejected"),
               (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
                                         "SQLXYZ.TMP"}));
