@@ -552,10 +552,11 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
                 }
             }
             say(win::formatPrintf("WritePath::recoverUnfinishedBatch - removed the %d journal file(s) of a batch "
-                                  "that was never committed (%s, %d statement(s))",
-                                  {static_cast<int>(files.size()), batch->kind.empty() ? "run not named" : batch->kind,
-                                   static_cast<int>(batch->statements)}),
+                                  "that was never committed",
+                                  {static_cast<int>(files.size())}),
                 2);
+            if (!batch->kind.empty())
+                say("WritePath::recoverUnfinishedBatch - the batch was written by the run " + batch->kind, 2);
             if (takenBack) {
                 // The batch's files not written yet when it ended count as well: none was saved.
                 takenBack->kind = batch->kind;
