@@ -223,6 +223,7 @@ void Contact::tellWaitingUpload()
     }
     HMessageBox::Message(this, GetUiText("contact_caption"), text);
 }
+
 void Contact::tellTakenBack()
 {
     const journal::TakenBack taken = std::exchange(takenBackAtStart_, journal::TakenBack{});
