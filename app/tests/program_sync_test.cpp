@@ -3,6 +3,7 @@
 // close) starts the journal upload program, here a stand-in that records its arguments. Journal
 // files the real upload applied but could not delete keep nothing back.
 #include "app/tests/sync_installation.h"
+#include "base/journal/tests/cut_batch.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "base/testsupport/program_run.h"
@@ -178,45 +179,6 @@ TEST(ProgramSyncTest, AppliedFilesThatCannotBeDeletedDoNotKeepTheServerCopyAway)
         EXPECT_EQ(run->standardError().find(waiting), std::string::npos) << run->standardError();
 }
 
-namespace {
-
-// What a run of the program killed as the commit of its batch began leaves behind: the batch's
-// journal files and its record, naming its run, and a database without the batch. Made by a
-// process of its own that ends there.
-void cutBatch(const std::string& local, const std::string& sync, const char* runKind,
-              const std::vector<std::string>& statements)
-{
-    std::filesystem::create_directories(sync);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WTransaction connection;
-        connection.SetDatabaseFile(local);
-        journal::SqlJournal journal(sync);
-        journal.setEnabled(true);
-        journal::WritePath writer(connection, journal, {});
-        if (!connection.Connect())
-            ::_exit(2);
-        writer.setRunKind(runKind);
-        connection.SetCommitHook([&writer] {
-            if (writer.InBatch())
-                ::_exit(0);
-        });
-        if (!writer.BeginBatch())
-            ::_exit(3);
-        for (const std::string& statement : statements)
-            if (!writer.UpdateDB(statement))
-                ::_exit(4);
-        writer.CommitBatch();
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
-}  // namespace
-
 // A serial letter's history entries cut by a crash as their batch was being committed: the next
 // start takes them back and says so once, with the run and the count; the start after it finds
 // nothing to say.
@@ -236,7 +198,7 @@ TEST(ProgramSyncTest, TheStartSaysOnceWhatItTookBackOfACutBatch)
     for (int i = 1; i <= 3; ++i)
         entries.push_back("insert into CONFIGINFO (TAGNAME, NUMVAL) values ('LETTER" + std::to_string(i) + "', " +
                           std::to_string(i) + ")");
-    ASSERT_NO_FATAL_FAILURE(cutBatch(local, sync, journal::runkind::kSerialLetter, entries));
+    ASSERT_NO_FATAL_FAILURE(journaltest::cutBatch(local, sync, journal::runkind::kSerialLetter, entries));
     ASSERT_TRUE(std::filesystem::exists(sync + ".batch-pending"));
 
     const std::string told = "3 changes (history entries of a serial letter) were not saved";

@@ -6,6 +6,7 @@
 #include "base/journal/write_path.h"
 #include "platform/data/wtransaction.h"
 
+#include "cut_batch.h"
 #include "journal_test_support.h"
 #include "tests/support/ended_process.h"
 
@@ -220,33 +221,7 @@ TEST_F(WriteBatchTest, TheTakeBackOfACutBatchSaysItsRunAndSize)
         std::filesystem::create_directories(sync_);
         if (c.runKind) {
             connection_.Disconnect();
-            const pid_t child = ::fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                WTransaction connection;
-                connection.SetDatabaseFile(database_);
-                SqlJournal journal(sync_, "SQL");
-                journal.setEnabled(true);
-                WritePath writer(connection, journal, {});
-                if (!connection.Connect())
-                    ::_exit(2);
-                writer.setRunKind(c.runKind);
-                connection.SetCommitHook([&writer] {
-                    if (writer.InBatch())
-                        ::_exit(0);  // ended as the batch's commit begins
-                });
-                if (!writer.BeginBatch())
-                    ::_exit(3);
-                for (const std::string& statement : kStatements)
-                    if (!writer.UpdateDB(statement))
-                        ::_exit(4);
-                writer.CommitBatch();
-                ::_exit(5);
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            ASSERT_TRUE(WIFEXITED(status));
-            ASSERT_EQ(WEXITSTATUS(status), 0);
+            ASSERT_NO_FATAL_FAILURE(cutBatch(database_, sync_, c.runKind, kStatements));
             ASSERT_TRUE(connection_.Connect());
         } else {
             journal_.setEnabled(true);
