@@ -10,6 +10,7 @@
 #include "base/core/popup_list.h"
 #include "base/debuglog/debug_log.h"
 #include "app/main_window_threads.h"
+#include "base/journal/taken_back.h"
 #include "base/journal/upload_start.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
@@ -161,6 +162,7 @@ public:
     std::uint64_t JournalRefusalsTold() const override { return journalRefusalsTold_; }
     void HoldJournalRefusals(bool hold) override;
     bool JournalRefusalHeld() const override { return heldRefusal_.has_value(); }
+    void NameRun(const std::string& kind) override;
     std::string TakeJournalRefusal(std::int64_t unwritten) override;
     std::optional<JournalRefusalCause> TakeJournalRefusalCause() override;
     // The rights test on the current record's owner user and group.
@@ -299,6 +301,11 @@ protected:
     // The changes waiting for upload that kept the download of the server copy back at start,
     // told to the user once the window is up.
     std::optional<journal::WaitingUpload> waitingAtStart_;
+    // The download was refused because another program of the installation has the local
+    // database open; told to the user once the window is up.
+    bool localCopyKeptInUse_ = false;
+    // What the start took back of a batch a crash cut, told once the window is up.
+    journal::TakenBack takenBackAtStart_;
     std::atomic<int> journalCounter_{0};
     std::shared_ptr<formstart::FormTemplateTable> printForms_;  // the form printer's templates
     WabSync* wabSync_ = nullptr;
@@ -367,7 +374,8 @@ private:
     // box is handled (user event UE_JOURNALFAILED), unless a leave rule tells it first.
     bool deferJournalFailure_ = false;
     std::string deferredJournalFailure_;
-    // Changes refused for their journal and told (at once, deferred or held), counted.
+    // Changes refused for their journal or by the local database and told (at once, deferred or
+    // held), counted.
     std::uint64_t journalRefusalsTold_ = 0;
     // The last id asked for was refused for the journal of its mark, and that was told.
     bool noNewIdTold_ = false;
@@ -375,8 +383,8 @@ private:
     // not told yet: the journal folder and the errno of the failed file step.
     int journalRefusalHolds_ = 0;
     std::optional<JournalRefusalCause> heldRefusal_;
-    // The text of a change refused for its journal, as the box of a single change tells it.
-    std::string journalRefusalText(const std::string& directory, int error) const;
+    // The text of a refused change, as the box of a single change tells it.
+    std::string journalRefusalText(const JournalRefusalCause& refusal) const;
     void tellDeferredJournalFailure();
 
     // The steps of the constructor, in their order.
@@ -457,6 +465,10 @@ private:
     // At start, once the texts are loaded: when the download of the server copy waited for
     // changes of this PC not yet uploaded, tells how many and since when.
     void tellWaitingUpload();
+    // The start keeps the local copy: another program of the installation has it open (why).
+    void keepLocalCopyInUse(const std::string& why);
+    void tellLocalCopyKeptInUse();
+    void tellTakenBack();
     // The idle restart: closes the popups, then the main window; false while popups stay.
     void idleRestart(WUserEventData* data);
     void enforceMinimumSize();

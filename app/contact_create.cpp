@@ -80,6 +80,8 @@ bool Contact::Contact_Create(WObject*, WEventData*)
     chooseSettingsKey();
     readSyncClientId();
     tellWaitingUpload();
+    tellLocalCopyKeptInUse();
+    tellTakenBack();
 
     AddSplashMessage(GetUiText("contact_language_splash"));
     ApplyLanguage(language_);

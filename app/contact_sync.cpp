@@ -122,20 +122,31 @@ bool Contact::tellUnjournalledChange(bool ok)
 {
     if (ok)
         return true;
-    const auto failure = writePath().takeJournalFailure();
-    if (!failure)
+    JournalRefusalCause refusal;
+    if (const auto failure = writePath().takeJournalFailure()) {
+        refusal = JournalRefusalCause{failure->directory, failure->error, {}};
+        WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " +
+                          failure->directory + ": " + win::GetSystemErrorText(failure->error),
+                      debuglog::kError);
+    } else if (const auto refused = writePath().takeDatabaseRefusal()) {
+        // The local file refused the write (read-only, moved, full, damaged): told at once all the
+        // same, as the journal's refusal is, so no typed work looks saved when it is not.
+        refusal = JournalRefusalCause{transaction_1.ResolveDatabaseFile().value_or(std::string()), 0,
+                              refused->empty() ? std::string("?") : *refused};
+        WriteDebugLog("Contact::UpdateDB - change not saved, the database " + refusal.directory + " refused it: " +
+                          refusal.databaseReason,
+                      debuglog::kError);
+    } else {
         return false;
-    WriteDebugLog("Contact::UpdateDB - change not saved, its journal file cannot be written in " + failure->directory +
-                      ": " + win::GetSystemErrorText(failure->error),
-                  debuglog::kError);
+    }
     if (journalRefusalHolds_ > 0) {
         // A run over many rows stops at it and tells it once, with the rows it did not write.
         if (!heldRefusal_)
-            heldRefusal_ = JournalRefusalCause{failure->directory, failure->error};
+            heldRefusal_ = refusal;
         return false;
     }
     ++journalRefusalsTold_;
-    const std::string text = journalRefusalText(failure->directory, failure->error);
+    const std::string text = journalRefusalText(refusal);
     if (holdJournalFailure_) {
         heldJournalFailure_ = text;  // told by the question of the leave that tried it
     } else if (deferJournalFailure_ || !deferredJournalFailure_.empty()) {
@@ -151,12 +162,16 @@ bool Contact::tellUnjournalledChange(bool ok)
     return false;
 }
 
-std::string Contact::journalRefusalText(const std::string& directory, int error) const
+std::string Contact::journalRefusalText(const JournalRefusalCause& refusal) const
 {
+    if (!refusal.databaseReason.empty())
+        return win::formatMessage(GetUiText("contact_databasefailed"), {refusal.directory, refusal.databaseReason});
     return win::formatMessage(GetUiText("contact_journalfailed"),
-                              {directory, journal::journalFailureReason(error, GetUiText),
-                               journal::journalFailureAdvice(error, GetUiText)});
+                              {refusal.directory, journal::journalFailureReason(refusal.error, GetUiText),
+                               journal::journalFailureAdvice(refusal.error, GetUiText)});
 }
+
+void Contact::NameRun(const std::string& kind) { writePath().setRunKind(kind); }
 
 void Contact::HoldJournalRefusals(bool hold)
 {
@@ -166,7 +181,7 @@ void Contact::HoldJournalRefusals(bool hold)
     // The run ended without telling it: told as the refusal of a single change.
     const JournalRefusalCause held = *std::exchange(heldRefusal_, std::nullopt);
     ++journalRefusalsTold_;
-    HMessageBox::Error(this, GetUiText("contact_caption"), journalRefusalText(held.directory, held.error));
+    HMessageBox::Error(this, GetUiText("contact_caption"), journalRefusalText(held));
 }
 
 std::optional<JournalRefusalCause> Contact::TakeJournalRefusalCause()
@@ -183,9 +198,12 @@ std::string Contact::TakeJournalRefusal(std::int64_t unwritten)
     if (!held)
         return {};
     WriteDebugLog(win::formatMessage("Contact::UpdateDB - a run over many rows stopped at a change its journal "
-                                     "refused, %1!d! row(s) not saved",
+                                     "or the database refused, %1!d! row(s) not saved",
                                      {unwritten}),
                   debuglog::kError);
+    if (!held->databaseReason.empty())
+        return win::formatMessage(GetUiText(UiCountTag("contact_databasefailed_rows", unwritten)),
+                                  {held->directory, held->databaseReason, unwritten});
     return journal::journalRefusalRunText("contact_journalfailed_rows", held->directory, held->error, unwritten,
                                           GetUiText);
 }
@@ -211,6 +229,35 @@ void Contact::tellWaitingUpload()
     }
     HMessageBox::Message(this, GetUiText("contact_caption"), text);
 }
+
+void Contact::tellTakenBack()
+{
+    const journal::TakenBack taken = std::exchange(takenBackAtStart_, journal::TakenBack{});
+    if (!taken.any())
+        return;
+    WriteDebugLog(win::formatMessage("Contact::Contact_Create - the start took back %1!u! change(s) of a batch "
+                                     "that was never saved (%2!s!)",
+                                     {taken.records, taken.kind.empty() ? std::string("run not named") : taken.kind}),
+                  debuglog::kWarning);
+    const std::string text = journal::takenBackText(taken, GetUiText);
+    HMessageBox::Message(this, GetUiText("contact_caption"), text);
+}
+
+void Contact::keepLocalCopyInUse(const std::string& why)
+{
+    WriteDebugLog("Contact::CopyServerDB - " + why + ", working with the local DB", debuglog::kWarning);
+    AddSplashMessage("Synchronization: the database is open in another program, working with the local database");
+    localCopyKeptInUse_ = true;
+    waitingAtStart_.reset();  // no change waits: the other program kept the copy back
+}
+
+void Contact::tellLocalCopyKeptInUse()
+{
+    if (!std::exchange(localCopyKeptInUse_, false))
+        return;
+    HMessageBox::Message(this, GetUiText("contact_caption"), GetUiText("contact_download_openelsewhere"));
+}
+
 void Contact::RollbackBatch() { writePath().RollbackBatch(); }
 
 std::string Contact::GetJournalFileName(const std::string& directory, const std::string& prefix)
@@ -268,7 +315,8 @@ bool Contact::CopyServerDB()
     // the installation (of this account or another) may be making now is left to it. From here
     // on this run holds the installation's writers' lock until it ends.
     journal::startJournalWriting(sqlJournal(), *localFile,
-                                 [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+                                 [this](std::string_view text, int level) { WriteDebugLog(text, level); },
+                                 &takenBackAtStart_);
 
     if (!SyncStartUpload(true))
         return false;
@@ -289,10 +337,14 @@ bool Contact::CopyServerDB()
             reason = "journal files wait for upload";
         } else {
             AddSplashMessage("Synchronization: downloading server db");
-            const journal::CopyResult copy = journal::copyDatabaseFile(*serverFile, *localFile);
+            const journal::CopyResult copy = journal::replaceLocalDatabase(sqlJournal(), *serverFile, *localFile);
             if (copy.copied()) {
                 WriteDebugLog("Contact::CopyServerDB - Server DB copied: OK", debuglog::kTrace);
                 productKey.setText(journal::kLastDownloadValue, journal::lastDownloadText(win::localOleDateNow()));
+                break;
+            }
+            if (copy.outcome == journal::CopyOutcome::OpenElsewhere) {
+                keepLocalCopyInUse(copy.message);
                 break;
             }
             reason = copy.message;
@@ -306,9 +358,14 @@ bool Contact::CopyServerDB()
             journal::localCopyAgeDays(productKey.text(journal::kLastDownloadValue), win::localOleDateNow());
         busy.main_window = this;
         busy.journal_directory = journalDirectory_;
+        busy.journal = &sqlJournal();
         const int answer = busy.Create(nullptr);
         if (answer == SyncBusy::Retry)
             continue;
+        if (answer == SyncBusy::OpenElsewhere) {
+            keepLocalCopyInUse(busy.GetReason());
+            break;
+        }
         if (answer == SyncBusy::Copied) {
             waitingAtStart_.reset();  // the copy came after all: nothing kept it back
             break;

@@ -79,7 +79,7 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
     }
     // The changes are committed in batches; a cancel commits those of the addresses gone through.
     // They name no secret column. A refusal of the journal stops the run and is told once.
-    JournalRefusalHold held(services_);
+    JournalRefusalHold held(services_, runkind::kHandOver);
     searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
     std::int64_t done = 0;
     bool cancelled = false;

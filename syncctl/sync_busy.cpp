@@ -3,6 +3,7 @@
 
 #include "base/core/contact_services.h"
 #include "base/journal/database_copy.h"
+#include "base/journal/sql_journal.h"
 #include "base/journal/upload_start.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/forms/wtextbox.h"
@@ -10,6 +11,8 @@
 #include "platform/win/oledate.h"
 #include "platform/win/registry.h"
 #include "syncctl/sync_busy_text.h"
+
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -75,6 +78,7 @@ SyncBusy::~SyncBusy()
 int SyncBusy::Create(WForm* owner)
 {
     tries_ = 0;
+    reason_.clear();
     return WDialog::Create(owner);
 }
 
@@ -167,11 +171,19 @@ bool SyncBusy::tim_syncbusy_retry_Timer(WObject*, WEventData*)
             EndDialog(Ignore);
             return true;
         }
-        const journal::CopyResult copy = journal::copyDatabaseFile(server_file, local_file);
+        std::optional<journal::SqlJournal> own;
+        journal::SqlJournal& writers = journal ? *journal : own.emplace(journalDirectory());
+        const journal::CopyResult copy =
+            journal::replaceLocalDatabase(writers, server_file, local_file, journal::kCopyWithoutWaiting);
         if (copy.copied()) {
             log("SyncBusy::tim_syncbusy_retry_Timer - Server DB copied: OK", 4);
             storeLastDownload();
             EndDialog(Copied);
+            return true;
+        }
+        if (copy.outcome == journal::CopyOutcome::OpenElsewhere) {
+            reason_ = copy.message;
+            EndDialog(OpenElsewhere);
             return true;
         }
     }

@@ -1,6 +1,6 @@
 // SyncBusy: the dialog shown at start-up while the server copy of the address database cannot
 // be fetched. It retries the copy on its own every half second (never while journal files of
-// this installation wait for upload) and lets the user work offline (Ignore) or try again at
+// this installation wait for upload; a try waits for no lock, so the buttons answer at once) and lets the user work offline (Ignore) or try again at
 // once (Retry). After its last try it gives up with a result of its own, so the caller goes on
 // with the local copy instead of trying again.
 #pragma once
@@ -11,6 +11,9 @@
 #include <string>
 
 class ContactServices;
+namespace journal {
+class SqlJournal;
+}
 class WCommandButton;
 class WFrame;
 class WTextBox;
@@ -40,6 +43,7 @@ public:
         Retry = 4,           // the user wants another attempt at once
         Ignore = 5,          // work offline: the user chose so, or journal files wait for upload
         GaveUp = 6,          // every automatic try failed
+        OpenElsewhere = 7,   // another program of the installation has the local file open
     };
 
     SyncBusy();
@@ -52,6 +56,8 @@ public:
     ContactServices* main_window = nullptr;
     // The journal directory; empty: "Sync" in the main window's program directory.
     std::string journal_directory;
+    // The journal whose writers' lock this run holds; none: one of the journal directory's own.
+    journal::SqlJournal* journal = nullptr;
     int first_interval_ms = 100;
     int retry_interval_ms = 500;
     int max_tries = 30;  // the tick after this many failed ones gives up
@@ -60,6 +66,8 @@ public:
     // it was closed otherwise (close box, or unattended without a script).
     int Create(WForm* owner = nullptr);
     int GetTries() const { return tries_; }
+    // Why the dialog ended with OpenElsewhere.
+    const std::string& GetReason() const { return reason_; }
 
 private:
     bool SyncBusy_Create(WObject* source, WEventData* data);
@@ -73,5 +81,6 @@ private:
     void storeLastDownload() const;
 
     int tries_ = 0;
+    std::string reason_;
     bool registered_ = false;
 };

@@ -205,6 +205,27 @@ std::unordered_set<std::string> namesIn(const std::string& directory)
     return names;
 }
 
+bool ownedByOtherAccount(const std::string& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
+}
+
+// The changes of the listing this account's upload runs: its own files, up to the first file of
+// another account when untilOtherAccount (nothing after that one runs before it), or all of them.
+// Another account's files (a batch its killed program left among them too) are that account's.
+std::uint32_t ownChanges(const std::vector<JournalFile>& files, bool untilOtherAccount)
+{
+    std::uint32_t own = 0;
+    for (const JournalFile& file : files) {
+        if (!ownedByOtherAccount(file.path))
+            ++own;
+        else if (untilOtherAccount)
+            break;
+    }
+    return own;
+}
+
 }  // namespace
 
 std::string limitLogLine(std::string line)
@@ -304,13 +325,19 @@ void JournalReplay::SynchronizeThread()
         log("Sync::SynchronizeThread - cannot read the journal directory " + settings_.journalDirectory + ": " +
                 listing.error,
             1);
-    found_ = static_cast<std::uint32_t>(listing.files.size() + listing.strays.size());
+    // What this run uploads or sets aside; another account's files are left to that account.
+    std::uint32_t ownStrays = 0;
+    for (const StrayFile& stray : listing.strays)
+        ownStrays += ownedByOtherAccount(stray.path) ? 0 : 1;
+    found_ = ownStrays + ownChanges(listing.files, true);
 
     std::uint32_t position = 0;
     for (const StrayFile& stray : listing.strays) {
         if (cancel_)
             break;
-        done_ = position++;
+        done_ = position;
+        if (!ownedByOtherAccount(stray.path))
+            ++position;  // another account's stray stays where it is (setAsideOwn)
         setAsideOwn(stray.path, stray.name, stray.reason, SetAsideCause::NotAJournalFile);
     }
     bool stopped = false;
@@ -809,7 +836,7 @@ void JournalReplay::summarize(bool stopped)
         tellOtherAccounts();
         return;
     }
-    const auto waiting = static_cast<std::uint32_t>(listJournal(settings_.journalDirectory).files.size());
+    const std::uint32_t waiting = ownChanges(listJournal(settings_.journalDirectory).files, false);
     const std::string server = serverFile().value_or(settings_.dataSource);
     const ReasonWords words = wordsOf(stop_);
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped: %1!s! (%2!s!), %3!u! file(s) wait",

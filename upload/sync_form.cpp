@@ -19,6 +19,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <utility>
 
 namespace {
 
@@ -129,7 +130,7 @@ void Sync::recoverUnfinishedChanges()
         return;
     }
     journal::SqlJournal journal(journalDirectory_, std::string(journal::kJournalPrefix), log);
-    if (!journal::recoverUnfinishedChanges(journal, *localFile, log))
+    if (!journal::recoverUnfinishedChanges(journal, *localFile, log, &takenBack_))
         WriteDebugLog("Sync::Sync - unfinished changes could not be checked, the journal is taken as it is", 2);
 }
 
@@ -181,6 +182,12 @@ bool Sync::Sync_Create(WObject*, WEventData*)
     WriteDebugLog("Sync::Sync_Create", 4);
     lbl_action.SetText(texts_.UpdateMessages("sync_actionstarting"));
     btn_cancel.SetText(texts_.UpdateMessages("sync_cancel"));
+    // What the take-back removed is said once, here: no later start finds it again.
+    if (takenBack_.any())
+        HMessageBox::Message(this, GetFormResource().caption,
+                             journal::takenBackText(std::exchange(takenBack_, {}), [this](const std::string& tag) {
+                                 return texts_.UpdateMessages(tag);
+                             }));
     worker_ = std::thread([this] {
         replay_->SynchronizeThread();
         workerDone_ = true;

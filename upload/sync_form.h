@@ -10,6 +10,7 @@
 #include "upload/sync_log.h"
 #include "upload/sync_texts.h"
 
+#include "base/journal/taken_back.h"
 #include "platform/win/named_event.h"
 
 #include <atomic>
@@ -59,6 +60,8 @@ private:
     bool exitAtOnce_ = false;
 
     std::unique_ptr<upload::JournalReplay> replay_;
+    // What the take-back before the upload removed, told once the window is made.
+    journal::TakenBack takenBack_;
     std::thread worker_;
     std::atomic<bool> workerDone_{false};
 };

@@ -48,7 +48,7 @@ void RunDatabaseCheck(WForm* owner, ContactServices& services)
     WTransaction& transaction = *services.GetTransaction();
     // A refusal of the journal would refuse every further repair: none is tried after it, and it
     // is told once, with the summary.
-    JournalRefusalHold held(services);
+    JournalRefusalHold held(services, runkind::kDatabaseCheck);
     appadmin::DatabaseCheckServices check;
     check.updateDB = [&services, &held](const std::string& sql) { return !held.Refused() && services.UpdateDB(sql); };
     check.nextId = [&services, &held](const std::string& table, const std::string& column) {

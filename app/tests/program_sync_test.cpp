@@ -3,6 +3,7 @@
 // close) starts the journal upload program, here a stand-in that records its arguments. Journal
 // files the real upload applied but could not delete keep nothing back.
 #include "app/tests/sync_installation.h"
+#include "base/journal/tests/cut_batch.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "base/testsupport/program_run.h"
@@ -20,6 +21,8 @@
 #include <linux/capability.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::ProgramFixture;
 using testsupport::ProgramRun;
@@ -174,4 +177,45 @@ TEST(ProgramSyncTest, AppliedFilesThatCannotBeDeletedDoNotKeepTheServerCopyAway)
     EXPECT_EQ(log.find("wait for upload since"), std::string::npos) << log;
     for (const char* waiting : {"have been waiting for the upload", "warten seit"})
         EXPECT_EQ(run->standardError().find(waiting), std::string::npos) << run->standardError();
+}
+
+// A serial letter's history entries cut by a crash as their batch was being committed: the next
+// start takes them back and says so once, with the run and the count; the start after it finds
+// nothing to say.
+TEST(ProgramSyncTest, TheStartSaysOnceWhatItTookBackOfACutBatch)
+{
+    ProgramFixture fixture;
+    ::unsetenv("LC_ALL");
+    ::unsetenv("LC_MESSAGES");
+    ::setenv("LANG", "en_US.UTF-8", 1);
+    const std::string program = fixture.programDir();
+    testsupport::LayOutSyncInstallation(program, fixture.dir().sub("server"));
+    const std::string local = program + "Database/qortarvo_database.DB";
+    const std::string sync = program + "Sync/";
+    // A first change of the run, committed: the database's mark vouches for what came before.
+    ASSERT_NO_FATAL_FAILURE(journalChanges(local, sync, {"update CONFIGINFO set NUMVAL = NUMVAL where TAGNAME = 'DBVERSION'"}));
+    std::vector<std::string> entries;
+    for (int i = 1; i <= 3; ++i)
+        entries.push_back("insert into CONFIGINFO (TAGNAME, NUMVAL) values ('LETTER" + std::to_string(i) + "', " +
+                          std::to_string(i) + ")");
+    ASSERT_NO_FATAL_FAILURE(journaltest::cutBatch(local, sync, journal::runkind::kSerialLetter, entries));
+    ASSERT_TRUE(std::filesystem::exists(sync + ".batch-pending"));
+
+    const std::string told = "3 changes (history entries of a serial letter) were not saved";
+    for (const std::size_t expected : {1u, 0u}) {
+        SCOPED_TRACE(expected == 1 ? "the start after the crash" : "the start after that");
+        ProgramRun run(fixture, {"/NOUPLOAD"});
+        ASSERT_TRUE(run.started());
+        ASSERT_TRUE(testsupport::waitUntil([&] { return testsupport::namedEventIsSet("rur.rorov") || !run.running(); }));
+        ASSERT_TRUE(run.running()) << run.standardError();
+        EXPECT_EQ(run.close(), 0) << run.standardError();
+        const std::string boxes = run.standardError();
+        std::size_t count = 0;
+        for (std::size_t at = boxes.find(told); at != std::string::npos; at = boxes.find(told, at + 1))
+            ++count;
+        EXPECT_EQ(count, expected) << boxes;
+    }
+    EXPECT_FALSE(std::filesystem::exists(sync + ".batch-pending"));
+    EXPECT_FALSE(std::filesystem::exists(sync + "SQL00002.TMP"));
+    EXPECT_TRUE(std::filesystem::exists(sync + "SQL00001.TMP"));
 }

@@ -12,6 +12,7 @@
 #include "base/core/contact_page.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/data/wtransaction.h"
 #include "platform/forms/wtextbox.h"
 #include "records/person/lists/address_country_code.h"
 #include "records/person/lists/detail_dialog.h"
@@ -21,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -149,6 +152,30 @@ TEST_F(JournalRefusalXvfbTest, AddInALookupListEditorTellsTheRefusalInOneBox)
         contact_.reset();
         EXPECT_EQ(value(list.count), entries) << "nothing is stored";
     }
+}
+
+// The local database file is replaced under the open program (moved away, a copy put in its place):
+// the next edit is refused by SQLite itself. The refusal is told at once, in one box that names
+// the file and SQLite's reason, and the typed text stays in its box; nothing is stored.
+TEST_F(JournalRefusalXvfbTest, AnEditTheLocalDatabaseRefusesIsToldAtOnceInOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
+    const std::optional<std::string> database = contact_->GetTransaction()->ResolveDatabaseFile();
+    ASSERT_TRUE(database.has_value());
+    WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->GetText(), "K-100");
+    typeAtEnd(box, "Z7");
+    ASSERT_EQ(::rename(database->c_str(), (*database + ".moved").c_str()), 0);
+    std::filesystem::copy_file(*database + ".moved", *database);
+    TestDriver::Reset();
+    clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u) << "one box, at once";
+    EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_databasefailed"),
+                                                {*database, "attempt to write a readonly database"}));
+    EXPECT_EQ(box->GetText(), "K-100Z7") << "the typed text stays in its box";
+    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100") << "nothing is stored";
 }
 
 }  // namespace

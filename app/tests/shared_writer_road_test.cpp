@@ -31,6 +31,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -218,7 +219,7 @@ protected:
         testsupport::shareWithGroup(fixture_->dir().path(), kGroup);
         // The installation's upload program, run by each account of the group.
         ASSERT_EQ(::chmod((program_ + "rur.sync").c_str(), 0750), 0);
-        for (const uid_t account : {kAccountA, kAccountB}) {
+        for (const uid_t account : {accountA_, accountB_}) {
             auto environment = testsupport::accountFolders(fixture_->dir().path(), account, kGroup);
             environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
             const std::string home = fixture_->dir().sub("home-" + std::to_string(account));
@@ -275,6 +276,9 @@ protected:
         ASSERT_TRUE(testsupport::waitUntil([&] { return !uploadRuns(account); }));
     }
 
+    // The two accounts of the group.
+    uid_t accountA_ = kAccountA;
+    uid_t accountB_ = kAccountB;
     std::unique_ptr<ProgramFixture> fixture_;
     std::string program_;
     std::string sync_;
@@ -356,6 +360,79 @@ TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveE
         EXPECT_EQ(rows(server_, std::string("select count(*) from address where companyname = '") + company + "'"),
                   std::vector<std::string>{"1"})
             << company;
+}
+
+// The download of the server copy while another account's program is open: A's rur.rorov runs
+// (it holds the installation's writers' lock from its start to its end), B starts its own and
+// finds no change of its own waiting. B's start leaves the local database as it is (the same
+// file, which A's program keeps open) and says so once; once A has ended, B's next start
+// fetches the server copy.
+class SharedDownloadTest : public SharedWriterRoadTest {
+protected:
+    SharedDownloadTest()
+    {
+        accountA_ = 47111;
+        accountB_ = 47112;
+    }
+
+    // The account's rur.rorov, started; its boxes go to the file (standard error, unattended).
+    std::unique_ptr<AccountProgram> startProgram(uid_t account, const std::string& boxes)
+    {
+        ::unlink(boxes.c_str());
+        return std::make_unique<AccountProgram>(as(account), std::vector<std::string>{RUR_PROGRAM_DIR_BUILT "rur.rorov"},
+                                                boxes, false);
+    }
+    // Ends the program as a user closes it, and the upload its end starts.
+    void end(AccountProgram& program, uid_t account, const std::string& boxes)
+    {
+        ::kill(program.pid(), SIGTERM);
+        EXPECT_EQ(program.waitForExit(), 0) << testsupport::readFile(boxes);
+        ASSERT_TRUE(testsupport::waitUntil([&] { return !uploadRuns(account); }));
+    }
+};
+
+TEST_F(SharedDownloadTest, AStartLeavesTheDatabaseOfAnotherAccountsOpenProgramAndFetchesOnceItEnded)
+{
+    constexpr const char* kFetched = "Contact::CopyServerDB - Server DB copied: OK";
+    constexpr const char* kKept = "another program of the installation has";
+    constexpr const char* kBox = "The server database was not fetched: another program of this installation";
+    const std::string local = program_ + "Database/qortarvo_database.DB";
+    const std::string boxesA = fixture_->dir().path() + "program-a.txt";
+    const std::string boxesB = fixture_->dir().path() + "program-b.txt";
+
+    auto programA = startProgram(accountA_, boxesA);
+    ASSERT_TRUE(programA->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kFetched) == 1 || !programA->running(); }))
+        << log();
+    ASSERT_TRUE(programA->running()) << testsupport::readFile(boxesA);
+    struct stat before {};
+    ASSERT_EQ(::stat(local.c_str(), &before), 0);
+
+    auto programB = startProgram(accountB_, boxesB);
+    ASSERT_TRUE(programB->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return occurrences(testsupport::readFile(boxesB), kBox) > 0 || !programB->running();
+    })) << log();
+    ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
+    EXPECT_EQ(occurrences(testsupport::readFile(boxesB), kBox), 1u) << testsupport::readFile(boxesB);
+    EXPECT_EQ(occurrences(log(), kFetched), 1u) << log();
+    EXPECT_EQ(occurrences(log(), kKept), 1u) << log();
+    struct stat after {};
+    ASSERT_EQ(::stat(local.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file A's program has open was replaced";
+    // A's program still works on its file: it ends as usual, and no write of it was refused.
+    ASSERT_NO_FATAL_FAILURE(end(*programA, accountA_, boxesA));
+    EXPECT_EQ(log().find("readonly database"), std::string::npos) << log();
+
+    // With no other program open, B's start fetches the server copy.
+    programB = startProgram(accountB_, boxesB);
+    ASSERT_TRUE(programB->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kFetched) == 2 || !programB->running(); }))
+        << log();
+    ASSERT_TRUE(programB->running()) << testsupport::readFile(boxesB);
+    ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
+    EXPECT_EQ(occurrences(testsupport::readFile(boxesB), kBox), 0u) << testsupport::readFile(boxesB);
+    EXPECT_EQ(occurrences(log(), kKept), 1u) << log();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "base/core/kept_texts.h"
 #include "base/core/record_leave.h"
 #include "base/journal/statement_secrets.h"
+#include "base/journal/taken_back.h"
 #include "platform/win/registry.h"
 
 #include <cstdint>
@@ -27,6 +28,9 @@ struct LoginInfo;
 struct JournalRefusalCause {
     std::string directory;
     int error = 0;
+    // Refused by the local database itself (read-only, moved, full): SQLite's text, and
+    // `directory` names the database file.
+    std::string databaseReason;
 };
 
 // The owner user and owner group of a record: what a rights test judges.
@@ -122,6 +126,10 @@ public:
     // the refusal by one box with the text of TakeJournalRefusal. A refusal still held when the
     // last hold ends is told by the box of a single change. Here: nothing is refused so.
     virtual void HoldJournalRefusals(bool hold) { (void)hold; }
+    // The kind of run whose batches are written from now on (empty: none), kept in the record of
+    // each batch being committed, so that the take-back of a batch a crash cut can say what it
+    // took back. Here: not kept.
+    virtual void NameRun(const std::string& kind) { (void)kind; }
     virtual bool JournalRefusalHeld() const { return false; }
     // The text that tells the refusal held: the journal's folder, why and what to do, and the
     // `unwritten` rows of the run that were not saved; the refusal is no longer held then.
@@ -228,11 +236,23 @@ private:
     KeptTexts keptColumns_;
 };
 
-// Holds the services' journal refusals while it lives (ContactServices::HoldJournalRefusals).
+// Holds the services' journal refusals while it lives (ContactServices::HoldJournalRefusals), and
+// names the run for the records of its batches (ContactServices::NameRun): one of
+// journal::runkind.
+namespace runkind = journal::runkind;
+
 class JournalRefusalHold {
 public:
-    explicit JournalRefusalHold(ContactServices& services) : services_(services) { services_.HoldJournalRefusals(true); }
-    ~JournalRefusalHold() { services_.HoldJournalRefusals(false); }
+    JournalRefusalHold(ContactServices& services, const char* runKind) : services_(services)
+    {
+        services_.HoldJournalRefusals(true);
+        services_.NameRun(runKind);
+    }
+    ~JournalRefusalHold()
+    {
+        services_.NameRun({});
+        services_.HoldJournalRefusals(false);
+    }
     JournalRefusalHold(const JournalRefusalHold&) = delete;
     JournalRefusalHold& operator=(const JournalRefusalHold&) = delete;
 

@@ -1,6 +1,7 @@
 // The database copy: locks, the online backup into a temporary file, and the rename into place.
 #include "base/journal/database_copy.h"
 
+#include "base/journal/sql_journal.h"
 #include "platform/data/database_backup.h"
 #include "platform/win/file_modes.h"
 
@@ -77,12 +78,12 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
 
 // Opening the old target rolls back a change that a killed writer left half-done, so the old
 // file is whole again before its journal is removed.
-std::optional<CopyResult> rollBackHotJournal(const std::string& target)
+std::optional<CopyResult> rollBackHotJournal(const std::string& target, const CopyOptions& options)
 {
     struct stat st {};
     if (::stat((target + "-journal").c_str(), &st) != 0)
         return std::nullopt;
-    const data::BackupResult rolled = data::rollBackHotJournal(target, 200);
+    const data::BackupResult rolled = data::rollBackHotJournal(target, options.rollBackTimeoutMs);
     if (rolled.outcome == data::BackupResult::Outcome::Busy)
         return failure(CopyOutcome::Busy, 0, rolled.message);
     return std::nullopt;  // a target that cannot be read is replaced all the same
@@ -158,7 +159,7 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
             return systemFailure("the file is in use:", target);
         if (inTransactionElsewhere(targetLock.get()))
             return failure(CopyOutcome::Busy, 0, "the database " + target + " is in use by another program");
-        if (auto busy = rollBackHotJournal(target))
+        if (auto busy = rollBackHotJournal(target, options))
             return *busy;
     }
 
@@ -190,6 +191,29 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         return discard(systemFailure("cannot replace", target));
     syncFile(folder, true);  // the new file is complete either way; this makes the name durable
+    return result;
+}
+
+CopyResult replaceLocalDatabase(SqlJournal& journal, const std::string& serverFile, const std::string& localFile,
+                                const CopyOptions& options)
+{
+    const bool writing = journal.writersHold() == WriterLock::Hold::Shared;
+    if (writing)
+        journal.releaseWriters();
+    std::string why;
+    bool othersHold = false;
+    bool took = false;
+    CopyResult result;
+    if (journal.lockOutWriters(&why, &took, &othersHold))
+        result = copyDatabaseFile(serverFile, localFile, options);
+    else if (othersHold)
+        result = failure(CopyOutcome::OpenElsewhere, 0, "another program of the installation has " + localFile + " open");
+    else
+        result = failure(CopyOutcome::Failed, 0, why);
+    if (writing)
+        journal.holdWriters();  // from an exclusive hold as well: the kernel turns it into a shared one
+    else if (took)
+        journal.releaseWriters();
     return result;
 }
 

@@ -110,14 +110,14 @@ bool SqlJournal::holdWriters()
     return false;
 }
 
-bool SqlJournal::lockOutWriters(std::string* why, bool* took)
+bool SqlJournal::lockOutWriters(std::string* why, bool* took, bool* othersHold)
 {
     const bool held = writers_.hold() == WriterLock::Hold::Exclusive;
     if (took)
         *took = false;
     if (held)
         return true;
-    if (!writers_.tryExclusive(why))
+    if (!writers_.tryExclusive(why, othersHold))
         return false;
     if (took)
         *took = true;

@@ -70,8 +70,9 @@ public:
     // For a take-back of unfinished changes: the writers' lock exclusively, without waiting.
     // False with the reason when a program of the installation, this one included, may write
     // the journal, or when the lock file cannot be opened: the journal then stays as it is.
-    // *took tells whether this call took the lock (the caller gives it up with releaseWriters).
-    bool lockOutWriters(std::string* why, bool* took = nullptr);
+    // *took tells whether this call took the lock (the caller gives it up with releaseWriters),
+    // *othersHold whether another program's hold refused it.
+    bool lockOutWriters(std::string* why, bool* took = nullptr, bool* othersHold = nullptr);
     void releaseWriters() { writers_.release(); }
     WriterLock::Hold writersHold() const { return writers_.hold(); }
 

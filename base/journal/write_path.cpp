@@ -25,9 +25,48 @@
 namespace journal {
 namespace {
 
-// The record of a batch being committed: the highest journal number before the batch. Only
-// the batch's own files lie above it, since the batch holds the unit lock while it commits.
+// The record of a batch being committed: the highest journal number before the batch, then on
+// lines of their own the kind of run that writes it and its count of statements (a record of an
+// older version holds the number alone). Only the batch's own files lie above that number,
+// since the batch holds the unit lock while it commits.
 constexpr const char* kBatchRecordName = ".batch-pending";
+
+struct BatchRecord {
+    std::uint64_t before = 0;
+    std::string kind;
+    std::uint64_t statements = 0;  // 0: not recorded
+};
+
+bool readNumber(const std::string& text, std::uint64_t* number)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    *number = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+std::optional<BatchRecord> parseBatchRecord(const std::string& text)
+{
+    BatchRecord record;
+    const std::size_t first = text.find('\n');
+    if (!readNumber(text.substr(0, first), &record.before))
+        return std::nullopt;
+    if (first == std::string::npos)
+        return record;
+    const std::size_t second = text.find('\n', first + 1);
+    if (second == std::string::npos)
+        return std::nullopt;
+    record.kind = text.substr(first + 1, second - first - 1);
+    // The kind is a word of the program's own; anything else is no record of it.
+    for (const char c : record.kind)
+        if (!(c >= 'a' && c <= 'z'))
+            return std::nullopt;
+    if (!readNumber(text.substr(second + 1), &record.statements))
+        return std::nullopt;
+    return record;
+}
 
 bool syncFolder(const std::string& directory)
 {
@@ -40,9 +79,11 @@ bool syncFolder(const std::string& directory)
 }
 
 // Writes the record durably (temporary file, flush, rename, flush of the folder).
-bool writeBatchRecord(const std::string& directory, std::uint64_t before)
+bool writeBatchRecord(const std::string& directory, std::uint64_t before, const std::string& kind,
+                      std::size_t statements)
 {
-    return win::writeFileAtomically(directory + kBatchRecordName, std::to_string(before));
+    return win::writeFileAtomically(directory + kBatchRecordName,
+                                    std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements));
 }
 
 bool removeBatchRecord(const std::string& directory)
@@ -98,6 +139,7 @@ bool WritePath::UpdateBound(const std::string& statement, const BoundChange& bou
 bool WritePath::update(const char* statement, const BoundChange* bound, Secrets secrets)
 {
     const bool journalled = journal_.isEnabled();
+    databaseRefusal_.reset();  // one not taken belongs to a change before this one
     // Even a refused call counts as activity for the idle watchdog.
     activity(journalled && !noSync_);
     if (!statement) {
@@ -367,7 +409,8 @@ bool WritePath::CommitBatch()
 bool WritePath::commitJournalledBatch()
 {
     const std::string& directory = journal_.directory();
-    if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()))) {
+    if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()), runKind_,
+                          batch_->statements.size())) {
         journalFailed(errno);
         connection_.Rollback();
         log(logName_ + " - CreateFile failed", 1);
@@ -436,7 +479,8 @@ void WritePath::RollbackBatch()
     batch_.reset();
 }
 
-bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile, const LogSink& log,
+                                       TakenBack* takenBack)
 {
     auto say = [&log](const std::string& text, int level) {
         if (log)
@@ -463,13 +507,12 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
                 3);
         return true;
     }
-    char* end = nullptr;
-    errno = 0;
-    const unsigned long long before = std::strtoull(record->c_str(), &end, 10);
-    if (record->empty() || errno != 0 || *end != '\0') {
+    const std::optional<BatchRecord> batch = parseBatchRecord(*record);
+    if (!batch) {
         say("WritePath::recoverUnfinishedBatch - unreadable batch record, journal left as it is", 1);
         return false;
     }
+    const std::uint64_t before = batch->before;
     std::vector<std::pair<std::uint64_t, std::string>> files;  // the batch's files, by number
     if (DIR* dir = ::opendir(directory.c_str())) {
         while (const dirent* item = ::readdir(dir)) {
@@ -512,13 +555,21 @@ bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& d
                                   "that was never committed",
                                   {static_cast<int>(files.size())}),
                 2);
+            if (!batch->kind.empty())
+                say("WritePath::recoverUnfinishedBatch - the batch was written by the run " + batch->kind, 2);
+            if (takenBack) {
+                // The batch's files not written yet when it ended count as well: none was saved.
+                takenBack->kind = batch->kind;
+                takenBack->records += std::max<std::uint64_t>(batch->statements, files.size());
+            }
             break;
         }
     }
     return removeBatchRecord(directory);
 }
 
-bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log,
+                              TakenBack* takenBack)
 {
     const WritersLockOut writers(journal);
     if (!writers.held()) {
@@ -528,20 +579,29 @@ bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFi
                 3);
         return true;
     }
-    const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log);
+    const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log, takenBack);
     const bool entry = journal.recoverUnfinishedEntry(databaseFile);
     return entry && batch;
 }
 
-bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log)
+bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log,
+                         TakenBack* takenBack)
 {
-    const bool judged = recoverUnfinishedChanges(journal, databaseFile, log);
+    const bool judged = recoverUnfinishedChanges(journal, databaseFile, log, takenBack);
     journal.holdWriters();
     return judged;
 }
 
-void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_view statement) const
+std::optional<std::string> WritePath::takeDatabaseRefusal()
 {
+    return std::exchange(databaseRefusal_, std::nullopt);
+}
+
+void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_view statement)
+{
+    for (const WDataError& error : errors)
+        if (error.IsDatabaseFailure() && !databaseRefusal_)
+            databaseRefusal_ = error.Message;
     if (!logs(1))
         return;
     log(logName_ + " - error executing SQL statement", 1);

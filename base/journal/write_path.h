@@ -8,6 +8,7 @@
 #include "base/journal/bound_change.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/statement_secrets.h"
+#include "base/journal/taken_back.h"
 #include "platform/data/wdatavalue.h"
 #include "platform/data/wquery.h"
 
@@ -74,6 +75,10 @@ public:
     // three are begin, commit and rollback on the connection. While a journalled batch is open
     // it holds the journal's unit lock, so other threads' changes wait for its end; it must be
     // ended on the thread that began it.
+    // The kind of run whose batches are written from now on (a word such as "handover" or
+    // "serialletter"; empty: none named). A batch's record keeps it with the batch's count of
+    // statements, so a take-back after a crash can tell what it took back.
+    void setRunKind(std::string kind) { runKind_ = std::move(kind); }
     bool BeginBatch();
     bool CommitBatch();
     void RollbackBatch();
@@ -92,8 +97,9 @@ public:
     // batch of this account: the record of another account's batch, and a batch with a file of
     // another account, stay with their files (logged). When a writer may run, everything stays
     // and the result is true.
+    // What was taken back is added to *takenBack when given.
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
-                                       const LogSink& log = {});
+                                       const LogSink& log = {}, TakenBack* takenBack = nullptr);
 
     // Why the last change that failed could not be journalled: the journal directory and the
     // errno of the failed file step. Taken once (the next call returns nullopt); nullopt when
@@ -103,6 +109,11 @@ public:
         int error = 0;
     };
     std::optional<JournalFailure> takeJournalFailure();
+
+    // Why the last change that failed was refused by the database itself (a failure of the file,
+    // not of the statement: read-only, moved or deleted, disk full, damaged, locked): SQLite's
+    // text of it. Taken once, like the journal's failure; nullopt when no change failed so since.
+    std::optional<std::string> takeDatabaseRefusal();
 
     // The statement object of this path (the main window names it "Contact::query_update"). Its
     // statements are prepared for each run and never cached.
@@ -130,7 +141,8 @@ private:
     void logStatement(const char* statement, std::size_t length, Secrets secrets);
     // Logs the errors of a failed statement, the statement's secret values scrubbed from their
     // texts; statement is empty for errors of the path's own steps.
-    void logExecutionErrors(const WDataErrorList& errors, std::string_view statement = {}) const;
+    // A failure of the database among them is kept for takeDatabaseRefusal.
+    void logExecutionErrors(const WDataErrorList& errors, std::string_view statement = {});
     bool logs(int level) const;
     void log(const std::string& text, int level) const;
     void activity(bool mayStartWatchdog) const;
@@ -151,6 +163,8 @@ private:
     std::string timed_;  // the statement with the time of its change written in, room reused
     std::string line_;   // the trace line being composed, room reused
     std::optional<JournalFailure> journalFailure_;
+    std::optional<std::string> databaseRefusal_;
+    std::string runKind_;
     bool noSync_ = false;
     std::optional<Batch> batch_;
 };
@@ -162,13 +176,16 @@ private:
 // held exclusively (writer_lock.h) and gives it up at its end: while any program of the
 // installation, of any account, may write the journal, the journal is left as it is (logged,
 // the result true), since a change in progress belongs to its writer. False when something
-// could not be judged; the files in question then stay.
-bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {});
+// could not be judged; the files in question then stay. What a batch's take-back removed is given
+// in *takenBack (when given), for the one notice the program shows of it.
+bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {},
+                              TakenBack* takenBack = nullptr);
 
 // The start of a program run that writes the journal (the main program's): the take-back above,
 // then the writers' lock held shared until the journal object ends, so no other program's
 // take-back touches a change of this run. The result is that of the take-back.
-bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {});
+bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {},
+                         TakenBack* takenBack = nullptr);
 
 // Statements of this many characters or more are logged by a fixed line instead of their text.
 inline constexpr std::size_t kLongStatementLength = 32100;

@@ -54,9 +54,11 @@ bool WriterLock::openLocked(std::string* why)
     return true;
 }
 
-bool WriterLock::tryExclusive(std::string* why)
+bool WriterLock::tryExclusive(std::string* why, bool* othersHold)
 {
     const std::lock_guard guard(mutex_);
+    if (othersHold)
+        *othersHold = false;
     if (hold_ == Hold::Exclusive)
         return true;
     if (hold_ == Hold::Shared) {
@@ -66,6 +68,8 @@ bool WriterLock::tryExclusive(std::string* why)
     if (!openLocked(why))
         return false;
     if (lockFile(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (othersHold)
+            *othersHold = errno == EWOULDBLOCK;
         *why = errno == EWOULDBLOCK ? std::string("a program of the installation writes the journal")
                                     : "cannot lock " + path_ + ": " + win::GetSystemErrorText(errno);
         return false;

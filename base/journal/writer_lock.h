@@ -34,7 +34,8 @@ public:
     // Takes the lock exclusively without waiting. True when it is held so (also when it was
     // already); false with the reason in *why when a program of the installation holds it (or
     // this object holds it shared, as a writer), or when the lock file cannot be opened.
-    bool tryExclusive(std::string* why);
+    // *othersHold (when given) tells whether another program's hold was what refused it.
+    bool tryExclusive(std::string* why, bool* othersHold = nullptr);
     // Holds the lock shared, waiting while a take-back holds it exclusively; an exclusive hold of
     // this object is given up first. False with the reason when the file cannot be opened.
     bool holdShared(std::string* why);

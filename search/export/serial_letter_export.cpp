@@ -143,7 +143,7 @@ HistoryResult RecordExportHistory(ContactServices& services, const std::vector<E
                                   const std::string& text, std::int64_t typeId, const ExportProgressHooks& hooks)
 {
     HistoryResult result;
-    JournalRefusalHold held(services);
+    JournalRefusalHold held(services, runkind::kSerialLetter);
     const apprights::LoginInfo* login = services.GetCurrentLogin();
     std::unordered_map<std::int64_t, bool> mayEdit;  // by address, for the persons of one batch
     // The edit right of the addresses of the next persons, read by one statement for a run of

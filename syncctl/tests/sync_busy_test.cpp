@@ -1,8 +1,12 @@
 // The server-file busy dialog, offscreen: its elapsed-time texts, the automatic retry that
 // copies the server file once it can be read, the refusal while journal files wait, the two
-// buttons, and the give-up after the last try, which must not read as a successful copy.
+// buttons, and the give-up after the last try, which must not read as a successful copy. A try
+// waits for no lock of the server file, and the local file is never replaced while another
+// program of the installation has it open.
 #include "syncctl/sync_busy.h"
 #include "syncctl/sync_busy_text.h"
+
+#include "base/journal/sql_journal.h"
 
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -58,6 +62,35 @@ std::string nameIn(const std::string& path)
     sqlite3_close(db);
     return name;
 }
+
+// SQLite's waits for a lock, as its busy handler asks its file system layer to sleep them: a layer
+// over the default one that adds up what is asked and returns at once, so no test waits.
+class SleepRecorder {
+public:
+    SleepRecorder()
+    {
+        base_ = sqlite3_vfs_find(nullptr);
+        layer_ = *base_;  // its own data stays: the default layer's files need it
+        layer_.zName = "sleep-recorder";
+        layer_.xSleep = [](sqlite3_vfs*, int microseconds) {
+            askedUs_ += microseconds;
+            return microseconds;
+        };
+        askedUs_ = 0;
+        sqlite3_vfs_register(&layer_, 1);
+    }
+    ~SleepRecorder()
+    {
+        sqlite3_vfs_unregister(&layer_);
+        sqlite3_vfs_register(base_, 1);
+    }
+    long long askedMs() const { return askedUs_ / 1000; }
+
+private:
+    static inline long long askedUs_ = 0;
+    sqlite3_vfs* base_ = nullptr;
+    sqlite3_vfs layer_ {};
+};
 
 class SyncBusyTest : public ::testing::Test {
 protected:
@@ -214,6 +247,43 @@ TEST_F(SyncBusyTest, GivesUpAfterTheLastTryWithAResultOfItsOwn)
     EXPECT_NE(result, SyncBusy::Copied);
     EXPECT_EQ(dialog_.GetTries(), 6) << "the tick after the last try gives up";
     EXPECT_EQ(readFile(local()), before);
+}
+
+// The server file is locked by a writer for the whole dialog: every try fails at once, without a
+// wait for the lock, so the 31 tries take 31 ticks and nothing else.
+TEST_F(SyncBusyTest, ATryWaitsForNoLockOfTheServerFile)
+{
+    makeDatabase(server(), "server");
+    SleepRecorder sleeps;
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(server().c_str(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    dialog_.first_interval_ms = 0;
+    dialog_.retry_interval_ms = 0;
+    const std::string before = readFile(local());
+    const int result = run();
+    sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(writer);
+    EXPECT_EQ(result, SyncBusy::GaveUp);
+    EXPECT_EQ(dialog_.GetTries(), 31);
+    EXPECT_EQ(sleeps.askedMs(), 0) << "the tries waited for the lock";
+    EXPECT_EQ(readFile(local()), before);
+}
+
+// Another program of the installation holds the writers' lock (a main program holds it from its
+// start to its end): the dialog's try leaves the local file as it is and ends the dialog so.
+TEST_F(SyncBusyTest, AnotherProgramOfTheInstallationKeepsTheLocalFile)
+{
+    makeDatabase(server(), "server");
+    journal::SqlJournal otherProgram(dir_ + "Sync");
+    ASSERT_TRUE(otherProgram.holdWriters());
+    journal::SqlJournal thisProgram(dir_ + "Sync");
+    ASSERT_TRUE(thisProgram.holdWriters());
+    dialog_.journal = &thisProgram;
+    EXPECT_EQ(run(), SyncBusy::OpenElsewhere);
+    EXPECT_EQ(dialog_.GetTries(), 1);
+    EXPECT_EQ(nameIn(local()), "local");
+    EXPECT_EQ(thisProgram.writersHold(), journal::WriterLock::Hold::Shared);
 }
 
 }  // namespace

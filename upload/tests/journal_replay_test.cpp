@@ -305,7 +305,7 @@ TEST_F(JournalReplayTest, FilesThatAreNoSingleStatementOfTheUserAreSetAsideUnrun
     const Result result = replay();
     EXPECT_EQ(seq(), std::vector<std::string>{"the only good one"});
     EXPECT_EQ(result.setAside, 5u);
-    EXPECT_EQ(result.found, checksOwner ? 7u : 6u);
+    EXPECT_EQ(result.found, 6u) << "another user's file is no change of this upload";
     EXPECT_EQ(namesIn(journal_ + "rejected"),
               (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP.orig",
                                         "SQLXYZ.TMP"}));
@@ -972,6 +972,34 @@ TEST_F(JournalReplayTest, WithoutTextsOrBoxesTheFilesSetAsideAreLogged)
 }
 
 // A replay that stops before its end tells why, in words, and how many changes wait.
+// Another account's files (here the newest ones, as a batch its killed program left them) are
+// neither counted among the changes this upload runs nor among those that wait for it: they are
+// that account's upload's, or its next start's to take back.
+TEST_F(JournalReplayTest, OnlyThisAccountsChangesAreCounted)
+{
+    journal("SQL00001.TMP", "insert into seq (v) values ('a')");
+    journal("SQL00002.TMP", "insert into seq (v) values ('b')");
+    const std::vector<std::string> others = {"SQL00003.TMP", "SQL00004.TMP", "SQL00005.TMP"};
+    for (const std::string& name : others) {
+        journal(name, "insert into seq (v) values ('dead batch')");
+        ASSERT_EQ(::chown((journal_ + name).c_str(), 47112, 47112), 0);
+    }
+
+    upload::ReplaySettings missing = settings();
+    missing.databaseFile = dir_.path() + "no-such-folder/server.db";
+    Result result = replay(missing);
+    EXPECT_EQ(result.found, 2u);
+    EXPECT_EQ(boxes_, std::vector<std::string>{"stopped: <sync_stop_unreachable> " + missing.databaseFile +
+                                               " | 2 wait"});
+
+    boxes_.clear();
+    result = replay();
+    EXPECT_EQ(result.found, 2u);
+    EXPECT_EQ(result.done, 2u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(namesIn(journal_), others);
+}
+
 TEST_F(JournalReplayTest, StoppedReplaySaysWhyAndHowManyChangesWait)
 {
     // The server's ledger exists already, so the runs below write only their statements.

@@ -1291,7 +1291,8 @@ TEST_F(SyncProgramTest, EachAccountOfASharedInstallationSetsItsRefusedFilesAside
 // rur.sync started by hand after the main program died inside the commit of a batch (a
 // hand-over of addresses): the batch's files hold changes the local database never took, and
 // the main program's start would have removed them. The upload does the same with the same
-// code: the change committed before the batch reaches the server, the batch does not.
+// code and says so once: the change committed before the batch reaches the server, the batch
+// does not.
 TEST_F(SyncProgramTest, StartedByHandAfterACrashLeavesOutTheBatchThatWasNeverCommitted)
 {
     Database(server_).exec("INSERT INTO address (addressid, companyname) VALUES (1, 'Alpha')");
@@ -1322,7 +1323,11 @@ TEST_F(SyncProgramTest, StartedByHandAfterACrashLeavesOutTheBatchThatWasNeverCom
     for (const std::string& name : namesIn(journal_))
         EXPECT_EQ(name.rfind("SQL", 0), std::string::npos) << name;
     EXPECT_FALSE(exists(journal_ + "rejected"));
-    EXPECT_TRUE(result.boxes.empty()) << result.boxes;
+    // The take-back is said once, in the upload's only box (a record of an older version names
+    // no run).
+    const std::string told = "2 changes (parts of a single change) were not saved";
+    EXPECT_EQ(result.boxes.find(told), result.boxes.rfind(told)) << result.boxes;
+    EXPECT_NE(result.boxes.find(told), std::string::npos) << result.boxes;
     EXPECT_TRUE(logged(2, "WritePath::recoverUnfinishedBatch - removed the 2 journal file(s) of a batch that was "
                           "never committed"))
         << debugLog();

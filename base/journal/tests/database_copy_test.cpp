@@ -2,6 +2,7 @@
 // or temporary file; a copy that cannot complete leaves the old target as it was; a file in use
 // is reported as busy.
 #include "base/journal/database_copy.h"
+#include "base/journal/sql_journal.h"
 #include "platform/win/files.h"
 
 #include "journal_test_support.h"
@@ -189,6 +190,61 @@ TEST_F(DatabaseCopyTest, FileInUseIsReportedAsBusy)
     EXPECT_EQ(readFile(local_), before);
     EXPECT_TRUE(besideLocal().empty());
     EXPECT_TRUE(copyDatabaseFile(server_, local_).copied()) << "free again";
+}
+
+}  // namespace
+
+namespace {
+
+// The local database is replaced only while no other program of the installation holds the
+// journal folder's writers' lock (each journal object stands for one program here: a flock of
+// another open file conflicts as one of another process would). The run's own hold is kept.
+TEST_F(DatabaseCopyTest, TheLocalFileIsReplacedOnlyWhileNoOtherProgramHoldsTheWritersLock)
+{
+    enum class Other { None, Writing, TakingBack };
+    struct Case {
+        const char* name;
+        bool selfWriting;  // this run holds the lock shared, as a started main program does
+        Other other;
+        CopyOutcome outcome;
+    };
+    const Case cases[] = {
+        {"alone, not yet writing", false, Other::None, CopyOutcome::Copied},
+        {"alone, writing", true, Other::None, CopyOutcome::Copied},
+        {"another program open", true, Other::Writing, CopyOutcome::OpenElsewhere},
+        {"another program open, this one not writing", false, Other::Writing, CopyOutcome::OpenElsewhere},
+        {"another program taking back", true, Other::TakingBack, CopyOutcome::OpenElsewhere},
+    };
+    const std::string journalFolder = dir_.sub("Sync");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(local_, "DELETE FROM T; INSERT INTO T VALUES ('local');");
+        journal::SqlJournal self(journalFolder);
+        journal::SqlJournal other(journalFolder);
+        if (c.other == Other::Writing) {
+            ASSERT_TRUE(other.holdWriters());
+        }
+        if (c.other == Other::TakingBack) {
+            std::string why;
+            ASSERT_TRUE(other.lockOutWriters(&why)) << why;
+        }
+        if (c.selfWriting && c.other != Other::TakingBack) {
+            ASSERT_TRUE(self.holdWriters());
+        }
+        const auto result = journal::replaceLocalDatabase(self, server_, local_);
+        EXPECT_EQ(result.outcome, c.outcome) << result.message;
+        EXPECT_EQ(rows(local_, "SELECT NAME FROM T"),
+                  (std::vector<std::string>{c.outcome == CopyOutcome::Copied ? "server" : "local"}));
+        const auto expectedHold = c.selfWriting && c.other != Other::TakingBack ? journal::WriterLock::Hold::Shared
+                                                                                : journal::WriterLock::Hold::None;
+        EXPECT_EQ(self.writersHold(), expectedHold);
+        // The other program's hold is untouched: a take-back of a third one still finds it.
+        if (c.other != Other::None) {
+            journal::SqlJournal third(journalFolder);
+            std::string why;
+            EXPECT_FALSE(third.lockOutWriters(&why));
+        }
+    }
 }
 
 }  // namespace

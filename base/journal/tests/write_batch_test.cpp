@@ -1,17 +1,20 @@
 // Batches of the write path: several statements kept or undone as one, their journal files
 // written in order only at the commit, and the start-up repair of a batch whose commit never
-// happened.
+// happened, which says what it took back: the kind of run and how many changes.
 #include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "platform/data/wtransaction.h"
 
+#include "cut_batch.h"
 #include "journal_test_support.h"
 #include "tests/support/ended_process.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
@@ -194,6 +197,51 @@ TEST_F(WriteBatchTest, TemporaryRecordsOfAnEndedRunGoAtTheNextStart)
     EXPECT_FALSE(std::filesystem::exists(ended));
     EXPECT_TRUE(std::filesystem::exists(running));
     EXPECT_EQ(log_.containing("removed temporary file of an ended write").size(), 1u);
+}
+
+// A run ended inside the commit of its batch (killed as the commit begins, in a process of its
+// own), or a record an older version wrote (the number alone): the next start's take-back
+// removes the batch and says what it was and how many changes it held.
+TEST_F(WriteBatchTest, TheTakeBackOfACutBatchSaysItsRunAndSize)
+{
+    struct Case {
+        const char* name;
+        const char* runKind;  // nullptr: the record of an older version
+        journal::TakenBack expected;
+    };
+    const Case cases[] = {
+        {"serial letter", "serialletter", {"serialletter", 3}},
+        {"run not named", "", {"", 3}},
+        {"older record", nullptr, {"", 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(database_, "DELETE FROM T; INSERT INTO T VALUES (1, 'one');");
+        std::filesystem::remove_all(sync_);
+        std::filesystem::create_directories(sync_);
+        if (c.runKind) {
+            connection_.Disconnect();
+            ASSERT_NO_FATAL_FAILURE(cutBatch(database_, sync_, c.runKind, kStatements));
+            ASSERT_TRUE(connection_.Connect());
+        } else {
+            journal_.setEnabled(true);
+            ASSERT_TRUE(writer_.UpdateDB("update t set name = 'one' where id = 1"));  // SQL00001.TMP, committed
+            writeFile(sync_ + ".batch-pending", "1");
+            writeFile(sync_ + "SQL00002.TMP", kStatements[0]);
+            writeFile(sync_ + "SQL00003.TMP", kStatements[1]);
+            journal_.releaseWriters();
+        }
+        ASSERT_TRUE(std::filesystem::exists(sync_ + ".batch-pending"));
+        const std::vector<std::string> committed = c.runKind ? std::vector<std::string>{}
+                                                             : std::vector<std::string>{"SQL00001.TMP"};
+        SqlJournal next(sync_, "SQL", log_.sink());
+        journal::TakenBack taken;
+        EXPECT_TRUE(journal::recoverUnfinishedChanges(next, database_, log_.sink(), &taken));
+        EXPECT_EQ(taken.kind, c.expected.kind);
+        EXPECT_EQ(taken.records, c.expected.records);
+        EXPECT_EQ(journalNames(), committed);
+        EXPECT_EQ(table(), kOriginal);
+    }
 }
 
 }  // namespace

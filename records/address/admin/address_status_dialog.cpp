@@ -162,7 +162,7 @@ bool AddressStatus::btn_addrstat_execute_Click(WObject*, WEventData*)
     if (statement) {
         // A failure is logged there; the recount shows the state. A refusal of the journal is
         // told with the number of addresses the change would have altered.
-        JournalRefusalHold held(services_);
+        JournalRefusalHold held(services_, runkind::kStatusFlags);
         services_.UpdateDB(*statement);
         if (held.Refused())
             HMessageBox::Error(this, GetUiText("contact_caption"),

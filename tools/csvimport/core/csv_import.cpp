@@ -802,7 +802,7 @@ ImportResult ImportRun::Run()
         return result_;
     }
     // A refusal of the journal stops the run and is told once, by the end of the run.
-    JournalRefusalHold held(services_);
+    JournalRefusalHold held(services_, runkind::kImport);
     CsvFileReader reader(separator_, kMaxRecordBytes);
     // Cancel is also read within a long record, which may span the whole file.
     if (hooks_.cancelled)

@@ -1,0 +1,53 @@
+// Test support: what a run of the program killed as the commit of its batch began leaves behind
+// (the batch's journal files and its record, naming its run; a database without the batch), made
+// by a process of its own that ends there.
+#pragma once
+
+#include "base/journal/sql_journal.h"
+#include "base/journal/write_path.h"
+#include "platform/data/wtransaction.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace journaltest {
+
+inline void cutBatch(const std::string& database, const std::string& sync, const std::string& runKind,
+                     const std::vector<std::string>& statements)
+{
+    std::filesystem::create_directories(sync);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WTransaction connection;
+        connection.SetDatabaseFile(database);
+        journal::SqlJournal journal(sync);
+        journal.setEnabled(true);
+        journal::WritePath writer(connection, journal, {});
+        if (!connection.Connect())
+            ::_exit(2);
+        writer.setRunKind(runKind);
+        connection.SetCommitHook([&writer] {
+            if (writer.InBatch())
+                ::_exit(0);  // ended as the batch's commit begins
+        });
+        if (!writer.BeginBatch())
+            ::_exit(3);
+        for (const std::string& statement : statements)
+            if (!writer.UpdateDB(statement))
+                ::_exit(4);
+        writer.CommitBatch();
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+}  // namespace journaltest
