@@ -63,8 +63,8 @@ public:
     void SetTime(std::string time) { time_ = std::move(time); }
     std::string GetTime() const { return time_; }
     // On: a value that is not a calendar date DDMMYYYY gives no condition, and an upper bound
-    // (OnOrBefore) covers the whole day, "< next day 00:00", so no entry of the last minute is
-    // lost. Off (the default): the value is compared as typed with the time set.
+    // (OnOrBefore) covers the whole day, "<= 'YYYY-MM-DD 23:59:59.999'", so no entry of the last
+    // minute is lost, and 31.12.9999 finds what it holds. Off (the default): the value is compared as typed with the time set.
     void SetCalendarDay(bool on) { calendarDay_ = on; }
     bool GetCalendarDay() const { return calendarDay_; }
 
@@ -74,10 +74,11 @@ public:
 
     // The date literal YYYY-MM-DD of a DDMMYYYY value; a shorter value gives shorter parts.
     static std::string DateLiteral(const std::string& value);
-    // Whether the value is a date of the calendar, exactly 8 digits DDMMYYYY (years 1 to 9999).
+    // Whether the value is a date a user may enter, exactly 8 digits DDMMYYYY
+    // (win::entryDateFromDigits).
     static bool IsCalendarDate(const std::string& value);
-    // The literal YYYY-MM-DD of the day after a calendar date DDMMYYYY.
-    static std::string NextDayLiteral(const std::string& value);
+    // "YYYY-MM-DD 23:59:59.999" of a calendar date DDMMYYYY, the last instant of that day.
+    static std::string LastInstantLiteral(const std::string& value);
 
 private:
     bool WholeDayBound() const { return calendarDay_ && matchType_ == OnOrBefore; }
