@@ -56,11 +56,16 @@ std::optional<EntryDate> entryDateFromText(std::string_view text)
     return checked(number(year), number(month), number(day));
 }
 
+std::string firstInstantText(const EntryDate& date)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+    return text;
+}
+
 std::string lastInstantText(const EntryDate& date)
 {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d 23:59:59.999", date.year, date.month, date.day);
-    return text;
+    return firstInstantText(date) + " 23:59:59.999";
 }
 
 }  // namespace win

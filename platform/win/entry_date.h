@@ -32,6 +32,11 @@ std::optional<EntryDate> entryDateFromDigits(std::string_view digits);
 // for another layout or a date that is not an entry date.
 std::optional<EntryDate> entryDateFromText(std::string_view text);
 
+// The first instant of the date as stored texts sort it: the date alone, "YYYY-MM-DD", which
+// sorts before every stored form of that day ("YYYY-MM-DD 00:00:00" and "YYYY-MM-DD 00:00:00.000"
+// alike) and after every form of the day before.
+std::string firstInstantText(const EntryDate& date);
+
 // The last instant of the date as a stored timestamp sorts it: "YYYY-MM-DD 23:59:59.999". A
 // stored date or timestamp of that day compares as text at or below it, one of the next day
 // above it; unlike "the next day's 00:00" it exists for 31 December 9999 too.

@@ -188,12 +188,6 @@ bool SearchTermDateTextBox::IsCalendarDate(const std::string& value)
     return win::entryDateFromDigits(value).has_value();
 }
 
-std::string SearchTermDateTextBox::LastInstantLiteral(const std::string& value)
-{
-    const std::optional<win::EntryDate> date = win::entryDateFromDigits(value);
-    return date ? win::lastInstantText(*date) : DateLiteral(value);
-}
-
 bool SearchTermDateTextBox::BuildSQL()
 {
     SearchTermTextBox::BuildSQL();
@@ -222,8 +216,11 @@ const char* comparisonOf(int matchType)
 
 std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
 {
-    if (WholeDayBound())
-        return FieldAt(i) + " <= '" + LastInstantLiteral(GetValue()) + "'";
+    const std::optional<win::EntryDate> day = calendarDay_ ? win::entryDateFromDigits(GetValue()) : std::nullopt;
+    if (day && matchType_ == OnOrBefore)
+        return FieldAt(i) + " <= '" + win::lastInstantText(*day) + "'";
+    if (day && matchType_ == OnOrAfter)
+        return FieldAt(i) + " >= '" + win::firstInstantText(*day) + "'";
     const char* comparison = comparisonOf(matchType_);
     if (!comparison)
         return {};

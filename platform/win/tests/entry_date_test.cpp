@@ -74,31 +74,41 @@ TEST(EntryDate, StoredTextsReadBackAsTheBoxesTakeThem)
         EXPECT_EQ(win::entryDateFromText(c.text), c.date) << c.text;
 }
 
-// Every stored form of the day sorts at or below the bound, every form of the next day above it,
-// 31 December 9999 included (a bound "the next day's 00:00" would be "10000-01-01", below them all).
-TEST(EntryDate, TheLastInstantOfADayBoundsItsStoredTextsAsText)
+// Every stored form of the day sorts between its first and its last instant, every form of the day
+// before below and of the day after above them, 31 December 9999 included (a bound "the next day's
+// 00:00" would be "10000-01-01", below them all).
+TEST(EntryDate, TheFirstAndLastInstantsOfADayBoundItsStoredTextsAsText)
 {
     struct Case {
         EntryDate day;
         const char* inside[4];
-        const char* outside[2];
+        const char* before;
+        const char* after;
     };
     const Case cases[] = {
         {{2024, 3, 5},
          {"2024-03-05", "2024-03-05 00:00:00", "2024-03-05 23:59:30", "2024-03-05 23:59:59.999"},
-         {"2024-03-06", "2024-03-06 00:00:00.000"}},
+         "2024-03-04 23:59:59.999",
+         "2024-03-06"},
         {{9999, 12, 31},
-         {"9999-12-31", "9999-12-31 00:00", "9999-12-31 23:59:59", "2026-12-24 10:00:00.000"},
-         {"99999-01-01", "9999-12-31 24:00:00"}},
-        {{1, 1, 1}, {"0001-01-01", "0001-01-01 12:00:00", "0000-12-31", "0001-01-01 23:59:59.999"},
-         {"0001-01-02", "2026-12-24"}},
+         {"9999-12-31", "9999-12-31 00:00:00.000", "9999-12-31 00:00", "9999-12-31 23:59:59"},
+         "2026-12-24 10:00:00.000",
+         "9999-12-31 24:00:00"},
+        {{1, 1, 1},
+         {"0001-01-01", "0001-01-01 00:00:00", "0001-01-01 12:00:00", "0001-01-01 23:59:59.999"},
+         "0000-12-31 23:59:59",
+         "0001-01-02"},
     };
     for (const Case& c : cases) {
-        const std::string bound = win::lastInstantText(c.day);
-        for (const char* text : c.inside)
-            EXPECT_LE(std::string(text), bound) << text;
-        for (const char* text : c.outside)
-            EXPECT_GT(std::string(text), bound) << text;
+        const std::string first = win::firstInstantText(c.day);
+        const std::string last = win::lastInstantText(c.day);
+        for (const char* text : c.inside) {
+            EXPECT_GE(std::string(text), first) << text;
+            EXPECT_LE(std::string(text), last) << text;
+        }
+        EXPECT_LT(std::string(c.before), first) << c.before;
+        EXPECT_GT(std::string(c.after), last) << c.after;
     }
+    EXPECT_EQ(win::firstInstantText({1, 1, 1}), "0001-01-01");
     EXPECT_EQ(win::lastInstantText({9999, 12, 31}), "9999-12-31 23:59:59.999");
 }

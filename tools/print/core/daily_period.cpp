@@ -46,24 +46,14 @@ year_month_day LocalToday()
            day{static_cast<unsigned>(local.tm_mday)};
 }
 
-namespace {
-
-std::string isoDate(year_month_day day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
-    return text;
-}
-
-}  // namespace
-
 std::string DailyCondition(year_month_day from, year_month_day to)
 {
-    const win::EntryDate last{static_cast<int>(to.year()), static_cast<int>(static_cast<unsigned>(to.month())),
-                              static_cast<int>(static_cast<unsigned>(to.day()))};
-    return "(report.datecreated >= '" + isoDate(from) + " 00:00:00.000' and report.datecreated <= '" +
-           win::lastInstantText(last) + "')";
+    const auto entered = [](year_month_day day) {
+        return win::EntryDate{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                              static_cast<int>(static_cast<unsigned>(day.day()))};
+    };
+    return "(report.datecreated >= '" + win::firstInstantText(entered(from)) + "' and report.datecreated <= '" +
+           win::lastInstantText(entered(to)) + "')";
 }
 
 std::string BoxDate(year_month_day day)

@@ -155,9 +155,10 @@ TEST(DailyPeriod, PeriodsCountFromTheLocalDate)
         EXPECT_EQ(BoxDate(range.from), c.from) << BoxDate(c.today);
         EXPECT_EQ(BoxDate(range.to), c.to) << BoxDate(c.today);
     }
-    // The whole last day: up to its last instant.
+    // The whole of each day: from the first day alone, which sorts before each of its stored
+    // times, up to the last day's last instant.
     EXPECT_EQ(DailyCondition(2024y / 5 / 3, 2024y / 5 / 3),
-              "(report.datecreated >= '2024-05-03 00:00:00.000' and report.datecreated <= '2024-05-03 23:59:59.999')");
+              "(report.datecreated >= '2024-05-03' and report.datecreated <= '2024-05-03 23:59:59.999')");
     year_month_day day;
     EXPECT_TRUE(ParseBoxDate("29.02.2024", day));
     EXPECT_EQ(day, 2024y / 2 / 29);
