@@ -87,14 +87,18 @@ protected:
     }
 
     // Digits typed into the calendar's days as a date ("2400": day 24, month 00), then Enter.
-    // `shown` is the day the calendar showed as it opened, "DDMMYYYY".
-    static void typeIntoCalendar(WMonthCalendar* calendar, const std::string& digits, std::string& shown)
+    // `shown` is the day the calendar showed as it opened, "DDMMYYYY". With a `picture` name the
+    // picker is pictured after the digits, before Enter.
+    static void typeIntoCalendar(WMonthCalendar* calendar, const std::string& digits, std::string& shown,
+                                 const std::string& picture = {})
     {
         auto* widget = qobject_cast<QCalendarWidget*>(calendar->GetWidget());
         ASSERT_NE(widget, nullptr);
         ASSERT_EQ(QApplication::focusWidget(), widget->findChild<QAbstractItemView*>()) << "the keys go to the days";
         shown = widget->selectedDate().toString(QStringLiteral("ddMMyyyy")).toStdString();
         type(digits);
+        if (!picture.empty())
+            widget->window()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + picture + ".png"));
         press(Qt::Key_Return);
     }
 
@@ -269,10 +273,14 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
     std::vector<std::string> expected;
     const char* const kTyped[] = {"2400", "3102", "0000"};
 
-    for (MenuCommand language : {MenuCommand::German, MenuCommand::English}) {
+    for (const auto& [language, suffix] : {std::pair(MenuCommand::German, "de"), std::pair(MenuCommand::English, "en")}) {
         ASSERT_TRUE(choose(language));
         for (const char* digits : kTyped) {
             SCOPED_TRACE(digits);
+            // Each picker pictured after the first digits typed, in each language.
+            const auto picture = [&, suffix = std::string(suffix)](const char* name) {
+                return digits == kTyped[0] ? std::string("typed_digits_") + name + "_" + suffix : std::string();
+            };
             for (const char* where : {"follow-up", "history", "daily print", "extended search"})
                 expected.push_back(std::string(where) + ": the day shown");
 
@@ -282,7 +290,7 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
                 TestDriver::ClickGridRow(window.grid_nextaction, 0);
                 std::string shown;
                 onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown));
+                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("followup")));
                 });
                 click(window.btn_nextaction_date);
                 record("follow-up", shown, digitsOf(window.tb_nextaction_dateaction->GetText()));
@@ -296,7 +304,7 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
             int ended = -1;
             std::string shown;
             onDialog<DateTimePickerDialog>([&](DateTimePickerDialog& picker) {
-                ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown));
+                ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("history")));
                 ended = picker.GetEndValue();
             });
             click(created);
@@ -305,7 +313,8 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
             onDialog<PrintReportDaily>([&](PrintReportDaily& dialog) {
                 std::string shownThere;
                 onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere));
+                    ASSERT_NO_FATAL_FAILURE(
+                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("daily_print")));
                 });
                 click(dialog.btn_reportdaily_createbefore);
                 const std::string box = dialog.tb_reportdaily_createbefore->GetText();
@@ -324,7 +333,8 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
                 ASSERT_NE(box, nullptr);
                 std::string shownThere;
                 onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere));
+                    ASSERT_NO_FATAL_FAILURE(
+                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("extended_search")));
                 });
                 click(button);
                 record("extended search", shownThere, digitsOf(box->GetText()));
