@@ -1,9 +1,11 @@
 // Dates entered as a user enters them, in real windows on an X server: a click anywhere into an
 // empty date box and the digits typed (the person page's birthdate, the extended search's date
 // boxes), and the calendars moved day by day and week by week with the arrow keys (the follow-up
-// window's date picker, the history page's date-and-time picker). The database is read back once
-// the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+// window's date picker, the history page's date-and-time picker). Digits typed into each picker's
+// calendar choose nothing: Enter takes the day the calendar showed, never a date nobody chose. The
+// database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
@@ -14,9 +16,12 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/entry_date.h"
 #include "search/extended/search_extended2.h"
 #include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
+#include "tools/print/core/daily_period.h"
+#include "tools/print/print_report_daily.h"
 #include "tests/support/screenshot_folder.h"
 
 #include <QAbstractItemView>
@@ -26,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,6 +84,32 @@ protected:
                       ? "moved"
                       : std::string("not moved; the focus is on ") +
                             QApplication::focusWidget()->metaObject()->className();
+    }
+
+    // Digits typed into the calendar's days as a date ("2400": day 24, month 00), then Enter.
+    // `shown` is the day the calendar showed as it opened, "DDMMYYYY". With a `picture` name the
+    // picker is pictured after the digits, before Enter.
+    static void typeIntoCalendar(WMonthCalendar* calendar, const std::string& digits, std::string& shown,
+                                 const std::string& picture = {})
+    {
+        auto* widget = qobject_cast<QCalendarWidget*>(calendar->GetWidget());
+        ASSERT_NE(widget, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), widget->findChild<QAbstractItemView*>()) << "the keys go to the days";
+        shown = widget->selectedDate().toString(QStringLiteral("ddMMyyyy")).toStdString();
+        type(digits);
+        if (!picture.empty())
+            widget->window()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + picture + ".png"));
+        press(Qt::Key_Return);
+    }
+
+    // The digits of a box's text, as a date box keeps them.
+    static std::string digitsOf(const std::string& text)
+    {
+        std::string digits;
+        for (char c : text)
+            if (c >= '0' && c <= '9')
+                digits += c;
+        return digits;
     }
 };
 
@@ -218,6 +250,103 @@ TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDateAndTimePickersDate)
     ASSERT_TRUE(picked);
     contact_.reset();
     EXPECT_EQ(value("select datecreated from report where reportid = 5"), "2024-03-17 09:30:00");
+}
+
+// Each picker's calendar with digits typed into its days ("2400", "3102", "0000") and Enter, in
+// German and English: the follow-up window's due date, the history entry's creation date, the
+// daily print's and the extended search's date boxes. Each takes the day its calendar showed (the
+// date-and-time picker then has nothing to store) and no box is shown; the due date and the
+// entry's date read back as they were.
+TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyChose)
+{
+    constexpr int kReportPage = 2;
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    testsupport::ShownBoxes boxes;
+    // Per picker and typed digits: the day the calendar showed and the date its caller took.
+    std::vector<std::string> taken;
+    const auto record = [&taken](const std::string& where, const std::string& shown, const std::string& took) {
+        taken.push_back(where + ": " + (took == shown && win::entryDateFromDigits(took) ? "the day shown"
+                                                                                         : shown + " -> " + took));
+    };
+    std::vector<std::string> expected;
+    const char* const kTyped[] = {"2400", "3102", "0000"};
+
+    for (const auto& [language, suffix] : {std::pair(MenuCommand::German, "de"), std::pair(MenuCommand::English, "en")}) {
+        ASSERT_TRUE(choose(language));
+        for (const char* digits : kTyped) {
+            SCOPED_TRACE(digits);
+            // Each picker pictured after the first digits typed, in each language.
+            const auto picture = [&, suffix = std::string(suffix)](const char* name) {
+                return digits == kTyped[0] ? std::string("typed_digits_") + name + "_" + suffix : std::string();
+            };
+            for (const char* where : {"follow-up", "history", "daily print", "extended search"})
+                expected.push_back(std::string(where) + ": the day shown");
+
+            onDialog<NextAction>([&](NextAction& window) {
+                ProcessPendingEvents();
+                ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
+                TestDriver::ClickGridRow(window.grid_nextaction, 0);
+                std::string shown;
+                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
+                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("followup")));
+                });
+                click(window.btn_nextaction_date);
+                record("follow-up", shown, digitsOf(window.tb_nextaction_dateaction->GetText()));
+            });
+            ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+            ProcessPendingEvents();
+
+            clickTab(PAGE_REPORT);
+            WControl* created = control(PAGE_REPORT, "btn_report_created");
+            ASSERT_NE(created, nullptr);
+            int ended = -1;
+            std::string shown;
+            onDialog<DateTimePickerDialog>([&](DateTimePickerDialog& picker) {
+                ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("history")));
+                ended = picker.GetEndValue();
+            });
+            click(created);
+            record("history", shown, ended == 0 ? shown : "a changed date taken");
+
+            onDialog<PrintReportDaily>([&](PrintReportDaily& dialog) {
+                std::string shownThere;
+                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("daily_print")));
+                });
+                click(dialog.btn_reportdaily_createbefore);
+                const std::string box = dialog.tb_reportdaily_createbefore->GetText();
+                std::chrono::year_month_day day;
+                record("daily print", shownThere, printcore::ParseBoxDate(box, day) ? digitsOf(box) : box);
+            });
+            ASSERT_TRUE(choose(MenuCommand::DailyReports));
+            ProcessPendingEvents();
+
+            clickTab(PAGE_SEARCH);
+            onDialog<SearchExtended2>([&](SearchExtended2& dialog) {
+                ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kReportPage));
+                WControl* button = dialog.GetPage(kReportPage)->FindControl("btn_searchext2rep_createbefore");
+                WControl* box = dialog.GetPage(kReportPage)->FindControl("tb_searchext2rep_createbefore");
+                ASSERT_NE(button, nullptr);
+                ASSERT_NE(box, nullptr);
+                std::string shownThere;
+                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
+                    ASSERT_NO_FATAL_FAILURE(
+                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("extended_search")));
+                });
+                click(button);
+                record("extended search", shownThere, digitsOf(box->GetText()));
+            });
+            click(search->btn_search_extended);
+        }
+    }
+    EXPECT_EQ(taken, expected);
+    EXPECT_TRUE(boxes.Shown().empty()) << boxes.Shown().front().text;
+    contact_.reset();
+    EXPECT_EQ(value("select dateaction from nextactions where actionid = 1"), "2024-01-10");
+    EXPECT_EQ(value("select datecreated from report where reportid = 5"), "2024-03-01 09:30:00");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "history/pickers/date_picker_dialog.h"
 
 #include "base/core/contact_services.h"
+#include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "history/pickers/core/picker_rules.h"
 #include "platform/forms/wdatecontrols.h"
@@ -104,6 +105,10 @@ bool DatePickerDialog::DatePickerDialog_Destroy(WObject*, WEventData*)
 void DatePickerDialog::TakeDate()
 {
     const WDate date = ctrl_datepicker ? ctrl_datepicker->GetDate() : WDate{};
+    if (!date.IsValid()) {
+        HMessageBox::Message(this, GetText(), GetUiText("datepicker_nodate"));
+        return;
+    }
     win::SystemTime taken;
     taken.year = date.year;
     taken.month = date.month;

@@ -101,6 +101,10 @@ void DateTimePickerDialog::Accept()
 {
     const win::SystemTime old = Value;
     const WDate date = ctrl_datepicker ? ctrl_datepicker->GetDate() : WDate{};
+    if (!date.IsValid()) {
+        HMessageBox::Message(this, GetText(), GetUiText("datepicker_nodate"));
+        return;
+    }
     Value = win::SystemTime{};
     Value.year = date.year;
     Value.month = date.month;

@@ -3,6 +3,7 @@
 
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/date_display.h"
+#include "platform/win/entry_date.h"
 
 #include <QCalendarWidget>
 #include <QDateEdit>
@@ -10,7 +11,15 @@
 
 namespace {
 QDate toQDate(const WDate& d) { return QDate(d.year, d.month, d.day); }
-WDate fromQDate(const QDate& d) { return d.isValid() ? WDate{d.year(), d.month(), d.day()} : WDate{}; }
+// Only a date one may enter leaves a control; anything else reads as no date.
+WDate fromQDate(const QDate& d) {
+    const WDate date = d.isValid() ? WDate{d.year(), d.month(), d.day()} : WDate{};
+    return date.IsValid() ? date : WDate{};
+}
+// The range of every date control: the dates one may enter (win::isEntryDate), so neither the
+// day table, the month and year buttons nor a typed date can show or choose another.
+const QDate kFirstDate = toQDate({win::kFirstEntryDate.year, win::kFirstEntryDate.month, win::kFirstEntryDate.day});
+const QDate kLastDate = toQDate({win::kLastEntryDate.year, win::kLastEntryDate.month, win::kLastEntryDate.day});
 
 // Watches the calendar's parts (the day table, the month buttons, the year box) for what the user
 // used last: a key press, or a mouse button or wheel. It lives and dies with the calendar.
@@ -39,11 +48,16 @@ private:
 };
 }  // namespace
 
-bool WDate::IsValid() const { return QDate::isValid(year, month, day); }
+bool WDate::IsValid() const { return win::isEntryDate(year, month, day); }
 
 QWidget* WMonthCalendar::createWidget(QWidget* parent, unsigned) {
     auto* calendar = new QCalendarWidget(parent);
     calendar->setGridVisible(false);
+    calendar->setDateRange(kFirstDate, kLastDate);
+    // Digits typed into the day table would open the calendar's own date editor, which takes
+    // impossible parts ("24.00.") and hands on a date outside the range; days are chosen with
+    // the arrow keys, the mouse and the month and year buttons.
+    calendar->setDateEditEnabled(false);
     // Programmatic changes are silenced by SetDate; these signals come from the user, and tell
     // whether a key made the change.
     auto* watch = new InputKindWatch(calendar);
@@ -74,6 +88,7 @@ WDate WMonthCalendar::GetDate() const {
 QWidget* WDatePicker::createWidget(QWidget* parent, unsigned) {
     auto* edit = new QDateEdit(parent);
     edit->setCalendarPopup(true);
+    edit->setDateRange(kFirstDate, kLastDate);
     // Day, month and year with the separator of the language Qt speaks ("15.12.2026").
     const QChar separator = QLatin1Char(win::dateSeparator(ToolkitLanguage()));
     edit->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(separator));

@@ -1,14 +1,16 @@
 // Date controls: WMonthCalendar (one month to pick a day from; a double-click on a day raises
 // DoubleClick, a change of day or month raises SelectionChanged with WSelectionEventData telling
 // whether a key made it) and WDatePicker (a date box with a drop-down calendar; the user's
-// changes raise SelectionChanged).
+// changes raise SelectionChanged). Both hold only dates one may enter (win::isEntryDate,
+// 01.01.0001 to 31.12.9999); GetDate never yields another, and the calendar takes no typed
+// digits.
 #pragma once
 
 #include "platform/forms/wcontrol.h"
 
 struct WDate {
     int year = 0, month = 0, day = 0;
-    bool IsValid() const;
+    bool IsValid() const;  // a date one may enter (win::isEntryDate)
     bool operator==(const WDate&) const = default;
 };
 

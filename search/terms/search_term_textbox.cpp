@@ -2,6 +2,7 @@
 #include "search/terms/search_term_textbox.h"
 
 #include "platform/win/date_display.h"
+#include "platform/win/entry_date.h"
 #include "search/terms/search_statement.h"
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_texts.h"
@@ -182,52 +183,9 @@ std::string SearchTermDateTextBox::DateLiteral(const std::string& value)
     return part(4, 4) + "-" + part(2, 2) + "-" + part(0, 2);
 }
 
-namespace {
-
-int daysInMonth(int month, int year)
-{
-    static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : days[month - 1];
-}
-
-std::string twoDigits(int n)
-{
-    return (n < 10 ? "0" : "") + std::to_string(n);
-}
-
-}  // namespace
-
 bool SearchTermDateTextBox::IsCalendarDate(const std::string& value)
 {
-    if (value.size() != 8)
-        return false;
-    for (char c : value)
-        if (c < '0' || c > '9')
-            return false;
-    const int day = std::stoi(value.substr(0, 2));
-    const int month = std::stoi(value.substr(2, 2));
-    const int year = std::stoi(value.substr(4, 4));
-    return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= daysInMonth(month, year);
-}
-
-std::string SearchTermDateTextBox::NextDayLiteral(const std::string& value)
-{
-    if (!IsCalendarDate(value))
-        return DateLiteral(value);
-    int day = std::stoi(value.substr(0, 2)) + 1;
-    int month = std::stoi(value.substr(2, 2));
-    int year = std::stoi(value.substr(4, 4));
-    if (day > daysInMonth(month, year)) {
-        day = 1;
-        if (++month > 12) {
-            month = 1;
-            ++year;
-        }
-    }
-    std::string y = std::to_string(year);
-    y.insert(0, 4 - std::min<std::size_t>(4, y.size()), '0');
-    return y + "-" + twoDigits(month) + "-" + twoDigits(day);
+    return win::entryDateFromDigits(value).has_value();
 }
 
 bool SearchTermDateTextBox::BuildSQL()
@@ -258,8 +216,11 @@ const char* comparisonOf(int matchType)
 
 std::string SearchTermDateTextBox::GetFieldSQL(std::size_t i) const
 {
-    if (WholeDayBound())
-        return FieldAt(i) + " < '" + NextDayLiteral(GetValue()) + " 00:00'";
+    const std::optional<win::EntryDate> day = calendarDay_ ? win::entryDateFromDigits(GetValue()) : std::nullopt;
+    if (day && matchType_ == OnOrBefore)
+        return FieldAt(i) + " <= '" + win::lastInstantText(*day) + "'";
+    if (day && matchType_ == OnOrAfter)
+        return FieldAt(i) + " >= '" + win::firstInstantText(*day) + "'";
     const char* comparison = comparisonOf(matchType_);
     if (!comparison)
         return {};

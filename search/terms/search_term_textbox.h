@@ -62,9 +62,10 @@ public:
     // "00:00" for a lower bound, "23:59" for an upper bound.
     void SetTime(std::string time) { time_ = std::move(time); }
     std::string GetTime() const { return time_; }
-    // On: a value that is not a calendar date DDMMYYYY gives no condition, and an upper bound
-    // (OnOrBefore) covers the whole day, "< next day 00:00", so no entry of the last minute is
-    // lost. Off (the default): the value is compared as typed with the time set.
+    // On: a value that is not a calendar date DDMMYYYY gives no condition, and a bound covers the
+    // whole day as stored texts sort: an upper bound (OnOrBefore) "<= 'YYYY-MM-DD 23:59:59.999'",
+    // so no entry of the last minute is lost and 31.12.9999 finds what it holds, a lower bound
+    // (OnOrAfter) ">= 'YYYY-MM-DD'", so a date stored without a time is found on its day. Off (the default): the value is compared as typed with the time set.
     void SetCalendarDay(bool on) { calendarDay_ = on; }
     bool GetCalendarDay() const { return calendarDay_; }
 
@@ -74,10 +75,9 @@ public:
 
     // The date literal YYYY-MM-DD of a DDMMYYYY value; a shorter value gives shorter parts.
     static std::string DateLiteral(const std::string& value);
-    // Whether the value is a date of the calendar, exactly 8 digits DDMMYYYY (years 1 to 9999).
+    // Whether the value is a date a user may enter, exactly 8 digits DDMMYYYY
+    // (win::entryDateFromDigits).
     static bool IsCalendarDate(const std::string& value);
-    // The literal YYYY-MM-DD of the day after a calendar date DDMMYYYY.
-    static std::string NextDayLiteral(const std::string& value);
 
 private:
     bool WholeDayBound() const { return calendarDay_ && matchType_ == OnOrBefore; }

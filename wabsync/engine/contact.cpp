@@ -1,10 +1,8 @@
 // Change tracking of the mirror's mail users and their writing into the address book.
 #include "wabsync/engine/contact.h"
 
-#include "platform/win/oledate.h"
+#include "platform/win/entry_date.h"
 #include "wabsync/vcard/vcard_mapping.h"
-
-#include <charconv>
 
 namespace wabsync {
 
@@ -61,14 +59,7 @@ bool Contact::SetBirthday(std::string_view text, const apptext::LogSink& log)
 {
     if (text.size() > 10 && (text[10] == ' ' || text[10] == 'T'))
         text = text.substr(0, 10);
-    bool valid = isValidBirthday(text);
-    if (valid) {
-        int year = 0, month = 0, day = 0;
-        std::from_chars(text.data(), text.data() + 4, year);
-        std::from_chars(text.data() + 5, text.data() + 7, month);
-        std::from_chars(text.data() + 8, text.data() + 10, day);
-        valid = win::isValidDate(year, month, day);
-    }
+    const bool valid = isValidBirthday(text) && win::entryDateFromText(text);
     if (!text.empty() && !valid) {
         apptext::writeLog(log, "Contact::SetBirthday - invalid birthdate \"" + std::string(text) + "\" of person " +
                                    std::to_string(GetPersonId()) + " left out",

@@ -4,7 +4,6 @@
 #include "platform/win/format_message.h"
 #include "platform/win/oledate.h"
 
-#include <cctype>
 
 namespace followup {
 
@@ -33,22 +32,6 @@ Date CivilFromDays(long long z)
     const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int y = static_cast<int>(yoe + era * 400 + (m <= 2 ? 1 : 0));
     return {y, m, d};
-}
-
-bool AllDigits(std::string_view text)
-{
-    for (char c : text)
-        if (!std::isdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
-}
-
-int Number(std::string_view digits)
-{
-    int value = 0;
-    for (char c : digits)
-        value = value * 10 + (c - '0');
-    return value;
 }
 
 }  // namespace
@@ -106,25 +89,12 @@ std::string SqlDateText(const Date& date)
 
 std::optional<Date> DateFromSqlText(std::string_view text)
 {
-    if (text.size() < 10 || text[4] != '-' || text[7] != '-')
-        return std::nullopt;
-    const std::string_view y = text.substr(0, 4), m = text.substr(5, 2), d = text.substr(8, 2);
-    if (!AllDigits(y) || !AllDigits(m) || !AllDigits(d))
-        return std::nullopt;
-    const Date date{Number(y), Number(m), Number(d)};
-    if (!win::isValidDate(date.year, date.month, date.day))
-        return std::nullopt;
-    return date;
+    return win::entryDateFromText(text);
 }
 
 std::optional<Date> DateFromBoxDigits(std::string_view digits)
 {
-    if (digits.size() != 8 || !AllDigits(digits))
-        return std::nullopt;
-    const Date date{Number(digits.substr(4, 4)), Number(digits.substr(2, 2)), Number(digits.substr(0, 2))};
-    if (!win::isValidDate(date.year, date.month, date.day))
-        return std::nullopt;
-    return date;
+    return win::entryDateFromDigits(digits);
 }
 
 std::string BoxDigitsFromSqlText(std::string_view text)

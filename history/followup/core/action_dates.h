@@ -3,18 +3,15 @@
 // with its repetition, postponing from today, and the texts of dates in boxes and statements.
 #pragma once
 
+#include "platform/win/entry_date.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace followup {
 
-struct Date {
-    int year = 0;
-    int month = 0;
-    int day = 0;
-    bool operator==(const Date&) const = default;
-};
+using Date = win::EntryDate;
 
 Date AddDays(const Date& date, int days);
 // The month moves by `months`; the day stays unless the target month is shorter, then it is
@@ -41,9 +38,10 @@ Date PostponedDate(Postpone step, const Date& today);
 // "YYYY-MM-DD", zero-padded.
 std::string SqlDateText(const Date& date);
 // The date of a database text "YYYY-MM-DD" with or without a time; nothing for another layout
-// or an impossible date.
+// or a date no one may enter (win::entryDateFromText).
 std::optional<Date> DateFromSqlText(std::string_view text);
-// The eight digits DDMMYYYY a due-date box holds; nothing unless they form a real date.
+// The eight digits DDMMYYYY a due-date box holds; nothing unless they form a date one may
+// enter (win::entryDateFromDigits).
 std::optional<Date> DateFromBoxDigits(std::string_view digits);
 // "DDMMYYYY" of a database date text; empty for NULL or another layout.
 std::string BoxDigitsFromSqlText(std::string_view text);

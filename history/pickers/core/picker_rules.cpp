@@ -2,6 +2,7 @@
 #include "history/pickers/core/picker_rules.h"
 
 #include "platform/data/dialect.h"
+#include "platform/win/entry_date.h"
 
 #include <chrono>
 #include <climits>
@@ -66,7 +67,7 @@ std::string DateBoxText(const win::SystemTime& date)
 
 win::SystemTime CalendarStartDate(const win::SystemTime& value)
 {
-    if (win::isValidDate(value.year, value.month, value.day)) {
+    if (win::isEntryDate(value.year, value.month, value.day)) {
         win::SystemTime date;
         date.year = value.year;
         date.month = value.month;

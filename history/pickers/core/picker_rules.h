@@ -27,8 +27,8 @@ win::SystemTime DateFromBoxDigits(std::string_view digits);
 // The date as the date picker writes it into a box: "DD.MM.YYYY".
 std::string DateBoxText(const win::SystemTime& date);
 
-// The date shown by a calendar for a start value: the value's date when it is a real date,
-// otherwise the day of date number 0 (30 December 1899).
+// The date shown by a calendar for a start value: the value's date when it is a date one may
+// enter (win::isEntryDate), otherwise the day of date number 0 (30 December 1899).
 win::SystemTime CalendarStartDate(const win::SystemTime& value);
 
 // The time box of the date-and-time picker: its typed digits HHMM.

@@ -15,6 +15,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtimer.h"
 
+#include <QCalendarWidget>
 #include <QLineEdit>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -510,6 +511,43 @@ TEST_F(FormsControls, ListBoxHandlerCanPutTheHighlightBack) {
         EXPECT_EQ(l.list.GetSelected(), 1);
         EXPECT_EQ(l.highlighted(), 1);
     }
+}
+
+// Both date controls hold only the dates one may enter, at their edges too: an impossible date or
+// one outside 01.01.0001 to 31.12.9999 is not set, and the calendar takes no typed date.
+TEST_F(FormsControls, DateControlsHoldOnlyTheDatesOneMayEnter) {
+    DemoForm form;
+    ASSERT_TRUE(form.Create());
+    WMonthCalendar calendar;
+    ASSERT_TRUE(calendar.Create(&form, 142, {0, 30, 200, 160}));
+    WDatePicker box;
+    ASSERT_TRUE(box.Create(&form, 143, {0, 0, 100, 20}));
+    auto* widget = qobject_cast<QCalendarWidget*>(calendar.GetWidget());
+    ASSERT_NE(widget, nullptr);
+    EXPECT_FALSE(widget->isDateEditEnabled());
+    struct Case {
+        WDate date;
+        bool set;
+    };
+    const Case cases[] = {
+        {{2026, 12, 24}, true}, {{1, 1, 1}, true},       {{9999, 12, 31}, true},  {{-4714, 11, 25}, false},
+        {{0, 3, 5}, false},     {{10000, 1, 1}, false},  {{2026, 0, 24}, false},  {{2023, 2, 29}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.date.year) + "-" + std::to_string(c.date.month) + "-" + std::to_string(c.date.day));
+        ASSERT_TRUE(calendar.SetDate({2000, 6, 15}));
+        ASSERT_TRUE(box.SetDate({2000, 6, 15}));
+        EXPECT_EQ(calendar.SetDate(c.date), c.set);
+        EXPECT_EQ(box.SetDate(c.date), c.set);
+        const WDate held = c.set ? c.date : WDate{2000, 6, 15};
+        EXPECT_EQ(calendar.GetDate(), held);
+        EXPECT_EQ(box.GetDate(), held);
+    }
+    // Past either edge the calendar's own controls cannot go.
+    widget->setSelectedDate(QDate(-4714, 11, 25));
+    EXPECT_EQ(calendar.GetDate(), (WDate{1, 1, 1}));
+    widget->setSelectedDate(QDate(10000, 1, 1));
+    EXPECT_EQ(calendar.GetDate(), (WDate{9999, 12, 31}));
 }
 
 // The other controls a user chooses in report the keys' choices as they report clicks: a combo

@@ -2,6 +2,7 @@
 #include "records/address/core/birthday_days.h"
 
 #include "platform/data/wdatavalue.h"
+#include "platform/win/entry_date.h"
 
 namespace addresscore {
 namespace {
@@ -35,9 +36,15 @@ std::optional<int> RelativeBirthdayDay(int month, int day, const win::SystemTime
 }
 
 std::optional<win::SystemTime> ParseBirthdate(std::string_view text) {
-    win::SystemTime date;
-    if (text.size() < 10 || !win::parseDate(text.substr(0, 10), date))
+    // Any date a user may enter, year 0001 (a birthday whose year is not known) included; only
+    // the month and the day count for the list.
+    const std::optional<win::EntryDate> entered = win::entryDateFromText(text);
+    if (!entered)
         return std::nullopt;
+    win::SystemTime date;
+    date.year = entered->year;
+    date.month = entered->month;
+    date.day = entered->day;
     return date;
 }
 

@@ -2,6 +2,7 @@
 #include "records/person/core/person_statements.h"
 
 #include "base/text/sql_escape.h"
+#include "platform/win/entry_date.h"
 #include "platform/win/format_message.h"
 
 #include <cctype>
@@ -16,25 +17,6 @@ bool allDigits(std::string_view text)
         if (c < '0' || c > '9')
             return false;
     return true;
-}
-
-int number(std::string_view digits)
-{
-    int value = 0;
-    for (char c : digits)
-        value = value * 10 + (c - '0');
-    return value;
-}
-
-bool isLeapYear(int year)
-{
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-int daysInMonth(int month, int year)
-{
-    static constexpr int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return month == 2 && isLeapYear(year) ? 29 : days[month - 1];
 }
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix)
@@ -64,12 +46,7 @@ std::string addressChanged(std::int64_t addressId)
 
 std::optional<std::string> BirthdateFromDigits(std::string_view digits)
 {
-    if (digits.size() != 8 || !allDigits(digits))
-        return std::nullopt;
-    const int day = number(digits.substr(0, 2));
-    const int month = number(digits.substr(2, 2));
-    const int year = number(digits.substr(4, 4));
-    if (year < 1 || month < 1 || month > 12 || day < 1 || day > daysInMonth(month, year))
+    if (!win::entryDateFromDigits(digits))
         return std::nullopt;
     return std::string(digits.substr(4, 4)) + "-" + std::string(digits.substr(2, 2)) + "-" +
            std::string(digits.substr(0, 2));

@@ -11,8 +11,8 @@
 
 namespace personcore {
 
-// "DDMMYYYY" as "YYYY-MM-DD" when it is eight digits naming a real calendar day (year 1 or
-// later, leap years counted); nullopt for anything else.
+// "DDMMYYYY" as "YYYY-MM-DD" when it is eight digits naming a date one may enter
+// (win::entryDateFromDigits: 01.01.0001 to 31.12.9999); nullopt for anything else.
 std::optional<std::string> BirthdateFromDigits(std::string_view digits);
 // "YYYY-MM-DD" (more may follow) as the eight digits "DDMMYYYY" the birthdate box shows; empty
 // for a text that is no such date (NULL included).

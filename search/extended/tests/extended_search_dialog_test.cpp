@@ -271,10 +271,10 @@ TEST_F(ExtendedSearchTest, DateButtonFillsItsBoxFromTheCalendarAndTheTermFollows
         });
         TestDriver::Click(Control<WPictureButton>(dialog, kReportPage, "btn_searchext2rep_createafter"));
         EXPECT_EQ(box->GetText(), "04032024");
-        // The date lands in the history sub-select as a lower bound from 00:00 of that day.
+        // The date lands in the history sub-select as a lower bound from the start of that day.
         const std::string sql = dialog.GetSQL();
         EXPECT_NE(sql.find("person.personid in (select personid from report where"), std::string::npos) << sql;
-        EXPECT_NE(sql.find("2024-03-04 00:00"), std::string::npos) << sql;
+        EXPECT_NE(sql.find("report.datecreated >= '2024-03-04'"), std::string::npos) << sql;
         EXPECT_EQ(Lines(dialog).size(), 1u);
         TestDriver::Click(dialog.btn_searchext2_close);
     });

@@ -2,6 +2,7 @@
 #include "tools/print/core/daily_period.h"
 
 #include "platform/win/clock.h"
+#include "platform/win/entry_date.h"
 
 #include <cctype>
 #include <cstdio>
@@ -45,23 +46,14 @@ year_month_day LocalToday()
            day{static_cast<unsigned>(local.tm_mday)};
 }
 
-namespace {
-
-std::string isoDate(year_month_day day)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                  static_cast<unsigned>(day.day()));
-    return text;
-}
-
-}  // namespace
-
 std::string DailyCondition(year_month_day from, year_month_day to)
 {
-    const year_month_day after{sys_days{to} + days(1)};
-    return "(report.datecreated >= '" + isoDate(from) + " 00:00:00.000' and report.datecreated < '" + isoDate(after) +
-           " 00:00:00.000')";
+    const auto entered = [](year_month_day day) {
+        return win::EntryDate{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
+                              static_cast<int>(static_cast<unsigned>(day.day()))};
+    };
+    return "(report.datecreated >= '" + win::firstInstantText(entered(from)) + "' and report.datecreated <= '" +
+           win::lastInstantText(entered(to)) + "')";
 }
 
 std::string BoxDate(year_month_day day)
@@ -80,13 +72,11 @@ bool ParseBoxDate(const std::string& text, year_month_day& day)
             digits += c;
         else if (c != '.' && c != '/' && c != ' ')
             return false;
-    if (digits.size() != 8)
+    const std::optional<win::EntryDate> date = win::entryDateFromDigits(digits);
+    if (!date)
         return false;
-    const unsigned d = static_cast<unsigned>(std::stoi(digits.substr(0, 2)));
-    const unsigned m = static_cast<unsigned>(std::stoi(digits.substr(2, 2)));
-    const int y = std::stoi(digits.substr(4, 4));
-    day = year{y} / month{m} / std::chrono::day{d};
-    return day.ok() && y >= 100;
+    day = year{date->year} / month{static_cast<unsigned>(date->month)} / std::chrono::day{static_cast<unsigned>(date->day)};
+    return true;
 }
 
 }  // namespace printcore

@@ -1,6 +1,6 @@
 // The periods of the daily history print, counted from the local date, and the condition on
-// the entries' creation time: from the first day's 00:00 up to (not including) the 00:00 after
-// the last day, so the whole last day is printed.
+// the entries' creation time: from the first instant of the first day to the last of the last,
+// so the whole last day is printed, 31 December 9999 included.
 #pragma once
 
 #include <chrono>
@@ -21,14 +21,14 @@ DateRange PeriodRange(DailyPeriod period, std::chrono::year_month_day today);
 // The local date of the program clock's wall time.
 std::chrono::year_month_day LocalToday();
 
-// "(report.datecreated >= 'YYYY-MM-DD 00:00:00.000' and report.datecreated < '<day after to>
-// 00:00:00.000')".
+// "(report.datecreated >= '<from>' and report.datecreated <= '<to> 23:59:59.999')": from the
+// first to the last instant of the period as stored texts sort them.
 std::string DailyCondition(std::chrono::year_month_day from, std::chrono::year_month_day to);
 
 // "DD.MM.YYYY", as the date boxes show a date.
 std::string BoxDate(std::chrono::year_month_day day);
 // The date of a box's eight digits "DDMMYYYY" (separators ignored); false for anything else
-// or an impossible date.
+// or a date no one may enter (win::entryDateFromDigits).
 bool ParseBoxDate(const std::string& text, std::chrono::year_month_day& day);
 
 }  // namespace printcore

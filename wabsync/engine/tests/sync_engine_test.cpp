@@ -90,6 +90,8 @@ TEST(Contact, BirthdatesValidInvalidAndEmpty)
         {"1970-03-15", "", true, "", false},
         {"", "", false, "", false},
         {"", "1970-02-30", false, "", true},
+        {"", "0001-01-01", true, "0001-01-01", false},  // a birthday whose year is not known
+        {"", "0000-01-01", false, "", true},
         {"1970-03-15", "2023-13-01", true, "", true},
         {"", "kein Datum", false, "", true},
     };

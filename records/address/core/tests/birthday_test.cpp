@@ -1,5 +1,6 @@
 // Relative birthday days and the birthday thread on a real address database with a fixed
 // "today": the column it writes, the setting "DayOfYear" and the reminder it reports.
+#include "records/address/core/birthday_day_store.h"
 #include "records/address/core/birthday_days.h"
 #include "records/address/core/birthday_index.h"
 #include "records/address/core/birthday_recalc.h"
@@ -113,6 +114,26 @@ TEST_F(BirthdayThread, WritesRelativeDaysAndReportsADueReminder) {
     EXPECT_EQ(addresstest::rows(db, "select personid, birthdate_day from person order by personid"),
               (std::vector<std::string>{"1|63", "2|423", "3|<null>", "4|423", "5|<null>"}));
     EXPECT_EQ(settings.text(kDayOfYearValue), "59");
+}
+
+// Every birthdate one may enter gets its day on both roads that write it, the birthday thread
+// and a person's save, year 0001 (a birthday whose year is not known) included.
+TEST_F(BirthdayThread, EveryBirthdateOneMayEnterGetsItsDayOnEachRoad) {
+    ASSERT_EQ(addresstest::runScript(db, R"(
+        INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (6, '0001-01-01', 1);
+        INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (7, '0050-03-05 00:00:00.000', 1);
+        INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (8, '9999-12-31', 1);
+        INSERT INTO PERSON (PERSONID, BIRTHDATE, BIRTHDATE_REMIND) VALUES (9, '0000-03-05', 1);
+    )"), "");
+    const std::vector<std::string> expected{"6|365", "7|63", "8|364", "9|<null>"};
+    const std::string read = "select personid, birthdate_day from person where personid > 5 order by personid";
+    ASSERT_EQ(settings.setText(kBirthdateRemindDaysValue, "7"), win::RegStatus::Ok);
+    run();
+    EXPECT_EQ(addresstest::rows(db, read), expected) << "the birthday thread";
+    ASSERT_EQ(addresstest::runScript(db, "UPDATE PERSON SET BIRTHDATE_DAY = 5;"), "");
+    for (std::int64_t person : {6, 7, 8, 9})
+        EXPECT_TRUE(StoreBirthdayDay(db, person, day(2023, 3, 1))) << person;
+    EXPECT_EQ(addresstest::rows(db, read), expected) << "a person's save";
 }
 
 TEST_F(BirthdayThread, NothingDueOutsideTheReminderDays) {

@@ -11,6 +11,7 @@
 #include "tools/print/core/word_print.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <condition_variable>
 #include <mutex>
@@ -154,14 +155,60 @@ TEST(DailyPeriod, PeriodsCountFromTheLocalDate)
         EXPECT_EQ(BoxDate(range.from), c.from) << BoxDate(c.today);
         EXPECT_EQ(BoxDate(range.to), c.to) << BoxDate(c.today);
     }
-    // The whole last day: up to the next day's midnight.
+    // The whole of each day: from the first day alone, which sorts before each of its stored
+    // times, up to the last day's last instant.
     EXPECT_EQ(DailyCondition(2024y / 5 / 3, 2024y / 5 / 3),
-              "(report.datecreated >= '2024-05-03 00:00:00.000' and report.datecreated < '2024-05-04 00:00:00.000')");
+              "(report.datecreated >= '2024-05-03' and report.datecreated <= '2024-05-03 23:59:59.999')");
     year_month_day day;
     EXPECT_TRUE(ParseBoxDate("29.02.2024", day));
     EXPECT_EQ(day, 2024y / 2 / 29);
-    for (const char* bad : {"", "29.02.2023", "1.2.2024", "aa.bb.cccc", "31.04.2024"})
+    EXPECT_TRUE(ParseBoxDate("01/01/0001", day));
+    EXPECT_EQ(day, 1y / 1 / 1);
+    for (const char* bad : {"", "29.02.2023", "1.2.2024", "aa.bb.cccc", "31.04.2024", "24.00.2026", "00.00.0000",
+                            "31.12.0000", "25.11.-4714"})
         EXPECT_FALSE(ParseBoxDate(bad, day)) << bad;
+}
+
+// The condition run on stored entries: each period finds the entries of its days, the whole last
+// day and 31 December 9999 included.
+TEST(DailyPeriod, TheConditionFindsEveryEntryOfItsDays)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "create table report (reportid integer, datecreated text);"
+                           "insert into report values (1, '2024-05-02 23:59:59.999'), (2, '2024-05-03 00:00:00.000'),"
+                           " (3, '2024-05-03 23:59:30'), (4, '2024-05-03 23:59:59.999'), (5, '2024-05-04 00:00:00'),"
+                           " (6, '9999-12-31 23:59:59'), (7, '0001-01-01 08:00:00.000');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const auto found = [db](year_month_day from, year_month_day to) {
+        const std::string sql =
+            "select group_concat(reportid) from (select reportid from report where " + DailyCondition(from, to) +
+            " order by reportid)";
+        sqlite3_stmt* statement = nullptr;
+        std::string ids;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW &&
+            sqlite3_column_text(statement, 0))
+            ids = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        sqlite3_finalize(statement);
+        return ids;
+    };
+    struct Case {
+        year_month_day from;
+        year_month_day to;
+        const char* ids;
+    };
+    const Case cases[] = {
+        {2024y / 5 / 3, 2024y / 5 / 3, "2,3,4"},
+        {2024y / 5 / 2, 2024y / 5 / 3, "1,2,3,4"},
+        {2024y / 5 / 4, 9999y / 12 / 31, "5,6"},
+        {1y / 1 / 1, 9999y / 12 / 31, "1,2,3,4,5,6,7"},
+        {1y / 1 / 1, 1y / 1 / 1, "7"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(found(c.from, c.to), c.ids) << BoxDate(c.from) << " - " << BoxDate(c.to);
+    sqlite3_close(db);
 }
 
 }  // namespace
