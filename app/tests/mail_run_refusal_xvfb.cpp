@@ -47,14 +47,6 @@ std::string mail(int n)
            "@x.de>\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nBitte liefern.\r\n";
 }
 
-std::string listed(const std::vector<ShownBoxes::Box>& boxes)
-{
-    std::string all;
-    for (const ShownBoxes::Box& box : boxes)
-        all += (box.stacked ? "[stacked] " : "") + box.text + "\n";
-    return all;
-}
-
 // The main window of an installation that journals every change, with the mail runs' helpers.
 class MailRunRefusalTest : public JournalRefusalXvfbTest {
 protected:

@@ -14,6 +14,7 @@ inline constexpr const char* kStatusFlags = "statusflags";
 inline constexpr const char* kSerialLetter = "serialletter";
 inline constexpr const char* kDatabaseCheck = "databasecheck";
 inline constexpr const char* kImport = "import";
+inline constexpr const char* kMailImport = "mailimport";
 }  // namespace runkind
 
 // The journal files of a batch that was never committed: the kind of run that wrote it (as the

@@ -173,7 +173,7 @@ std::string takenBackText(const TakenBack& taken, const std::function<std::strin
 {
     std::string kind = "changes";
     for (const char* known : {runkind::kHandOver, runkind::kStatusFlags, runkind::kSerialLetter,
-                              runkind::kDatabaseCheck, runkind::kImport})
+                              runkind::kDatabaseCheck, runkind::kImport, runkind::kMailImport})
         if (taken.kind == known)
             kind = known;
     return win::formatMessage(text(taken.records == 1 ? "contact_takenback_one" : "contact_takenback"),

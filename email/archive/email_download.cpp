@@ -283,7 +283,7 @@ bool EmailDownload::LoadFromFile(const std::vector<std::string>& paths)
     emailstore::Email::RemoveUnfinishedSaves();
     // A file the journal refuses stops the import: it and every file after it, also those of
     // the same drop that arrive later, are told in the one box of the report.
-    const JournalRefusalHold held(services_);
+    const JournalRefusalHold held(services_, runkind::kMailImport);
     bool all = true;
     for (const std::string& path : paths) {
         if (stoppedByJournal(1)) {

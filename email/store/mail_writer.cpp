@@ -63,7 +63,7 @@ public:
         const auto failure = path_.takeJournalFailure();
         if (!failure)
             return std::nullopt;
-        return JournalRefusalCause{failure->directory, failure->error};
+        return JournalRefusalCause{failure->directory, failure->error, {}};
     }
 
 private:
