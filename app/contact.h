@@ -175,6 +175,7 @@ public:
     // on a close by signal the log instead of the question.
     bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
     bool MayLeaveRecord() override;
+    bool MayLeavePerson() override;
     bool LeavingRecord() const override;
     void StayForEntry() override;
     bool RefusalWaits() const override;

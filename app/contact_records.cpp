@@ -163,6 +163,11 @@ bool Contact::MayLeaveRecord()
     return mayLeave(PAGE_SEARCH);
 }
 
+bool Contact::MayLeavePerson()
+{
+    return mayLeave(PAGE_PERSON);
+}
+
 bool Contact::mayLeave(int firstPage)
 {
     if (leavingRecord_)

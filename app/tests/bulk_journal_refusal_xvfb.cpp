@@ -106,6 +106,8 @@ protected:
             ASSERT_TRUE(choose(MenuCommand::StatusNewAddress));
             break;
         case Writer::HistoryEntries:
+            // A new letter each run: one written before would be asked about first.
+            std::filesystem::remove(dir_.path() + "serienbrief.csv");
             TestDriver::QueueFileDialogAnswer({{dir_.path() + "serienbrief.csv"}, 1});
             onDialog<ExportReport>([](ExportReport& history) {
                 clickInto(history.tb_exportreport_info);

@@ -250,6 +250,8 @@ TEST_F(DialogNamesKeysTest, TheSerialLetterHistoryIsReadInOrderAndTakesItsKeyLet
     for (const Language& language : kLanguages) {
         SCOPED_TRACE(language.suffix);
         ASSERT_NO_FATAL_FAILURE(startIn(language));
+        // A new letter each time: the one of the language before would be asked about first.
+        std::filesystem::remove(dir_.path() + "serienbrief.csv");
         TestDriver::QueueFileDialogAnswer({{dir_.path() + "serienbrief.csv"}, 1});
         std::vector<std::string> reached;
         onDialog<ExportReport>([&](ExportReport& history) {

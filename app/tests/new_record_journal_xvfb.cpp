@@ -112,13 +112,15 @@ struct NewCommand {
     const char* count;
     const char* question;
     bool followUpWindow;
+    bool leaveQuestion = false;  // the text typed is asked about before the new record is made
 };
 
 // The click shows one box, the journal's refusal, and creates nothing. Without a text typed the
 // follow-up buttons (the history page's asks its question first) open the follow-up window for
 // the new action; it tells the refusal and, with no other action to list, goes by itself, so no
 // window is left open empty. With a text typed and not left, the refusal is that of the text, no
-// second box follows for the record it would make, no window opens, and the text stays in its box.
+// second box follows for the record it would make, no window opens, and the text stays in its box;
+// a new address or history entry asks the leave question, which tells that refusal.
 TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 {
     const NewCommand commands[] = {
@@ -130,9 +132,9 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
         {"history page, follow-up", PAGE_REPORT, nullptr, "btn_report_newnextaction",
          "select count(*) from nextactions", "report_querynextaction", true},
         {"address page, text typed, New", PAGE_ADDRESS, "tb_address_customerno", "btn_address_new",
-         "select count(*) from address", nullptr, false},
+         "select count(*) from address", nullptr, false, true},
         {"history page, text typed, New", PAGE_REPORT, "tb_report_info", "btn_report_new",
-         "select count(*) from report", nullptr, false},
+         "select count(*) from report", nullptr, false, true},
         {"history page, text typed, follow-up", PAGE_REPORT, "tb_report_info", "btn_report_newnextaction",
          "select count(*) from nextactions", nullptr, false},
     };
@@ -200,7 +202,11 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
         for (const ShownBoxes::Box& shownBox : shown)
             if (!command.question || shownBox.text != GetUiText(command.question))
                 told.push_back(shownBox.text);
-        EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        // A new record is another current record: the text typed is asked about first, in the
+        // one question that tells its refusal (staying, the default, keeps it).
+        const std::string expected =
+            command.leaveQuestion ? refusalText() + "\r\n\r\n" + GetUiText("contact_leave_question") : refusalText();
+        EXPECT_EQ(told, std::vector<std::string>{expected}) << "one box, the journal's refusal";
         if (box) {
             EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
         }

@@ -73,6 +73,9 @@ public:
         std::ostringstream text;
         text << in.rdbuf();
         data.push_back(text.str());
+        // The report the writer makes, which the program then shows.
+        if (const std::string target = printcore::ReadHandOver(printcore::kTargetFileName); !target.empty())
+            std::ofstream(target, std::ios::binary) << "%PDF-1.4\n";
         printcore::WriteHandOver({{printcore::kProgress, printcore::kFinished}});
         return std::make_unique<Ended>();
     }

@@ -601,6 +601,7 @@ enum class DateWay {
     Key,          // the key of the case, pressed in the box
     PageTab,      // a click on the tab of the page of the case
     OtherPerson,  // a click on Bee in the person list
+    NewPerson,    // a click on the person page's new button
     MenuByMouse,  // the command of the case, chosen with the mouse
     MenuByKeys,   // the command of the case, chosen with Alt and the letters of the menu and line
 };
@@ -626,6 +627,7 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
         {"tab Suche", DateWay::PageTab, Qt::Key_unknown, PAGE_SEARCH},
         {"tab Adresse", DateWay::PageTab, Qt::Key_unknown, PAGE_ADDRESS},
         {"another person", DateWay::OtherPerson},
+        {"a new person", DateWay::NewPerson},
         {"F8 beside a kept text", DateWay::Key, Qt::Key_F8, PAGE_PERSON, MenuCommand::Exit, true},
         {"F7 beside a kept text", DateWay::Key, Qt::Key_F7, PAGE_PERSON, MenuCommand::Exit, true},
         {"Datei > Beenden by mouse", DateWay::MenuByMouse, Qt::Key_unknown, PAGE_PERSON, MenuCommand::Exit},
@@ -642,6 +644,7 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
         const std::string folder = journalFolder();
         WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
         ASSERT_EQ(box->GetText(), "14031975");
+        const std::string personsBefore = value("select count(*) from person where addressid = 1");
         {
             std::optional<RefusedJournal> refused;
             if (c.keptBeside) {
@@ -671,6 +674,9 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
             }
             case DateWay::OtherPerson:
                 clickRowOf(persons, "Bee");
+                break;
+            case DateWay::NewPerson:
+                click(control(PAGE_PERSON, "btn_person_new"));
                 break;
             case DateWay::MenuByMouse:
                 ASSERT_TRUE(chooseByMouse(c.command));
@@ -704,6 +710,7 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
         }
         contact_.reset();
         EXPECT_EQ(value("select birthdate from person where personid = 11"), "1999-12-13");
+        EXPECT_EQ(value("select count(*) from person where addressid = 1"), personsBefore) << "no person made meanwhile";
     }
 }
 

@@ -168,6 +168,9 @@ public:
     // The same over every page of the main window, before the current record changes or the
     // window, the user or the language goes. True: go on; false: the user stays on the record.
     virtual bool MayLeaveRecord() { return true; }
+    // The same before another person of the current address is made (a new person): the texts of
+    // the person's page and the pages after it are asked about; the address's stay kept.
+    virtual bool MayLeavePerson() { return true; }
     // An entry a page cannot take (a birth date that is no date) was told and stays in its box to
     // be corrected: the way out of the record that runs meanwhile stops without a question, and
     // the record stays shown. Here: nothing stops.

@@ -64,6 +64,10 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
     // new person would be refused the same way.
     if (services_.RefusalWaits())
         return false;
+    // A text kept for the person shown is asked about before the new one is made, so a user who
+    // stays finds no new person made meanwhile.
+    if (!services_.MayLeavePerson())
+        return false;
     const JournalRefusalWatch watch(services_);
     const unsigned id = services_.GetNextId("person", "personid");
     if (id == 0) {

@@ -69,8 +69,8 @@ TEST_F(PrintReportDailyTest, PeriodsCountFromTheLocalDateAndAnEmptyBoxKeepsTheDi
     EXPECT_EQ(seen, (std::vector<std::string>{"06/05/2024-06/05/2024", "06/05/2024-12/05/2024",
                                               "01/04/2024-30/04/2024", "still open"}));
     EXPECT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
-    EXPECT_EQ(dialog.GetSQL(), "(report.datecreated >= '2024-04-01 00:00:00.000' and report.datecreated < "
-                               "'2024-05-04 00:00:00.000')");
+    EXPECT_EQ(dialog.GetSQL(), "(report.datecreated >= '2024-04-01' and report.datecreated <= "
+                               "'2024-05-03 23:59:59.999')");
 }
 
 // Each calendar button opens the date picker on its own box; OK writes the day taken into that
