@@ -341,22 +341,7 @@ TEST_F(DialogNamesKeysTest, TheImportsEndBoxSpeaksOfOneRecordInTheSingular)
             const std::string csv = dir_.path() + "eins.csv";
             std::ofstream(csv, std::ios::binary) << "Firma;Strasse;Ort;Name;Vorname\r\n" << c.rows;
             ShownBoxes boxes;
-            onDialog<ImportCSV>([csv](ImportCSV& import) {
-                TestDriver::QueueFileDialogAnswer({{csv}, 1});
-                click(import.btn_import_selectfile);
-                const std::pair<const char*, const char*> assigned[] = {{"Firma", "import_address.companyname"},
-                                                                        {"Strasse", "import_address.street"},
-                                                                        {"Ort", "import_address.city"},
-                                                                        {"Name", "import_person.surname"},
-                                                                        {"Vorname", "import_person.firstname"}};
-                for (const auto& [column, field] : assigned) {
-                    clickEntry(import.cb_import_csvfields, import.cb_import_csvfields->FindText(column));
-                    clickEntry(import.cb_import_qorfields, import.cb_import_qorfields->FindText(GetUiText(field)));
-                    click(import.btn_import_add);
-                }
-                click(import.btn_import_execute);
-                click(import.btn_import_cancel);
-            });
+            onDialog<ImportCSV>([csv](ImportCSV& import) { importAddressColumns(import, csv); });
             ASSERT_TRUE(choose(MenuCommand::Import));
             ProcessPendingEvents();
             std::vector<std::string> texts;

@@ -9,6 +9,9 @@
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtabcontrol.h"
+#include "platform/forms/testdriver.h"
+#include "base/ui/ui_text.h"
+#include "tools/csvimport/import_csv.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -25,6 +28,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace testsupport {
 
@@ -131,6 +135,25 @@ protected:
         ASSERT_GE(row, 0) << text;
         ASSERT_NO_FATAL_FAILURE(clickRow(grid, row));
         ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;
+    }
+
+    // The import dialog worked as a user works it: the file chosen, its columns Firma, Strasse,
+    // Ort, Name and Vorname assigned to their fields, the import run and the dialog closed.
+    static void importAddressColumns(ImportCSV& import, const std::string& csv)
+    {
+        TestDriver::QueueFileDialogAnswer({{csv}, 1});
+        click(import.btn_import_selectfile);
+        const std::pair<const char*, const char*> assigned[] = {
+            {"Firma", "import_address.companyname"}, {"Strasse", "import_address.street"},
+            {"Ort", "import_address.city"},          {"Name", "import_person.surname"},
+            {"Vorname", "import_person.firstname"}};
+        for (const auto& [column, field] : assigned) {
+            clickEntry(import.cb_import_csvfields, import.cb_import_csvfields->FindText(column));
+            clickEntry(import.cb_import_qorfields, import.cb_import_qorfields->FindText(GetUiText(field)));
+            click(import.btn_import_add);
+        }
+        click(import.btn_import_execute);
+        click(import.btn_import_cancel);
     }
 };
 
