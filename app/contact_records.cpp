@@ -26,13 +26,13 @@ unsigned Contact::GetNextId(const std::string& table, const std::string& column)
 
 unsigned Contact::GetNextIds(const std::string& table, const std::string& column, unsigned count)
 {
-    const std::uint64_t toldBefore = journalRefusalsTold_;
+    const JournalRefusalWatch watch(*this);
     const unsigned id =
         apprights::GetNextId(transaction_1, table, column, syncClientId_,
                              [this](std::string_view text, int level) { WriteDebugLog(text, level); }, &idMarks_,
                              count, [this](const std::string& statement) { return UpdateDB(statement); });
     // The raise of the id's mark was refused for its journal: that box told the user why.
-    noNewIdTold_ = id == 0 && journalRefusalsTold_ != toldBefore;
+    noNewIdTold_ = id == 0 && watch.Told();
     return id;
 }
 

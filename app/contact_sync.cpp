@@ -3,6 +3,7 @@
 // of the local database to a new server location, and the reset of saved grid layouts.
 #include "app/contact.h"
 
+#include "base/journal/taken_back_text.h"
 #include "base/debuglog/debug_log_line.h"
 #include "app/grid_settings_reset.h"
 #include "base/journal/database_copy.h"

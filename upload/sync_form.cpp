@@ -4,6 +4,7 @@
 #include "upload/sync_message_box.h"
 #include "upload/sync_settings.h"
 
+#include "base/journal/taken_back_text.h"
 #include "base/journal/write_path.h"
 #include "base/rights/client_number.h"
 #include "base/rights/next_id.h"

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
 namespace journal {
@@ -15,6 +14,8 @@ inline constexpr const char* kSerialLetter = "serialletter";
 inline constexpr const char* kDatabaseCheck = "databasecheck";
 inline constexpr const char* kImport = "import";
 inline constexpr const char* kMailImport = "mailimport";
+// Every kind above: each has its UI text "contact_takenback_<kind>".
+inline constexpr const char* kAll[] = {kHandOver, kStatusFlags, kSerialLetter, kDatabaseCheck, kImport, kMailImport};
 }  // namespace runkind
 
 // The journal files of a batch that was never committed: the kind of run that wrote it (as the
@@ -26,8 +27,5 @@ struct TakenBack {
     bool any() const { return records > 0; }
 };
 
-// The one notice of it, in words of the UI texts "contact_takenback" (or "_one") and the run's
-// "contact_takenback_<kind>" ("contact_takenback_changes" for a run of no known kind).
-std::string takenBackText(const TakenBack& taken, const std::function<std::string(const std::string& tag)>& text);
 
 }  // namespace journal

@@ -1,6 +1,5 @@
 // Upload start rules: pure decisions and the two registry values they involve.
 #include "base/journal/upload_start.h"
-#include "base/journal/taken_back.h"
 
 #include "base/journal/replay_ledger.h"
 
@@ -169,15 +168,5 @@ std::string journalRefusalRunText(const std::string& countTag, const std::string
                               {directory, journalFailureReason(error, text), journalFailureAdvice(error, text), unwritten});
 }
 
-std::string takenBackText(const TakenBack& taken, const std::function<std::string(const std::string& tag)>& text)
-{
-    std::string kind = "changes";
-    for (const char* known : {runkind::kHandOver, runkind::kStatusFlags, runkind::kSerialLetter,
-                              runkind::kDatabaseCheck, runkind::kImport, runkind::kMailImport})
-        if (taken.kind == known)
-            kind = known;
-    return win::formatMessage(text(taken.records == 1 ? "contact_takenback_one" : "contact_takenback"),
-                              {taken.records, text("contact_takenback_" + kind)});
-}
 
 }  // namespace journal

@@ -1,0 +1,15 @@
+// The notice the programs show of a take-back of unfinished changes.
+#pragma once
+
+#include "base/journal/taken_back.h"
+
+#include <functional>
+#include <string>
+
+namespace journal {
+
+// The one notice of it, in words of the UI texts "contact_takenback" (or "_one") and the run's
+// "contact_takenback_<kind>" ("contact_takenback_changes" for a run of no known kind).
+std::string takenBackText(const TakenBack& taken, const std::function<std::string(const std::string& tag)>& text);
+
+}  // namespace journal
