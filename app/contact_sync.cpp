@@ -332,7 +332,7 @@ bool Contact::CopyServerDB()
     for (;;) {
         std::string reason;
         // Kept for the notice after start: the changes found here are the ones that keep the copy back.
-        waitingAtStart_ = journal::waitingUpload(journalDirectory_, *serverFile);
+        waitingAtStart_ = journal::waitingUpload(journalDirectory_, *serverFile, *localFile);
         if (waitingAtStart_->count > 0) {
             WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
             reason = "journal files wait for upload";

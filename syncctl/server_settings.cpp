@@ -2,6 +2,7 @@
 // files and the state.
 #include "syncctl/server_settings.h"
 
+#include "base/journal/batch_record.h"
 #include "base/startup/installation_settings.h"
 #include "base/startup/odbc_entries.h"
 #include "platform/win/date_display.h"
@@ -61,9 +62,12 @@ bool sameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-int countJournalFiles(const std::string& journalDirectory)
+int countJournalFiles(const std::string& journalDirectory, const std::string& databaseFile)
 {
-    return static_cast<int>(win::listMatchingFiles(journalDirectory, kJournalFiles).size());
+    return static_cast<int>(
+        journal::withoutUncommittedBatches(journalDirectory, win::listMatchingFiles(journalDirectory, kJournalFiles),
+                                           databaseFile)
+            .size());
 }
 
 int deleteJournalFiles(const std::string& journalDirectory)

@@ -40,9 +40,10 @@ std::optional<std::string> localDatabaseFile(const std::string& programDirectory
 // spelling of the same file counts as the same); false when either cannot be looked at.
 bool sameFile(const std::string& a, const std::string& b);
 
-// The journal files waiting for upload in the folder, and their deletion; Delete returns how
-// many could not be deleted.
-int countJournalFiles(const std::string& journalDirectory);
+// The journal files waiting for upload in the folder (none of a batch being written or never
+// committed, judged against the local databaseFile: base/journal/batch_record.h), and their
+// deletion; Delete returns how many could not be deleted.
+int countJournalFiles(const std::string& journalDirectory, const std::string& databaseFile = {});
 int deleteJournalFiles(const std::string& journalDirectory);
 
 // A stored date number ("%f" text) shown as the language writes a date and time, after a blank

@@ -166,7 +166,7 @@ bool SyncBusy::tim_syncbusy_retry_Timer(WObject*, WEventData*)
     ++tries_;
     if (serverFileReadable(server_file)) {
         // The local file is never replaced while this installation has changes not uploaded.
-        if (journal::journalFilesBlockDownload(journalDirectory(), server_file)) {
+        if (journal::journalFilesBlockDownload(journalDirectory(), server_file, local_file)) {
             log("SyncBusy::tim_syncbusy_retry_Timer - upload not complete, cannot download", 2);
             EndDialog(Ignore);
             return true;

@@ -112,6 +112,11 @@ int SyncState::clientId() const
     return hooks_.getClientId ? hooks_.getClientId() : 0;
 }
 
+std::string SyncState::localDatabase() const
+{
+    return syncctl::localDatabaseFile(services_.GetProgramDirectory()).value_or(std::string());
+}
+
 std::string SyncState::journalDirectory() const
 {
     return hooks_.journalDirectory.empty() ? services_.GetProgramDirectory() + "Sync" : hooks_.journalDirectory;
@@ -222,7 +227,7 @@ void SyncState::showServerFile(const std::string& suffix)
 
 void SyncState::showJournalCount()
 {
-    const int count = syncctl::countJournalFiles(journalDirectory());
+    const int count = syncctl::countJournalFiles(journalDirectory(), localDatabase());
     lbl_syncstate_cachedsql_data->SetText(win::formatMessage(" %1!d!", {count}));
     if (count != 0)
         btn_syncstate_deleteall->Enable();
@@ -249,7 +254,7 @@ bool SyncState::btn_syncstate_deleteall_Click(WObject*, WEventData*)
     if (!isAdministrator("SyncState::btn_syncstate_deleteall_Click"))
         return false;
     // The changes in these files never reach the server: asked first, with their number.
-    const int count = syncctl::countJournalFiles(journalDirectory());
+    const int count = syncctl::countJournalFiles(journalDirectory(), localDatabase());
     if (count == 0) {
         showJournalCount();
         return false;

@@ -83,6 +83,8 @@ private:
     bool isAdministrator(const char* function);
     int clientId() const;
     std::string journalDirectory() const;
+    // The local database the journal is written beside (empty when none is set).
+    std::string localDatabase() const;
     // Label 110 and the deselect button from the stored server file; an empty one is removed.
     void showServerFile(const std::string& suffix = {});
     void showJournalCount();

@@ -4,7 +4,13 @@
 
 #include "base/rights/id_mark_table.h"
 #include "base/rights/next_id.h"
+#include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+
+#include <cctype>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace upload {
 
@@ -16,6 +22,37 @@ constexpr const char* kFloorTable = "rur_id_mark_floor";
 std::string raise(std::string_view message, const std::string& when)
 {
     return "SELECT RAISE(ABORT, '" + std::string(message) + "') WHERE " + when + ";";
+}
+
+bool isPlainName(std::string_view name)
+{
+    if (name.empty() || std::isdigit(static_cast<unsigned char>(name.front())))
+        return false;
+    for (const char c : name)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+            return false;
+    return true;
+}
+
+std::string messageOf(const WDataErrorList& errors)
+{
+    return errors.empty() ? std::string("failed") : errors.front().Message;
+}
+
+// Whether the server has the table with the column (names compared without case).
+std::optional<bool> hasColumn(WTransaction& connection, const std::string& table, const std::string& column,
+                              std::string* error)
+{
+    WQuery query(&connection);
+    query.SetSQL("SELECT count(*) FROM main.sqlite_master AS s, pragma_table_info(s.name) AS c "
+                 "WHERE s.type = 'table' AND lower(s.name) = ? AND lower(c.name) = ?");
+    query.SetParameter(1, WDataValue(table));
+    query.SetParameter(2, WDataValue(column));
+    if (!query.Open() || query.GetRowCount() == 0) {
+        *error = messageOf(query.GetErrors());
+        return std::nullopt;
+    }
+    return query.GetLong(1) > 0;
 }
 
 }  // namespace
@@ -73,6 +110,53 @@ bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string*
     return false;
 }
 
+bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string* error)
+{
+    std::string reason;
+    std::vector<std::pair<std::string, std::string>> columns;
+    {
+        WQuery marks(&connection);
+        if (!marks.Open(std::string("SELECT DISTINCT lower(id_column) FROM main.") + apprights::kIdMarkTable)) {
+            if (error)
+                *error = messageOf(marks.GetErrors());
+            return false;
+        }
+        for (bool row = marks.MoveFirst(); row; row = marks.MoveNext()) {
+            const std::string name = marks.GetString(1);
+            const std::size_t dot = name.find('.');
+            if (dot == std::string::npos)
+                continue;
+            std::string table = name.substr(0, dot), column = name.substr(dot + 1);
+            if (isPlainName(table) && isPlainName(column))
+                columns.emplace_back(std::move(table), std::move(column));
+        }
+    }
+    const bool ranged = clientNumber > 0 && apprights::IsValidClientNumber(clientNumber);
+    std::string script;
+    for (const auto& [table, column] : columns) {
+        const std::optional<bool> present = hasColumn(connection, table, column, &reason);
+        if (!present) {
+            if (error)
+                *error = reason;
+            return false;
+        }
+        if (!*present)
+            continue;
+        // Without a client number that has a range no id is this PC's.
+        const std::string outside =
+            ranged ? "NEW.\"" + column + "\" NOT BETWEEN " + std::to_string(apprights::FirstIdOfRange(clientNumber)) +
+                         " AND " + std::to_string(apprights::LastIdOfRange(clientNumber))
+                   : std::string("1");
+        script += "CREATE TEMP TRIGGER IF NOT EXISTS \"rur_id_range_" + table + "__" + column +
+                  "\" BEFORE INSERT ON main.\"" + table + "\" BEGIN " + raise(kIdOutOfRangeMessage, outside) + " END;";
+    }
+    if (script.empty() || connection.ExecuteDirect(script))
+        return true;
+    if (error)
+        *error = messageOf(connection.GetErrors());
+    return false;
+}
+
 namespace {
 
 bool refusedWith(const WDataErrorList& errors, std::string_view message)
@@ -104,6 +188,11 @@ bool refusedForOtherClientMark(const WDataErrorList& errors)
 bool refusedForMarkOutOfRange(const WDataErrorList& errors)
 {
     return refusedWith(errors, kMarkOutOfRangeMessage);
+}
+
+bool refusedForIdOutOfRange(const WDataErrorList& errors)
+{
+    return refusedWith(errors, kIdOutOfRangeMessage);
 }
 
 }  // namespace upload

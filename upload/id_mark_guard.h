@@ -9,6 +9,10 @@
 // only within that client's range of ids. A raise of another client's mark would use up that
 // client's ids for good (no statement may lower a mark again), so it is refused as well, and so
 // is a mark outside the range. With no valid client number no mark may change.
+//
+// For the same reason a journal makes records only with ids of its PC's range: an insert into a
+// column whose ids the copies draw from their ranges (a column the marks name) with an id outside
+// that range is refused, so another copy's later record of that id is never turned away.
 #pragma once
 
 #include "platform/data/wdatavalue.h"
@@ -29,6 +33,8 @@ inline constexpr std::string_view kNonIntegerMarkMessage = "id mark must be an i
 // PC's, and for a mark outside the range of that PC's client number.
 inline constexpr std::string_view kOtherClientMarkMessage = "id mark of another client number";
 inline constexpr std::string_view kMarkOutOfRangeMessage = "id mark outside the range of the client number";
+// The message of an insert refused for a new record's id outside the range of the client number.
+inline constexpr std::string_view kIdOutOfRangeMessage = "id of a new record outside the range of the client number";
 
 // Adds, on this connection only (temporary triggers and a temporary copy of the marks, nothing
 // is written into the server database), the checks of the server's table of id marks, which
@@ -37,11 +43,18 @@ inline constexpr std::string_view kMarkOutOfRangeMessage = "id mark outside the 
 // be added.
 bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string* error);
 
+// Adds (again: checks already there stay) the check of new records' ids for every column the
+// server's marks name, on this connection only; run after the marks are checked and whenever a
+// statement may have named a new column. Names that are no plain identifiers of an existing
+// table and column are passed over. False with the reason when it cannot be added.
+bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string* error);
+
 // Whether the statement was refused by those checks: for lowering a mark, for a mark that is no
 // integer, for a mark of another client number, and for a mark outside the client's range.
 bool refusedForLoweredMark(const WDataErrorList& errors);
 bool refusedForNonIntegerMark(const WDataErrorList& errors);
 bool refusedForOtherClientMark(const WDataErrorList& errors);
 bool refusedForMarkOutOfRange(const WDataErrorList& errors);
+bool refusedForIdOutOfRange(const WDataErrorList& errors);
 
 }  // namespace upload

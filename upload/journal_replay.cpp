@@ -6,6 +6,8 @@
 #include "upload/id_mark_guard.h"
 #include "upload/statement_shape.h"
 
+#include "base/journal/batch_record.h"
+#include "base/journal/journal_names.h"
 #include "base/journal/log_mask.h"
 #include "base/journal/upload_start.h"
 #include "base/rights/id_mark_table.h"
@@ -24,6 +26,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <tuple>
+#include <unordered_map>
 #include <unistd.h>
 
 namespace upload {
@@ -85,6 +88,7 @@ constexpr const char* kVacuumRefusal = "it would rebuild the server database (va
 constexpr const char* kLoweredMarkRefusal = "it would lower an id mark";
 constexpr const char* kOtherClientMarkRefusal = "it would change an id mark of another client number than this PC's";
 constexpr const char* kMarkOutOfRangeRefusal = "its id mark lies outside the id range of this PC's client number";
+constexpr const char* kIdOutOfRangeRefusal = "it makes a record with an id outside the id range of this PC's client number";
 
 // The cause a rule of the replay's own is counted under.
 SetAsideCause causeOfRule(const char* rule)
@@ -97,6 +101,8 @@ SetAsideCause causeOfRule(const char* rule)
         return SetAsideCause::MarkOfOtherClient;
     if (rule == kMarkOutOfRangeRefusal)
         return SetAsideCause::MarkOutOfRange;
+    if (rule == kIdOutOfRangeRefusal)
+        return SetAsideCause::IdOutOfRange;
     return SetAsideCause::NotAllowed;
 }
 
@@ -111,6 +117,8 @@ const char* markRuleOf(const WDataErrorList& errors)
         return kOtherClientMarkRefusal;
     if (refusedForMarkOutOfRange(errors))
         return kMarkOutOfRangeRefusal;
+    if (refusedForIdOutOfRange(errors))
+        return kIdOutOfRangeRefusal;
     return nullptr;
 }
 
@@ -119,7 +127,7 @@ const char* markRuleOf(const WDataErrorList& errors)
 bool isWarning(const WDataErrorList& errors)
 {
     if (RecordGuard::refusedForMissingParent(errors) || refusedForLoweredMark(errors) ||
-        refusedForOtherClientMark(errors) || refusedForMarkOutOfRange(errors))
+        refusedForOtherClientMark(errors) || refusedForMarkOutOfRange(errors) || refusedForIdOutOfRange(errors))
         return true;
     for (const WDataError& error : errors) {
         if (error.NativeCode != 0)
@@ -320,7 +328,7 @@ win::Clock& JournalReplay::clock() const
 void JournalReplay::SynchronizeThread()
 {
     log("Sync::SynchronizeThread - thread started", 4);
-    JournalListing listing = listJournal(settings_.journalDirectory, &cancel_);
+    JournalListing listing = listChanges();
     if (!listing.error.empty())
         log("Sync::SynchronizeThread - cannot read the journal directory " + settings_.journalDirectory + ": " +
                 listing.error,
@@ -364,6 +372,45 @@ void JournalReplay::SynchronizeThread()
     }
     summarize(stopped && !cancel_);
     log("Sync::SynchronizeThread - thread ended", 4);
+}
+
+JournalListing JournalReplay::listChanges()
+{
+    JournalListing listing = listJournal(settings_.journalDirectory, &cancel_);
+    const std::vector<journal::OpenBatch> batches = journal::readOpenBatches(
+        settings_.journalDirectory, journal::kJournalPrefix, settings_.localDatabaseFile);
+    if (batches.empty())
+        return listing;
+    std::unordered_map<std::string, const journal::OpenBatch*> batchOf;
+    for (const journal::OpenBatch& batch : batches) {
+        if (batch.state == journal::BatchState::Committed)
+            continue;
+        for (const std::string& name : batch.files)
+            batchOf.emplace(name, &batch);
+        if (batch.state == journal::BatchState::NeverCommitted && !batch.files.empty())
+            log(win::formatMessage("Sync::SynchronizeThread - %1!u! file(s) of a batch never committed (%2!s! of the "
+                                   "account %3!u!) left for that account's take-back, never run",
+                                   {static_cast<std::uint32_t>(batch.files.size()), batch.record, batch.owner}),
+                2);
+    }
+    std::vector<JournalFile> changes;
+    for (JournalFile& file : listing.files) {
+        const auto found = batchOf.find(file.name);
+        if (found == batchOf.end()) {
+            changes.push_back(std::move(file));
+            continue;
+        }
+        const journal::OpenBatch& batch = *found->second;
+        if (batch.state == journal::BatchState::NeverCommitted)
+            continue;
+        log("Sync::SynchronizeThread - the replay ends before " + file.name + ": its batch (" + batch.record +
+                (batch.state == journal::BatchState::Writing ? ") is not committed yet"
+                                                             : ") cannot be judged: " + batch.reason),
+            2);
+        break;
+    }
+    listing.files = std::move(changes);
+    return listing;
 }
 
 JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalRead read)
@@ -419,8 +466,16 @@ JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalR
             return Step::Next;
         }
         runOwn(release_);
+        // A mark of a column no check knew yet: new records of it are checked from now on.
+        const bool marks = strcasestr(loaded.statement.c_str(), apprights::kIdMarkTable) != nullptr;
         pending_.push_back({Pending::Kind::Applied, file.path, file.name, std::move(loaded.statement),
                             std::move(loaded.fingerprint)});
+        std::string error;
+        if (marks && !installIdRangeGuard(transaction_, settings_.clientNumber, &error)) {
+            log("Sync::SynchronizeFile - cannot add the check of new records' ids, replay stopped: " + error, 1);
+            noteStop(StopReason::Other, transaction_.GetErrors(), error);
+            return Step::Stop;
+        }
         return Step::Next;
     }
 
@@ -561,7 +616,8 @@ bool JournalReplay::ensureConnected(const std::string& path)
     // The id marks the copies carry arrive as journal statements; an older server gets their
     // table before the first of them, so none is set aside for want of it.
     if (!apprights::EnsureIdMarkTable(transaction_, &error) ||
-        !installIdMarkGuard(transaction_, settings_.clientNumber, &error)) {
+        !installIdMarkGuard(transaction_, settings_.clientNumber, &error) ||
+        !installIdRangeGuard(transaction_, settings_.clientNumber, &error)) {
         log("Sync::SynchronizeFile - cannot create the table of id marks, replay stopped: " + error, 1);
         noteStop(StopReason::Other, transaction_.GetErrors(), error);
         ledger_.reset();
@@ -795,6 +851,8 @@ void JournalReplay::summarize(bool stopped)
              "change(s) would have changed an id mark of another client number"},
             {SetAsideCause::MarkOutOfRange, "sync_markrange",
              "change(s) would have set an id mark outside this PC's id range"},
+            {SetAsideCause::IdOutOfRange, "sync_idrange",
+             "change(s) would have made a record with an id outside this PC's id range"},
             {SetAsideCause::NotOneStatement, "sync_notonestatement", "file(s) not holding exactly one statement"},
             {SetAsideCause::NotAJournalFile, "sync_notjournalfile", "file(s) no journal file by name, kind or size"},
         };
@@ -836,7 +894,7 @@ void JournalReplay::summarize(bool stopped)
         tellOtherAccounts();
         return;
     }
-    const std::uint32_t waiting = ownChanges(listJournal(settings_.journalDirectory).files, false);
+    const std::uint32_t waiting = ownChanges(listChanges().files, false);
     const std::string server = serverFile().value_or(settings_.dataSource);
     const ReasonWords words = wordsOf(stop_);
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped: %1!s! (%2!s!), %3!u! file(s) wait",
@@ -865,18 +923,20 @@ void JournalReplay::tellOtherAccounts()
 {
     // Every file that waits, by its owner; without a server file no ledger tells which are applied.
     const journal::WaitingUpload owners =
-        journal::waitingUpload(settings_.journalDirectory, serverFile().value_or(std::string()));
+        journal::waitingUpload(settings_.journalDirectory, serverFile().value_or(std::string()),
+                               settings_.localDatabaseFile);
     const std::uint32_t own = owners.count - owners.others;
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped before the changes of another account (%1!s!): "
                            "%2!u! file(s) of other accounts and %3!u! of this account wait",
                            {owners.otherAccounts, owners.others, own}),
         1);
-    if (!host_.messageBox || !host_.text)
+    // With nothing of this account waiting the other account's changes are no news of this
+    // upload: the main program's start tells them, once, in its box of the changes that wait.
+    if (!host_.messageBox || !host_.text || own == 0)
         return;
     std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
                                           {owners.others, owners.otherAccounts, settings_.journalDirectory});
-    if (own > 0)
-        text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
+    text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
     host_.messageBox(text);
 }
 

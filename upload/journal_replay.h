@@ -33,6 +33,9 @@ namespace upload {
 
 struct ReplaySettings {
     std::string journalDirectory;  // the program directory's "Sync" folder
+    // The local database the journal is written beside: the files of a batch are changes only
+    // once it holds the batch's commit (base/journal/batch_record.h).
+    std::string localDatabaseFile;
     std::string dataSource;        // the server data source, "DARedavaduserver"
     std::string databaseFile;      // when set, opened instead of the data source
     std::string password;          // passed on to the connection, never logged
@@ -64,6 +67,7 @@ enum class SetAsideCause {
     MarkLowered,       // an id mark would fall
     MarkOfOtherClient, // an id mark of another client number than the uploading PC's
     MarkOutOfRange,    // an id mark outside the range of the PC's client number
+    IdOutOfRange,      // a new record with an id outside the range of the PC's client number
     NotOneStatement,   // a file that holds more or less than one statement
     NotAJournalFile,   // a name, kind or size no journal file has
 };
@@ -145,6 +149,10 @@ private:
         const char* reason = nullptr;
     };
 
+    // The listing of the files this run may take: a batch never committed is no change and is
+    // left out (its account's start takes it back); the files from the first of a batch not
+    // committed yet, or not to be judged, on wait for a later run, as every later one does.
+    JournalListing listChanges();
     Step processFile(const JournalFile& file, JournalRead read);
     // Does what the reading of a file asks for (set aside, delete, log) and tells what follows.
     ReadOutcome takeRead(const JournalFile& file, JournalRead read, Loaded& loaded);
@@ -167,7 +175,8 @@ private:
                      SetAsideCause cause);
     // Sets aside, unrun, a statement of a kind no journal holds.
     void refuseUnrun(const JournalFile& file, Loaded& loaded, const char* rule);
-    // The box and log line of a replay that stopped before another account's file.
+    // The log line of a replay that stopped before another account's file, and its box when
+    // changes of this account wait behind it.
     void tellOtherAccounts();
     // The server database file: the one set, otherwise the one the data source names.
     std::optional<std::string> serverFile() const;

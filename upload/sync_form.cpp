@@ -63,6 +63,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
 
     upload::ReplaySettings settings;
     settings.journalDirectory = journalDirectory_;
+    settings.localDatabaseFile = upload::dataSourceDatabaseFile(upload::kLocalDataSource).value_or(std::string());
     settings.dataSource = upload::kServerDataSource;
     settings.password = upload::dataSourcePassword(upload::kServerDataSource);
     settings.secondary = secondary_;

@@ -2,6 +2,7 @@
 #include "app/admin/database_selection.h"
 
 #include "base/core/contact_services.h"
+#include "base/journal/batch_record.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/hfiledialog.h"
 #include "base/ui/hmessagebox.h"
@@ -9,6 +10,7 @@
 #include "platform/forms/wregistrykey.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/registry.h"
 
 #include <filesystem>
 #include <optional>
@@ -53,9 +55,15 @@ void RunDatabaseSelection(WForm* owner, ContactServices& services)
 
     // Waiting journal files hold changes of the current file that the server has not received
     // yet; the start-up repair checks them against the file the data source names, so another
-    // file must not be chosen before they are uploaded.
+    // file must not be chosen before they are uploaded. A batch never committed holds none.
+    const std::string journalFolder = services.GetProgramDirectory() + kJournalFolder;
+    const std::optional<std::string> current =
+        win::RegistryKey(win::Hive::LocalMachine, kDataSourceKey).text(kDatabaseFileValue);
+    const DatabaseFileStart currentFile = DatabaseSelectionStart(current.value_or(""), services.GetProgramDirectory());
     const std::size_t waiting =
-        win::listMatchingFiles(services.GetProgramDirectory() + kJournalFolder, kJournalFiles).size();
+        journal::withoutUncommittedBatches(journalFolder, win::listMatchingFiles(journalFolder, kJournalFiles),
+                                           current ? currentFile.directory + "/" + currentFile.fileName : std::string())
+            .size();
     if (waiting > 0) {
         log(win::formatMessage(std::string(kLogPrefix) + " - %1!d! journal file(s) wait for the upload, database "
                                                          "not changed",

@@ -199,7 +199,7 @@ TEST(ProgramSyncTest, TheStartSaysOnceWhatItTookBackOfACutBatch)
         entries.push_back("insert into CONFIGINFO (TAGNAME, NUMVAL) values ('LETTER" + std::to_string(i) + "', " +
                           std::to_string(i) + ")");
     ASSERT_NO_FATAL_FAILURE(journaltest::cutBatch(local, sync, journal::runkind::kSerialLetter, entries));
-    ASSERT_TRUE(std::filesystem::exists(sync + ".batch-pending"));
+    ASSERT_EQ(journaltest::batchRecordsIn(sync).size(), 1u);
 
     const std::string told = "3 changes (history entries of a serial letter) were not saved";
     for (const std::size_t expected : {1u, 0u}) {
@@ -215,7 +215,7 @@ TEST(ProgramSyncTest, TheStartSaysOnceWhatItTookBackOfACutBatch)
             ++count;
         EXPECT_EQ(count, expected) << boxes;
     }
-    EXPECT_FALSE(std::filesystem::exists(sync + ".batch-pending"));
+    EXPECT_TRUE(journaltest::batchRecordsIn(sync).empty());
     EXPECT_FALSE(std::filesystem::exists(sync + "SQL00002.TMP"));
     EXPECT_TRUE(std::filesystem::exists(sync + "SQL00001.TMP"));
 }

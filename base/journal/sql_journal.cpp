@@ -54,18 +54,6 @@ bool writeAll(int fd, std::string_view data)
     return true;
 }
 
-bool syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-}
-
 // Renames without ever replacing an existing file (EEXIST then). File systems without the
 // no-replace rename get a hard link; those without links a check, which holds here because
 // only this process writes journal files and it does so under the unit lock.
@@ -122,6 +110,18 @@ bool SqlJournal::lockOutWriters(std::string* why, bool* took, bool* othersHold)
     if (took)
         *took = true;
     return true;
+}
+
+bool syncDirectory(const std::string& directory)
+{
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
 }
 
 std::optional<unsigned> fileOwner(const std::string& path)

@@ -1,6 +1,7 @@
 // Upload start rules: pure decisions and the two registry values they involve.
 #include "base/journal/upload_start.h"
 
+#include "base/journal/batch_record.h"
 #include "base/journal/replay_ledger.h"
 
 #include "platform/win/files.h"
@@ -42,9 +43,10 @@ bool journalFilesWaitForUpload(const std::string& journalDirectory)
     return anyMatching(journalDirectory, "SQL*.*");
 }
 
-bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile)
+bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile,
+                               const std::string& databaseFile)
 {
-    return waitingUpload(journalDirectory, serverFile).count > 0;
+    return waitingUpload(journalDirectory, serverFile, databaseFile).count > 0;
 }
 
 UploadStart planUploadStart(const UploadSituation& situation, const std::string& programDirectory)
@@ -86,14 +88,16 @@ std::string lastDownloadText(double dateNumber)
     return win::formatPrintf("%f", {dateNumber});
 }
 
-WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile)
+WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile,
+                            const std::string& databaseFile)
 {
     WaitingUpload waiting;
     std::string directory = journalDirectory;
     if (!directory.empty() && directory.back() != '/')
         directory += '/';
     std::time_t oldest = 0;
-    const std::vector<std::string> names = win::listMatchingFiles(journalDirectory, "SQL*.TMP");
+    const std::vector<std::string> names =
+        withoutUncommittedBatches(directory, win::listMatchingFiles(journalDirectory, "SQL*.TMP"), databaseFile);
     if (names.empty())
         return waiting;  // nothing waits: the server's ledger is not opened
     const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, names, serverFile);

@@ -22,7 +22,8 @@ inline constexpr const char* kLastDownloadValue = "SyncLastDownload";
 // copy ("SQL*.TMP" whose changes the server's ledger does not record as applied, see
 // waitingUpload); both compared without case in the journal directory.
 bool journalFilesWaitForUpload(const std::string& journalDirectory);
-bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile);
+bool journalFilesBlockDownload(const std::string& journalDirectory, const std::string& serverFile,
+                               const std::string& databaseFile = {});
 
 struct UploadSituation {
     bool atStartUp = false;         // called while the program starts, not at exit
@@ -58,8 +59,9 @@ std::string lastDownloadText(double dateNumber);
 
 // The changes that keep the server copy from being fetched: the journal files ("SQL*.TMP")
 // but those the ledger of the server database (serverFile) records as applied, which an upload
-// could not delete (it deletes them without running them again), and the local time the oldest
-// was written ("YYYY-MM-DD HH:MM"; empty without files).
+// could not delete (it deletes them without running them again), and those of a batch being
+// written or never committed (batch_record.h, judged against the local databaseFile), and the
+// local time the oldest was written ("YYYY-MM-DD HH:MM"; empty without files).
 // Of them, `others` belong to other accounts of an installation several accounts share (each
 // account's upload runs its own files): `otherAccounts` names those accounts (", " between).
 struct WaitingUpload {
@@ -68,7 +70,8 @@ struct WaitingUpload {
     std::uint32_t others = 0;
     std::string otherAccounts;
 };
-WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile);
+WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile,
+                            const std::string& databaseFile = {});
 
 // Why a journal file could not be written, in words for the user: the UI text of a full disk
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise

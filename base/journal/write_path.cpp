@@ -1,100 +1,23 @@
 // UpdateDB: logging, execution, and the unit of execution, journal file and commit.
 #include "base/journal/write_path.h"
 
+#include "base/journal/batch_record.h"
 #include "base/journal/log_mask.h"
 #include "platform/data/dialect.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <new>
 #include <utility>
 #include <vector>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 namespace journal {
 namespace {
-
-// The record of a batch being committed: the highest journal number before the batch, then on
-// lines of their own the kind of run that writes it and its count of statements (a record of an
-// older version holds the number alone). Only the batch's own files lie above that number,
-// since the batch holds the unit lock while it commits.
-constexpr const char* kBatchRecordName = ".batch-pending";
-
-struct BatchRecord {
-    std::uint64_t before = 0;
-    std::string kind;
-    std::uint64_t statements = 0;  // 0: not recorded
-};
-
-bool readNumber(const std::string& text, std::uint64_t* number)
-{
-    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    *number = std::strtoull(text.c_str(), &end, 10);
-    return errno == 0 && *end == '\0';
-}
-
-std::optional<BatchRecord> parseBatchRecord(const std::string& text)
-{
-    BatchRecord record;
-    const std::size_t first = text.find('\n');
-    if (!readNumber(text.substr(0, first), &record.before))
-        return std::nullopt;
-    if (first == std::string::npos)
-        return record;
-    const std::size_t second = text.find('\n', first + 1);
-    if (second == std::string::npos)
-        return std::nullopt;
-    record.kind = text.substr(first + 1, second - first - 1);
-    // The kind is a word of the program's own; anything else is no record of it.
-    for (const char c : record.kind)
-        if (!(c >= 'a' && c <= 'z'))
-            return std::nullopt;
-    if (!readNumber(text.substr(second + 1), &record.statements))
-        return std::nullopt;
-    return record;
-}
-
-bool syncFolder(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Writes the record durably (temporary file, flush, rename, flush of the folder).
-bool writeBatchRecord(const std::string& directory, std::uint64_t before, const std::string& kind,
-                      std::size_t statements)
-{
-    return win::writeFileAtomically(directory + kBatchRecordName,
-                                    std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements));
-}
-
-bool removeBatchRecord(const std::string& directory)
-{
-    const std::string path = directory + kBatchRecordName;
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return false;
-    syncFolder(directory);
-    return true;
-}
-
 
 }  // namespace
 
@@ -409,8 +332,11 @@ bool WritePath::CommitBatch()
 bool WritePath::commitJournalledBatch()
 {
     const std::string& directory = journal_.directory();
-    if (!writeBatchRecord(directory, highestCounterValue(directory, journal_.prefix()), runKind_,
-                          batch_->statements.size())) {
+    // Held until the commit is through: while it is, every reader of the folder sees the batch's
+    // files as no changes yet, and once its writer is gone without the commit, as never made.
+    BatchRecordHold record;
+    if (!record.write(directory, highestCounterValue(directory, journal_.prefix()), runKind_,
+                      batch_->statements.size())) {
         journalFailed(errno);
         connection_.Rollback();
         log(logName_ + " - CreateFile failed", 1);
@@ -427,9 +353,9 @@ bool WritePath::commitJournalledBatch()
             }
         }
         connection_.Rollback();
-        // A file that stayed is removed at the next start, which finds the record.
+        // A file that stayed is removed at the next start, which finds the record unheld.
         if (withdrawn)
-            removeBatchRecord(directory);
+            record.remove();
     };
     for (const std::string& statement : batch_->statements) {
         SqlJournal::Entry entry = journal_.placeEntry(statement);
@@ -443,7 +369,8 @@ bool WritePath::commitJournalledBatch()
         placed.push_back(std::move(entry));
     }
     WDataError error;
-    if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error)) {
+    if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error) ||
+        !writeBatchMark(connection_, record.token(), &error)) {
         undo();
         logExecutionErrors({error});
         return false;
@@ -454,7 +381,11 @@ bool WritePath::commitJournalledBatch()
         logExecutionErrors(errors);
         return false;
     }
-    removeBatchRecord(directory);
+    // The record goes first: a record without its database's proof would take the files back.
+    if (!record.remove())
+        log(logName_ + " - cannot remove the record of a committed batch; the next start drops it", 1);
+    else if (!dropBatchMark(connection_, record.token()))
+        log(logName_ + " - cannot drop the commit of a batch from the database", 3);
     return true;
 }
 
@@ -482,104 +413,30 @@ void WritePath::RollbackBatch()
 bool WritePath::recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile, const LogSink& log,
                                        TakenBack* takenBack)
 {
-    auto say = [&log](const std::string& text, int level) {
-        if (log)
-            log(text, level);
-    };
-    // A batch in progress belongs to its writer: nothing is taken back while one may run.
+    // A batch whose writer is gone is its account's to take back, whoever else writes; a record
+    // of the former form cannot tell a live writer from a dead one, so it waits until none runs.
     const WritersLockOut writers(journal);
-    if (!writers.held()) {
-        say("WritePath::recoverUnfinishedBatch - the journal is left as it is: " + writers.why(), 3);
-        return true;
-    }
-    const std::string& directory = journal.directory();
-    const unsigned account = ::geteuid();
-    const std::string recordPath = directory + kBatchRecordName;
-    const auto record = win::readWholeFile(recordPath);
-    if (!record)
-        return true;
-    // The record of another account's batch, and with it the batch's files, stay for that
-    // account's own start, which alone may take them back.
-    if (const std::optional<unsigned> owner = fileOwner(recordPath); !owner || *owner != account) {
-        if (owner)
-            say("WritePath::recoverUnfinishedBatch - the record of a batch of the account " + std::to_string(*owner) +
-                    " left for that account, with its journal files",
-                3);
-        return true;
-    }
-    const std::optional<BatchRecord> batch = parseBatchRecord(*record);
-    if (!batch) {
-        say("WritePath::recoverUnfinishedBatch - unreadable batch record, journal left as it is", 1);
-        return false;
-    }
-    const std::uint64_t before = batch->before;
-    std::vector<std::pair<std::uint64_t, std::string>> files;  // the batch's files, by number
-    if (DIR* dir = ::opendir(directory.c_str())) {
-        while (const dirent* item = ::readdir(dir)) {
-            const auto number = journalNumberOf(item->d_name, journal.prefix());
-            if (number && *number > before)
-                files.emplace_back(*number, item->d_name);
-        }
-        ::closedir(dir);
-    }
-    if (!files.empty()) {
-        std::sort(files.begin(), files.end());
-        std::string reason;
-        switch (judgeNewestEntries(directory, journal.prefix(), files.front().first, databaseFile, &reason)) {
-        case NewestEntries::Unknown:
-            say("WritePath::recoverUnfinishedBatch - cannot check the batch's journal files: " + reason, 1);
-            return false;
-        case NewestEntries::Keep:
-            if (!reason.empty())
-                say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + reason, 3);
-            break;
-        case NewestEntries::Withdraw:
-            // Files of another account above the record belong to no batch of this one: all stay.
-            for (const auto& file : files) {
-                const std::optional<unsigned> owner = fileOwner(directory + file.second);
-                if (owner && *owner == account)
-                    continue;
-                say("WritePath::recoverUnfinishedBatch - the batch's journal files kept: " + file.second +
-                        (owner ? " is a change of the account " + std::to_string(*owner)
-                               : std::string(" cannot be read")),
-                    2);
-                return true;
-            }
-            for (const auto& file : files) {
-                if (::unlink((directory + file.second).c_str()) != 0 && errno != ENOENT) {
-                    say("WritePath::recoverUnfinishedBatch - cannot remove " + file.second, 1);
-                    return false;
-                }
-            }
-            say(win::formatPrintf("WritePath::recoverUnfinishedBatch - removed the %d journal file(s) of a batch "
-                                  "that was never committed",
-                                  {static_cast<int>(files.size())}),
-                2);
-            if (!batch->kind.empty())
-                say("WritePath::recoverUnfinishedBatch - the batch was written by the run " + batch->kind, 2);
-            if (takenBack) {
-                // The batch's files not written yet when it ended count as well: none was saved.
-                takenBack->kind = batch->kind;
-                takenBack->records += std::max<std::uint64_t>(batch->statements, files.size());
-            }
-            break;
-        }
-    }
-    return removeBatchRecord(directory);
+    return takeBackDeadBatches(
+        journal.directory(), journal.prefix(), databaseFile, writers.held(),
+        [&log](const std::string& text, int level) {
+            if (log)
+                log(text, level);
+        },
+        takenBack);
 }
 
 bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log,
                               TakenBack* takenBack)
 {
     const WritersLockOut writers(journal);
+    const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log, takenBack);
     if (!writers.held()) {
         if (log)
             log("journal::recoverUnfinishedChanges - unfinished changes are left to their writers, the journal as it "
                 "is: " + writers.why(),
                 3);
-        return true;
+        return batch;
     }
-    const bool batch = WritePath::recoverUnfinishedBatch(journal, databaseFile, log, takenBack);
     const bool entry = journal.recoverUnfinishedEntry(databaseFile);
     return entry && batch;
 }

@@ -88,16 +88,14 @@ public:
     bool UpdateBatch(const std::vector<std::string>& statements, const std::vector<BoundChange>* bound,
                      Secrets secrets);
 
-    // Run at start-up before SqlJournal::recoverUnfinishedEntry: when a process ended inside
-    // the commit of a batch, removes the batch's journal files when the database's commit mark
-    // positively shows the change before the batch as its last one (the batch was not
-    // committed); a database with another series' mark, or none, keeps them. False when the
-    // database or the record of the batch cannot be read; then every file stays. Only while no
-    // program of the installation may write the journal (SqlJournal::lockOutWriters), and only a
-    // batch of this account: the record of another account's batch, and a batch with a file of
-    // another account, stay with their files (logged). When a writer may run, everything stays
-    // and the result is true.
-    // What was taken back is added to *takenBack when given.
+    // Run at start-up before SqlJournal::recoverUnfinishedEntry: takes back what batches of this
+    // account whose writers are gone left (batch_record.h): the files of a batch the database
+    // holds no commit of are removed, the record of one it does is dropped. This runs whatever
+    // other programs of the installation write, since a batch's own record tells whether its
+    // writer lives; only a record of the former form waits until no program of the installation
+    // may write the journal (SqlJournal::lockOutWriters). Another account's records stay with
+    // their files (logged). False when a batch of this account could not be judged; then its
+    // files stay. What was taken back is added to *takenBack when given.
     static bool recoverUnfinishedBatch(SqlJournal& journal, const std::string& databaseFile,
                                        const LogSink& log = {}, TakenBack* takenBack = nullptr);
 
@@ -172,12 +170,12 @@ private:
 // Run before the journal is uploaded, by whichever program uploads it: takes back what a process
 // that ended inside a batch or a change left in the journal and its database never committed
 // (WritePath::recoverUnfinishedBatch, then SqlJournal::recoverUnfinishedEntry, against the
-// database the journal was written beside). It runs only with the installation's writers' lock
-// held exclusively (writer_lock.h) and gives it up at its end: while any program of the
-// installation, of any account, may write the journal, the journal is left as it is (logged,
-// the result true), since a change in progress belongs to its writer. False when something
-// could not be judged; the files in question then stay. What a batch's take-back removed is given
-// in *takenBack (when given), for the one notice the program shows of it.
+// database the journal was written beside). A batch whose writer is gone is taken back at once;
+// the rest only with the installation's writers' lock held exclusively (writer_lock.h), given up
+// at its end: while any program of the installation, of any account, may write the journal, a
+// change in progress belongs to its writer and stays (logged, the result true). False when
+// something could not be judged; the files in question then stay. What a batch's take-back
+// removed is given in *takenBack (when given), for the one notice the program shows of it.
 bool recoverUnfinishedChanges(SqlJournal& journal, const std::string& databaseFile, const LogSink& log = {},
                               TakenBack* takenBack = nullptr);
 

@@ -4,6 +4,8 @@
 #include "upload/journal_replay.h"
 
 #include "upload_fixture.h"
+#include "base/journal/batch_record.h"
+#include "base/journal/tests/cut_batch.h"
 #include "base/journal/tests/journal_test_support.h"
 #include "platform/secret/digest.h"
 #include "platform/win/tests/busy_threads.h"
@@ -416,6 +418,83 @@ TEST_F(JournalReplayTest, IdMarksChangeOnlyForTheClientNumberOfTheUploadingPC)
                                                                std::to_string(c.client)});
         std::filesystem::remove_all(journal_ + "rejected");
     }
+}
+
+// A new record is made only with an id of the uploading PC's range, in every column the marks
+// name: whether the server knew the column's marks before the run or learnt them from a statement
+// of it. Tables the marks do not name keep any number.
+TEST_F(JournalReplayTest, NewRecordsAreMadeOnlyWithIdsOfTheUploadingPCsRange)
+{
+    Database(serverPath_).exec("CREATE TABLE rur_id_mark (client INTEGER NOT NULL, id_column TEXT NOT NULL, mark "
+                               "INTEGER NOT NULL, PRIMARY KEY (client, id_column));"
+                               "INSERT INTO rur_id_mark VALUES (3, 'person.personid', 50331710);");
+    journal("SQL00001.TMP", "insert into rur_id_mark (client, id_column, mark) values (2, 'address.addressid', "
+                            "33554500) on conflict (client, id_column) do update set mark = max(mark, excluded.mark)");
+    journal("SQL00002.TMP", "insert into address (addressid, companyname) values (50331700, 'of client 3')");
+    journal("SQL00003.TMP", "insert into address (addressid, companyname) values (33554433, 'of client 2')");
+    journal("SQL00004.TMP", "insert into person (personid, addressid) values (50331701, 33554433)");
+    journal("SQL00005.TMP", "insert into person (personid, addressid) values (33554434, 33554433)");
+    journal("SQL00006.TMP", "insert into ops (n) values (50331700)");
+    upload::ReplaySettings s = settings();
+    s.clientNumber = 2;
+    upload::JournalReplay engine(s, host());
+    engine.SynchronizeThread();
+
+    Database server(serverPath_);
+    EXPECT_EQ(server.rows("SELECT addressid FROM address"), std::vector<std::string>{"33554433"});
+    EXPECT_EQ(server.rows("SELECT personid FROM person"), std::vector<std::string>{"33554434"});
+    EXPECT_EQ(server.rows("SELECT n FROM ops"), std::vector<std::string>{"50331700"});
+    EXPECT_EQ(engine.setAsideCount(upload::SetAsideCause::IdOutOfRange), 2u);
+    EXPECT_EQ(namesIn(journal_ + "rejected"), (std::vector<std::string>{"SQL00002.TMP", "SQL00004.TMP"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{"2 set aside in " + journal_ + "rejected/\r\n\r\n<sync_idrange>"});
+    EXPECT_EQ(log_.count("statement refused: it makes a record with an id outside the id range of this PC's client "
+                         "number"),
+              2);
+}
+
+// The files of a batch are changes only once it is committed: a batch whose writer died before
+// its commit is never run nor counted (its files stay for its account's take-back) and the later
+// changes go on; at a batch still being written the replay ends, and its files and every later
+// one run once it is committed.
+TEST_F(JournalReplayTest, FilesOfABatchThatIsNotCommittedNeverRun)
+{
+    const std::string local = dir_.path() + "local.DB";
+    Database(local).exec("CREATE TABLE seq (k INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+    journal("SQL00001.TMP", "insert into seq (v) values ('before')");
+    ASSERT_NO_FATAL_FAILURE(journaltest::cutBatch(local, journal_, "import",
+                                                  {"insert into seq (v) values ('never committed')",
+                                                   "insert into seq (v) values ('never committed')"}));
+    journal("SQL00004.TMP", "insert into seq (v) values ('after')");
+    upload::ReplaySettings s = settings();
+    s.localDatabaseFile = local;
+
+    Result result = replay(s);
+    EXPECT_EQ(result.found, 2u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
+    std::vector<std::string> left = namesIn(journal_);
+    std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+    EXPECT_EQ(left, (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP"}));
+    EXPECT_EQ(log_.count("2 file(s) of a batch never committed"), 1);
+
+    for (const std::string& name : left)
+        std::filesystem::remove(journal_ + name);
+    for (const std::string& record : journaltest::batchRecordsIn(journal_))
+        std::filesystem::remove(journal_ + record);
+    journal::BatchRecordHold live;
+    ASSERT_TRUE(live.write(journal_, 4, "import", 1));
+    journal("SQL00005.TMP", "insert into seq (v) values ('batch')");
+    journal("SQL00006.TMP", "insert into seq (v) values ('later')");
+    result = replay(s);
+    EXPECT_EQ(result.found, 0u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after"}));
+    EXPECT_EQ(log_.count("the replay ends before SQL00005.TMP"), 1);
+
+    ASSERT_TRUE(live.remove());  // committed
+    result = replay(s);
+    EXPECT_EQ(result.found, 2u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after", "batch", "later"}));
+    EXPECT_EQ(boxes_, std::vector<std::string>{});
 }
 
 TEST_F(JournalReplayTest, FileRecordedAsAppliedIsDeletedWithoutRunningAgain)

@@ -1008,7 +1008,8 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
         {"SQL00008.TMP", "delete from rur_sync_batch", forbiddenLedger},
         {"SQL00009.TMP", "update rur_id_mark set mark = 1 where client = 2", "it would lower an id mark"},
         {"SQL0000A.TMP", "insert into ops values (2); insert into ops values (3)", "not one statement"},
-        {"SQL0000B.TMP", "insert into address values (1, 'again')", "statement failed on the server"},
+        {"SQL0000B.TMP", "insert into address values (1, 'again')",
+         "it makes a record with an id outside the id range of this PC's client number"},
         {"SQL0000C.TMP", "update no_such_table set x = 1", "statement failed on the server"},
         {"SQL0000D.TMP", "drop table ops", "it would change the schema of the server database"},
         {"SQL0000E.TMP", "insert into ops values (4)", nullptr},
@@ -1021,21 +1022,25 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
         {"en_US.UTF-8",
          {"13 files were not uploaded and have been set aside in the folder " + journal_ +
               "rejected/.\r\nDetails are in logs/DEBUG.LOG.",
-          "2 changes were refused by the server database.",
+          "1 change was refused by the server database.",
           "1 change would have altered the structure of the server database or its checks and was refused.",
           "7 changes were statements no change file may hold (transactions, pragmas, other database files, vacuum, "
           "the list of uploaded files) and were refused.",
           "1 change would have lowered the mark of the numbers a client number has handed out and was refused.",
+          "1 change would have made a record with a number outside the range of numbers of the client number 2 "
+          "and was refused.",
           "1 file did not hold exactly one statement and was not run.",
           "1 file was no change file by its name, kind or size and was not run."}},
         {"de_DE.UTF-8",
          {"13 Dateien wurden nicht übertragen und im Ordner " + journal_ +
               "rejected/ zurückgelegt.\r\nEinzelheiten stehen in logs/DEBUG.LOG.",
-          "2 Änderungen wurden von der Serverdatenbank abgelehnt.",
+          "1 Änderung wurde von der Serverdatenbank abgelehnt.",
           "1 Änderung hätte den Aufbau der Serverdatenbank oder ihre Prüfungen verändert und wurde abgelehnt.",
           "7 Änderungen waren Anweisungen, die eine Änderungsdatei nicht enthalten darf (Transaktionen, Pragmas, "
           "andere Datenbankdateien, Vacuum, die Liste der übertragenen Dateien), und wurden abgelehnt.",
           "1 Änderung hätte den Stand der vergebenen Nummern einer Client-Nummer gesenkt und wurde abgelehnt.",
+          "1 Änderung hätte einen Datensatz mit einer Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
+          "angelegt und wurde abgelehnt.",
           "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt.",
           "1 Datei war nach Name, Art oder Größe keine Änderungsdatei und wurde nicht ausgeführt."}},
     };
@@ -1163,8 +1168,8 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
 // A program folder two accounts of one group share (folders 2770, shared files 0660, each
 // account's journal files its own, 0600). Each account's upload runs its own files up to the
 // first file of the other account, and leaves that one and every later file where they are,
-// so no change reaches the server before an earlier one; the box says whose changes wait and
-// how many. Each upload in turn brings the journal a step further, and the server ends with
+// so no change reaches the server before an earlier one; when changes of its own wait behind,
+// the box says whose changes wait and how many. Each upload in turn brings the journal a step further, and the server ends with
 // every change once, in order.
 TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChangesForItsOwnUpload)
 {
@@ -1196,12 +1201,16 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
         << boxes;
     EXPECT_NE(boxes.find("1 later change of this account waits as well"), std::string::npos) << boxes;
 
+    // Nothing of B's own waits behind A's change: B's upload only logs it (B's main program
+    // tells the changes that wait once, at its start).
     boxes = uploadAs(kB, kGroup);
     EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2"}));
     EXPECT_EQ(waiting(), std::vector<std::string>{"SQL00003.TMP"});
-    EXPECT_NE(boxes.find("1 change of the account " + a + " waits in the folder " + journal_), std::string::npos)
-        << boxes;
-    EXPECT_EQ(boxes.find("later change"), std::string::npos) << boxes;
+    EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;
+    EXPECT_NE(debugLog().find("upload stopped before the changes of another account (" + a +
+                              "): 1 file(s) of other accounts and 0 of this account wait"),
+              std::string::npos)
+        << debugLog();
 
     boxes = uploadAs(kA, kGroup);
     EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2", "3"}));

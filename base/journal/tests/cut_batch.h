@@ -13,10 +13,27 @@
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace journaltest {
+
+// The batch records in the journal folder (their names, no temporary of one).
+inline std::vector<std::string> batchRecordsIn(const std::string& sync)
+{
+    std::vector<std::string> records;
+    if (DIR* dir = ::opendir(sync.c_str())) {
+        while (const dirent* item = ::readdir(dir)) {
+            const std::string name = item->d_name;
+            if (name.rfind(".batch-", 0) == 0 && name.find(".tmp") == std::string::npos)
+                records.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    return records;
+}
 
 inline void cutBatch(const std::string& database, const std::string& sync, const std::string& runKind,
                      const std::vector<std::string>& statements)

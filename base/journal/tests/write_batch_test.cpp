@@ -231,7 +231,7 @@ TEST_F(WriteBatchTest, TheTakeBackOfACutBatchSaysItsRunAndSize)
             writeFile(sync_ + "SQL00003.TMP", kStatements[1]);
             journal_.releaseWriters();
         }
-        ASSERT_TRUE(std::filesystem::exists(sync_ + ".batch-pending"));
+        ASSERT_EQ(batchRecordsIn(sync_).size(), 1u);
         const std::vector<std::string> committed = c.runKind ? std::vector<std::string>{}
                                                              : std::vector<std::string>{"SQL00001.TMP"};
         SqlJournal next(sync_, "SQL", log_.sink());

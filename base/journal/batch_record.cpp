@@ -1,0 +1,595 @@
+// The batch record: written and held by the committing writer, judged by every reader of the
+// journal folder, taken back by its own account's start.
+#include "base/journal/batch_record.h"
+
+#include "base/journal/commit_mark.h"
+#include "base/journal/journal_names.h"
+#include "base/journal/sql_journal.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
+#include "platform/win/files.h"
+#include "platform/win/format_message.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_set>
+#include <utility>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace journal {
+namespace {
+
+constexpr std::size_t kTokenLength = 32;
+
+// The record's text: the highest journal number before the batch, then on lines of their own the
+// kind of run that writes it and its count of statements (the former form holds the number alone).
+struct RecordText {
+    std::uint64_t before = 0;
+    std::string kind;
+    std::uint64_t statements = 0;
+};
+
+bool readNumber(const std::string& text, std::uint64_t* number)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    char* end = nullptr;
+    errno = 0;
+    *number = std::strtoull(text.c_str(), &end, 10);
+    return errno == 0 && *end == '\0';
+}
+
+std::optional<RecordText> parseRecord(const std::string& text)
+{
+    RecordText record;
+    const std::size_t first = text.find('\n');
+    if (!readNumber(text.substr(0, first), &record.before))
+        return std::nullopt;
+    if (first == std::string::npos)
+        return record;
+    const std::size_t second = text.find('\n', first + 1);
+    if (second == std::string::npos)
+        return std::nullopt;
+    record.kind = text.substr(first + 1, second - first - 1);
+    // The kind is a word of the program's own; anything else is no record of it.
+    for (const char c : record.kind)
+        if (!(c >= 'a' && c <= 'z'))
+            return std::nullopt;
+    if (!readNumber(text.substr(second + 1), &record.statements))
+        return std::nullopt;
+    return record;
+}
+
+// Whether the name is a batch record's, and its token (empty for the former form).
+bool isRecordName(std::string_view name, std::string* token)
+{
+    if (name == kFormerBatchRecordName) {
+        token->clear();
+        return true;
+    }
+    if (name.substr(0, kBatchRecordPrefix.size()) != kBatchRecordPrefix)
+        return false;
+    const std::string_view rest = name.substr(kBatchRecordPrefix.size());
+    if (rest.size() != kTokenLength)
+        return false;
+    for (const char c : rest)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    *token = std::string(rest);
+    return true;
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+// The whole-file lock of an open file description: it ends with the description, so with the
+// process whichever way it ends, and it conflicts with any other description, also of this
+// process.
+bool lockWhole(int fd, short type)
+{
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    int result;
+    do {
+        result = ::fcntl(fd, F_OFD_SETLK, &lock);
+    } while (result != 0 && errno == EINTR);
+    return result == 0;
+}
+
+// Whether another description holds a lock on the file; nullopt when it cannot be asked.
+std::optional<bool> lockedElsewhere(int fd)
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_GETLK, &lock) != 0)
+        return std::nullopt;
+    return lock.l_type != F_UNLCK;
+}
+
+std::optional<std::string> readDescriptor(int fd)
+{
+    std::string text;
+    char buffer[256];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return text;
+        text.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+        if (text.size() > 4096)
+            return std::nullopt;  // no record is that long
+    }
+}
+
+// The database the batches' commits are looked up in, opened at the first question.
+class CommitLookup {
+public:
+    explicit CommitLookup(const std::string& databaseFile) : file_(databaseFile) {}
+
+    // Whether the database holds the commit of the batch; nullopt with the reason when it
+    // cannot be read.
+    std::optional<bool> committed(const std::string& token, std::string* reason)
+    {
+        if (file_.empty()) {
+            *reason = "no database to judge the batch by";
+            return std::nullopt;
+        }
+        if (!connection_.IsConnected()) {
+            // Read-write, so SQLite first rolls back what a killed writer left half-done.
+            connection_.SetDatabaseFile(file_);
+            if (!connection_.Connect()) {
+                *reason = "cannot open " + file_ + ": " + messageOf(connection_.GetErrors());
+                return std::nullopt;
+            }
+        }
+        WQuery table(&connection_);
+        table.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+        table.SetParameter(1, WDataValue(kCommitBatchTable));
+        if (!table.Open() || table.GetRowCount() == 0) {
+            *reason = "cannot read " + file_ + ": " + messageOf(table.GetErrors());
+            return std::nullopt;
+        }
+        if (table.GetLong(1) == 0)
+            return false;  // no batch was ever committed under this scheme
+        WQuery mark(&connection_);
+        mark.SetSQL(std::string("SELECT count(*) FROM ") + kCommitBatchTable + " WHERE token = ?");
+        mark.SetParameter(1, WDataValue(token));
+        if (!mark.Open() || mark.GetRowCount() == 0) {
+            *reason = "cannot read " + file_ + ": " + messageOf(mark.GetErrors());
+            return std::nullopt;
+        }
+        return mark.GetLong(1) > 0;
+    }
+
+    const std::string& file() const { return file_; }
+
+    // Drops the token of a batch whose record is gone; the connection stays for the next.
+    bool drop(const std::string& token)
+    {
+        std::string reason;
+        return committed(token, &reason).has_value() && dropBatchMark(connection_, token);
+    }
+
+private:
+    static std::string messageOf(const WDataErrorList& errors)
+    {
+        return errors.empty() ? std::string("failed") : errors.front().Message;
+    }
+
+    std::string file_;
+    WTransaction connection_;
+};
+
+struct JournalFileOfFolder {
+    std::uint64_t number = 0;
+    std::string name;
+    unsigned owner = 0;
+};
+
+// One scan of the folder: the records' names with their tokens, and (only when there is a
+// record) the journal files with their owners.
+struct FolderScan {
+    std::vector<std::pair<std::string, std::string>> records;
+    std::vector<JournalFileOfFolder> files;
+};
+
+FolderScan scanFolder(const std::string& directory, std::string_view prefix)
+{
+    FolderScan scan;
+    DIR* dir = ::opendir(directory.c_str());
+    if (!dir)
+        return scan;
+    std::vector<std::pair<std::uint64_t, std::string>> journal;
+    while (const dirent* item = ::readdir(dir)) {
+        std::string token;
+        if (isRecordName(item->d_name, &token))
+            scan.records.emplace_back(item->d_name, std::move(token));
+        else if (const auto number = journalNumberOf(item->d_name, prefix))
+            journal.emplace_back(*number, item->d_name);
+    }
+    if (!scan.records.empty()) {
+        for (auto& [number, name] : journal) {
+            struct stat info {};
+            if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+                scan.files.push_back({number, std::move(name), static_cast<unsigned>(info.st_uid)});
+        }
+        std::sort(scan.files.begin(), scan.files.end(),
+                  [](const JournalFileOfFolder& a, const JournalFileOfFolder& b) { return a.number < b.number; });
+    }
+    ::closedir(dir);
+    return scan;
+}
+
+// The files of a batch: its account's files above its number, as many as it counts.
+std::vector<std::string> filesOfBatch(const FolderScan& scan, const OpenBatch& batch)
+{
+    std::vector<std::string> files;
+    for (const JournalFileOfFolder& file : scan.files) {
+        if (batch.statements != 0 && files.size() >= batch.statements)
+            break;
+        if (file.number > batch.before && file.owner == batch.owner)
+            files.push_back(file.name);
+    }
+    return files;
+}
+
+// A file of another account than the batch's above its number, as the log names it; empty when
+// there is none.
+std::string foreignFileAbove(const FolderScan& scan, const OpenBatch& batch)
+{
+    for (const JournalFileOfFolder& file : scan.files)
+        if (file.number > batch.before && file.owner != batch.owner)
+            return file.name + " is a change of the account " + std::to_string(file.owner);
+    return {};
+}
+
+enum class Hold { Test, TakeBack };
+
+// One record judged. With Hold::TakeBack the record (of this account) is locked and stays so
+// while *lock is open; a record a writer or another take-back holds is Writing. nullopt for a
+// record that is gone (its batch ended).
+std::optional<OpenBatch> judgeRecord(const std::string& directory, std::string_view prefix, const FolderScan& scan,
+                                     const std::pair<std::string, std::string>& named, CommitLookup& lookup,
+                                     Hold hold, int* lock)
+{
+    OpenBatch batch;
+    batch.record = named.first;
+    batch.token = named.second;
+    const std::string path = directory + batch.record;
+    const int fd = ::open(path.c_str(), (hold == Hold::TakeBack ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    struct stat info {};
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return std::nullopt;
+        const int error = errno;
+        if (::lstat(path.c_str(), &info) != 0)
+            return std::nullopt;
+        batch.owner = static_cast<unsigned>(info.st_uid);
+        batch.state = BatchState::Unknown;
+        batch.reason = "cannot open the record: " + std::string(std::strerror(error));
+        return batch;
+    }
+    *lock = fd;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        batch.state = BatchState::Unknown;
+        batch.reason = "the record is no regular file";
+        return batch;
+    }
+    batch.owner = static_cast<unsigned>(info.st_uid);
+    // The record is complete once it has its name, so it reads the same whoever holds it.
+    const std::optional<std::string> text = readDescriptor(fd);
+    const std::optional<RecordText> record = text ? parseRecord(*text) : std::nullopt;
+    if (!record) {
+        batch.state = BatchState::Unknown;
+        batch.reason = "unreadable batch record";
+        return batch;
+    }
+    batch.before = record->before;
+    batch.kind = record->kind;
+    batch.statements = record->statements;
+    batch.files = filesOfBatch(scan, batch);
+    // A record of the former form has no lock: its writer cannot be told from a dead one.
+    if (!batch.token.empty()) {
+        bool held = false;
+        if (hold == Hold::TakeBack) {
+            held = !lockWhole(fd, F_WRLCK);
+        } else {
+            const std::optional<bool> elsewhere = lockedElsewhere(fd);
+            if (!elsewhere) {
+                batch.state = BatchState::Unknown;
+                batch.reason = "cannot test the record's lock: " + std::string(std::strerror(errno));
+                return batch;
+            }
+            held = *elsewhere;
+        }
+        if (held) {
+            batch.state = BatchState::Writing;
+            return batch;
+        }
+    }
+    // Unlocked: its writer is gone, or it removed the record on its way out.
+    struct stat named_ {};
+    if (::stat(path.c_str(), &named_) != 0 || named_.st_ino != info.st_ino || named_.st_dev != info.st_dev)
+        return std::nullopt;
+    if (batch.token.empty()) {
+        // The former form counts no files: a file of another account above it leaves the batch's
+        // files undecided, so they all stay.
+        if (const std::string foreign = foreignFileAbove(scan, batch); !foreign.empty()) {
+            batch.state = BatchState::Unknown;
+            batch.reason = foreign;
+            return batch;
+        }
+        if (batch.files.empty()) {
+            batch.state = BatchState::NeverCommitted;
+            return batch;
+        }
+        switch (judgeNewestEntries(directory, prefix, *journalNumberOf(batch.files.front(), prefix),
+                                   lookup.file(), &batch.reason)) {
+        case NewestEntries::Withdraw:
+            batch.state = BatchState::NeverCommitted;
+            break;
+        case NewestEntries::Keep:
+            batch.state = BatchState::Committed;
+            break;
+        case NewestEntries::Unknown:
+            batch.state = BatchState::Unknown;
+            break;
+        }
+        return batch;
+    }
+    const std::optional<bool> committed = lookup.committed(batch.token, &batch.reason);
+    batch.state = !committed ? BatchState::Unknown : *committed ? BatchState::Committed : BatchState::NeverCommitted;
+    return batch;
+}
+
+}  // namespace
+
+BatchRecordHold::~BatchRecordHold()
+{
+    release();
+}
+
+void BatchRecordHold::release()
+{
+    if (fd_ >= 0)
+        ::close(fd_);  // ends the lock
+    fd_ = -1;
+}
+
+bool BatchRecordHold::write(const std::string& directory, std::uint64_t before, const std::string& kind,
+                            std::size_t statements)
+{
+    release();
+    token_ = newSeriesName();
+    if (token_.empty())
+        return false;
+    path_ = directory + std::string(kBatchRecordPrefix) + token_;
+    // Locked before it has its name, so no reader ever finds the record unlocked while its
+    // writer lives; its mode is that of a new file of the folder, so every account can test it.
+    int error = 0;
+    const std::string temporary = win::createTemporaryFileBeside(path_, &error);
+    if (temporary.empty()) {
+        errno = error;
+        return false;
+    }
+    const int fd = ::open(temporary.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const std::string text = std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements);
+    const bool written = fd >= 0 && lockWhole(fd, F_WRLCK) && writeAll(fd, text) && ::fsync(fd) == 0 &&
+                         ::rename(temporary.c_str(), path_.c_str()) == 0 && syncDirectory(directory);
+    if (!written) {
+        error = errno;
+        ::unlink(temporary.c_str());
+        ::unlink(path_.c_str());
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        return false;
+    }
+    fd_ = fd;
+    return true;
+}
+
+bool BatchRecordHold::remove()
+{
+    if (fd_ < 0)
+        return true;
+    if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
+        return false;
+    syncDirectory(path_.substr(0, path_.rfind('/') + 1));
+    release();
+    return true;
+}
+
+bool writeBatchMark(WTransaction& connection, const std::string& token, WDataError* error)
+{
+    WQuery query(&connection);
+    query.SetSQL(std::string("CREATE TABLE IF NOT EXISTS ") + kCommitBatchTable + " (token TEXT PRIMARY KEY)");
+    bool ok = query.Execute();
+    if (ok) {
+        query.SetSQL(std::string("INSERT INTO ") + kCommitBatchTable + " (token) VALUES (?)");
+        query.SetParameter(1, WDataValue(token));
+        ok = query.Execute();
+    }
+    if (!ok && error) {
+        *error = query.GetErrors().empty() ? WDataError{} : query.GetErrors().front();
+        // Reported as the statement run directly on the connection it is part of.
+        error->FunctionCode = static_cast<int>(WDataFunction::ExecDirect);
+    }
+    return ok;
+}
+
+bool dropBatchMark(WTransaction& connection, const std::string& token)
+{
+    if (connection.InTransaction() && !connection.Commit())
+        return false;
+    if (!connection.BeginImmediate())
+        return false;
+    WQuery query(&connection);
+    query.SetSQL(std::string("DELETE FROM ") + kCommitBatchTable + " WHERE token = ?");
+    query.SetParameter(1, WDataValue(token));
+    // Its COMMIT must find the transaction, so it runs directly rather than through Commit.
+    if (!query.Execute() || !connection.ExecuteDirect("COMMIT")) {
+        connection.Rollback();
+        return false;
+    }
+    return true;
+}
+
+std::vector<OpenBatch> readOpenBatches(const std::string& directory, std::string_view prefix,
+                                       const std::string& databaseFile)
+{
+    std::vector<OpenBatch> batches;
+    const FolderScan scan = scanFolder(directory, prefix);
+    if (scan.records.empty())
+        return batches;
+    CommitLookup lookup(databaseFile);
+    for (const auto& named : scan.records) {
+        int fd = -1;
+        std::optional<OpenBatch> batch = judgeRecord(directory, prefix, scan, named, lookup, Hold::Test, &fd);
+        if (fd >= 0)
+            ::close(fd);
+        if (batch)
+            batches.push_back(std::move(*batch));
+    }
+    return batches;
+}
+
+std::vector<std::string> withoutUncommittedBatches(const std::string& directory, std::vector<std::string> names,
+                                                   const std::string& databaseFile)
+{
+    if (names.empty())
+        return names;
+    std::string folder = directory;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    std::unordered_set<std::string> uncommitted;
+    for (const OpenBatch& batch : readOpenBatches(folder, kJournalPrefix, databaseFile))
+        if (batch.state == BatchState::Writing || batch.state == BatchState::NeverCommitted)
+            uncommitted.insert(batch.files.begin(), batch.files.end());
+    if (!uncommitted.empty())
+        std::erase_if(names, [&uncommitted](const std::string& name) { return uncommitted.count(name) != 0; });
+    return names;
+}
+
+bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, const std::string& databaseFile,
+                         bool formerToo, const std::function<void(const std::string& text, int level)>& log,
+                         TakenBack* takenBack)
+{
+    auto say = [&log](const std::string& text, int level) {
+        if (log)
+            log("WritePath::recoverUnfinishedBatch - " + text, level);
+    };
+    const FolderScan scan = scanFolder(directory, prefix);
+    if (scan.records.empty())
+        return true;
+    const unsigned account = ::geteuid();
+    CommitLookup lookup(databaseFile);
+    bool judged = true;
+    for (const auto& named : scan.records) {
+        if (named.second.empty() && !formerToo) {
+            say("the journal is left as it is: a program of the installation writes the journal", 3);
+            continue;
+        }
+        // The record of another account's batch, and with it the batch's files, stay for that
+        // account's own start, which alone may take them back.
+        struct stat info {};
+        if (::lstat((directory + named.first).c_str(), &info) != 0)
+            continue;
+        if (info.st_uid != account) {
+            say("the record of a batch of the account " + std::to_string(info.st_uid) +
+                    " left for that account, with its journal files",
+                3);
+            continue;
+        }
+        int fd = -1;
+        const std::optional<OpenBatch> batch = judgeRecord(directory, prefix, scan, named, lookup, Hold::TakeBack, &fd);
+        struct Closer {
+            int fd;
+            ~Closer()
+            {
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        } closer{fd};
+        if (!batch)
+            continue;
+        if (batch->token.empty() && batch->state == BatchState::Unknown && !foreignFileAbove(scan, *batch).empty()) {
+            say("the batch's journal files kept: " + batch->reason, 2);
+            continue;
+        }
+        switch (batch->state) {
+        case BatchState::Writing:
+            say("the batch of " + batch->record + " is being written, its journal files stay", 3);
+            continue;
+        case BatchState::Unknown:
+            say("cannot judge the batch of " + batch->record + ", its journal files stay: " + batch->reason, 1);
+            judged = false;
+            continue;
+        case BatchState::Committed:
+            if (!batch->reason.empty())
+                say("the batch's journal files kept: " + batch->reason, 3);
+            break;
+        case BatchState::NeverCommitted: {
+            bool removed = true;
+            for (const std::string& file : batch->files) {
+                if (::unlink((directory + file).c_str()) != 0 && errno != ENOENT) {
+                    say("cannot remove " + file, 1);
+                    removed = false;
+                    break;
+                }
+            }
+            if (!removed) {
+                judged = false;
+                continue;
+            }
+            syncDirectory(directory);
+            if (!batch->files.empty())
+                say(win::formatPrintf("removed the %d journal file(s) of a batch that was never committed",
+                                      {static_cast<int>(batch->files.size())}),
+                    2);
+            if (!batch->kind.empty())
+                say("the batch was written by the run " + batch->kind, 2);
+            if (takenBack && !batch->files.empty()) {
+                // The batch's files not written yet when it ended count as well: none was saved.
+                takenBack->kind = batch->kind;
+                takenBack->records += std::max<std::uint64_t>(batch->statements, batch->files.size());
+            }
+            break;
+        }
+        }
+        if (::unlink((directory + batch->record).c_str()) != 0 && errno != ENOENT) {
+            say("cannot remove the record " + batch->record, 1);
+            judged = false;
+            continue;
+        }
+        syncDirectory(directory);
+        if (!batch->token.empty() && !lookup.drop(batch->token))
+            say("cannot drop the commit of " + batch->record + " from the database", 2);
+    }
+    return judged;
+}
+
+}  // namespace journal
