@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -309,7 +310,10 @@ TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveE
         ++held;
         SCOPED_TRACE("B's batch " + line.substr(5) + " commits");
         // B's batch is being committed: its journal files and its record lie in the folder.
-        EXPECT_TRUE(std::filesystem::exists(sync_ + ".batch-pending"));
+        const std::vector<std::string> names = testsupport::namesIn(sync_);
+        EXPECT_EQ(std::count_if(names.begin(), names.end(),
+                                [](const std::string& name) { return name.rfind(".batch-", 0) == 0; }),
+                  1);
         uploadAs(kAccountA);
         ASSERT_NO_FATAL_FAILURE(programRunAs(kAccountA));
         import.sendLine();
@@ -433,6 +437,130 @@ TEST_F(SharedDownloadTest, AStartLeavesTheDatabaseOfAnotherAccountsOpenProgramAn
     ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
     EXPECT_EQ(occurrences(testsupport::readFile(boxesB), kBox), 0u) << testsupport::readFile(boxesB);
     EXPECT_EQ(occurrences(log(), kKept), 1u) << log();
+}
+
+}  // namespace
+
+namespace {
+
+// The road of a killed batch as users meet it in a shared installation: account A's program is
+// open in a real window (on the X server the test runs under) while account B's import, and
+// then its hand-over, is killed as its batch commits (its journal files and its record written,
+// its database not yet committed). Each time B's next start takes the batch back and says so
+// once, though A's program holds the writers' lock, and B's uploads take only what B's database
+// committed: the server, read back after every program has ended, holds the import's batches
+// before the killed one and not one hand-over.
+class SharedKilledBatchTest : public SharedDownloadTest {
+protected:
+    SharedKilledBatchTest()
+    {
+        accountA_ = 47131;
+        accountB_ = 47132;
+    }
+
+    // Runs B's import or hand-over until its first held batch, and kills it there. The hold's
+    // trigger (as SetUp makes it: A's start fetched a server copy without it) lives only as long
+    // as the runner, whose connection alone knows the function it calls.
+    void killedAtItsBatch(const std::string& source, const char* firstHeld)
+    {
+        const std::string local = program_ + "Database/qortarvo_database.DB";
+        testsupport::runSqlScript(local, "CREATE TABLE IF NOT EXISTS rur_commit_mark (slot INTEGER PRIMARY KEY CHECK "
+                                         "(slot = 1), series TEXT NOT NULL, number INTEGER NOT NULL);"
+                                         "CREATE TRIGGER rur_test_hold_at_mark BEFORE INSERT ON rur_commit_mark "
+                                         "BEGIN SELECT rur_test_hold(NEW.number); END;");
+        const std::string errors = fixture_->dir().path() + "runner.txt";
+        AccountProgram runner(as(accountB_), {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, source, firstHeld,
+                                             "1000"},
+                              errors, true);
+        ASSERT_TRUE(runner.started());
+        std::string line;
+        bool held = false;
+        while (!held && runner.nextLine(line))
+            held = line.rfind("held ", 0) == 0;
+        ASSERT_TRUE(held) << line << "\n" << testsupport::readFile(errors);
+        ::kill(runner.pid(), SIGKILL);
+        EXPECT_EQ(runner.waitForExit(), 128 + SIGKILL);
+        testsupport::runSqlScript(local, "DROP TRIGGER rur_test_hold_at_mark");
+    }
+};
+
+TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverUploadedWhileAnotherProgramIsOpen)
+{
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display)
+        GTEST_SKIP() << "A's program needs an X server (run under xvfb-run)";
+    std::map<std::string, std::string>& windowed = environment_[accountA_];
+    windowed["QT_QPA_PLATFORM"] = "xcb";
+    windowed["DISPLAY"] = display;
+    if (const char* authority = std::getenv("XAUTHORITY"); authority && *authority) {
+        const std::string copy = windowed["HOME"] + "/.Xauthority";
+        std::filesystem::copy_file(authority, copy, std::filesystem::copy_options::overwrite_existing);
+        ASSERT_EQ(::chown(copy.c_str(), accountA_, kGroup), 0);
+        windowed["XAUTHORITY"] = copy;
+    }
+    // A second user to hand the addresses over to, in the local copy and on the server.
+    const std::string local = program_ + "Database/qortarvo_database.DB";
+    for (const std::string& database : {local, server_})
+        testsupport::runSqlScript(database,
+                                  "INSERT INTO KONTAKTUSER (USERID, USERNAME, PASSWORD, RIGHTOWNREAD, RIGHTOWNEDIT, "
+                                  "RIGHTOWNCREATE, RIGHTOWNDELETE, RIGHTOWNEXTRACT, RIGHTGROUPREAD, RIGHTGROUPEDIT, "
+                                  "RIGHTGROUPCREATE, RIGHTGROUPDELETE, RIGHTGROUPEXTRACT, RIGHTALLREAD, RIGHTALLEDIT, "
+                                  "RIGHTALLCREATE, RIGHTALLDELETE, RIGHTALLEXTRACT) "
+                                  "VALUES (2, 'Zweiter', NULL, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)");
+    const std::string boxesA = fixture_->dir().path() + "program-a.txt";
+    const std::string boxesB = fixture_->dir().path() + "program-b.txt";
+    auto programA = startProgram(accountA_, boxesA);
+    ASSERT_TRUE(programA->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return occurrences(log(), "Contact::CopyServerDB - Server DB copied: OK") == 1 || !programA->running();
+    })) << log();
+    ASSERT_TRUE(programA->running()) << testsupport::readFile(boxesA);
+
+    const struct {
+        const char* what;
+        std::string source;
+        const char* firstHeld;
+        const char* told;
+    } rounds[] = {
+        {"import", csv_, "2", "changes (import of addresses) were not saved"},
+        {"hand-over", "handover:2", "1", "changes (hand-over of addresses to another user) were not saved"},
+    };
+    for (const auto& round : rounds) {
+        SCOPED_TRACE(round.what);
+        ASSERT_NO_FATAL_FAILURE(killedAtItsBatch(round.source, round.firstHeld));
+        // B's start while A's program is open: the take-back is told once, then B ends.
+        auto programB = startProgram(accountB_, boxesB);
+        ASSERT_TRUE(programB->started());
+        ASSERT_TRUE(testsupport::waitUntil([&] {
+            return occurrences(testsupport::readFile(boxesB), round.told) > 0 || !programB->running();
+        })) << log();
+        ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
+        EXPECT_EQ(occurrences(testsupport::readFile(boxesB), round.told), 1u) << testsupport::readFile(boxesB);
+        EXPECT_EQ(occurrences(testsupport::readFile(boxesB), "were not saved"), 1u) << testsupport::readFile(boxesB);
+        EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
+    }
+    ASSERT_NO_FATAL_FAILURE(end(*programA, accountA_, boxesA));
+
+    // What B's database committed, and the server: the same, and nothing of a killed batch.
+    const std::string imported = "select count(*) from address where companyname like 'Zweit-% AG'";
+    const std::string withPerson = "select count(*) from person p join address a on a.addressid = p.addressid "
+                                   "where a.companyname like 'Zweit-% AG'";
+    const std::vector<std::string> committed = rows(local, imported);
+    ASSERT_EQ(committed.size(), 1u);
+    EXPECT_GT(std::stoi(committed[0]), 0);
+    EXPECT_LT(std::stoi(committed[0]), kRecords);
+    EXPECT_EQ(rows(server_, imported), committed);
+    EXPECT_EQ(rows(local, withPerson), committed);
+    EXPECT_EQ(rows(server_, withPerson), committed);
+    const std::string handedOver = "select count(*) from address where userid = 2";
+    EXPECT_EQ(rows(local, handedOver), std::vector<std::string>{"0"});
+    EXPECT_EQ(rows(server_, handedOver), std::vector<std::string>{"0"});
+    std::vector<std::string> left;
+    for (const std::string& name : testsupport::namesIn(sync_))
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+            left.push_back(name);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+    EXPECT_EQ(occurrences(log(), "WritePath::recoverUnfinishedBatch - removed the"), 2u) << log();
 }
 
 }  // namespace

@@ -63,6 +63,7 @@ public:
     {
         return writePath_.UpdateBatch(statements, openBatches ? &bound : nullptr, secrets);
     }
+    void NameRun(const std::string& kind) override { writePath_.setRunKind(kind); }
     bool BeginBatch() override { return openBatches && writePath_.BeginBatch(); }
     bool CommitBatch() override { return writePath_.CommitBatch(); }
     void RollbackBatch() override { writePath_.RollbackBatch(); }
