@@ -307,7 +307,8 @@ TEST_F(SyncWindowTest, RefusedSchemaChangeAndAnotherAccountsChangesAreToldInTheS
     EXPECT_EQ(Database(server_).scalar("SELECT count(*) FROM ops"), 0);
 }
 
-// Refused files of several causes (a pragma, a raise of another client number's id mark, a file
+// Refused files of several causes (a pragma, a raise of another client number's id mark, a new
+// address with an id of another client's range, a file
 // of two statements, a statement the server refuses) give no box each: the run ends with one box
 // that counts every cause, in the system's language; pictured in German and English.
 TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystemsLanguage)
@@ -319,15 +320,25 @@ TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystems
         std::vector<std::string> lines;
     } languages[] = {
         {"de_DE.UTF-8", "de",
-         {"4 Dateien wurden nicht übertragen und im Ordner ", "1 Änderung wurde von der Serverdatenbank abgelehnt.",
+         {"5 Dateien wurden nicht übertragen und im Ordner ", "1 Änderung wurde von der Serverdatenbank abgelehnt.",
           "1 Änderung war eine Anweisung, die eine Änderungsdatei nicht enthalten darf",
           "als der dieses PCs (2) verändert und wurde abgelehnt.",
+          "1 Änderung hätte einen Datensatz mit einer Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
+          "angelegt und wurde abgelehnt.",
           "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt."}},
         {"en_US.UTF-8", "en",
-         {"4 files were not uploaded and have been set aside in the folder ",
+         {"5 files were not uploaded and have been set aside in the folder ",
           "1 change was refused by the server database.", "1 change was a statement no change file may hold",
-          "than this PC's (2) and was refused.", "1 file did not hold exactly one statement and was not run."}},
+          "than this PC's (2) and was refused.",
+          "1 change would have made a record with a number outside the range of numbers of the client number 2 "
+          "and was refused.",
+          "1 file did not hold exactly one statement and was not run."}},
     };
+    // The marks name the addresses' ids, so a new address takes an id of client 2's range.
+    Database(server_).exec("CREATE TABLE address (addressid INTEGER PRIMARY KEY, companyname TEXT);"
+                           "CREATE TABLE rur_id_mark (client INTEGER NOT NULL, id_column TEXT NOT NULL, "
+                           "mark INTEGER NOT NULL, PRIMARY KEY (client, id_column));"
+                           "INSERT INTO rur_id_mark VALUES (2, 'address.addressid', 33554500)");
     for (const auto& language : languages) {
         SCOPED_TRACE(language.suffix);
         ::setenv("LANG", language.locale, 1);
@@ -338,6 +349,7 @@ TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystems
         writeFile(journal_ + "SQL00003.TMP", "insert into ops values (1); insert into ops values (2)");
         writeFile(journal_ + "SQL00004.TMP", "insert into no_such_table values (1)");
         writeFile(journal_ + "SQL00005.TMP", "insert into ops values (3)");
+        writeFile(journal_ + "SQL00006.TMP", "insert into address values (50331700, 'of client 3')");
         auto sync = std::make_unique<Sync>(std::vector<std::string>{});
         const formstest::ShownBox box =
             formstest::pictureOfNextMessageBox("sync_causes_box_" + std::string(language.suffix), [&] {
@@ -349,12 +361,13 @@ TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystems
         EXPECT_EQ(box.text.rfind(language.lines.front() + journal_ + "rejected/", 0), 0u) << box.text;
         for (const std::string& line : language.lines)
             EXPECT_NE(box.text.find(line), std::string::npos) << line << "\n" << box.text;
-        EXPECT_EQ(namesIn(journal_ + "rejected").size(), 4u);
+        EXPECT_EQ(namesIn(journal_ + "rejected").size(), 5u);
         std::filesystem::remove_all(journal_ + "rejected");
     }
     Database server(server_);
     EXPECT_EQ(server.scalar("SELECT count(*) FROM ops"), 2);
-    EXPECT_EQ(server.scalar("SELECT count(*) FROM rur_id_mark"), 0);
+    EXPECT_EQ(server.rows("SELECT client FROM rur_id_mark"), std::vector<std::string>{"2"});
+    EXPECT_EQ(server.scalar("SELECT count(*) FROM address"), 0);
 }
 
 }  // namespace
