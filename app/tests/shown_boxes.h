@@ -1,6 +1,6 @@
 // Test support for road tests on an X server: message boxes shown for real while an object of
 // ShownBoxes lives (RUR_UNATTENDED "0"), each counted as the window it is when it appears, with
-// its text, its buttons and whether another box was still open under it. Each box is answered
+// its text, its buttons, its icon and whether another box was still open under it. Each box is answered
 // as a person does, once the window system has given it the keys: a mouse click on the button
 // with the next queued caption, or on its default button when none is queued; after
 // AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. So a box
@@ -36,6 +36,7 @@ public:
         std::string text;
         std::vector<std::string> buttons;
         bool stacked = false;  // another box was open under it
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
     };
 
     ShownBoxes()
@@ -76,7 +77,7 @@ protected:
     {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box && event->type() == QEvent::Show && box->isWindow()) {
-            Box record{box->text().toStdString(), {}, !open_.empty()};
+            Box record{box->text().toStdString(), {}, !open_.empty(), box->icon()};
             for (QAbstractButton* button : box->buttons())
                 record.buttons.push_back(button->text().toStdString());
             shown_.push_back(record);
