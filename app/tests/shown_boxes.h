@@ -62,9 +62,13 @@ public:
     void Answer(const std::string& caption) { answers_.push_back(caption); }
     // From now on each box is answered by Enter, whichever button that presses.
     void AnswerByEnter() { byEnter_ = true; }
-    // The next box is pictured into the tests' picture folder as <name>.png, as it is shown when
-    // it has the keys, before it is answered.
-    void PictureNext(const std::string& name) { picture_ = name; }
+    // The next box (or, past `skipped` boxes, a later one) is pictured into the tests' picture
+    // folder as <name>.png, as it is shown when it has the keys, before it is answered.
+    void PictureNext(const std::string& name, int skipped = 0)
+    {
+        picture_ = name;
+        pictureSkipped_ = skipped;
+    }
     const std::vector<Box>& Shown() const { return shown_; }
     void Clear()
     {
@@ -102,7 +106,7 @@ private:
             return;
         }
         open_.pop_back();
-        if (!picture_.empty()) {
+        if (!picture_.empty() && pictureSkipped_-- == 0) {
             std::filesystem::create_directories(screenshotFolder());
             box->grab().save(QString::fromStdString(screenshotFolder() + std::exchange(picture_, {}) + ".png"));
         }
@@ -131,6 +135,7 @@ private:
     bool hadValue_ = false;
     bool byEnter_ = false;
     std::string picture_;
+    int pictureSkipped_ = 0;
 };
 
 }  // namespace testsupport

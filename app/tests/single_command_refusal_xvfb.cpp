@@ -94,6 +94,36 @@ struct Command {
     const char* also = "";  // data the command works on beside the others'
 };
 
+// Bert deleted with clicks in the program speaking the language, his two questions answered
+// Yes; the refusal's box pictured.
+std::function<void(SingleCommandRefusalTest&, ShownBoxes&)> deleteBert(MenuCommand language, const char* picture)
+{
+    return [language, picture](SingleCommandRefusalTest& t, ShownBoxes& boxes) {
+        ASSERT_TRUE(t.choose(language));
+        t.onUsers([&t, &boxes, picture](KontaktUser& users) {
+            testsupport::XvfbKeysTest::clickRow(users.lb_username, "Bert");
+            boxes.Answer(GetUiText("msgbox_yes"));
+            boxes.Answer(GetUiText("msgbox_yes"));
+            boxes.PictureNext(picture, 2);
+            const RefusedJournal refused(t.journalFolder());
+            SingleCommandRefusalTest::click(users.btn_user_delete);
+        });
+    };
+}
+
+// Bert owns two addresses and no report: the box of his refused deletion counts them.
+constexpr const char* kBertsAddresses = "update address set userid = 7 where addressid in (1, 2)";
+constexpr const char* kUsersAndOwners =
+    "select group_concat(username, ',') || ' / ' || (select group_concat(userid, ',') from address) "
+    "from kontaktuser order by userid";
+
+std::string deletionRefusal(SingleCommandRefusalTest& t)
+{
+    return win::formatMessage(GetUiText("user_delete_journalrefused"),
+                              {t.journalFolder(), GetUiText("journal_nowrite"),
+                               testsupport::noWriteAdvice("user_again_delete"), 0, 2});
+}
+
 TEST_F(SingleCommandRefusalTest, ACommandWhoseWriteTheJournalRefusesShowsOneBox)
 {
     const Command commands[] = {
@@ -144,25 +174,10 @@ TEST_F(SingleCommandRefusalTest, ACommandWhoseWriteTheJournalRefusesShowsOneBox)
              });
          },
          0, "select group_concat(username, ',') from kontaktuser order by userid"},
-        {"delete a user who owns addresses",
-         [](SingleCommandRefusalTest& t, ShownBoxes& boxes) {
-             t.onUsers([&t, &boxes](KontaktUser& users) {
-                 XvfbKeysTest::clickRow(users.lb_username, "Bert");
-                 boxes.Answer(GetUiText("msgbox_yes"));
-                 boxes.Answer(GetUiText("msgbox_yes"));
-                 const RefusedJournal refused(t.journalFolder());
-                 click(users.btn_user_delete);
-             });
-         },
-         2, "select group_concat(username, ',') || ' / ' || (select group_concat(userid, ',') from address) "
-            "from kontaktuser order by userid",
-         // The box says what the deletion would have handed over: no report and two addresses.
-         [](SingleCommandRefusalTest& t) {
-             return win::formatMessage(GetUiText("user_delete_journalrefused"),
-                                       {t.journalFolder(), GetUiText("journal_nowrite"),
-                                        testsupport::noWriteAdvice("user_again_delete"), 0, 2});
-         },
-         "update address set userid = 7 where addressid in (1, 2)"},
+        {"delete a user who owns addresses, in German", deleteBert(MenuCommand::German, "user_delete_refusal_de"), 2,
+         kUsersAndOwners, deletionRefusal, kBertsAddresses},
+        {"delete a user who owns addresses, in English", deleteBert(MenuCommand::English, "user_delete_refusal_en"), 2,
+         kUsersAndOwners, deletionRefusal, kBertsAddresses},
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
