@@ -4,8 +4,11 @@
 #include "app/close_signals.h"
 #include "app/contact.h"
 #include "app/splash.h"
+#include "base/rights/login_service.h"
 #include "base/startup/splash_lines.h"
+#include "platform/forms/wlanguageid.h"
 #include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/registry.h"
 
 #include <new>
 
@@ -42,6 +45,10 @@ bool ApplicationClass::StartSplash(WObject*, WEventData* data)
     auto* event = static_cast<WApplicationEventData*>(data);
     event->abort = false;
     event->exitCode = 0;
+    // The splash speaks the program's language from its first line on, the one stored for the
+    // program (else the system's), not only from the moment the main window reads it.
+    SetToolkitLanguage(
+        ProgramLanguage(win::RegistryKey(win::Hive::LocalMachine, apprights::kProductKeyPath)).GetPrimaryLanguage());
     splash_ = new Splash;
     splash_->Create(nullptr);
     splash_->Shown();

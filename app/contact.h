@@ -281,6 +281,8 @@ protected:
     bool Contact_Close(WObject* source, WEventData* data) override;
     bool Contact_Destroy(WObject* source, WEventData* data) override;
     bool SelectForm(WObject* source, WEventData* data) override;
+    // The tab control's create step: each tab gets its picture.
+    bool tabctrl_Create(WObject* source, WEventData* data) override;
     // The menu commands: dispatch by command id, the enabling rule and the File popup's test.
     bool MenuItem_Click(WObject* source, WEventData* data) override;
     bool Contact_MenuInit(WObject* source, WEventData* data) override;

@@ -45,6 +45,9 @@ inline constexpr int kContactPageCount = 5;
 // The design captions of the five tabs, in tab order.
 inline constexpr std::array<const char*, kContactPageCount> kContactTabCaptions = {
     "Search", "Address", "Person", "Report", "Email"};
+// The pictures of the five tabs (16 x 16, images/<name>.png), in tab order.
+inline constexpr std::array<const char*, kContactPageCount> kContactTabPictures = {
+    "tab_search", "tab_address", "tab_person", "tab_report", "tab_email"};
 
 class ContactServices;
 

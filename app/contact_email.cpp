@@ -174,7 +174,12 @@ void Contact::reportArchived()
         WriteDebugLog("Contact::reportArchived - the persons of the archived mails could not be read", debuglog::kWarning);
     const std::string text =
         emailarchive::ArchiveSummaryText(report, unassigned, [](const std::string& tag) { return GetUiText(tag); });
-    if (!text.empty())
+    if (text.empty())
+        return;
+    // A run the journal refused tells a failure, with the icon of every other refusal.
+    if (report.journalRefused)
+        HMessageBox::Error(this, GetUiText("emaildownload_caption"), text);
+    else
         HMessageBox::Message(this, GetUiText("emaildownload_caption"), text);
 }
 

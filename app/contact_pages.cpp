@@ -1,11 +1,14 @@
-// Page switching and record navigation of the main window: the state a page takes when it is
-// made after start-up, the tab change, a record chosen beside the pages shown on the page on
-// screen, the moves through the search page's result (which is the record cursor of the whole
-// window) from any page, the accelerators F6 to F9, and the window size kept in the settings key.
+// Page switching and record navigation of the main window: the tabs' pictures, the state a page
+// takes when it is made after start-up, the tab change, a record chosen beside the pages shown
+// on the page on screen, the moves through the search page's result (which is the record cursor
+// of the whole window) from any page, the accelerators F6 to F9, and the window size kept in the
+// settings key.
 #include "app/contact.h"
 
 #include "base/core/contact_page.h"
 #include "base/debuglog/debug_log_line.h"
+#include "base/ui/program_pictures.h"
+#include "platform/forms/wgraphics.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/format_message.h"
 #include "records/address/address_form.h"
@@ -60,6 +63,22 @@ void Contact::pageGotSelected(int index, const char* caller)
     }
     if (page)
         page->GotSelected();
+}
+
+bool Contact::tabctrl_Create(WObject*, WEventData*)
+{
+    WTabControl* tabs = GetTabControl();
+    if (!tabs)
+        return false;
+    for (int i = 0; i < tabs->GetTabCount() && i < kContactPageCount; ++i) {
+        const std::string picture = ButtonPicturePath(kContactTabPictures[static_cast<std::size_t>(i)]);
+        const WIcon icon(picture);
+        if (icon.IsEmpty())
+            WriteDebugLog("Contact::tabctrl_Create - the tab picture " + picture + " cannot be read",
+                          debuglog::kWarning);
+        tabs->SetTabIcon(i, icon);
+    }
+    return false;
 }
 
 bool Contact::SelectForm(WObject*, WEventData*)

@@ -205,8 +205,8 @@ std::string Contact::TakeJournalRefusal(std::int64_t unwritten)
     if (!held->databaseReason.empty())
         return win::formatMessage(GetUiText(UiCountTag("contact_databasefailed_rows", unwritten)),
                                   {held->directory, held->databaseReason, unwritten});
-    return journal::journalRefusalRunText("contact_journalfailed_rows", held->directory, held->error, unwritten,
-                                          GetUiText);
+    return journal::journalRefusalRunText("contact_journalfailed_rows", journal::kAgainChange, held->directory,
+                                          held->error, unwritten, GetUiText);
 }
 
 void Contact::tellWaitingUpload()

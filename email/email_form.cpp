@@ -210,7 +210,10 @@ void EmailForm::UpdateGrid(int primaryLanguage)
     for (const auto& [list, tag] : tips)
         if (list)
             list->SetToolTip(GetUiText(tag));
+    // The dates of the rows listed speak the new language at once.
     dateFormat_ = GetUiText("email_dateformat");
+    if (grid_email)
+        grid_email->RefreshCells();
     ShowCountText();
     for (std::size_t c = 0; c < columnTitles_.size(); ++c) {
         columnTitles_[c] = GetUiText("email_col" + std::to_string(c + 1));
@@ -294,11 +297,10 @@ bool EmailForm::ClearEmailList()
 {
     EmptyLists();
     ClearMailDisplay();
-    if (grid_email) {
-        updating_ = true;
-        grid_email->SetRowCount(0);
-        updating_ = false;
-    }
+    // Nothing is listed, so the line under the grid says nothing until a load speaks again.
+    countTag_.clear();
+    countShown_ = false;
+    ShowRows();
     return true;
 }
 
@@ -354,18 +356,22 @@ std::string EmailForm::CellText(int row, int column) const
 // order found, and the grid grows by them; the rows shown already are not touched.
 void EmailForm::AppendNewRows()
 {
-    if (!result_ || !grid_email)
-        return;
-    {
+    if (result_) {
         std::lock_guard lock(result_->mutex);
         for (; taken_ < result_->mails.size(); ++taken_)
             shown_.push_back(std::move(result_->mails[taken_]));
     }
-    if (grid_email->GetRowCount() == static_cast<int>(shown_.size()))
-        return;
-    updating_ = true;
-    grid_email->SetRowCount(static_cast<int>(shown_.size()));
-    updating_ = false;
+    ShowRows();
+}
+
+void EmailForm::ShowRows()
+{
+    if (grid_email && grid_email->GetRowCount() != static_cast<int>(shown_.size())) {
+        updating_ = true;
+        grid_email->SetRowCount(static_cast<int>(shown_.size()));
+        updating_ = false;
+    }
+    ShowCountText();
 }
 
 bool EmailForm::ShowEmailList()
@@ -375,18 +381,15 @@ bool EmailForm::ShowEmailList()
     showingList_ = true;
     WriteLog("EmailForm::ShowEmailList - start", kLevelTrace);
     AppendNewRows();
-    updating_ = true;
     if (shown_.empty()) {
-        grid_email->SetRowCount(0);
-        updating_ = false;
         showingList_ = false;
         WriteLog("EmailForm::ShowEmailList - done (1)", kLevelTrace);
         return false;
     }
+    updating_ = true;
     emailpage::SortMails(shown_, sortCode_);
     const emailpage::SortMark mark = emailpage::SortMarkOf(sortCode_);
     grid_email->SetSortIndicator(mark.column, mark.ascending);
-    grid_email->SetRowCount(static_cast<int>(shown_.size()));
     grid_email->RefreshCells();
     updating_ = false;
     showingList_ = false;

@@ -162,6 +162,9 @@ private:
     void StartLoad(std::uint32_t reselectId);
     void EmptyLists();
     void ShowCountText();
+    // The grid's rows and the line under it follow the page's list: every change of the list
+    // (a load, a deleted mail, an emptied page) is shown through here.
+    void ShowRows();
     // Empties the text, the address lists and the selection label; with toFirstRow the grid's
     // current row moves to its first row unnoticed (the grid is about to be refilled).
     void ClearMailDisplay(bool toFirstRow = true);

@@ -70,17 +70,18 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         return false;
     }
 
-    // The bar counts the addresses (a result row is a person), from 10 up to its end.
+    // The bar counts the addresses written (a result row is a person), from 10 up to its end.
     constexpr std::int32_t kFirstPosition = 10;
     const search::ProgressRange range = search::ResultProgressRange(addresses, kFirstPosition);
     if (progress) {
         progress->SetRange(range.start, range.end);
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
-    // The changes are committed in batches; a cancel commits those of the addresses gone through.
-    // They name no secret column. A refusal of the journal stops the run and is told once.
+    // The changes are committed in batches of a hundredth of the run, so the bar moves as they
+    // are written; a cancel commits those of the addresses gone through. They name no secret
+    // column. A refusal of the journal stops the run and is told once.
     JournalRefusalHold held(services_, runkind::kHandOver);
-    searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
+    searchexport::BatchedWrites writes(services_, searchexport::RowsPerShownBatch(addresses), journal::Secrets::None);
     std::int64_t done = 0;
     bool cancelled = false;
     for (bool row = query_print.MoveFirst(); row && !writes.JournalRefused(); row = query_print.MoveNext()) {
@@ -90,11 +91,14 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         }
         writes.Add(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
         ++done;
+        const std::int64_t through = done - static_cast<std::int64_t>(writes.Pending());
         if (progress)
-            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
+            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + through, range.end)));
     }
     query_print.Close();
     writes.Flush();
+    if (progress)
+        progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
     finish();
     if (writes.JournalRefused()) {
         const std::int64_t unwritten = addresses - writes.Written();

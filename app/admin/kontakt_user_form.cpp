@@ -13,6 +13,7 @@
 #include "platform/win/format_message.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -396,7 +397,23 @@ bool KontaktUser::btn_user_delete_Click(WObject*, WEventData*)
         && ask(win::formatMessage(GetUiText("user_confirmowner"), {reports, addresses})) != IDYES)
         return false;
     const JournalRefusalWatch watch(services_);
-    const UserOutcome outcome = admin.DeleteUser(selectedUserId_);
+    UserOutcome outcome = UserOutcome::DeleteFailed;
+    std::optional<JournalRefusalCause> refused;
+    {
+        // A refusal of the journal is told in the deletion's own box, with what it would have
+        // handed over.
+        JournalRefusalHold held(services_, runkind::kUserDeletion);
+        outcome = admin.DeleteUser(selectedUserId_);
+        if (held.Refused())
+            refused = services_.TakeJournalRefusalCause();
+    }
+    if (refused) {
+        reloadList();
+        HMessageBox::Error(this, GetUiText(kCaptionTag),
+                           appadmin::UserDeletionRefusalText(refused->directory, refused->error,
+                                                             refused->databaseReason, reports, addresses, GetUiText));
+        return false;
+    }
     switch (outcome) {
     case UserOutcome::Done:
         reloadList();

@@ -2,6 +2,7 @@
 // keeps the rules of the built-in administrator and of the hand-over at a deletion.
 #include "app/admin/user_admin.h"
 
+#include "base/journal/upload_start.h"
 #include "base/text/sql_escape.h"
 #include "platform/data/wquery.h"
 #include "platform/secret/password_hash.h"
@@ -148,6 +149,17 @@ std::string LeaveGroupStatement(std::int32_t groupId, std::int32_t userId)
 {
     return win::formatMessage("delete from group_user_rel where groupid = %1!d! and userid = %2!d!",
                               {groupId, userId});
+}
+
+std::string UserDeletionRefusalText(const std::string& directory, int error, const std::string& databaseReason,
+                                    std::int64_t reports, std::int64_t addresses,
+                                    const std::function<std::string(const std::string& tag)>& text)
+{
+    if (!databaseReason.empty())
+        return win::formatMessage(text("user_delete_databasefailed"), {directory, databaseReason, reports, addresses});
+    return win::formatMessage(text("user_delete_journalrefused"),
+                              {directory, journal::journalFailureReason(error, text),
+                               journal::journalFailureAdvice(error, text, "user_again_delete"), reports, addresses});
 }
 
 const char* UserOutcomeText(UserOutcome outcome)

@@ -124,6 +124,15 @@ enum class UserOutcome {
 // The UI text the form shows for an outcome; empty when it shows none.
 const char* UserOutcomeText(UserOutcome outcome);
 
+// The one box of a deletion the journal or the database refused: the user stays, and the
+// reports and addresses he owns, which would have been handed over, are counted; why, and what
+// to do. Without databaseReason the journal's folder `directory` refused it with `error` (as
+// journal::journalFailureReason reads it); with it, the database file `directory` refused it.
+// `text` looks up the UI texts.
+std::string UserDeletionRefusalText(const std::string& directory, int error, const std::string& databaseReason,
+                                    std::int64_t reports, std::int64_t addresses,
+                                    const std::function<std::string(const std::string& tag)>& text);
+
 // The main window's services the user administration writes through.
 struct UserAdminServices {
     std::function<bool(const std::string& statement)> updateDB;

@@ -7,10 +7,14 @@
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtoolkitlanguage.h"
+#include "platform/win/registry.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,36 +94,66 @@ TEST_F(ApplicationTest, RunsWithTheMainWindowAndDeletesItAtTheEnd)
     EXPECT_EQ(application.GetMainWindow(), nullptr);
 }
 
-// The start-up's fixed lines and the caption speak German in a German program; other lines are
-// shown as given.
+// The start-up's fixed lines and the caption speak the language stored for the program from the
+// splash's first line on, whatever the system speaks; without a stored language the system's.
+// Other lines are shown as given.
 TEST_F(ApplicationTest, SplashSpeaksTheProgramsLanguage)
 {
-    const int before = ToolkitLanguage();
-    SetToolkitLanguage(7);
-    ApplicationClass application([]() -> WForm* {
-        auto* window = new WForm;
-        window->Create();
-        return window;
-    });
-    std::vector<std::string> lines;
-    std::string caption;
-    execute(application, [&] {
-        ASSERT_NE(application.GetSplash(), nullptr);
-        caption = application.GetSplash()->GetText();
-        application.AddSplashMessage("Creating search page");
-        application.AddSplashMessage("Synchronization: download skipped, working with the local database");
-        application.AddSplashMessage("Texte geladen");
-        auto* list = dynamic_cast<WListBox*>(application.GetSplash()->FindControl("lb_splash_messages"));
-        ASSERT_NE(list, nullptr);
-        for (int i = 0; i < list->GetCount(); ++i)
-            lines.push_back(list->GetItemText(i));
-    });
-    SetToolkitLanguage(before);
-    EXPECT_EQ(caption, "rur.rorov - Start ...");
-    EXPECT_EQ(lines, (std::vector<std::string>{"Die Suchseite wird angelegt",
-                                               "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank "
-                                               "gearbeitet",
-                                               "Texte geladen"}));
+    struct Case {
+        const char* system;
+        int stored;  // 0: none
+        const char* caption;
+        std::vector<std::string> lines;
+    };
+    const std::vector<std::string> german = {
+        "Die Suchseite wird angelegt", "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank gearbeitet",
+        "Texte geladen"};
+    const std::vector<std::string> english = {
+        "Creating search page", "Synchronization: download skipped, working with the local database", "Texte geladen"};
+    const Case cases[] = {{"en_GB.UTF-8", 7, "rur.rorov - Start ...", german},
+                          {"de_DE.UTF-8", 9, "rur.rorov - starting ...", english},
+                          {"de_DE.UTF-8", 0, "rur.rorov - Start ...", german},
+                          {"en_GB.UTF-8", 0, "rur.rorov - starting ...", english}};
+    const char* before = std::getenv("LC_ALL");
+    const std::string kept = before ? before : "";
+    const int toolkitBefore = ToolkitLanguage();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + ", stored " + std::to_string(c.stored));
+        ::setenv("LC_ALL", c.system, 1);
+        // The toolkit speaks the other language until the start chooses.
+        SetToolkitLanguage(c.lines == german ? 9 : 7);
+        const win::RegistryKey product(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
+        product.create();
+        if (c.stored)
+            product.setNumber("Language", c.stored);
+        else
+            product.deleteValue("Language");
+        ApplicationClass application([]() -> WForm* {
+            auto* window = new WForm;
+            window->Create();
+            return window;
+        });
+        std::vector<std::string> lines;
+        std::string caption;
+        execute(application, [&] {
+            ASSERT_NE(application.GetSplash(), nullptr);
+            caption = application.GetSplash()->GetText();
+            application.AddSplashMessage("Creating search page");
+            application.AddSplashMessage("Synchronization: download skipped, working with the local database");
+            application.AddSplashMessage("Texte geladen");
+            auto* list = dynamic_cast<WListBox*>(application.GetSplash()->FindControl("lb_splash_messages"));
+            ASSERT_NE(list, nullptr);
+            for (int i = 0; i < list->GetCount(); ++i)
+                lines.push_back(list->GetItemText(i));
+        });
+        EXPECT_EQ(caption, c.caption);
+        EXPECT_EQ(lines, c.lines);
+    }
+    if (before)
+        ::setenv("LC_ALL", kept.c_str(), 1);
+    else
+        ::unsetenv("LC_ALL");
+    SetToolkitLanguage(toolkitBefore);
 }
 
 TEST_F(ApplicationTest, SplashKeepsTheNewestLineSelectedAndRefusesEmptyOnes)

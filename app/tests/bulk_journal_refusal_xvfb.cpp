@@ -78,8 +78,7 @@ protected:
     std::string rowsRefusal(std::int64_t unwritten) const
     {
         return win::formatMessage(GetUiText(UiCountTag("contact_journalfailed_rows", unwritten)),
-                                  {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice"),
-                                   unwritten});
+                                  {journalFolder(), GetUiText("journal_nowrite"), testsupport::noWriteAdvice(), unwritten});
     }
 
     // The run started from the menu and gone through its dialogs with clicks and keys.

@@ -3,7 +3,8 @@
 // picture file its page names, and that file is in images/; buttons of one page whose pictures
 // look alike do the same thing (the three dial buttons, the two mail buttons of a person), and
 // each says what it does by its text or its tip in the page's language. The
-// file-type pictures of attachments and the pictures of the window and its menu are shipped too.
+// file-type pictures of attachments and the pictures of the window and its menu are shipped too,
+// and each page tab shows a picture of its own.
 // With an address shown, a picture of each page in German and English is written to
 // build/screenshots/ for a person to look at.
 #include "app/contact.h"
@@ -17,7 +18,10 @@
 #include "platform/forms/wtextbox.h"
 #include "search/search_form.h"
 
+#include <QIcon>
+#include <QImage>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QVariant>
 
 #include <gtest/gtest.h>
@@ -105,6 +109,38 @@ TEST_P(ButtonPicturesTest, EveryPictureAPageNamesIsShippedAndTellsItsButtonsApar
     for (const char* file : {"rur.rorov.png", "menu_logoff.png", "menu_exit.png", "logo.png"})
         EXPECT_TRUE(std::filesystem::exists(images + file)) << file;
     EXPECT_FALSE(contact_->GetWidget()->windowIcon().isNull());
+}
+
+// Each of the five tabs shows its own 16 x 16 picture, the shipped file its name gives.
+TEST_F(ContactTest, EachPageTabShowsItsOwnShippedPicture)
+{
+    createLoggedIn();
+    contact_->Show();
+    ProcessPendingEvents();
+    auto* tabs = qobject_cast<QTabWidget*>(contact_->GetTabControl()->GetWidget());
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_EQ(tabs->count(), kContactPageCount);
+    std::set<std::string> pictures;
+    for (int i = 0; i < kContactPageCount; ++i) {
+        const std::string file = program_ + "images/" + kContactTabPictures[static_cast<std::size_t>(i)] + ".png";
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(file)) << "not shipped";
+        // Both as the screen draws them: premultiplied, so that the transparent pixels compare.
+        const QImage shipped =
+            QImage(QString::fromStdString(file)).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shipped.size(), QSize(16, 16));
+        const QIcon icon = tabs->tabIcon(i);
+        ASSERT_FALSE(icon.isNull()) << "tab " << i << " shows no picture";
+        const QImage shown = icon.pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        ASSERT_EQ(shown.size(), shipped.size());
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differing += shown.pixel(x, y) != shipped.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "tab " << i << " shows another picture";
+        pictures.insert(testsupport::readFile(file));
+    }
+    EXPECT_EQ(pictures.size(), static_cast<std::size_t>(kContactPageCount)) << "two tabs share a picture";
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, ButtonPicturesTest, ::testing::Values(7, 9),

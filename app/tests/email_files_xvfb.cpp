@@ -1,7 +1,9 @@
 // The e-mail page in real windows on an X server: its attachment list's "Kopieren ..." over a
 // file that is there asks first, as a real box, and No keeps the file while Yes replaces it
 // with the mode it had; its grid keeps the sort mark of the column chosen by a click on its
-// title through a change of the language, both ways. Runs under xvfb-run (app/CMakeLists.txt).
+// title through a change of the language, both ways, and shows its dates in the language chosen
+// at once; after a mail deleted by clicks the line under the grid counts the rows left. Runs
+// under xvfb-run (app/CMakeLists.txt).
 #include "app/tests/mail_of_fink.h"
 #include "app/tests/process_until.h"
 #include "app/tests/shown_boxes.h"
@@ -32,6 +34,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using testsupport::kActivationBoundMs;
 using testsupport::kMailOfFink;
@@ -70,10 +73,12 @@ protected:
     WGrid* grid() { return dynamic_cast<WGrid*>(page()->FindControl("grid_email")); }
 
     // Logged in in German, the e-mail page shown by a click on its tab with Fink's mail
-    // current.
-    void showFinksMail()
+    // current; `more` adds mails of Fink to the one, `mails` in all.
+    void showFinksMail(const std::string& more = {}, int mails = 1)
     {
         execute(kMailOfFink);
+        if (!more.empty())
+            execute(more);
         win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setNumber("Language", 7);
         ASSERT_NO_FATAL_FAILURE(start());
         contact_->SetAddressId(1, 11, 1, 1);
@@ -82,7 +87,7 @@ protected:
         click(tabs->tabBar(), tabs->tabBar()->tabRect(PAGE_EMAIL).center());
         ASSERT_TRUE(processUntil([&] { return contact_->GetTabControl()->GetSelected() == PAGE_EMAIL; }));
         ASSERT_NE(grid(), nullptr);
-        ASSERT_TRUE(processUntil([&] { return !page()->IsLoading() && grid()->GetRowCount() == 1; }));
+        ASSERT_TRUE(processUntil([&] { return !page()->IsLoading() && grid()->GetRowCount() == mails; }));
         auto* table = qobject_cast<QTableView*>(grid()->GetWidget());
         click(table->viewport(), table->visualRect(table->model()->index(0, 0)).center());
         ASSERT_TRUE(processUntil([&] { return page()->CurrentMailId() == 1u && !page()->IsResolving(); }));
@@ -111,6 +116,20 @@ protected:
                 copy = action;
         ASSERT_NE(copy, nullptr);
         clickItem(menu, copy);
+    }
+
+    // The text the grid shows in a cell, as its view reads it.
+    std::string shownCell(int row, int column)
+    {
+        auto* table = qobject_cast<QTableView*>(grid()->GetWidget());
+        return table->model()->data(table->model()->index(row, column)).toString().toStdString();
+    }
+    std::string countLine() { return page()->FindControl("lbl_email_emailcount")->GetText(); }
+    // The main window pictured into the tests' picture folder as <name>.png.
+    void picture(const std::string& name)
+    {
+        std::filesystem::create_directories(testsupport::screenshotFolder());
+        contact_->GetWidget()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + name + ".png"));
     }
 
     // A click on the title of the grid's column.
@@ -195,9 +214,77 @@ TEST_F(EmailFilesXvfbTest, TheSortMarkStaysOnItsColumnThroughALanguageSwitch)
         EXPECT_EQ(page()->GetSortCode(), 4);
         auto* table = qobject_cast<QTableView*>(grid()->GetWidget());
         EXPECT_EQ(table->model()->headerData(1, Qt::Horizontal).toString().toStdString(), step.sorted);
-        std::filesystem::create_directories(testsupport::screenshotFolder());
-        contact_->GetWidget()->grab().save(
-            QString::fromStdString(testsupport::screenshotFolder() + step.picture + ".png"));
+        picture(step.picture);
+    }
+}
+
+// Two more mails of Fink, older than the first: the grid lists the newest first.
+constexpr const char* kTwoOlderMailsOfFink =
+    "insert into email (emailid, createdate, text_ascii, subject) values (2, '2023-11-20 08:05:00', '', 'Zweite'),"
+    " (3, '2023-06-02 17:45:00', '', 'Dritte');"
+    "insert into EmailAdrRel values (2, 1, 1), (3, 1, 1)";
+
+// The dates of the grid speak the language chosen at once, both ways, with no other page opened
+// in between.
+TEST_F(EmailFilesXvfbTest, TheGridsDatesFollowTheLanguageAtOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(showFinksMail(kTwoOlderMailsOfFink, 3));
+    EXPECT_EQ(shownCell(0, 0), "05.01.2024 10:00");
+    struct Step {
+        MenuCommand language;
+        std::vector<std::string> dates;
+        const char* picture;
+    };
+    const Step steps[] = {
+        {MenuCommand::English, {"05/01/2024 10:00", "20/11/2023 08:05", "02/06/2023 17:45"}, "email_dates_en"},
+        {MenuCommand::German, {"05.01.2024 10:00", "20.11.2023 08:05", "02.06.2023 17:45"}, "email_dates_de"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.picture);
+        ASSERT_TRUE(choose(step.language));
+        ProcessPendingEvents();
+        std::vector<std::string> dates;
+        for (int row = 0; row < grid()->GetRowCount(); ++row)
+            dates.push_back(shownCell(row, 0));
+        EXPECT_EQ(dates, step.dates);
+        EXPECT_EQ(contact_->GetTabControl()->GetSelected(), PAGE_EMAIL);
+        picture(step.picture);
+    }
+}
+
+// A mail deleted by a click on the page's delete button, the question answered with a click:
+// the line under the grid counts the rows left, in the page's language. The oldest mails go,
+// which keep no attachment folder.
+TEST_F(EmailFilesXvfbTest, TheCountLineCountsTheRowsLeftAfterADelete)
+{
+    ASSERT_NO_FATAL_FAILURE(showFinksMail(kTwoOlderMailsOfFink, 3));
+    EXPECT_EQ(countLine(), "3 E-Mails");
+    struct Step {
+        MenuCommand language;
+        const char* yes;
+        const char* count;
+        const char* picture;
+    };
+    const Step steps[] = {{MenuCommand::German, "&Ja", "2 E-Mails", "email_count_after_delete_de"},
+                          {MenuCommand::English, "&Yes", "1 email", "email_count_after_delete_en"}};
+    int rows = 3;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.count);
+        ASSERT_TRUE(choose(step.language));
+        auto* table = qobject_cast<QTableView*>(grid()->GetWidget());
+        click(table->viewport(), table->visualRect(table->model()->index(rows - 1, 0)).center());
+        ASSERT_TRUE(processUntil([&] { return page()->CurrentMailId() > 1u; }));
+        const std::uint32_t deleted = page()->CurrentMailId();
+        {
+            ShownBoxes boxes;
+            boxes.Answer(step.yes);
+            click(page()->FindControl("btn_email_delete"));
+            ASSERT_TRUE(processUntil([&] { return grid()->GetRowCount() == rows - 1; }));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "the question only";
+        }
+        --rows;
+        EXPECT_EQ(countLine(), step.count);
+        EXPECT_EQ(value("select count(*) from email where emailid = " + std::to_string(deleted)), "0");
+        picture(step.picture);
     }
 }
 

@@ -49,6 +49,13 @@ private:
     journaltest::ObeyFilePermissions obey_;
 };
 
+// What a box says to do about a journal folder without the right to write: have the right
+// given, then do again what was refused (the change saved, unless the run names its own).
+inline std::string noWriteAdvice(const char* againTag = "journal_again_change")
+{
+    return win::formatMessage(GetUiText("journal_nowrite_advice"), {GetUiText(againTag)});
+}
+
 // The ways out of a record with a kept text that the road tests take.
 enum class Way { RecordKey, CloseBox, Exit, LogOff, Language, OtherPerson };
 
@@ -105,7 +112,7 @@ protected:
     std::string refusalText() const
     {
         return win::formatMessage(GetUiText("contact_journalfailed"),
-                                  {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice")});
+                                  {journalFolder(), GetUiText("journal_nowrite"), noWriteAdvice()});
     }
 
     // The boxes shown, one line each, for a failure message.

@@ -130,7 +130,7 @@ TEST_F(JournalRefusalXvfbTest, ARefusedEditStaysInItsBoxAndIsStoredByTheNextLeav
         if (!boxes.empty()) {
             EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_journalfailed"),
                                                         {folder, GetUiText("journal_nowrite"),
-                                                         GetUiText("journal_nowrite_advice")}));
+                                                         testsupport::noWriteAdvice()}));
         }
         EXPECT_EQ(box->GetText(), typed) << "the typed text stays in its box";
 

@@ -50,11 +50,12 @@ std::string mail(int n)
 // The main window of an installation that journals every change, with the mail runs' helpers.
 class MailRunRefusalTest : public JournalRefusalXvfbTest {
 protected:
-    // The one box of a mail run stopped by the journal's refusal, with the mails not archived.
-    std::string mailRefusal(const char* tag, std::int64_t notArchived) const
+    // The one box of a mail run stopped by the journal's refusal, with the mails not archived and
+    // what to do again: fetch the mails left in the mailbox, or import the files.
+    std::string mailRefusal(const char* tag, const char* again, std::int64_t notArchived) const
     {
         return win::formatMessage(GetUiText(UiCountTag(tag, notArchived)),
-                                  {journalFolder(), GetUiText("journal_nowrite"), GetUiText("journal_nowrite_advice"),
+                                  {journalFolder(), GetUiText("journal_nowrite"), testsupport::noWriteAdvice(again),
                                    notArchived});
     }
 
@@ -139,7 +140,11 @@ TEST_F(MailDownloadRefusalTest, ADownloadStopsAtTheJournalsRefusalWithOneBoxAndL
             ASSERT_NO_FATAL_FAILURE(downloadFromTheStatusWindow());
         }
         ASSERT_EQ(boxes.Shown().size(), 1u) << "one box for the whole run:\n" << listed(boxes.Shown());
-        EXPECT_EQ(boxes.Shown()[0].text, mailRefusal("emaildownload_journalrefused_mailbox", kMails));
+        EXPECT_EQ(boxes.Shown()[0].text,
+                  mailRefusal("emaildownload_journalrefused_mailbox", "emaildownload_again_mailbox", kMails));
+        // A download saves no change of the user's: the box asks for the mails to be fetched again.
+        EXPECT_EQ(boxes.Shown()[0].text.find(GetUiText("journal_again_change")), std::string::npos);
+        EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical) << "the icon of every other refusal";
         EXPECT_NE(boxes.Shown()[0].text.find(folder), std::string::npos) << "the journal's folder is named";
         EXPECT_EQ(server_->MailCount(), kMails) << "every mail stays in the mailbox";
         EXPECT_EQ(keptAside(), 0u) << "no mail is kept aside as a file";
@@ -191,7 +196,10 @@ TEST_F(MailRunRefusalTest, AnImportOfFourFilesStopsAtTheJournalsRefusalWithOneBo
             }
             TestDriver::Reset();
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one box for the whole import:\n" << listed(boxes.Shown());
-            EXPECT_EQ(boxes.Shown()[0].text, mailRefusal("emaildownload_journalrefused_files", 4));
+            EXPECT_EQ(boxes.Shown()[0].text,
+                      mailRefusal("emaildownload_journalrefused_files", "emaildownload_again_files", 4));
+            EXPECT_EQ(boxes.Shown()[0].text.find(GetUiText("journal_again_change")), std::string::npos);
+            EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical) << "the icon of every other refusal";
             contact_.reset();
             EXPECT_EQ(value("select count(*) from email"), "0");
         }

@@ -1,6 +1,6 @@
 // Test support for road tests on an X server: message boxes shown for real while an object of
 // ShownBoxes lives (RUR_UNATTENDED "0"), each counted as the window it is when it appears, with
-// its text, its buttons and whether another box was still open under it. Each box is answered
+// its text, its buttons, its icon and whether another box was still open under it. Each box is answered
 // as a person does, once the window system has given it the keys: a mouse click on the button
 // with the next queued caption, or on its default button when none is queued; after
 // AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. So a box
@@ -36,6 +36,7 @@ public:
         std::string text;
         std::vector<std::string> buttons;
         bool stacked = false;  // another box was open under it
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
     };
 
     ShownBoxes()
@@ -61,9 +62,13 @@ public:
     void Answer(const std::string& caption) { answers_.push_back(caption); }
     // From now on each box is answered by Enter, whichever button that presses.
     void AnswerByEnter() { byEnter_ = true; }
-    // The next box is pictured into the tests' picture folder as <name>.png, as it is shown when
-    // it has the keys, before it is answered.
-    void PictureNext(const std::string& name) { picture_ = name; }
+    // The next box (or, past `skipped` boxes, a later one) is pictured into the tests' picture
+    // folder as <name>.png, as it is shown when it has the keys, before it is answered.
+    void PictureNext(const std::string& name, int skipped = 0)
+    {
+        picture_ = name;
+        pictureSkipped_ = skipped;
+    }
     const std::vector<Box>& Shown() const { return shown_; }
     void Clear()
     {
@@ -76,7 +81,7 @@ protected:
     {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box && event->type() == QEvent::Show && box->isWindow()) {
-            Box record{box->text().toStdString(), {}, !open_.empty()};
+            Box record{box->text().toStdString(), {}, !open_.empty(), box->icon()};
             for (QAbstractButton* button : box->buttons())
                 record.buttons.push_back(button->text().toStdString());
             shown_.push_back(record);
@@ -101,7 +106,7 @@ private:
             return;
         }
         open_.pop_back();
-        if (!picture_.empty()) {
+        if (!picture_.empty() && pictureSkipped_-- == 0) {
             std::filesystem::create_directories(screenshotFolder());
             box->grab().save(QString::fromStdString(screenshotFolder() + std::exchange(picture_, {}) + ".png"));
         }
@@ -130,6 +135,7 @@ private:
     bool hadValue_ = false;
     bool byEnter_ = false;
     std::string picture_;
+    int pictureSkipped_ = 0;
 };
 
 }  // namespace testsupport

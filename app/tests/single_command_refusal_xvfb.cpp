@@ -1,8 +1,9 @@
 // Single commands whose write the journal refuses, in real windows on an X server while the Sync
 // folder takes no file: deleting a mail on the e-mail page, removing a mail's link in the
 // references wizard, and adding, changing and deleting a user. Each tells the refusal in one box,
-// the journal's, counted as real windows beside the questions the command asks first; no second
-// box says that the mail, the change or the user could not be saved. Nothing is stored; the
+// the journal's (a user's deletion in its own words, with the addresses it would have handed
+// over), counted as real windows beside the questions the command asks first; no second box
+// says that the mail, the change or the user could not be saved. Nothing is stored; the
 // database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
@@ -88,7 +89,40 @@ struct Command {
     std::function<void(SingleCommandRefusalTest&, ShownBoxes&)> run;
     int questions;      // the boxes that ask before the write
     const char* state;  // what the command would change
+    // The box that tells the refusal, when the command says it in words of its own.
+    std::function<std::string(SingleCommandRefusalTest&)> told = {};
+    const char* also = "";  // data the command works on beside the others'
 };
+
+// Bert deleted with clicks in the program speaking the language, his two questions answered
+// Yes; the refusal's box pictured.
+std::function<void(SingleCommandRefusalTest&, ShownBoxes&)> deleteBert(MenuCommand language, const char* picture)
+{
+    return [language, picture](SingleCommandRefusalTest& t, ShownBoxes& boxes) {
+        ASSERT_TRUE(t.choose(language));
+        t.onUsers([&t, &boxes, picture](KontaktUser& users) {
+            testsupport::XvfbKeysTest::clickRow(users.lb_username, "Bert");
+            boxes.Answer(GetUiText("msgbox_yes"));
+            boxes.Answer(GetUiText("msgbox_yes"));
+            boxes.PictureNext(picture, 2);
+            const RefusedJournal refused(t.journalFolder());
+            SingleCommandRefusalTest::click(users.btn_user_delete);
+        });
+    };
+}
+
+// Bert owns two addresses and no report: the box of his refused deletion counts them.
+constexpr const char* kBertsAddresses = "update address set userid = 7 where addressid in (1, 2)";
+constexpr const char* kUsersAndOwners =
+    "select group_concat(username, ',') || ' / ' || (select group_concat(userid, ',') from address) "
+    "from kontaktuser order by userid";
+
+std::string deletionRefusal(SingleCommandRefusalTest& t)
+{
+    return win::formatMessage(GetUiText("user_delete_journalrefused"),
+                              {t.journalFolder(), GetUiText("journal_nowrite"),
+                               testsupport::noWriteAdvice("user_again_delete"), 0, 2});
+}
 
 TEST_F(SingleCommandRefusalTest, ACommandWhoseWriteTheJournalRefusesShowsOneBox)
 {
@@ -140,20 +174,15 @@ TEST_F(SingleCommandRefusalTest, ACommandWhoseWriteTheJournalRefusesShowsOneBox)
              });
          },
          0, "select group_concat(username, ',') from kontaktuser order by userid"},
-        {"delete a user",
-         [](SingleCommandRefusalTest& t, ShownBoxes& boxes) {
-             t.onUsers([&t, &boxes](KontaktUser& users) {
-                 XvfbKeysTest::clickRow(users.lb_username, "Bert");
-                 boxes.Answer(GetUiText("msgbox_yes"));
-                 const RefusedJournal refused(t.journalFolder());
-                 click(users.btn_user_delete);
-             });
-         },
-         1, "select group_concat(username, ',') from kontaktuser order by userid"},
+        {"delete a user who owns addresses, in German", deleteBert(MenuCommand::German, "user_delete_refusal_de"), 2,
+         kUsersAndOwners, deletionRefusal, kBertsAddresses},
+        {"delete a user who owns addresses, in English", deleteBert(MenuCommand::English, "user_delete_refusal_en"), 2,
+         kUsersAndOwners, deletionRefusal, kBertsAddresses},
     };
     for (const Command& command : commands) {
         SCOPED_TRACE(command.name);
-        ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS, std::string(kMailOfAntAndUsers) + testsupport::kThreeUsers));
+        ASSERT_NO_FATAL_FAILURE(
+            begin(PAGE_ADDRESS, std::string(kMailOfAntAndUsers) + testsupport::kThreeUsers + ";" + command.also));
         contact_->SetAddressId(1, 11, 1, 1);
         const std::string before = value(command.state);
         std::vector<std::string> told;
@@ -171,7 +200,8 @@ TEST_F(SingleCommandRefusalTest, ACommandWhoseWriteTheJournalRefusesShowsOneBox)
         }
         TestDriver::Reset();
         EXPECT_EQ(asked, command.questions);
-        EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        EXPECT_EQ(told, std::vector<std::string>{command.told ? command.told(*this) : refusalText()})
+            << "one box, the journal's refusal";
         contact_.reset();
         EXPECT_EQ(value(command.state), before) << "nothing is stored";
     }

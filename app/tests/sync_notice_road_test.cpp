@@ -86,7 +86,8 @@ TEST_F(SyncNoticeTest, ChangeThatCannotBeJournalledIsNotSavedSaysWhyAndStaysInTh
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_journalfailed"),
                                                 {folder, GetUiText("journal_nowrite"),
-                                                 GetUiText("journal_nowrite_advice")}));
+                                                 win::formatMessage(GetUiText("journal_nowrite_advice"),
+                                                                    {GetUiText("journal_again_change")})}));
     EXPECT_NE(boxes[0].text.find(folder), std::string::npos);
     EXPECT_EQ(city->GetText(), "Potsdam") << "the typed text stays to be saved again";
 
@@ -134,6 +135,12 @@ TEST(JournalFailureReasonTest, EachCauseSaysWhatToDo)
     EXPECT_EQ(journal::journalFailureAdvice(EACCES, text), "<journal_nowrite_advice>");
     EXPECT_EQ(journal::journalFailureAdvice(EROFS, text), "<journal_nowrite_advice>");
     EXPECT_EQ(journal::journalFailureAdvice(EIO, text), "<journal_other_advice>");
+    // Then what was refused is to be done again: the change saved, or what the run names.
+    const auto remedy = [](const std::string& tag) {
+        return tag.ends_with("_advice") ? tag + " and %1." : "<" + tag + ">";
+    };
+    EXPECT_EQ(journal::journalFailureAdvice(EIO, remedy), "journal_other_advice and <journal_again_change>.");
+    EXPECT_EQ(journal::journalFailureAdvice(ENOSPC, remedy, "fetch_again"), "journal_diskfull_advice and <fetch_again>.");
     const std::string room = GetUiText("journal_diskfull_advice");
     for (const char* tag : {"journal_nowrite_advice", "journal_other_advice"}) {
         const std::string advice = GetUiText(tag);

@@ -14,8 +14,10 @@ inline constexpr const char* kSerialLetter = "serialletter";
 inline constexpr const char* kDatabaseCheck = "databasecheck";
 inline constexpr const char* kImport = "import";
 inline constexpr const char* kMailImport = "mailimport";
+inline constexpr const char* kUserDeletion = "userdeletion";
 // Every kind above: each has its UI text "contact_takenback_<kind>".
-inline constexpr const char* kAll[] = {kHandOver, kStatusFlags, kSerialLetter, kDatabaseCheck, kImport, kMailImport};
+inline constexpr const char* kAll[] = {kHandOver, kStatusFlags, kSerialLetter, kDatabaseCheck,
+                                       kImport,   kMailImport,  kUserDeletion};
 }  // namespace runkind
 
 // The journal files of a batch that was never committed: the kind of run that wrote it (as the

@@ -159,17 +159,19 @@ std::string journalFailureReason(int error, const std::function<std::string(cons
     return tags.reason ? text(tags.reason) : win::GetSystemErrorText(error);
 }
 
-std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text)
+std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text,
+                                 const std::string& againTag)
 {
-    return text(failureTags(error).advice);
+    return win::formatMessage(text(failureTags(error).advice), {text(againTag)});
 }
 
-std::string journalRefusalRunText(const std::string& countTag, const std::string& directory, int error,
-                                  std::int64_t unwritten,
+std::string journalRefusalRunText(const std::string& countTag, const std::string& againTag,
+                                  const std::string& directory, int error, std::int64_t unwritten,
                                   const std::function<std::string(const std::string& tag)>& text)
 {
     return win::formatMessage(text(unwritten == 1 ? countTag + "_one" : countTag),
-                              {directory, journalFailureReason(error, text), journalFailureAdvice(error, text), unwritten});
+                              {directory, journalFailureReason(error, text), journalFailureAdvice(error, text, againTag),
+                               unwritten});
 }
 
 

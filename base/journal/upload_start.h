@@ -77,16 +77,20 @@ WaitingUpload waitingUpload(const std::string& journalDirectory, const std::stri
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise
 // the system's text of the error.
 std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text);
+// What a refused change's advice asks to do again: the change saved.
+inline constexpr const char* kAgainChange = "journal_again_change";
 // What the user can do about it, in words: make room ("journal_diskfull_advice"), have the
 // right to write given ("journal_nowrite_advice"), or mend the named fault
-// ("journal_other_advice"), and then save the change again.
-std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text);
+// ("journal_other_advice"), and then do again what was refused, in the words of the UI text
+// againTag: save the change ("journal_again_change"), fetch the mails left in the mailbox, ...
+std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text,
+                                 const std::string& againTag = kAgainChange);
 // The one box of a run over many records that stopped at a change its journal refused: the text
 // of countTag (or countTag + "_one" for one record) with %1 the journal's folder, %2 why
-// (journalFailureReason), %3 what to do (journalFailureAdvice) and %4 the records of the run not
-// saved.
-std::string journalRefusalRunText(const std::string& countTag, const std::string& directory, int error,
-                                  std::int64_t unwritten,
+// (journalFailureReason), %3 what to do (journalFailureAdvice with againTag) and %4 the records
+// of the run not saved.
+std::string journalRefusalRunText(const std::string& countTag, const std::string& againTag,
+                                  const std::string& directory, int error, std::int64_t unwritten,
                                   const std::function<std::string(const std::string& tag)>& text);
 
 }  // namespace journal

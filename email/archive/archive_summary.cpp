@@ -74,12 +74,14 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
         return count == 1 ? uiText(one) : win::formatMessage(uiText(many), {count});
     };
     std::vector<std::string> paragraphs;
-    if (report.journalRefused)
-        paragraphs.push_back(journal::journalRefusalRunText(report.source == ArchiveSource::Files
-                                                                ? "emaildownload_journalrefused_files"
-                                                                : "emaildownload_journalrefused_mailbox",
-                                                            report.journalRefused->directory,
-                                                            report.journalRefused->error, report.notArchived, uiText));
+    if (report.journalRefused) {
+        // The mails not archived are still there to be taken again: the files, or the mailbox.
+        const bool files = report.source == ArchiveSource::Files;
+        paragraphs.push_back(journal::journalRefusalRunText(
+            files ? "emaildownload_journalrefused_files" : "emaildownload_journalrefused_mailbox",
+            files ? "emaildownload_again_files" : "emaildownload_again_mailbox", report.journalRefused->directory,
+            report.journalRefused->error, report.notArchived, uiText));
+    }
     if (archived > 0)
         paragraphs.push_back(counted(archived, "emaildownload_archived_one", "emaildownload_archived_many"));
     if (report.alreadyArchived > 0)

@@ -7,9 +7,9 @@
 #include "platform/win/text_codec.h"
 
 #include <gmime/gmime.h>
+#include <unicode/ucnv.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <optional>
 
@@ -17,8 +17,12 @@ namespace emailmime {
 
 namespace {
 
+// The label as the alias tables know it: without surrounding blanks and quotes, in lower case,
+// and without what follows "//", a request to an iconv converter ("latin1//IGNORE") that is no
+// part of the name.
 std::string normalLabel(std::string_view label)
 {
+    label = label.substr(0, label.find("//"));
     const std::size_t first = label.find_first_not_of(" \t\"");
     const std::size_t last = label.find_last_not_of(" \t\"");
     std::string out(first == std::string_view::npos ? std::string_view() : label.substr(first, last - first + 1));
@@ -26,18 +30,40 @@ std::string normalLabel(std::string_view label)
     return out;
 }
 
-bool isCodePageLabel(const std::string& label)
+// The converter ICU's alias table names for a label (a label matches whatever its case, blanks,
+// "-" and "_"), or empty for a label ICU does not know. A label ICU does not know with the "x-"
+// of a private name ("x-cp1252") is looked up without it.
+std::string converterName(const std::string& label)
 {
-    static constexpr std::array<std::string_view, 14> kLabels = {
-        "iso-8859-1", "iso8859-1", "iso88591",    "iso_8859-1",   "iso_8859-1:1987", "iso-ir-100", "latin1",
-        "l1",         "cp819",     "ibm819",      "csisolatin1",  "windows-1252",    "cp1252",     "x-cp1252"};
-    return std::find(kLabels.begin(), kLabels.end(), label) != kLabels.end();
+    for (const std::string& tried : {label, label.starts_with("x-") ? label.substr(2) : std::string()}) {
+        UErrorCode status = U_ZERO_ERROR;
+        const char* converter = tried.empty() ? nullptr : ucnv_getAlias(tried.c_str(), 0, &status);
+        if (U_SUCCESS(status) && converter != nullptr)
+            return converter;
+    }
+    return {};
 }
 
-bool isRawLabel(const std::string& label)
+// How the bytes of a label are read (see CharsetToUtf8): by what the converter's alias table
+// makes of the label, so that every name of a character set reads its bytes alike.
+enum class LabelKind { CodePage, Raw, Converter };
+
+LabelKind kindOf(const std::string& label)
 {
-    return label.empty() || label == "us-ascii" || label == "ascii" || label == "utf-8" || label == "utf8" ||
-           label == "ansi_x3.4-1968";
+    if (label.empty())
+        return LabelKind::Raw;
+    static const std::string latin1 = converterName("iso-8859-1");
+    static const std::string codePage = converterName("windows-1252");
+    static const std::string ascii = converterName("us-ascii");
+    static const std::string utf8 = converterName("utf-8");
+    const std::string converter = converterName(label);
+    if (converter.empty())
+        return LabelKind::Converter;
+    if (converter == latin1 || converter == codePage)
+        return LabelKind::CodePage;
+    if (converter == ascii || converter == utf8)
+        return LabelKind::Raw;
+    return LabelKind::Converter;
 }
 
 // The bytes of a text whose bytes may be written as the escape character and two hexadecimal
@@ -103,9 +129,10 @@ std::optional<EncodedWord> encodedWordAt(std::string_view text, std::size_t at)
 std::string CharsetToUtf8(std::string_view bytes, std::string_view label)
 {
     const std::string name = normalLabel(label);
-    if (isCodePageLabel(name))
+    const LabelKind kind = kindOf(name);
+    if (kind == LabelKind::CodePage)
         return win::cp1252ToUtf8(bytes);
-    if (!isRawLabel(name)) {
+    if (kind == LabelKind::Converter) {
         gsize written = 0;
         GError* error = nullptr;
         gchar* converted = g_convert(bytes.data(), static_cast<gssize>(bytes.size()), "UTF-8",

@@ -7,15 +7,17 @@
 
 namespace emailmime {
 
-// How the bytes of a label are read:
-// - the labels of ISO-8859-1 and of code page 1252 ("iso-8859-1", "latin1", "l1", "cp819",
-//   "windows-1252", "cp1252", ...) as code page 1252, as mail programs and web browsers read
-//   them: 0x80 is the euro sign, not an invisible control character;
-// - "us-ascii", "ascii", "utf-8", an empty label and a label no converter knows as raw 8-bit
-//   text of older mail programs is read everywhere in the archive: UTF-8 where it is, code
-//   page 1252 for every other byte;
+// How the bytes of a label are read, by what ICU's alias table makes of the label:
+// - every name of ISO-8859-1 and of code page 1252 ("iso-8859-1", "ISO8859_1", "8859_1",
+//   "latin1", "l1", "cp819", "windows-1252", "cp1252", ...) as code page 1252, as mail programs
+//   and web browsers read them: 0x80 is the euro sign, not an invisible control character;
+// - every name of US-ASCII and UTF-8 ("us-ascii", "ascii", "utf8", ...), an empty label and a
+//   label no converter knows as raw 8-bit text of older mail programs is read everywhere in
+//   the archive: UTF-8 where it is, code page 1252 for every other byte;
 // - every other label with the system's converter; bytes it cannot convert as raw 8-bit text.
-// Labels match without regard to case and surrounding blanks.
+// Labels match without regard to case, blanks, "-" and "_"; what follows "//" (an iconv request
+// such as "//IGNORE") is no part of the name, and an "x-" before a name ICU does not know is
+// left off ("x-cp1252").
 std::string CharsetToUtf8(std::string_view bytes, std::string_view label);
 
 // An unstructured header text (a subject, an attachment name) with its encoded words

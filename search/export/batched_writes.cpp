@@ -3,7 +3,15 @@
 
 #include "base/core/contact_services.h"
 
+#include <algorithm>
+
 namespace searchexport {
+
+std::size_t RowsPerShownBatch(std::int64_t rows)
+{
+    constexpr std::int64_t kSteps = 100;
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(rows / kSteps, 1, kRowsPerBatch));
+}
 
 BatchedWrites::BatchedWrites(ContactServices& services, std::size_t rowsPerBatch, journal::Secrets secrets,
                              Alone alone)

@@ -24,6 +24,11 @@ namespace searchexport {
 
 inline constexpr std::size_t kRowsPerBatch = 1000;
 
+// The rows of one batch of a run over `rows` rows that shows its progress: a hundredth of the
+// run (at least one row, at most kRowsPerBatch), so that the progress, counted in rows written,
+// moves by a percent with each batch, as the work does, and never waits for a batch of 1,000.
+std::size_t RowsPerShownBatch(std::int64_t rows);
+
 class BatchedWrites {
 public:
     // Writes one row on its own after its batch failed, given the row's statement and the tag
@@ -47,7 +52,7 @@ public:
     // Writes the pending rows.
     void Flush();
 
-    // Rows not written yet.
+    // Rows not written yet: of the rows added, those whose work is done are the others.
     std::size_t Pending() const { return statements_.size(); }
     std::int64_t Written() const { return written_; }
     std::int64_t Failed() const { return failed_; }

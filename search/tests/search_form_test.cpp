@@ -5,8 +5,13 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
+#include "search/export/batched_writes.h"
 
+#include <memory>
 #include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace searchtest {
 namespace {
@@ -209,6 +214,70 @@ TEST_F(SearchFormTest, GrantingTheResultGivesEachFoundAddressOnceToTheUserAndHis
     EXPECT_EQ(Count("select userid from address where addressid = " + std::to_string(single)), receiver);
     EXPECT_EQ(Count("select groupid from address where addressid = " + std::to_string(single)), itsGroup);
     EXPECT_FALSE(page.GrantAddress(single, 0));
+}
+
+// The progress window of the hand-over, recording at each position how many addresses the
+// receiver has been given by then, as another connection reads them committed.
+class HandOverProgress : public SearchProgress {
+public:
+    HandOverProgress(const std::string& database, int receiver, std::vector<std::pair<std::int32_t, std::int64_t>>& steps)
+        : receiver_(receiver), steps_(steps)
+    {
+        reader_.SetDatabaseFile(database);
+        reader_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        reader_.Connect();
+    }
+    void SetCaptionText(const std::string&) override {}
+    void SetInfoText(const std::string&) override {}
+    void SetActionText(const std::string&) override {}
+    void SetRange(std::int32_t, std::int32_t) override {}
+    void SetPosition(std::int32_t position) override { steps_.emplace_back(position, Given()); }
+    bool IsCancelled() override { return false; }
+    void Finish() override {}
+
+    std::int64_t Given()
+    {
+        WQuery query(&reader_);
+        query.SetSQL("select count(*) from address where userid = " + std::to_string(receiver_));
+        return query.Open() && query.MoveFirst() ? query.GetLong(1) : -1;
+    }
+
+private:
+    WTransaction reader_;
+    int receiver_;
+    std::vector<std::pair<std::int32_t, std::int64_t>>& steps_;
+};
+
+// The bar of the hand-over moves as the addresses are written: at every position it shows (10
+// plus the addresses), exactly that many are committed, and it moves by a hundredth of the run
+// at a time (here one address), up to the whole run.
+TEST_F(SearchFormTest, TheHandOversProgressMovesAsTheAddressesAreWritten)
+{
+    SearchForm& page = OpenPage();
+    LogIn(3, true, false, false);
+    TestDriver::Click(page.btn_search_search);
+    const std::int64_t found = static_cast<std::int64_t>(page.GetAddressIDList().size());
+    ASSERT_GT(found, 3);
+    const int receiver = 4;
+    std::vector<std::pair<std::int32_t, std::int64_t>> steps;
+    const std::int64_t before = Count("select count(*) from address where userid = 4");
+    SearchPageHooks hooks;
+    hooks.startProgress = [&] {
+        return std::make_unique<HandOverProgress>((dir_ / "address.DB").string(), receiver, steps);
+    };
+    page.SetHooks(std::move(hooks));
+    ASSERT_TRUE(page.GrantAddress(0, receiver));
+    ASSERT_FALSE(steps.empty());
+    std::int32_t last = 10;
+    for (const auto& [position, given] : steps) {
+        EXPECT_EQ(position - 10, given - before) << "the bar at " << position << " with " << given - before
+                                                 << " addresses written";
+        EXPECT_LE(position - last, static_cast<std::int32_t>(searchexport::RowsPerShownBatch(found)))
+            << "a step of more than a hundredth";
+        last = position;
+    }
+    EXPECT_EQ(steps.back().first, 10 + found);
+    EXPECT_EQ(Count("select count(*) from address where userid = 4") - before, found);
 }
 
 TEST_F(SearchFormTest, AfterALayoutTheResultIsEmptyForGrantAndIdList)

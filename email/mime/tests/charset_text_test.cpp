@@ -1,6 +1,7 @@
-// Charset labels read in one place: the labels of ISO-8859-1 as code page 1252 (0x80 is the euro
-// sign), US-ASCII and UTF-8 as raw 8-bit text, others through the converter; encoded words in
-// Q and B encoding, joined when adjacent, left alone when broken; RFC 2231 parameters.
+// Charset labels read in one place: every name of ISO-8859-1 as code page 1252 (0x80 is the euro
+// sign), every name of US-ASCII and UTF-8 as raw 8-bit text, others through the converter;
+// encoded words in Q and B encoding, joined when adjacent, left alone when broken; RFC 2231
+// parameters.
 #include "email/mime/charset_text.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +36,38 @@ TEST(CharsetText, LabelsReadTheirBytes)
     };
     for (const Case& c : cases)
         EXPECT_EQ(emailmime::CharsetToUtf8(c.input, c.label), c.utf8) << c.label << ": " << c.input;
+}
+
+// Every name the alias table knows for ISO-8859-1 or code page 1252 reads 0x80 as the euro sign
+// and 0x84 as the low quotation mark; every name of US-ASCII or UTF-8 reads raw 8-bit text; an
+// iconv request after "//" is no part of the name; other names keep their own character set.
+TEST(CharsetText, EveryNameOfACharacterSetReadsItsBytesAlike)
+{
+    const std::string euroAndQuote = "\xE2\x82\xAC\xE2\x80\x9E";
+    const Case cases[] = {
+        {"\x80\x84", "ISO8859_1", euroAndQuote},
+        {"\x80\x84", "8859_1", euroAndQuote},
+        {"\x80\x84", "iso_8859_1", euroAndQuote},
+        {"\x80\x84", "ISO88591", euroAndQuote},
+        {"\x80\x84", "latin1//IGNORE", euroAndQuote},
+        {"\x80\x84", "Latin-1", euroAndQuote},
+        {"\x80\x84", "ISO_8859-1:1987", euroAndQuote},
+        {"\x80\x84", "819", euroAndQuote},
+        {"\x80\x84", "IBM819", euroAndQuote},
+        {"\x80\x84", "csISOLatin1", euroAndQuote},
+        {"\x80\x84", "iso-ir-100", euroAndQuote},
+        {"\x80\x84", "CP1252", euroAndQuote},
+        {"\x80\x84", "x-cp1252", euroAndQuote},
+        {"\x80\x84", "Windows-1252//TRANSLIT", euroAndQuote},
+        {"K\xC3\xB6ln \x80", "UTF8", "K\xC3\xB6ln \xE2\x82\xAC"},
+        {"K\xC3\xB6ln \x80", "utf-8//IGNORE", "K\xC3\xB6ln \xE2\x82\xAC"},
+        {"K\xC3\xB6ln \x80", "ANSI_X3.4-1968", "K\xC3\xB6ln \xE2\x82\xAC"},
+        {"K\xC3\xB6ln \x80", "cp367", "K\xC3\xB6ln \xE2\x82\xAC"},
+        {"\xA4", "ISO8859_15", "\xE2\x82\xAC"},
+        {"\xB1", "latin2//IGNORE", "\xC4\x85"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(emailmime::CharsetToUtf8(c.input, c.label), c.utf8) << c.label;
 }
 
 TEST(CharsetText, EncodedWordsAreReadByTheirLabel)

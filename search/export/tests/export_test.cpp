@@ -3,6 +3,7 @@
 // with the edit right of each address.
 #include "base/journal/log_mask.h"
 #include "platform/data/wforward_query.h"
+#include "search/export/batched_writes.h"
 #include "search/export/export_file.h"
 #include "search/export/outlook_export.h"
 #include "search/export/serial_letter_export.h"
@@ -211,6 +212,16 @@ TEST(ExportStatements, HistoryEntriesAndHandOverHoldNothingToMask)
     };
     for (const std::string& statement : statements)
         EXPECT_EQ(journal::maskSecretValues(statement).text, statement);
+}
+
+// A run that shows its progress commits a hundredth of its rows at a time, at least one row and
+// at most a batch of 1,000, so the progress moves by a percent as the rows are written.
+TEST(BatchedWrites, ARunShowingItsProgressCommitsAHundredthAtATime)
+{
+    const std::pair<std::int64_t, std::size_t> cases[] = {
+        {0, 1}, {-5, 1}, {1, 1}, {199, 1}, {250, 2}, {3000, 30}, {99999, 999}, {100000, 1000}, {250000, 1000}};
+    for (const auto& [rows, batch] : cases)
+        EXPECT_EQ(searchexport::RowsPerShownBatch(rows), batch) << rows << " rows";
 }
 
 class ExportDatabaseTest : public importtest::DatabaseTest {};
