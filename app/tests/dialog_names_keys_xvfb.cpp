@@ -2,7 +2,9 @@
 // has one name in the menu, the status dialog, the address page, the search page and the extended
 // search, the field's caption or the one the user gave it; the status dialog, the hand-over and
 // the serial letter's history dialog are worked by their key letters and Tab goes through them as
-// they are read; ? > Manual and the help key name a file that is missing; the import's end box
+// they are read; the extended search opens in its first condition, has a key letter for each tab
+// and picture button and searches at Enter with what was typed; ? > Manual and the help key name
+// a file that is missing; the import's end box
 // speaks of one record in the singular. Boxes are counted as the windows they are; the changed
 // dialogs are pictured in the tests' picture folder; what the keys did is read back once the
 // program has ended. Runs under xvfb-run (app/CMakeLists.txt).
@@ -16,6 +18,7 @@
 #include "base/core/contact_page.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wcontrol.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wkeyletters.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmenu.h"
@@ -30,12 +33,17 @@
 #include "tests/support/screenshot_folder.h"
 #include "tools/csvimport/import_csv.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QKeySequence>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <fstream>
@@ -351,6 +359,97 @@ TEST_F(DialogNamesKeysTest, TheImportsEndBoxSpeaksOfOneRecordInTheSingular)
             EXPECT_TRUE(texts.back().starts_with(expected)) << texts.back();
             contact_.reset();
         }
+    }
+}
+
+// The extended search by keys: it opens in its first condition box, Tab goes as the dialog is read
+// (page tabs, the conditions of the page shown, then the operator, the search and close buttons,
+// the list of conditions with its buttons), every tab and every picture button has a key letter
+// of its own, a picture button is named by its tip, and Enter searches with what was typed: the
+// search page shows the one address whose name was entered.
+TEST_F(DialogNamesKeysTest, TheExtendedSearchIsWorkedByKeysAndEnterSearchesWhatWasTyped)
+{
+    const auto keyOf = [](const QString& letter) {
+        return static_cast<Qt::Key>(QKeySequence::mnemonic(QStringLiteral("&") + letter)[0].key());
+    };
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_NO_FATAL_FAILURE(startIn(language));
+        auto* list = dynamic_cast<WGrid*>(control(PAGE_SEARCH, "grid_search_address"));
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->GetRowCount(), 2);
+
+        onDialog<SearchExtended2>([&](SearchExtended2& search) {
+            QWidget* window = search.GetWidget();
+            SearchExtended2Page* address = search.GetPage(0);
+            WControl* first = address->FindControl("tb_searchext2addr_customerno");
+            EXPECT_TRUE(hasFocus(first)) << "the dialog opens in its first condition";
+
+            // Tab as the dialog is read.
+            QTabBar* tabs = qobject_cast<QTabWidget*>(search.tabctrl->GetWidget())->tabBar();
+            const std::vector<QWidget*> chain = testsupport::tabChain(window);
+            ASSERT_GE(chain.size(), 3u);
+            EXPECT_EQ(chain[0], tabs);
+            EXPECT_EQ(chain[1], first->GetWidget());
+            std::vector<QWidget*> after;
+            bool onPage = false;
+            for (QWidget* stop : chain) {
+                if (address->GetWidget()->isAncestorOf(stop))
+                    onPage = true;
+                else if (onPage)
+                    after.push_back(stop);
+            }
+            const std::vector<QWidget*> expected = {
+                search.cb_searchext2_operator->GetWidget(), search.btn_searchext2_search->GetWidget(),
+                search.btn_searchext2_close->GetWidget(),   search.lb_searchext2_terms->GetWidget(),
+                search.btn_searchext2_delete->GetWidget(),  search.btn_searchext2_negate->GetWidget(),
+                search.btn_searchext2_save->GetWidget(),    search.btn_searchext2_load->GetWidget(),
+                search.btn_searchext2_add->GetWidget()};
+            EXPECT_EQ(after, expected) << "after the page's conditions";
+            EXPECT_EQ(testsupport::ReadingOrderFaults(window), std::vector<std::string>{});
+            expectNoKeyFaults(search);
+
+            // The picture buttons are named by their tips and pressed by a letter of their own.
+            std::vector<QString> letters;
+            for (WPictureButton* button : {search.btn_searchext2_search, search.btn_searchext2_close,
+                                           search.btn_searchext2_save, search.btn_searchext2_load,
+                                           search.btn_searchext2_add, search.btn_searchext2_delete}) {
+                auto* widget = static_cast<QAbstractButton*>(button->GetWidget());
+                EXPECT_FALSE(button->GetToolTip().empty()) << button->GetName();
+                EXPECT_EQ(widget->accessibleName().toStdString(), button->GetToolTip()) << button->GetName();
+                ASSERT_FALSE(widget->shortcut().isEmpty()) << button->GetName();
+                const QString key = widget->shortcut().toString(QKeySequence::NativeText);
+                EXPECT_NE(widget->toolTip().indexOf(key), -1) << "the tip names the key " << key.toStdString();
+                letters.push_back(QString(QChar(widget->shortcut()[0].key())).toLower());
+            }
+            // Each tab is chosen by Alt and its letter, none of them a button's.
+            for (int i = 0; i < tabs->count(); ++i) {
+                const QString letter = wkeys::KeyLetterOf(tabs->tabText(i));
+                ASSERT_FALSE(letter.isEmpty()) << tabs->tabText(i).toStdString();
+                EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 0) << letter.toStdString();
+                EXPECT_EQ(search.tabctrl->GetTabText(i).find('&'), std::string::npos);
+            }
+            press(keyOf(wkeys::KeyLetterOf(tabs->tabText(1))), Qt::AltModifier);
+            EXPECT_EQ(search.tabctrl->GetSelected(), 1);
+            press(keyOf(wkeys::KeyLetterOf(tabs->tabText(0))), Qt::AltModifier);
+            ASSERT_EQ(search.tabctrl->GetSelected(), 0);
+            picture(search, std::string("extended_search_keys_") + language.suffix);
+
+            // The name typed into its condition, and Enter.
+            clickInto(first);
+            ASSERT_TRUE(tabTo(address->FindControl("tb_searchext2addr_company")));
+            type("Alpha");
+            press(Qt::Key_Return);
+            EXPECT_TRUE(QTest::qWaitFor([window] { return !window->isVisible(); }, testsupport::kXvfbBoundMs));
+        });
+        click(control(PAGE_SEARCH, "btn_search_extended"));
+        ProcessPendingEvents();
+        ASSERT_EQ(list->GetRowCount(), 1) << "the search found the address typed";
+        bool alpha = false;
+        for (int c = 0; c < list->GetColumnCount(); ++c)
+            alpha = alpha || list->GetCell(0, c) == "Alpha";
+        EXPECT_TRUE(alpha);
+        contact_.reset();
     }
 }
 

@@ -145,15 +145,6 @@ protected:
         return -1;
     }
 
-    // The row of the grid that shows the text in one of its cells; -1 when none does.
-    static int rowShowing(WGrid* grid, const std::string& text)
-    {
-        for (int r = 0; r < grid->GetRowCount(); ++r)
-            for (int c = 0; c < grid->GetColumnCount(); ++c)
-                if (grid->GetCell(r, c) == text)
-                    return r;
-        return -1;
-    }
 };
 
 using testsupport::Way;

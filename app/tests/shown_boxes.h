@@ -3,12 +3,15 @@
 // its text, its buttons, its icon and whether another box was still open under it. Each box is answered
 // as a person does, once the window system has given it the keys: a mouse click on the button
 // with the next queued caption, or on its default button when none is queued; after
-// AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. So a box
-// that a focus move raises (the box of a question taking the focus from a text box) is counted
-// too.
+// AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. A box is
+// answered once it takes keys (the keys typed before it showed are dropped by then); keys typed
+// into it as it appears and once it takes them can be given for the next box (TypeIntoNext).
+// So a box that a focus move raises (the box of a question taking the focus from a text box) is
+// counted too.
 #pragma once
 
 #include "app/tests/xvfb_keys_fixture.h"
+#include "platform/forms/wmessagebox.h"
 #include "tests/support/screenshot_folder.h"
 
 #include <QAbstractButton>
@@ -24,6 +27,7 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +66,17 @@ public:
     void Answer(const std::string& caption) { answers_.push_back(caption); }
     // From now on each box is answered by Enter, whichever button that presses.
     void AnswerByEnter() { byEnter_ = true; }
+    // Keys for the next box, as the window system delivers them: `early` at once as it appears,
+    // before it takes keys (keys a person typed ahead of it); `late` once it has taken keys, which
+    // returns true when its keys answer the box (it then closes in its own time), false when the
+    // box is to be answered as the others after them.
+    using Keys = std::function<void(QWindow*)>;
+    using LateKeys = std::function<bool(QWindow*)>;
+    void TypeIntoNext(Keys early, LateKeys late)
+    {
+        early_ = std::move(early);
+        late_ = std::move(late);
+    }
     // The next box (or, past `skipped` boxes, a later one) is pictured into the tests' picture
     // folder as <name>.png, as it is shown when it has the keys, before it is answered.
     void PictureNext(const std::string& name, int skipped = 0)
@@ -86,6 +101,9 @@ protected:
                 record.buttons.push_back(button->text().toStdString());
             shown_.push_back(record);
             open_.push_back(box);
+            // Runs before the box has emptied the keys already on their way to it.
+            if (Keys early = std::exchange(early_, {}))
+                QTimer::singleShot(0, box, [box, early] { early(box->windowHandle()); });
             QTimer::singleShot(0, this, [this] { answerTopmost(); });
         }
         return false;
@@ -101,11 +119,18 @@ private:
         if (open_.empty())
             return;
         QMessageBox* box = open_.back();
-        if (!hasKeys(box)) {
+        if (!hasKeys(box) || !box->property(kMessageBoxTakesKeys).toBool()) {
             QTimer::singleShot(0, this, [this] { answerTopmost(); });
             return;
         }
         open_.pop_back();
+        if (LateKeys late = std::exchange(late_, {}); late && late(box->windowHandle())) {
+            QPointer<QMessageBox> answered = box;
+            EXPECT_TRUE(QTest::qWaitFor([answered] { return !answered || !answered->isVisible(); }, kActivationBoundMs))
+                << "the keys did not answer the box";
+            QTimer::singleShot(0, this, [this] { answerTopmost(); });
+            return;
+        }
         if (!picture_.empty() && pictureSkipped_-- == 0) {
             std::filesystem::create_directories(screenshotFolder());
             box->grab().save(QString::fromStdString(screenshotFolder() + std::exchange(picture_, {}) + ".png"));
@@ -136,6 +161,8 @@ private:
     bool byEnter_ = false;
     std::string picture_;
     int pictureSkipped_ = 0;
+    Keys early_;
+    LateKeys late_;
 };
 
 }  // namespace testsupport

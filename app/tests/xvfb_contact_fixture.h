@@ -124,14 +124,19 @@ protected:
         ProcessPendingEvents();
         click(table->viewport(), table->visualRect(cell).center());
     }
+    // The first row of the grid that shows the text in one of its cells; -1 when none does.
+    static int rowShowing(WGrid* grid, const std::string& text)
+    {
+        for (int r = 0; r < grid->GetRowCount(); ++r)
+            for (int c = 0; c < grid->GetColumnCount(); ++c)
+                if (grid->GetCell(r, c) == text)
+                    return r;
+        return -1;
+    }
     // A click on the first cell of the grid's row that shows the text in one of its cells.
     static void clickRowShowing(WGrid* grid, const std::string& text)
     {
-        int row = -1;
-        for (int r = 0; r < grid->GetRowCount() && row < 0; ++r)
-            for (int c = 0; c < grid->GetColumnCount(); ++c)
-                if (grid->GetCell(r, c) == text)
-                    row = r;
+        const int row = rowShowing(grid, text);
         ASSERT_GE(row, 0) << text;
         ASSERT_NO_FATAL_FAILURE(clickRow(grid, row));
         ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;

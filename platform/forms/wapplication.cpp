@@ -1,6 +1,7 @@
 // The application object, the quit message and the GUI application every form needs.
 #include "platform/forms/wapplication.h"
 
+#include "platform/forms/wkeyboard.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/system_language.h"
@@ -69,6 +70,7 @@ void EnsureGuiApplication() {
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv);  // lives for the rest of the process
     }
+    wkeys::KeepAltLettersFromTyping();
     if (toolkitLanguage == 0) SetToolkitLanguage(WLanguageID::SystemDefault().GetPrimaryLanguage());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);  // only the quit message ends the loop

@@ -377,6 +377,10 @@ void WCommandButton::SetMissingPicture(WStandardPicture standard, const char* th
     button->setIcon(found->second);
 }
 
+void WPictureButton::SetKeyLetterFromTip() {
+    wkeys::LetterFromTip(qobject_cast<QAbstractButton*>(GetWidget()));
+}
+
 void WPictureButton::SetBitmap(const WBitmap& bitmap) {
     if (auto* button = qobject_cast<QPushButton*>(GetWidget())) {
         button->setIcon(QIcon(bitmap.ToQPixmap()));

@@ -145,11 +145,14 @@ protected:
 };
 
 
-// A button that shows one picture and no text.
+// A button that shows one picture and no text; its tip names it.
 class WPictureButton : public WCommandButton {
 public:
     void SetIcon(const WIcon& icon);
     void SetBitmap(const WBitmap& bitmap);
+    // Pressed by Alt and a letter of its tip, chosen in a dialog with the other key letters so
+    // that none clash; the tip then names the key ("Suche speichern (Alt+C)").
+    void SetKeyLetterFromTip();
 };
 
 class WCheckBox : public WControl {

@@ -1,14 +1,18 @@
 // The keyboard rules forms and controls share: the keys that press buttons, open context menus
-// and ask for help, and the focus rule for a control that is disabled or hidden while it has it.
+// and ask for help, an Alt and letter that nothing took, and the focus rule for a control that is disabled or hidden while it has it.
 #include "platform/forms/wkeyboard.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTextEdit>
 #include <QWidget>
 
@@ -55,7 +59,38 @@ QWidget* checkedOptionOf(QWidget* candidate, const QWidget* window) {
     return candidate;
 }
 
+// Drops every untaken Alt and letter before any widget sees it, with the warning sound.
+class AltLetterGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !IsUntakenAltLetter(static_cast<QKeyEvent*>(event), receiver))
+            return false;
+        event->accept();
+        QApplication::beep();
+        return true;
+    }
+};
+
 }  // namespace
+
+bool IsUntakenAltLetter(const QKeyEvent* key, const QObject* receiver) {
+    if (!(key->modifiers() & Qt::AltModifier)) return false;
+    const QString text = key->text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    // An open menu and the menu bar in its keyboard mode choose their lines by letter, Alt held or not.
+    return !qobject_cast<const QMenu*>(receiver) && !qobject_cast<const QMenuBar*>(receiver);
+}
+
+void KeepAltLettersFromTyping() {
+    static QPointer<QObject> guard;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || guard) return;
+    guard = new AltLetterGuard(app);
+    app->installEventFilter(guard);
+}
 
 bool IsEnterKey(const QKeyEvent* key) {
     return (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && heldModifiers(key) == Qt::NoModifier;

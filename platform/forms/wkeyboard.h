@@ -4,6 +4,7 @@
 #pragma once
 
 class QKeyEvent;
+class QObject;
 class QWidget;
 
 namespace wkeys {
@@ -14,6 +15,14 @@ bool IsEnterKey(const QKeyEvent* key);
 bool IsHelpKey(const QKeyEvent* key);
 // Shift+F10: the keyboard's way to a context menu beside the Menu key.
 bool IsContextMenuKey(const QKeyEvent* key);
+
+// Alt (with or without Shift or Ctrl) and a key that types a character, reaching `receiver`
+// because no menu, key letter or shortcut took it: such a key never types its character, into a
+// text box or a list's search alike. A menu that is open takes it as its line's letter.
+bool IsUntakenAltLetter(const QKeyEvent* key, const QObject* receiver);
+// From now on, for the whole application, an untaken Alt and letter only sounds the warning:
+// nothing is typed. Called once the GUI application exists; a second call does nothing.
+void KeepAltLettersFromTyping();
 
 // Raises a keyboard context-menu event on `widget`, placed at its current row (a list or grid),
 // its text cursor (a text box) or its lower left corner. True when a receiver took it.

@@ -1,10 +1,11 @@
-// The key letters of a dialog's buttons: the letters in use, the choice of a free one for each
-// button without one, and the caption as the program set it.
+// The key letters of a dialog's buttons and tabs: the letters in use, the choice of a free one for
+// each button and tab without one, the caption and the tip as the program set them.
 #include "platform/forms/wkeyletters.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +24,23 @@ namespace {
 constexpr const char* kPlainCaption = "wkeysPlainCaption";
 // Set on a window once its buttons have key letters.
 constexpr const char* kWindowHasLetters = "wkeysKeyLetters";
+// The tip the program set, kept on a control whose shown tip names its key.
+constexpr const char* kPlainTip = "wkeysPlainTip";
+// Set on a picture button that takes its key letter from its tip.
+constexpr const char* kLetterFromTip = "wkeysLetterFromTip";
+
+bool takesLetterFromTip(const QAbstractButton* button)
+{
+    return button->property(kLetterFromTip).toBool() && !TipOf(button).trimmed().isEmpty();
+}
+
+// The letter of a picture button's key (Alt+P: "p"); empty when it has none.
+QString tipLetter(const QAbstractButton* button)
+{
+    if (!takesLetterFromTip(button) || button->shortcut().isEmpty())
+        return {};
+    return QString(QChar(button->shortcut()[0].key())).toLower();
+}
 
 // A button that shows its caption on one line: a command, check or option button with a caption.
 // A caption broken into lines is a label on the button, which shows every character as it is.
@@ -46,8 +64,11 @@ QSet<QString> lettersInUse(QWidget* window)
             used.insert(letter);
     };
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
-        if (button->window() == window)
+        if (button->window() == window) {
             add(button->text());
+            if (const QString letter = tipLetter(button); !letter.isEmpty())
+                used.insert(letter);
+        }
     for (QGroupBox* group : window->findChildren<QGroupBox*>())
         if (group->window() == window)
             add(group->title());
@@ -56,6 +77,23 @@ QSet<QString> lettersInUse(QWidget* window)
             for (int i = 0; i < tabs->count(); ++i)
                 add(tabs->tabText(i));
     return used;
+}
+
+// After a caption or tip of a control was set anew: when its window has key letters, the controls
+// without one get theirs again.
+void assignAgain(QWidget* control)
+{
+    QWidget* window = control->window();
+    if (window && window->property(kWindowHasLetters).toBool())
+        AssignKeyLetters(window);
+}
+
+// The text as the program set it, kept in the property when the text shown names a key; else the
+// text shown.
+QString asSet(const QWidget* control, const char* property, const QString& shown)
+{
+    const QVariant plain = control->property(property);
+    return plain.isValid() ? plain.toString() : shown;
 }
 
 bool isPlainLetter(QChar c)
@@ -110,11 +148,11 @@ void AssignKeyLetters(QWidget* window)
         return;
     window->setProperty(kWindowHasLetters, true);
     QSet<QString> used = lettersInUse(window);
-    // Command buttons choose first: a dialog with more check boxes than free letters still has a
-    // letter for each of its commands.
-    for (const bool commands : {true, false}) {
-        for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
-            if (button->window() != window || (qobject_cast<QPushButton*>(button) != nullptr) != commands ||
+    const auto ofWindow = [window](const QWidget* control) { return control->window() == window; };
+    const auto buttons = window->findChildren<QAbstractButton*>();
+    const auto markButtons = [&](bool commands) {
+        for (QAbstractButton* button : buttons) {
+            if (!ofWindow(button) || (qobject_cast<QPushButton*>(button) != nullptr) != commands ||
                 !showsKeyLetter(button) || !KeyLetterOf(button->text()).isEmpty())
                 continue;
             const QString caption = button->text();
@@ -124,7 +162,37 @@ void AssignKeyLetters(QWidget* window)
             button->setProperty(kPlainCaption, caption);
             button->setText(marked);
         }
+    };
+    // Command buttons choose first: a dialog with more check boxes than free letters still has a
+    // letter for each of its commands, then for each of its tabs.
+    markButtons(true);
+    for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
+        if (!ofWindow(tabs))
+            continue;
+        for (int i = 0; i < tabs->count(); ++i) {
+            const QString caption = tabs->tabText(i);
+            if (caption.trimmed().isEmpty() || !KeyLetterOf(caption).isEmpty())
+                continue;
+            const QString marked = markFreeLetter(caption, used);
+            if (marked == caption)
+                continue;
+            tabs->setTabData(i, caption);
+            tabs->setTabText(i, marked);
+        }
     }
+    for (QAbstractButton* button : buttons) {
+        if (!ofWindow(button) || !takesLetterFromTip(button) || !button->shortcut().isEmpty())
+            continue;
+        const QString tip = TipOf(button);
+        const QString letter = KeyLetterOf(markFreeLetter(tip, used));
+        if (letter.isEmpty())
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(QStringLiteral("&") + letter);
+        button->setShortcut(key);
+        button->setProperty(kPlainTip, tip);
+        button->setToolTip(tip + QStringLiteral(" (") + key.toString(QKeySequence::NativeText) + u')');
+    }
+    markButtons(false);
 }
 
 void KeepKeyLetter(QAbstractButton* button)
@@ -132,17 +200,59 @@ void KeepKeyLetter(QAbstractButton* button)
     if (!button)
         return;
     button->setProperty(kPlainCaption, QVariant());
-    QWidget* window = button->window();
-    if (window && window->property(kWindowHasLetters).toBool())
-        AssignKeyLetters(window);
+    assignAgain(button);
 }
 
 QString CaptionOf(const QAbstractButton* button)
 {
-    if (!button)
+    return button ? asSet(button, kPlainCaption, button->text()) : QString();
+}
+
+void KeepTabKeyLetter(QTabBar* tabs, int index)
+{
+    if (!tabs || index < 0 || index >= tabs->count())
+        return;
+    tabs->setTabData(index, QVariant());
+    assignAgain(tabs);
+}
+
+QString TabCaptionOf(const QTabBar* tabs, int index)
+{
+    if (!tabs || index < 0 || index >= tabs->count())
         return {};
-    const QVariant plain = button->property(kPlainCaption);
-    return plain.isValid() ? plain.toString() : button->text();
+    const QVariant plain = tabs->tabData(index);
+    return plain.isValid() ? plain.toString() : tabs->tabText(index);
+}
+
+void SetTip(QWidget* control, const QString& tip)
+{
+    if (!control)
+        return;
+    control->setProperty(kPlainTip, QVariant());
+    control->setToolTip(tip);
+    auto* button = qobject_cast<QAbstractButton*>(control);
+    if (!button)
+        return;
+    // A button that shows no caption is known by its tip.
+    if (button->text().isEmpty() && !button->findChild<QLabel*>(QStringLiteral("caption"), Qt::FindDirectChildrenOnly))
+        button->setAccessibleName(tip);
+    if (button->property(kLetterFromTip).toBool()) {
+        button->setShortcut(QKeySequence());
+        assignAgain(button);
+    }
+}
+
+QString TipOf(const QWidget* control)
+{
+    return control ? asSet(control, kPlainTip, control->toolTip()) : QString();
+}
+
+void LetterFromTip(QAbstractButton* button)
+{
+    if (!button)
+        return;
+    button->setProperty(kLetterFromTip, true);
+    SetTip(button, TipOf(button));
 }
 
 }  // namespace wkeys

@@ -1,4 +1,5 @@
-// Message boxes over QMessageBox, with the scripted and unattended answers.
+// Message boxes over QMessageBox, with the scripted and unattended answers. A box takes as its
+// answer only keys pressed once it is shown, and a plain letter presses none of its buttons.
 #include "platform/forms/wmessagebox.h"
 
 #include "platform/forms/testdriver.h"
@@ -9,11 +10,15 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <cstdio>
+#include <memory>
 
 std::vector<int> MessageBoxButtons(unsigned flags) {
     switch (flags & 0xF) {
@@ -102,6 +107,82 @@ QMessageBox::Icon iconOf(unsigned flags) {
     }
 }
 
+// Swallows, while it lives and its box is the modal window on top, the keys the window system
+// delivers and the shortcuts they would trigger: keys pressed before the box was shown are no
+// answer to it. A box opened over it meanwhile gets its keys.
+class KeysBeforeTheBox : public QObject {
+public:
+    explicit KeysBeforeTheBox(QWidget* box) : box_(box) { QCoreApplication::instance()->installEventFilter(this); }
+    ~KeysBeforeTheBox() override { QCoreApplication::instance()->removeEventFilter(this); }
+    KeysBeforeTheBox(const KeysBeforeTheBox&) = delete;
+    KeysBeforeTheBox& operator=(const KeysBeforeTheBox&) = delete;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (QApplication::activeModalWidget() != box_) return false;
+        switch (event->type()) {
+        case QEvent::ShortcutOverride:
+            // Taken as the focused control's own key, so that no shortcut fires; the key itself
+            // is dropped below.
+            event->accept();
+            return true;
+        case QEvent::Shortcut:
+            // A key letter the shortcuts matched without asking the focused control first.
+            return true;
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return event->spontaneous();
+        default:
+            return false;
+        }
+    }
+
+private:
+    QWidget* box_;
+};
+
+// A plain letter or digit without Alt: QMessageBox would press the button it marks.
+bool isPlainLetter(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier)) return false;
+    const QString text = key->text();
+    return !text.isEmpty() && text.at(0).isLetterOrNumber();
+}
+
+// The box of a question. The keys already on their way when it is shown are dropped: the window
+// system's queue is emptied once, with a round trip to the window system, before the box takes
+// keys (kMessageBoxTakesKeys is set then). Its buttons are pressed by Alt and their letter, by
+// Enter, Space and Escape, never by a plain letter.
+class AnswerBox : public QMessageBox {
+public:
+    AnswerBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
+        : QMessageBox(icon, title, text, NoButton, parent) {}
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (drained_ || before_) return;
+        before_ = std::make_unique<KeysBeforeTheBox>(this);
+        QTimer::singleShot(0, this, [this] {
+            QGuiApplication::sync();
+            before_.reset();
+            drained_ = true;
+            setProperty(kMessageBoxTakesKeys, true);
+        });
+    }
+    void keyPressEvent(QKeyEvent* key) override {
+        if (isPlainLetter(key)) {
+            key->accept();
+            MessageBeep();
+            return;
+        }
+        QMessageBox::keyPressEvent(key);
+    }
+
+private:
+    std::unique_ptr<KeysBeforeTheBox> before_;
+    bool drained_ = false;
+};
+
 int showBox(WForm* owner, const std::string& caption, const std::string& text, unsigned flags,
             const std::vector<std::string>& buttonCaptions) {
     QWidget* parent = nullptr;
@@ -111,8 +192,7 @@ int showBox(WForm* owner, const std::string& caption, const std::string& text, u
     const QPointer<QWidget> over = parent;
     QPointer<QWidget> focus = QApplication::focusWidget();
 
-    QMessageBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text),
-                    QMessageBox::NoButton, parent);
+    AnswerBox box(iconOf(flags), QString::fromStdString(caption), QString::fromStdString(text), parent);
     // Texts can hold what a mail or a user typed: shown as typed, never as markup.
     box.setTextFormat(Qt::PlainText);
     const std::vector<int> buttons = MessageBoxButtons(flags);

@@ -1,7 +1,8 @@
 // WMessageBox: the message box with the Windows style flags and button identifiers. The box's
 // parent is the owner form's window only when that window is visible and enabled; after the
 // box the active window and the focus are put back. Without a screen to wait for (scripted
-// answers, RUR_UNATTENDED=1) no box is shown: see TestDriver.
+// answers, RUR_UNATTENDED=1) no box is shown: see TestDriver. A box is never answered by keys
+// pressed before it was shown, nor by a plain letter: Alt and the letter press a button.
 #pragma once
 
 #include <functional>
@@ -58,6 +59,10 @@ int MessageBoxDefaultButton(unsigned flags);
 using WMessageBoxButtonTexts = std::function<std::string(int id)>;
 // The caption a box shows on the button.
 std::string MessageBoxButtonText(int id, const WMessageBoxButtonTexts& texts = {});
+
+// The property a shown box carries once it takes keys as answers: the keys pressed before it was
+// shown have been dropped by then.
+inline constexpr const char* kMessageBoxTakesKeys = "rurTakesKeys";
 
 // The desktop's warning sound, for a key that has nothing to do.
 void MessageBeep();

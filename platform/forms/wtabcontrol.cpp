@@ -3,6 +3,7 @@
 
 #include "platform/forms/wform.h"
 #include "platform/forms/wgraphics.h"
+#include "platform/forms/wkeyletters.h"
 
 #include <QEvent>
 #include <QTabBar>
@@ -74,11 +75,13 @@ bool WTabControl::SetPage(int index, WForm* page) {
     QSignalBlocker block(t);
     int current = t->currentIndex();
     QString caption = t->tabText(index);
+    const QVariant plainCaption = t->tabBar()->tabData(index);
     QIcon icon = t->tabIcon(index);
     QWidget* old = t->widget(index);
     t->removeTab(index);
     if (!pages_[static_cast<std::size_t>(index)]) delete old;
     t->insertTab(index, page->GetWidget(), icon, caption);
+    t->tabBar()->setTabData(index, plainCaption);
     pages_[static_cast<std::size_t>(index)] = page;
     t->setCurrentIndex(current);
     // A form's window may have been shown or hidden before; the tab decides from now on.
@@ -91,10 +94,15 @@ WForm* WTabControl::GetPage(int index) const {
 }
 
 void WTabControl::SetTabText(int index, const std::string& caption) {
-    if (auto* t = tabs()) t->setTabText(index, QString::fromStdString(caption));
+    if (auto* t = tabs()) {
+        t->setTabText(index, QString::fromStdString(caption));
+        wkeys::KeepTabKeyLetter(t->tabBar(), index);
+    }
 }
 
-std::string WTabControl::GetTabText(int index) const { return tabs() ? tabs()->tabText(index).toStdString() : std::string(); }
+std::string WTabControl::GetTabText(int index) const {
+    return tabs() ? wkeys::TabCaptionOf(tabs()->tabBar(), index).toStdString() : std::string();
+}
 
 void WTabControl::SetTabIcon(int index, const WIcon& icon) {
     if (auto* t = tabs()) t->setTabIcon(index, icon.ToQIcon());

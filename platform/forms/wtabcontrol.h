@@ -1,5 +1,6 @@
 // WTabControl: tabs whose pages are child forms. Changing the tab, by the user or by code,
-// raises SelectionChanged (41).
+// raises SelectionChanged (41). In a dialog each tab is chosen by Alt and a key letter of its own
+// (wkeyletters.h); the captions read back are those the program set.
 #pragma once
 
 #include "platform/forms/wcontrol.h"

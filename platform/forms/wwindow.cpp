@@ -2,6 +2,7 @@
 #include "platform/forms/wwindow.h"
 
 #include "platform/forms/wkeyboard.h"
+#include "platform/forms/wkeyletters.h"
 
 #include <QEvent>
 #include <QFont>
@@ -142,12 +143,12 @@ bool WWindow::SetFont(const WFont& font) {
 }
 
 void WWindow::SetToolTip(const std::string& text) {
-    if (QWidget* widget = GetWidget()) widget->setToolTip(QString::fromStdString(text));
+    if (QWidget* widget = GetWidget()) wkeys::SetTip(widget, QString::fromStdString(text));
 }
 
 std::string WWindow::GetToolTip() const {
     const QWidget* widget = GetWidget();
-    return widget ? widget->toolTip().toStdString() : std::string();
+    return widget ? wkeys::TipOf(widget).toStdString() : std::string();
 }
 
 void WWindow::SetRect(const WRect& r) {

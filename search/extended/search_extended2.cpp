@@ -142,6 +142,11 @@ bool SearchExtended2::SearchExtended2_Create(WObject*, WEventData*)
     btn_searchext2_save->SetToolTip(GetUiText("searchext2_save_tip"));
     btn_searchext2_search->SetToolTip(GetUiText("searchext2_search_tip"));
     btn_searchext2_close->SetToolTip(GetUiText("searchext2_close_tip"));
+    for (WPictureButton* button : {btn_searchext2_search, btn_searchext2_close, btn_searchext2_save,
+                                   btn_searchext2_load, btn_searchext2_add, btn_searchext2_delete})
+        button->SetKeyLetterFromTip();
+    // Enter searches with what was entered, wherever it was entered.
+    SetDefaultButton(btn_searchext2_search);
     cb_searchext2_operator->AddItem(GetUiText("searchterm_and"));
     cb_searchext2_operator->AddItem(GetUiText("searchterm_or"));
     cb_searchext2_operator->SetSelected(0);
@@ -150,6 +155,13 @@ bool SearchExtended2::SearchExtended2_Create(WObject*, WEventData*)
     for (int i = 0; i < tabctrl->GetTabCount(); ++i)
         tabctrl->SetTabText(i, GetUiText(extsearch::kTabTextTags[i]));
     SetMinimumSize(kMinWidth, kMinHeight);
+    // The dialog opens in the first condition of its first page.
+    if (SearchExtended2Page* first = GetPage(0))
+        for (WControl* control : first->GetControls())
+            if (dynamic_cast<WTextBox*>(control)) {
+                control->SetFocus();
+                break;
+            }
     created = true;
     return false;
 }

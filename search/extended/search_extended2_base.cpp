@@ -71,7 +71,22 @@ bool __SearchExtended2_Base::LayOut(WObject* source, WEventData* data)
     btn_searchext2_showsql->AddEventHandler(WEvent::Click, this, &__SearchExtended2_Base::btn_searchext2_showsql_Click);
 
     CreatePages();
-    SetControlOrder();
+    // Tab goes as the dialog is read: the page tabs, the conditions of the page shown, the
+    // operator with the search and close buttons beside it, the list of conditions with its
+    // buttons, the saved searches. The pages' controls follow the tabs as the pages were put
+    // into them; the dialog's own controls are put after them. Labels take no focus and are no
+    // link of the order.
+    std::vector<WControl*> order;
+    for (int i = 0; i < tabctrl->GetTabCount(); ++i)
+        if (WForm* page = tabctrl->GetPage(i))
+            for (WControl* control : page->GetControls())
+                if (!dynamic_cast<WLabel*>(control))
+                    order.push_back(control);
+    order.insert(order.end(), {cb_searchext2_operator, btn_searchext2_search,
+                               btn_searchext2_close, lb_searchext2_terms, btn_searchext2_delete,
+                               btn_searchext2_negate, btn_searchext2_showsql, btn_searchext2_save,
+                               btn_searchext2_load, btn_searchext2_add});
+    SetTabOrder(order);
     const bool result = SearchExtended2_Create(source, data);
     tim_updatelist.Start();
     return result;
