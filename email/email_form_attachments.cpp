@@ -278,7 +278,7 @@ bool EmailForm::ExportPrintData(const std::string& templatePath, ProgressWindow*
         return false;
     progress->SetActionText(GetUiText("contact_epd_openwordreport"));
     if (hooks_.openReport)
-        hooks_.openReport(reportFile);
+        hooks_.openReport(printcore::WrittenReportPath(reportFile));
     else if (hooks_.openFile)
         hooks_.openFile(reportFile);
     else

@@ -342,9 +342,13 @@ void FormMainWindow::OpenData(const std::string& path)
     view_->ShowContent(0, false, false);
     updateRecordLabel();
     const std::string source = formcore::DataSourceValue(folders_, path);
-    if (!formcore::WriteIniValue(view_->form().templatePath(), "GUI", "DataSource", source))
+    std::string problem;
+    if (!formcore::WriteIniValue(view_->form().templatePath(), "GUI", "DataSource", source, &problem)) {
         log_.Log(formcore::kLogError, "TFormMain.MnItmOpenDataClick",
-                 "unable to write DataSource into \"" + view_->form().templatePath() + "\"");
+                 "unable to write DataSource into \"" + view_->form().templatePath() + "\": " + problem);
+        // The data are shown; only the template does not keep them for the next start.
+        showError("Die Datendatei wurde nicht in der Vorlage gespeichert. " + problem);
+    }
 }
 
 void FormMainWindow::command(const std::function<void()>& work)

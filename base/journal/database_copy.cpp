@@ -147,13 +147,16 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
         return systemFailure("the file is in use:", source);
 
     Descriptor targetLock(::open(target.c_str(), O_RDONLY | O_CLOEXEC));
+    // What the copy keeps of the file it replaces (with none, of the source): file_modes.h.
     mode_t mode = sourceInfo.st_mode & 07777;
+    gid_t group = static_cast<gid_t>(-1);
     if (targetLock) {
         struct stat targetInfo {};
         if (::fstat(targetLock.get(), &targetInfo) == 0) {
             if (targetInfo.st_dev == sourceInfo.st_dev && targetInfo.st_ino == sourceInfo.st_ino)
                 return failure(CopyOutcome::Failed, 0, source + " and " + target + " are the same file");
             mode = targetInfo.st_mode & 07777;
+            group = targetInfo.st_gid;
         }
         if (::flock(targetLock.get(), LOCK_EX | LOCK_NB) != 0)
             return systemFailure("the file is in use:", target);
@@ -180,9 +183,14 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
     CopyResult result = backup(source, temporary, options);
     if (!result.copied())
         return discard(result);
-    // Others never get access to a copy, whatever the file it replaces or was read from allowed.
-    if (::chmod(temporary.c_str(), win::withoutOthersAccess(mode)) != 0 || !syncFile(temporary, false))
-        return discard(systemFailure("cannot write", temporary));
+    // As every replaced file of the system's own: others never get access, whatever the file it
+    // replaces or was read from allowed; in a shared folder the group of the installation reads
+    // and writes it, so the other accounts' programs open the copy one account fetched.
+    {
+        Descriptor copy(::open(temporary.c_str(), O_RDWR | O_CLOEXEC));
+        if (!copy || !win::giveKeptAccess(copy.get(), mode, group, folder) || ::fsync(copy.get()) != 0)
+            return discard(systemFailure("cannot write", temporary));
+    }
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const std::string stale = target + suffix;
         if (::unlink(stale.c_str()) != 0 && errno != ENOENT)

@@ -289,15 +289,10 @@ RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder,
     if (kind == RestoreTarget::ChosenFile)
         return inflateHexOverChosenFile(hex, target);
     const std::string temporary = folder + "/" + temporaryName(baseName);
-    // O_EXCL and O_NOFOLLOW: the temporary file is always a new file of our own in the folder.
-    // It gets the mode of a new file of the folder (others have no access), whatever the umask.
-    const unsigned mode = win::newFileMode(folder);
-    FileDescriptor file(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-    if (file.get() < 0 || ::fchmod(file.get(), mode) != 0) {
-        if (file.get() >= 0) {
-            file.close();
-            ::unlink(temporary.c_str());
-        }
+    // The temporary file is always a new file of our own in the folder (a link under its name is
+    // not followed), with the mode of a new file of the folder (file_modes.h), whatever the umask.
+    FileDescriptor file(win::createNewFile(temporary, O_WRONLY));
+    if (file.get() < 0) {
         RestoredFile failed;
         failed.outcome = RestoredFile::CreateFailed;
         return failed;

@@ -9,6 +9,7 @@
 #include "platform/win/file_modes.h"
 #include "platform/win/paths.h"
 #include "platform/win/registry.h"
+#include "platform/win/syserror.h"
 
 #include <cstring>
 
@@ -325,6 +326,10 @@ bool WTransaction::Connect() {
     int rc = sqlite3_open_v2(file->c_str(), &db, flags, nullptr);
     auto fail = [&](int code) {
         std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        // SQLite's own text ("unable to open database file") does not say why: the system's
+        // does (no access for this account, no such folder, ...).
+        if (const int cause = db ? sqlite3_system_errno(db) : 0; cause != 0)
+            message += ": " + win::GetSystemErrorText(cause);
         impl_->errors.push_back(MakeDataError(code, WDataFunction::Connect, message + " (" + *file + ")"));
         sqlite3_close_v2(db);
         return false;

@@ -51,6 +51,22 @@ unsigned keptFileMode(unsigned mode, const std::string& directory)
     return withoutOthersAccess(mode) | (isSharedFolder(directory) ? (kSharedFileMode & 070u) : 0u);
 }
 
+unsigned keptFileGroup(unsigned group, const std::string& directory)
+{
+    struct stat info {};
+    if (isSharedFolder(directory) && ::stat(directory.empty() ? "." : directory.c_str(), &info) == 0)
+        return info.st_gid;
+    return group;
+}
+
+bool giveKeptAccess(int fd, unsigned replacedMode, unsigned replacedGroup, const std::string& directory)
+{
+    // The group before the mode: a change of group may clear bits of the mode. A group this
+    // account may not give leaves the writer's own.
+    (void)!::fchown(fd, static_cast<uid_t>(-1), keptFileGroup(replacedGroup, directory));
+    return ::fchmod(fd, keptFileMode(replacedMode, directory)) == 0;
+}
+
 unsigned newFolderMode(const std::string& parent)
 {
     struct stat info {};

@@ -35,6 +35,16 @@ constexpr unsigned withoutOthersAccess(unsigned mode)
 // installation, whichever made it first or rewrote it last.
 unsigned keptFileMode(unsigned mode, const std::string& directory);
 
+// The group a file of the system's own is given when it replaces one in the folder: in a shared
+// folder the folder's group (the installation's), elsewhere the group of the file it replaces,
+// so the accounts that read it through its group still do after any account rewrote it. Given
+// as far as the writing account may (a group it belongs to); else it stays the writer's.
+unsigned keptFileGroup(unsigned group, const std::string& directory);
+
+// Gives the open file that replaces a file with `replacedMode` and `replacedGroup` in the folder
+// keptFileGroup, then keptFileMode. False with errno when the mode cannot be set.
+bool giveKeptAccess(int fd, unsigned replacedMode, unsigned replacedGroup, const std::string& directory);
+
 // The mode an existing folder of the system's data is brought to: a folder its group may read,
 // write and enter (a shared installation's) keeps that and its set-group-id bit; any other
 // access than the owner's is removed.

@@ -444,8 +444,9 @@ struct Replacement {
 
 // What the file at `path` passes on to the one that replaces it, as ReplacedFile says: a regular
 // file kept as it was passes its read, write and execute bits and its owner; any other passes
-// keptFileMode (without others' access; the group's in a shared folder); where nothing is, the new file gets the mode of a new file in
-// its folder.
+// keptFileMode (without others' access; the group's in a shared folder) and keptFileGroup (the
+// shared folder's group, else its own); where nothing is, the new file gets the mode of a new
+// file in its folder.
 Replacement replacementOf(const std::string& path, ReplacedFile replaced)
 {
     struct stat existing {};
@@ -453,12 +454,14 @@ Replacement replacementOf(const std::string& path, ReplacedFile replaced)
         return {newFileMode(parentDirectory(path)), std::nullopt};
     if (replaced == ReplacedFile::AsItWas && S_ISREG(existing.st_mode))
         return {existing.st_mode & 0777u, std::pair<unsigned, unsigned>(existing.st_uid, existing.st_gid)};
-    return {keptFileMode(existing.st_mode & 07777, parentDirectory(path)), std::nullopt};
+    const std::string directory = parentDirectory(path);
+    return {keptFileMode(existing.st_mode & 07777, directory),
+            std::pair<unsigned, unsigned>(static_cast<unsigned>(-1), keptFileGroup(existing.st_gid, directory))};
 }
 
-// Gives the temporary file that replaces `path` the owner and group of the file there, as far as
-// this account may (a group it belongs to, any owner as the superuser); a change the system
-// refuses leaves the account's own.
+// Gives the temporary file that replaces `path` the owner and group of the file there (an owner
+// of -1: the writer stays the owner), as far as this account may (a group it belongs to, any
+// owner as the superuser); a change the system refuses leaves the account's own.
 void giveOwner(int fd, const std::pair<unsigned, unsigned>& owner)
 {
     if (::fchown(fd, owner.first, owner.second) != 0)
@@ -514,12 +517,11 @@ bool copyFile(const std::string& source, const std::string& target, int* error, 
     // group's read and write in a shared folder); a target the user chose keeps what it had, or
     // is made as a new file of its folder.
     unsigned mode = keptFileMode(st.st_mode & 07777, parentDirectory(destination));
-    if (replaced == ReplacedFile::AsItWas) {
-        const Replacement replacement = replacementOf(destination, replaced);
+    const Replacement replacement = replacementOf(destination, replaced);
+    if (replaced == ReplacedFile::AsItWas)
         mode = replacement.mode;
-        if (replacement.owner)
-            giveOwner(to, *replacement.owner);  // before the mode, which a change of owner could narrow
-    }
+    if (replacement.owner)
+        giveOwner(to, *replacement.owner);  // before the mode, which a change of owner could narrow
     if (!commitTemp(to, tempPath, destination, static_cast<int>(mode))) {
         setError(error, errno);
         return false;

@@ -1,6 +1,8 @@
 // Writing a value into a template file.
 #include "printforms/core/form_ini_write.h"
 
+#include "printforms/core/form_paths.h"
+
 #include "platform/win/cp1252.h"
 #include "platform/win/file_read.h"
 #include "platform/win/files.h"
@@ -94,14 +96,24 @@ std::string WithIniValue(std::string_view text, std::string_view section, std::s
     return result;
 }
 
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value)
+bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                   std::string* problem)
 {
     // Only a regular file is changed; a folder or a named pipe under the name is refused.
     const win::FileRead content = win::readRegularFile(path, win::kFormTemplateFile);
-    if (!content.ok())
+    if (!content.ok()) {
+        if (problem)
+            *problem = RefusedFileText(path, content);
         return false;
-    // Replaced through a temporary file beside it, with the mode the system's own files keep.
-    return win::writeFileAtomically(path, WithIniValue(content.content, section, key, value));
+    }
+    // Replaced through a temporary file beside it, with the mode and group the system's own
+    // files keep.
+    int error = 0;
+    if (win::writeFileAtomically(path, WithIniValue(content.content, section, key, value), &error))
+        return true;
+    if (problem)
+        *problem = UnwritableFileText(path, error);
+    return false;
 }
 
 }  // namespace formcore

@@ -14,7 +14,10 @@ namespace formcore {
 
 std::string WithIniValue(std::string_view text, std::string_view section, std::string_view key, std::string_view value);
 
-// Rewrites the file through a temporary file beside it; false when it cannot be read or written.
-bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value);
+// Rewrites the file through a temporary file beside it (keeping the group and the group's access
+// it had, platform/win/file_modes.h); false when it cannot be read or written, with the German
+// sentence of the error box naming the file and the cause in *problem.
+bool WriteIniValue(const std::string& path, std::string_view section, std::string_view key, std::string_view value,
+                   std::string* problem = nullptr);
 
 }  // namespace formcore

@@ -1,6 +1,7 @@
 // Folder paths and the containment of template file names.
 #include "printforms/core/form_paths.h"
 
+#include <cerrno>
 #include <filesystem>
 
 namespace formcore {
@@ -58,6 +59,19 @@ std::string RefusedFileText(const std::string& path, const win::FileRead& read)
     case win::ReadProblem::Unreadable: return file + "kann nicht gelesen werden (Fehler Nr." + std::to_string(read.error) + ")";
     }
     return {};
+}
+
+std::string UnwritableFileText(const std::string& path, int error)
+{
+    const std::string file = "Die Datei \"" + path + "\" ";
+    switch (error) {
+    case EACCES:
+    case EPERM: return file + "darf nicht geschrieben werden (keine Berechtigung)";
+    case ENOSPC:
+    case EDQUOT: return file + "kann nicht geschrieben werden (kein Platz mehr auf dem Datenträger)";
+    case EROFS: return file + "kann nicht geschrieben werden (schreibgeschützter Datenträger)";
+    default: return file + "kann nicht geschrieben werden (Fehler Nr." + std::to_string(error) + ")";
+    }
 }
 
 std::string RefusedFileFatalText(const std::string& path, const win::FileRead& read)

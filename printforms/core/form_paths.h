@@ -34,6 +34,8 @@ std::string CannotOpenText(const std::string& path);
 // The sentence of the error box for a template or data file that could not be read, naming the
 // file and the cause: "Die Datei "<path>" ist ein Ordner, keine Datei", "... ist leer", ...
 std::string RefusedFileText(const std::string& path, const win::FileRead& read);
+// The sentence of the error box for a file that could not be written (errno value `error`).
+std::string UnwritableFileText(const std::string& path, int error);
 // The same for an error after which the program ends.
 std::string RefusedFileFatalText(const std::string& path, const win::FileRead& read);
 

@@ -328,14 +328,22 @@ bool WabSync::startLocked(bool report, bool user, bool idlePriority)
         user_ = false;
         deleteAll_ = false;
     }
-    if (!StartProcess(idlePriority)) {
-        log("WabSync::Start - StartProcess failed", kLevelError);
-        return false;
+    {
+        // The status an earlier run left is cleared, and this run's flags set, in one step for
+        // the monitor, which reads the status and decides on its report under the same lock: an
+        // end it reads is the earlier run's read with the earlier flags, or this run's with
+        // these. And the flags are set before the command goes out, so however soon the run
+        // ends, its end finds them.
+        std::lock_guard lock(statusMutex_);
+        if (!StartProcess(idlePriority)) {
+            log("WabSync::Start - StartProcess failed", kLevelError);
+            return false;
+        }
+        report_ = report;
+        user_ = user;
     }
     WriteCommand(WabSyncCommand::Start);
     commandEvent_.set();
-    report_ = report;
-    user_ = user;
     log("WabSync::Start - synchronization started", kLevelTrace);
     return true;
 }
@@ -518,10 +526,11 @@ void WabSync::automaticCheck(double& interval)
 
 void WabSync::statusChanged()
 {
+    // Under the lock a start holds while it clears the earlier run's status (startLocked).
+    std::lock_guard lock(statusMutex_);
     const wabsync::WabSyncSharedBlock block = ReadStatus();
     const std::string key = block.messageKey();
     const bool process = hasProcess();
-    std::lock_guard lock(statusMutex_);
     status_ = block.status();
     stepTotal_ = block.stepTotal();
     stepDone_ = block.stepDone();

@@ -179,10 +179,11 @@ bool SyncWAB::Synchronize(const std::atomic<bool>& stop)
         throw;
     }
     if (ok) {
-        // The counts of the last step stay, so the end shows what that step did.
-        setStatus(WabSyncStatus::SyncCompleted);
+        // The time is stored before the run is told complete: whoever reads the end reads the
+        // time of this run. The counts of the last step stay, so the end shows what that step did.
         if (services_.setSyncTime)
             services_.setSyncTime(userName_);
+        setStatus(WabSyncStatus::SyncCompleted);
     } else {
         setStatus(WabSyncStatus::Failed);
     }

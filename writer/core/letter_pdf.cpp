@@ -124,7 +124,8 @@ std::string CutElementOfClass(std::string& body, std::string_view className)
 }
 
 bool WriteDocumentsPdf(const std::string& head, MergedRecords& bodies, const std::string& tail,
-                       const std::string& path, const WriteProgress& progress, std::string& reason)
+                       const std::string& path, const WriteProgress& progress, std::string& reason,
+                       std::string* written)
 {
     if (!bodies.ForEach(reason, [&](const std::string&) {
             progress.Merged(bodies.count());
@@ -168,7 +169,7 @@ bool WriteDocumentsPdf(const std::string& head, MergedRecords& bodies, const std
             progress.Written(bodies.count());
             return true;
         });
-    });
+    }, written);
 }
 
 }  // namespace writer

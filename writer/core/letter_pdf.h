@@ -16,9 +16,11 @@ namespace writer {
 // Each record's body between the head and the tail (merged with the first record). The print
 // data is read through once before the first page, so that a fault in it ends the print
 // before anything is written, then again record by record onto the pages. False with the
-// reason; no file is left under the target's name then.
+// reason; no file is left under the target's name then. The name the report got goes to
+// *written (WritePdfFile).
 bool WriteDocumentsPdf(const std::string& head, MergedRecords& bodies, const std::string& tail,
-                       const std::string& path, const WriteProgress& progress, std::string& reason);
+                       const std::string& path, const WriteProgress& progress, std::string& reason,
+                       std::string* written = nullptr);
 
 // The element (start tag to its end tag) of the body that carries the class; cut out of the
 // body. Empty when there is none.

@@ -583,7 +583,7 @@ bool showsSomething(const QTextDocument& document)
 }  // namespace
 
 ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std::string& path,
-                         const WriteProgress& progress, std::string& reason)
+                         const WriteProgress& progress, std::string& reason, std::string* writtenAs)
 {
     const auto headingCells = SplitRows(list.headingRows);
     const auto firstCells = SplitRows(list.firstRow);
@@ -685,7 +685,7 @@ ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std:
         }
         DrawPageNumber(painter, table.pageNumberFont(), page, pageNumber);
         return true;
-    });
+    }, writtenAs);
     if (written)
         return ListOutcome::Written;
     if (notAList) {

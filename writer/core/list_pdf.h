@@ -20,8 +20,8 @@ enum class ListOutcome { Written, Failed, NotAList };
 // time. Failed comes with the reason; NotAList when the table is not one this layout draws
 // (cells that span columns or rows, a table in a table, a heading taller than a page): the
 // caller prints the merged document whole then. No file is left under the target's name
-// unless Written.
+// unless Written. The name the report got goes to *written (WritePdfFile).
 ListOutcome WriteListPdf(const MergedList& list, MergedRecords& rows, const std::string& path,
-                         const WriteProgress& progress, std::string& reason);
+                         const WriteProgress& progress, std::string& reason, std::string* written = nullptr);
 
 }  // namespace writer

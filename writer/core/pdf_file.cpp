@@ -2,6 +2,7 @@
 #include "writer/core/pdf_file.h"
 
 #include "platform/win/files.h"
+#include "platform/win/free_name.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
@@ -21,7 +22,8 @@
 namespace writer {
 
 bool WritePdfFile(const std::string& path, const Margins& margins, std::string& reason,
-                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw)
+                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw,
+                  std::string* written)
 {
     // A run that was ended before its rename (the print's Cancel ends it so) left its part.
     win::removeLeftTemporaries(win::parentDirectory(path));
@@ -62,11 +64,15 @@ bool WritePdfFile(const std::string& path, const Margins& margins, std::string& 
             reason = "the PDF file " + temporary + " could not be written";
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        reason = "the report " + path + " could not be written: " + std::strerror(errno);
+    code = 0;
+    const std::string named = win::publishUnderFreeName(temporary, path, &code);
+    if (named.empty()) {
+        reason = "the report " + path + " could not be written: " + std::strerror(code);
         std::remove(temporary.c_str());
         return false;
     }
+    if (written)
+        *written = named;
     return true;
 }
 

@@ -1,7 +1,9 @@
 // Writing a report's PDF file: A4 pages drawn by the caller onto a QPdfWriter, into a
-// temporary file beside the target that is renamed into place only when the whole file was
-// written (named as every whole-file write names its own, platform/win/files.h, so the part of
-// a run ended before its rename is removed by the next run); and the laying out of HTML pieces
+// temporary file beside the target (named as every whole-file write names its own,
+// platform/win/files.h, so the part of a run ended before it was named is removed by the next
+// run) that gets its name only when the whole file was written: the name wanted, or where a
+// program of this or another account made a file of that name, the next free number
+// (platform/win/free_name.h), never over another's report; and the laying out of HTML pieces
 // on such pages. Needs a QGuiApplication.
 #pragma once
 
@@ -54,10 +56,12 @@ struct Margins {
 };
 
 // Opens the PDF on A4 with the margins and hands the painter and the page to `draw`, which
-// starts further pages itself. False with the reason (from `draw` or the file); no file is left
+// starts further pages itself. The name the file got goes to *written (`path`, or the next
+// free number after it). False with the reason (from `draw` or the file); no file is left
 // under the target's name then.
 bool WritePdfFile(const std::string& path, const Margins& margins, std::string& reason,
-                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw);
+                  const std::function<bool(QPdfWriter&, QPainter&, const PageFrame&, std::string&)>& draw,
+                  std::string* written = nullptr);
 
 // HTML laid out for the page: no margin of its own, `width` device units wide; with a page
 // height, cut into pages of that height.

@@ -9,7 +9,7 @@
 
 namespace writer {
 
-bool WriteReportPdf(const std::string& html, const std::string& path, std::string& reason)
+bool WriteReportPdf(const std::string& html, const std::string& path, std::string& reason, std::string* written)
 {
     return WritePdfFile(path, kReportMargins, reason,
                         [&](QPdfWriter& pdf, QPainter& painter, const PageFrame& page, std::string&) {
@@ -26,7 +26,8 @@ bool WriteReportPdf(const std::string& html, const std::string& path, std::strin
                                 DrawPageNumber(painter, font, page, number);
                             }
                             return true;
-                        });
+                        },
+                        written);
 }
 
 }  // namespace writer

@@ -11,7 +11,9 @@ namespace writer {
 // The margins of every report page, in millimetres.
 constexpr Margins kReportMargins{18, 18, 18, 18};
 
-// False with the reason; no file is left under the target's name then.
-bool WriteReportPdf(const std::string& html, const std::string& path, std::string& reason);
+// False with the reason; no file is left under the target's name then. The name the report got
+// goes to *written (WritePdfFile).
+bool WriteReportPdf(const std::string& html, const std::string& path, std::string& reason,
+                    std::string* written = nullptr);
 
 }  // namespace writer

@@ -33,10 +33,11 @@ std::string templateArgument(const std::vector<std::string>& args)
 // Merges the data into the template and writes the report: a list row by row, letters and
 // other documents repeated per record each from a new page, both reading the print data in a
 // stream; any other template as one merged document of all records. A fault of the template
-// comes back with the template's path before its reason.
+// comes back with the template's path before its reason. The name the report got (the one
+// handed over, or the next free number after it) goes to `written`.
 bool WriteReport(const std::string& templatePath, const std::string& html, PrintDataReader& reader,
                  const std::vector<std::string>& first, const std::string& path, const WriteProgress& progress,
-                 std::string& reason)
+                 std::string& reason, std::string& written)
 {
     const auto mergeFault = [&] {
         reason = templatePath + ": " + reason;
@@ -46,7 +47,7 @@ bool WriteReport(const std::string& templatePath, const std::string& html, Print
     DocumentTemplate documents;
     if (SplitList(html, reader.columns(), list, reason)) {
         MergedRecords rows(reader, list.row);
-        switch (WriteListPdf(MergeListParts(list, first), rows, path, progress, reason)) {
+        switch (WriteListPdf(MergeListParts(list, first), rows, path, progress, reason, &written)) {
         case ListOutcome::Written: return true;
         case ListOutcome::Failed: return false;
         case ListOutcome::NotAList: break;
@@ -56,7 +57,7 @@ bool WriteReport(const std::string& templatePath, const std::string& html, Print
     } else if (SplitDocuments(html, reader.columns(), documents, reason)) {
         MergedRecords bodies(reader, documents.body);
         return WriteDocumentsPdf(documents.head.Fill(first), bodies, documents.tail.Fill(first), path, progress,
-                                 reason);
+                                 reason, &written);
     } else if (!reason.empty()) {
         return mergeFault();
     }
@@ -67,7 +68,7 @@ bool WriteReport(const std::string& templatePath, const std::string& html, Print
     if (!MergeTemplate(html, data, document, reason, progress.merged))
         return mergeFault();
     progress.Writing();
-    return WriteReportPdf(document, path, reason);
+    return WriteReportPdf(document, path, reason, &written);
 }
 
 // A stage's record numbers handed to the main program about a hundred times per stage: each
@@ -171,9 +172,14 @@ int RunWriter(const std::vector<std::string>& args, const HandOverAccess& handOv
         handOver.write("crptProgress", "2");
     };
     progress.written = [&](std::size_t record) { written.Tell(record); };
-    if (!WriteReport(templatePath, html.content, reader, first, reportPath, progress, reason))
+    std::string writtenAs;
+    if (!WriteReport(templatePath, html.content, reader, first, reportPath, progress, reason, writtenAs))
         return 1;
     written.Finish(reader.recordsRead());
+    // The name handed over may have been taken meanwhile by another program's report: the
+    // report went to the next free number, which the main program opens.
+    if (writtenAs != reportPath)
+        handOver.write("crptTargetFileName", writtenAs);
     handOver.write("crptProgress", "3");
     return 0;
 }

@@ -2,7 +2,7 @@
 // hand-over values (report and data file names and the record count in; out the stage "0" to
 // "3", in stage 1 the record being read and merged, in stage 2 the record being written onto
 // the pages), reading, merging and writing the report. Stage "3" is set only once the report
-// is in place.
+// is in place, and the report's name handed over then is the one it was written under.
 #pragma once
 
 #include <functional>

@@ -77,6 +77,35 @@ TEST_F(DatabaseCopyTest, ACopyGivesOthersNoAccess)
     EXPECT_EQ(modeOf(fresh), 0660u);
 }
 
+// In a program folder several accounts share, the copy one account fetched is the installation's:
+// the group's to read and write and in the folder's group, whatever mode and group the file it
+// replaces had (an earlier version's 0600 of one account), so the other accounts open it.
+TEST_F(DatabaseCopyTest, InASharedFolderTheCopyIsTheGroupsWhateverTheFileItReplaced)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "giving files to groups needs the tests to run as root";
+    constexpr gid_t kInstallation = 47144;
+    constexpr gid_t kAccountsOwn = 47145;
+    const std::string folder = dir_.path() + "local";
+    ASSERT_EQ(::chown(folder.c_str(), 0, kInstallation), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 02770), 0);
+    const struct {
+        const char* name;
+        mode_t mode;
+        gid_t group;
+    } cases[] = {{"one account's 0600", 0600, kAccountsOwn}, {"the group's already", 0660, kInstallation}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::chown(local_.c_str(), 0, c.group), 0);
+        ASSERT_EQ(::chmod(local_.c_str(), c.mode), 0);
+        ASSERT_TRUE(copyDatabaseFile(server_, local_).copied());
+        struct stat st {};
+        ASSERT_EQ(::stat(local_.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0660u);
+        EXPECT_EQ(st.st_gid, kInstallation);
+    }
+}
+
 TEST_F(DatabaseCopyTest, AHalfDoneChangeOfTheOldFileNeverReachesTheNewOne)
 {
     // A writer killed inside a large transaction leaves a hot journal beside the old file.

@@ -30,6 +30,12 @@ std::string ReadHandOver(const std::string& name)
     return win::RegistryKey(win::Hive::CurrentUser, kHandOverKey).text(name).value_or("");
 }
 
+std::string WrittenReportPath(const std::string& handed)
+{
+    const std::string written = ReadHandOver(kTargetFileName);
+    return written.empty() ? handed : written;
+}
+
 long HandOverNumber(const std::string& text)
 {
     return followup::ReadAtoi(text);

@@ -32,6 +32,11 @@ bool WriteHandOver(const std::vector<std::pair<std::string, std::string>>& value
 // Reads a hand-over value; empty when the key or the value is missing.
 std::string ReadHandOver(const std::string& name);
 
+// The report a finished run wrote: the name it handed back (the one handed to it, or the next
+// free number where another program's report had taken that name meanwhile); `handed` when
+// none can be read.
+std::string WrittenReportPath(const std::string& handed);
+
 // A stage or record number read as C's atoi reads it: leading blanks and one sign allowed,
 // digits up to the first other character, none giving 0.
 long HandOverNumber(const std::string& text);

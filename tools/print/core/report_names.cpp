@@ -1,4 +1,4 @@
-// The report counter.
+// The name a report is first tried under.
 #include "tools/print/core/report_names.h"
 
 #include "platform/win/files.h"
@@ -35,13 +35,11 @@ bool ReportNumber(const std::string& fileName, std::uint64_t& number)
 std::string ReportNames::Next()
 {
     std::lock_guard lock(mutex_);
-    if (!scanned_) {
-        for (const std::string& name : win::listMatchingFiles(folder_, "WordReport*.pdf")) {
-            std::uint64_t number = 0;
-            if (ReportNumber(name, number) && number >= counter_)
-                counter_ = number + 1;
-        }
-        scanned_ = true;
+    // Other programs write reports into the folder too, so it is read anew each time.
+    for (const std::string& name : win::listMatchingFiles(folder_, "WordReport*.pdf")) {
+        std::uint64_t number = 0;
+        if (ReportNumber(name, number) && number >= counter_)
+            counter_ = number + 1;
     }
     return folder_ + kPrefix + std::to_string(counter_++) + kSuffix;
 }

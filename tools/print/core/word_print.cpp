@@ -142,7 +142,7 @@ bool PrintWordReport(const PrintServices& services, const std::string& templateP
     // The desktop's answer is not the print's: the report exists either way, and an opener
     // that finds nothing to show it with names the file to the user.
     if (services.openReport)
-        services.openReport(reportPath);
+        services.openReport(WrittenReportPath(reportPath));
     return true;
 }
 

@@ -584,6 +584,26 @@ TEST_F(EngineRun, RunnerStartsOneRunAndStopsIt)
     EXPECT_EQ(mirroredPersons().size(), 2u);
 }
 
+// Whoever sees a run completed (the control, from the status the program publishes) finds the
+// run's time stored: the time is written while the run is not yet told complete.
+TEST_F(EngineRun, TheRunsTimeIsStoredBeforeTheRunIsToldComplete)
+{
+    SyncWAB::Services s = services();
+    const SyncWAB* running = nullptr;
+    std::vector<std::int32_t> statusWhenStored;
+    s.setSyncTime = [&](const std::string&) {
+        statusWhenStored.push_back(running->GetSyncStatus());
+        return true;
+    };
+    SyncWAB engine(s);
+    running = &engine;
+    const std::atomic<bool> stop{false};
+    engine.Run("anna", stop);
+    EXPECT_EQ(engine.GetSyncStatus(), 11);
+    ASSERT_EQ(statusWhenStored.size(), 1u);
+    EXPECT_NE(statusWhenStored.front(), 11) << "the run was told complete before its time was stored";
+}
+
 TEST_F(EngineRun, LastUploadKeyFollowsTheMainWindowsRule)
 {
     const auto key = [](std::string_view user) { return runSettingsKey(win::Hive::LocalMachine, kProductKey, user).path(); };

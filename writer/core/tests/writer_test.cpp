@@ -115,6 +115,35 @@ TEST_F(Writer, TheReportIsReadByItsOwnerAlone)
     EXPECT_EQ(info.st_mode & 07777, 0600u);
 }
 
+TEST_F(Writer, AReportTakesTheNextFreeNumberInsteadOfAFileMadeUnderItsNameMeanwhile)
+{
+    // Each way a report is written: a list drawn row by row, letters, and a template merged whole
+    // (a cell spanning two columns is no list this layout draws).
+    const std::vector<std::pair<const char*, std::string>> templates = {
+        {"list", kList},
+        {"letters", kLetter},
+        {"merged whole", "<html><body><table><tr><td colspan=\"2\">{{Company}}</td></tr></table></body></html>"},
+    };
+    for (const auto& [kind, html] : templates) {
+        SCOPED_TRACE(kind);
+        // Another program's reports under the name handed over and the number after it.
+        values_["crptTargetFileName"] = dir_.file("WordReport1.pdf");
+        testsupport::writeFile(dir_.file("WordReport1.pdf"), "%PDF another program's report 1");
+        testsupport::writeFile(dir_.file("WordReport2.pdf"), "%PDF another program's report 2");
+        std::filesystem::remove(dir_.file("WordReport3.pdf"));
+        written_.clear();
+        std::string reason;
+        ASSERT_EQ(run(html, reason), 0) << reason;
+        EXPECT_EQ(testsupport::readFile(dir_.file("WordReport1.pdf")), "%PDF another program's report 1");
+        EXPECT_EQ(testsupport::readFile(dir_.file("WordReport2.pdf")), "%PDF another program's report 2");
+        EXPECT_NE(pdfText(dir_.file("WordReport3.pdf")).find("Alpha"), std::string::npos);
+        // The name is handed back before the last stage, so the main program opens this report.
+        ASSERT_GE(written_.size(), 2u);
+        EXPECT_EQ(written_[written_.size() - 2], "written " + dir_.file("WordReport3.pdf"));
+        EXPECT_EQ(written_.back(), "stage 3");
+    }
+}
+
 TEST_F(Writer, ALetterTemplateIsRepeatedWithAPageBreakPerRecord)
 {
     std::string reason;
