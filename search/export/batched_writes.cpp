@@ -10,7 +10,7 @@ namespace searchexport {
 std::size_t RowsPerShownBatch(std::int64_t rows)
 {
     constexpr std::int64_t kSteps = 100;
-    return static_cast<std::size_t>(std::clamp<std::int64_t>(rows / kSteps, 1, kRowsPerBatch));
+    return static_cast<std::size_t>(std::clamp<std::int64_t>(rows / kSteps, kFewestRowsPerShownBatch, kRowsPerBatch));
 }
 
 BatchedWrites::BatchedWrites(ContactServices& services, std::size_t rowsPerBatch, journal::Secrets secrets,

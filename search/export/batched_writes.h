@@ -25,8 +25,11 @@ namespace searchexport {
 inline constexpr std::size_t kRowsPerBatch = 1000;
 
 // The rows of one batch of a run over `rows` rows that shows its progress: a hundredth of the
-// run (at least one row, at most kRowsPerBatch), so that the progress, counted in rows written,
-// moves by a percent with each batch, as the work does, and never waits for a batch of 1,000.
+// run, so that the progress, counted in rows written, moves by a percent with each batch, as
+// the work does, and never waits for a batch of 1,000 - but at least kFewestRowsPerShownBatch:
+// fewer rows are written too fast for a step of the bar to be seen, and each batch costs a
+// commit (a small run is still one batch).
+inline constexpr std::size_t kFewestRowsPerShownBatch = 100;
 std::size_t RowsPerShownBatch(std::int64_t rows);
 
 class BatchedWrites {

@@ -248,16 +248,22 @@ private:
     std::vector<std::pair<std::int32_t, std::int64_t>>& steps_;
 };
 
+// A result of several hundred addresses to hand over.
+class HandOverProgressTest : public SearchPageTest {
+protected:
+    HandOverProgressTest() { addresses_ = 2500; }
+};
+
 // The bar of the hand-over moves as the addresses are written: at every position it shows (10
-// plus the addresses), exactly that many are committed, and it moves by a hundredth of the run
-// at a time (here one address), up to the whole run.
-TEST_F(SearchFormTest, TheHandOversProgressMovesAsTheAddressesAreWritten)
+// plus the addresses), exactly that many are committed, and it moves by a batch of them at a
+// time (RowsPerShownBatch), in several steps up to the whole run.
+TEST_F(HandOverProgressTest, TheBarMovesAsTheAddressesAreWritten)
 {
     SearchForm& page = OpenPage();
     LogIn(3, true, false, false);
     TestDriver::Click(page.btn_search_search);
     const std::int64_t found = static_cast<std::int64_t>(page.GetAddressIDList().size());
-    ASSERT_GT(found, 3);
+    ASSERT_GE(found, 2 * static_cast<std::int64_t>(searchexport::kFewestRowsPerShownBatch)) << "a run of one batch";
     const int receiver = 4;
     std::vector<std::pair<std::int32_t, std::int64_t>> steps;
     const std::int64_t before = Count("select count(*) from address where userid = 4");
@@ -269,14 +275,18 @@ TEST_F(SearchFormTest, TheHandOversProgressMovesAsTheAddressesAreWritten)
     ASSERT_TRUE(page.GrantAddress(0, receiver));
     ASSERT_FALSE(steps.empty());
     std::int32_t last = 10;
+    std::set<std::int32_t> shown;
     for (const auto& [position, given] : steps) {
         EXPECT_EQ(position - 10, given - before) << "the bar at " << position << " with " << given - before
                                                  << " addresses written";
         EXPECT_LE(position - last, static_cast<std::int32_t>(searchexport::RowsPerShownBatch(found)))
-            << "a step of more than a hundredth";
+            << "a step of more than a batch";
         last = position;
+        shown.insert(position);
     }
     EXPECT_EQ(steps.back().first, 10 + found);
+    // 10, each batch written, the end.
+    EXPECT_GE(shown.size(), static_cast<std::size_t>(found / searchexport::RowsPerShownBatch(found)) + 1);
     EXPECT_EQ(Count("select count(*) from address where userid = 4") - before, found);
 }
 

@@ -214,12 +214,14 @@ TEST(ExportStatements, HistoryEntriesAndHandOverHoldNothingToMask)
         EXPECT_EQ(journal::maskSecretValues(statement).text, statement);
 }
 
-// A run that shows its progress commits a hundredth of its rows at a time, at least one row and
-// at most a batch of 1,000, so the progress moves by a percent as the rows are written.
+// A run that shows its progress commits a hundredth of its rows at a time, at least 100 rows (a
+// small run is one batch) and at most a batch of 1,000, so the progress moves by a percent as
+// the rows are written.
 TEST(BatchedWrites, ARunShowingItsProgressCommitsAHundredthAtATime)
 {
-    const std::pair<std::int64_t, std::size_t> cases[] = {
-        {0, 1}, {-5, 1}, {1, 1}, {199, 1}, {250, 2}, {3000, 30}, {99999, 999}, {100000, 1000}, {250000, 1000}};
+    const std::pair<std::int64_t, std::size_t> cases[] = {{0, 100},     {-5, 100},     {3, 100},
+                                                          {3000, 100},  {10099, 100},  {25000, 250},
+                                                          {99999, 999}, {100000, 1000}, {250000, 1000}};
     for (const auto& [rows, batch] : cases)
         EXPECT_EQ(searchexport::RowsPerShownBatch(rows), batch) << rows << " rows";
 }
