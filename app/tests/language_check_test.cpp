@@ -366,7 +366,7 @@ TEST_P(LanguageCheckTest, EveryDialogHasKeyLettersAndReadingOrder)
     // The dialogs whose Tab order still reaches a command button before a choice above it; one
     // that is put in order leaves this list, and no other may join it.
     EXPECT_EQ(outOfReadingOrder_, (std::set<std::string>{"AddressCountryCode", "Birthdate", "DetailDialog4",
-                                                         "DetailDialogTitle", "KontaktUser", "SearchExtended2"}));
+                                                         "DetailDialogTitle", "KontaktUser"}));
 }
 
 // A switch of language while the program runs takes every text along: the pages with their
