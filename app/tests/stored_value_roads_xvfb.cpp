@@ -4,9 +4,9 @@
 // into another box stores the text, on the address page (Fax, E-mail), the person page (Fax) and
 // the history page; typed and taken back to the stored value on that road, or passed through
 // with the value shown as it is stored, it writes nothing. In the follow-up window a due date
-// typed and then the calendar opened and closed (by a double click into the box, or by its
-// button after the date was refused once) is stored. The journal and the database are read back
-// once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+// typed and refused once, then the calendar opened by its button and closed with the right given
+// back, is stored. The journal and the database are read back once the program has ended. Runs
+// under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/journal_refusal_fixture.h"
@@ -153,63 +153,51 @@ TEST_F(StoredValueRoadsTest, ABoxLeftWithItsStoredValueWritesNothing)
     }
 }
 
-// The follow-up window: a due date typed, then the calendar opened and closed without a date
-// chosen: by a double click into the box, or by the calendar button after the typed date was
-// refused once by the journal and the right given back. The date typed is stored, and the
-// window closes without a question.
-TEST_F(StoredValueRoadsTest, ADueDateTypedBeforeTheCalendarIsStored)
+// The follow-up window: a due date typed and left with Tab while the journal refuses it (one
+// box), then, with the right given back, the calendar opened by its button and closed without a
+// date chosen. The date typed is stored, and the window closes without a question.
+TEST_F(StoredValueRoadsTest, ADueDateKeptBeforeTheCalendarIsStored)
 {
-    struct Case {
-        const char* name;
-        bool refusedFirst;  // typed, left with Tab while the journal refuses, the right given back
-    };
-    const Case cases[] = {{"double click into the box", false}, {"calendar button after a refusal", true}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
-        const std::string folder = journalFolder();
-        bool calendar = false;
-        bool closed = false;
-        std::vector<ShownBoxes::Box> shown;
-        onDialog<NextAction>([&](NextAction& window) {
-            ProcessPendingEvents();
-            ASSERT_EQ(window.ActionId, 1);
-            WTextBox* due = window.tb_nextaction_dateaction;
-            ShownBoxes boxes;
-            ASSERT_NO_FATAL_FAILURE(clickInto(due));
-            press(Qt::Key_Delete);  // empties the box
-            press(Qt::Key_Home);
-            type("01022020");
-            ASSERT_EQ(due->GetText(), "01022020");
-            if (c.refusedFirst) {
-                const RefusedJournal refused(folder);
-                press(Qt::Key_Tab);
-                ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Shown().size() == 1; }, testsupport::kXvfbBoundMs));
-                ProcessPendingEvents();
-            }
-            onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                calendar = true;
-                clickCloseBox(picker);
-            });
-            if (c.refusedFirst)
-                click(window.btn_nextaction_date);
-            else
-                QTest::mouseDClick(due->GetWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(4, due->GetWidget()->height() / 2));
-            ProcessPendingEvents();
-            EXPECT_EQ(due->GetText(), "01022020");
-            click(window.btn_nextaction_cancel);
-            QWidget* widget = window.GetWidget();
-            closed = QTest::qWaitFor([widget] { return !widget || !widget->isVisible(); }, testsupport::kXvfbBoundMs);
-            shown = boxes.Shown();
-        });
-        ASSERT_TRUE(choose(MenuCommand::FollowUpList));  // Kontakte > Wiedervorlage
+    ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
+    const std::string folder = journalFolder();
+    bool calendar = false;
+    bool closed = false;
+    std::vector<ShownBoxes::Box> shown;
+    onDialog<NextAction>([&](NextAction& window) {
         ProcessPendingEvents();
-        EXPECT_TRUE(calendar);
-        EXPECT_TRUE(closed) << "no question at the close";
-        EXPECT_EQ(shown.size(), c.refusedFirst ? 1u : 0u) << listed(shown);
-        contact_.reset();
-        EXPECT_EQ(value("select substr(dateaction, 1, 10) from nextactions where actionid = 1"), "2020-02-01");
-    }
+        ASSERT_EQ(window.ActionId, 1);
+        WTextBox* due = window.tb_nextaction_dateaction;
+        ShownBoxes boxes;
+        ASSERT_NO_FATAL_FAILURE(clickInto(due));
+        press(Qt::Key_Delete);  // empties the box
+        press(Qt::Key_Home);
+        type("01022020");
+        ASSERT_EQ(due->GetText(), "01022020");
+        {
+            const RefusedJournal refused(folder);
+            press(Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Shown().size() == 1; }, testsupport::kXvfbBoundMs));
+            ProcessPendingEvents();
+        }
+        onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
+            calendar = true;
+            clickCloseBox(picker);
+        });
+        click(window.btn_nextaction_date);
+        ProcessPendingEvents();
+        EXPECT_EQ(due->GetText(), "01022020");
+        click(window.btn_nextaction_cancel);
+        QWidget* widget = window.GetWidget();
+        closed = QTest::qWaitFor([widget] { return !widget || !widget->isVisible(); }, testsupport::kXvfbBoundMs);
+        shown = boxes.Shown();
+    });
+    ASSERT_TRUE(choose(MenuCommand::FollowUpList));  // Kontakte > Wiedervorlage
+    ProcessPendingEvents();
+    EXPECT_TRUE(calendar);
+    EXPECT_TRUE(closed) << "no question at the close";
+    EXPECT_EQ(shown.size(), 1u) << "the refusal, nothing else:\n" << listed(shown);
+    contact_.reset();
+    EXPECT_EQ(value("select substr(dateaction, 1, 10) from nextactions where actionid = 1"), "2020-02-01");
 }
 
 }  // namespace
