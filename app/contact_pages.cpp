@@ -97,9 +97,8 @@ bool Contact::SelectForm(WObject*, WEventData*)
         return false;
     }
     shownPage_ = selected;
-    // Another page of the same record shows no box: a text that the box left by the switch could
-    // not store stays in its box, and the way out of the record asks about it.
-    deferredJournalFailure_.clear();
+    // A text that the box left by the switch could not store is told once the switch is done, as
+    // when the box is left by Tab, and stays in its box; a way out of the record asks about it.
     pageGotSelected(selected, "Contact::SelectForm");
     return false;
 }

@@ -1,6 +1,7 @@
 // Immediate saving of the history page's fields: the table of editable controls, the save of a
 // text box when it loses the focus and of a list when another item is picked, each into the
-// entry that was current when the field got the focus, and the date-and-time pick of an entry.
+// entry the page showed when it was typed and judged against the value stored for that entry,
+// and the date-and-time pick of an entry.
 #include "history/report_form.h"
 
 #include "base/rights/user_rights.h"
@@ -110,20 +111,20 @@ void ReportForm::SaveText(TextBoxRecord& record)
 {
     WTextBox* box = record.control;
     WriteLog("ReportForm::TextBoxLostFocus, control: " + record.column, kLevelTrace);
-    const std::optional<std::string> value = addresscore::ChangedTextValue(record.oldValue, box->GetText());
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record.storedValue, box->GetText());
     if (!value) {
         record.unsaved.reset();
         return;
     }
     if (!MayEdit(record.addressId, record.owner)) {
         record.unsaved.reset();
-        box->SetText(record.oldValue);
+        box->SetText(record.storedValue);
         return;
     }
     if (record.recordId == 0) {
         PostMessageBox("report_caption", "report_noreport", 0);
         record.unsaved.reset();
-        box->SetText(record.oldValue);
+        box->SetText(record.storedValue);
         return;
     }
     const std::optional<std::string> statement =
@@ -134,7 +135,9 @@ void ReportForm::SaveText(TextBoxRecord& record)
         return;
     }
     record.unsaved.reset();
-    record.oldValue = box->GetText();
+    // What was written is the value stored until the entry is shown anew.
+    if (statement)
+        record.storedValue = *value;
     PostReload();
 }
 
@@ -157,7 +160,7 @@ bool ReportForm::ComboBoxSelect(WObject* source, WEventData*)
         return false;
     }
     WriteLog("ReportForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
-    if (key == record->oldValue || !CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true))
+    if (key == record->storedKey || !CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true))
         return false;
     if (record->recordId == 0) {
         PostMessageBox("report_caption", "report_noreport", 0);
@@ -166,7 +169,7 @@ bool ReportForm::ComboBoxSelect(WObject* source, WEventData*)
     if (const std::optional<std::string> statement =
             historycore::KeyUpdate(record->column, key, services_.GetUserId(), record->recordId))
         services_.UpdateDB(*statement);
-    record->oldValue = key;
+    record->storedKey = key;
     Refresh();
     return false;
 }

@@ -12,12 +12,15 @@
 #include "base/core/contact_page.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wcontrol.h"
+#include "platform/forms/wkeyletters.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wtextbox.h"
 #include "records/person/lists/address_country_code.h"
 #include "records/person/lists/detail_dialog.h"
 #include "records/person/lists/person_rang.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -151,6 +154,90 @@ TEST_F(JournalRefusalXvfbTest, AddInALookupListEditorTellsTheRefusalInOneBox)
         EXPECT_EQ(texts(shown), std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
         contact_.reset();
         EXPECT_EQ(value(list.count), entries) << "nothing is stored";
+    }
+}
+
+// An entry added with the keys in a lookup-list editor while the journal refuses it: the refusal
+// is told in one box, and the typed entry stays in the editor's boxes, with its Add button
+// enabled; with the right given back the same key adds it, once (Adresstypen, "Neukunde",
+// Alt+H). Pictured in German and English after the refusal.
+TEST_F(JournalRefusalXvfbTest, ARefusedAddKeepsTheTypedEntryForTheNextTry)
+{
+    struct Case {
+        const char* name;
+        MenuCommand command;
+        MenuCommand language;
+        std::vector<const char*> boxes;  // typed in this order
+        std::vector<const char*> typed;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"address types, German", MenuCommand::AddressTypes, MenuCommand::German, {"tb_lbset"}, {"Neukunde"},
+         "select count(*) from addresstype where typename = 'Neukunde'"},
+        {"address types, English", MenuCommand::AddressTypes, MenuCommand::English, {"tb_lbset"}, {"New customer"},
+         "select count(*) from addresstype where typename = 'New customer'"},
+        {"rank", MenuCommand::Ranks, MenuCommand::German, {"tb_lbset", "tb_lbset_description"}, {"7", "Z7 Rang"},
+         "select count(*) from rang where rangvalue = 7 and rangtext = 'Z7 Rang'"},
+        {"country", MenuCommand::CountryCodes, MenuCommand::German, {"tb_lbset_country_code", "tb_lbset_country_name"},
+         {"ZZ", "Zetland"}, "select count(*) from countrycode where code = 'ZZ' and country = 'Zetland'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
+        ASSERT_TRUE(choose(c.language));
+        ProcessPendingEvents();
+        const std::string folder = journalFolder();
+        std::vector<ShownBoxes::Box> shown;
+        std::vector<std::string> kept;
+        bool addEnabled = false;
+        bool added = false;
+        bool opened = false;
+        TestDriver::QueueDialogScript([&](WDialog* dialog) {
+            opened = true;
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); }, kXvfbBoundMs));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), kXvfbBoundMs));
+            auto* add = dynamic_cast<WCommandButton*>(dialog->FindControl("btn_lbset_add"));
+            ASSERT_NE(add, nullptr);
+            const QString letter =
+                wkeys::KeyLetterOf(qobject_cast<QAbstractButton*>(add->GetWidget())->text()).toUpper();
+            ASSERT_EQ(letter.size(), 1);
+            const auto pressAdd = [&letter] { press(static_cast<Qt::Key>(letter.at(0).unicode()), Qt::AltModifier); };
+            for (std::size_t i = 0; i < c.boxes.size(); ++i) {
+                // In place of the entry the list shows.
+                ASSERT_NO_FATAL_FAILURE(clickInto(dialog->FindControl(c.boxes[i])));
+                press(Qt::Key_End);
+                press(Qt::Key_Home, Qt::ShiftModifier);
+                type(c.typed[i]);
+            }
+            {
+                ShownBoxes boxes;
+                const RefusedJournal refused(folder);
+                pressAdd();
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            for (const char* box : c.boxes)
+                kept.push_back(dialog->FindControl(box)->GetText());
+            addEnabled = add->IsEnabled();
+            std::filesystem::create_directories(testsupport::screenshotFolder());
+            dialog->GetWidget()->grab().save(QString::fromStdString(
+                testsupport::screenshotFolder() + "refused_add_" + std::to_string(&c - cases) + ".png"));
+            // The key clicks the button as a click of its own, once the event loop comes to it.
+            pressAdd();
+            added = QTest::qWaitFor([add] { return !add->IsEnabled(); }, kXvfbBoundMs);
+            dialog->EndDialog(0);
+        });
+        ASSERT_TRUE(choose(c.command));
+        ProcessPendingEvents();
+        TestDriver::Reset();
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(texts(shown), std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
+        EXPECT_EQ(kept, std::vector<std::string>(c.typed.begin(), c.typed.end())) << "the entry stays in the boxes";
+        EXPECT_TRUE(addEnabled);
+        EXPECT_TRUE(added);
+        contact_.reset();
+        EXPECT_EQ(value(c.count), "1") << "added at the next try";
     }
 }
 

@@ -1074,10 +1074,14 @@ TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
     }
 }
 
-// A text typed and not left, then another page of the record chosen and this page again: the
-// switch shows no box and tries nothing again, the text stays in its box, and back on its page
-// the focus is in that box. With the right given back, the next record stores it.
-TEST_F(RefusedTextWaysTest, APageSwitchWithinTheRecordShowsNoBoxAndComesBackToTheText)
+// A text typed and not left, then another page of the record chosen with a click on its tab and
+// this page again: the switch that leaves the box tells the refusal at once in one box, as Tab
+// does. The way back tries nothing again and shows no box, unless the other page shows the text
+// in a box of its own (a column of the default person) with the focus in it: the click on the tab
+// leaves that box as Tab leaves it, and the text is tried again and told in one box. The text
+// stays in its box, and back on its page the focus is in that box. With the right given back,
+// the next record stores it.
+TEST_F(RefusedTextWaysTest, APageSwitchTellsTheRefusalOnceAndComesBackToTheText)
 {
     struct SwitchCase {
         const char* name;
@@ -1086,14 +1090,15 @@ TEST_F(RefusedTextWaysTest, APageSwitchWithinTheRecordShowsNoBoxAndComesBackToTh
         int other;
         const char* column;
         const char* shown;
+        bool shownThere;  // the other page shows the text in its box, with the focus
     };
     const SwitchCase cases[] = {
         {"Adresse, Person", PAGE_ADDRESS, "tb_address_companyname", PAGE_PERSON,
-         "select companyname from address where addressid = 1", "Alpha"},
+         "select companyname from address where addressid = 1", "Alpha", false},
         {"Person, Historie", PAGE_PERSON, "tb_person_phone1", PAGE_REPORT,
-         "select phone1 from person where personid = 11", "030 1"},
+         "select phone1 from person where personid = 11", "030 1", false},
         {"Person, Adresse", PAGE_PERSON, "tb_person_phone1", PAGE_ADDRESS,
-         "select phone1 from person where personid = 11", "030 1"},
+         "select phone1 from person where personid = 11", "030 1", true},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1112,11 +1117,19 @@ TEST_F(RefusedTextWaysTest, APageSwitchWithinTheRecordShowsNoBoxAndComesBackToTh
             journaltest::ObeyFilePermissions obey;
             ShownBoxes boxes;
             clickTab(c.other);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, testsupport::kXvfbBoundMs));
             ProcessPendingEvents();
-            EXPECT_TRUE(boxes.Shown().empty()) << "to the other page:\n" << listed(boxes.Shown());
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "to the other page:\n" << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown()[0].text, refusalText());
+            boxes.Clear();
             clickTab(c.page);
+            if (c.shownThere) {
+                ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, testsupport::kXvfbBoundMs));
+            }
             ProcessPendingEvents();
-            EXPECT_TRUE(boxes.Shown().empty()) << "back:\n" << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown().size(), c.shownThere ? 1u : 0u) << "back:\n" << listed(boxes.Shown());
+            for (const ShownBoxes::Box& told : boxes.Shown())
+                EXPECT_EQ(told.text, refusalText());
             EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
             EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs))
                 << "the focus is back in the box";

@@ -1,8 +1,12 @@
 // The edits of a record page's fields, one piece for every page that saves a field as it is
 // left: the tables of its text boxes and drop-down lists with the column each one stores, the
-// record, address and owner an edit belongs to (taken when the control got the focus, or when the
-// page showed a record), the text a box keeps because its save could not be stored, and the
-// rules of when a text is saved:
+// value stored for the record in each (the base every edit is judged against), the record,
+// address and owner an edit belongs to (both taken when the page showed the record, and the
+// stored value renewed by each save), the text a box keeps because its save could not be stored,
+// and the rules of when a text is saved:
+// - a box changed is judged against the value stored for the record, never against what it held
+//   when it got the focus: a focus that comes back to a box without leaving it (a menu opened by
+//   keys and closed, a window over it, a message box) keeps a typed text an edit;
 // - the box's own leave saves it, unless a way out of the record runs (its question opened and
 //   took the focus): that way out saves it, and nothing else saves the same text meanwhile;
 // - before the page shows other values, the text of the box with the focus is saved, but a text
@@ -92,10 +96,10 @@ struct EditTarget {
 
 template <class Box>
 struct TextSlot : FieldSlot<Box>, EditTarget {
-    std::string oldValue;  // the stored value: the base of the edit
+    std::string storedValue;  // the value stored for the record: the base of the edit
     // A text typed whose save could not be stored: the box keeps showing it for that record, so
-    // it is saved again, while oldValue stays the stored value. Reset when a box of another page
-    // takes the text of the same column over.
+    // it is saved again, while storedValue stays the value stored. Reset when a box of another
+    // page takes the text of the same column over.
     KeptTexts::Hold unsaved;
     // The text in the box is no value of its column: told, and left in the box to be corrected.
     std::optional<std::string> invalid;
@@ -103,7 +107,7 @@ struct TextSlot : FieldSlot<Box>, EditTarget {
 
 template <class Combo>
 struct ComboSlot : FieldSlot<Combo>, EditTarget {
-    std::int64_t oldValue = 0;  // the key of the entry stored
+    std::int64_t storedKey = 0;  // the key of the entry stored for the record
 };
 
 template <class Box, class Combo>
@@ -133,20 +137,23 @@ public:
 
     std::string Read(const Text& slot) const { return read_(*slot.control); }
 
-    // The box got the focus; its slot, null when it is not registered. A kept text for the
-    // record shown keeps the stored value as its base, so leaving the box saves the text again.
+    // The box got the focus; its slot, null when it is not registered. The base of its edit
+    // stays the value stored for the record the page shows, whatever the box holds now: a text
+    // typed before the focus went to a menu or a window and came back without leaving the box is
+    // still an edit, and a kept one is saved again when the box is left.
     const Text* TextGotFocus(const void* control)
     {
         Text* slot = texts_.Find(control);
         if (!slot)
             return nullptr;
         pending_ = slot->control;
-        const std::int64_t shown = shownRecord_();
-        if (keepsFor(*slot, shown) || tellsFor(*slot, shown))
+        if (!showsAnother(*slot))
             return slot;
+        // The page still shows the values of a record that is no longer the current one: no value
+        // of the current record is at hand, so the edit is taken for it from what the box shows.
         letGo(*slot);
         slot->invalid.reset();
-        slot->oldValue = Read(*slot);
+        slot->storedValue = Read(*slot);
         static_cast<EditTarget&>(*slot) = target();
         return slot;
     }
@@ -240,7 +247,7 @@ public:
         for (Text& slot : texts_)
             if (slot.control && slot.unsaved) {
                 letGo(slot);
-                slot.control->SetText(slot.oldValue);
+                slot.control->SetText(slot.storedValue);
                 dropped = true;
             }
         return dropped;
@@ -285,7 +292,7 @@ public:
             const bool keep = keepsFor(slot, shown);
             const bool typed = typed_ && typed_->box == slot.control && shown != 0 && typed_->recordId == shown;
             const bool told = tellsFor(slot, shown);
-            slot.oldValue = Read(slot);
+            slot.storedValue = Read(slot);
             if (typed)
                 slot.control->SetText(typed_->text);
             else if (keep)
@@ -302,19 +309,22 @@ public:
         }
         for (Value& slot : combos_)
             if (slot.control) {
-                slot.oldValue = SelectedKey(*slot.control);
+                slot.storedKey = SelectedKey(*slot.control);
                 static_cast<EditTarget&>(slot) = now;
             }
     }
 
-    // The list got the focus; its slot, null when it is not registered.
+    // The list got the focus; its slot, null when it is not registered. As for a box, its base
+    // stays the entry stored for the record the page shows.
     const Value* ComboGotFocus(const void* control)
     {
         Value* slot = combos_.Find(control);
         if (!slot)
             return nullptr;
-        slot->oldValue = SelectedKey(*slot->control);
-        static_cast<EditTarget&>(*slot) = target();
+        if (showsAnother(*slot)) {
+            slot->storedKey = SelectedKey(*slot->control);
+            static_cast<EditTarget&>(*slot) = target();
+        }
         return slot;
     }
 
@@ -354,7 +364,7 @@ private:
     std::optional<Typed> typedBeside(const Text& saved) const
     {
         const Text* slot = pending_ ? texts_.Find(pending_) : nullptr;
-        if (!slot || slot == &saved || Read(*slot) == (slot->unsaved ? *slot->unsaved : slot->oldValue))
+        if (!slot || slot == &saved || Read(*slot) == (slot->unsaved ? *slot->unsaved : slot->storedValue))
             return std::nullopt;
         return Typed{slot->control, slot->control->GetText(), slot->recordId};
     }
@@ -377,7 +387,7 @@ private:
     // save writes it no more, the other box does.
     static KeptTexts::TakenOver takenFrom(Text& slot)
     {
-        return [&slot](const std::string& text) { slot.oldValue = text; };
+        return [&slot](const std::string& text) { slot.storedValue = text; };
     }
     // The next text kept for the address, or that the record shown could not take, in a box that
     // was not tried yet; null when none is.
@@ -405,6 +415,9 @@ private:
         slot.control->SetText(*slot.unsaved);
         kept.Keep(column, slot.unsaved, takenFrom(slot));
     }
+    // The control's edit was taken for another record than the one the page shows now: the page
+    // has not shown the current record since it changed.
+    bool showsAnother(const EditTarget& slot) const { return slot.recordId != shownRecord_(); }
     static bool keepsFor(const Text& slot, std::int64_t shown)
     {
         return slot.unsaved && shown != 0 && slot.recordId == shown;

@@ -405,15 +405,15 @@ void NextAction::ArmFieldControls()
 {
     for (FocusEntry& entry : entries_) {
         if (auto* combo = dynamic_cast<WComboBox*>(entry.control))
-            entry.valueAtFocus = ComboValue(combo);
+            entry.storedValue = ComboValue(combo);
         else
-            entry.textAtFocus = entry.control->GetText();
+            entry.storedText = entry.control->GetText();
         // A text that could not be stored stays in its box while its action is shown.
-        if (entry.kept && entry.actionAtFocus == ActionId)
+        if (entry.kept && entry.forAction == ActionId)
             entry.control->SetText(*entry.kept);
         else
             entry.kept.reset();
-        entry.actionAtFocus = ActionId;
+        entry.forAction = ActionId;
     }
 }
 

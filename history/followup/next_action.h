@@ -160,13 +160,18 @@ private:
     struct FocusEntry {
         WControl* control = nullptr;
         const char* column = "";
-        std::string textAtFocus;
-        int valueAtFocus = 0;
-        int actionAtFocus = 0;
+        // The value stored for the action: the text a box shows for it, the value of a list's
+        // entry; taken when the window showed the action and renewed by each save.
+        std::string storedText;
+        int storedValue = 0;
+        int forAction = 0;  // the action the window showed then: an edit is written for it
         // A typed text whose save could not be stored: the box keeps showing it for that action,
-        // while textAtFocus stays the stored value, so it is saved again.
+        // while storedText stays the stored value, so it is saved again.
         std::optional<std::string> kept;
     };
+    // The value to write when the box's text changes the value stored for its action (blanks
+    // and line ends around it are not written); nullopt when it does not.
+    std::optional<std::string> Changed(const FocusEntry& entry) const;
 
     bool NextAction_Create(WObject* source, WEventData* data);
     bool NextAction_Show(WObject* source, WEventData* data);

@@ -1,8 +1,9 @@
 // The follow-up window's saves: the action text and due date when their box loses the focus,
 // importance and repetition when an entry is chosen, the hand-over to a user or a group with
 // its questions, completing with repetition, reopening, postponing and the calendar. Each save
-// tests the edit right itself and writes for the action displayed when the control got the
-// focus.
+// tests the edit right itself, writes for the action the window showed when it was typed and is
+// judged against the value stored for that action, never against what the control held when it
+// got the focus.
 #include "history/followup/next_action.h"
 
 #include "base/core/contact_services.h"
@@ -16,6 +17,7 @@
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/field_save.h"
 
 #include <algorithm>
 #include <utility>
@@ -37,6 +39,12 @@ std::string Trimmed(const std::string& text)
 }
 
 }  // namespace
+
+std::optional<std::string> NextAction::Changed(const FocusEntry& entry) const
+{
+    const std::string text = entry.control->GetText();
+    return addresscore::ChangedFromStored(entry.storedText, text, Trimmed(text));
+}
 
 int NextAction::ComboValue(WComboBox* combo) const
 {
@@ -74,10 +82,12 @@ void NextAction::TextBoxGotFocus(WTextBox* box)
     }
     focused_ = box;
     Log(std::string("NextAction::TextBoxGotFocus, control: ") + entry->column, 4);
-    if (entry->kept && entry->actionAtFocus == ActionId)
-        return;  // its base stays the stored value, so leaving the box saves the text again
-    entry->textAtFocus = box->GetText();
-    entry->actionAtFocus = ActionId;
+    // Its base stays the value stored for the action shown: a text typed before the focus went to
+    // a window or a menu and came back is still an edit, and a kept one is saved again.
+    if (entry->forAction == ActionId)
+        return;
+    entry->storedText = box->GetText();
+    entry->forAction = ActionId;
 }
 
 void NextAction::ComboBoxGotFocus(WComboBox* combo)
@@ -88,8 +98,10 @@ void NextAction::ComboBoxGotFocus(WComboBox* combo)
         return;
     }
     Log(std::string("NextAction::ComboBoxGotFocus - control: ") + entry->column, 4);
-    entry->valueAtFocus = ComboValue(combo);
-    entry->actionAtFocus = ActionId;
+    if (entry->forAction == ActionId)
+        return;  // its base stays the entry stored for the action shown
+    entry->storedValue = ComboValue(combo);
+    entry->forAction = ActionId;
 }
 
 void NextAction::TextBoxLostFocus()
@@ -112,23 +124,24 @@ void NextAction::SaveTextEntry(FocusEntry& entry)
         SaveDueDate(entry);
         return;
     }
-    const std::string text = Trimmed(entry.control->GetText());
-    if (text == entry.textAtFocus || !CheckPriviledges(2, true)) {
+    const std::optional<std::string> changed = Changed(entry);
+    if (!changed || !CheckPriviledges(2, true)) {
         entry.kept.reset();
         return;
     }
-    if (entry.actionAtFocus == 0) {
+    const std::string& text = *changed;
+    if (entry.forAction == 0) {
         NoActionReply();
         return;
     }
-    if (!services_.UpdateDB(followup::TextStatement(entry.actionAtFocus, text))) {
+    if (!services_.UpdateDB(followup::TextStatement(entry.forAction, text))) {
         entry.kept = entry.control->GetText();  // nothing was stored: the text stays, to be saved again
         return;
     }
     entry.kept.reset();
     // The stored text is the base of the box from now on: the box losing the focus afterwards
     // (the window closing after its way out saved it) writes nothing again.
-    entry.textAtFocus = text;
+    entry.storedText = text;
     PostReload();
 }
 
@@ -142,7 +155,7 @@ void NextAction::SavePendingEdit()
     for (FocusEntry& entry : entries_) {
         const bool untouched = entry.kept && entry.control->GetText() == *entry.kept;
         if (entry.control == box ? (leaving || !untouched)
-                                 : (leaving && entry.kept && entry.actionAtFocus == ActionId))
+                                 : (leaving && entry.kept && entry.forAction == ActionId))
             SaveTextEntry(entry);
     }
     focused_ = box;  // it still has the focus
@@ -157,7 +170,7 @@ bool NextAction::MayLeaveAction()
             std::vector<KeptEdit> kept;
             for (const FocusEntry& entry : entries_)
                 if (entry.kept)
-                    kept.push_back({entry.control->GetName(), entry.actionAtFocus, *entry.kept});
+                    kept.push_back({entry.control->GetName(), entry.forAction, *entry.kept});
             return kept;
         },
         [this] {
@@ -165,7 +178,7 @@ bool NextAction::MayLeaveAction()
             for (FocusEntry& entry : entries_)
                 if (entry.kept) {
                     entry.kept.reset();
-                    entry.control->SetText(entry.textAtFocus);
+                    entry.control->SetText(entry.storedText);
                 }
         });
     return mayLeave && !std::exchange(dueDateRefused_, false);
@@ -173,18 +186,19 @@ bool NextAction::MayLeaveAction()
 
 void NextAction::SaveDueDate(FocusEntry& entry)
 {
-    const std::string text = Trimmed(tb_nextaction_dateaction->GetText());
-    if (text == entry.textAtFocus) {
+    const std::optional<std::string> changed = Changed(entry);
+    if (!changed) {
         entry.kept.reset();
         return;
     }
+    const std::string& text = *changed;
     if (!CheckPriviledges(2, true) || ActionId == 0) {
         if (ActionId == 0)
             NoActionReply();
         Reload();
         return;
     }
-    if (entry.actionAtFocus == 0) {
+    if (entry.forAction == 0) {
         NoActionReply();
         return;
     }
@@ -196,7 +210,7 @@ void NextAction::SaveDueDate(FocusEntry& entry)
             // focus for a new try.
             PostMessageBox("nextaction_dateaction_dateformat");
             dueDateRefused_ = true;
-            tb_nextaction_dateaction->SetText(entry.textAtFocus);
+            tb_nextaction_dateaction->SetText(entry.storedText);
             tb_nextaction_dateaction->SetFocus();
             return;
         }
@@ -205,12 +219,12 @@ void NextAction::SaveDueDate(FocusEntry& entry)
         if (later && ch_nextaction_showtoday->GetChecked())
             PostMessageBox("nextaction_infofuture");
     }
-    if (!services_.UpdateDB(followup::DueDateStatement(entry.actionAtFocus, due))) {
+    if (!services_.UpdateDB(followup::DueDateStatement(entry.forAction, due))) {
         entry.kept = tb_nextaction_dateaction->GetText();  // nothing was stored: the date stays, to be saved again
         return;
     }
     entry.kept.reset();
-    entry.textAtFocus = text;  // as for the text: one statement per change
+    entry.storedText = text;  // as for the text: one statement per change
     Log("NextAction::tb_nextaction_dateaction_LostFocus - done", 4);
     PostReload();
 }
@@ -223,9 +237,9 @@ void NextAction::ComboBoxChosen(WComboBox* combo)
         return;
     }
     const int value = ComboValue(combo);
-    if (value == entry->valueAtFocus || !CheckPriviledges(2, true))
+    if (value == entry->storedValue || !CheckPriviledges(2, true))
         return;
-    if (entry->actionAtFocus == 0) {
+    if (entry->forAction == 0) {
         NoActionReply();
         return;
     }
@@ -234,8 +248,8 @@ void NextAction::ComboBoxChosen(WComboBox* combo)
         return;
     }
     const char* column = combo == cb_nextaction_importance ? "importance" : "rythm";
-    services_.UpdateDB(followup::ListValueStatement(entry->actionAtFocus, column, value));
-    entry->valueAtFocus = value;
+    services_.UpdateDB(followup::ListValueStatement(entry->forAction, column, value));
+    entry->storedValue = value;
     Reload();
 }
 
@@ -267,7 +281,7 @@ void NextAction::SaveHandOver(WComboBox* combo, const FocusEntry& entry, int val
     if (clearOther)
         HMessageBox::Message(this, GetUiText("nextaction_caption"),
                              GetUiText(toGroup ? "nextaction_setuser0" : "nextaction_setgroup0"));
-    const auto statements = followup::HandOverStatements(entry.actionAtFocus, toGroup, value, clearOther);
+    const auto statements = followup::HandOverStatements(entry.forAction, toGroup, value, clearOther);
     if (statements.size() == 1)
         services_.UpdateDB(statements.front());
     else
@@ -316,19 +330,17 @@ void NextAction::PostponeSelected(followup::Postpone step)
 
 void NextAction::ShowDatePicker()
 {
-    const std::string held = tb_nextaction_dateaction->GetText();
     DatePickerDialog picker(&services_);
     picker.TargetTextBox = tb_nextaction_dateaction;
     picker.Create(this);
-    // The box counts as focused since before the calendar, so a taken date is saved at once.
+    // The box counts as focused since before the calendar, so a taken date, or one typed before
+    // it and not saved yet, is saved at once against the date stored.
     auto entry = std::find_if(entries_.begin(), entries_.end(),
                               [this](const FocusEntry& e) { return e.control == tb_nextaction_dateaction; });
     if (entry == entries_.end()) {
         Log("NextAction::ShowDatePickerDialog - TextBox is not in list of TextBoxes", 1);
         return;
     }
-    entry->textAtFocus = held;
-    entry->actionAtFocus = ActionId;
     focused_ = tb_nextaction_dateaction;
     TextBoxLostFocus();
 }

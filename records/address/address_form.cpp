@@ -231,7 +231,8 @@ bool AddressForm::AddressForm_User(WObject*, WEventData* data)
     case UE_CITYFOUND:
         if (const std::string* city = event->data.Get<std::string>(); city && tb_address_city &&
                                                                       tb_address_city->GetText().empty()) {
-            // Focus first: the box then remembers the empty text and saves the city on leaving.
+            // Focus first: the city found is an edit of the box, saved when it is left like a
+            // typed one.
             tb_address_city->SetFocus();
             TextBoxGotFocus(tb_address_city, nullptr);
             tb_address_city->SetText(*city);

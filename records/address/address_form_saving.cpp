@@ -221,7 +221,7 @@ void AddressForm::SaveText(TextBoxRecord& record)
     WTextBox* box = record.control;
     const std::string textNow = edits_.Read(record);
     WriteLog("AddressForm::TextBoxLostFocus, control: " + record.column, kLevelTrace);
-    const std::optional<std::string> value = addresscore::ChangedTextValue(record.oldValue, textNow);
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record.storedValue, textNow);
     if (!value) {
         record.unsaved.reset();
         return;
@@ -267,7 +267,7 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
     const addresscore::ComboValue value =
         addresscore::ComboSelection(selected, selected >= 0 ? combo->GetItemData(selected) : 0);
     WriteLog("AddressForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
-    if (value.id == record->oldValue)
+    if (value.id == record->storedKey)
         return false;
     std::int64_t personId = 0;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true) ||
@@ -281,7 +281,7 @@ bool AddressForm::ComboBoxSelect(WObject* source, WEventData*)
         salutation = SalutationAfter(static_cast<int>(addresscore::SalutationCause::TitleOrSalutation), personId);
     WriteStatements(addresscore::ValueFieldStatements({record->column, record->person}, value.sql,
                                                       {record->addressId, personId}, salutation));
-    record->oldValue = value.id;
+    record->storedKey = value.id;
     Refresh();
     if (combo == cb_address_LKZ)
         RequestCity();

@@ -1,8 +1,9 @@
 // Immediate saving of the person page's fields: the registry of editable controls, and the save
 // of a text box when it loses the focus, of a combo box when an entry is picked and of a check
-// box at every click, after the rights test. An edit is written for the person and address that
-// were shown when the control got the focus and judged on that address's owner, even when the
-// record cursor moved before the edit is saved; a refused change shows the stored value again.
+// box at every click, after the rights test. An edit is written for the person and address the
+// page showed when it was typed, judged against the value stored for that person and on that
+// address's owner, even when the record cursor moved before the edit is saved; a refused change
+// shows the stored value again.
 #include "records/person/person_form.h"
 
 #include "base/rights/user_rights.h"
@@ -157,20 +158,20 @@ void PersonForm::SaveText(TextBoxRecord& slot)
     TextBoxRecord* record = &slot;
     WTextBox* box = record->control;
     WriteLog("PersonForm::TextBoxLostFocus, control: " + record->column, kLevelTrace);
-    const std::optional<std::string> value = addresscore::ChangedTextValue(record->oldValue, box->GetText());
+    const std::optional<std::string> value = addresscore::ChangedTextValue(record->storedValue, box->GetText());
     if (!value) {
         record->unsaved.reset();
         return;
     }
     if (!MayEdit(record->addressId, record->owner)) {
         record->unsaved.reset();
-        box->SetText(record->oldValue);
+        box->SetText(record->storedValue);
         return;
     }
     if (record->recordId == 0) {
         PostNoPerson();
         record->unsaved.reset();
-        box->SetText(record->oldValue);
+        box->SetText(record->storedValue);
         return;
     }
     std::optional<std::string> salutation;
@@ -208,7 +209,7 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
     const addresscore::ComboValue value =
         addresscore::ComboSelection(selected, selected >= 0 ? combo->GetItemData(selected) : 0);
     WriteLog("PersonForm::ComboBoxSelect - control: " + record->column, kLevelTrace);
-    if (value.id == record->oldValue)
+    if (value.id == record->storedKey)
         return false;
     if (!CheckPriviledges(apprights::RIGHT_EDIT, record->owner, true)) {
         Refresh();  // the screen never shows an unsaved value as if it were stored
@@ -224,7 +225,7 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
         salutation = SalutationAfter(false, record->recordId);
     WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value.sql,
                                                       {record->addressId, record->recordId}, salutation));
-    record->oldValue = value.id;
+    record->storedKey = value.id;
     Refresh();
     return false;
 }
@@ -256,7 +257,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
 {
     TextBoxRecord* record = &slot;
     const personcore::BirthdateDecision decision =
-        personcore::DecideBirthdate(record->oldValue, tb_person_birthdate->GetText());
+        personcore::DecideBirthdate(record->storedValue, tb_person_birthdate->GetText());
     record->invalid.reset();
     if (decision.edit == personcore::BirthdateEdit::Unchanged) {
         record->unsaved.reset();
@@ -264,13 +265,13 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
     }
     if (!MayEdit(record->addressId, record->owner)) {
         record->unsaved.reset();
-        tb_person_birthdate->SetText(record->oldValue);
+        tb_person_birthdate->SetText(record->storedValue);
         return;
     }
     if (record->recordId == 0) {
         PostNoPerson();
         record->unsaved.reset();
-        tb_person_birthdate->SetText(record->oldValue);
+        tb_person_birthdate->SetText(record->storedValue);
         return;
     }
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
@@ -279,7 +280,7 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
         if (edits_.SavingPending() && !services_.LeavingRecord()) {
             // Another person is about to be shown: nothing was written, so the box shows the
             // stored birthdate again.
-            tb_person_birthdate->SetText(record->oldValue);
+            tb_person_birthdate->SetText(record->storedValue);
             return;
         }
         // Nothing was written; the typed text stays in the box with the focus, to be corrected,

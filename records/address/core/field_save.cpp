@@ -36,11 +36,14 @@ std::string TrimBlanks(std::string_view text) {
     return std::string(text.substr(first, last - first + 1));
 }
 
-std::optional<std::string> ChangedTextValue(std::string_view textAtFocus, std::string_view textNow) {
-    std::string value = TrimBlanks(textNow);
-    if (value == textAtFocus)
+std::optional<std::string> ChangedFromStored(std::string_view stored, std::string_view text, std::string written) {
+    if (text == stored || written == stored)
         return std::nullopt;
-    return value;
+    return written;
+}
+
+std::optional<std::string> ChangedTextValue(std::string_view stored, std::string_view textNow) {
+    return ChangedFromStored(stored, textNow, TrimBlanks(textNow));
 }
 
 ComboValue ComboSelection(int selectedIndex, std::int64_t itemId) {

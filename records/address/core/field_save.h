@@ -1,6 +1,6 @@
 // Immediate saving of the address page's fields: when a change is to be written, and the
-// statements it writes. A text box writes its trimmed text when it differs from the text shown
-// at focus, a combo box the item id of the picked entry (the empty entry writes NULL), a check
+// statements it writes. A text box writes its trimmed text when it changes the value stored for
+// the record, a combo box the item id of the picked entry (the empty entry writes NULL), a check
 // box "1" or "0". A person column also renews the address's change date, and a change of
 // surname, title or salutation may rewrite the letter salutation in between.
 #pragma once
@@ -17,7 +17,7 @@ class WTransaction;
 
 namespace addresscore {
 
-// The rows a save writes to: the address remembered at focus and its default person (used for
+// The rows a save writes to: the address the edit was typed for and its default person (used for
 // person columns only).
 struct SaveTarget {
     std::int64_t addressId = 0;
@@ -27,9 +27,16 @@ struct SaveTarget {
 // The text without leading and trailing blanks (the space character only).
 std::string TrimBlanks(std::string_view text);
 
-// The trimmed text when it is to be written: it differs, exactly and with case, from the
-// untrimmed text the box showed at focus. nullopt when nothing is to be written.
-std::optional<std::string> ChangedTextValue(std::string_view textAtFocus, std::string_view textNow);
+// Whether the text of a box changes the value stored for its record, the one rule of every box
+// that is saved as it is left: nullopt when the text as it stands, or as it is written
+// (`written`, the text trimmed as its box trims it), equals the stored value, exactly and with
+// case; otherwise the value to write. A box is judged against the value stored for the record it
+// shows, never against what it held when it got the focus.
+std::optional<std::string> ChangedFromStored(std::string_view stored, std::string_view text, std::string written);
+
+// The rule for a box whose text is written without the space characters around it: the trimmed
+// text when it is to be written.
+std::optional<std::string> ChangedTextValue(std::string_view stored, std::string_view textNow);
 
 // A combo box's value: the SQL text written ("NULL" or the decimal item id) and the id kept
 // as the box's old value (0 for NULL).

@@ -4,6 +4,7 @@
 #include "base/text/sql_escape.h"
 #include "platform/win/entry_date.h"
 #include "platform/win/format_message.h"
+#include "records/address/core/field_save.h"
 
 #include <cctype>
 #include <limits>
@@ -60,14 +61,14 @@ std::string DigitsFromDate(std::string_view date)
     return std::string(date.substr(8, 2)) + std::string(date.substr(5, 2)) + std::string(date.substr(0, 4));
 }
 
-BirthdateDecision DecideBirthdate(std::string_view textAtFocus, std::string_view textNow)
+BirthdateDecision DecideBirthdate(std::string_view stored, std::string_view textNow)
 {
-    const std::string typed = trimBlanks(textNow);
-    if (typed == textAtFocus)
+    const std::optional<std::string> typed = addresscore::ChangedTextValue(stored, textNow);
+    if (!typed)
         return {};
-    if (typed.empty())
+    if (typed->empty())
         return {BirthdateEdit::Clear, {}};
-    if (std::optional<std::string> date = BirthdateFromDigits(typed))
+    if (std::optional<std::string> date = BirthdateFromDigits(*typed))
         return {BirthdateEdit::Store, *date};
     return {BirthdateEdit::Invalid, {}};
 }

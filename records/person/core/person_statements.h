@@ -32,8 +32,9 @@ struct BirthdateDecision {
     BirthdateEdit edit = BirthdateEdit::Unchanged;
     std::string date;  // "YYYY-MM-DD" for Store
 };
-// textAtFocus and textNow are the box's digits; blanks around textNow do not count.
-BirthdateDecision DecideBirthdate(std::string_view textAtFocus, std::string_view textNow);
+// `stored` is the digits of the birthdate stored for the person, textNow the box's digits; a
+// text that equals the stored digits, also with blanks around it, is no change.
+BirthdateDecision DecideBirthdate(std::string_view stored, std::string_view textNow);
 
 // The statements of a birthdate save: the date (or NULL for an empty date) and the address's
 // change date.

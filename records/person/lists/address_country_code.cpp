@@ -146,8 +146,9 @@ bool AddressCountryCode::btn_lbset_add_Click(WObject*, WEventData*)
     // An Add may have made the new country the default or dropped it as the default: the box
     // shows the stored default from now on, not the one read before.
     lbset_default = editor_.DefaultCountry();
-    if (listscore::WriteTried(outcome))
-        RefreshList();
+    const bool madeDefault = ch_lbset_ccode_default->GetChecked();
+    if (refreshAfterWrite(outcome))
+        ch_lbset_ccode_default->SetChecked(madeDefault);  // asked for again at the next try
     return false;
 }
 
@@ -157,9 +158,18 @@ bool AddressCountryCode::btn_lbset_modify_Click(WObject*, WEventData*)
         return false;
     const Outcome outcome = editor_.Modify(lbset_id, tb_lbset_country_code->GetText(), tb_lbset_country_name->GetText());
     listsui::ShowOutcome(this, outcome);
-    if (listscore::WriteTried(outcome))
-        RefreshList();
+    refreshAfterWrite(outcome);
     return false;
+}
+
+bool AddressCountryCode::refreshAfterWrite(Outcome outcome)
+{
+    // The list shows what the database holds; a refused entry stays in the boxes.
+    const bool kept = listsui::RefreshAfterWrite(outcome, {tb_lbset_country_code, tb_lbset_country_name},
+                                                 [this] { RefreshList(); });
+    if (kept)
+        enableEditing(true);
+    return kept;
 }
 
 bool AddressCountryCode::btn_lbset_delete_Click(WObject*, WEventData*)

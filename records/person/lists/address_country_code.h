@@ -60,6 +60,9 @@ private:
     bool AddressCountryCode_Destroy(WObject* source, WEventData* data);
     void RefreshList();
     void CheckDefaultCountryCode();
+    // The list read again after a write was tried; true when it was refused and its entry stays
+    // in the boxes.
+    bool refreshAfterWrite(listscore::Outcome outcome);
     void enableEditing(bool on);
 
     ContactServices& services_;

@@ -187,12 +187,11 @@ void DetailDialog1::afterWrite(Outcome outcome, std::int64_t id)
     if (tb_lbset_no)
         tb_lbset_no->SetText(std::to_string(listscore::BranchNumber(tb_lbset_no->GetText())));
     listsui::ShowOutcome(this, outcome);
-    if (outcome == Outcome::Written) {
+    if (outcome == Outcome::Written)
         lbset_id = id;
-        RefreshList();
-    } else if (listscore::WriteTried(outcome)) {
-        RefreshList();  // the list shows what the database holds
-    }
+    // The list shows what the database holds; a refused entry stays in the boxes.
+    if (listsui::RefreshAfterWrite(outcome, {tb_lbset, tb_lbset_no, tb_lbset_salutletter}, [this] { RefreshList(); }))
+        enableEditing(true);
 }
 
 bool DetailDialog1::btn_lbset_add_Click(WObject*, WEventData*)

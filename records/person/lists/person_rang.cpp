@@ -136,8 +136,7 @@ bool PersonRang::btn_lbset_add_Click(WObject*, WEventData*)
     listsui::ShowOutcome(this, outcome);
     if (outcome == Outcome::Written)
         lbset_id = id;
-    if (listscore::WriteTried(outcome))
-        RefreshList();
+    refreshAfterWrite(outcome);
     return false;
 }
 
@@ -149,9 +148,15 @@ bool PersonRang::btn_lbset_modify_Click(WObject*, WEventData*)
         return false;
     }
     listsui::ShowOutcome(this, outcome);
-    if (listscore::WriteTried(outcome))
-        RefreshList();
+    refreshAfterWrite(outcome);
     return false;
+}
+
+void PersonRang::refreshAfterWrite(Outcome outcome)
+{
+    // The list shows what the database holds; a refused entry stays in the boxes.
+    if (listsui::RefreshAfterWrite(outcome, {tb_lbset, tb_lbset_description}, [this] { RefreshList(); }))
+        enableEditing(true);
 }
 
 bool PersonRang::btn_lbset_delete_Click(WObject*, WEventData*)

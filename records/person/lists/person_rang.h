@@ -55,6 +55,8 @@ private:
     bool PersonRang_Create(WObject* source, WEventData* data);
     bool PersonRang_Destroy(WObject* source, WEventData* data);
     void RefreshList();
+    // The list read again after a write was tried; a refused entry stays in the boxes.
+    void refreshAfterWrite(listscore::Outcome outcome);
     void enableEditing(bool on);
 
     ContactServices& services_;

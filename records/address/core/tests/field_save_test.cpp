@@ -47,23 +47,28 @@ TEST(FieldSave, SurnameStatementsCarryTheSalutationBetweenPersonAndChangeDate) {
                                                     "update address set datechanged = now() where addressid = 7"}));
 }
 
-TEST(FieldSave, TextIsWrittenOnlyWhenItsTrimmedFormDiffersFromTheTextAtFocus) {
+TEST(FieldSave, TextIsWrittenOnlyWhenItChangesTheStoredValue) {
     struct Case {
-        const char* atFocus;
+        const char* stored;
         const char* now;
         std::optional<std::string> written;
     };
     const std::vector<Case> cases = {
         {"Meier", "Meier", std::nullopt},
         {"Meier", "  Meier ", std::nullopt},       // blanks typed around an unchanged text
-        {" Meier ", " Meier ", "Meier"},           // shown with blanks: written trimmed
+        {" Meier ", " Meier ", std::nullopt},      // stored with blanks and left as it is
+        {" Meier ", " Meier x", "Meier x"},        // changed: written trimmed
         {"meier", "Meier", "Meier"},               // a change of case is a change
         {"", "   ", std::nullopt},
         {"Bonn", "", ""},                          // clearing a box writes the empty text
         {"x", "\tx", "\tx"},                       // only the space character is trimmed
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ChangedTextValue(c.atFocus, c.now), c.written) << '"' << c.atFocus << "\" -> \"" << c.now << '"';
+        EXPECT_EQ(ChangedTextValue(c.stored, c.now), c.written) << '"' << c.stored << "\" -> \"" << c.now << '"';
+    // A box that writes its text without the line ends around it.
+    EXPECT_EQ(ChangedFromStored("anrufen", "anrufen\r\n", "anrufen"), std::nullopt);
+    EXPECT_EQ(ChangedFromStored("anrufen\r\n", "anrufen\r\n", "anrufen"), std::nullopt);
+    EXPECT_EQ(ChangedFromStored("anrufen", "faxen\n", "faxen"), "faxen");
 }
 
 TEST(FieldSave, ComboAndCheckBoxStatements) {

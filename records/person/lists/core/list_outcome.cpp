@@ -35,7 +35,12 @@ Outcome NoIdOutcome(const ContactServices& services)
 
 bool WriteTried(Outcome outcome)
 {
-    return outcome == Outcome::Written || outcome == Outcome::WriteFailed || outcome == Outcome::RefusalTold;
+    return outcome == Outcome::Written || KeepsTypedEntry(outcome);
+}
+
+bool KeepsTypedEntry(Outcome outcome)
+{
+    return outcome == Outcome::WriteFailed || outcome == Outcome::RefusalTold;
 }
 
 bool AdministratorMayWrite(ContactServices& services, const std::string& function)

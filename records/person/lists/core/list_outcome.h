@@ -33,6 +33,8 @@ Outcome WriteOutcome(ContactServices& services, const std::function<bool()>& wri
 Outcome NoIdOutcome(const ContactServices& services);
 // Whether a write was tried, written or not: the list is read again to show what is stored.
 bool WriteTried(Outcome outcome);
+// Whether a write was tried and refused: the boxes keep what was typed, for the next try.
+bool KeepsTypedEntry(Outcome outcome);
 
 // The administrator test of every write; a refusal is logged with the writer's name.
 bool AdministratorMayWrite(ContactServices& services, const std::string& function);
