@@ -176,6 +176,8 @@ public:
     bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
     bool MayLeaveRecord() override;
     bool MayLeavePerson() override;
+    bool LeftByDroppingRefusedTexts() const override { return leftByDroppingRefused_; }
+    void DropTextsOfDeletedRecords() override;
     bool LeavingRecord() const override;
     void StayForEntry() override;
     bool RefusalWaits() const override;
@@ -351,12 +353,17 @@ private:
     // and when the address or the person chosen changes, the leave rule runs over every page
     // (MayLeaveRecord), however the change was started. False when the user stays.
     bool mayMakeCurrent(int addressId, int personId);
+    // Whether the address and person name the current record: the same address, and the same
+    // person or none chosen on either side.
+    bool isCurrentRecord(int addressId, int personId) const;
     // The leave rule over the texts kept by the pages from `firstPage` on (MayLeaveRecord: all).
     bool mayLeave(int firstPage);
     // The question after a kept edit was refused again: try again, discard, stay.
     // `kept`: how many texts the answer decides on.
     LeaveAnswer askAboutRefusedEdit(std::size_t kept);
     bool leavingRecord_ = false;
+    // The last way out of the record went on after the user dropped texts the journal refused.
+    bool leftByDroppingRefused_ = false;
     // Set while a leave rule runs, its question included.
     bool leavingEdits_ = false;
     // An entry no page could take was told while the leave rule saved: the user stays.
@@ -418,6 +425,10 @@ private:
     void RunMenuCommand(MenuCommand command);
     // False when the user stayed on the record with an edit that could not be stored.
     bool logOff();
+    // No record is current and no page shows one, a list of them or their company. False when
+    // the user stays on the record (a text kept that cannot be stored): every page goes on
+    // showing it.
+    bool showNoRecord();
     void runStatusCommand(const std::string& columnName);
     void runAddressHandOver();
     // The server-database settings dialog of the synchronisation menu.

@@ -336,16 +336,26 @@ bool Contact::logOff()
     if (!MayLeaveRecord())
         return false;
     savePendingEdits();
+    // Nothing of the last user's record stays current or shown for the next one.
+    if (!showNoRecord())
+        return false;
     loginInfo_.Clear();
     wabSyncLoginChanged();
-    // Nothing of the last user's record stays current for the next one.
-    SetAddressId(0, 0, 0, 0);
     WriteDebugLog("Contact::menu_eng_Logoff_Click - user logged off", debuglog::kTrace);
+    PostSelectForm(PAGE_SEARCH);
+    return true;
+}
+
+bool Contact::showNoRecord()
+{
+    if (!SetAddressId(0, 0, 0, 0)) {
+        WriteDebugLog("Contact::showNoRecord - the user stays on the record shown", debuglog::kImportant);
+        return false;
+    }
     // Nor anything the last user could read: the next one may not have the right to.
     for (int index : {PAGE_SEARCH, PAGE_ADDRESS, PAGE_PERSON, PAGE_REPORT, PAGE_EMAIL})
         if (ContactPage* page = CreatedContactPage(index))
             page->ShowNoRecord();
-    PostSelectForm(PAGE_SEARCH);
     return true;
 }
 
@@ -363,8 +373,10 @@ void Contact::logOn()
     wabSyncLoginChanged();
     if (result != 1)
         return;
-    // The settings key and font size of the run stay as the start-up login chose them.
-    SetAddressId(0, 0, 0, 0);
+    // The settings key and font size of the run stay as the start-up login chose them. No page
+    // shows a record of the earlier login, as after a log-off; the way out of it was asked
+    // before the login window opened.
+    showNoRecord();
     PostSelectForm(PAGE_SEARCH);
     if (SearchForm* search = searchPage(*this))
         search->UpdateGrid();

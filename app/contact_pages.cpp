@@ -152,7 +152,17 @@ bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 
 void Contact::moveRecord(int direction, bool otherAddress, const char* caller)
 {
-    // An edit that cannot be stored keeps the user on the record when they choose to stay.
+    // A move that reaches no other record (F6 or F7 on the first, F8 or F9 on the last) does
+    // nothing: it asks nothing, and a text kept or typed stays in its box as it is. One that
+    // reaches another record is a way out of the one shown: an edit that cannot be stored keeps
+    // the user on it when they choose to stay.
+    constexpr search::ResultMove kMoves[] = {search::ResultMove::First, search::ResultMove::Previous,
+                                             search::ResultMove::Next, search::ResultMove::Last};
+    auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
+    const std::optional<std::pair<int, int>> reached =
+        search ? search->RecordAfterMove(kMoves[direction], GetAddressId(), GetPersonId()) : std::nullopt;
+    if (reached && isCurrentRecord(reached->first, reached->second))
+        return;
     if (!MayLeaveRecord())
         return;
     if (otherAddress)
@@ -193,8 +203,10 @@ void Contact::AddressDeletedForm(int addressId)
         pageGotSelected(selected, "Contact::AddressDeletedForm");
         return;
     }
-    // No address is left to show; the page says nothing of one deleted meanwhile.
-    SetAddressId(0, 0, 0, 0);
+    // No address is left to show; the page says nothing of one deleted meanwhile. A user who
+    // stays on the record shown (a text kept beside it) goes on seeing it.
+    if (!SetAddressId(0, 0, 0, 0))
+        return;
     if (ContactPage* page = selected >= PAGE_SEARCH && selected <= PAGE_EMAIL ? CreatedContactPage(selected) : nullptr)
         page->ShowNoRecord();
 }

@@ -117,8 +117,8 @@ bool Contact::printFormOfPage(int page, const std::string& formName, const char*
             return nothingToPrint("SearchForm::PrintForm_Print");
         restriction = printcore::SearchResultRestriction(searchSql);
     } else if (page == PAGE_PERSON) {
-        auto* person = dynamic_cast<PersonForm*>(GetContactPage(PAGE_PERSON));
-        const int personId = person ? person->GetCurrentPersonId() : GetPersonId();
+        // The person page shows the current person: the one printed.
+        const int personId = GetPersonId();
         if (personId == 0)
             return nothingToPrint("PersonForm::PrintForm_Print");
         restriction = printcore::IdRestriction("person.personid", static_cast<std::uint32_t>(personId));

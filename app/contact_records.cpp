@@ -3,6 +3,7 @@
 #include "app/contact.h"
 
 #include "base/core/contact_page.h"
+#include "base/core/deleted_records.h"
 #include "base/debuglog/debug_log_line.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
@@ -81,6 +82,7 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
         return false;
     LeaveSteps steps;
     std::size_t keptCount = 0;
+    bool droppedRefused = false;
     steps.save = [this, &save, &keptCount] {
         holdJournalFailure_ = true;
         // A refusal of the box left by the same event is told by the question, if one comes.
@@ -102,11 +104,16 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
                 WriteDebugLog(KeptEditLogLine("Contact::LeaveEdits", edit), debuglog::kError);
         };
     } else {
-        steps.ask = [this, &keptCount] { return askAboutRefusedEdit(keptCount); };
+        steps.ask = [this, &keptCount, &droppedRefused] {
+            const LeaveAnswer answer = askAboutRefusedEdit(keptCount);
+            droppedRefused = answer == LeaveAnswer::Discard && !heldJournalFailure_.empty();
+            return answer;
+        };
     }
     const bool wasLeaving = std::exchange(leavingEdits_, true);
     const bool wasStaying = std::exchange(stayForEntry_, false);
     const bool leave = LeaveRecord(steps) && !stayForEntry_;
+    leftByDroppingRefused_ = leave && droppedRefused;
     stayForEntry_ = wasStaying || (wasLeaving && stayForEntry_);
     leavingEdits_ = wasLeaving;
     return leave;
@@ -170,6 +177,7 @@ bool Contact::MayLeavePerson()
 
 bool Contact::mayLeave(int firstPage)
 {
+    leftByDroppingRefused_ = false;
     if (leavingRecord_)
         return true;  // a way out inside another one: the outer one asks
     leavingRecord_ = true;
@@ -199,6 +207,22 @@ bool Contact::mayLeave(int firstPage)
     return leave;
 }
 
+void Contact::DropTextsOfDeletedRecords()
+{
+    const RecordExists exists = [this](std::string_view table, int id) {
+        return RecordRowExists(transaction_1, table, id);
+    };
+    // A page that drops its texts shows its record anew and may take over a text of the same
+    // column that another page kept for a deleted record: the pages are asked again until none
+    // drops one.
+    for (bool dropped = true; dropped;) {
+        dropped = false;
+        for (int index = PAGE_SEARCH; index <= PAGE_EMAIL; ++index)
+            if (ContactPage* page = CreatedContactPage(index); page && page->DiscardKeptEditsOfDeleted(exists))
+                dropped = true;
+    }
+}
+
 LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
 {
     const std::string why = heldJournalFailure_.empty() ? GetUiText("contact_leave_notsaved") : heldJournalFailure_;
@@ -223,12 +247,17 @@ LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
     return answer == IDNO ? LeaveAnswer::Discard : LeaveAnswer::Stay;
 }
 
+bool Contact::isCurrentRecord(int addressId, int personId) const
+{
+    // The address with no person chosen is the address with its person.
+    return addressId == addressId_ && (personId == personId_ || personId == 0 || personId_ == 0);
+}
+
 bool Contact::mayMakeCurrent(int addressId, int personId)
 {
-    // The same record (the address with no person chosen is the address with its person), or a
-    // change inside a way out that asks itself (its discard, the saves it runs): nothing to ask.
-    const bool sameRecord = addressId == addressId_ && (personId == personId_ || personId == 0 || personId_ == 0);
-    if (sameRecord || leavingRecord_ || savingPendingEdits_) {
+    // The same record, or a change inside a way out that asks itself (its discard, the saves it
+    // runs): nothing to ask.
+    if (isCurrentRecord(addressId, personId) || leavingRecord_ || savingPendingEdits_) {
         savePendingEdits();
         return true;
     }

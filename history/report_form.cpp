@@ -326,6 +326,12 @@ bool ReportForm::grid_report_Select(WObject*, WEventData*)
     return false;
 }
 
+bool ReportForm::DiscardKeptEditsOfDeleted(const RecordExists& exists)
+{
+    // The page keeps texts for the history entry it shows only.
+    return DiscardKeptEditsOfGone("report", exists);
+}
+
 void ReportForm::ShowNoRecord()
 {
     if (timer_company)

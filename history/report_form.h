@@ -157,6 +157,7 @@ public:
     void SavePendingEdit() override;
     std::vector<KeptEdit> KeptEdits() const override;
     void DiscardKeptEdits() override;
+    bool DiscardKeptEditsOfDeleted(const RecordExists& exists) override;
     // The rights test on the current address's owner, or on the given owner.
     bool CheckPriviledges(int operation, bool showMessage);
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);

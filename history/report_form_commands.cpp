@@ -108,7 +108,9 @@ bool ReportForm::btn_report_delete_Click(WObject*, WEventData*)
     }
     WriteLog(win::formatMessage("ReportForm::btn_report_delete_Click - deleting person %1!d!", {currentReportId_}),
              kLevelImportant);
-    services_.UpdateDB(historycore::DeleteEntry(currentReportId_));
+    // A text kept for the entry is written no more once the entry is gone.
+    if (services_.UpdateDB(historycore::DeleteEntry(currentReportId_)))
+        services_.DropTextsOfDeletedRecords();
     Reload();
     if (grid_report)
         grid_report->SetFocus();

@@ -654,6 +654,36 @@ void SearchForm::PlaceCursorOn(int addressId, int personId)
     SelectCurrentRowInGrid();
 }
 
+std::optional<std::pair<int, int>> SearchForm::RecordAfterMove(search::ResultMove move, int addressId, int personId)
+{
+    if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return std::nullopt;
+    // The row Previous and Next start from, as PlaceCursorOn finds it.
+    const bool fromRecord = move == search::ResultMove::Previous || move == search::ResultMove::Next;
+    std::int64_t at = query_search.GetRowNumber();
+    if (fromRecord &&
+        (at < 1 || at > query_search.GetRowCount() || query_search.GetValueAt(at, 1).GetLong() != addressId)) {
+        FinishResult();
+        at = RowOfRecord(addressId, personId);
+    }
+    const search::ResultRows rows{
+        [this](std::int64_t row) {
+            while (row > query_search.GetRowCount() && query_search.IsLoading())
+                AddArrivedRows(true);
+            return row >= 1 && row <= query_search.GetRowCount();
+        },
+        [this] {
+            FinishResult();
+            return query_search.GetRowCount();
+        },
+        [this](std::int64_t row) { return query_search.GetValueAt(row, 1).GetLong(); }};
+    const std::int64_t row = search::RowAfterMove(move, at, rows);
+    if (row == 0)
+        return std::nullopt;
+    return std::pair{static_cast<int>(query_search.GetValueAt(row, 1).GetLong()),
+                     static_cast<int>(query_search.GetValueAt(row, 2).GetLong())};
+}
+
 void SearchForm::PlaceCursorOnListed(int addressId, int personId)
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)

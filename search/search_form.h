@@ -12,6 +12,7 @@
 #include "search/search_page_hooks.h"
 #include "search/terms/grid_layout.h"
 #include "search/terms/read_only_guard.h"
+#include "search/terms/result_moves.h"
 #include "search/terms/search_statement.h"
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_host.h"
@@ -23,6 +24,7 @@
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class ContactServices;
@@ -160,6 +162,9 @@ public:
     // The same for a record made current beside this page, but only when the result lists its
     // address; otherwise the cursor stays where it is.
     void PlaceCursorOnListed(int addressId, int personId);
+    // The record (address, person) a record key's move would make current, from the record
+    // shown, without moving (result_moves.h); nullopt when the result lists no record.
+    std::optional<std::pair<int, int>> RecordAfterMove(search::ResultMove move, int addressId, int personId);
     // Runs the last search again once the address is deleted, the cursor on the row of the
     // address that followed it, or of the one before it when it was the last. False when the
     // result holds no address then, and no record is current.

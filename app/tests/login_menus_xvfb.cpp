@@ -103,22 +103,7 @@ protected:
 
     // File > Log on with the mouse; in the login the user is chosen from the list with the
     // mouse and the keys, the password typed and Enter pressed.
-    void logOnAs(const User& user)
-    {
-        onDialog<Login>([&](Login& login) {
-            auto* names = qobject_cast<QComboBox*>(login.cb_login_username->GetWidget());
-            ASSERT_NE(names, nullptr);
-            const int index = names->findText(QString::fromStdString(user.name));
-            ASSERT_GE(index, 0) << user.name;
-            clickEntry(login.cb_login_username, index);
-            clickInto(login.tb_login_password);
-            type("nav-pw");
-            press(Qt::Key_Return);
-        });
-        ASSERT_TRUE(chooseByMouse(MenuCommand::LogOn));
-        ProcessPendingEvents();
-        ASSERT_EQ(contact_->GetUserId(), user.id);
-    }
+    void logOnAs(const User& user) { logOnByMouse(user.name, user.id); }
 
     // The first address of Berlin made current and the history page shown by a click on its tab.
     ReportForm* historyPage()

@@ -217,12 +217,26 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 
 // New on the person page with the Sync folder taking no file, after a first new person made while
 // it took files: that one reserved the ids that follow, so the next id needs no file of its own,
-// and the new person's own insert is refused. With a text typed and not left or with none, the
-// click shows one box, the journal's refusal, and makes no person.
+// and the new person's own insert is refused. Nothing typed, the click shows one box, the
+// journal's refusal, and makes no person; the id drawn for it is used up. With a text typed and
+// not left, the one box is the leave question that tells the refusal, at the first click, as on
+// the address page: staying keeps the text, discarding drops it; neither makes a person or draws
+// an id, so once the folder takes files again the next new person gets the next id.
 TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
 {
-    for (const bool typed : {false, true}) {
-        SCOPED_TRACE(typed ? "text typed" : "nothing typed");
+    struct NewPersonCase {
+        const char* name;
+        bool typed;
+        bool discard;  // the answer to the question: discard, or stay (the default)
+        int usedUp;    // ids drawn for the refused click
+    };
+    const NewPersonCase cases[] = {
+        {"nothing typed", false, false, 1},
+        {"text typed, stay", true, false, 0},
+        {"text typed, discard", true, true, 0},
+    };
+    for (const NewPersonCase& c : cases) {
+        SCOPED_TRACE(c.name);
         ASSERT_NO_FATAL_FAILURE(begin(PAGE_PERSON));
         const std::string folder = journalFolder();
         WControl* button = control(PAGE_PERSON, "btn_person_new");
@@ -234,14 +248,16 @@ TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
             EXPECT_TRUE(boxes.Shown().empty());
         }
         const std::string persons = value("select count(*) from person");
-        const std::string newest = value("select max(personid) from person");
+        const int newest = std::stoi(value("select max(personid) from person"));
         ASSERT_EQ(value("select count(*) from person where addressid = 1"), "2") << "the first new person";
         WControl* box = control(PAGE_PERSON, "tb_person_phone1");
-        if (typed)
+        if (c.typed)
             typeAtEnd(box, "Z7");
         std::vector<ShownBoxes::Box> shown;
         {
             ShownBoxes boxes;
+            if (c.discard)
+                boxes.Answer(GetUiText("contact_leave_discard"));
             {
                 const RefusedJournal refused(folder);
                 click(button);
@@ -253,13 +269,24 @@ TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
         std::vector<std::string> told;
         for (const ShownBoxes::Box& shownBox : shown)
             told.push_back(shownBox.text);
-        EXPECT_EQ(told, std::vector<std::string>{refusalText()}) << "one box, the journal's refusal";
-        EXPECT_EQ(contact_->GetPersonId(), std::stoi(newest)) << "the person shown stays current";
-        if (typed) {
-            EXPECT_EQ(box->GetText(), "Z7") << "the text stays in its box";
-        }
-        contact_.reset();
+        const std::string expected =
+            c.typed ? refusalText() + "\r\n\r\n" + GetUiText("contact_leave_question") : refusalText();
+        EXPECT_EQ(told, std::vector<std::string>{expected}) << "one box at the first click";
+        EXPECT_EQ(contact_->GetPersonId(), newest) << "the person shown stays current";
         EXPECT_EQ(value("select count(*) from person"), persons) << "nothing is created";
+        if (c.typed) {
+            EXPECT_EQ(box->GetText(), c.discard ? "" : "Z7") << "the text stays in its box, unless dropped";
+        }
+        // With files taken again, the next new person gets the next id not drawn before.
+        ShownBoxes boxes;
+        click(button);
+        ProcessPendingEvents();
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        EXPECT_EQ(contact_->GetPersonId(), newest + 1 + c.usedUp);
+        contact_.reset();
+        EXPECT_EQ(value("select count(*) from person"), std::to_string(std::stoi(persons) + 1));
+        EXPECT_EQ(value("select coalesce(phone1, '') from person where personid = " + std::to_string(newest)),
+                  c.typed && !c.discard ? "Z7" : "");
     }
 }
 

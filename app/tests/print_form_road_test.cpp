@@ -300,8 +300,10 @@ TEST_F(PrintFormRoadTest, ThePersonPagePrintsItsPersonWithItsButton)
     ProcessPendingEvents();
     auto* person = dynamic_cast<PersonForm*>(contact_->GetContactPage(PAGE_PERSON));
     ASSERT_NE(person, nullptr);
-    const int shown = person->GetCurrentPersonId();
-    ASSERT_TRUE(shown == 11 || shown == 12) << shown;
+    // The person the page's boxes show is the one printed.
+    const std::string surname = person->FindControl("tb_person_surname")->GetText();
+    ASSERT_TRUE(surname == "Adler" || surname == "Berger") << surname;
+    const bool shownAdler = surname == "Adler";
     WControl* personButton = person->FindControl("btn_person_printform");
     ASSERT_TRUE(personButton->IsVisible());
     EXPECT_EQ(person->GetPrintFormTemplate(), formstart::kDefaultFormName);
@@ -309,8 +311,8 @@ TEST_F(PrintFormRoadTest, ThePersonPagePrintsItsPersonWithItsButton)
     settle();
     EXPECT_EQ(runner_->starts, 1);
     const std::string text = pdfText();
-    EXPECT_NE(text.find(shown == 11 ? "Anna Adler" : "Bert Berger"), std::string::npos) << text;
-    EXPECT_EQ(text.find(shown == 11 ? "Berger" : "Adler"), std::string::npos) << text;
+    EXPECT_NE(text.find(shownAdler ? "Anna Adler" : "Bert Berger"), std::string::npos) << text;
+    EXPECT_EQ(text.find(shownAdler ? "Berger" : "Adler"), std::string::npos) << text;
 }
 
 TEST_F(PrintFormRoadTest, CancelWhileRurFormShowsItsWindowEndsIt)

@@ -5,8 +5,10 @@
 // new history entry and a new address once the Sync folder takes files again. Each road that
 // changes the record asks the one question once (try again / discard / stay); staying keeps the
 // record and the text, discarding drops it, and with the right to write given back the road
-// stores it. No road drops the text unasked. The database is read back once the program has
-// ended. Runs under xvfb-run (app/CMakeLists.txt).
+// stores it. No road drops the text unasked. A record key that reaches no other record asks
+// nothing, and a delete drops the texts kept for what it deletes instead of writing them after
+// it. The database and the journal are read back once the program has ended. Runs under
+// xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/journal_refusal_fixture.h"
@@ -15,6 +17,7 @@
 #include "base/journal/tests/journal_test_support.h"
 #include "base/ui/ui_text.h"
 #include "history/followup/next_action.h"
+#include "records/person/person_report_delete.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
@@ -40,6 +43,13 @@ namespace {
 constexpr const char* kSecondEntryOfAlpha =
     "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, "
     "reporttext) values (7, 1, 11, 1001, 1, '2024-04-01 09:30:00', '2024-04-01 09:30:00', 'Besuch A')";
+
+// Bee, a second person of Alpha, with her history entry "Besuch B".
+constexpr const char* kBeeWithAnEntry =
+    "insert into person (personid, addressid, defaultperson, refid, surname, phone1) "
+    "values (12, 1, 0, 1001, 'Bee', '030 2');"
+    "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, "
+    "reporttext) values (8, 1, 12, 1001, 1, '2024-05-01 09:30:00', '2024-05-01 09:30:00', 'Besuch B')";
 
 enum class Road { SearchButton, SearchEnter, FollowUpToAddress, LogOn, Synchronize };
 
@@ -320,6 +330,138 @@ TEST_F(RecordChangeRoadsTest, AColumnKeptOnOnePageAndTypedOverOnTheOtherIsWritte
         contact_.reset();
         EXPECT_EQ(value(std::string("select ") + c.column + " from person where personid = 11"), "T1-P");
         EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100Z7");
+    }
+}
+
+// A record key or arrow button that reaches no other record (F6, F7 or the first arrow on the
+// first record; F8, F9 or the last arrow on the last) asks nothing and leaves the kept text in its
+// box; with the right given back, a move to the other record stores it.
+TEST_F(RecordChangeRoadsTest, AMoveThatReachesNoOtherRecordAsksNothing)
+{
+    struct MoveCase {
+        const char* name;
+        bool onLast;
+        Qt::Key key;         // or, for Qt::Key_unknown, the arrow button clicked
+        const char* button;
+    };
+    const MoveCase cases[] = {
+        {"F6 on the first", false, Qt::Key_F6, nullptr},
+        {"F7 on the first", false, Qt::Key_F7, nullptr},
+        {"first arrow on the first", false, Qt::Key_unknown, "btn_address_movefirst"},
+        {"F9 on the last", true, Qt::Key_F9, nullptr},
+        {"F8 on the last", true, Qt::Key_F8, nullptr},
+        {"last arrow on the last", true, Qt::Key_unknown, "btn_address_movelast"},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_ADDRESS);
+        const std::string folder = journalFolder();
+        if (c.onLast) {
+            press(Qt::Key_F9);
+            ASSERT_EQ(contact_->GetAddressId(), 2);
+        }
+        const int shown = contact_->GetAddressId();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
+        const std::string typed = box->GetText() + "Z7";
+        {
+            const RefusedJournal refused(folder);
+            typeAtEnd(box, "Z7");
+            ShownBoxes told;
+            press(Qt::Key_Tab);
+            ASSERT_EQ(told.Shown().size(), 1u) << listed(told.Shown());
+            ShownBoxes boxes;
+            if (c.key != Qt::Key_unknown)
+                press(c.key);
+            else
+                click(control(PAGE_ADDRESS, c.button));
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty()) << "nothing moves, nothing is asked:\n" << listed(boxes.Shown());
+            EXPECT_EQ(contact_->GetAddressId(), shown);
+            EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
+        }
+        ShownBoxes boxes;
+        press(c.onLast ? Qt::Key_F6 : Qt::Key_F9);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        EXPECT_NE(contact_->GetAddressId(), shown);
+        contact_.reset();
+        EXPECT_EQ(value("select customerno from address where addressid = " + std::to_string(shown)), typed);
+    }
+}
+
+// A text kept for a record, the Sync folder takes files again, and the record is deleted: the
+// delete drops the texts kept for what it deletes, so no statement writes one after the delete
+// and no later way out asks about one. The text of a record the delete leaves is stored.
+TEST_F(RecordChangeRoadsTest, ADeleteDropsTheTextsKeptForWhatItDeletes)
+{
+    enum class Deleted { Address, PersonWithEntries, Person };
+    struct DeleteCase {
+        const char* name;
+        Deleted deleted;
+        int page;          // where the text is typed
+        const char* box;
+        const char* column;
+        const char* gone;  // counts the deleted record
+    };
+    const DeleteCase cases[] = {
+        {"the address, its customer number", Deleted::Address, PAGE_ADDRESS, "tb_address_customerno", "customerno",
+         "select count(*) from address where addressid = 1"},
+        {"a person with her entries, the text of her entry", Deleted::PersonWithEntries, PAGE_REPORT,
+         "tb_report_info", "reporttext", "select count(*) from report where reportid = 8"},
+        {"a person, her telephone", Deleted::Person, PAGE_PERSON, "tb_person_phone1", "phone1",
+         "select count(*) from person where personid = 12"},
+    };
+    for (const DeleteCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_PERSON, kBeeWithAnEntry);
+        const std::string folder = journalFolder();
+        // Bee is the current person; the text is typed on the page of its record.
+        ASSERT_NO_FATAL_FAILURE(clickRowShowing(grid(PAGE_PERSON, "grid_person"), "Bee"));
+        ASSERT_EQ(contact_->GetPersonId(), 12);
+        clickTab(c.page);
+        if (c.page == PAGE_REPORT) {
+            // The list put on each row in turn to find Bee's entry.
+            WGrid* list = grid(PAGE_REPORT, "grid_report");
+            for (int r = 0; r < list->GetRowCount() && control(PAGE_REPORT, c.box)->GetText() != "Besuch B"; ++r) {
+                list->SetCurrentRow(r);
+                ProcessPendingEvents();
+            }
+            ASSERT_EQ(control(PAGE_REPORT, c.box)->GetText(), "Besuch B");
+        }
+        WControl* box = control(c.page, c.box);
+        {
+            const RefusedJournal refused(folder);
+            typeAtEnd(box, "Z7");
+            ShownBoxes told;
+            press(Qt::Key_Tab);
+            ASSERT_EQ(told.Shown().size(), 1u) << listed(told.Shown());
+        }
+        const std::vector<std::string> before = journaltest::journalFolderEntries(folder);
+        ShownBoxes boxes;
+        if (c.deleted == Deleted::Address) {
+            boxes.Answer(GetUiText("msgbox_yes"));
+            click(control(PAGE_ADDRESS, "btn_address_delete"));
+        } else {
+            clickTab(PAGE_PERSON);
+            onDialog<PersonReportDelete>([&c](PersonReportDelete& dialog) {
+                // The option's button at its left end, where its circle is.
+                if (c.deleted == Deleted::PersonWithEntries) {
+                    QWidget* option = dialog.rb_perrepdel_delete->GetWidget();
+                    click(option, QPoint(6, option->height() / 2));
+                }
+                click(dialog.btn_perrepdel_ok);
+            });
+            click(control(PAGE_PERSON, "btn_person_delete"));
+        }
+        ProcessPendingEvents();
+        // A way out of the record shown afterwards.
+        press(Qt::Key_F6);
+        press(Qt::Key_F8);
+        ProcessPendingEvents();
+        const std::size_t confirmations = c.deleted == Deleted::Address ? 1u : 0u;
+        EXPECT_EQ(boxes.Shown().size(), confirmations) << "no box asks about the text:\n" << listed(boxes.Shown());
+        EXPECT_EQ(statementsSetting(folder, before, c.column), 0) << "no statement writes the text after the delete";
+        contact_.reset();
+        EXPECT_EQ(value(c.gone), "0");
     }
 }
 

@@ -5,7 +5,8 @@
 // history page's list, a click on a person of another address in the birthday list. The message
 // boxes are shown for real and counted as they appear: each attempt shows one box, the question
 // (try again, discard, stay); staying keeps the text in its box and the record or entry on the
-// screen and highlighted, discarding drops the text for good.
+// screen and highlighted, discarding drops the text for good. Staying on a person, the person
+// page shows the person its commands act on.
 // The database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
@@ -22,6 +23,8 @@
 #include "search/search_form.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
@@ -257,6 +260,79 @@ TEST_F(RefusedTextWaysTest, EachWayOutAsksOnceAndShowsNoOtherBox)
         }
         contact_.reset();
         EXPECT_EQ(value(c.column), c.stay ? typed : std::string(c.shown));
+    }
+}
+
+// Another person of the address clicked in the person list while texts are kept: a history
+// entry's, and one of the person shown. One question counts every kept text. Staying, by a click
+// or by Enter, keeps the person shown current: the list marks her, the boxes show her and the
+// page's copy button puts her address block on the clipboard. Discarding makes the person
+// clicked current and shows her. With the right given back, a way out stores what was kept.
+TEST_F(RefusedTextWaysTest, AnotherPersonAsksOnceAndThePageShowsThePersonTheCommandsActOn)
+{
+    struct PersonCase {
+        const char* name;
+        bool personText;  // a text typed on the person page too, not left
+        bool stay;
+        bool byEnter;
+    };
+    const PersonCase cases[] = {
+        {"history text, stay by a click", false, true, false},
+        {"history text, stay by Enter", false, true, true},
+        {"history and person texts, stay", true, true, false},
+        {"history and person texts, discard", true, false, false},
+    };
+    for (const PersonCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        begin(PAGE_PERSON);
+        const std::string folder = journalFolder();
+        WControl* phone = control(PAGE_PERSON, "tb_person_phone1");
+        WGrid* persons = grid(PAGE_PERSON, "grid_person");
+        ASSERT_NO_FATAL_FAILURE(clickRowOf(persons, "Ant"));
+        ASSERT_EQ(contact_->GetPersonId(), 11);
+        clickTab(PAGE_REPORT);
+        ASSERT_GE(rowOfEntry(grid(PAGE_REPORT, "grid_report"), "Anruf A"), 0);
+        {
+            const RefusedJournal refused(folder);
+            typeAtEnd(control(PAGE_REPORT, "tb_report_info"), "Z7");
+            {
+                ShownBoxes told;
+                press(Qt::Key_Tab);
+                ASSERT_EQ(told.Shown().size(), 1u) << listed(told.Shown());
+            }
+            clickTab(PAGE_PERSON);
+            if (c.personText)
+                typeAtEnd(phone, "Z8");
+            ShownBoxes boxes;
+            if (c.byEnter)
+                boxes.AnswerByEnter();
+            else
+                boxes.Answer(GetUiText(c.stay ? "contact_leave_stay" : "contact_leave_discard"));
+            clickRowOf(persons, "Bee");
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one question, nothing else:\n" << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+        }
+        const std::string shown = c.stay ? "Ant" : "Bee";
+        EXPECT_EQ(contact_->GetPersonId(), c.stay ? 11 : 12);
+        EXPECT_EQ(persons->GetCurrentRow(), rowShowing(persons, shown)) << "the list marks the current person";
+        EXPECT_EQ(highlightedRow(persons), rowShowing(persons, shown));
+        EXPECT_EQ(control(PAGE_PERSON, "tb_person_surname")->GetText(), shown) << "the boxes show the current person";
+        EXPECT_EQ(phone->GetText(), !c.stay ? "030 2" : c.personText ? "030 1Z8" : "030 1");
+        // The page's copy button acts on the person the page shows.
+        QApplication::clipboard()->clear();
+        click(control(PAGE_PERSON, "btn_person_clipboard"));
+        ProcessPendingEvents();
+        const std::string block = QApplication::clipboard()->text().toStdString();
+        EXPECT_NE(block.find(shown), std::string::npos) << block;
+        EXPECT_EQ(block.find(c.stay ? "Bee" : "Ant"), std::string::npos) << block;
+        ShownBoxes boxes;
+        press(Qt::Key_F8);
+        EXPECT_TRUE(boxes.Shown().empty()) << listed(boxes.Shown());
+        EXPECT_EQ(contact_->GetAddressId(), 2);
+        contact_.reset();
+        EXPECT_EQ(value("select reporttext from report where reportid = 5"), c.stay ? "Anruf AZ7" : "Anruf A");
+        EXPECT_EQ(value("select phone1 from person where personid = 11"), c.stay && c.personText ? "030 1Z8" : "030 1");
     }
 }
 
@@ -620,7 +696,7 @@ TEST_F(RefusedTextWaysTest, ABirthDateThatIsNoDateStaysInItsBoxToBeCorrected)
         {"another person", DateWay::OtherPerson},
         {"a new person", DateWay::NewPerson},
         {"F8 beside a kept text", DateWay::Key, Qt::Key_F8, PAGE_PERSON, MenuCommand::Exit, true},
-        {"F7 beside a kept text", DateWay::Key, Qt::Key_F7, PAGE_PERSON, MenuCommand::Exit, true},
+        {"F9 beside a kept text", DateWay::Key, Qt::Key_F9, PAGE_PERSON, MenuCommand::Exit, true},
         {"Datei > Beenden by mouse", DateWay::MenuByMouse, Qt::Key_unknown, PAGE_PERSON, MenuCommand::Exit},
         {"Datei > Abmelden by mouse", DateWay::MenuByMouse, Qt::Key_unknown, PAGE_PERSON, MenuCommand::LogOff},
         {"Datei > Beenden by keys", DateWay::MenuByKeys, Qt::Key_unknown, PAGE_PERSON, MenuCommand::Exit},

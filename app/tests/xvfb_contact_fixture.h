@@ -4,6 +4,8 @@
 // list and on a row of a grid.
 #pragma once
 
+#include "app/login.h"
+#include "app/menu_command.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_keys_fixture.h"
 #include "platform/forms/wgrid.h"
@@ -140,6 +142,25 @@ protected:
         ASSERT_GE(row, 0) << text;
         ASSERT_NO_FATAL_FAILURE(clickRow(grid, row));
         ASSERT_TRUE(QTest::qWaitFor([grid, row] { return grid->GetCurrentRow() == row; }, kXvfbBoundMs)) << text;
+    }
+
+    // File > Log on with the mouse; in the login the user is chosen from the list with the
+    // mouse and the keys, the password "nav-pw" typed and Enter pressed; then the user is logged on.
+    void logOnByMouse(const std::string& user, int userId)
+    {
+        onDialog<Login>([&](Login& login) {
+            auto* names = qobject_cast<QComboBox*>(login.cb_login_username->GetWidget());
+            ASSERT_NE(names, nullptr);
+            const int index = names->findText(QString::fromStdString(user));
+            ASSERT_GE(index, 0) << user;
+            clickEntry(login.cb_login_username, index);
+            clickInto(login.tb_login_password);
+            type("nav-pw");
+            press(Qt::Key_Return);
+        });
+        ASSERT_TRUE(chooseByMouse(MenuCommand::LogOn));
+        ProcessPendingEvents();
+        ASSERT_EQ(contact_->GetUserId(), userId);
     }
 
     // The import dialog worked as a user works it: the file chosen, its columns Firma, Strasse,

@@ -3,8 +3,10 @@
 // id and acts only on the ids it shows.
 #pragma once
 
+#include "base/core/deleted_records.h"
 #include "base/core/record_leave.h"
 
+#include <string_view>
 #include <vector>
 
 enum ContactPageIndex {
@@ -35,9 +37,27 @@ public:
     // current record (see record_leave.h), and their drop: the boxes show the stored values.
     virtual std::vector<KeptEdit> KeptEdits() const { return {}; }
     virtual void DiscardKeptEdits() {}
+    // A command deleted records: the page drops the texts it keeps for a record that no longer
+    // exists (deleted_records.h). True when it dropped one.
+    virtual bool DiscardKeptEditsOfDeleted(const RecordExists& exists)
+    {
+        (void)exists;
+        return false;
+    }
     // Puts the focus into the box of a text the page keeps for the record it shows, or of an entry
     // it could not take and told (a birth date that is no date); false when it has none.
     virtual bool FocusKeptText() { return false; }
     // The user logged off: the page shows no record, no list of records and no company of one.
     virtual void ShowNoRecord() = 0;
+
+protected:
+    // DiscardKeptEditsOfDeleted of a page whose texts are all kept for the one record of the
+    // table it shows: they go when that record is gone.
+    bool DiscardKeptEditsOfGone(std::string_view table, const RecordExists& exists)
+    {
+        if (!KeptForDeletedRecord(KeptEdits(), table, exists))
+            return false;
+        DiscardKeptEdits();
+        return true;
+    }
 };

@@ -171,6 +171,15 @@ public:
     // The same before another person of the current address is made (a new person): the texts of
     // the person's page and the pages after it are asked about; the address's stay kept.
     virtual bool MayLeavePerson() { return true; }
+    // True when the last of these ways out went on because the user dropped texts that the
+    // journal had just refused again: a record the same command would make next is refused the
+    // same way, so the command stops there and draws no id for it. Here: never.
+    virtual bool LeftByDroppingRefusedTexts() const { return false; }
+    // A command deleted records (an address, a person, a history entry): every text the pages
+    // keep for a record that no longer exists is dropped, so no later save writes it after the
+    // delete (deleted_records.h). The command calls it once its delete is stored, before it
+    // makes another record current. Here: the pages keep no texts.
+    virtual void DropTextsOfDeletedRecords() {}
     // An entry a page cannot take (a birth date that is no date) was told and stays in its box to
     // be corrected: the way out of the record that runs meanwhile stops without a question, and
     // the record stays shown. Here: nothing stops.

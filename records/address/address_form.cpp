@@ -96,12 +96,22 @@ void AddressForm::GotSelected()
 {
     if (services_.GetAddressId() != 0) {
         Reload();
-    } else if (AskBox(MB_YESNOCANCEL, "address_caption", GetUiText("address_asknew")) == IDYES) {
-        NewAddress(this, nullptr);
+    } else {
+        // No address is current (an empty or refused search): the page shows none, also under
+        // its question.
+        ShowNoRecord();
+        if (AskBox(MB_YESNOCANCEL, "address_caption", GetUiText("address_asknew")) == IDYES)
+            NewAddress(this, nullptr);
     }
     // Back on the page, the focus returns to a text kept in its box.
     if (!edits_.FocusKeptBox() && tb_address_customerno)
         tb_address_customerno->SetFocus();
+}
+
+bool AddressForm::DiscardKeptEditsOfDeleted(const RecordExists& exists)
+{
+    // The page keeps texts for the address it shows only.
+    return DiscardKeptEditsOfGone("address", exists);
 }
 
 void AddressForm::ShowNoRecord()

@@ -330,6 +330,7 @@ public:
     void SavePendingEdit() override;
     std::vector<KeptEdit> KeptEdits() const override;
     void DiscardKeptEdits() override;
+    bool DiscardKeptEditsOfDeleted(const RecordExists& exists) override;
     bool FocusKeptText() override;
     // The new-address command as the page's own button runs it, for the main window's callers.
     void RunNewAddress() { NewAddress(this, nullptr); }

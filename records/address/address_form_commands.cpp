@@ -138,8 +138,13 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
         Refresh();
         return false;
     }
-    services_.SetAddressId(0);
-    services_.SetPersonId(0);
+    // The texts kept for the address, its persons and history entries went with them: none is
+    // written after the delete, and none keeps the user on a record that is gone.
+    services_.DropTextsOfDeletedRecords();
+    if (!services_.SetAddressId(0) || !services_.SetPersonId(0)) {
+        WriteLog("AddressForm::btn_address_delete_Click - the user stays on the deleted address", kLevelError);
+        return false;
+    }
     if (hooks_.addressDeleted)
         hooks_.addressDeleted(addressId);
     else

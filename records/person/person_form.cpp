@@ -113,12 +113,18 @@ void PersonForm::GotSelected()
     timer_person.Start(kCompanyDelayMs);
 }
 
+bool PersonForm::DiscardKeptEditsOfDeleted(const RecordExists& exists)
+{
+    // The page keeps texts for the person it shows only.
+    return DiscardKeptEditsOfGone("person", exists);
+}
+
 void PersonForm::ShowNoRecord()
 {
     timer_person.Stop();
     query_person_grid.Close();
     FillGrid();
-    current_person_id = 0;
+    // No record is current: the person shown is none.
     ShowDisplayedPerson();
     if (lbl_person_company_value)
         lbl_person_company_value->SetText("");
@@ -181,7 +187,7 @@ void PersonForm::Reload()
         grid_person_Select(grid_person, nullptr);
     } else {
         bInRefresh = 0;
-        current_person_id = 0;
+        // An address without persons has no current person; that is no way out of a record.
         services_.SetPersonId(0);
         ShowDisplayedPerson();
     }
@@ -196,7 +202,7 @@ void PersonForm::Refresh()
     bInRefresh = 1;
     if (query_person_grid.IsOpen() && query_person_grid.Requery()) {
         FillGrid();
-        ShowGridRowOf(current_person_id);
+        ShowGridRowOf(services_.GetPersonId());
     }
     ShowDisplayedPerson();
     bInRefresh = 0;
@@ -218,7 +224,8 @@ void PersonForm::ShowGridRowOf(int personId)
 
 void PersonForm::ShowDisplayedPerson()
 {
-    query_person_display.SetParameter(1, WDataValue(current_person_id));
+    const int personId = services_.GetPersonId();
+    query_person_display.SetParameter(1, WDataValue(personId));
     if (query_person_display.IsOpen())
         query_person_display.Requery();
     else
@@ -227,7 +234,7 @@ void PersonForm::ShowDisplayedPerson()
     ShowBirthdate();
     tb_person_freefield1_Update(tb_person_freefield1, nullptr);
     if (btn_person_delete)
-        btn_person_delete->Enable(current_person_id != 0);
+        btn_person_delete->Enable(personId != 0);
     ArmFieldControls();
 }
 
@@ -242,30 +249,24 @@ void PersonForm::ShowBirthdate()
 
 bool PersonForm::grid_person_Select(WObject*, WEventData*)
 {
-    if (!bInRefresh && query_person_grid.IsOpen() && query_person_grid.GetRowCount() > 0) {
-        // Another person is about to be shown: an edit that cannot be stored is asked about
-        // first, and the grid keeps showing the person the boxes show when the user stays.
-        const int chosen = static_cast<int>(query_person_grid.GetLong(1));
-        if (chosen != current_person_id && current_person_id != 0 && !edits_.Leave()) {
-            ShowGridRowOf(current_person_id);
-            // The commands act on the person the boxes show.
-            if (services_.GetPersonId() != current_person_id)
-                services_.SetPersonId(current_person_id);
-            return false;
-        }
-        // The save may have filled the list anew; the row chosen is shown.
-        ShowGridRowOf(chosen);
-    }
-    // A pending edit is saved for the person it was made on before another one is shown.
-    SavePendingEdit();
-    if (bInRefresh)
+    if (bInRefresh) {
+        // The list is filled anew: a pending edit is saved for the person it was made on.
+        SavePendingEdit();
         return false;
+    }
+    const bool listed = query_person_grid.IsOpen() && query_person_grid.GetRowCount() > 0;
+    const int chosen = listed ? static_cast<int>(query_person_grid.GetLong(1)) : 0;
+    // Another person is a way out of the person shown: the main window saves what is pending and
+    // asks once about every text kept for the person and the pages after it. When the user
+    // stays, the grid goes back to the person every command acts on, which the boxes still show.
+    if (!services_.SetPersonId(chosen)) {
+        ShowGridRowOf(services_.GetPersonId());
+        return false;
+    }
+    // The saves may have filled the list anew; the row chosen is shown.
+    ShowGridRowOf(chosen);
     bInRefresh = 1;
     WriteLog(win::formatMessage("PersonForm::grid_person_Select - bInRefresh = %1!d!", {bInRefresh}), kLevelTrace);
-    current_person_id = query_person_grid.IsOpen() && query_person_grid.GetRowCount() > 0
-                            ? static_cast<int>(query_person_grid.GetLong(1))
-                            : 0;
-    services_.SetPersonId(current_person_id);
     ShowDisplayedPerson();
     bInRefresh = 0;
     return false;

@@ -188,13 +188,13 @@ public:
     void SavePendingEdit() override;
     std::vector<KeptEdit> KeptEdits() const override;
     void DiscardKeptEdits() override;
+    bool DiscardKeptEditsOfDeleted(const RecordExists& exists) override;
     bool FocusKeptText() override;
     // The rights test on the record of the given owner, with the page's refusal message.
     bool CheckPriviledges(int operation, RecordOwner owner, bool showMessage);
 
     // The language of the page's texts: 7 German, otherwise English.
     int GetLanguage() const { return language_; }
-    int GetCurrentPersonId() const { return current_person_id; }
     int GetPopupCaller() const { return popup_caller; }
     const std::string& GetOrderByClause() const { return order_by_clause; }
     // The rank list by number or by text, remembered as SortRang.
@@ -278,6 +278,8 @@ private:
     void ShowGridRowOf(int personId);
     std::optional<std::string> SalutationAfter(bool fromSurname, int personId);
     void ShowBirthdate();
+    // Shows the current person (ContactServices::GetPersonId), the one every command acts on; the
+    // page keeps no person of its own.
     void ShowDisplayedPerson();
     void FillGrid();
     std::string PersonSql() const;
@@ -309,7 +311,6 @@ private:
     // The field controls with their pending and kept edits, and the check box.
     Edits edits_;
     FieldTable<CheckBoxRecord> checkboxes;
-    int current_person_id = 0;
     std::string printFormTemplate_;
     std::vector<int> gridWidths_;
     // The layout's widths wait for the next fill; the fills after it keep what the user dragged.

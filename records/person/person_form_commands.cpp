@@ -60,13 +60,14 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
         PostMessageBox("person_caption", "person_accessdenied");
         return false;
     }
-    // The click left a box whose change could not be stored: that refusal is told once, and the
-    // new person would be refused the same way.
-    if (services_.RefusalWaits())
-        return false;
-    // A text kept for the person shown is asked about before the new one is made, so a user who
-    // stays finds no new person made meanwhile.
+    // A text kept for the person shown, also one the click's leave of its box could not store,
+    // is asked about in one question before the new person is made, so a user who stays finds
+    // no new person made meanwhile.
     if (!services_.MayLeavePerson())
+        return false;
+    // The user dropped texts the journal refused just now: the new person would be refused the
+    // same way, so no id is drawn for it.
+    if (services_.LeftByDroppingRefusedTexts())
         return false;
     const JournalRefusalWatch watch(services_);
     const unsigned id = services_.GetNextId("person", "personid");
@@ -102,13 +103,14 @@ bool PersonForm::SetDefaultPerson(WObject*, WEventData*)
         Refresh();
         return false;
     }
-    if (current_person_id == 0) {
+    const int personId = services_.GetPersonId();
+    if (personId == 0) {
         PostNoPerson();
         Refresh();
         return false;
     }
     if (ch_person_default->GetChecked())
-        services_.UpdateDBBatch(personcore::DefaultPersonStatements(services_.GetAddressId(), current_person_id));
+        services_.UpdateDBBatch(personcore::DefaultPersonStatements(services_.GetAddressId(), personId));
     else
         ShowBox(this, MB_OK, "person_caption", GetUiText("person_defaultperson"));
     Refresh();
@@ -119,20 +121,21 @@ bool PersonForm::btn_person_delete_Click(WObject*, WEventData*)
 {
     if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
-    if (current_person_id == 0) {
+    const int personId = services_.GetPersonId();
+    if (personId == 0) {
         PostNoPerson();
         return false;
     }
     PersonReportDelete dialog(services_);
-    dialog.personId = current_person_id;
+    dialog.personId = personId;
     if (dialog.Create(this) != 1) {
         WriteLog("PersonForm::btn_person_delete_Click - delete aborted by user", kLevelImportant);
         return false;
     }
-    WriteLog(win::formatMessage("PersonForm::btn_person_delete_Click - deleting person %1!d!", {current_person_id}),
+    WriteLog(win::formatMessage("PersonForm::btn_person_delete_Click - deleting person %1!d!", {personId}),
              kLevelImportant);
     const std::optional<personcore::PersonFacts> facts =
-        services_.GetTransaction() ? personcore::ReadPersonFacts(*services_.GetTransaction(), current_person_id)
+        services_.GetTransaction() ? personcore::ReadPersonFacts(*services_.GetTransaction(), personId)
                                    : std::nullopt;
     if (!facts) {
         WriteLog("PersonForm::btn_person_delete_Click - the person could not be read", kLevelError);
@@ -143,11 +146,14 @@ bool PersonForm::btn_person_delete_Click(WObject*, WEventData*)
         ShowBox(this, MB_OK | MB_ICONWARNING, "person_caption", GetUiText("person_handover_nodefault"));
         return false;
     }
-    if (!services_.UpdateDBBatch(personcore::DeletePersonStatements(current_person_id, dialog.deleteReports))) {
+    if (!services_.UpdateDBBatch(personcore::DeletePersonStatements(personId, dialog.deleteReports))) {
         WriteLog("PersonForm::btn_person_delete_Click - the person could not be deleted", kLevelError);
         Refresh();
         return false;
     }
+    // The texts kept for the person, and for its history entries when they went with it, are
+    // written no more. No person chosen, the page shows the address's default person.
+    services_.DropTextsOfDeletedRecords();
     services_.SetPersonId(0);
     Reload();
     return false;
@@ -157,13 +163,14 @@ bool PersonForm::MovePerson(WObject*, WEventData*)
 {
     if (!CheckPriviledges(apprights::RIGHT_DELETE, services_.GetOwner(), true))
         return false;
-    if (current_person_id == 0) {
+    const int personId = services_.GetPersonId();
+    if (personId == 0) {
         PostNoPerson();
         return false;
     }
     WTransaction* transaction = services_.GetTransaction();
     const std::optional<personcore::PersonFacts> facts =
-        transaction ? personcore::ReadPersonFacts(*transaction, current_person_id) : std::nullopt;
+        transaction ? personcore::ReadPersonFacts(*transaction, personId) : std::nullopt;
     if (!facts) {
         PostNoPerson();
         return false;
@@ -209,7 +216,7 @@ bool PersonForm::MovePerson(WObject*, WEventData*)
         ShowBox(this, MB_OK | MB_ICONWARNING, "person_caption", GetUiText("person_handover_nodefault"));
         return false;
     }
-    if (!services_.UpdateDBBatch(personcore::MovePersonStatements(current_person_id, facts->addressId, target, reports)))
+    if (!services_.UpdateDBBatch(personcore::MovePersonStatements(personId, facts->addressId, target, reports)))
         WriteLog("PersonForm::MovePerson - the person could not be moved", kLevelError);
     services_.SetPersonId(0);
     Reload();

@@ -29,7 +29,7 @@ constexpr int kLevelTrace = 4;
 PersonForm::Edits PersonForm::MakeEdits()
 {
     return Edits(
-        services_, [this] { return std::int64_t{current_person_id}; },
+        services_, [this] { return std::int64_t{services_.GetPersonId()}; },
         [](const WTextBox& box) { return box.GetText(); }, [this](TextBoxRecord& slot) { SaveTextBox(slot); },
         [](const TextBoxRecord& slot) { return KeptColumn{"person", slot.recordId, slot.column}; });
 }
@@ -176,7 +176,7 @@ void PersonForm::SaveText(TextBoxRecord& slot)
     }
     std::optional<std::string> salutation;
     // The salutation follows a new surname only while the box still shows that person.
-    if (box == tb_person_surname && record->recordId == current_person_id)
+    if (box == tb_person_surname && record->recordId == services_.GetPersonId())
         salutation = SalutationAfter(true, record->recordId);
     const std::string typed = box->GetText();
     // A change that could not be stored stays in the box, to be saved again.
@@ -221,7 +221,7 @@ bool PersonForm::ComboBoxSelect(WObject* source, WEventData*)
         return false;
     }
     std::optional<std::string> salutation;
-    if ((combo == cb_person_title || combo == cb_person_salutation) && record->recordId == current_person_id)
+    if ((combo == cb_person_title || combo == cb_person_salutation) && record->recordId == services_.GetPersonId())
         salutation = SalutationAfter(false, record->recordId);
     WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value.sql,
                                                       {record->addressId, record->recordId}, salutation));
@@ -242,13 +242,14 @@ bool PersonForm::CheckBoxClick(WObject* source, WEventData*)
         Refresh();
         return false;
     }
-    if (current_person_id == 0) {
+    const int personId = services_.GetPersonId();
+    if (personId == 0) {
         PostNoPerson();
         Refresh();
         return false;
     }
     WriteStatements(addresscore::ValueFieldStatements({record->column, true}, value,
-                                                      {services_.GetAddressId(), current_person_id}));
+                                                      {services_.GetAddressId(), personId}));
     Refresh();
     return false;
 }

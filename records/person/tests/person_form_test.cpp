@@ -49,7 +49,8 @@ TEST_F(PersonPageTest, ListShowsThePersonsOfTheAddressAndTheCurrentOne)
     auto* grid = control<WGrid>("grid_person");
     ASSERT_EQ(grid->GetRowCount(), 2);
     EXPECT_EQ(grid->GetColumnTitle(0), "Nachname");  // headed as the other grids head the column
-    EXPECT_EQ(page_->GetCurrentPersonId(), 201);
+    EXPECT_EQ(services_->GetPersonId(), 201);
+    EXPECT_EQ(grid->GetCell(grid->GetCurrentRow(), 0), "Berger") << "the grid marks the person shown";
     EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "Berger");
     EXPECT_EQ(control<WComboBox>("cb_person_rang")->GetText(), "Geschäftsführung");
     EXPECT_EQ(control<WMaskedTextBox>("tb_person_birthdate")->GetShownText(), "17/05/1980");
@@ -59,8 +60,8 @@ TEST_F(PersonPageTest, ListShowsThePersonsOfTheAddressAndTheCurrentOne)
     // back to the first row.
     for (int person : {0, 999}) {
         select(kOtherCompany, person);
-        EXPECT_EQ(page_->GetCurrentPersonId(), 210) << person;
-        EXPECT_EQ(services_->GetPersonId(), 210);
+        EXPECT_EQ(services_->GetPersonId(), 210) << person;
+        EXPECT_EQ(grid->GetCell(grid->GetCurrentRow(), 0), "See") << person;
         EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "See");
     }
     EXPECT_EQ(page_->GetControls().size(), 55u);
@@ -193,7 +194,8 @@ TEST_F(PersonPageTest, DeleteHandsTheEntriesOverOrDeletesThem)
         EXPECT_EQ(shownCount, "2");
         EXPECT_EQ(db("select count(*) from person where personid = 201"), "0");
         EXPECT_EQ(dbRows("select reportid || '|' || personid from report order by reportid"), c.entries);
-        EXPECT_EQ(page_->GetCurrentPersonId(), 200);
+        EXPECT_EQ(services_->GetPersonId(), 200);
+        EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "Fink") << "the page shows the current person";
     }
 }
 
@@ -264,7 +266,8 @@ TEST_F(PersonPageTest, MoveTakesTheEntriesAlongOrLeavesThemWithTheOldDefaultPers
         EXPECT_EQ(dbRows("select reportid || '|' || addressid || '|' || personid from report where reportid < 3 "
                          "order by reportid"),
                   c.entries);
-        EXPECT_EQ(page_->GetCurrentPersonId(), 200);
+        EXPECT_EQ(services_->GetPersonId(), 200);
+        EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "Fink") << "the page shows the current person";
     }
 }
 
@@ -368,7 +371,7 @@ TEST_F(PersonPageTest, NewPersonIsNoDefaultPersonAndBecomesCurrent)
     pump();
     const int id = services_->GetPersonId();
     EXPECT_GT(id, 222);
-    EXPECT_EQ(page_->GetCurrentPersonId(), id);
+    EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "") << "the page shows the new person";
     EXPECT_EQ(db("select addressid || '|' || defaultperson from person where personid = " + std::to_string(id)),
               "100|0");
 }
