@@ -7,6 +7,7 @@
 #include "app/contact.h"
 #include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
+#include "app/tests/picker_roads.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
 #include "history/followup/next_action.h"
@@ -20,8 +21,6 @@
 #include "search/extended/search_extended2.h"
 #include "search/extended/search_extended2_page.h"
 #include "search/search_form.h"
-#include "tools/print/core/daily_period.h"
-#include "tools/print/print_report_daily.h"
 #include "tests/support/screenshot_folder.h"
 
 #include <QAbstractItemView>
@@ -31,16 +30,13 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <utility>
 #include <vector>
 
-using testsupport::XvfbContactTest;
-
 namespace {
 
-class DateEntryXvfbTest : public XvfbContactTest {
+class DateEntryXvfbTest : public testsupport::PickerRoadsTest {
 protected:
     // A point of the box near its right end, where an empty date box shows its last places.
     static QPoint nearEnd(WControl* box)
@@ -100,16 +96,6 @@ protected:
         if (!picture.empty())
             widget->window()->grab().save(QString::fromStdString(testsupport::screenshotFolder() + picture + ".png"));
         press(Qt::Key_Return);
-    }
-
-    // The digits of a box's text, as a date box keeps them.
-    static std::string digitsOf(const std::string& text)
-    {
-        std::string digits;
-        for (char c : text)
-            if (c >= '0' && c <= '9')
-                digits += c;
-        return digits;
     }
 };
 
@@ -259,17 +245,10 @@ TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDateAndTimePickersDate)
 // entry's date read back as they were.
 TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyChose)
 {
-    constexpr int kReportPage = 2;
     ASSERT_NO_FATAL_FAILURE(startOnAlpha());
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    ASSERT_NE(search, nullptr);
     testsupport::ShownBoxes boxes;
     // Per picker and typed digits: the day the calendar showed and the date its caller took.
     std::vector<std::string> taken;
-    const auto record = [&taken](const std::string& where, const std::string& shown, const std::string& took) {
-        taken.push_back(where + ": " + (took == shown && win::entryDateFromDigits(took) ? "the day shown"
-                                                                                         : shown + " -> " + took));
-    };
     std::vector<std::string> expected;
     const char* const kTyped[] = {"2400", "3102", "0000"};
 
@@ -277,69 +256,24 @@ TEST_F(DateEntryXvfbTest, DigitsTypedIntoAPickersCalendarNeverYieldADateNobodyCh
         ASSERT_TRUE(choose(language));
         for (const char* digits : kTyped) {
             SCOPED_TRACE(digits);
-            // Each picker pictured after the first digits typed, in each language.
-            const auto picture = [&, suffix = std::string(suffix)](const char* name) {
-                return digits == kTyped[0] ? std::string("typed_digits_") + name + "_" + suffix : std::string();
-            };
-            for (const char* where : {"follow-up", "history", "daily print", "extended search"})
-                expected.push_back(std::string(where) + ": the day shown");
-
-            onDialog<NextAction>([&](NextAction& window) {
-                ProcessPendingEvents();
-                ASSERT_GT(window.grid_nextaction->GetRowCount(), 0);
-                TestDriver::ClickGridRow(window.grid_nextaction, 0);
-                std::string shown;
-                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("followup")));
-                });
-                click(window.btn_nextaction_date);
-                record("follow-up", shown, digitsOf(window.tb_nextaction_dateaction->GetText()));
-            });
-            ASSERT_TRUE(choose(MenuCommand::FollowUpList));
-            ProcessPendingEvents();
-
-            clickTab(PAGE_REPORT);
-            WControl* created = control(PAGE_REPORT, "btn_report_created");
-            ASSERT_NE(created, nullptr);
-            int ended = -1;
             std::string shown;
-            onDialog<DateTimePickerDialog>([&](DateTimePickerDialog& picker) {
-                ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.ctrl_datepicker, digits, shown, picture("history")));
-                ended = picker.GetEndValue();
-            });
-            click(created);
-            record("history", shown, ended == 0 ? shown : "a changed date taken");
-
-            onDialog<PrintReportDaily>([&](PrintReportDaily& dialog) {
-                std::string shownThere;
-                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(
-                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("daily_print")));
+            inEachPicker(
+                // Each picker pictured after the first digits typed, in each language.
+                [&, suffix = std::string(suffix)](const testsupport::OpenPicker& picker) {
+                    shown.clear();
+                    const std::string picture =
+                        digits == kTyped[0] ? "typed_digits_" + picker.name + "_" + suffix : std::string();
+                    ASSERT_NO_FATAL_FAILURE(typeIntoCalendar(picker.calendar, digits, shown, picture));
+                },
+                // The date-and-time picker has nothing to store when it took the day it showed.
+                [&](const std::string& name, const std::string& took) {
+                    const std::string held =
+                        name != "history" ? took : took.empty() ? shown : std::string("a changed date taken");
+                    taken.push_back(name + ": " + (held == shown && win::entryDateFromDigits(held)
+                                                       ? "the day shown"
+                                                       : shown + " -> " + held));
+                    expected.push_back(name + ": the day shown");
                 });
-                click(dialog.btn_reportdaily_createbefore);
-                const std::string box = dialog.tb_reportdaily_createbefore->GetText();
-                std::chrono::year_month_day day;
-                record("daily print", shownThere, printcore::ParseBoxDate(box, day) ? digitsOf(box) : box);
-            });
-            ASSERT_TRUE(choose(MenuCommand::DailyReports));
-            ProcessPendingEvents();
-
-            clickTab(PAGE_SEARCH);
-            onDialog<SearchExtended2>([&](SearchExtended2& dialog) {
-                ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kReportPage));
-                WControl* button = dialog.GetPage(kReportPage)->FindControl("btn_searchext2rep_createbefore");
-                WControl* box = dialog.GetPage(kReportPage)->FindControl("tb_searchext2rep_createbefore");
-                ASSERT_NE(button, nullptr);
-                ASSERT_NE(box, nullptr);
-                std::string shownThere;
-                onDialog<DatePickerDialog>([&](DatePickerDialog& picker) {
-                    ASSERT_NO_FATAL_FAILURE(
-                        typeIntoCalendar(picker.ctrl_datepicker, digits, shownThere, picture("extended_search")));
-                });
-                click(button);
-                record("extended search", shownThere, digitsOf(box->GetText()));
-            });
-            click(search->btn_search_extended);
         }
     }
     EXPECT_EQ(taken, expected);

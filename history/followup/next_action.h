@@ -207,6 +207,8 @@ private:
     int ComboValue(WComboBox* combo) const;
     void Log(const std::string& text, int level) const;
     void NoActionReply();
+    // Tells that a computed due date would lie after the last date one may enter.
+    void BeyondLastDateReply();
     void PostMessageBox(const std::string& tag);
     // Reloads the list once the event that ended an edit is handled: a click on another row
     // chooses the row it was aimed at, and the reload keeps that action chosen.

@@ -16,6 +16,8 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/date_display.h"
+#include "platform/win/entry_date.h"
 #include "platform/win/format_message.h"
 #include "records/address/core/field_save.h"
 
@@ -307,8 +309,12 @@ void NextAction::CompleteSelected()
     }
     const std::optional<followup::Date> due = followup::DateFromBoxDigits(tb_nextaction_dateaction->GetText());
     const followup::Completion done = followup::CompleteAction(ComboValue(cb_nextaction_rythm), due, Today());
+    if (done.repeats && !done.nextDue) {
+        BeyondLastDateReply();
+        return;
+    }
     if (done.repeats) {
-        services_.UpdateDB(followup::DueDateStatement(ActionId, done.nextDue));
+        services_.UpdateDB(followup::DueDateStatement(ActionId, *done.nextDue));
     } else {
         const apprights::LoginInfo* login = services_.GetCurrentLogin();
         services_.UpdateDB(followup::CompleteStatement(ActionId, login ? login->UserId : 0));
@@ -324,8 +330,21 @@ void NextAction::PostponeSelected(followup::Postpone step)
     }
     if (!CheckPriviledges(2, true))
         return;
-    services_.UpdateDB(followup::DueDateStatement(ActionId, followup::PostponedDate(step, Today())));
+    const std::optional<followup::Date> postponed = followup::PostponedDate(step, Today());
+    if (!postponed) {
+        BeyondLastDateReply();
+        return;
+    }
+    services_.UpdateDB(followup::DueDateStatement(ActionId, *postponed));
     Reload();
+}
+
+void NextAction::BeyondLastDateReply()
+{
+    const std::string last = win::displayDate(win::firstInstantText(win::kLastEntryDate), language_);
+    HMessageBox::Ask(this, MB_OK | MB_ICONWARNING, GetUiText("nextaction_caption"),
+                     win::formatMessage(GetUiText("nextaction_beyondlastdate"), {last}));
+    Log("NextAction - the next due date would lie after " + last + "; nothing is stored", 3);
 }
 
 void NextAction::ShowDatePicker()

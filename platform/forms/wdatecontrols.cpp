@@ -9,6 +9,8 @@
 #include <QDateEdit>
 #include <QEvent>
 
+#include <algorithm>
+
 namespace {
 QDate toQDate(const WDate& d) { return QDate(d.year, d.month, d.day); }
 // Only a date one may enter leaves a control; anything else reads as no date.
@@ -20,6 +22,18 @@ WDate fromQDate(const QDate& d) {
 // day table, the month and year buttons nor a typed date can show or choose another.
 const QDate kFirstDate = toQDate({win::kFirstEntryDate.year, win::kFirstEntryDate.month, win::kFirstEntryDate.day});
 const QDate kLastDate = toQDate({win::kLastEntryDate.year, win::kLastEntryDate.month, win::kLastEntryDate.day});
+
+// What a calendar shows chosen is what is taken: when its page turns (the month arrows, the year
+// box, the month menu, the wheel), the chosen day moves onto the page shown, the same day or the
+// month's last, and the calendar tells it as a change of its selection.
+void keepChosenDayOnPage(QCalendarWidget* calendar) {
+    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, [calendar](int year, int month) {
+        const QDate chosen = calendar->selectedDate();
+        if (chosen.year() == year && chosen.month() == month) return;
+        const int lastDay = QDate(year, month, 1).daysInMonth();
+        calendar->setSelectedDate(QDate(year, month, std::min(chosen.day(), lastDay)));
+    });
+}
 
 // Watches the calendar's parts (the day table, the month buttons, the year box) for what the user
 // used last: a key press, or a mouse button or wheel. It lives and dies with the calendar.
@@ -67,7 +81,7 @@ QWidget* WMonthCalendar::createWidget(QWidget* parent, unsigned) {
         FireEvent(WEvent::SelectionChanged, &data);
     };
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, changed);
-    QObject::connect(calendar, &QCalendarWidget::currentPageChanged, calendar, changed);
+    keepChosenDayOnPage(calendar);
     QObject::connect(calendar, &QCalendarWidget::activated, calendar, [this] { FireEvent(WEvent::DoubleClick); });
     return calendar;
 }
@@ -92,6 +106,7 @@ QWidget* WDatePicker::createWidget(QWidget* parent, unsigned) {
     // Day, month and year with the separator of the language Qt speaks ("15.12.2026").
     const QChar separator = QLatin1Char(win::dateSeparator(ToolkitLanguage()));
     edit->setDisplayFormat(QStringLiteral("dd%1MM%1yyyy").arg(separator));
+    if (QCalendarWidget* calendar = edit->calendarWidget()) keepChosenDayOnPage(calendar);
     QObject::connect(edit, &QDateEdit::dateChanged, edit, [this] { FireEvent(WEvent::SelectionChanged); });
     return edit;
 }

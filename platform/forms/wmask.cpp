@@ -1,6 +1,8 @@
 // Input-mask rules of masked text boxes.
 #include "platform/forms/wmask.h"
 
+#include "platform/win/entry_date.h"
+
 #include <cctype>
 #include <vector>
 
@@ -79,4 +81,10 @@ int MaskPlaceCount(const std::string& mask) {
     int count = 0;
     for (const Slot& slot : parse(mask)) count += slot.place ? 1 : 0;
     return count;
+}
+
+std::optional<std::string> MaskPastedDate(const std::string& mask, const std::string& pasted) {
+    const bool dateMask = MaskPlaceCount(mask) == 8 && MaskWithDateSeparator(mask, '.') != mask;
+    if (!dateMask) return std::nullopt;
+    return win::entryDigitsFromDateText(pasted);
 }

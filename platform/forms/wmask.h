@@ -4,6 +4,7 @@
 // testable without a window.
 #pragma once
 
+#include <optional>
 #include <string>
 
 // The characters a user typed into the mask's places, in order: the shown text without its
@@ -20,3 +21,7 @@ std::string MaskToQtInputMask(const std::string& mask);
 std::string MaskWithDateSeparator(const std::string& mask, char separator);
 // Number of input places of the mask.
 int MaskPlaceCount(const std::string& mask);
+// What a paste puts into a date mask (eight places, date separators "/"): the digits DDMMYYYY of
+// a date written whole (win::entryDigitsFromDateText: "2012-10-20" gives "20102012", never
+// "20.12.1020"); nothing for another mask or another text, which then goes in as typed.
+std::optional<std::string> MaskPastedDate(const std::string& mask, const std::string& pasted);

@@ -7,11 +7,19 @@
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/date_display.h"
 
+#include <QClipboard>
+#include <QDropEvent>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
+
+#include <optional>
 
 QLineEdit* WTextBox::lineEdit() const { return qobject_cast<QLineEdit*>(GetWidget()); }
 QPlainTextEdit* WTextBox::textEdit() const { return qobject_cast<QPlainTextEdit*>(GetWidget()); }
@@ -143,7 +151,51 @@ void WMaskedTextBox::applyMask() {
     if (!mask_.empty()) edit->setText(QString::fromStdString(MaskFormat(shown, typed, '_')));
 }
 
+namespace {
+
+// The text a key, a middle click or a drop is about to paste into the box; nothing for any other
+// event.
+std::optional<QString> pastedText(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste))
+            return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+        return std::nullopt;
+    case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::MiddleButton &&
+            QGuiApplication::clipboard()->supportsSelection())
+            return QGuiApplication::clipboard()->text(QClipboard::Selection);
+        return std::nullopt;
+    case QEvent::Drop: {
+        const QMimeData* mime = static_cast<QDropEvent*>(event)->mimeData();
+        if (mime && mime->hasText()) return mime->text();
+        return std::nullopt;
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+// A date pasted whole goes into the places as the date it is, in place of what the box held,
+// as one edit of the user's.
+bool WMaskedTextBox::pasteWholeDate(QEvent* event) {
+    QLineEdit* edit = lineEdit();
+    if (!edit || edit->isReadOnly() || mask_.empty()) return false;
+    const std::optional<QString> pasted = pastedText(event);
+    if (!pasted) return false;
+    const std::optional<std::string> digits = MaskPastedDate(mask_, pasted->toStdString());
+    if (!digits) return false;
+    edit->selectAll();
+    edit->insert(QString::fromStdString(MaskFormat(GetShownMask(), *digits, '_')));
+    if (event->type() == QEvent::Drop) static_cast<QDropEvent*>(event)->acceptProposedAction();
+    else event->accept();
+    return true;
+}
+
 bool WMaskedTextBox::widgetEvent(QWidget* target, QEvent* event) {
+    if (target == GetWidget() && pasteWholeDate(event)) return true;
     if (event->type() == QEvent::LanguageChange && target == GetWidget() && !mask_.empty()) {
         const bool modified = lineEdit() && lineEdit()->isModified();
         applyMask();

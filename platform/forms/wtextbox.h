@@ -6,6 +6,7 @@
 
 #include <string>
 
+class QEvent;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -47,7 +48,9 @@ private:
 };
 
 // A "/" in the mask shows as the date separator of the toolkit's language ("." in German) and
-// follows a change of that language; the typed characters stay as they are.
+// follows a change of that language; the typed characters stay as they are. A date written whole
+// and pasted into a date mask (by the keys, the middle button or a drop) goes in as the date it
+// is, "2012-10-20" as 20.10.2012 (MaskPastedDate).
 class WMaskedTextBox : public WTextBox {
 public:
     void SetMask(const std::string& mask);
@@ -66,5 +69,8 @@ protected:
 
 private:
     void applyMask();
+    // Takes a paste of a date written whole ("2012-10-20") as that date; false when the event
+    // pastes nothing such, which then goes in as the mask takes it.
+    bool pasteWholeDate(QEvent* event);
     std::string mask_;
 };

@@ -3,6 +3,7 @@
 
 #include "platform/win/oledate.h"
 
+#include <array>
 #include <cstdio>
 
 namespace win {
@@ -31,6 +32,45 @@ std::optional<EntryDate> checked(int year, int month, int day)
     return EntryDate{year, month, day};
 }
 
+bool isSeparator(char c) { return c == '-' || c == '.' || c == '/'; }
+
+// Reads a run of `least` to `most` digits at the front of `text` and drops it from the text.
+std::optional<std::string_view> digitRun(std::string_view& text, std::size_t least, std::size_t most)
+{
+    std::size_t length = 0;
+    while (length < text.size() && length < most && text[length] >= '0' && text[length] <= '9')
+        ++length;
+    if (length < least || (length < text.size() && text[length] >= '0' && text[length] <= '9'))
+        return std::nullopt;
+    const std::string_view run = text.substr(0, length);
+    text.remove_prefix(length);
+    return run;
+}
+
+// Three digit runs of the lengths given, split by one separator used twice; what follows them
+// is left in `text`.
+std::optional<std::array<std::string_view, 3>> dateParts(std::string_view& text, const std::size_t (&least)[3],
+                                                         const std::size_t (&most)[3])
+{
+    std::array<std::string_view, 3> parts;
+    char separator = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            if (text.empty() || !isSeparator(text.front()) || (separator && text.front() != separator))
+                return std::nullopt;
+            separator = text.front();
+            text.remove_prefix(1);
+        }
+        const std::optional<std::string_view> run = digitRun(text, least[i], most[i]);
+        if (!run)
+            return std::nullopt;
+        parts[i] = *run;
+    }
+    return parts;
+}
+
+std::string twoDigits(std::string_view run) { return run.size() == 1 ? "0" + std::string(run) : std::string(run); }
+
 }  // namespace
 
 bool isEntryDate(int year, int month, int day)
@@ -54,6 +94,22 @@ std::optional<EntryDate> entryDateFromText(std::string_view text)
     if (!allDigits(year) || !allDigits(month) || !allDigits(day))
         return std::nullopt;
     return checked(number(year), number(month), number(day));
+}
+
+std::optional<std::string> entryDigitsFromDateText(std::string_view text)
+{
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    text = text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::string_view rest = text;
+    if (const auto parts = dateParts(rest, {4, 1, 1}, {4, 2, 2});
+        parts && (rest.empty() || rest.front() == ' ' || rest.front() == 'T'))
+        return twoDigits((*parts)[2]) + twoDigits((*parts)[1]) + std::string((*parts)[0]);
+    rest = text;
+    if (const auto parts = dateParts(rest, {1, 1, 4}, {2, 2, 4}); parts && (rest.empty() || rest.front() == ' '))
+        return twoDigits((*parts)[0]) + twoDigits((*parts)[1]) + std::string((*parts)[2]);
+    return std::nullopt;
 }
 
 std::string firstInstantText(const EntryDate& date)

@@ -32,6 +32,14 @@ std::optional<EntryDate> entryDateFromDigits(std::string_view digits);
 // for another layout or a date that is not an entry date.
 std::optional<EntryDate> entryDateFromText(std::string_view text);
 
+// The eight digits DDMMYYYY a date box keeps, of a date written whole as people copy one: year
+// first ("2012-10-20", also with '/' or '.', and with a time after a blank or a 'T', as stored
+// dates carry one) or day first ("20.10.2012", "1/2/2012", with '.', '/' or '-'), day and month
+// of one or two digits, the year of four, blanks around it ignored. The parts are not checked
+// against the calendar ("2012-13-45" gives "45132012", which a box's own check refuses); nothing
+// for any other text, which is no date written whole.
+std::optional<std::string> entryDigitsFromDateText(std::string_view text);
+
 // The first instant of the date as stored texts sort it: the date alone, "YYYY-MM-DD", which
 // sorts before every stored form of that day ("YYYY-MM-DD 00:00:00" and "YYYY-MM-DD 00:00:00.000"
 // alike) and after every form of the day before.

@@ -179,13 +179,24 @@ bool PrintReportDaily::MaskedTextBoxLostFocusEvent(WObject* source, WEventData*)
 
 bool PrintReportDaily::btn_reportdaily_print_Click(WObject*, WEventData*)
 {
-    // Without two dates the dialog stays open: a half-open period is never printed.
-    if (!printcore::ParseBoxDate(tb_reportdaily_createafter->GetText(), from_) ||
-        !printcore::ParseBoxDate(tb_reportdaily_createbefore->GetText(), to_)) {
+    // Without two dates, or with the from-date after the to-date, the dialog stays open: a
+    // half-open or reversed period is never printed.
+    printcore::DateRange period;
+    switch (printcore::ReadPeriod(tb_reportdaily_createafter->GetText(), tb_reportdaily_createbefore->GetText(),
+                                  period)) {
+    case printcore::PeriodEntry::NoDate:
         HMessageBox::Message(this, GetText(), GetUiText("printdaily_nodate"));
         services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - no date", 4);
         return false;
+    case printcore::PeriodEntry::Reversed:
+        HMessageBox::Message(this, GetText(), GetUiText("printdaily_reversed"));
+        services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - the from-date lies after the to-date", 4);
+        return false;
+    case printcore::PeriodEntry::Ready:
+        break;
     }
+    from_ = period.from;
+    to_ = period.to;
     services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - SQLTerm = " + GetSQL(), 4);
     EndDialog(1);
     return false;

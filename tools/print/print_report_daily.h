@@ -1,7 +1,8 @@
 // PrintReportDaily: the modal dialog of the daily history print. Two date boxes (from, to)
-// filled with today's local date, a calendar button beside each, six buttons that fill both with a standard period, and the
-// print button, which closes the dialog only when both boxes hold a valid date. Its result is
-// the condition on the entries' creation time, the last day included whole.
+// filled with today's local date, a calendar button beside each, six buttons that fill both with
+// a standard period, and the print button, which closes the dialog only when both boxes hold a
+// valid date, the first not after the second. Its result is the condition on the entries'
+// creation time, the last day included whole.
 #pragma once
 
 #include "platform/forms/wform.h"

@@ -36,22 +36,34 @@ Date CivilFromDays(long long z)
 
 }  // namespace
 
-Date AddDays(const Date& date, int days)
+namespace {
+
+// The one bound of computed dates: a step that leaves the dates one may enter gives nothing.
+std::optional<Date> storable(const Date& date)
 {
-    return CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days);
+    if (!win::isEntryDate(date.year, date.month, date.day))
+        return std::nullopt;
+    return date;
 }
 
-Date AddMonths(const Date& date, int months)
+}  // namespace
+
+std::optional<Date> AddDays(const Date& date, int days)
+{
+    return storable(CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days));
+}
+
+std::optional<Date> AddMonths(const Date& date, int months)
 {
     const int index = date.year * 12 + (date.month - 1) + months;
     Date moved{index / 12, index % 12 + 1, date.day};
     const int last = win::daysInMonth(moved.year, moved.month);
     if (moved.day > last)
         moved.day = last;
-    return moved;
+    return storable(moved);
 }
 
-Date AddYears(const Date& date, int years)
+std::optional<Date> AddYears(const Date& date, int years)
 {
     return AddMonths(date, years * 12);
 }
@@ -69,7 +81,7 @@ Completion CompleteAction(int rythm, const std::optional<Date>& due, const Date&
     return {true, AddYears(*due, 1)};
 }
 
-Date PostponedDate(Postpone step, const Date& today)
+std::optional<Date> PostponedDate(Postpone step, const Date& today)
 {
     switch (step) {
     case Postpone::Day:
@@ -84,7 +96,7 @@ Date PostponedDate(Postpone step, const Date& today)
 
 std::string SqlDateText(const Date& date)
 {
-    return win::formatMessage("%1!04d!-%2!02d!-%3!02d!", {date.year, date.month, date.day});
+    return win::firstInstantText(date);
 }
 
 std::optional<Date> DateFromSqlText(std::string_view text)

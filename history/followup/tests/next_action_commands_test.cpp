@@ -299,6 +299,43 @@ TEST_F(NextActionCommandsTest, RepeatingActionWithoutDueDateIsCompleted)
               "NULL|2024-01-31|1");
 }
 
+// Done on a repeating action due late in 9999: a next date after the last date one may enter is
+// never stored (no "10000-01-07"); the user is told and the action stays as it was. A step that
+// lands on the last day is stored. (Today and the postponing from it cannot reach that year; the
+// core's table covers those steps.)
+TEST_F(NextActionCommandsTest, DoneNeverStoresADueDateAfterTheLastDay)
+{
+    const struct {
+        int rythm;
+        const char* due;
+        const char* stored;
+    } cases[] = {
+        {3, "9999-12-25", "9999-12-25"},  // weekly
+        {4, "9999-12-01", "9999-12-01"},  // monthly
+        {5, "9999-01-01", "9999-01-01"},  // yearly
+        {3, "9999-12-24", "9999-12-31"},  // weekly, onto the last day
+    };
+    settings().setText("NextActionShowToday", "0");  // actions due in 9999 are listed
+    const std::string told = win::formatMessage(text("nextaction_beyondlastdate"), {std::string("31.12.9999")});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rythm " << c.rythm << " due " << c.due);
+        TestDriver::Reset();
+        exec(win::formatMessage("DELETE FROM NEXTACTIONS; INSERT INTO NEXTACTIONS (ACTIONID, ADDRESSID, RYTHM, "
+                                "KONTAKTUSER, DATEACTION) VALUES (1, 100, %1!d!, 1, '%2!s!');",
+                                {c.rythm, std::string(c.due)}));
+        NextAction window(*services_);
+        run(window, [&](NextAction& open) {
+            ASSERT_EQ(open.ActionId, 1);
+            TestDriver::Click(open.btn_nextaction_done);
+            addresstest::pump();
+        });
+        const bool stays = std::string(c.stored) == c.due;
+        EXPECT_EQ(boxTexts(), stays ? std::vector<std::string>{told} : std::vector<std::string>{});
+        EXPECT_EQ(db("select dateaction || '|' || ifnull(datedone, 'open') from nextactions"),
+                  std::string(c.stored) + "|open");
+    }
+}
+
 // The popup menus: postponing from today by a day, a week and a month (31 January + 1 month is
 // 29 February), the calendar of the date box and the column chooser.
 TEST_F(NextActionCommandsTest, PopupMenusPostponeChooseADateAndColumns)

@@ -4,6 +4,7 @@
 #include "forms_fixture.h"
 
 #include "platform/forms/testdriver.h"
+#include "platform/forms/wclipboard.h"
 #include "platform/forms/wdatecontrols.h"
 #include "platform/forms/wfiledialog.h"
 #include "platform/forms/wfilepath.h"
@@ -16,7 +17,10 @@
 #include "platform/forms/wtimer.h"
 
 #include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLineEdit>
+#include <QMimeData>
+#include <QDropEvent>
 #include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -76,6 +80,18 @@ TEST(FormsMask, DateSeparatorIsTheLanguages) {
     EXPECT_EQ(MaskFormat(MaskWithDateSeparator("##/##/####", '.'), "14031975", '_'), "14.03.1975");
 }
 
+// A paste into a date mask takes a date written whole as the date it is; other masks and other
+// texts go in as the mask takes them.
+TEST(FormsMask, APasteIntoADateMaskTakesTheDateItIs) {
+    EXPECT_EQ(MaskPastedDate("##/##/####", "2012-10-20"), "20102012");
+    EXPECT_EQ(MaskPastedDate("##/##/####", "20.10.2012"), "20102012");
+    EXPECT_EQ(MaskPastedDate("##/##/####", "20102012"), std::nullopt);
+    EXPECT_EQ(MaskPastedDate("##/##/####", "Tel. 030 1234"), std::nullopt);
+    EXPECT_EQ(MaskPastedDate("##\\/##", "2012-10-20"), std::nullopt);
+    EXPECT_EQ(MaskPastedDate("##:##", "2012-10-20"), std::nullopt);
+    EXPECT_EQ(MaskPastedDate("", "2012-10-20"), std::nullopt);
+}
+
 // Each type of a file dialog names its patterns once; the extension a name gets is the one the
 // filter writes.
 TEST(FormsFileFilter, NamesItsPatternOnceAndWritesItsExtension) {
@@ -105,23 +121,91 @@ TEST(FormsFileFilter, NamesItsPatternOnceAndWritesItsExtension) {
     }
 }
 
+namespace {
+
+// A form with the date controls: a masked date box (mask "##/##/####"), a month calendar and a
+// date box with a drop-down calendar, the Qt widgets of the first two at hand.
+struct DateControls {
+    DemoForm form;
+    WMaskedTextBox masked;
+    WMonthCalendar calendar;
+    WDatePicker box;
+    QLineEdit* edit = nullptr;
+    QCalendarWidget* widget = nullptr;
+    void Create() {
+        ASSERT_TRUE(form.Create());
+        ASSERT_TRUE(masked.Create(&form, 900, WRect{0, 200, 60, 12}));
+        masked.SetMask("##/##/####");
+        ASSERT_TRUE(calendar.Create(&form, 142, {0, 30, 200, 160}));
+        ASSERT_TRUE(box.Create(&form, 143, {0, 0, 100, 20}));
+        edit = qobject_cast<QLineEdit*>(masked.GetWidget());
+        ASSERT_NE(edit, nullptr);
+        widget = qobject_cast<QCalendarWidget*>(calendar.GetWidget());
+        ASSERT_NE(widget, nullptr);
+    }
+};
+
+}  // namespace
+
 // A masked date box shows the separator of the language Qt speaks and follows a switch; its
 // text stays the typed digits.
 TEST_F(FormsControls, MaskedDateBoxFollowsTheLanguagesSeparator) {
-    DemoForm form;
-    ASSERT_TRUE(form.Create());
-    WMaskedTextBox box;
-    ASSERT_TRUE(box.Create(&form, 900, WRect{0, 0, 60, 12}));
-    box.SetMask("##/##/####");
+    DateControls date;
+    ASSERT_NO_FATAL_FAILURE(date.Create());
+    WMaskedTextBox& box = date.masked;
+    QLineEdit* edit = date.edit;
     box.SetText("14031975");
-    auto* edit = qobject_cast<QLineEdit*>(box.GetWidget());
-    ASSERT_NE(edit, nullptr);
     for (const auto& [language, shown] : std::vector<std::pair<int, std::string>>{
              {7, "14.03.1975"}, {9, "14/03/1975"}, {7, "14.03.1975"}}) {
         SetToolkitLanguage(language);
         EXPECT_EQ(edit->displayText().toStdString(), shown);
         EXPECT_EQ(box.GetText(), "14031975");
     }
+    SetToolkitLanguage(9);
+}
+
+// A date copied year first and pasted into a date box, by Ctrl+V or dropped, is the date it is,
+// in place of what the box held; a paste of another text goes in as the mask takes it.
+TEST_F(FormsControls, ADatePastedYearFirstIntoADateBoxIsTheDateItIs) {
+    DateControls date;
+    ASSERT_NO_FATAL_FAILURE(date.Create());
+    WMaskedTextBox& box = date.masked;
+    QLineEdit* edit = date.edit;
+    SetToolkitLanguage(7);
+    int changes = 0;
+    box.AddEventHandler(WEvent::TextChanged, &date.form, [&changes](WObject*, WObject*, WEventData*) {
+        ++changes;
+        return false;
+    });
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "dropped" : "Ctrl+V");
+        box.SetText("01011990");
+        changes = 0;
+        if (dropped) {
+            QMimeData mime;
+            mime.setText(QStringLiteral("2012-10-20"));
+            QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &enter);
+            ASSERT_TRUE(enter.isAccepted());
+            QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &drop);
+        } else {
+            ASSERT_EQ(SetClipboardText("2012-10-20"), WClipboardResult::Done);
+            edit->setCursorPosition(3);
+            QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("v"));
+            QCoreApplication::sendEvent(edit, &paste);
+        }
+        EXPECT_EQ(box.GetText(), "20102012");
+        EXPECT_EQ(edit->displayText().toStdString(), "20.10.2012");
+        EXPECT_TRUE(edit->isModified());
+        EXPECT_GT(changes, 0);
+    }
+    box.SetText("");
+    ASSERT_EQ(SetClipboardText("0305"), WClipboardResult::Done);
+    edit->setCursorPosition(0);
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("v"));
+    QCoreApplication::sendEvent(edit, &paste);
+    EXPECT_EQ(box.GetText(), "0305");
     SetToolkitLanguage(9);
 }
 
@@ -516,14 +600,11 @@ TEST_F(FormsControls, ListBoxHandlerCanPutTheHighlightBack) {
 // Both date controls hold only the dates one may enter, at their edges too: an impossible date or
 // one outside 01.01.0001 to 31.12.9999 is not set, and the calendar takes no typed date.
 TEST_F(FormsControls, DateControlsHoldOnlyTheDatesOneMayEnter) {
-    DemoForm form;
-    ASSERT_TRUE(form.Create());
-    WMonthCalendar calendar;
-    ASSERT_TRUE(calendar.Create(&form, 142, {0, 30, 200, 160}));
-    WDatePicker box;
-    ASSERT_TRUE(box.Create(&form, 143, {0, 0, 100, 20}));
-    auto* widget = qobject_cast<QCalendarWidget*>(calendar.GetWidget());
-    ASSERT_NE(widget, nullptr);
+    DateControls controls;
+    ASSERT_NO_FATAL_FAILURE(controls.Create());
+    WMonthCalendar& calendar = controls.calendar;
+    WDatePicker& box = controls.box;
+    QCalendarWidget* widget = controls.widget;
     EXPECT_FALSE(widget->isDateEditEnabled());
     struct Case {
         WDate date;
@@ -548,6 +629,47 @@ TEST_F(FormsControls, DateControlsHoldOnlyTheDatesOneMayEnter) {
     EXPECT_EQ(calendar.GetDate(), (WDate{1, 1, 1}));
     widget->setSelectedDate(QDate(10000, 1, 1));
     EXPECT_EQ(calendar.GetDate(), (WDate{9999, 12, 31}));
+}
+
+// A calendar's page turned (as its month arrows, year box and month menu turn it) takes the chosen
+// day with it: the same day, or the month's last, and the change is reported once. The date box's
+// drop-down calendar follows the same rule, so the box holds the day shown chosen.
+TEST_F(FormsControls, ATurnedCalendarPageTakesTheChosenDayWithIt) {
+    DateControls date;
+    ASSERT_NO_FATAL_FAILURE(date.Create());
+    auto* edit = qobject_cast<QDateEdit*>(date.box.GetWidget());
+    ASSERT_NE(edit, nullptr);
+    QCalendarWidget* dropDown = edit->calendarWidget();
+    ASSERT_NE(dropDown, nullptr);
+    int reported = 0;
+    date.calendar.AddEventHandler(WEvent::SelectionChanged, &date.form, [&reported](WObject*, WObject*, WEventData*) {
+        ++reported;
+        return false;
+    });
+    struct Case {
+        WDate chosen;
+        int year, month;
+        WDate taken;
+    };
+    const Case cases[] = {
+        {{2026, 8, 31}, 1999, 8, {1999, 8, 31}},   // a year typed into the year box
+        {{2024, 1, 31}, 2024, 2, {2024, 2, 29}},   // the month's last day
+        {{2024, 1, 31}, 2023, 2, {2023, 2, 28}},
+        {{2026, 8, 15}, 9999, 12, {9999, 12, 15}},
+        {{2026, 8, 31}, 1, 1, {1, 1, 31}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month));
+        ASSERT_TRUE(date.calendar.SetDate(c.chosen));
+        ASSERT_TRUE(date.box.SetDate(c.chosen));
+        reported = 0;
+        date.widget->setCurrentPage(c.year, c.month);
+        dropDown->setSelectedDate(QDate(c.chosen.year, c.chosen.month, c.chosen.day));
+        dropDown->setCurrentPage(c.year, c.month);
+        EXPECT_EQ(date.calendar.GetDate(), c.taken);
+        EXPECT_EQ(reported, 1);
+        EXPECT_EQ(date.box.GetDate(), c.taken);
+    }
 }
 
 // The other controls a user chooses in report the keys' choices as they report clicks: a combo

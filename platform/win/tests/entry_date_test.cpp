@@ -74,6 +74,39 @@ TEST(EntryDate, StoredTextsReadBackAsTheBoxesTakeThem)
         EXPECT_EQ(win::entryDateFromText(c.text), c.date) << c.text;
 }
 
+// A date written whole as people copy one gives the digits a date box keeps, day first; the year
+// first ("2012-10-20") as well as the day first, never the digits in the order written. The parts
+// are not checked against the calendar (the box's own check refuses "45132012").
+TEST(EntryDate, ADateWrittenWholeGivesTheBoxDigitsDayFirst)
+{
+    struct Case {
+        const char* text;
+        std::optional<std::string> digits;
+    };
+    const Case cases[] = {
+        {"2012-10-20", "20102012"},
+        {" 2012-10-20\r\n", "20102012"},
+        {"2012-10-20 14:30:00.000", "20102012"},
+        {"2012-10-20T14:30", "20102012"},
+        {"2012/1/5", "05012012"},
+        {"2012.10.20", "20102012"},
+        {"2012-13-45", "45132012"},
+        {"20.10.2012", "20102012"},
+        {"1/2/2012", "01022012"},
+        {"20-10-2012 08:00", "20102012"},
+        {"2012-10/20", std::nullopt},  // two separators
+        {"2012-10-200", std::nullopt},
+        {"12012-10-20", std::nullopt},
+        {"20.10.12", std::nullopt},
+        {"20102012", std::nullopt},    // digits alone are what a box takes anyway
+        {"2012-10-20x", std::nullopt},
+        {"am 20.10.2012", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(win::entryDigitsFromDateText(c.text), c.digits) << c.text;
+}
+
 // Every stored form of the day sorts between its first and its last instant, every form of the day
 // before below and of the day after above them, 31 December 9999 included (a bound "the next day's
 // 00:00" would be "10000-01-01", below them all).

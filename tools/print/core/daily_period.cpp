@@ -79,4 +79,11 @@ bool ParseBoxDate(const std::string& text, year_month_day& day)
     return true;
 }
 
+PeriodEntry ReadPeriod(const std::string& fromText, const std::string& toText, DateRange& range)
+{
+    if (!ParseBoxDate(fromText, range.from) || !ParseBoxDate(toText, range.to))
+        return PeriodEntry::NoDate;
+    return range.from > range.to ? PeriodEntry::Reversed : PeriodEntry::Ready;
+}
+
 }  // namespace printcore

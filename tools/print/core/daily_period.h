@@ -31,4 +31,10 @@ std::string BoxDate(std::chrono::year_month_day day);
 // or a date no one may enter (win::entryDateFromDigits).
 bool ParseBoxDate(const std::string& text, std::chrono::year_month_day& day);
 
+// What the print button finds in the two date boxes: a period to print, a box without a date,
+// or a from-date after the to-date (nothing could be printed; the user is told so).
+enum class PeriodEntry { Ready, NoDate, Reversed };
+// Reads both boxes (ParseBoxDate); `range` is set when both hold a date.
+PeriodEntry ReadPeriod(const std::string& fromText, const std::string& toText, DateRange& range);
+
 }  // namespace printcore

@@ -73,6 +73,31 @@ TEST_F(PrintReportDailyTest, PeriodsCountFromTheLocalDateAndAnEmptyBoxKeepsTheDi
                                "'2024-05-03 23:59:59.999')");
 }
 
+// A from-date after the to-date: Print says the period is reversed, the dialog stays open and
+// prints nothing; with the dates swapped it prints.
+TEST_F(PrintReportDailyTest, AReversedPeriodIsToldAndNotPrinted)
+{
+    const win::ScopedProgramClock inPlace(clock_);
+    admintest::ServicesStandIn services(transaction_);
+    std::vector<std::string> seen;
+    TestDriver::QueueDialogScript([&](WDialog* dialog) {
+        auto* daily = static_cast<PrintReportDaily*>(dialog);
+        TestDriver::SetText(daily->tb_reportdaily_createafter, "04.05.2024");
+        TestDriver::SetText(daily->tb_reportdaily_createbefore, "03.05.2024");
+        TestDriver::Click(daily->btn_reportdaily_print);
+        seen.push_back(daily->IsVisible() ? "still open" : "closed");
+        TestDriver::SetText(daily->tb_reportdaily_createafter, "02.05.2024");
+        TestDriver::Click(daily->btn_reportdaily_print);
+    });
+    PrintReportDaily dialog(services);
+    EXPECT_EQ(dialog.Create(nullptr), 1);
+    EXPECT_EQ(seen, std::vector<std::string>{"still open"});
+    ASSERT_EQ(TestDriver::GetMessageBoxes().size(), 1u);
+    EXPECT_EQ(TestDriver::GetMessageBoxes().front().text, GetUiText("printdaily_reversed"));
+    EXPECT_EQ(dialog.GetSQL(), "(report.datecreated >= '2024-05-02' and report.datecreated <= "
+                               "'2024-05-03 23:59:59.999')");
+}
+
 // Each calendar button opens the date picker on its own box; OK writes the day taken into that
 // box alone, Cancel leaves it as it was.
 TEST_F(PrintReportDailyTest, TheCalendarButtonsFillTheirOwnBox)

@@ -1,10 +1,15 @@
 // Repetition and postponing of follow-up actions across month ends, year ends and leap years,
-// and the date texts of boxes and statements.
+// up to the last date one may enter, and the date texts of boxes and statements.
 #include "history/followup/core/action_dates.h"
 
 #include <gtest/gtest.h>
 
 using namespace followup;
+
+namespace {
+// A computed date as a statement writes it, "none" for no date.
+std::string text(const std::optional<Date>& date) { return date ? SqlDateText(*date) : "none"; }
+}  // namespace
 
 TEST(ActionDates, CompletionMovesTheDueDateByTheRepetition)
 {
@@ -39,7 +44,7 @@ TEST(ActionDates, CompletionMovesTheDueDateByTheRepetition)
         const Completion done = CompleteAction(c.rythm, c.due, today);
         EXPECT_EQ(done.repeats, c.repeats);
         if (c.repeats) {
-            EXPECT_EQ(SqlDateText(done.nextDue), SqlDateText(c.next));
+            EXPECT_EQ(text(done.nextDue), SqlDateText(c.next));
         }
     }
 }
@@ -59,7 +64,47 @@ TEST(ActionDates, PostponingStartsFromTodayAndClampsTheMonth)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SqlDateText(c.today));
-        EXPECT_EQ(SqlDateText(PostponedDate(c.step, c.today)), SqlDateText(c.expected));
+        EXPECT_EQ(text(PostponedDate(c.step, c.today)), SqlDateText(c.expected));
+    }
+}
+
+// Every repetition and every postponing step, one day before the bound and at it: a next date
+// up to 31.12.9999 is given, one after it never (no "10000-01-07"); the action repeats still, so
+// the window tells and stores nothing.
+TEST(ActionDates, NoStepGivesADateAfterTheLastDateOneMayEnter)
+{
+    const Date lastDay{9999, 12, 31};
+    struct Case {
+        int rythm;
+        Date due;  // for a daily action: today
+        std::optional<Date> next;
+    };
+    const Case completions[] = {
+        {Daily, {9999, 12, 30}, lastDay},       {Daily, lastDay, std::nullopt},
+        {Weekly, {9999, 12, 24}, lastDay},      {Weekly, {9999, 12, 25}, std::nullopt},
+        {Weekly, lastDay, std::nullopt},        {Monthly, {9999, 11, 30}, Date{9999, 12, 30}},
+        {Monthly, {9999, 12, 1}, std::nullopt}, {Yearly, {9998, 12, 31}, lastDay},
+        {Yearly, {9999, 1, 1}, std::nullopt},
+    };
+    for (const Case& c : completions) {
+        SCOPED_TRACE(testing::Message() << "rythm " << c.rythm << " from " << SqlDateText(c.due));
+        const Completion done = CompleteAction(c.rythm, c.due, c.rythm == Daily ? c.due : Date{2024, 6, 10});
+        EXPECT_TRUE(done.repeats);
+        EXPECT_EQ(text(done.nextDue), text(c.next));
+    }
+    struct Postponing {
+        Postpone step;
+        Date today;
+        std::optional<Date> next;
+    };
+    const Postponing postponings[] = {
+        {Postpone::Day, {9999, 12, 30}, lastDay},  {Postpone::Day, lastDay, std::nullopt},
+        {Postpone::Week, {9999, 12, 24}, lastDay}, {Postpone::Week, {9999, 12, 25}, std::nullopt},
+        {Postpone::Month, {9999, 11, 30}, Date{9999, 12, 30}}, {Postpone::Month, {9999, 12, 1}, std::nullopt},
+    };
+    for (const Postponing& c : postponings) {
+        SCOPED_TRACE(testing::Message() << "postponed from " << SqlDateText(c.today));
+        EXPECT_EQ(text(PostponedDate(c.step, c.today)), text(c.next));
     }
 }
 

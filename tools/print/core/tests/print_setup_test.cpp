@@ -169,6 +169,31 @@ TEST(DailyPeriod, PeriodsCountFromTheLocalDate)
         EXPECT_FALSE(ParseBoxDate(bad, day)) << bad;
 }
 
+// What the print button finds in the two boxes: a period (one day too), a box without a date, or
+// a from-date after the to-date, by a day or by a year.
+TEST(DailyPeriod, APeriodNeedsTwoDatesTheFirstNotAfterTheSecond)
+{
+    struct Case {
+        const char* from;
+        const char* to;
+        PeriodEntry entry;
+    };
+    const Case cases[] = {
+        {"01.05.2024", "03.05.2024", PeriodEntry::Ready},    {"03.05.2024", "03.05.2024", PeriodEntry::Ready},
+        {"04.05.2024", "03.05.2024", PeriodEntry::Reversed}, {"03.05.2025", "04.05.2024", PeriodEntry::Reversed},
+        {"31.12.9999", "01.01.0001", PeriodEntry::Reversed}, {"", "03.05.2024", PeriodEntry::NoDate},
+        {"04.05.2024", "31.02.2024", PeriodEntry::NoDate},
+    };
+    for (const Case& c : cases) {
+        DateRange range;
+        EXPECT_EQ(ReadPeriod(c.from, c.to, range), c.entry) << c.from << " - " << c.to;
+        if (c.entry == PeriodEntry::Ready) {
+            EXPECT_EQ(BoxDate(range.from), c.from);
+            EXPECT_EQ(BoxDate(range.to), c.to);
+        }
+    }
+}
+
 // The condition run on stored entries: each period finds the entries of its days, the whole last
 // day and 31 December 9999 included.
 TEST(DailyPeriod, TheConditionFindsEveryEntryOfItsDays)
