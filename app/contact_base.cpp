@@ -3,12 +3,14 @@
 #include "app/contact_base.h"
 
 #include "base/core/contact_page.h"
+#include "base/startup/connect_failure.h"
 #include "base/startup/installation_settings.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgraphics.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
+#include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/format_message.h"
 #include "platform/win/paths.h"
 
@@ -235,13 +237,12 @@ void __Contact_Base::connectAtCreation(WTransaction& transaction)
         return;
     const WDataErrorList& errors = transaction.GetErrors();
     const std::string reason = errors.empty() ? std::string() : errors.front().Message;
-    const std::string text = win::formatMessage(
-        "Automatic connection to the '%1' database failed for transaction '%2'. %3",
-        {transaction.GetDataSource(), transaction.GetName(),
-         reason.empty() ? std::string("Do you wish to exit the program?")
-                        : reason + "\r\n\r\nDo you wish to exit the program?"});
+    // The UI texts are not loaded yet: the box speaks the language the toolkit was given at the start.
+    const int language = ToolkitLanguage();
+    const std::string text =
+        startup::ConnectFailureText(transaction.GetDataSource(), transaction.GetName(), reason, language);
     // No is the default, so a hasty Enter (or a run nobody watches) does not end the program.
-    const int answer = WMessageBox::Message(this, "Transaction AutoConnect Warning", text,
+    const int answer = WMessageBox::Message(this, startup::ConnectFailureCaption(language), text,
                                             MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2);
     if (answer == IDYES)
         ::_exit(kAutoConnectExitCode);

@@ -398,7 +398,7 @@ bool BatchRecordHold::write(const std::string& directory, std::uint64_t before, 
     const int fd = ::open(temporary.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     const std::string text = std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements);
     const bool written = fd >= 0 && lockWhole(fd, F_WRLCK) && writeAll(fd, text) && ::fsync(fd) == 0 &&
-                         ::rename(temporary.c_str(), path_.c_str()) == 0 && syncDirectory(directory);
+                         ::rename(temporary.c_str(), path_.c_str()) == 0 && win::syncDirectory(directory);
     if (!written) {
         error = errno;
         ::unlink(temporary.c_str());
@@ -418,7 +418,7 @@ bool BatchRecordHold::remove()
         return true;
     if (::unlink(path_.c_str()) != 0 && errno != ENOENT)
         return false;
-    syncDirectory(path_.substr(0, path_.rfind('/') + 1));
+    win::syncDirectory(path_.substr(0, path_.rfind('/') + 1));
     release();
     return true;
 }
@@ -565,7 +565,7 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                 judged = false;
                 continue;
             }
-            syncDirectory(directory);
+            win::syncDirectory(directory);
             if (!batch->files.empty())
                 say(win::formatPrintf("removed the %d journal file(s) of a batch that was never committed",
                                       {static_cast<int>(batch->files.size())}),
@@ -585,7 +585,7 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
             judged = false;
             continue;
         }
-        syncDirectory(directory);
+        win::syncDirectory(directory);
         if (!batch->token.empty() && !lookup.drop(batch->token))
             say("cannot drop the commit of " + batch->record + " from the database", 2);
     }

@@ -4,6 +4,7 @@
 #include "base/journal/sql_journal.h"
 #include "platform/data/database_backup.h"
 #include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <cerrno>
 #include <cstring>
@@ -117,18 +118,6 @@ bool inTransactionElsewhere(int fd)
     return ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
-bool syncFile(const std::string& path, bool directory)
-{
-    const int fd = ::open(path.c_str(), (directory ? O_RDONLY | O_DIRECTORY : O_RDWR) | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-}
-
 }  // namespace
 
 CopyResult copyDatabaseFile(const std::string& source, const std::string& target, const CopyOptions& options)
@@ -198,7 +187,7 @@ CopyResult copyDatabaseFile(const std::string& source, const std::string& target
     }
     if (::rename(temporary.c_str(), target.c_str()) != 0)
         return discard(systemFailure("cannot replace", target));
-    syncFile(folder, true);  // the new file is complete either way; this makes the name durable
+    win::syncDirectory(folder);  // the new file is complete either way; this makes the name durable
     return result;
 }
 

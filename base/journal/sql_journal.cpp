@@ -112,18 +112,6 @@ bool SqlJournal::lockOutWriters(std::string* why, bool* took, bool* othersHold)
     return true;
 }
 
-bool syncDirectory(const std::string& directory)
-{
-    const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return ok;
-}
-
 std::optional<unsigned> fileOwner(const std::string& path)
 {
     struct stat info {};
@@ -230,7 +218,7 @@ SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
             return fail(Failure::Create);
         }
     }
-    if (!syncDirectory(directory_)) {
+    if (!win::syncDirectory(directory_)) {
         const int error = errno;
         ::unlink(entry.path.c_str());
         errno = error;
@@ -245,7 +233,7 @@ bool SqlJournal::withdrawEntry(const Entry& entry)
         return true;
     if (::unlink(entry.path.c_str()) != 0 && errno != ENOENT)
         return false;
-    syncDirectory(directory_);  // the change is rolled back either way; this only hurries the removal
+    win::syncDirectory(directory_);  // the change is rolled back either way; this only hurries the removal
     return true;
 }
 
@@ -332,7 +320,7 @@ bool SqlJournal::recoverUnfinishedEntry(const std::string& databaseFile)
             "committed: " + newestName, 1);
         return false;
     }
-    syncDirectory(directory_);
+    win::syncDirectory(directory_);
     log("SqlJournal::recoverUnfinishedEntry - removed the journal file of a change that was never committed: " +
             newestName, 2);
     return true;

@@ -148,10 +148,6 @@ private:
 // A take-back removes only files of the running account (fileOwner == geteuid()).
 std::optional<unsigned> fileOwner(const std::string& path);
 
-// Flushes the folder's list of names to disk, after a file was named or removed in it; false
-// with errno set when it cannot be.
-bool syncDirectory(const std::string& directory);
-
 // Name prefix of the temporary files of entries being written; never a journal file name.
 inline constexpr std::string_view kTemporaryEntryPrefix = ".journal-";
 

@@ -1045,15 +1045,16 @@ std::string parentDirectory(std::string_view path)
     return path.empty() ? "/" : std::string(path);
 }
 
-// Failure is ignored on purpose: the data itself is already on disk and some file systems
-// refuse fsync on folders.
-void syncDirectory(const std::string& directory)
+bool syncDirectory(const std::string& directory)
 {
     const int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok;
 }
 
 }  // namespace win

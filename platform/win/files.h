@@ -61,8 +61,10 @@ bool NoFileMatches(const std::string& pathPattern);
 // an existing directory is no error and keeps its mode.
 bool createDirectories(const std::string& path, int* error = nullptr);
 
-// Flushes a folder's entry list, so a rename or link into it survives a crash.
-void syncDirectory(const std::string& directory);
+// Flushes a folder's entry list, so a rename, link or removal in it survives a crash; false with
+// errno set when it cannot be. Most callers need not look: the data itself is already on disk
+// and some file systems refuse fsync on folders.
+bool syncDirectory(const std::string& directory);
 
 // What a file replaced through a temporary file keeps. The system's own files keep the owner's
 // and group's part of their mode, and in a shared folder the group's read and write

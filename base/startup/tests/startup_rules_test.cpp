@@ -1,6 +1,7 @@
 // Start-up rules that need no window: the switches, the ODBC entries as written into the
 // registry, the installation's file lists, the paths that follow a moved installation and the
 // database file check.
+#include "base/startup/connect_failure.h"
 #include "base/startup/database_file_check.h"
 #include "base/startup/installation_files.h"
 #include "base/startup/installation_folder.h"
@@ -250,4 +251,21 @@ TEST(DatabaseFileCheckTest, TextsCarryThePath)
               "The rur.rorov database file '/n/x.DB' is already in use by another user.\r\nOnly "
               "one user can access the database at a time!\r\nrur.rorov cannot continue.");
     EXPECT_NE(missingDatabaseText("/n/x.DB").find("'/n/x.DB' is missing."), std::string::npos);
+}
+
+TEST(ConnectFailureTest, TheBoxSpeaksTheProgramsLanguageAndNamesTheCause)
+{
+    const std::string cause = "unable to open database file: Permission denied (/i/rur.db)";
+    EXPECT_EQ(startup::ConnectFailureCaption(9), "Transaction AutoConnect Warning");
+    EXPECT_EQ(startup::ConnectFailureText("rur.rorov", "Contact::transaction_1", cause, 9),
+              "Automatic connection to the 'rur.rorov' database failed for transaction "
+              "'Contact::transaction_1'. " + cause + "\r\n\r\nDo you wish to exit the program?");
+    EXPECT_EQ(startup::ConnectFailureCaption(7), "Warnung: automatische Verbindung");
+    EXPECT_EQ(startup::ConnectFailureText("rur.rorov", "Contact::transaction_1", cause, 7),
+              "Die automatische Verbindung zur Datenbank 'rur.rorov' ist für die Transaktion "
+              "'Contact::transaction_1' fehlgeschlagen. " + cause + "\r\n\r\nMöchten Sie das Programm beenden?");
+    // Without a cause the question follows the sentence at once.
+    EXPECT_EQ(startup::ConnectFailureText("d", "t", "", 7),
+              "Die automatische Verbindung zur Datenbank 'd' ist für die Transaktion 't' fehlgeschlagen. "
+              "Möchten Sie das Programm beenden?");
 }
