@@ -147,8 +147,13 @@ bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string
             ranged ? "NEW.\"" + column + "\" NOT BETWEEN " + std::to_string(apprights::FirstIdOfRange(clientNumber)) +
                          " AND " + std::to_string(apprights::LastIdOfRange(clientNumber))
                    : std::string("1");
-        script += "CREATE TEMP TRIGGER IF NOT EXISTS \"rur_id_range_" + table + "__" + column +
-                  "\" BEFORE INSERT ON main.\"" + table + "\" BEGIN " + raise(kIdOutOfRangeMessage, outside) + " END;";
+        // A record made with an id outside the range, or given one by an update of its id.
+        const std::string trigger = "CREATE TEMP TRIGGER IF NOT EXISTS \"rur_id_range_" + table + "__" + column;
+        script += trigger + "\" BEFORE INSERT ON main.\"" + table + "\" BEGIN " + raise(kIdOutOfRangeMessage, outside) +
+                  " END;";
+        script += trigger + "__moved\" BEFORE UPDATE OF \"" + column + "\" ON main.\"" + table + "\" BEGIN " +
+                  raise(kIdOutOfRangeMessage, "NEW.\"" + column + "\" IS NOT OLD.\"" + column + "\" AND (" + outside + ")") +
+                  " END;";
     }
     if (script.empty() || connection.ExecuteDirect(script))
         return true;

@@ -33,8 +33,9 @@ inline constexpr std::string_view kNonIntegerMarkMessage = "id mark must be an i
 // PC's, and for a mark outside the range of that PC's client number.
 inline constexpr std::string_view kOtherClientMarkMessage = "id mark of another client number";
 inline constexpr std::string_view kMarkOutOfRangeMessage = "id mark outside the range of the client number";
-// The message of an insert refused for a new record's id outside the range of the client number.
-inline constexpr std::string_view kIdOutOfRangeMessage = "id of a new record outside the range of the client number";
+// The message of an insert, or an update of a record's id, refused for an id outside the range
+// of the client number.
+inline constexpr std::string_view kIdOutOfRangeMessage = "id of a record outside the range of the client number";
 
 // Adds, on this connection only (temporary triggers and a temporary copy of the marks, nothing
 // is written into the server database), the checks of the server's table of id marks, which
@@ -43,9 +44,9 @@ inline constexpr std::string_view kIdOutOfRangeMessage = "id of a new record out
 // be added.
 bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string* error);
 
-// Adds (again: checks already there stay) the check of new records' ids for every column the
-// server's marks name, on this connection only; run after the marks are checked and whenever a
-// statement may have named a new column. Names that are no plain identifiers of an existing
+// Adds (again: checks already there stay) the check of the ids of new records, and of records
+// whose id an update changes, for every column the server's marks name, on this connection only;
+// run after the marks are checked and whenever a statement may have named a new column. Names that are no plain identifiers of an existing
 // table and column are passed over. False with the reason when it cannot be added.
 bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string* error);
 

@@ -88,7 +88,7 @@ constexpr const char* kVacuumRefusal = "it would rebuild the server database (va
 constexpr const char* kLoweredMarkRefusal = "it would lower an id mark";
 constexpr const char* kOtherClientMarkRefusal = "it would change an id mark of another client number than this PC's";
 constexpr const char* kMarkOutOfRangeRefusal = "its id mark lies outside the id range of this PC's client number";
-constexpr const char* kIdOutOfRangeRefusal = "it makes a record with an id outside the id range of this PC's client number";
+constexpr const char* kIdOutOfRangeRefusal = "it gives a record an id outside the id range of this PC's client number";
 
 // The cause a rule of the replay's own is counted under.
 SetAsideCause causeOfRule(const char* rule)
@@ -852,7 +852,7 @@ void JournalReplay::summarize(bool stopped)
             {SetAsideCause::MarkOutOfRange, "sync_markrange",
              "change(s) would have set an id mark outside this PC's id range"},
             {SetAsideCause::IdOutOfRange, "sync_idrange",
-             "change(s) would have made a record with an id outside this PC's id range"},
+             "change(s) would have given a record an id outside this PC's id range"},
             {SetAsideCause::NotOneStatement, "sync_notonestatement", "file(s) not holding exactly one statement"},
             {SetAsideCause::NotAJournalFile, "sync_notjournalfile", "file(s) no journal file by name, kind or size"},
         };

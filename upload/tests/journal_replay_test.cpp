@@ -447,7 +447,7 @@ TEST_F(JournalReplayTest, NewRecordsAreMadeOnlyWithIdsOfTheUploadingPCsRange)
     EXPECT_EQ(engine.setAsideCount(upload::SetAsideCause::IdOutOfRange), 2u);
     EXPECT_EQ(namesIn(journal_ + "rejected"), (std::vector<std::string>{"SQL00002.TMP", "SQL00004.TMP"}));
     EXPECT_EQ(boxes_, std::vector<std::string>{"2 set aside in " + journal_ + "rejected/\r\n\r\n<sync_idrange>"});
-    EXPECT_EQ(log_.count("statement refused: it makes a record with an id outside the id range of this PC's client "
+    EXPECT_EQ(log_.count("statement refused: it gives a record an id outside the id range of this PC's client "
                          "number"),
               2);
 }

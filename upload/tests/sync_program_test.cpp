@@ -1009,7 +1009,7 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
         {"SQL00009.TMP", "update rur_id_mark set mark = 1 where client = 2", "it would lower an id mark"},
         {"SQL0000A.TMP", "insert into ops values (2); insert into ops values (3)", "not one statement"},
         {"SQL0000B.TMP", "insert into address values (1, 'again')",
-         "it makes a record with an id outside the id range of this PC's client number"},
+         "it gives a record an id outside the id range of this PC's client number"},
         {"SQL0000C.TMP", "update no_such_table set x = 1", "statement failed on the server"},
         {"SQL0000D.TMP", "drop table ops", "it would change the schema of the server database"},
         {"SQL0000E.TMP", "insert into ops values (4)", nullptr},
@@ -1027,7 +1027,7 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
           "7 changes were statements no change file may hold (transactions, pragmas, other database files, vacuum, "
           "the list of uploaded files) and were refused.",
           "1 change would have lowered the mark of the numbers a client number has handed out and was refused.",
-          "1 change would have made a record with a number outside the range of numbers of the client number 2 "
+          "1 change would have given a record a number outside the range of numbers of the client number 2 "
           "and was refused.",
           "1 file did not hold exactly one statement and was not run.",
           "1 file was no change file by its name, kind or size and was not run."}},
@@ -1039,8 +1039,8 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
           "7 Änderungen waren Anweisungen, die eine Änderungsdatei nicht enthalten darf (Transaktionen, Pragmas, "
           "andere Datenbankdateien, Vacuum, die Liste der übertragenen Dateien), und wurden abgelehnt.",
           "1 Änderung hätte den Stand der vergebenen Nummern einer Client-Nummer gesenkt und wurde abgelehnt.",
-          "1 Änderung hätte einen Datensatz mit einer Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
-          "angelegt und wurde abgelehnt.",
+          "1 Änderung hätte einem Datensatz eine Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
+          "gegeben und wurde abgelehnt.",
           "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt.",
           "1 Datei war nach Name, Art oder Größe keine Änderungsdatei und wurde nicht ausgeführt."}},
     };
@@ -1078,9 +1078,9 @@ TEST_F(SyncProgramTest, RefusedFilesAreToldInOneBoxThatCountsEachCause)
 
 // A journal file changes rows only. Files that would change the server's schema (create, drop,
 // alter, temporary or not), reach the upload's own temporary checks (so a mark could then be
-// lowered after all) or store an id mark that is no integer lie between ordinary changes: they
-// are set aside, logged with the rule and counted in the box; the schema and the marks are as
-// before, and every ordinary change is applied once.
+// lowered, or an id of another range used, after all) or store an id mark that is no integer lie
+// between ordinary changes: they are set aside, logged with the rule and counted in the box; the
+// schema and the marks are as before, and every ordinary change is applied once.
 TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAside)
 {
     setClientNumber(2);
@@ -1092,7 +1092,9 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
     const char* const notInteger = "its id mark is not an integer";
     const char* const lowered = "it would lower an id mark";
     const char* const noStatement = "not one statement";
+    const char* const outsideRange = "it gives a record an id outside the id range of this PC's client number";
     const std::set<std::string_view> refusedReasons = {schemaChange, checks, notInteger};
+    const std::string own = std::to_string(kClient2 + 1), ofClient3 = std::to_string((3u << 24) + 1);
     const struct {
         std::string statement;
         const char* reason;
@@ -1122,6 +1124,13 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
         {"update rur_id_mark set mark = 1 where client = 2", lowered},
         {apprights::RaiseIdMarkStatement(2, "address", "addressid", kClient2 + 6000), nullptr},
         {"insert into ops values (3)", nullptr},
+        // The check of the ids' range cannot be dropped first, nor passed by an update of an id.
+        {"drop trigger \"rur_id_range_address__addressid\"", schemaChange},
+        {"drop trigger \"rur_id_range_address__addressid__moved\"", schemaChange},
+        {"insert into address values (" + own + ", 'own')", nullptr},
+        {"insert into address values (" + ofClient3 + ", 'of client 3')", outsideRange},
+        {"update address set addressid = " + ofClient3 + " where addressid = " + own, outsideRange},
+        {"update address set companyname = 'still own' where addressid = " + own, nullptr},
     };
     // The upload's own table of applied files, and the statistics its connection leaves at its
     // close, are no change of a journal file.
@@ -1147,6 +1156,7 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
     EXPECT_EQ(server.rows("SELECT client, id_column, mark, typeof(mark) FROM rur_id_mark ORDER BY client"),
               std::vector<std::string>{"2|address.addressid|" + std::to_string(kClient2 + 6000) + "|integer"});
     EXPECT_EQ(server.rows("SELECT n FROM ops ORDER BY rowid"), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(server.rows("SELECT addressid, companyname FROM address"), std::vector<std::string>{own + "|still own"});
     EXPECT_EQ(namesIn(journal_), std::vector<std::string>{"rejected"});
     EXPECT_EQ(namesIn(journal_ + "rejected"), refused);
     EXPECT_NE(result.boxes.find(std::to_string(refused.size()) +

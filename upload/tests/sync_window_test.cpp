@@ -323,14 +323,14 @@ TEST_F(SyncWindowTest, RefusedFilesOfEveryCauseAreCountedInOneEndBoxInTheSystems
          {"5 Dateien wurden nicht übertragen und im Ordner ", "1 Änderung wurde von der Serverdatenbank abgelehnt.",
           "1 Änderung war eine Anweisung, die eine Änderungsdatei nicht enthalten darf",
           "als der dieses PCs (2) verändert und wurde abgelehnt.",
-          "1 Änderung hätte einen Datensatz mit einer Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
-          "angelegt und wurde abgelehnt.",
+          "1 Änderung hätte einem Datensatz eine Nummer außerhalb des Nummernbereichs der Client-Nummer 2 "
+          "gegeben und wurde abgelehnt.",
           "1 Datei enthielt nicht genau eine Anweisung und wurde nicht ausgeführt."}},
         {"en_US.UTF-8", "en",
          {"5 files were not uploaded and have been set aside in the folder ",
           "1 change was refused by the server database.", "1 change was a statement no change file may hold",
           "than this PC's (2) and was refused.",
-          "1 change would have made a record with a number outside the range of numbers of the client number 2 "
+          "1 change would have given a record a number outside the range of numbers of the client number 2 "
           "and was refused.",
           "1 file did not hold exactly one statement and was not run."}},
     };
