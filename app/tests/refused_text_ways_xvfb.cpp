@@ -1166,15 +1166,15 @@ TEST_F(RefusedTextWaysTest, APageSwitchTellsTheRefusalOnceAndComesBackToTheText)
         int other;
         const char* column;
         const char* shown;
-        bool shownThere;  // the other page shows the text in its box, with the focus
+        const char* otherBox;  // the box of the other page that shows the text with the focus, if any
     };
     const SwitchCase cases[] = {
         {"Adresse, Person", PAGE_ADDRESS, "tb_address_companyname", PAGE_PERSON,
-         "select companyname from address where addressid = 1", "Alpha", false},
+         "select companyname from address where addressid = 1", "Alpha", nullptr},
         {"Person, Historie", PAGE_PERSON, "tb_person_phone1", PAGE_REPORT,
-         "select phone1 from person where personid = 11", "030 1", false},
+         "select phone1 from person where personid = 11", "030 1", nullptr},
         {"Person, Adresse", PAGE_PERSON, "tb_person_phone1", PAGE_ADDRESS,
-         "select phone1 from person where personid = 11", "030 1", true},
+         "select phone1 from person where personid = 11", "030 1", "tb_address_phone1"},
     };
     for (const SwitchCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1198,12 +1198,19 @@ TEST_F(RefusedTextWaysTest, APageSwitchTellsTheRefusalOnceAndComesBackToTheText)
             ASSERT_EQ(boxes.Shown().size(), 1u) << "to the other page:\n" << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, refusalText());
             boxes.Clear();
+            if (c.otherBox) {
+                // The focus goes into the box showing the text once the box is answered; the click
+                // back leaves that box.
+                WControl* there = control(c.other, c.otherBox);
+                ASSERT_EQ(there->GetText(), typed);
+                ASSERT_TRUE(QTest::qWaitFor([there] { return hasFocus(there); }, testsupport::kXvfbBoundMs));
+            }
             clickTab(c.page);
-            if (c.shownThere) {
+            if (c.otherBox) {
                 ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, testsupport::kXvfbBoundMs));
             }
             ProcessPendingEvents();
-            EXPECT_EQ(boxes.Shown().size(), c.shownThere ? 1u : 0u) << "back:\n" << listed(boxes.Shown());
+            EXPECT_EQ(boxes.Shown().size(), c.otherBox ? 1u : 0u) << "back:\n" << listed(boxes.Shown());
             for (const ShownBoxes::Box& told : boxes.Shown())
                 EXPECT_EQ(told.text, refusalText());
             EXPECT_EQ(box->GetText(), typed) << "the text stays in its box";
