@@ -12,6 +12,7 @@
 #include "app/main_window_threads.h"
 #include "base/journal/taken_back.h"
 #include "base/journal/upload_start.h"
+#include "search/terms/result_moves.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
@@ -488,13 +489,9 @@ private:
     void enforceMinimumSize();
     // Calls GotSelected of the page on the tab; logs under `caller` for an unknown index.
     void pageGotSelected(int index, const char* caller);
-    // A record key or arrow: leaves the record (record_leave.h), moves the cursor to the first,
-    // previous, next or last address and shows it on the selected page.
-    void moveRecord(int direction, bool otherAddress, const char* caller);
-    // Moves the search page's cursor; false at the end of the result or without a cursor.
-    bool moveSearchCursor(int direction);
-    // Next and Previous from the record shown, to the next or previous other address.
-    void moveToOtherAddress(int direction);
+    // A record key or arrow: leaves the record (record_leave.h), moves the search page's cursor
+    // to the first, previous, next or last address and shows it on the selected page.
+    void moveRecord(search::ResultMove move, const char* caller);
     // The background threads of the first show and the reports they post back.
     void startBackgroundThreads();
     void stopBackgroundThreads();

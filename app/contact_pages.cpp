@@ -19,8 +19,6 @@
 
 namespace {
 
-enum Move { First, Previous, Next, Last };
-
 constexpr int kAcceleratorFirst = 11000;  // F6 .. F9 give 11000 .. 11003
 
 // The value of a text as an unsigned number; nullopt when it is none.
@@ -103,35 +101,6 @@ bool Contact::SelectForm(WObject*, WEventData*)
     return false;
 }
 
-bool Contact::moveSearchCursor(int direction)
-{
-    auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
-    if (!search)
-        return false;
-    switch (direction) {
-    case First:
-        return search->MoveFirst();
-    case Previous:
-        return search->MovePrevious();
-    case Next:
-        return search->MoveNext();
-    default:
-        return search->MoveLast();
-    }
-}
-
-// Next and Previous start from the row of the record shown, which need not be the row the
-// cursor was left on ("to address" of the follow-up list shows any address), and skip the
-// further rows (persons) of that address.
-void Contact::moveToOtherAddress(int direction)
-{
-    if (auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH)))
-        search->PlaceCursorOn(GetAddressId(), GetPersonId());
-    const int remembered = GetAddressId();
-    while (moveSearchCursor(direction) && GetAddressId() == remembered) {
-    }
-}
-
 // The page on screen takes up the record at once: a record page and the e-mail page show it,
 // the search page puts its cursor on the record's row when its result lists it.
 bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
@@ -150,47 +119,45 @@ bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
     return true;
 }
 
-void Contact::moveRecord(int direction, bool otherAddress, const char* caller)
+void Contact::moveRecord(search::ResultMove move, const char* caller)
 {
     // A move that reaches no other record (F6 or F7 on the first, F8 or F9 on the last) does
     // nothing: it asks nothing, and a text kept or typed stays in its box as it is. One that
     // reaches another record is a way out of the one shown: an edit that cannot be stored keeps
-    // the user on it when they choose to stay.
-    constexpr search::ResultMove kMoves[] = {search::ResultMove::First, search::ResultMove::Previous,
-                                             search::ResultMove::Next, search::ResultMove::Last};
+    // the user on it when they choose to stay. Next and Previous start from the row of the
+    // record shown, which need not be the row the cursor was left on ("to address" of the
+    // follow-up list shows any address), and skip the further rows (persons) of its address.
     auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
     const std::optional<std::pair<int, int>> reached =
-        search ? search->RecordAfterMove(kMoves[direction], GetAddressId(), GetPersonId()) : std::nullopt;
-    if (reached && isCurrentRecord(reached->first, reached->second))
+        search ? search->RecordAfterMove(move, GetAddressId(), GetPersonId()) : std::nullopt;
+    if (!reached || isCurrentRecord(reached->first, reached->second))
         return;
     if (!MayLeaveRecord())
         return;
-    if (otherAddress)
-        moveToOtherAddress(direction);
-    else
-        moveSearchCursor(direction);
+    // The way out may have filled the result anew: the move is taken from it as it is now.
+    search->MoveToRecordAfter(move, GetAddressId(), GetPersonId());
     const WTabControl* tabs = GetTabControl();
     pageGotSelected(tabs ? tabs->GetSelected() : -1, caller);
 }
 
 void Contact::AddressMoveFirstForm()
 {
-    moveRecord(First, false, "Contact::AddressMoveFirstForm");
+    moveRecord(search::ResultMove::First, "Contact::AddressMoveFirstForm");
 }
 
 void Contact::AddressMovePreviousForm()
 {
-    moveRecord(Previous, true, "Contact::AddressMovePreviousForm");
+    moveRecord(search::ResultMove::Previous, "Contact::AddressMovePreviousForm");
 }
 
 void Contact::AddressMoveNextForm()
 {
-    moveRecord(Next, true, "Contact::AddressMoveNextForm");
+    moveRecord(search::ResultMove::Next, "Contact::AddressMoveNextForm");
 }
 
 void Contact::AddressMoveLastForm()
 {
-    moveRecord(Last, false, "Contact::AddressMoveLastForm");
+    moveRecord(search::ResultMove::Last, "Contact::AddressMoveLastForm");
 }
 
 void Contact::AddressDeletedForm(int addressId)

@@ -654,10 +654,10 @@ void SearchForm::PlaceCursorOn(int addressId, int personId)
     SelectCurrentRowInGrid();
 }
 
-std::optional<std::pair<int, int>> SearchForm::RecordAfterMove(search::ResultMove move, int addressId, int personId)
+std::int64_t SearchForm::RowReachedBy(search::ResultMove move, int addressId, int personId)
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
-        return std::nullopt;
+        return 0;
     // The row Previous and Next start from, as PlaceCursorOn finds it.
     const bool fromRecord = move == search::ResultMove::Previous || move == search::ResultMove::Next;
     std::int64_t at = query_search.GetRowNumber();
@@ -677,11 +677,26 @@ std::optional<std::pair<int, int>> SearchForm::RecordAfterMove(search::ResultMov
             return query_search.GetRowCount();
         },
         [this](std::int64_t row) { return query_search.GetValueAt(row, 1).GetLong(); }};
-    const std::int64_t row = search::RowAfterMove(move, at, rows);
+    return search::RowAfterMove(move, at, rows);
+}
+
+std::optional<std::pair<int, int>> SearchForm::RecordAfterMove(search::ResultMove move, int addressId, int personId)
+{
+    const std::int64_t row = RowReachedBy(move, addressId, personId);
     if (row == 0)
         return std::nullopt;
     return std::pair{static_cast<int>(query_search.GetValueAt(row, 1).GetLong()),
                      static_cast<int>(query_search.GetValueAt(row, 2).GetLong())};
+}
+
+bool SearchForm::MoveToRecordAfter(search::ResultMove move, int addressId, int personId)
+{
+    const std::int64_t row = RowReachedBy(move, addressId, personId);
+    if (row == 0)
+        return false;
+    query_search.MoveTo(row);
+    SelectCurrentRowInGrid();
+    return true;
 }
 
 void SearchForm::PlaceCursorOnListed(int addressId, int personId)

@@ -165,6 +165,9 @@ public:
     // The record (address, person) a record key's move would make current, from the record
     // shown, without moving (result_moves.h); nullopt when the result lists no record.
     std::optional<std::pair<int, int>> RecordAfterMove(search::ResultMove move, int addressId, int personId);
+    // Makes that move: the cursor on that row, its record current. False when the result lists
+    // no record.
+    bool MoveToRecordAfter(search::ResultMove move, int addressId, int personId);
     // Runs the last search again once the address is deleted, the cursor on the row of the
     // address that followed it, or of the one before it when it was the last. False when the
     // result holds no address then, and no record is current.
@@ -260,6 +263,8 @@ private:
     // The row of the person of the address, else the address's first row; 0 when the result
     // does not hold the address.
     std::int64_t RowOfRecord(int addressId, int personId) const;
+    // The row a record key's move from the record ends on (result_moves.h); 0 for an empty result.
+    std::int64_t RowReachedBy(search::ResultMove move, int addressId, int personId);
 
     // The settings key of the logged-in user, or nothing when there is none.
     std::optional<win::RegistryKey> SettingsKey() const;

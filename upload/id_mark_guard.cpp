@@ -34,10 +34,6 @@ bool isPlainName(std::string_view name)
     return true;
 }
 
-std::string messageOf(const WDataErrorList& errors)
-{
-    return errors.empty() ? std::string("failed") : errors.front().Message;
-}
 
 // Whether the server has the table with the column (names compared without case).
 std::optional<bool> hasColumn(WTransaction& connection, const std::string& table, const std::string& column,
@@ -49,7 +45,7 @@ std::optional<bool> hasColumn(WTransaction& connection, const std::string& table
     query.SetParameter(1, WDataValue(table));
     query.SetParameter(2, WDataValue(column));
     if (!query.Open() || query.GetRowCount() == 0) {
-        *error = messageOf(query.GetErrors());
+        *error = FirstErrorMessage(query.GetErrors());
         return std::nullopt;
     }
     return query.GetLong(1) > 0;
@@ -106,7 +102,7 @@ bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string*
     if (connection.ExecuteDirect(script))
         return true;
     if (error)
-        *error = connection.GetErrors().empty() ? std::string("failed") : connection.GetErrors().front().Message;
+        *error = FirstErrorMessage(connection.GetErrors());
     return false;
 }
 
@@ -118,7 +114,7 @@ bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string
         WQuery marks(&connection);
         if (!marks.Open(std::string("SELECT DISTINCT lower(id_column) FROM main.") + apprights::kIdMarkTable)) {
             if (error)
-                *error = messageOf(marks.GetErrors());
+                *error = FirstErrorMessage(marks.GetErrors());
             return false;
         }
         for (bool row = marks.MoveFirst(); row; row = marks.MoveNext()) {
@@ -158,7 +154,7 @@ bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string
     if (script.empty() || connection.ExecuteDirect(script))
         return true;
     if (error)
-        *error = messageOf(connection.GetErrors());
+        *error = FirstErrorMessage(connection.GetErrors());
     return false;
 }
 

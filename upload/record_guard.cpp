@@ -104,7 +104,7 @@ bool RecordGuard::install(std::string* error)
         if (!connection_.ExecuteDirect(triggers(reference))) {
             if (error) {
                 const WDataErrorList& errors = connection_.GetErrors();
-                *error = errors.empty() ? std::string("failed") : errors.front().Message;
+                *error = FirstErrorMessage(errors);
             }
             return false;
         }

@@ -86,19 +86,6 @@ bool isRecordName(std::string_view name, std::string* token)
     return true;
 }
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // The whole-file lock of an open file description: it ends with the description, so with the
 // process whichever way it ends, and it conflicts with any other description, also of this
 // process.
@@ -161,7 +148,7 @@ public:
             // Read-write, so SQLite first rolls back what a killed writer left half-done.
             connection_.SetDatabaseFile(file_);
             if (!connection_.Connect()) {
-                *reason = "cannot open " + file_ + ": " + messageOf(connection_.GetErrors());
+                *reason = "cannot open " + file_ + ": " + FirstErrorMessage(connection_.GetErrors());
                 return std::nullopt;
             }
         }
@@ -169,7 +156,7 @@ public:
         table.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
         table.SetParameter(1, WDataValue(kCommitBatchTable));
         if (!table.Open() || table.GetRowCount() == 0) {
-            *reason = "cannot read " + file_ + ": " + messageOf(table.GetErrors());
+            *reason = "cannot read " + file_ + ": " + FirstErrorMessage(table.GetErrors());
             return std::nullopt;
         }
         if (table.GetLong(1) == 0)
@@ -178,7 +165,7 @@ public:
         mark.SetSQL(std::string("SELECT count(*) FROM ") + kCommitBatchTable + " WHERE token = ?");
         mark.SetParameter(1, WDataValue(token));
         if (!mark.Open() || mark.GetRowCount() == 0) {
-            *reason = "cannot read " + file_ + ": " + messageOf(mark.GetErrors());
+            *reason = "cannot read " + file_ + ": " + FirstErrorMessage(mark.GetErrors());
             return std::nullopt;
         }
         return mark.GetLong(1) > 0;
@@ -194,10 +181,6 @@ public:
     }
 
 private:
-    static std::string messageOf(const WDataErrorList& errors)
-    {
-        return errors.empty() ? std::string("failed") : errors.front().Message;
-    }
 
     std::string file_;
     WTransaction connection_;
@@ -397,7 +380,7 @@ bool BatchRecordHold::write(const std::string& directory, std::uint64_t before, 
     }
     const int fd = ::open(temporary.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     const std::string text = std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements);
-    const bool written = fd >= 0 && lockWhole(fd, F_WRLCK) && writeAll(fd, text) && ::fsync(fd) == 0 &&
+    const bool written = fd >= 0 && lockWhole(fd, F_WRLCK) && win::writeAll(fd, text) && ::fsync(fd) == 0 &&
                          ::rename(temporary.c_str(), path_.c_str()) == 0 && win::syncDirectory(directory);
     if (!written) {
         error = errno;

@@ -31,10 +31,6 @@ bool isSeriesName(std::string_view text)
     return true;
 }
 
-std::string messageOf(const WDataErrorList& errors)
-{
-    return errors.empty() ? std::string("failed") : errors.front().Message;
-}
 
 // The highest journal number below first, or nothing; false when the folder cannot be read.
 bool journalNumberBefore(const std::string& directory, std::string_view prefix, std::uint64_t first,
@@ -81,7 +77,7 @@ MarkReading readCommitMark(WTransaction& connection)
     MarkReading reading;
     WQuery query(&connection);
     if (!query.Open(std::string("SELECT series, number FROM ") + kCommitMarkTable + " WHERE slot = 1")) {
-        const std::string error = messageOf(query.GetErrors());
+        const std::string error = FirstErrorMessage(query.GetErrors());
         // A database without the table has never had a mark: that is no failure.
         WQuery probe(&connection);
         probe.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -89,7 +85,7 @@ MarkReading readCommitMark(WTransaction& connection)
         const bool probed = probe.Open() && probe.GetRowCount() > 0 && probe.GetLong(1) == 0;
         reading.readable = probed;
         if (!probed)
-            reading.error = probe.GetErrors().empty() ? error : messageOf(probe.GetErrors());
+            reading.error = probe.GetErrors().empty() ? error : FirstErrorMessage(probe.GetErrors());
         return reading;
     }
     reading.readable = true;
@@ -106,7 +102,7 @@ MarkReading readCommitMark(const std::string& databaseFile)
     if (connection.Connect())
         reading = readCommitMark(connection);
     else
-        reading.error = messageOf(connection.GetErrors());
+        reading.error = FirstErrorMessage(connection.GetErrors());
     return reading;
 }
 

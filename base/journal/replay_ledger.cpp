@@ -17,7 +17,7 @@ namespace {
 bool fail(const WDataErrorList& errors, std::string* error)
 {
     if (error)
-        *error = errors.empty() ? std::string("failed") : errors.front().Message;
+        *error = FirstErrorMessage(errors);
     return false;
 }
 

@@ -36,24 +36,6 @@ std::string withSlash(std::string directory)
     return directory;
 }
 
-bool writeAll(int fd, std::string_view data)
-{
-    while (!data.empty()) {
-        const ssize_t written = ::write(fd, data.data(), data.size());
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (written == 0) {
-            errno = EIO;
-            return false;
-        }
-        data.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return true;
-}
-
 // Renames without ever replacing an existing file (EEXIST then). File systems without the
 // no-replace rename get a hard link; those without links a check, which holds here because
 // only this process writes journal files and it does so under the unit lock.
@@ -188,7 +170,7 @@ SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
     if (fd < 0)
         return fail(Failure::Create);
-    bool written = writeAll(fd, statement) && ::fsync(fd) == 0;
+    bool written = win::writeAll(fd, statement) && ::fsync(fd) == 0;
     const int writeError = errno;
     written = (::close(fd) == 0) && written;
     if (!written) {

@@ -106,21 +106,6 @@ private:
     int fd_;
 };
 
-bool writeAll(int fd, const unsigned char* data, std::size_t count)
-{
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Inflates the hex text; each piece of output goes to `sink` (false stops with CreateFailed).
 RestoredFile inflateHex(std::string_view hex, const std::function<bool(const unsigned char*, std::size_t)>& sink)
 {
@@ -298,7 +283,7 @@ RestoredFile InflateHexToFolder(std::string_view hex, const std::string& folder,
         return failed;
     }
     RestoredFile result = inflateHex(hex, [&file](const unsigned char* data, std::size_t count) {
-        return writeAll(file.get(), data, count);
+        return win::writeAll(file.get(), std::string_view(reinterpret_cast<const char*>(data), count));
     });
     const bool closed = file.close();
     if (result.outcome == RestoredFile::Ok && !closed)

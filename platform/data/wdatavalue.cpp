@@ -93,6 +93,10 @@ bool WDataError::IsForeignKeyViolation() const {
     return NativeCode == SQLITE_CONSTRAINT_FOREIGNKEY;
 }
 
+std::string FirstErrorMessage(const WDataErrorList& errors) {
+    return errors.empty() ? std::string("failed") : errors.front().Message;
+}
+
 bool IsDiskFull(const WDataError& error) {
     return (error.NativeCode & 0xFF) == SQLITE_FULL;
 }

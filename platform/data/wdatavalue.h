@@ -81,6 +81,9 @@ struct WDataError {
 
 using WDataErrorList = std::vector<WDataError>;
 
+// The message of the first error, as a log line or a reason names it; "failed" for none.
+std::string FirstErrorMessage(const WDataErrorList& errors);
+
 // Five-character SQL state of an SQLite (extended) result code:
 //   constraint violations                       "23000"
 //   syntax error, no such table/column (prepare) "42000"

@@ -221,21 +221,6 @@ bool removeLeftTemporaryAt(int folder, std::string_view name)
     return ::unlinkat(folder, entry.c_str(), 0) == 0;
 }
 
-bool writeAll(int fd, const char* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool copyContent(int from, int to)
 {
     char buffer[65536];
@@ -248,7 +233,7 @@ bool copyContent(int from, int to)
         }
         if (got == 0)
             return true;
-        if (!writeAll(to, buffer, static_cast<size_t>(got)))
+        if (!writeAll(to, std::string_view(buffer, static_cast<size_t>(got))))
             return false;
     }
 }
@@ -572,7 +557,7 @@ bool AtomicFileWriter::write(std::string_view data, int* error)
         setError(error, failed_ ? failed_ : EBADF);
         return false;
     }
-    if (failed_ == 0 && !writeAll(fd_, data.data(), data.size()))
+    if (failed_ == 0 && !writeAll(fd_, data))
         failed_ = errno;
     if (failed_ == 0) {
         size_ += data.size();
@@ -664,7 +649,7 @@ bool AtomicFileBatch::addWithMode(const std::string& path, std::string_view data
         setError(error, errno);
         return false;
     }
-    if (!writeAll(fd, data.data(), data.size()) || !giveMode(fd, path, mode)) {
+    if (!writeAll(fd, data) || !giveMode(fd, path, mode)) {
         setError(error, errno);
         ::close(fd);
         return false;
@@ -679,7 +664,7 @@ bool AtomicFileBatch::addNamed(const std::string& path, std::string_view data, u
     const int fd = openTempFor(path, tempPath, error);
     if (fd < 0)
         return false;
-    const bool ok = writeAll(fd, data.data(), data.size()) && giveMode(fd, path, mode);
+    const bool ok = writeAll(fd, data) && giveMode(fd, path, mode);
     const int saved = errno;
     if (::close(fd) != 0 || !ok) {
         ::unlink(tempPath.c_str());
@@ -970,7 +955,7 @@ bool moveToTrash(const std::string& path, int* error)
             ::unlink(infoPath.c_str());
             continue;
         }
-        const bool written = writeAll(fd, record.data(), record.size()) && ::fsync(fd) == 0;
+        const bool written = writeAll(fd, record) && ::fsync(fd) == 0;
         int saved = errno;
         ::close(fd);
         if (written && ::rename(absolute.c_str(), trashedPath.c_str()) == 0)
@@ -1043,6 +1028,24 @@ std::string parentDirectory(std::string_view path)
     while (path.size() > 1 && path.back() == '/')
         path.remove_suffix(1);
     return path.empty() ? "/" : std::string(path);
+}
+
+bool writeAll(int fd, std::string_view data)
+{
+    while (!data.empty()) {
+        const ssize_t written = ::write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        data.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 bool syncDirectory(const std::string& directory)

@@ -61,6 +61,10 @@ bool NoFileMatches(const std::string& pathPattern);
 // an existing directory is no error and keeps its mode.
 bool createDirectories(const std::string& path, int* error = nullptr);
 
+// Writes all of the data to the descriptor, again after an interrupted or partial write; false
+// with errno set when the rest cannot be written.
+bool writeAll(int fd, std::string_view data);
+
 // Flushes a folder's entry list, so a rename, link or removal in it survives a crash; false with
 // errno set when it cannot be. Most callers need not look: the data itself is already on disk
 // and some file systems refuse fsync on folders.
