@@ -49,10 +49,29 @@ inline bool hasKeys(QWidget* window)
            QApplication::activeWindow() == window;
 }
 
+// The one window shown that a user could click into to give it the keys: no modal dialog nor
+// popup is up and exactly one window is shown; null otherwise.
+inline QWidget* onlyWindowShown()
+{
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return nullptr;
+    QWidget* shown = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->windowType() == Qt::ToolTip)
+            continue;
+        if (shown)
+            return nullptr;
+        shown = widget;
+    }
+    return shown;
+}
+
 // The window the keys go to, once there is one that takes them: an open popup menu, else the
 // window that is shown, has the focus and is not blocked by a modal dialog. A dialog that ended
 // stays the focus window until the window system has given the focus back to its owner; keys
-// sent meanwhile would go to the hidden dialog.
+// sent meanwhile would go to the hidden dialog. An X server without a window manager, loaded,
+// may now and then not give the focus back after a dialog ended: with one window shown and no
+// dialog up, the keys then go to it once it is activated, as a user's click into it would.
 inline QWidget* keyWindow()
 {
     const auto ready = [] {
@@ -60,8 +79,13 @@ inline QWidget* keyWindow()
         QWidget* modal = QApplication::activeModalWidget();
         return QApplication::activePopupWidget() || (hasKeys(window) && (!modal || modal == window));
     };
-    if (!QTest::qWaitFor(ready, kActivationBoundMs))
-        return nullptr;
+    constexpr int kFocusBackMs = 10000;
+    if (!QTest::qWaitFor(ready, kFocusBackMs)) {
+        if (QWidget* only = onlyWindowShown())
+            only->activateWindow();
+        if (!QTest::qWaitFor(ready, kActivationBoundMs))
+            return nullptr;
+    }
     QWidget* popup = QApplication::activePopupWidget();
     return popup ? popup : QApplication::activeWindow();
 }
