@@ -210,8 +210,14 @@ TEST_F(LogQueueTest, AnIdleLogKeepsOnlyAFewBlocks)
     std::atomic<bool> stop{false};
     std::thread writer([&] { queue.runWriter(fd_, [&] { return stop.load(); }); });
     queue.wake();
-    // Waits for the writer to write the burst and, idle, free the blocks beyond those kept.
-    for (int tries = 0; tries < 6000 && queue.blocksHeld() > LogQueue::kKeptSpares; ++tries)
+    // Waits for the writer to write the burst and, idle, free the blocks beyond those kept. While
+    // it writes, the blocks it took are held by none of the queue's lists, so the count is judged
+    // only once every line is in the file.
+    const auto written = [this] {
+        const auto entries = testsupport::parseLogEntries(testsupport::readFile(fileName_));
+        return entries && entries->size() == static_cast<std::size_t>(kLines);
+    };
+    for (int tries = 0; tries < 6000 && !(written() && queue.blocksHeld() == LogQueue::kKeptSpares); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(queue.blocksHeld(), LogQueue::kKeptSpares);
     stop = true;
