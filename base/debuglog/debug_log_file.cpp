@@ -2,6 +2,7 @@
 #include "base/debuglog/debug_log_file.h"
 
 #include "platform/win/file_modes.h"
+#include "platform/win/files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -54,16 +55,7 @@ bool deleteUnheldLog(const std::string& fileName, std::uint64_t largerThan)
 
 bool writeAtEnd(int fd, std::string_view text)
 {
-    while (!text.empty()) {
-        const ssize_t n = ::write(fd, text.data(), text.size());
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return true;
+    return win::writeAll(fd, text);
 }
 
 bool writeAtEnd(int fd, std::span<const std::string_view> parts)
