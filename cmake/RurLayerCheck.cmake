@@ -3,17 +3,6 @@
 # Included at the end of the top-level CMakeLists.txt, when every target and link is known.
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# All targets defined in the source tree, folder by folder.
-function(rur_collect_targets dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(sub ${subdirs})
-    rur_collect_targets(${sub} sub_targets)
-    list(APPEND targets ${sub_targets})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 # One line per library or executable: name, type, source folder, sources, linked libraries
 # (fields separated by tabs, list items by ';').
 rur_collect_targets(${CMAKE_SOURCE_DIR} rur_all_targets)

@@ -55,3 +55,32 @@ function(rur_add_tests)
     endforeach()
   endif()
 endfunction()
+
+# All targets defined in the source tree, folder by folder.
+function(rur_collect_targets dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(sub ${subdirs})
+    rur_collect_targets(${sub} sub_targets)
+    list(APPEND targets ${sub_targets})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+# The test programs in test-bin link without the debug sections of the libraries they take in:
+# each carries all of the program's libraries, and with their debug information the folder
+# grows to many gigabytes on a disk the machine shares. The objects and libraries keep theirs,
+# the programs in the program directory too, and a Debug build (the sanitizer build) strips nothing.
+function(rur_strip_test_binaries)
+  rur_collect_targets(${CMAKE_SOURCE_DIR} targets)
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type STREQUAL "EXECUTABLE")
+      continue()
+    endif()
+    get_target_property(output_dir ${target} RUNTIME_OUTPUT_DIRECTORY)
+    if(output_dir STREQUAL RUR_TEST_BIN_DIR)
+      set_property(TARGET ${target} APPEND PROPERTY LINK_OPTIONS "$<$<NOT:$<CONFIG:Debug>>:LINKER:--strip-debug>")
+    endif()
+  endforeach()
+endfunction()
