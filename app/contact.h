@@ -12,7 +12,6 @@
 #include "app/main_window_threads.h"
 #include "base/journal/taken_back.h"
 #include "base/journal/upload_start.h"
-#include "search/terms/result_moves.h"
 #include "base/rights/id_marks.h"
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
@@ -21,6 +20,7 @@
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
+#include "search/terms/result_moves.h"
 
 #include <array>
 #include <atomic>

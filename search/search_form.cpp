@@ -641,15 +641,22 @@ std::int64_t SearchForm::RowOfRecord(int addressId, int personId) const
     return first;
 }
 
+std::int64_t SearchForm::RowOfRecordShown(int addressId, int personId)
+{
+    const std::int64_t at = query_search.GetRowNumber();
+    if (at >= 1 && at <= query_search.GetRowCount() && query_search.GetValueAt(at, 1).GetLong() == addressId)
+        return at;
+    FinishResult();
+    return RowOfRecord(addressId, personId);
+}
+
 void SearchForm::PlaceCursorOn(int addressId, int personId)
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
         return;
-    const std::int64_t at = query_search.GetRowNumber();
-    if (at >= 1 && at <= query_search.GetRowCount() && query_search.GetValueAt(at, 1).GetLong() == addressId)
+    const std::int64_t row = RowOfRecordShown(addressId, personId);
+    if (row != 0 && row == query_search.GetRowNumber())
         return;
-    FinishResult();
-    const std::int64_t row = RowOfRecord(addressId, personId);
     query_search.MoveTo(row != 0 ? row : 1);
     SelectCurrentRowInGrid();
 }
@@ -658,14 +665,9 @@ std::int64_t SearchForm::RowReachedBy(search::ResultMove move, int addressId, in
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() == 0)
         return 0;
-    // The row Previous and Next start from, as PlaceCursorOn finds it.
+    // Previous and Next start from the row of the record shown; First and Last from none.
     const bool fromRecord = move == search::ResultMove::Previous || move == search::ResultMove::Next;
-    std::int64_t at = query_search.GetRowNumber();
-    if (fromRecord &&
-        (at < 1 || at > query_search.GetRowCount() || query_search.GetValueAt(at, 1).GetLong() != addressId)) {
-        FinishResult();
-        at = RowOfRecord(addressId, personId);
-    }
+    const std::int64_t at = fromRecord ? RowOfRecordShown(addressId, personId) : 0;
     const search::ResultRows rows{
         [this](std::int64_t row) {
             while (row > query_search.GetRowCount() && query_search.IsLoading())

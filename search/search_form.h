@@ -263,6 +263,9 @@ private:
     // The row of the person of the address, else the address's first row; 0 when the result
     // does not hold the address.
     std::int64_t RowOfRecord(int addressId, int personId) const;
+    // The row of the record shown: the cursor's row when it is on the record's address, else
+    // RowOfRecord in the whole result (read to its end for it); 0 when the result lacks it.
+    std::int64_t RowOfRecordShown(int addressId, int personId);
     // The row a record key's move from the record ends on (result_moves.h); 0 for an empty result.
     std::int64_t RowReachedBy(search::ResultMove move, int addressId, int personId);
 

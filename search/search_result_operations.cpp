@@ -78,8 +78,8 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
     // The changes are committed in batches of a hundredth of the run (RowsPerShownBatch), so the
-    // bar moves as they are written; a cancel commits those of the addresses gone through. They name no secret
-    // column. A refusal of the journal stops the run and is told once.
+    // bar moves as they are written; a cancel commits those of the addresses gone through. They
+    // name no secret column. A refusal of the journal stops the run and is told once.
     JournalRefusalHold held(services_, runkind::kHandOver);
     searchexport::BatchedWrites writes(services_, searchexport::RowsPerShownBatch(addresses), journal::Secrets::None);
     std::int64_t done = 0;

@@ -34,7 +34,6 @@ bool isPlainName(std::string_view name)
     return true;
 }
 
-
 // Whether the server has the table with the column (names compared without case).
 std::optional<bool> hasColumn(WTransaction& connection, const std::string& table, const std::string& column,
                               std::string* error)

@@ -46,8 +46,9 @@ bool installIdMarkGuard(WTransaction& connection, int clientNumber, std::string*
 
 // Adds (again: checks already there stay) the check of the ids of new records, and of records
 // whose id an update changes, for every column the server's marks name, on this connection only;
-// run after the marks are checked and whenever a statement may have named a new column. Names that are no plain identifiers of an existing
-// table and column are passed over. False with the reason when it cannot be added.
+// run after the marks are checked and whenever a statement may have named a new column. Names
+// that are no plain identifiers of an existing table and column are passed over. False with the
+// reason when it cannot be added.
 bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string* error);
 
 // Whether the statement was refused by those checks: for lowering a mark, for a mark that is no

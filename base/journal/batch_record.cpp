@@ -181,7 +181,6 @@ public:
     }
 
 private:
-
     std::string file_;
     WTransaction connection_;
 };

@@ -31,7 +31,6 @@ bool isSeriesName(std::string_view text)
     return true;
 }
 
-
 // The highest journal number below first, or nothing; false when the folder cannot be read.
 bool journalNumberBefore(const std::string& directory, std::string_view prefix, std::uint64_t first,
                          std::optional<std::uint64_t>* before)

@@ -4,6 +4,7 @@
 
 #include "base/text/hex_codec.h"
 #include "platform/win/clock.h"
+#include "platform/win/files.h"
 #include "platform/win/paths.h"
 
 #include <openssl/crypto.h>
@@ -55,21 +56,6 @@ bool randomBytes(unsigned char* data, std::size_t size)
             return false;
         }
         filled += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool writeAll(int fd, const std::string& data)
-{
-    std::size_t written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
     }
     return true;
 }
@@ -163,7 +149,7 @@ bool WriteRestartSecret(std::int32_t userId, std::string* error, const win::Regi
         setText(error, temporary + ": " + std::strerror(errno));
         return false;
     }
-    const bool written = ::fchmod(fd, 0600) == 0 && writeAll(fd, content.str()) && ::fsync(fd) == 0;
+    const bool written = ::fchmod(fd, 0600) == 0 && win::writeAll(fd, content.str()) && ::fsync(fd) == 0;
     const int writeErrno = errno;
     ::close(fd);
     if (!written || ::rename(temporary.c_str(), path.c_str()) != 0) {

@@ -1,5 +1,6 @@
 // The keyboard rules forms and controls share: the keys that press buttons, open context menus
-// and ask for help, an Alt and letter that nothing took, and the focus rule for a control that is disabled or hidden while it has it.
+// and ask for help, an Alt and letter that nothing took, and the focus rule for a control that
+// is disabled or hidden while it has it.
 #include "platform/forms/wkeyboard.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 // Due dates of follow-up actions: calendar steps that never give an impossible date (a month or
 // year step onto a missing day lands on the month's last day) nor one after 31 December 9999,
-// what completing an action does
-// with its repetition, postponing from today, and the texts of dates in boxes and statements.
+// what completing an action does with its repetition, postponing from today, and the texts of
+// dates in boxes and statements.
 #pragma once
 
 #include "platform/win/entry_date.h"
