@@ -2,6 +2,8 @@
 // the child ends; children that nobody waits for any more are reaped by a background thread.
 #include "platform/win/process.h"
 
+#include "platform/win/files.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -88,14 +90,8 @@ bool giveInput(const std::string& text, SpawnSetup& setup, int& readFd)
     if (::pipe2(fds, O_CLOEXEC) != 0)
         return false;
     const int capacity = ::fcntl(fds[1], F_GETPIPE_SZ);
-    bool written = capacity >= 0 && text.size() <= static_cast<std::size_t>(capacity);
-    for (std::size_t done = 0; written && done < text.size();) {
-        const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        written = n > 0;
-        done += written ? static_cast<std::size_t>(n) : 0;
-    }
+    const bool written =
+        capacity >= 0 && text.size() <= static_cast<std::size_t>(capacity) && writeAll(fds[1], text);
     ::close(fds[1]);
     if (!written) {
         ::close(fds[0]);
