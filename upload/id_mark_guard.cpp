@@ -142,11 +142,15 @@ bool installIdRangeGuard(WTransaction& connection, int clientNumber, std::string
             ranged ? "NEW.\"" + column + "\" NOT BETWEEN " + std::to_string(apprights::FirstIdOfRange(clientNumber)) +
                          " AND " + std::to_string(apprights::LastIdOfRange(clientNumber))
                    : std::string("1");
-        // A record made with an id outside the range, or given one by an update of its id.
+        // A record made with an id outside the range, or given one by an update of its id. The
+        // update's check fires for every update of the table and compares the row's id before
+        // and after: an id that is the table's INTEGER PRIMARY KEY is the row's rowid, which a
+        // statement may set as rowid, oid or _rowid_ without naming the column, and a trigger
+        // "UPDATE OF <column>" fires only for the column's own name.
         const std::string trigger = "CREATE TEMP TRIGGER IF NOT EXISTS \"rur_id_range_" + table + "__" + column;
         script += trigger + "\" BEFORE INSERT ON main.\"" + table + "\" BEGIN " + raise(kIdOutOfRangeMessage, outside) +
                   " END;";
-        script += trigger + "__moved\" BEFORE UPDATE OF \"" + column + "\" ON main.\"" + table + "\" BEGIN " +
+        script += trigger + "__moved\" BEFORE UPDATE ON main.\"" + table + "\" BEGIN " +
                   raise(kIdOutOfRangeMessage, "NEW.\"" + column + "\" IS NOT OLD.\"" + column + "\" AND (" + outside + ")") +
                   " END;";
     }

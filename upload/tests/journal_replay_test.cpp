@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -450,6 +452,101 @@ TEST_F(JournalReplayTest, NewRecordsAreMadeOnlyWithIdsOfTheUploadingPCsRange)
     EXPECT_EQ(log_.count("statement refused: it gives a record an id outside the id range of this PC's client "
                          "number"),
               2);
+}
+
+// An id of the addresses and persons is their table's INTEGER PRIMARY KEY, so SQLite reaches it
+// under the column's name and under rowid, oid and _rowid_ alike, and by an insert, an upsert, a
+// replace and an update with a from clause. Under every name and on every road an id is judged
+// itself: an id of another PC's range is refused and counted, an id of the PC's own range goes
+// through, and a change of another column leaves the id alone.
+TEST_F(JournalReplayTest, RecordIdsAreJudgedUnderEveryNameSQLiteGivesThem)
+{
+    // The person stands under an address of its own, so that the address can move.
+    const std::string own = "33554500", parent = "33554501", ownOther = "33554600", ofClient3 = "50331999";
+    const struct Road {
+        std::string table, key;
+    } tables[] = {{"address", "addressid"}, {"person", "personid"}};
+    for (const Road& t : tables) {
+        std::string upperKey = t.key;
+        for (char& c : upperKey)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (const std::string& name : {t.key, upperKey, "rowid"s, "oid"s, "_rowid_"s, "\"_ROWID_\""s}) {
+            const std::string row = t.table == "address" ? "companyname" : "addressid";
+            const std::string rowValue = t.table == "address" ? "'x'" : parent;
+            const struct {
+                std::string statement;
+                bool refused;
+            } cases[] = {
+                {"update " + t.table + " set " + name + " = " + ofClient3 + " where " + t.key + " = " + own, true},
+                {"update " + t.table + " set " + name + " = " + name + " + 16777216 where " + t.key + " = " + own,
+                 true},
+                {"update " + t.table + " set " + name + " = o.n from (select " + ofClient3 + " as n) as o where " +
+                     t.key + " = " + own,
+                 true},
+                {"insert into " + t.table + " (" + name + ", " + row + ") values (" + own + ", " + rowValue +
+                     ") on conflict do update set " + name + " = " + ofClient3,
+                 true},
+                {"insert into " + t.table + " (" + name + ", " + row + ") values (" + ofClient3 + ", " + rowValue +
+                     ")",
+                 true},
+                {"replace into " + t.table + " (" + name + ", " + row + ") values (" + ofClient3 + ", " + rowValue +
+                     ")",
+                 true},
+                {"update or replace " + t.table + " set " + name + " = " + ofClient3 + " where " + t.key + " = " +
+                     own,
+                 true},
+                {"update " + t.table + " set " + name + " = " + ownOther + " where " + t.key + " = " + own, false},
+                {"insert into " + t.table + " (" + name + ", " + row + ") values (" + ownOther + ", " + rowValue +
+                     ")",
+                 false},
+            };
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.statement);
+                boxes_.clear();
+                std::filesystem::remove_all(journal_ + "rejected");
+                Database(serverPath_).exec(
+                    "DROP TABLE IF EXISTS rur_id_mark; DELETE FROM person; DELETE FROM address;"
+                    "CREATE TABLE rur_id_mark (client INTEGER NOT NULL, id_column TEXT NOT NULL, mark "
+                    "INTEGER NOT NULL, PRIMARY KEY (client, id_column));"
+                    "INSERT INTO rur_id_mark VALUES (2, 'address.addressid', 33554700), "
+                    "(2, 'person.personid', 33554700);"
+                    "INSERT INTO address VALUES (" + own + ", 'own'), (" + parent + ", 'parent');"
+                    "INSERT INTO person VALUES (" + own + ", " + parent + ");");
+                const auto ids = [&] {
+                    return Database(serverPath_).rows("SELECT " + t.key + " FROM " + t.table + " ORDER BY 1");
+                };
+                const std::vector<std::string> before = ids();
+                journal("SQL00001.TMP", c.statement);
+                upload::ReplaySettings s = settings();
+                s.clientNumber = 2;
+                upload::JournalReplay engine(s, host());
+                engine.SynchronizeThread();
+                const std::vector<std::string> after = ids();
+                if (c.refused) {
+                    EXPECT_EQ(after, before);
+                    EXPECT_EQ(engine.setAsideCount(upload::SetAsideCause::IdOutOfRange), 1u);
+                    EXPECT_EQ(namesIn(journal_ + "rejected"), std::vector<std::string>{"SQL00001.TMP"});
+                    EXPECT_EQ(boxes_,
+                              std::vector<std::string>{"1 set aside in " + journal_ + "rejected/\r\n\r\n<sync_idrange_one>"});
+                } else {
+                    EXPECT_NE(std::find(after.begin(), after.end(), ownOther), after.end());
+                    EXPECT_EQ(engine.setAsideCount(), 0u);
+                    EXPECT_EQ(boxes_, std::vector<std::string>{});
+                }
+            }
+        }
+    }
+    // A change of another column of a record whose id lies outside the range (one the server
+    // had before) leaves its id alone and goes through.
+    Database(serverPath_).exec("DELETE FROM person; DELETE FROM address; INSERT INTO address VALUES (" + ofClient3 +
+                               ", 'of client 3')");
+    journal("SQL00001.TMP", "update address set companyname = 'renamed' where rowid = " + ofClient3);
+    upload::ReplaySettings s = settings();
+    s.clientNumber = 2;
+    upload::JournalReplay engine(s, host());
+    engine.SynchronizeThread();
+    EXPECT_EQ(engine.setAsideCount(), 0u);
+    EXPECT_EQ(Database(serverPath_).rows("SELECT companyname FROM address"), std::vector<std::string>{"renamed"});
 }
 
 // The files of a batch are changes only once it is committed: a batch whose writer died before
