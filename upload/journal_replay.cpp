@@ -931,8 +931,9 @@ void JournalReplay::tellOtherAccounts()
                            {owners.otherAccounts, owners.others, own}),
         1);
     // With nothing of this account waiting the other account's changes are no news of this
-    // upload: the main program's start tells them, once, in its box of the changes that wait.
-    if (!host_.messageBox || !host_.text || own == 0)
+    // upload, and where a main program's start tells the changes that wait (naming the other
+    // account's share) it tells them, once, in its box.
+    if (!host_.messageBox || !host_.text || own == 0 || settings_.mainProgramTellsWaiting)
         return;
     std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
                                           {owners.others, owners.otherAccounts, settings_.journalDirectory});

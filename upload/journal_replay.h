@@ -55,6 +55,10 @@ struct ReplaySettings {
     // The uploading PC's client number (the product key's SyncClientId): the journal may change
     // the id marks of this client's range alone (id_mark_guard.h); none without a valid one.
     int clientNumber = 0;
+    // A main program of this account runs and its start tells the changes that wait, those of
+    // other accounts of a shared program folder by name (it started this upload at its start,
+    // or restarts after it): a replay that stops before another account's changes only logs it.
+    bool mainProgramTellsWaiting = false;
 };
 
 // Why a file was set aside. The box at the end of a run counts the files of each cause.

@@ -58,6 +58,7 @@ Sync::Sync(const std::vector<std::string>& arguments)
     startup::followInstallationFolder(win::Hive::LocalMachine, programDirectory_,
                                       startup::installationDataSourceValues(), "Sync::Sync",
                                       [this](std::string_view text, int level) { WriteDebugLog(text, level); });
+    mainProgramRuns_ = win::namedEventExists(kMainProgram);
     recoverUnfinishedChanges();
     readSecondarySettings();
 
@@ -69,6 +70,9 @@ Sync::Sync(const std::vector<std::string>& arguments)
     settings.secondary = secondary_;
     settings.secondaryDirectory = secondaryDirectory_;
     settings.clientNumber = readClientNumber();
+    // The start of the main program that runs, or of the one this upload restarts, tells the
+    // changes that wait in its box.
+    settings.mainProgramTellsWaiting = mainProgramRuns_ || switches_.restart;
     upload::ReplayHost host;
     host.log = [this](std::string_view text, int level) { WriteDebugLog(text, level); };
     host.messageBox = [this](const std::string& text) { HMessageBox::Message(this, GetFormResource().caption, text); };
@@ -121,7 +125,7 @@ bool Sync::checkHandheldExport()
 // only this account's files (base/journal/writer_lock.h).
 void Sync::recoverUnfinishedChanges()
 {
-    if (win::namedEventExists(kMainProgram)) {
+    if (mainProgramRuns_) {
         WriteDebugLog("Sync::Sync - rur.rorov runs, its journal is taken as it is", 4);
         return;
     }

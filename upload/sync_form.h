@@ -58,6 +58,9 @@ private:
     bool secondary_ = false;
     std::string secondaryDirectory_;
     bool exitAtOnce_ = false;
+    // A main program of this account ran when the upload started: it started this upload at its
+    // start or its end.
+    bool mainProgramRuns_ = false;
 
     std::unique_ptr<upload::JournalReplay> replay_;
     // What the take-back before the upload removed, told once the window is made.

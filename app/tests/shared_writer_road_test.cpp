@@ -564,3 +564,63 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
 }
 
 }  // namespace
+
+namespace {
+
+// Account B's start while a change of account A waits in the shared folder before one of B's
+// own: the upload B's start runs stops before A's change and B's change waits behind it. B hears
+// of it once, in the box of its start that counts the changes that wait and names A's share;
+// the upload its start waited for says nothing of it.
+class SharedWaitingNoticeTest : public SharedDownloadTest {
+protected:
+    SharedWaitingNoticeTest()
+    {
+        accountA_ = 47141;
+        accountB_ = 47142;
+    }
+
+    // A journal file of the account, as its main program writes it (0600, its own).
+    void journalOf(uid_t account, const std::string& name, const std::string& statement)
+    {
+        testsupport::writeFile(sync_ + name, statement);
+        ASSERT_EQ(::chown((sync_ + name).c_str(), account, kGroup), 0);
+        ASSERT_EQ(::chmod((sync_ + name).c_str(), 0600), 0);
+    }
+};
+
+TEST_F(SharedWaitingNoticeTest, ChangesWaitingBehindAnotherAccountsAreToldOnceAtTheStart)
+{
+    journalOf(accountA_, "SQL00001.TMP", "update address set companyname = 'of A' where addressid = 1");
+    journalOf(accountB_, "SQL00002.TMP", "update address set companyname = 'of B' where addressid = 1");
+    const std::string boxesB = fixture_->dir().path() + "program-b.txt";
+    // The start's box of the changes that wait, after the login (the upload ran before it).
+    const std::string waitingBox = "2 changes of this PC have been waiting for the upload";
+    auto programB = startProgram(accountB_, boxesB);
+    ASSERT_TRUE(programB->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return occurrences(testsupport::readFile(boxesB), waitingBox) > 0 || !programB->running();
+    })) << log();
+    // What the start said, before the upload of the end runs.
+    const std::string told = testsupport::readFile(boxesB);
+    ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
+    const std::string namedA = "of the account " + std::to_string(accountA_);
+    EXPECT_EQ(occurrences(told, namedA), 1u) << told;
+    EXPECT_EQ(occurrences(told, waitingBox), 1u) << told;
+    EXPECT_NE(told.find("1 of them is a change of the account " + std::to_string(accountA_)), std::string::npos)
+        << told;
+    EXPECT_EQ(occurrences(told, "rur.rorov Synchronisation: "), 0u) << told;
+    EXPECT_NE(log().find("upload stopped before the changes of another account (" + std::to_string(accountA_) +
+                         "): 1 file(s) of other accounts and 1 of this account wait"),
+              std::string::npos)
+        << log();
+    // Both changes still wait, each its account's, for the uploads in turn.
+    EXPECT_EQ(rows(server_, "select companyname from address where addressid = 1"),
+              rows(program_ + "Database/qortarvo_database.DB", "select companyname from address where addressid = 1"));
+    std::vector<std::string> waiting;
+    for (const std::string& name : testsupport::namesIn(sync_))
+        if (name.rfind("SQL", 0) == 0)
+            waiting.push_back(name);
+    EXPECT_EQ(waiting, (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+}
+
+}  // namespace
