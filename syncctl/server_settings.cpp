@@ -3,6 +3,7 @@
 #include "syncctl/server_settings.h"
 
 #include "base/journal/batch_record.h"
+#include "base/journal/upload_start.h"
 #include "base/startup/installation_settings.h"
 #include "base/startup/odbc_entries.h"
 #include "platform/win/date_display.h"
@@ -10,10 +11,20 @@
 #include "platform/win/format_message.h"
 
 #include <charconv>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace syncctl {
+
+namespace {
+
+std::int64_t modifiedNs(const struct stat& st)
+{
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+}  // namespace
 
 std::optional<std::string> serverDatabaseFile()
 {
@@ -62,19 +73,54 @@ bool sameFile(const std::string& a, const std::string& b)
     return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-int countJournalFiles(const std::string& journalDirectory, const std::string& databaseFile)
+std::vector<WaitingJournalFile> listJournalFiles(const std::string& journalDirectory, const std::string& databaseFile)
 {
-    return static_cast<int>(
-        journal::withoutUncommittedBatches(journalDirectory, win::listMatchingFiles(journalDirectory, kJournalFiles),
-                                           databaseFile)
-            .size());
+    std::vector<WaitingJournalFile> files;
+    for (std::string& name : journal::withoutUncommittedBatches(
+             journalDirectory, win::listMatchingFiles(journalDirectory, kJournalFiles), databaseFile)) {
+        struct stat st {};
+        if (::lstat((journalDirectory + "/" + name).c_str(), &st) != 0)
+            continue;  // gone meanwhile
+        files.push_back({std::move(name), st.st_uid, st.st_dev, st.st_ino, st.st_size, modifiedNs(st)});
+    }
+    return files;
 }
 
-int deleteJournalFiles(const std::string& journalDirectory)
+int countJournalFiles(const std::string& journalDirectory, const std::string& databaseFile)
 {
-    for (const std::string& name : win::listMatchingFiles(journalDirectory, kJournalFiles))
-        (void)::unlink((journalDirectory + "/" + name).c_str());  // one that stays is counted
-    return countJournalFiles(journalDirectory);
+    return static_cast<int>(listJournalFiles(journalDirectory, databaseFile).size());
+}
+
+std::vector<AccountChanges> changesByAccount(const std::vector<WaitingJournalFile>& files)
+{
+    std::map<uid_t, int> counts;
+    for (const WaitingJournalFile& file : files)
+        ++counts[file.owner];
+    std::vector<AccountChanges> accounts;
+    const uid_t self = ::geteuid();
+    if (const auto own = counts.find(self); own != counts.end())
+        accounts.push_back({self, journal::accountName(self), own->second, true});
+    for (const auto& [owner, count] : counts)
+        if (owner != self)
+            accounts.push_back({owner, journal::accountName(owner), count, false});
+    return accounts;
+}
+
+int deleteJournalFiles(const std::string& journalDirectory, const std::vector<WaitingJournalFile>& files)
+{
+    int left = 0;
+    for (const WaitingJournalFile& file : files) {
+        const std::string path = journalDirectory + "/" + file.name;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;  // gone already: uploaded meanwhile
+        if (st.st_dev != file.device || st.st_ino != file.inode || st.st_size != file.size ||
+            st.st_uid != file.owner || modifiedNs(st) != file.modifiedNs)
+            continue;  // another file under its name now: not the change named
+        if (::unlink(path.c_str()) != 0)
+            ++left;
+    }
+    return left;
 }
 
 std::string formatStoredTime(const std::string& text, int primaryLanguage)

@@ -6,8 +6,11 @@
 
 #include "platform/win/registry.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 namespace syncctl {
 
@@ -40,11 +43,36 @@ std::optional<std::string> localDatabaseFile(const std::string& programDirectory
 // spelling of the same file counts as the same); false when either cannot be looked at.
 bool sameFile(const std::string& a, const std::string& b);
 
+// One journal file waiting for upload, as it was when listed: its owner (in a program folder
+// several accounts share, each account's files are its own) and which file it was, so that a
+// file that took its name later is never taken for it.
+struct WaitingJournalFile {
+    std::string name;
+    uid_t owner = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedNs = 0;  // an inode freed by an upload may come back for a new file
+};
+
+// The changes of one account among them; own: the account this program runs as.
+struct AccountChanges {
+    uid_t owner = 0;
+    std::string account;  // its login name, or its number
+    int count = 0;
+    bool own = false;
+};
+
 // The journal files waiting for upload in the folder (none of a batch being written or never
-// committed, judged against the local databaseFile: base/journal/batch_record.h), and their
-// deletion; Delete returns how many could not be deleted.
+// committed, judged against the local databaseFile: base/journal/batch_record.h), and their number.
+std::vector<WaitingJournalFile> listJournalFiles(const std::string& journalDirectory,
+                                                 const std::string& databaseFile = {});
 int countJournalFiles(const std::string& journalDirectory, const std::string& databaseFile = {});
-int deleteJournalFiles(const std::string& journalDirectory);
+// The listed changes by account: this account's first, then the others by their number.
+std::vector<AccountChanges> changesByAccount(const std::vector<WaitingJournalFile>& files);
+// Deletes the listed files, each only while its name still holds that same file: a file that
+// appeared after the listing was named to nobody and stays. Returns how many of them are left.
+int deleteJournalFiles(const std::string& journalDirectory, const std::vector<WaitingJournalFile>& files);
 
 // A stored date number ("%f" text) shown as the language writes a date and time, after a blank
 // (" 15.12.2026 22:45" in German); empty when the text is empty or no date.

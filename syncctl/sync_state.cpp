@@ -233,10 +233,30 @@ void SyncState::showJournalCount()
         btn_syncstate_deleteall->Enable();
 }
 
-void SyncState::deleteJournalFiles()
+std::string SyncState::accountLines(const std::vector<syncctl::WaitingJournalFile>& files) const
 {
-    syncctl::deleteJournalFiles(journalDirectory());
-    log("syncstate::btn_syncstate_deleteall_Click - all cached changes are deleted", 4);
+    const std::vector<syncctl::AccountChanges> accounts = syncctl::changesByAccount(files);
+    // Only this account's: nobody else's work is at stake, nothing to name.
+    if (accounts.empty() || (accounts.size() == 1 && accounts.front().own))
+        return {};
+    std::string lines;
+    for (const syncctl::AccountChanges& changes : accounts) {
+        const std::string tag = changes.own ? "syncstate_deleteall_own" : "syncstate_deleteall_other";
+        lines += "\r\n" + win::formatMessage(GetUiText(UiCountTag(tag, changes.count)), {changes.count, changes.account});
+    }
+    return lines;
+}
+
+void SyncState::deleteJournalFiles(const std::vector<syncctl::WaitingJournalFile>& named)
+{
+    const int left = syncctl::deleteJournalFiles(journalDirectory(), named);
+    std::string deleted = "syncstate::btn_syncstate_deleteall_Click - all cached changes are deleted";
+    for (const syncctl::AccountChanges& changes : syncctl::changesByAccount(named))
+        deleted += win::formatMessage(" (%1!d! of %2!s!)", {changes.count, changes.account});
+    log(deleted, 4);
+    if (left > 0)
+        log(win::formatMessage("syncstate::btn_syncstate_deleteall_Click - %1!d! file(s) could not be deleted", {left}),
+            2);
     showJournalCount();
     UpdateState();
 }
@@ -253,16 +273,22 @@ bool SyncState::btn_syncstate_deleteall_Click(WObject*, WEventData*)
 {
     if (!isAdministrator("SyncState::btn_syncstate_deleteall_Click"))
         return false;
-    // The changes in these files never reach the server: asked first, with their number.
-    const int count = syncctl::countJournalFiles(journalDirectory(), localDatabase());
+    // The changes in these files never reach the server: asked first, with their number and,
+    // where other accounts of the installation wrote some of them, whose they are. Deleted are
+    // the files named, none that appears while the question is open.
+    const std::vector<syncctl::WaitingJournalFile> named = syncctl::listJournalFiles(journalDirectory(), localDatabase());
+    const int count = static_cast<int>(named.size());
     if (count == 0) {
         showJournalCount();
         return false;
     }
-    if (ask(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2,
-            win::formatMessage(GetUiText(UiCountTag("syncstate_deleteall_ask", count)), {count})) != IDYES)
+    const std::string lines = accountLines(named);
+    const std::string question =
+        lines.empty() ? win::formatMessage(GetUiText(UiCountTag("syncstate_deleteall_ask", count)), {count})
+                      : win::formatMessage(GetUiText("syncstate_deleteall_ask_accounts"), {count, lines});
+    if (ask(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, question) != IDYES)
         return false;
-    deleteJournalFiles();
+    deleteJournalFiles(named);
     return false;
 }
 
@@ -311,7 +337,9 @@ bool SyncState::btn_syncstate_newserverdb_Click(WObject*, WEventData*)
         message(GetUiText("syncstate_deletefirst"));
         return false;
     }
-    if (ask(MB_OKCANCEL | MB_ICONQUESTION, GetUiText("syncstate_db_createserver")) != IDOK) {
+    // The waiting changes are dropped with the old server: those the question names.
+    const std::vector<syncctl::WaitingJournalFile> named = syncctl::listJournalFiles(journalDirectory(), *local);
+    if (ask(MB_OKCANCEL | MB_ICONQUESTION, GetUiText("syncstate_db_createserver") + accountLines(named)) != IDOK) {
         UpdateState();
         return false;
     }
@@ -353,7 +381,7 @@ bool SyncState::btn_syncstate_newserverdb_Click(WObject*, WEventData*)
     log(std::string(kFunction) + " - new server database at the end of this run: " + server, 3);
     settingsChanged_ = true;
     // Confirmed above: the waiting changes belong to the old server and are dropped.
-    deleteJournalFiles();
+    deleteJournalFiles(named);
     reportClientId();
     showServerFile(GetUiText("syncstate_new"));
     UpdateState();

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "platform/forms/wform.h"
+#include "syncctl/server_settings.h"
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class ContactServices;
 class WComboBox;
@@ -88,7 +90,11 @@ private:
     // Label 110 and the deselect button from the stored server file; an empty one is removed.
     void showServerFile(const std::string& suffix = {});
     void showJournalCount();
-    void deleteJournalFiles();
+    // The lines of the question that deletes the files naming each account's share, when
+    // another account's are among them (empty otherwise).
+    std::string accountLines(const std::vector<syncctl::WaitingJournalFile>& files) const;
+    // Deletes the files a question named.
+    void deleteJournalFiles(const std::vector<syncctl::WaitingJournalFile>& named);
     void reportClientId();
     // Probes the rights on the file or folder, logs them and shows them in the rights window.
     void showRights(const std::string& path);

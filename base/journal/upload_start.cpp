@@ -25,7 +25,8 @@ bool anyMatching(const std::string& directory, const char* pattern)
     return !win::listMatchingFiles(directory, pattern).empty();
 }
 
-// The login name of an account, or its number when the system knows no name for it.
+}  // namespace
+
 std::string accountName(uid_t uid)
 {
     std::vector<char> buffer(16384);
@@ -35,8 +36,6 @@ std::string accountName(uid_t uid)
         return found->pw_name;
     return std::to_string(uid);
 }
-
-}  // namespace
 
 bool journalFilesWaitForUpload(const std::string& journalDirectory)
 {

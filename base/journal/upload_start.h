@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace journal {
@@ -72,6 +73,10 @@ struct WaitingUpload {
 };
 WaitingUpload waitingUpload(const std::string& journalDirectory, const std::string& serverFile,
                             const std::string& databaseFile = {});
+
+// The login name of an account, or its number when the system knows no name for it: how the
+// boxes name the account whose changes wait in a folder several accounts share.
+std::string accountName(uid_t uid);
 
 // Why a journal file could not be written, in words for the user: the UI text of a full disk
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise

@@ -94,8 +94,23 @@ TEST_F(ServerSettings, JournalFilesAreCountedAndDeletedAndTheStateFollowsSourceI
     for (const char* name : {"SQL00001.TMP", "sql00002.tmp", "SQL", "other.txt"})
         testsupport::writeFile(sync + name, "x");
     EXPECT_EQ(countJournalFiles(dir_.path() + "Sync"), 3);
-    EXPECT_EQ(deleteJournalFiles(dir_.path() + "Sync"), 0);
+    const std::vector<WaitingJournalFile> listed = listJournalFiles(dir_.path() + "Sync");
+    ASSERT_EQ(listed.size(), 3u);
+    // Only the files listed go, each while its name holds that same file: one written after
+    // the listing, and one written anew under a listed name, stay.
+    testsupport::writeFile(sync + "SQL00003.TMP", "later");
+    ASSERT_TRUE(std::filesystem::remove(sync + "SQL"));
+    testsupport::writeFile(sync + "SQL", "written anew");
+    EXPECT_EQ(deleteJournalFiles(dir_.path() + "Sync", listed), 0);
+    EXPECT_EQ(testsupport::namesIn(sync), (std::vector<std::string>{"SQL", "SQL00003.TMP", "other.txt"}));
+    EXPECT_EQ(deleteJournalFiles(dir_.path() + "Sync", listJournalFiles(dir_.path() + "Sync")), 0);
+    EXPECT_EQ(countJournalFiles(dir_.path() + "Sync"), 0);
     EXPECT_TRUE(std::filesystem::exists(sync + "other.txt"));
+    // This account's changes, named as its own.
+    const std::vector<AccountChanges> accounts = changesByAccount(listed);
+    ASSERT_EQ(accounts.size(), 1u);
+    EXPECT_TRUE(accounts.front().own);
+    EXPECT_EQ(accounts.front().count, 3);
     EXPECT_EQ(countJournalFiles(dir_.path() + "missing"), 0);
 
     EXPECT_EQ(syncState(false, 5, true), SyncStateKind::NotConfigured);
