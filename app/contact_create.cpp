@@ -8,6 +8,7 @@
 #include "base/debuglog/debug_log_line.h"
 #include "base/rights/client_number.h"
 #include "base/rights/next_id.h"
+#include "base/startup/startup_texts.h"
 #include "base/text/field_rename_tables.h"
 #include "app/login.h"
 #include "base/ui/hmessagebox.h"
@@ -92,7 +93,7 @@ bool Contact::Contact_Create(WObject*, WEventData*)
 
 void Contact::probeRegistryAccess()
 {
-    AddSplashMessage("Checking windows registry security settings");
+    AddSplashMessage(startup::kSplashCheckingRegistry);
     win::RegValue probe;
     const win::RegStatus read = win::regQueryValue(registryRoot_, productKey_, "Language", probe);
     if (read == win::RegStatus::AccessDenied || read == win::RegStatus::Failed) {

@@ -11,6 +11,7 @@
 #include "base/journal/upload_start.h"
 #include "base/journal/write_path.h"
 #include "base/rights/restart_secret.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/win/date_display.h"
@@ -247,7 +248,7 @@ void Contact::tellTakenBack()
 void Contact::keepLocalCopyInUse(const std::string& why)
 {
     WriteDebugLog("Contact::CopyServerDB - " + why + ", working with the local DB", debuglog::kWarning);
-    AddSplashMessage("Synchronization: the database is open in another program, working with the local database");
+    AddSplashMessage(startup::kSplashSyncOpenElsewhere);
     localCopyKeptInUse_ = true;
     waitingAtStart_.reset();  // no change waits: the other program kept the copy back
 }
@@ -337,7 +338,7 @@ bool Contact::CopyServerDB()
             WriteDebugLog("Contact::CopyServerDB - upload not complete, cannot download", debuglog::kWarning);
             reason = "journal files wait for upload";
         } else {
-            AddSplashMessage("Synchronization: downloading server db");
+            AddSplashMessage(startup::kSplashSyncDownloading);
             const journal::CopyResult copy = journal::replaceLocalDatabase(sqlJournal(), *serverFile, *localFile);
             if (copy.copied()) {
                 WriteDebugLog("Contact::CopyServerDB - Server DB copied: OK", debuglog::kTrace);
@@ -376,7 +377,7 @@ bool Contact::CopyServerDB()
                                                       : "download skipped";
         WriteDebugLog(std::string("Contact::CopyServerDB - ") + why + ", working with the local DB",
                       debuglog::kWarning);
-        AddSplashMessage(std::string("Synchronization: ") + why + ", working with the local database");
+        AddSplashMessage(answer == SyncBusy::GaveUp ? startup::kSplashSyncServerGone : startup::kSplashSyncSkipped);
         break;
     }
     if (reconnect)
@@ -393,7 +394,7 @@ bool Contact::SyncStartUpload(bool atStartUp)
     situation.closing = closing_.load();
     situation.restartRequested = restartRequested_;
     if (atStartUp && !noSync_ && !noUpload_)
-        AddSplashMessage("Synchronization: uploading data");
+        AddSplashMessage(startup::kSplashSyncUploading);
     situation.journalFilesWaiting = journal::journalFilesWaitForUpload(journalDirectory_);
     const journal::UploadStart plan = journal::planUploadStart(situation, programDirectory_);
     if (!plan.start)

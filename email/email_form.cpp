@@ -4,6 +4,7 @@
 
 #include "base/core/message_event_data.h"
 #include "base/rights/user_rights.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "email/page/core/email_grid_layout.h"
@@ -68,7 +69,7 @@ void EmailForm::WriteLog(const std::string& text, int level)
 bool EmailForm::EmailForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
-        hooks_.splashMessage("Creating email page");
+        hooks_.splashMessage(startup::kSplashEmailPage);
     if (grid_email) {
         grid_email->SetColumnCount(emailpage::kGridColumns);
         // The grid reads the rows it shows from the page's list: no text is kept per cell.

@@ -5,6 +5,7 @@
 
 #include "base/core/message_event_data.h"
 #include "base/rights/user_rights.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
@@ -56,7 +57,7 @@ void ReportForm::WriteLog(const std::string& text, int level)
 bool ReportForm::ReportForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
-        hooks_.splashMessage("Creating report page");
+        hooks_.splashMessage(startup::kSplashReportPage);
     for (WComboBox* combo : {cb_report_person, cb_report_type}) {
         if (!combo)
             continue;

@@ -6,6 +6,7 @@
 
 #include "base/core/contact_services.h"
 #include "base/rights/login_info.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wapplication.h"
@@ -221,7 +222,7 @@ void SearchForm::LogNotAvailable(const char* function) const
 bool SearchForm::SearchForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
-        hooks_.splashMessage("Creating search page");
+        hooks_.splashMessage(startup::kSplashSearchPage);
     terms_.SetMainForm(this);
     Log("SearchForm::SearchForm_Create", 3);
     bInSearch = false;

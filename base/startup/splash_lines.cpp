@@ -4,6 +4,7 @@
 #include "base/startup/startup_texts.h"
 
 #include <array>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -12,23 +13,24 @@ namespace startup {
 namespace {
 
 constexpr int kGerman = 7;
-constexpr std::array<std::pair<std::string_view, std::string_view>, 14> kGermanLines = {{
+constexpr std::array<std::pair<std::string_view, std::string_view>, std::size(kSplashLines)> kGermanLines = {{
     {kSplashStarting, "rur.rorov wird gestartet"},
     {kSplashCheckingFiles, "Die Dateien von rur.rorov werden geprüft"},
     {kSplashCheckingOptionalFiles, "Optionale Dateien werden geprüft"},
     {kSplashCheckingDataSources, "Die Datenquellen werden geprüft"},
-    {"Checking windows registry security settings", "Die Rechte an den Einstellungen werden geprüft"},
-    {"Synchronization: downloading server db", "Synchronisation: die Serverdatenbank wird geholt"},
-    {"Synchronization: uploading data", "Synchronisation: die Änderungen werden übertragen"},
-    {"Synchronization: server DB not available after every retry, working with the local database",
-     "Synchronisation: der Server ist nicht erreichbar, es wird mit der lokalen Datenbank gearbeitet"},
-    {"Synchronization: download skipped, working with the local database",
-     "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank gearbeitet"},
-    {"Creating search page", "Die Suchseite wird angelegt"},
-    {"Creating address page", "Die Adressseite wird angelegt"},
-    {"Creating person page", "Die Personenseite wird angelegt"},
-    {"Creating report page", "Die Historie wird angelegt"},
-    {"Creating email page", "Die E-Mail-Seite wird angelegt"},
+    {kSplashCheckingRegistry, "Die Rechte an den Einstellungen werden geprüft"},
+    {kSplashSyncDownloading, "Synchronisation: die Serverdatenbank wird geholt"},
+    {kSplashSyncUploading, "Synchronisation: die Änderungen werden übertragen"},
+    {kSplashSyncServerGone, "Synchronisation: der Server ist nicht erreichbar, es wird mit der lokalen Datenbank gearbeitet"},
+    {kSplashSyncSkipped, "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank gearbeitet"},
+    {kSplashSyncOpenElsewhere,
+     "Synchronisation: die Datenbank ist in einem anderen Programm geöffnet, es wird mit der lokalen Datenbank "
+     "gearbeitet"},
+    {kSplashSearchPage, "Die Suchseite wird angelegt"},
+    {kSplashAddressPage, "Die Adressseite wird angelegt"},
+    {kSplashPersonPage, "Die Personenseite wird angelegt"},
+    {kSplashReportPage, "Die Historie wird angelegt"},
+    {kSplashEmailPage, "Die E-Mail-Seite wird angelegt"},
 }};
 
 }  // namespace

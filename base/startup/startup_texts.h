@@ -25,5 +25,28 @@ inline constexpr const char* kSplashStarting = "rur.rorov is starting";
 inline constexpr const char* kSplashCheckingFiles = "checking files needed by rur.rorov";
 inline constexpr const char* kSplashCheckingOptionalFiles = "checking optional files";
 inline constexpr const char* kSplashCheckingDataSources = "checking ODBC data sources";
+// Lines of the window's creation, of the synchronisation at start and of the pages' creation.
+inline constexpr const char* kSplashCheckingRegistry = "Checking windows registry security settings";
+inline constexpr const char* kSplashSyncDownloading = "Synchronization: downloading server db";
+inline constexpr const char* kSplashSyncUploading = "Synchronization: uploading data";
+inline constexpr const char* kSplashSyncServerGone =
+    "Synchronization: server DB not available after every retry, working with the local database";
+inline constexpr const char* kSplashSyncSkipped = "Synchronization: download skipped, working with the local database";
+inline constexpr const char* kSplashSyncOpenElsewhere =
+    "Synchronization: the database is open in another program, working with the local database";
+inline constexpr const char* kSplashSearchPage = "Creating search page";
+inline constexpr const char* kSplashAddressPage = "Creating address page";
+inline constexpr const char* kSplashPersonPage = "Creating person page";
+inline constexpr const char* kSplashReportPage = "Creating report page";
+inline constexpr const char* kSplashEmailPage = "Creating email page";
+
+// Every fixed line the start writes into the splash window, as the debug log keeps it
+// (base/startup/splash_lines.h shows each in the program's language).
+inline constexpr const char* kSplashLines[] = {
+    kSplashStarting,         kSplashCheckingFiles,   kSplashCheckingOptionalFiles, kSplashCheckingDataSources,
+    kSplashCheckingRegistry, kSplashSyncDownloading, kSplashSyncUploading,         kSplashSyncServerGone,
+    kSplashSyncSkipped,      kSplashSyncOpenElsewhere, kSplashSearchPage,          kSplashAddressPage,
+    kSplashPersonPage,       kSplashReportPage,      kSplashEmailPage,
+};
 
 }  // namespace startup

@@ -4,6 +4,7 @@
 #include "records/address/address_form.h"
 
 #include "base/core/contact_services.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
@@ -49,7 +50,7 @@ void AddressForm::LogLayoutFailure(const std::string& text)
 bool AddressForm::AddressForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
-        hooks_.splashMessage("Creating address page");
+        hooks_.splashMessage(startup::kSplashAddressPage);
     RegisterFieldControls();
 
     nextActionWatch_ = std::make_unique<addresscore::NextActionWatch>(

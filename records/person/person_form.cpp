@@ -5,6 +5,7 @@
 #include "records/person/person_form.h"
 
 #include "base/ui/hmessagebox.h"
+#include "base/startup/startup_texts.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wbinding.h"
 #include "platform/forms/wgrid.h"
@@ -68,7 +69,7 @@ std::optional<win::RegistryKey> PersonForm::SettingsKey() const
 bool PersonForm::PersonForm_Create(WObject*, WEventData*)
 {
     if (hooks_.splashMessage)
-        hooks_.splashMessage("Creating person page");
+        hooks_.splashMessage(startup::kSplashPersonPage);
     WriteLog("PersonForm::PersonForm_Create", kLevelTrace);
     RegisterFieldControls();
     for (WQuery* header : {&query_person_company, &query_person_mainperson}) {

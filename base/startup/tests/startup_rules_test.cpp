@@ -1,12 +1,14 @@
 // Start-up rules that need no window: the switches, the ODBC entries as written into the
-// registry, the installation's file lists, the paths that follow a moved installation and the
-// database file check.
+// registry, the installation's file lists, the paths that follow a moved installation, the
+// database file check and the splash window's fixed lines in both languages.
 #include "base/startup/connect_failure.h"
 #include "base/startup/database_file_check.h"
 #include "base/startup/installation_files.h"
 #include "base/startup/installation_folder.h"
 #include "base/startup/odbc_entries.h"
+#include "base/startup/splash_lines.h"
 #include "base/startup/startup_switches.h"
+#include "base/startup/startup_texts.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/files.h"
 #include "platform/win/registry.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string_view>
 
 using namespace startup;
@@ -268,4 +271,24 @@ TEST(ConnectFailureTest, TheBoxSpeaksTheProgramsLanguageAndNamesTheCause)
     EXPECT_EQ(startup::ConnectFailureText("d", "t", "", 7),
               "Die automatische Verbindung zur Datenbank 'd' ist für die Transaktion 't' fehlgeschlagen. "
               "Möchten Sie das Programm beenden?");
+}
+
+// Every fixed line of the splash window has its German and its English wording: the German one
+// in a German program, the English one (which the debug log keeps) in every other.
+TEST(SplashLinesTest, EveryLineOfTheStartHasItsGermanAndItsEnglishWording)
+{
+    std::set<std::string> germanLines;
+    for (const char* line : kSplashLines) {
+        SCOPED_TRACE(line);
+        const std::string english = SplashLine(line, 9);
+        const std::string german = SplashLine(line, 7);
+        EXPECT_EQ(english, line);
+        EXPECT_FALSE(german.empty());
+        EXPECT_NE(german, english) << "no German line";
+        EXPECT_TRUE(germanLines.insert(german).second) << "German line shared with another: " << german;
+    }
+    // A line that is none of them, such as one of the UI texts, stays as it is.
+    EXPECT_EQ(SplashLine("Texte geladen", 7), "Texte geladen");
+    EXPECT_EQ(SplashCaption(7), "rur.rorov - Start ...");
+    EXPECT_EQ(SplashCaption(9), "rur.rorov - starting ...");
 }
