@@ -45,9 +45,12 @@ std::string triggers(const Reference& r)
     const std::string refuse = " BEGIN SELECT RAISE(ABORT, '" + std::string(kMissingParentMessage) + ": " + table +
                                "." + column + "'); END;";
     const std::string name = "rur_sync_guard_" + table + "_" + column;
+    // The update's check compares the row's reference before and after on every update: a
+    // reference that is its table's INTEGER PRIMARY KEY (the head-office row's address) is the
+    // row's rowid, which a statement may set as rowid, oid or _rowid_ without naming the column.
     return "CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_insert BEFORE INSERT ON main." + table + " WHEN " +
-           missing + refuse + "CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_update BEFORE UPDATE OF " + column +
-           " ON main." + table + " WHEN NEW." + column + " IS NOT OLD." + column + " AND " + missing + refuse;
+           missing + refuse + "CREATE TEMP TRIGGER IF NOT EXISTS " + name + "_update BEFORE UPDATE ON main." + table +
+           " WHEN NEW." + column + " IS NOT OLD." + column + " AND " + missing + refuse;
 }
 
 std::string upper(std::string_view text)

@@ -1021,8 +1021,10 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         "CREATE TABLE report (reportid INTEGER PRIMARY KEY, addressid INTEGER, personid INTEGER, reporttext TEXT);"
         "CREATE TABLE nextactions (actionid INTEGER PRIMARY KEY, addressid INTEGER);"
         "CREATE TABLE kontaktuser (userid INTEGER PRIMARY KEY);"
+        "CREATE TABLE addr_headquarter_rel (addressid INTEGER PRIMARY KEY, headquarterid INTEGER);"
         "ALTER TABLE address ADD COLUMN userid INTEGER;"
         "INSERT INTO kontaktuser VALUES (1);"
+        "INSERT INTO addr_headquarter_rel VALUES (1, NULL);"
         "INSERT INTO address VALUES (1, 'stays', 1);"
         "INSERT INTO person VALUES (10, 1);"
         "INSERT INTO report VALUES (100, 1, 10, 'note');"
@@ -1039,6 +1041,14 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
         {"update person set addressid = 5 where personid = 10", Outcome::UnderDeleted},
         {"update report set addressid = 7, personid = 10 where reportid = 100", Outcome::UnderDeleted},
         {"insert into nextactions (actionid, addressid) values (8, 5)", Outcome::UnderDeleted},
+        // A head-office row's reference is its table's INTEGER PRIMARY KEY: the row's rowid,
+        // reached as rowid, oid and _rowid_ too.
+        {"update addr_headquarter_rel set addressid = 5 where addressid = 1", Outcome::UnderDeleted},
+        {"update addr_headquarter_rel set rowid = 5 where addressid = 1", Outcome::UnderDeleted},
+        {"update addr_headquarter_rel set oid = oid + 4 where addressid = 1", Outcome::UnderDeleted},
+        {"update addr_headquarter_rel set _rowid_ = 5 where addressid = 1", Outcome::UnderDeleted},
+        {"insert into addr_headquarter_rel (rowid) values (5)", Outcome::UnderDeleted},
+        {"insert into addr_headquarter_rel (_rowid_, headquarterid) values (6, 1)", Outcome::UnderDeleted},
         {"update report set reporttext = 'for a deleted entry' where reportid = 999", Outcome::DeletedMeanwhile},
         {"UPDATE Address SET companyname = 'gone' WHERE AddressID = 5;",
          Outcome::DeletedMeanwhile},
@@ -1098,6 +1108,7 @@ TEST_F(JournalReplayTest, RowsUnderMissingRecordsAreRefusedAndEditsOfDeletedReco
               (std::vector<std::string>{"100|1|10|where id = 5", "103|1|0|NULL", "104|1|NULL|NULL"}));
     EXPECT_EQ(server.rows("SELECT personid, addressid FROM person"), std::vector<std::string>{"10|1"});
     EXPECT_EQ(server.rows("SELECT actionid, addressid FROM nextactions"), std::vector<std::string>{"7|NULL"});
+    EXPECT_EQ(server.rows("SELECT addressid FROM addr_headquarter_rel"), std::vector<std::string>{"1"});
     EXPECT_EQ(server.rows("SELECT addressid, companyname, userid FROM address"),
               (std::vector<std::string>{"1|stays|1", "3|still 3|1"}));
     // Refusals are warnings like a reference without its row: no box of their own, one summary.
