@@ -173,11 +173,11 @@ protected:
     }
     // rur.sync run by one account: its own registry and runtime folders, the group as its only one;
     // what its boxes said.
-    std::string uploadAs(uid_t account, gid_t group)
+    std::string uploadAs(uid_t account, gid_t group, const std::vector<std::string>& args = {})
     {
         std::map<std::string, std::string> environment = testsupport::accountFolders(dir_.path(), account, group);
         environment["XDG_RUNTIME_DIR"] = environment["RUR_RUNTIME_DIR"];
-        const Run result = run({}, 20000, testsupport::asAccount(account, group, environment));
+        const Run result = run(args, 20000, testsupport::asAccount(account, group, environment));
         EXPECT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0) << result.boxes;
         return result.boxes;
@@ -1230,6 +1230,38 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
     EXPECT_NE(debugLog().find("Sync::SynchronizeFile - file of another account, left for that account's upload: " +
                               journal_ + "SQL00002.TMP"),
               std::string::npos);
+}
+
+// An upload that restarts the main program, in a program folder two accounts share, stops before
+// the other account's change as any does; the restarted program's start tells the changes that
+// wait, naming the other account's share, so the upload only logs it: no box says it twice.
+TEST_F(SyncProgramTest, UploadThatRestartsTheMainProgramLeavesTheOtherAccountsChangesToItsStart)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need the tests to run as root";
+    constexpr gid_t kGroup = 47010;
+    constexpr uid_t kA = 47011, kB = 47012;
+    const std::string arguments = dir_.path() + "main-program-arguments.txt";
+    writeFile(program_ + "rur.rorov", "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + arguments + "'\n");
+    writeFile(arguments, "");
+    shareInstallation(kGroup);
+    ::chmod((program_ + "rur.rorov").c_str(), 0770);
+    journalOf(kB, kGroup, "SQL00001.TMP", "insert into ops values (1)");
+    journalOf(kA, kGroup, "SQL00002.TMP", "insert into ops values (2)");
+
+    const std::string boxes = uploadAs(kA, kGroup, {"/RESTART"});
+    EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;
+    EXPECT_NE(debugLog().find("upload stopped before the changes of another account (" + std::to_string(kB) +
+                              "): 1 file(s) of other accounts and 1 of this account wait"),
+              std::string::npos)
+        << debugLog();
+    EXPECT_TRUE(Database(server_).rows("SELECT n FROM ops").empty());
+    EXPECT_TRUE(exists(journal_ + "SQL00001.TMP"));
+    EXPECT_TRUE(exists(journal_ + "SQL00002.TMP"));
+    // The main program was restarted, whose start tells them.
+    for (int i = 0; i < 3000 && (readFile(arguments).empty() || readFile(arguments).back() != '\n'); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(arguments), "/NOUPLOAD\n");
 }
 
 // In a program folder two accounts share, the folder of set-aside files is the installation's:
