@@ -242,7 +242,8 @@ std::string SyncState::accountLines(const std::vector<syncctl::WaitingJournalFil
     std::string lines;
     for (const syncctl::AccountChanges& changes : accounts) {
         const std::string tag = changes.own ? "syncstate_deleteall_own" : "syncstate_deleteall_other";
-        lines += "\r\n" + win::formatMessage(GetUiText(UiCountTag(tag, changes.count)), {changes.count, changes.account});
+        lines += "\r\n" +
+                 win::formatMessage(GetUiText(UiCountTag(tag, changes.count)), {changes.count, changes.account});
     }
     return lines;
 }
@@ -276,16 +277,16 @@ bool SyncState::btn_syncstate_deleteall_Click(WObject*, WEventData*)
     // The changes in these files never reach the server: asked first, with their number and,
     // where other accounts of the installation wrote some of them, whose they are. Deleted are
     // the files named, none that appears while the question is open.
-    const std::vector<syncctl::WaitingJournalFile> named = syncctl::listJournalFiles(journalDirectory(), localDatabase());
+    const std::vector<syncctl::WaitingJournalFile> named =
+        syncctl::listJournalFiles(journalDirectory(), localDatabase());
     const int count = static_cast<int>(named.size());
     if (count == 0) {
         showJournalCount();
         return false;
     }
     const std::string lines = accountLines(named);
-    const std::string question =
-        lines.empty() ? win::formatMessage(GetUiText(UiCountTag("syncstate_deleteall_ask", count)), {count})
-                      : win::formatMessage(GetUiText("syncstate_deleteall_ask_accounts"), {count, lines});
+    const std::string tag = lines.empty() ? "syncstate_deleteall_ask" : "syncstate_deleteall_ask_accounts";
+    const std::string question = win::formatMessage(GetUiText(UiCountTag(tag, count)), {count, lines});
     if (ask(MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, question) != IDYES)
         return false;
     deleteJournalFiles(named);

@@ -21,7 +21,8 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, std::size(kS
     {kSplashCheckingRegistry, "Die Rechte an den Einstellungen werden geprüft"},
     {kSplashSyncDownloading, "Synchronisation: die Serverdatenbank wird geholt"},
     {kSplashSyncUploading, "Synchronisation: die Änderungen werden übertragen"},
-    {kSplashSyncServerGone, "Synchronisation: der Server ist nicht erreichbar, es wird mit der lokalen Datenbank gearbeitet"},
+    {kSplashSyncServerGone,
+     "Synchronisation: der Server ist nicht erreichbar, es wird mit der lokalen Datenbank gearbeitet"},
     {kSplashSyncSkipped, "Synchronisation: ohne Abgleich, es wird mit der lokalen Datenbank gearbeitet"},
     {kSplashSyncOpenElsewhere,
      "Synchronisation: die Datenbank ist in einem anderen Programm geöffnet, es wird mit der lokalen Datenbank "

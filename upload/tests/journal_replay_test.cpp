@@ -526,8 +526,8 @@ TEST_F(JournalReplayTest, RecordIdsAreJudgedUnderEveryNameSQLiteGivesThem)
                     EXPECT_EQ(after, before);
                     EXPECT_EQ(engine.setAsideCount(upload::SetAsideCause::IdOutOfRange), 1u);
                     EXPECT_EQ(namesIn(journal_ + "rejected"), std::vector<std::string>{"SQL00001.TMP"});
-                    EXPECT_EQ(boxes_,
-                              std::vector<std::string>{"1 set aside in " + journal_ + "rejected/\r\n\r\n<sync_idrange_one>"});
+                    EXPECT_EQ(boxes_, std::vector<std::string>{"1 set aside in " + journal_ +
+                                                               "rejected/\r\n\r\n<sync_idrange_one>"});
                 } else {
                     EXPECT_NE(std::find(after.begin(), after.end(), ownOther), after.end());
                     EXPECT_EQ(engine.setAsideCount(), 0u);
