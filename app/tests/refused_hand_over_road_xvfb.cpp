@@ -322,10 +322,11 @@ TEST_F(RefusedHandOverRoadTest, TheServerHoldsTheEditAndWhatTheDatabaseCommitted
     const std::string boxes = testsupport::readFile(uploadBoxes_);
     const std::size_t notices = occurrences(boxes, notice);
     EXPECT_LE(notices, 1u) << boxes;
-    if (notices == 1)
+    if (notices == 1) {
         EXPECT_NE(boxes.find(told), std::string::npos) << "the notice counts the " << stillLeft.size()
                                                        << " files it removed:\n"
                                                        << boxes;
+    }
 }
 
 }  // namespace

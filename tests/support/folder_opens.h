@@ -62,9 +62,10 @@ public:
             (void)!::write(stop_, &one, sizeof one);
             watcher_.join();
         }
+        release();
         for (const int fd : {opens_, names_, stop_})
             if (fd >= 0)
-                ::close(fd);  // an open still held goes on
+                ::close(fd);  // any open not answered goes on
     }
     FolderOpens(const FolderOpens&) = delete;
     FolderOpens& operator=(const FolderOpens&) = delete;
