@@ -22,7 +22,6 @@
 #include "base/journal/tests/journal_test_support.h"
 #include "base/testsupport/program_run.h"
 #include "base/ui/ui_text.h"
-#include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wmenu.h"
 #include "platform/win/registry.h"
@@ -201,12 +200,6 @@ protected:
         contact_.reset();
     }
 
-    // Rows of a table in the database, each column joined by '|'.
-    static std::vector<std::string> tableRows(const std::string& database, const std::string& query)
-    {
-        return journaltest::rows(database, query);
-    }
-
     std::string local() const { return program_ + "Database/qortarvo_database.DB"; }
 
     std::string server_;
@@ -295,17 +288,17 @@ TEST_F(RefusedHandOverRoadTest, TheServerHoldsTheEditAndWhatTheDatabaseCommitted
     EXPECT_EQ(testsupport::readFile(uploadRuns_), "ended 0\n");
 
     // The server against the local database.
-    EXPECT_EQ(tableRows(server_, "select companyname from address where companyname = '" + std::string(kEdited) + "'"),
+    EXPECT_EQ(journaltest::rows(server_, "select companyname from address where companyname = '" + std::string(kEdited) + "'"),
               std::vector<std::string>{kEdited})
         << "the edit reached the server";
-    EXPECT_EQ(tableRows(server_, handedOver), std::vector<std::string>{committed})
+    EXPECT_EQ(journaltest::rows(server_, handedOver), std::vector<std::string>{committed})
         << "the batches the database committed, and no more";
     const char* tables[] = {"select addressid, userid, groupid, companyname, city from address order by addressid",
                             "select personid, addressid, surname from person order by personid"};
     for (const char* table : tables) {
         SCOPED_TRACE(table);
-        std::vector<std::string> onServer = tableRows(server_, table);
-        std::vector<std::string> committedRows = tableRows(local(), table);
+        std::vector<std::string> onServer = journaltest::rows(server_, table);
+        std::vector<std::string> committedRows = journaltest::rows(local(), table);
         std::sort(onServer.begin(), onServer.end());
         std::sort(committedRows.begin(), committedRows.end());
         EXPECT_EQ(onServer.size(), committedRows.size());
