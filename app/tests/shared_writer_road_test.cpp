@@ -18,8 +18,10 @@
 #include "base/testsupport/sqlite_script.h"
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
+#include "platform/secret/password_hash.h"
 #include "platform/win/named_event.h"
 #include "platform/win/registry.h"
+#include "tests/support/folder_opens.h"
 #include "tests/support/shared_account.h"
 
 #include <gtest/gtest.h>
@@ -36,6 +38,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -386,6 +389,24 @@ protected:
         return std::make_unique<AccountProgram>(as(account), std::vector<std::string>{RUR_PROGRAM_DIR_BUILT "rur.rorov"},
                                                 boxes, false);
     }
+    static bool hasDisplay()
+    {
+        const char* display = std::getenv("DISPLAY");
+        return display && *display;
+    }
+    // The account's programs show their windows on the X server the test runs under.
+    void showOnDisplay(uid_t account)
+    {
+        std::map<std::string, std::string>& windowed = environment_[account];
+        windowed["QT_QPA_PLATFORM"] = "xcb";
+        windowed["DISPLAY"] = std::getenv("DISPLAY");
+        if (const char* authority = std::getenv("XAUTHORITY"); authority && *authority) {
+            const std::string copy = windowed["HOME"] + "/.Xauthority";
+            std::filesystem::copy_file(authority, copy, std::filesystem::copy_options::overwrite_existing);
+            ASSERT_EQ(::chown(copy.c_str(), account, kGroup), 0);
+            windowed["XAUTHORITY"] = copy;
+        }
+    }
     // Ends the program as a user closes it, and the upload its end starts.
     void end(AccountProgram& program, uid_t account, const std::string& boxes)
     {
@@ -486,18 +507,9 @@ protected:
 
 TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverUploadedWhileAnotherProgramIsOpen)
 {
-    const char* display = std::getenv("DISPLAY");
-    if (!display || !*display)
+    if (!hasDisplay())
         GTEST_SKIP() << "A's program needs an X server (run under xvfb-run)";
-    std::map<std::string, std::string>& windowed = environment_[accountA_];
-    windowed["QT_QPA_PLATFORM"] = "xcb";
-    windowed["DISPLAY"] = display;
-    if (const char* authority = std::getenv("XAUTHORITY"); authority && *authority) {
-        const std::string copy = windowed["HOME"] + "/.Xauthority";
-        std::filesystem::copy_file(authority, copy, std::filesystem::copy_options::overwrite_existing);
-        ASSERT_EQ(::chown(copy.c_str(), accountA_, kGroup), 0);
-        windowed["XAUTHORITY"] = copy;
-    }
+    ASSERT_NO_FATAL_FAILURE(showOnDisplay(accountA_));
     // A second user to hand the addresses over to, in the local copy and on the server.
     const std::string local = program_ + "Database/qortarvo_database.DB";
     for (const std::string& database : {local, server_})
@@ -621,6 +633,134 @@ TEST_F(SharedWaitingNoticeTest, ChangesWaitingBehindAnotherAccountsAreToldOnceAt
         if (name.rfind("SQL", 0) == 0)
             waiting.push_back(name);
     EXPECT_EQ(waiting, (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The road of a single change killed as users meet it in a shared installation: account A's
+// program is open in its window throughout, while in account B's window (a program of its own,
+// app_shared_window_runner, worked by keys as B) a new address is made and "GAP-1 Firma" typed
+// into its company name and the box left. B is killed the moment the journal file of that change
+// has its name, before B's database commits it: B is held at its flush of the journal folder that
+// follows, an event, never a time. B's next start takes the change back and says so once, though
+// A's program is open, and B's uploads take only what B's database committed: the server, read
+// back after every program has ended, holds table by table what the database holds.
+class SharedKilledChangeTest : public SharedDownloadTest {
+protected:
+    SharedKilledChangeTest()
+    {
+        accountA_ = 47141;
+        accountB_ = 47142;
+    }
+
+    // The user's password, as the administrator sets it, in the database and its server copy.
+    void setPassword(int userId, const std::string& password)
+    {
+        for (const std::string& database : {program_ + "Database/qortarvo_database.DB", server_}) {
+            WTransaction transaction;
+            transaction.SetDatabaseFile(database);
+            ASSERT_TRUE(transaction.Connect());
+            WQuery update(&transaction);
+            update.SetSQL("update kontaktuser set password = ? where userid = ?");
+            update.SetParameter(1, WDataValue(secret::HashPassword(password, 1000)));
+            update.SetParameter(2, WDataValue(userId));
+            ASSERT_TRUE(update.Execute());
+        }
+    }
+};
+
+TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAtItsAccountsStartAndNeverUploaded)
+{
+    constexpr const char* kTyped = "GAP-1 Firma";
+    if (!hasDisplay())
+        GTEST_SKIP() << "the programs need an X server (run under xvfb-run)";
+    ASSERT_NO_FATAL_FAILURE(showOnDisplay(accountA_));
+    ASSERT_NO_FATAL_FAILURE(showOnDisplay(accountB_));
+    ASSERT_NO_FATAL_FAILURE(setPassword(1, "nav-pw"));
+    const std::string local = program_ + "Database/qortarvo_database.DB";
+    const std::string boxesA = fixture_->dir().path() + "program-a.txt";
+    const std::string boxesB = fixture_->dir().path() + "program-b.txt";
+    auto programA = startProgram(accountA_, boxesA);
+    ASSERT_TRUE(programA->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] {
+        return occurrences(log(), "Contact::CopyServerDB - Server DB copied: OK") == 1 || !programA->running();
+    })) << log();
+    ASSERT_TRUE(programA->running()) << testsupport::readFile(boxesA);
+
+    // B's window, held at its flush of the journal folder once the file of the typed name is in it.
+    std::string typedIn;
+    {
+        std::atomic<pid_t> windowB{0};
+        std::vector<std::string> seen;
+        testsupport::FolderOpens opens(sync_, [&](pid_t opener, const std::vector<std::string>& appeared) {
+            if (opener != windowB.load())
+                return testsupport::FolderOpens::Verdict::Allow;
+            for (const std::string& name : appeared) {
+                if (name.rfind("SQL", 0) != 0 || std::find(seen.begin(), seen.end(), name) != seen.end())
+                    continue;
+                seen.push_back(name);
+                if (testsupport::readFile(sync_ + name).find(kTyped) != std::string::npos)
+                    typedIn = name;
+            }
+            return typedIn.empty() ? testsupport::FolderOpens::Verdict::Allow : testsupport::FolderOpens::Verdict::Hold;
+        });
+        if (!opens.available())
+            GTEST_SKIP() << "no watch of the journal folder's opens: " << opens.why();
+        environment_[accountB_]["RUR_TYPED_COMPANY"] = kTyped;
+        environment_[accountB_]["RUR_TYPED_PASSWORD"] = "nav-pw";
+        const std::string windowOutput = fixture_->dir().path() + "window-b.txt";
+        AccountProgram window(as(accountB_),
+                              {"/bin/sh", "-c", "exec \"$0\" 1>&2", RUR_TEST_BIN_DIR "app_shared_window_runner"},
+                              windowOutput, false);
+        ASSERT_TRUE(window.started());
+        windowB = window.pid();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return opens.waitHeld(std::chrono::milliseconds(0)) || !window.running(); }));
+        ASSERT_TRUE(window.running()) << testsupport::readFile(windowOutput);
+        ::kill(window.pid(), SIGKILL);
+        opens.release();  // the kill is taken before the program goes on
+        EXPECT_EQ(window.waitForExit(), 128 + SIGKILL);
+        environment_[accountB_].erase("RUR_TYPED_COMPANY");
+        environment_[accountB_].erase("RUR_TYPED_PASSWORD");
+    }
+    ASSERT_TRUE(std::filesystem::exists(sync_ + typedIn)) << typedIn;
+    const std::string typed = std::string("select count(*) from address where companyname = '") + kTyped + "'";
+    ASSERT_EQ(rows(local, typed), std::vector<std::string>{"0"}) << "B was killed before its commit";
+
+    // B's start while A's program is open: the take-back is told once (its window is shown after
+    // the start's boxes), then B ends.
+    constexpr const char* kShown = "SearchForm::SearchForm_Show";
+    const std::size_t shown = occurrences(log(), kShown);
+    auto programB = startProgram(accountB_, boxesB);
+    ASSERT_TRUE(programB->started());
+    ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kShown) > shown || !programB->running(); }))
+        << log();
+    ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
+    const std::string told = testsupport::readFile(boxesB);
+    EXPECT_EQ(occurrences(told, "taken back"), 1u) << told;
+    EXPECT_EQ(occurrences(told, "1 change (parts of a single change) was not saved"), 1u) << told;
+    const std::string uploadBoxes = uploadAs(accountB_);
+    EXPECT_EQ(uploadBoxes.find("taken back"), std::string::npos) << uploadBoxes;
+    EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
+    ASSERT_NO_FATAL_FAILURE(end(*programA, accountA_, boxesA));
+
+    // What the database committed, and the server: the same, table by table.
+    EXPECT_EQ(rows(server_, typed), rows(local, typed));
+    const char* tables[] = {
+        "select addressid || '|' || ifnull(userid, '') || '|' || ifnull(companyname, '') || '|' || ifnull(city, '') "
+        "from address order by addressid",
+        "select personid || '|' || ifnull(addressid, '') || '|' || ifnull(surname, '') from person order by personid",
+        "select reportid || '|' || ifnull(addressid, '') || '|' || ifnull(personid, '') from report order by reportid",
+    };
+    for (const char* table : tables)
+        EXPECT_EQ(rows(server_, table), rows(local, table)) << table;
+    std::vector<std::string> left;
+    for (const std::string& name : testsupport::namesIn(sync_))
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+            left.push_back(name);
+    EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
 }
 
 }  // namespace
