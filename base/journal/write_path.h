@@ -5,6 +5,7 @@
 // journalled is rolled back.
 #pragma once
 
+#include "base/journal/batch_record.h"
 #include "base/journal/bound_change.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/statement_secrets.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +132,14 @@ private:
     bool executePlain(const char* statement, std::size_t length);
     bool executeInBatch(const char* statement, std::size_t length);
     bool commitJournalledBatch();
+    // With the transaction of the statements open and the unit lock held: writes their journal
+    // files under a record that names them (batch_record.h), sets the marks and commits; on any
+    // failure removes the files again (or leaves them to their record when the folder refuses)
+    // and rolls back.
+    bool commitJournalled(std::span<const std::string> statements, BatchForm form);
+    // Removes what batches of this writer the folder refused to take back left, once it takes
+    // files again.
+    void retryRefusedRecords();
     bool executeJournalled(const char* statement, std::size_t length);
     bool update(const char* statement, const BoundChange* bound, Secrets secrets);
     // Runs the statement (statement[length] its terminating zero) on the query, or the bound
@@ -163,6 +173,10 @@ private:
     std::optional<JournalFailure> journalFailure_;
     std::optional<std::string> databaseRefusal_;
     std::string runKind_;
+    // Tokens of committed changes whose records are gone: dropped in the next change's commit.
+    std::vector<std::string> committedTokens_;
+    // Records of this writer's batches whose files the folder refused to remove.
+    std::vector<std::string> refusedRecords_;
     bool noSync_ = false;
     std::optional<Batch> batch_;
 };
