@@ -28,6 +28,9 @@ namespace journal {
 namespace {
 
 constexpr std::size_t kTokenLength = 32;
+// A record names each file of its batch on a line of about 30 bytes: this is far above the
+// largest batch of any run.
+constexpr std::size_t kLongestRecord = 64u << 20;
 
 // The record's text: the highest journal number before the batch, then on lines of their own the
 // kind of run that writes it and its count of statements (the former form holds the number alone).
@@ -185,19 +188,20 @@ std::optional<bool> lockedElsewhere(int fd)
 
 std::optional<std::string> readDescriptor(int fd)
 {
+    constexpr std::size_t kChunk = 65536;
     std::string text;
-    char buffer[256];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    for (;;) {
+        const std::size_t at = text.size();
+        text.resize(at + kChunk);
+        const ssize_t got = ::pread(fd, text.data() + at, kChunk, static_cast<off_t>(at));
+        text.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-        at += got;
-        if (text.size() > 4096)
+        if (text.size() > kLongestRecord)
             return std::nullopt;  // no record is that long
     }
 }

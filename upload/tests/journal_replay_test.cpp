@@ -1205,3 +1205,24 @@ TEST_F(JournalReplayTest, ABatchCommittedInOneTransactionReachesTheServerInOne)
     EXPECT_EQ(left, (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP", "SQL00005.TMP",
                                               "SQL00006.TMP", "SQL00007.TMP"}));
 }
+
+// A single change whose program was killed before its commit never reaches the server, while
+// another program of the installation writes (so no take-back ran): the replay passes over it
+// and runs the changes before and after it.
+TEST_F(JournalReplayTest, ASingleChangeNeverCommittedNeverRuns)
+{
+    const std::string local = dir_.path() + "local.DB";
+    Database(local).exec("CREATE TABLE seq (k INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+    journal("SQL00001.TMP", "insert into seq (v) values ('before')");
+    journal::SqlJournal otherProgram(journal_, "SQL");
+    ASSERT_TRUE(otherProgram.holdWriters());
+    ASSERT_NO_FATAL_FAILURE(journaltest::cutChange(local, journal_, "insert into seq (v) values ('GAP-1 Firma')"));
+    journal("SQL00003.TMP", "insert into seq (v) values ('after')");
+    upload::ReplaySettings s = settings();
+    s.localDatabaseFile = local;
+    EXPECT_EQ(replay(s).found, 2u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after"}));
+    std::vector<std::string> left = namesIn(journal_);
+    std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+    EXPECT_EQ(left, std::vector<std::string>{"SQL00002.TMP"}) << "left for its account's take-back";
+}

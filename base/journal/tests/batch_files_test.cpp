@@ -79,12 +79,12 @@ protected:
     WritePath otherWriter_{other_, journal_, log_.sink()};
 };
 
-// A hand-over whose journal folder stops taking files after two of its five files have their
+// A hand-over whose journal folder stops taking files after 200 of its 300 files have their
 // names, and refuses their removal too. The folder then takes files again and a change is made:
 // by the batch's own writer, which removes what its batch left first; or by another writer of the
 // program, after which the upload's take-back does. Either way the change made after the refused
-// batch and the one before it stay, and only the batch's two files go; the take-back counts those
-// two and says the folder refused them.
+// batch and the one before it stay, and only the batch's 200 files go; the take-back counts those
+// and says the folder refused them.
 TEST_F(BatchFilesTest, ARunRefusedInItsMiddleTakesBackOnlyItsOwnFiles)
 {
     const std::string before = "update t set name = 'before' where id = 1";
@@ -98,12 +98,12 @@ TEST_F(BatchFilesTest, ARunRefusedInItsMiddleTakesBackOnlyItsOwnFiles)
         ASSERT_TRUE(writer_.UpdateDB(before));
         writer_.setRunKind(journal::runkind::kHandOver);
         ASSERT_TRUE(writer_.BeginBatch());
-        for (const std::string& statement : batchOf(5))
+        for (const std::string& statement : batchOf(300))
             ASSERT_TRUE(writer_.UpdateDB(statement));
-        folder::refuseAfter(2);
+        folder::refuseAfter(200);
         EXPECT_FALSE(writer_.CommitBatch());
         EXPECT_EQ(writer_.takeJournalFailure()->error, EACCES);
-        ASSERT_EQ(journalFiles().size(), 3u) << "two files of the batch stay while the folder refuses";
+        ASSERT_EQ(journalFiles().size(), 201u) << "200 files of the batch stay while the folder refuses";
         // Every reader sees them as no changes.
         EXPECT_EQ(journal::withoutUncommittedBatches(sync_, journalFiles(), database_),
                   std::vector<std::string>{journalFiles().front()});
@@ -118,12 +118,12 @@ TEST_F(BatchFilesTest, ARunRefusedInItsMiddleTakesBackOnlyItsOwnFiles)
         EXPECT_TRUE(batchRecordsIn(sync_).empty());
         EXPECT_EQ(rows(database_, "SELECT ID, NAME, CITY FROM T"), std::vector<std::string>{"1|before|Bonn"});
         EXPECT_EQ(taken.records, 0u);
-        EXPECT_EQ(taken.refused, c.ownWriter ? 0u : 2u);
+        EXPECT_EQ(taken.refused, c.ownWriter ? 0u : 200u);
         EXPECT_TRUE(taken.changes.empty());
         if (!c.ownWriter) {
             EXPECT_EQ(taken.refusedKind, journal::runkind::kHandOver);
             const std::string text = journal::takenBackText(taken, [](const std::string& tag) { return tag + "[%1]"; });
-            EXPECT_EQ(text, "contact_takenback_refused[2]");
+            EXPECT_EQ(text, "contact_takenback_refused[200]");
         }
         writer_.setRunKind({});
         for (const std::string& name : journalFiles())
