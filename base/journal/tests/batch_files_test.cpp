@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace journaltest;
 using journal::ChangeSummary;
 using journal::SqlJournal;
@@ -221,6 +223,46 @@ TEST_F(BatchFilesTest, ABatchReadsNoListingOfTheChangesWaiting)
     EXPECT_EQ(entriesReadByABatch(10), 0);
     EXPECT_EQ(entriesReadByABatch(20), 0);
     EXPECT_EQ(journalFiles().size(), 3000u + 1u + 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the notice of a take-back can ask for is in the main window's texts, in German and
+// English.
+TEST(TakenBackTextsTest, EveryTextTheNoticeAsksForIsDefined)
+{
+    journal::TakenBack taken;
+    for (const auto verb : {ChangeSummary::Verb::Insert, ChangeSummary::Verb::Update, ChangeSummary::Verb::Delete,
+                            ChangeSummary::Verb::IdMark, ChangeSummary::Verb::Other})
+        for (const char* table : {"address", "person", "report"})
+            taken.changes.push_back({verb, table, {"companyname"}});
+    std::set<std::string> asked;
+    std::vector<std::string> kinds(std::begin(journal::runkind::kAll), std::end(journal::runkind::kAll));
+    kinds.push_back("");  // a run of no known kind
+    for (const std::uint64_t count : {1u, 3u}) {
+        taken.records = taken.refused = count;
+        for (const std::string& kind : kinds) {
+            taken.kind = taken.refusedKind = kind;
+            journal::takenBackText(taken, [&asked](const std::string& tag) {
+                asked.insert(tag);
+                return std::string();
+            });
+        }
+    }
+    const std::string texts = readFile(RUR_SOURCE_DIR "data/messages/mainwindow.txt");
+    for (const std::string& tag : asked) {
+        SCOPED_TRACE(tag);
+        const std::size_t at = texts.find("\n[" + tag + "]\n");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t next = texts.find("\n[", at + 1);
+        const std::string entry = texts.substr(at, next - at);
+        EXPECT_NE(entry.find("\nde = "), std::string::npos);
+        EXPECT_NE(entry.find("\nen = "), std::string::npos);
+    }
+    // Both counted forms of both batch notices, the single change's, the runs' and the changes'.
+    EXPECT_EQ(asked.size(), 4u + 1u + kinds.size() + 7u);
 }
 
 }  // namespace
