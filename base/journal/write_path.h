@@ -71,15 +71,17 @@ public:
     // A batch makes several statements one all-or-nothing change. From BeginBatch until the
     // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
     // its journal file; it keeps the statement texts in order. CommitBatch writes one journal
-    // file per statement in that order, sets the commit mark and commits; when a file cannot be
-    // written or the commit fails, it removes the batch's files, rolls back and returns false.
+    // file per statement in that order under the batch's record, which names them
+    // (batch_record.h), sets the commit mark and commits; when a file cannot be written or the
+    // commit fails, it removes the batch's files (or, when the folder refuses, leaves them to
+    // the record, which says so), rolls back and returns false.
     // RollbackBatch rolls back, drops the kept statements and logs. Without synchronisation the
     // three are begin, commit and rollback on the connection. While a journalled batch is open
     // it holds the journal's unit lock, so other threads' changes wait for its end; it must be
     // ended on the thread that began it.
     // The kind of run whose batches are written from now on (a word such as "handover" or
-    // "serialletter"; empty: none named). A batch's record keeps it with the batch's count of
-    // statements, so a take-back after a crash can tell what it took back.
+    // "serialletter"; empty: none named). A batch's record keeps it with the batch's files, so a
+    // take-back after a crash can tell what it took back.
     void setRunKind(std::string kind) { runKind_ = std::move(kind); }
     bool BeginBatch();
     bool CommitBatch();
