@@ -238,8 +238,10 @@ void Contact::tellTakenBack()
     if (!taken.any())
         return;
     WriteDebugLog(win::formatMessage("Contact::Contact_Create - the start took back %1!u! change(s) of a batch "
-                                     "that was never saved (%2!s!)",
-                                     {taken.records, taken.kind.empty() ? std::string("run not named") : taken.kind}),
+                                     "that was never saved (%2!s!), %3!u! of a batch the journal folder refused and "
+                                     "%4!u! single change(s)",
+                                     {taken.records, taken.kind.empty() ? std::string("run not named") : taken.kind,
+                                      taken.refused, static_cast<std::uint64_t>(taken.changes.size())}),
                   debuglog::kWarning);
     const std::string text = journal::takenBackText(taken, GetUiText);
     HMessageBox::Message(this, GetUiText("contact_caption"), text);

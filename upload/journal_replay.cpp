@@ -351,18 +351,36 @@ void JournalReplay::SynchronizeThread()
     bool stopped = false;
     deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
     JournalReader reader(listing.files, settings_.readThreads);
+    // A batch the program committed in one transaction reaches the server in one: the server
+    // transaction ends only outside such a batch's files, and one that stops inside is undone.
+    const std::vector<std::size_t> ends = batchEnds(listing.files);
+    std::size_t batchUntil = 0;
+    bool insideBatch = false;
+    auto undoInsideBatch = [&] {
+        log("Sync::SynchronizeThread - the replay stopped inside the files of a batch; the server transaction "
+            "is rolled back, so they wait together",
+            2);
+        abandonBatch();
+    };
     for (std::size_t i = 0; i < listing.files.size(); ++i) {
         if (cancel_ || stopped)
             break;
         done_ = position++;
         stopped = processFile(listing.files[i], reader.take(i)) == Step::Stop;
-        if (batchOpen_ && (stopped || batchDue()) && !finishBatch())
+        batchUntil = std::max(batchUntil, ends[i]);
+        insideBatch = batchUntil > i;
+        if (batchOpen_ && stopped && insideBatch)
+            undoInsideBatch();
+        else if (batchOpen_ && (stopped || (!insideBatch && batchDue())) && !finishBatch())
             stopped = true;
     }
-    if (batchOpen_ && !finishBatch())
+    if (batchOpen_ && insideBatch)
+        undoInsideBatch();
+    else if (batchOpen_ && !finishBatch())
         stopped = true;
     reapDeletions(true);
     deleter_.reset();
+    dropDoneBatchRecords();
     if (!stopped && !cancel_ && !listing.cancelled)
         done_ = found_.load();
     if (connected_) {
@@ -382,9 +400,13 @@ JournalListing JournalReplay::listChanges()
     if (batches.empty())
         return listing;
     std::unordered_map<std::string, const journal::OpenBatch*> batchOf;
+    committedBatches_.clear();
     for (const journal::OpenBatch& batch : batches) {
-        if (batch.state == journal::BatchState::Committed)
+        if (batch.state == journal::BatchState::Committed) {
+            if (batch.form == journal::BatchForm::Batch && batch.files.size() > 1)
+                committedBatches_.push_back({batch.record, {batch.files.begin(), batch.files.end()}});
             continue;
+        }
         for (const std::string& name : batch.files)
             batchOf.emplace(name, &batch);
         if (batch.state == journal::BatchState::NeverCommitted && !batch.files.empty())
@@ -411,6 +433,42 @@ JournalListing JournalReplay::listChanges()
     }
     listing.files = std::move(changes);
     return listing;
+}
+
+std::vector<std::size_t> JournalReplay::batchEnds(const std::vector<JournalFile>& files) const
+{
+    std::vector<std::size_t> ends(files.size());
+    std::unordered_map<std::string, std::size_t> batchOfFile;
+    for (std::size_t b = 0; b < committedBatches_.size(); ++b)
+        for (const std::string& name : committedBatches_[b].files)
+            batchOfFile.emplace(name, b);
+    std::vector<std::size_t> last(committedBatches_.size(), 0);
+    for (std::size_t i = 0; i < files.size(); ++i)
+        if (const auto found = batchOfFile.find(files[i].name); found != batchOfFile.end())
+            last[found->second] = i;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const auto found = batchOfFile.find(files[i].name);
+        ends[i] = found == batchOfFile.end() ? i : last[found->second];
+    }
+    return ends;
+}
+
+void JournalReplay::dropDoneBatchRecords()
+{
+    if (committedBatches_.empty())
+        return;
+    std::unordered_set<std::string> listed;
+    for (const CommittedBatch& batch : committedBatches_)
+        listed.insert(batch.record);
+    committedBatches_.clear();
+    for (const journal::OpenBatch& batch : journal::readOpenBatches(
+             settings_.journalDirectory, journal::kJournalPrefix, settings_.localDatabaseFile)) {
+        if (listed.count(batch.record) == 0 || batch.state != journal::BatchState::Committed || !batch.files.empty())
+            continue;
+        if (::unlink((settings_.journalDirectory + batch.record).c_str()) == 0)
+            log("Sync::SynchronizeThread - all files of the batch of " + batch.record + " are uploaded, its record removed",
+                4);
+    }
 }
 
 JournalReplay::Step JournalReplay::processFile(const JournalFile& file, JournalRead read)

@@ -157,6 +157,11 @@ private:
     // left out (its account's start takes it back); the files from the first of a batch not
     // committed yet, or not to be judged, on wait for a later run, as every later one does.
     JournalListing listChanges();
+    // For each listed file, the index of the last listed file of the committed batch it belongs
+    // to (its own index for a file of no such batch): no server commit falls in between.
+    std::vector<std::size_t> batchEnds(const std::vector<JournalFile>& files) const;
+    // Removes the records of committed batches whose files are all gone.
+    void dropDoneBatchRecords();
     Step processFile(const JournalFile& file, JournalRead read);
     // Does what the reading of a file asks for (set aside, delete, log) and tells what follows.
     ReadOutcome takeRead(const JournalFile& file, JournalRead read, Loaded& loaded);
@@ -226,6 +231,12 @@ private:
     const char* refusal_ = nullptr;
     std::unique_ptr<SecondaryJournal> secondary_;
     std::vector<Pending> pending_;
+    // The committed batches of several files in the listing: their records and files.
+    struct CommittedBatch {
+        std::string record;
+        std::unordered_set<std::string> files;
+    };
+    std::vector<CommittedBatch> committedBatches_;
     bool connected_ = false;
     bool batchOpen_ = false;
     std::chrono::steady_clock::time_point batchStart_;

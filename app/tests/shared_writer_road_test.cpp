@@ -14,6 +14,7 @@
 //
 // Runs as root only (the accounts are made with setpriv).
 #include "app/tests/sync_installation.h"
+#include "base/journal/batch_record.h"
 #include "base/testsupport/program_run.h"
 #include "base/testsupport/sqlite_script.h"
 #include "platform/data/wquery.h"
@@ -312,11 +313,19 @@ TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveE
             continue;
         ++held;
         SCOPED_TRACE("B's batch " + line.substr(5) + " commits");
-        // B's batch is being committed: its journal files and its record lie in the folder.
-        const std::vector<std::string> names = testsupport::namesIn(sync_);
-        EXPECT_EQ(std::count_if(names.begin(), names.end(),
-                                [](const std::string& name) { return name.rfind(".batch-", 0) == 0; }),
+        // B's batch is being committed: its journal files and its record lie in the folder, beside
+        // the records of B's committed batches, kept for B's upload.
+        const std::vector<journal::OpenBatch> batches = journal::readOpenBatches(sync_, "SQL", {});
+        EXPECT_EQ(std::count_if(batches.begin(), batches.end(),
+                                [](const journal::OpenBatch& batch) {
+                                    return batch.state == journal::BatchState::Writing;
+                                }),
                   1);
+        EXPECT_EQ(std::count_if(batches.begin(), batches.end(),
+                                [](const journal::OpenBatch& batch) {
+                                    return batch.state == journal::BatchState::Committed;
+                                }),
+                  static_cast<std::ptrdiff_t>(batches.size()) - 1);
         uploadAs(kAccountA);
         ASSERT_NO_FATAL_FAILURE(programRunAs(kAccountA));
         import.sendLine();

@@ -2,6 +2,7 @@
 // journal folder, taken back by its own account's start.
 #include "base/journal/batch_record.h"
 
+#include "base/journal/change_summary.h"
 #include "base/journal/commit_mark.h"
 #include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
@@ -27,14 +28,26 @@ namespace journal {
 namespace {
 
 constexpr std::size_t kTokenLength = 32;
+// A record names each file of its batch on a line of about 30 bytes: this is far above the
+// largest batch of any run.
+constexpr std::size_t kLongestRecord = 64u << 20;
 
 // The record's text: the highest journal number before the batch, then on lines of their own the
 // kind of run that writes it and its count of statements (the former form holds the number alone).
+// A record that names its files goes on with its form ("batch" or "change"), a line "<name>
+// <inode>" per file, and "refused" when its writer could not remove them again.
 struct RecordText {
     std::uint64_t before = 0;
     std::string kind;
     std::uint64_t statements = 0;
+    BatchForm form = BatchForm::Counted;
+    std::vector<NamedFile> files;
+    bool refused = false;
+    bool committed = false;
 };
+
+constexpr std::string_view kRefusedLine = "refused";
+constexpr std::string_view kCommittedLine = "committed";
 
 bool readNumber(const std::string& text, std::uint64_t* number)
 {
@@ -46,23 +59,84 @@ bool readNumber(const std::string& text, std::uint64_t* number)
     return errno == 0 && *end == '\0';
 }
 
+const char* formWord(BatchForm form)
+{
+    return form == BatchForm::Change ? "change" : "batch";
+}
+
+std::string recordText(std::uint64_t before, const std::string& kind, BatchForm form,
+                       const std::vector<NamedFile>& files)
+{
+    std::string text = std::to_string(before) + "\n" + kind + "\n" + std::to_string(files.size()) + "\n" +
+                       formWord(form) + "\n";
+    for (const NamedFile& file : files)
+        text += file.name + " " + std::to_string(file.inode) + "\n";
+    return text;
+}
+
+// One "<name> <inode>" line of a record.
+std::optional<NamedFile> parseNamedFile(const std::string& line)
+{
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos)
+        return std::nullopt;
+    NamedFile file;
+    file.name = line.substr(0, space);
+    if (!journalNumberOf(file.name, kJournalPrefix) || !readNumber(line.substr(space + 1), &file.inode))
+        return std::nullopt;
+    return file;
+}
+
 std::optional<RecordText> parseRecord(const std::string& text)
 {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
     RecordText record;
-    const std::size_t first = text.find('\n');
-    if (!readNumber(text.substr(0, first), &record.before))
+    if (!readNumber(lines[0], &record.before))
         return std::nullopt;
-    if (first == std::string::npos)
+    if (lines.size() == 1)
         return record;
-    const std::size_t second = text.find('\n', first + 1);
-    if (second == std::string::npos)
+    if (lines.size() < 3)
         return std::nullopt;
-    record.kind = text.substr(first + 1, second - first - 1);
+    record.kind = lines[1];
     // The kind is a word of the program's own; anything else is no record of it.
     for (const char c : record.kind)
         if (!(c >= 'a' && c <= 'z'))
             return std::nullopt;
-    if (!readNumber(text.substr(second + 1), &record.statements))
+    if (!readNumber(lines[2], &record.statements))
+        return std::nullopt;
+    if (lines.size() == 3)
+        return record;
+    if (lines[3] == formWord(BatchForm::Batch))
+        record.form = BatchForm::Batch;
+    else if (lines[3] == formWord(BatchForm::Change))
+        record.form = BatchForm::Change;
+    else
+        return std::nullopt;
+    // Every line after the form ends in a newline, so the last one is empty.
+    if (lines.back() != "")
+        return std::nullopt;
+    lines.pop_back();
+    if (lines.size() > 4 && lines.back() == kRefusedLine) {
+        record.refused = true;
+        lines.pop_back();
+    } else if (lines.size() > 4 && lines.back() == kCommittedLine) {
+        record.committed = true;
+        lines.pop_back();
+    }
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        std::optional<NamedFile> file = parseNamedFile(lines[i]);
+        if (!file)
+            return std::nullopt;
+        record.files.push_back(std::move(*file));
+    }
+    if (record.files.size() != record.statements || record.files.empty())
         return std::nullopt;
     return record;
 }
@@ -114,19 +188,20 @@ std::optional<bool> lockedElsewhere(int fd)
 
 std::optional<std::string> readDescriptor(int fd)
 {
+    constexpr std::size_t kChunk = 65536;
     std::string text;
-    char buffer[256];
-    for (off_t at = 0;;) {
-        const ssize_t got = ::pread(fd, buffer, sizeof buffer, at);
+    for (;;) {
+        const std::size_t at = text.size();
+        text.resize(at + kChunk);
+        const ssize_t got = ::pread(fd, text.data() + at, kChunk, static_cast<off_t>(at));
+        text.resize(at + static_cast<std::size_t>(got > 0 ? got : 0));
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             return text;
-        text.append(buffer, static_cast<std::size_t>(got));
-        at += got;
-        if (text.size() > 4096)
+        if (text.size() > kLongestRecord)
             return std::nullopt;  // no record is that long
     }
 }
@@ -173,6 +248,24 @@ public:
 
     const std::string& file() const { return file_; }
 
+    // Drops the tokens whose records are gone (dropOrphanBatchMarks), when the table holds any.
+    void dropOrphans(const std::string& directory)
+    {
+        std::string reason;
+        if (!committed(std::string(), &reason).has_value())
+            return;
+        WQuery any(&connection_);
+        if (!any.Open(std::string("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '") +
+                      kCommitBatchTable + "'") ||
+            any.GetLong(1) == 0)
+            return;
+        WQuery rows(&connection_);
+        if (rows.Open(std::string("SELECT count(*) FROM ") + kCommitBatchTable) && rows.GetLong(1) > 0) {
+            rows.Close();
+            dropOrphanBatchMarks(connection_, directory);
+        }
+    }
+
     // Drops the token of a batch whose record is gone; the connection stays for the next.
     bool drop(const std::string& token)
     {
@@ -191,45 +284,70 @@ struct JournalFileOfFolder {
     unsigned owner = 0;
 };
 
-// One scan of the folder: the records' names with their tokens, and (only when there is a
-// record) the journal files with their owners.
+// One scan of the folder: the records' names with their tokens, the journal files' names, and
+// (asked only for a record that names no files) the journal files with their owners.
 struct FolderScan {
+    std::string directory;
     std::vector<std::pair<std::string, std::string>> records;
-    std::vector<JournalFileOfFolder> files;
+    std::vector<std::pair<std::uint64_t, std::string>> journal;
+    std::optional<std::vector<JournalFileOfFolder>> owned;
+
+    const std::vector<JournalFileOfFolder>& files()
+    {
+        if (owned)
+            return *owned;
+        owned.emplace();
+        for (const auto& [number, name] : journal) {
+            struct stat info {};
+            if (::lstat((directory + name).c_str(), &info) == 0)
+                owned->push_back({number, name, static_cast<unsigned>(info.st_uid)});
+        }
+        std::sort(owned->begin(), owned->end(),
+                  [](const JournalFileOfFolder& a, const JournalFileOfFolder& b) { return a.number < b.number; });
+        return *owned;
+    }
 };
 
 FolderScan scanFolder(const std::string& directory, std::string_view prefix)
 {
     FolderScan scan;
+    scan.directory = directory;
     DIR* dir = ::opendir(directory.c_str());
     if (!dir)
         return scan;
-    std::vector<std::pair<std::uint64_t, std::string>> journal;
     while (const dirent* item = ::readdir(dir)) {
         std::string token;
         if (isRecordName(item->d_name, &token))
             scan.records.emplace_back(item->d_name, std::move(token));
         else if (const auto number = journalNumberOf(item->d_name, prefix))
-            journal.emplace_back(*number, item->d_name);
-    }
-    if (!scan.records.empty()) {
-        for (auto& [number, name] : journal) {
-            struct stat info {};
-            if (::fstatat(::dirfd(dir), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
-                scan.files.push_back({number, std::move(name), static_cast<unsigned>(info.st_uid)});
-        }
-        std::sort(scan.files.begin(), scan.files.end(),
-                  [](const JournalFileOfFolder& a, const JournalFileOfFolder& b) { return a.number < b.number; });
+            scan.journal.emplace_back(*number, item->d_name);
     }
     ::closedir(dir);
+    if (scan.records.empty())
+        scan.journal.clear();
     return scan;
 }
 
-// The files of a batch: its account's files above its number, as many as it counts.
-std::vector<std::string> filesOfBatch(const FolderScan& scan, const OpenBatch& batch)
+// The files a record names that still carry the inode it names, of the record's account.
+std::vector<std::string> namedFilesPresent(const std::string& directory, const std::vector<NamedFile>& named,
+                                           unsigned owner)
 {
     std::vector<std::string> files;
-    for (const JournalFileOfFolder& file : scan.files) {
+    for (const NamedFile& file : named) {
+        struct stat info {};
+        if (::lstat((directory + file.name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            static_cast<std::uint64_t>(info.st_ino) == file.inode && static_cast<unsigned>(info.st_uid) == owner)
+            files.push_back(file.name);
+    }
+    return files;
+}
+
+// The files of a batch of an earlier version: its account's files above its number, as many as
+// it counts.
+std::vector<std::string> countedFilesOfBatch(FolderScan& scan, const OpenBatch& batch)
+{
+    std::vector<std::string> files;
+    for (const JournalFileOfFolder& file : scan.files()) {
         if (batch.statements != 0 && files.size() >= batch.statements)
             break;
         if (file.number > batch.before && file.owner == batch.owner)
@@ -240,9 +358,9 @@ std::vector<std::string> filesOfBatch(const FolderScan& scan, const OpenBatch& b
 
 // A file of another account than the batch's above its number, as the log names it; empty when
 // there is none.
-std::string foreignFileAbove(const FolderScan& scan, const OpenBatch& batch)
+std::string foreignFileAbove(FolderScan& scan, const OpenBatch& batch)
 {
-    for (const JournalFileOfFolder& file : scan.files)
+    for (const JournalFileOfFolder& file : scan.files())
         if (file.number > batch.before && file.owner != batch.owner)
             return file.name + " is a change of the account " + std::to_string(file.owner);
     return {};
@@ -253,7 +371,7 @@ enum class Hold { Test, TakeBack };
 // One record judged. With Hold::TakeBack the record (of this account) is locked and stays so
 // while *lock is open; a record a writer or another take-back holds is Writing. nullopt for a
 // record that is gone (its batch ended).
-std::optional<OpenBatch> judgeRecord(const std::string& directory, std::string_view prefix, const FolderScan& scan,
+std::optional<OpenBatch> judgeRecord(const std::string& directory, std::string_view prefix, FolderScan& scan,
                                      const std::pair<std::string, std::string>& named, CommitLookup& lookup,
                                      Hold hold, int* lock)
 {
@@ -292,7 +410,15 @@ std::optional<OpenBatch> judgeRecord(const std::string& directory, std::string_v
     batch.before = record->before;
     batch.kind = record->kind;
     batch.statements = record->statements;
-    batch.files = filesOfBatch(scan, batch);
+    batch.form = record->form;
+    batch.refused = record->refused;
+    batch.files = record->form == BatchForm::Counted ? countedFilesOfBatch(scan, batch)
+                                                     : namedFilesPresent(directory, record->files, batch.owner);
+    if (record->committed) {
+        // It says so itself: its files are changes like any, whoever holds it.
+        batch.state = BatchState::Committed;
+        return batch;
+    }
     // A record of the former form has no lock: its writer cannot be told from a dead one.
     if (!batch.token.empty()) {
         bool held = false;
@@ -369,8 +495,42 @@ bool BatchRecordHold::write(const std::string& directory, std::uint64_t before, 
     if (token_.empty())
         return false;
     path_ = directory + std::string(kBatchRecordPrefix) + token_;
+    kind_ = kind;
+    form_ = BatchForm::Counted;
+    return place(std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements));
+}
+
+bool BatchRecordHold::write(const std::string& directory, const std::string& kind, BatchForm form,
+                            const std::vector<NamedFile>& files)
+{
+    release();
+    token_ = newSeriesName();
+    if (token_.empty())
+        return false;
+    path_ = directory + std::string(kBatchRecordPrefix) + token_;
+    kind_ = kind;
+    form_ = form;
+    return rename(files);
+}
+
+bool BatchRecordHold::rename(const std::vector<NamedFile>& files)
+{
+    const std::optional<std::uint64_t> first =
+        files.empty() ? std::nullopt : journalNumberOf(files.front().name, kJournalPrefix);
+    text_ = recordText(first && *first > 0 ? *first - 1 : 0, kind_, form_, files);
+    return place(text_);
+}
+
+bool BatchRecordHold::markCommitted()
+{
+    return fd_ >= 0 && form_ != BatchForm::Counted && place(text_ + std::string(kCommittedLine) + "\n");
+}
+
+bool BatchRecordHold::place(const std::string& text)
+{
     // Locked before it has its name, so no reader ever finds the record unlocked while its
     // writer lives; its mode is that of a new file of the folder, so every account can test it.
+    // A record that is replaced keeps its lock on the old file until the new one has the name.
     int error = 0;
     const std::string temporary = win::createTemporaryFileBeside(path_, &error);
     if (temporary.empty()) {
@@ -378,20 +538,34 @@ bool BatchRecordHold::write(const std::string& directory, std::uint64_t before, 
         return false;
     }
     const int fd = ::open(temporary.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    const std::string text = std::to_string(before) + "\n" + kind + "\n" + std::to_string(statements);
+    const std::string directory = path_.substr(0, path_.rfind('/') + 1);
     const bool written = fd >= 0 && lockWhole(fd, F_WRLCK) && win::writeAll(fd, text) && ::fsync(fd) == 0 &&
                          ::rename(temporary.c_str(), path_.c_str()) == 0 && win::syncDirectory(directory);
     if (!written) {
         error = errno;
         ::unlink(temporary.c_str());
-        ::unlink(path_.c_str());
+        if (fd_ < 0)
+            ::unlink(path_.c_str());  // a new record goes whole; a replaced one keeps its old text
         if (fd >= 0)
             ::close(fd);
         errno = error;
         return false;
     }
+    release();
     fd_ = fd;
     return true;
+}
+
+bool BatchRecordHold::markRefused()
+{
+    if (fd_ < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd_, &info) != 0)
+        return false;
+    const std::string line = std::string(kRefusedLine) + "\n";
+    return ::pwrite(fd_, line.data(), line.size(), info.st_size) == static_cast<ssize_t>(line.size()) &&
+           ::fsync(fd_) == 0;
 }
 
 bool BatchRecordHold::remove()
@@ -423,6 +597,60 @@ bool writeBatchMark(WTransaction& connection, const std::string& token, WDataErr
     return ok;
 }
 
+bool dropBatchMarks(WTransaction& connection, const std::vector<std::string>& tokens)
+{
+    if (tokens.empty())
+        return true;
+    WQuery query(&connection);
+    query.SetSQL(std::string("DELETE FROM ") + kCommitBatchTable + " WHERE token = ?");
+    for (const std::string& token : tokens) {
+        query.ClearParameters();
+        query.SetParameter(1, WDataValue(token));
+        if (!query.Execute())
+            return false;
+    }
+    return true;
+}
+
+bool dropOrphanBatchMarks(WTransaction& connection, const std::string& directory)
+{
+    if (connection.InTransaction() && !connection.Commit())
+        return false;
+    if (!connection.BeginImmediate())
+        return false;
+    // With the write lock held no writer commits a token, and each places its record before.
+    std::vector<std::string> tokens;
+    WQuery query(&connection);
+    query.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
+    query.SetParameter(1, WDataValue(kCommitBatchTable));
+    bool ok = query.Open() && query.GetRowCount() > 0;
+    if (ok && query.GetLong(1) > 0) {
+        WQuery marks(&connection);
+        ok = marks.Open(std::string("SELECT token FROM ") + kCommitBatchTable);
+        for (std::int64_t row = 1; ok && row <= marks.GetRowCount(); ++row)
+            tokens.push_back(marks.GetValueAt(row, 1).GetString());
+    }
+    std::vector<std::string> orphans;
+    if (ok && !tokens.empty()) {
+        // A folder that cannot be read shows no record: then nothing is dropped.
+        if (DIR* dir = ::opendir(directory.c_str()))
+            ::closedir(dir);
+        else
+            tokens.clear();
+        const FolderScan scan = scanFolder(directory, kJournalPrefix);
+        std::unordered_set<std::string> held;
+        for (const auto& record : scan.records)
+            held.insert(record.second);
+        for (const std::string& token : tokens)
+            if (held.count(token) == 0)
+                orphans.push_back(token);
+    }
+    ok = ok && dropBatchMarks(connection, orphans) && connection.ExecuteDirect("COMMIT");
+    if (!ok)
+        connection.Rollback();
+    return ok;
+}
+
 bool dropBatchMark(WTransaction& connection, const std::string& token)
 {
     if (connection.InTransaction() && !connection.Commit())
@@ -444,7 +672,7 @@ std::vector<OpenBatch> readOpenBatches(const std::string& directory, std::string
                                        const std::string& databaseFile)
 {
     std::vector<OpenBatch> batches;
-    const FolderScan scan = scanFolder(directory, prefix);
+    FolderScan scan = scanFolder(directory, prefix);
     if (scan.records.empty())
         return batches;
     CommitLookup lookup(databaseFile);
@@ -484,11 +712,21 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
         if (log)
             log("WritePath::recoverUnfinishedBatch - " + text, level);
     };
-    const FolderScan scan = scanFolder(directory, prefix);
+    FolderScan scan = scanFolder(directory, prefix);
+    CommitLookup lookup(databaseFile);
+    // The proofs of batches whose records went after their commit are dropped once at start.
+    struct Tidy {
+        CommitLookup& lookup;
+        const std::string& directory;
+        ~Tidy()
+        {
+            if (!lookup.file().empty())
+                lookup.dropOrphans(directory);
+        }
+    } tidy{lookup, directory};
     if (scan.records.empty())
         return true;
     const unsigned account = ::geteuid();
-    CommitLookup lookup(databaseFile);
     bool judged = true;
     for (const auto& named : scan.records) {
         if (named.second.empty() && !formerToo) {
@@ -533,31 +771,55 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
         case BatchState::Committed:
             if (!batch->reason.empty())
                 say("the batch's journal files kept: " + batch->reason, 3);
+            // The record of a committed batch of several files is the upload's, which runs them
+            // in one server transaction, until its files are gone.
+            if (batch->form == BatchForm::Batch && !batch->files.empty())
+                continue;
             break;
         case BatchState::NeverCommitted: {
-            bool removed = true;
+            std::uint64_t removed = 0;
+            bool left = false;
             for (const std::string& file : batch->files) {
-                if (::unlink((directory + file).c_str()) != 0 && errno != ENOENT) {
-                    say("cannot remove " + file, 1);
-                    removed = false;
+                // What a single change was is read before its file goes, for the notice.
+                std::optional<std::string> statement;
+                if (batch->form == BatchForm::Change)
+                    statement = win::readWholeFile(directory + file);
+                if (::unlink((directory + file).c_str()) != 0) {
+                    if (errno == ENOENT)
+                        continue;
+                    say("cannot remove " + file + ": " + std::strerror(errno), 1);
+                    left = true;
                     break;
                 }
+                ++removed;
+                if (takenBack && batch->form == BatchForm::Change)
+                    takenBack->changes.push_back(summarizeChange(statement.value_or(std::string())));
             }
-            if (!removed) {
+            if (removed > 0)
+                win::syncDirectory(directory);
+            const char* why = batch->refused ? "refused by the journal folder while it was saved"
+                                             : "never committed";
+            if (removed > 0)
+                say(win::formatPrintf("removed the %d journal file(s) of a %s that was %s",
+                                      {static_cast<int>(removed),
+                                       std::string(batch->form == BatchForm::Change ? "change" : "batch"),
+                                       std::string(why)}),
+                    2);
+            if (!batch->kind.empty() && removed > 0)
+                say("the batch was written by the run " + batch->kind, 2);
+            if (takenBack && removed > 0 && batch->form != BatchForm::Change) {
+                // Counted as removed: a file it never placed, or one removed before, is none.
+                if (batch->refused) {
+                    takenBack->refusedKind = batch->kind;
+                    takenBack->refused += removed;
+                } else {
+                    takenBack->kind = batch->kind;
+                    takenBack->records += removed;
+                }
+            }
+            if (left) {
                 judged = false;
                 continue;
-            }
-            win::syncDirectory(directory);
-            if (!batch->files.empty())
-                say(win::formatPrintf("removed the %d journal file(s) of a batch that was never committed",
-                                      {static_cast<int>(batch->files.size())}),
-                    2);
-            if (!batch->kind.empty())
-                say("the batch was written by the run " + batch->kind, 2);
-            if (takenBack && !batch->files.empty()) {
-                // The batch's files not written yet when it ended count as well: none was saved.
-                takenBack->kind = batch->kind;
-                takenBack->records += std::max<std::uint64_t>(batch->statements, batch->files.size());
             }
             break;
         }
@@ -572,6 +834,43 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
             say("cannot drop the commit of " + batch->record + " from the database", 2);
     }
     return judged;
+}
+
+bool isBatchRecordName(std::string_view name)
+{
+    std::string token;
+    return isRecordName(name, &token);
+}
+
+bool removeRefusedBatch(const std::string& recordPath, std::size_t* removed)
+{
+    *removed = 0;
+    const int fd = ::open(recordPath.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return errno == ENOENT;  // taken back already
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    if (!lockWhole(fd, F_WRLCK))
+        return false;  // a take-back of another program holds it
+    const std::optional<std::string> text = readDescriptor(fd);
+    const std::optional<RecordText> record = text ? parseRecord(*text) : std::nullopt;
+    if (!record || record->form == BatchForm::Counted)
+        return false;
+    const std::string directory = recordPath.substr(0, recordPath.rfind('/') + 1);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return false;
+    for (const std::string& file : namedFilesPresent(directory, record->files, static_cast<unsigned>(info.st_uid))) {
+        if (::unlink((directory + file).c_str()) != 0 && errno != ENOENT)
+            return false;
+        ++*removed;
+    }
+    if (::unlink(recordPath.c_str()) != 0 && errno != ENOENT)
+        return false;
+    win::syncDirectory(directory);
+    return true;
 }
 
 }  // namespace journal

@@ -156,11 +156,9 @@ std::unique_lock<std::mutex> SqlJournal::lockUnit()
     return lock;
 }
 
-SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
+SqlJournal::Entry SqlJournal::writeDraft(std::string_view statement, Draft* draft)
 {
     Entry entry;
-    if (!counterStarted_)
-        startCounterLocked();
     auto fail = [&entry](Failure failure) {
         entry.failure = failure;
         entry.error = errno;
@@ -170,7 +168,8 @@ SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
     if (fd < 0)
         return fail(Failure::Create);
-    bool written = win::writeAll(fd, statement) && ::fsync(fd) == 0;
+    struct stat info {};
+    bool written = ::fstat(fd, &info) == 0 && win::writeAll(fd, statement) && ::fsync(fd) == 0;
     const int writeError = errno;
     written = (::close(fd) == 0) && written;
     if (!written) {
@@ -178,35 +177,44 @@ SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
         errno = writeError;
         return fail(Failure::Write);
     }
+    draft->temporary = std::move(temporary);
+    draft->inode = static_cast<std::uint64_t>(info.st_ino);
+    return entry;
+}
+
+std::uint64_t SqlJournal::reserveNumber()
+{
+    if (!counterStarted_)
+        startCounterLocked();
     for (;;) {
         const std::uint64_t last = counter_.load();
-        if (last == std::numeric_limits<std::uint64_t>::max()) {
-            ::unlink(temporary.c_str());
-            errno = EOVERFLOW;
-            return fail(Failure::Create);
-        }
+        if (last == std::numeric_limits<std::uint64_t>::max())
+            return 0;
         // The number is used up even when its name turns out to be taken: numbers only grow.
         counter_.store(last + 1);
-        const std::string path = journalFilePath(directory_, prefix_, last + 1);
-        if (renameNoReplace(temporary, path) == 0) {
-            entry.number = last + 1;
-            entry.path = path;
-            break;
-        }
-        if (errno != EEXIST) {
-            const int error = errno;
-            ::unlink(temporary.c_str());
-            errno = error;
-            return fail(Failure::Create);
-        }
+        struct stat info {};
+        if (::lstat(journalFilePath(directory_, prefix_, last + 1).c_str(), &info) != 0 && errno == ENOENT)
+            return last + 1;
     }
-    if (!win::syncDirectory(directory_)) {
-        const int error = errno;
-        ::unlink(entry.path.c_str());
-        errno = error;
-        return fail(Failure::Write);
+}
+
+SqlJournal::Entry SqlJournal::nameDraft(const Draft& draft, std::uint64_t number)
+{
+    Entry entry;
+    const std::string path = journalFilePath(directory_, prefix_, number);
+    if (renameNoReplace(draft.temporary, path) != 0) {
+        entry.failure = Failure::Create;
+        entry.error = errno;
+        return entry;
     }
+    entry.number = number;
+    entry.path = path;
     return entry;
+}
+
+bool SqlJournal::discardDraft(const Draft& draft)
+{
+    return ::unlink(draft.temporary.c_str()) == 0 || errno == ENOENT;
 }
 
 bool SqlJournal::withdrawEntry(const Entry& entry)

@@ -76,10 +76,23 @@ public:
     void releaseWriters() { writers_.release(); }
     WriterLock::Hold writersHold() const { return writers_.hold(); }
 
-    // With the unit lock held: writes the statement into a temporary file (owner-only), flushes
-    // it, gives it the next free journal name (an existing file is never replaced; its number is
-    // skipped) and flushes the directory. On failure no file is left behind.
-    Entry placeEntry(std::string_view statement);
+    // A statement written durably into a temporary file of the folder (owner-only), not a
+    // journal file yet; its inode stays with it when it gets its journal name.
+    struct Draft {
+        std::string temporary;
+        std::uint64_t inode = 0;
+    };
+    // With the unit lock held: writes the draft. On failure (Create or Write, errno kept) no file
+    // is left behind, unless the folder refuses its removal as well.
+    Entry writeDraft(std::string_view statement, Draft* draft);
+    // With the unit lock held: the next journal number whose name is free now; the counter moves
+    // past it, so numbers only grow. 0 once the counter cannot grow.
+    std::uint64_t reserveNumber();
+    // Gives the draft the journal name of the number (an existing file is never replaced: the
+    // failure is Create with EEXIST then). The folder is flushed by the caller.
+    Entry nameDraft(const Draft& draft, std::uint64_t number);
+    // Removes a draft that got no name. False when it stays.
+    bool discardDraft(const Draft& draft);
     // Removes a placed entry again (its change was not committed). False when it stays.
     bool withdrawEntry(const Entry& entry);
 

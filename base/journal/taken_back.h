@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace journal {
 
@@ -20,13 +21,26 @@ inline constexpr const char* kAll[] = {kHandOver, kStatusFlags, kSerialLetter, k
                                        kImport,   kMailImport,  kUserDeletion};
 }  // namespace runkind
 
-// The journal files of a batch that was never committed: the kind of run that wrote it (as the
-// run named it; empty when none did, or in a record of an older version) and how many changes
-// it held.
+// What a single change taken back was, as its statement tells it (no values).
+struct ChangeSummary {
+    enum class Verb { Insert, Update, Delete, IdMark, Other };
+    Verb verb = Verb::Other;
+    std::string table;                // lower case; empty when it cannot be read
+    std::vector<std::string> fields;  // of an update, lower case, in statement order
+    bool operator==(const ChangeSummary&) const = default;
+};
+
+// What a take-back removed: the journal files of batches never committed, by the kind of run
+// that wrote them (as the run named it; empty when none did, or in a record of an older version),
+// counted as removed; apart from them the files of batches their writer saw refused by the
+// folder; and each single change never committed.
 struct TakenBack {
     std::string kind;
-    std::uint64_t records = 0;
-    bool any() const { return records > 0; }
+    std::uint64_t records = 0;  // of batches whose program ended before their commit
+    std::uint64_t refused = 0;  // of batches the journal folder refused while they were saved
+    std::string refusedKind;
+    std::vector<ChangeSummary> changes;
+    bool any() const { return records > 0 || refused > 0 || !changes.empty(); }
 };
 
 

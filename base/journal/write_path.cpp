@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <new>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -169,6 +170,7 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length)
     // commit off) can only hold what was read since, so it is ended first.
     if (connection_.InTransaction() && !connection_.Commit())
         return fail(connection_.GetErrors());
+    retryRefusedRecords();
     if (!startSeries())
         return false;
     // IMMEDIATE takes the write lock now, so no other writer slips in between the statement
@@ -186,30 +188,10 @@ bool WritePath::executeJournalled(const char* statement, std::size_t length)
         return fail({error});
     }
 
-    const SqlJournal::Entry entry = journal_.placeEntry(std::string_view(statement, length));
-    if (!entry) {
-        journalFailed(entry.error);
-        connection_.Rollback();
-        log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
-            1);
-        return false;
-    }
-    auto withdraw = [&] {
-        if (!journal_.withdrawEntry(entry))
-            log(logName_ + " - failed to remove the journal file of a change that was not committed: " + entry.path, 1);
-    };
-    // The mark tells a later start whether this journal file's change was committed.
-    WDataError error;
-    if (!writeCommitMark(connection_, journal_.commitMark(entry.number), &error)) {
-        withdraw();
-        return fail({error});
-    }
-    if (!connection_.Commit()) {
-        const WDataErrorList commitErrors = connection_.GetErrors();
-        withdraw();
-        return fail(commitErrors);
-    }
-    return true;
+    // A single change goes the road of a batch of one: its record names its file while the
+    // change is not committed, for every reader and for its account's next start.
+    const std::string text(statement, length);
+    return commitJournalled({&text, 1}, BatchForm::Change);
 }
 
 bool WritePath::startSeries()
@@ -297,6 +279,8 @@ bool WritePath::BeginBatch()
         connection_.Rollback();
         return false;
     }
+    if (batch.journalled)
+        retryRefusedRecords();
     if (batch.journalled && connection_.IsConnected() && !startSeries())
         return false;
     if (!connection_.IsConnected() || !connection_.BeginImmediate()) {
@@ -331,20 +315,64 @@ bool WritePath::CommitBatch()
 
 bool WritePath::commitJournalledBatch()
 {
+    return commitJournalled(batch_->statements, BatchForm::Batch);
+}
+
+bool WritePath::commitJournalled(std::span<const std::string> statements, BatchForm form)
+{
     const std::string& directory = journal_.directory();
+    auto refuse = [&](int error, SqlJournal::Failure failure) {
+        journalFailed(error);
+        log(logName_ + (failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"), 1);
+    };
+    // First every statement into a temporary file: a folder that refuses files now refuses them
+    // before any of them is a journal file.
+    std::vector<SqlJournal::Draft> drafts;
+    drafts.reserve(statements.size());
+    auto discardDrafts = [&](std::size_t from) {
+        bool gone = true;
+        for (std::size_t i = from; i < drafts.size(); ++i)
+            gone = journal_.discardDraft(drafts[i]) && gone;
+        return gone;
+    };
+    for (const std::string& statement : statements) {
+        SqlJournal::Draft draft;
+        const SqlJournal::Entry written = journal_.writeDraft(statement, &draft);
+        if (!written) {
+            discardDrafts(0);
+            connection_.Rollback();
+            refuse(written.error, written.failure);
+            return false;
+        }
+        drafts.push_back(std::move(draft));
+    }
+    // The names the files get, each with its file's inode: the record holds them durably before
+    // the first file has its name, so a take-back removes exactly these files and no other.
+    std::vector<NamedFile> names(drafts.size());
+    std::vector<std::uint64_t> numbers(drafts.size());
+    auto reserve = [&](std::size_t from) {
+        for (std::size_t i = from; i < drafts.size(); ++i) {
+            numbers[i] = journal_.reserveNumber();
+            if (numbers[i] == 0)
+                return false;
+            names[i] = {journalFileName(journal_.prefix(), numbers[i]), drafts[i].inode};
+        }
+        return true;
+    };
     // Held until the commit is through: while it is, every reader of the folder sees the batch's
     // files as no changes yet, and once its writer is gone without the commit, as never made.
     BatchRecordHold record;
-    if (!record.write(directory, highestCounterValue(directory, journal_.prefix()), runKind_,
-                      batch_->statements.size())) {
-        journalFailed(errno);
+    const bool reserved = reserve(0);
+    if (!reserved || !record.write(directory, runKind_, form, names)) {
+        const int error = reserved ? errno : EOVERFLOW;
+        discardDrafts(0);
         connection_.Rollback();
-        log(logName_ + " - CreateFile failed", 1);
+        refuse(error, SqlJournal::Failure::Create);
         return false;
     }
     std::vector<SqlJournal::Entry> placed;
-    bool withdrawn = true;
     auto undo = [&] {
+        bool withdrawn = discardDrafts(placed.size());
         for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
             if (!journal_.withdrawEntry(*it)) {
                 withdrawn = false;
@@ -353,24 +381,45 @@ bool WritePath::commitJournalledBatch()
             }
         }
         connection_.Rollback();
-        // A file that stayed is removed at the next start, which finds the record unheld.
-        if (withdrawn)
-            record.remove();
+        if (withdrawn && record.remove())
+            return;
+        // The folder refuses: the record tells so, and the files it names go at this writer's
+        // next change or at the next start, whichever finds the folder taking files again.
+        if (!record.markRefused())
+            log(logName_ + " - cannot note in the batch's record that the folder refused its files", 1);
+        refusedRecords_.push_back(record.path());
+        record.release();
     };
-    for (const std::string& statement : batch_->statements) {
-        SqlJournal::Entry entry = journal_.placeEntry(statement);
+    for (std::size_t i = 0; i < drafts.size();) {
+        SqlJournal::Entry entry = journal_.nameDraft(drafts[i], numbers[i]);
+        if (!entry && entry.error == EEXIST) {
+            // Another program took the name meanwhile: the record names the next free ones first.
+            if (!reserve(i))
+                entry.error = EOVERFLOW;
+            else if (!record.rename(names))
+                entry.error = errno;
+            else
+                continue;
+        }
         if (!entry) {
-            journalFailed(entry.error);
+            refuse(entry.error, entry.failure);
             undo();
-            log(logName_ + (entry.failure == SqlJournal::Failure::Create ? " - CreateFile failed" : " - WriteFile failed"),
-                1);
             return false;
         }
         placed.push_back(std::move(entry));
+        ++i;
+    }
+    if (!win::syncDirectory(directory)) {
+        refuse(errno, SqlJournal::Failure::Write);
+        undo();
+        return false;
     }
     WDataError error;
+    // The proofs of earlier changes whose records are gone go with this commit.
     if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error) ||
-        !writeBatchMark(connection_, record.token(), &error)) {
+        !writeBatchMark(connection_, record.token(), &error) || !dropBatchMarks(connection_, committedTokens_)) {
+        if (error.Message.empty() && !connection_.GetErrors().empty())
+            error = connection_.GetErrors().front();
         undo();
         logExecutionErrors({error});
         return false;
@@ -381,12 +430,40 @@ bool WritePath::commitJournalledBatch()
         logExecutionErrors(errors);
         return false;
     }
+    committedTokens_.clear();
+    // A batch of several files keeps its record for the upload, which runs its files in one
+    // server transaction. Once the record tells its commit itself, the database's proof goes
+    // with the next change; until then the proof tells it.
+    if (form == BatchForm::Batch && placed.size() > 1) {
+        if (record.markCommitted())
+            committedTokens_.push_back(record.token());
+        else
+            log(logName_ + " - cannot note the commit in the record of a batch; the database tells it", 3);
+        record.release();
+        return true;
+    }
     // The record goes first: a record without its database's proof would take the files back.
+    // The proof goes with the next change's commit, so a change costs one commit.
     if (!record.remove())
-        log(logName_ + " - cannot remove the record of a committed batch; the next start drops it", 1);
-    else if (!dropBatchMark(connection_, record.token()))
-        log(logName_ + " - cannot drop the commit of a batch from the database", 3);
+        log(logName_ + " - cannot remove the record of a committed change; the next start drops it", 1);
+    else
+        committedTokens_.push_back(record.token());
     return true;
+}
+
+void WritePath::retryRefusedRecords()
+{
+    for (auto it = refusedRecords_.begin(); it != refusedRecords_.end();) {
+        std::size_t removed = 0;
+        if (!removeRefusedBatch(*it, &removed)) {
+            ++it;
+            continue;
+        }
+        log(win::formatPrintf(logName_ + " - removed the %d journal file(s) of a batch the folder had refused",
+                              {static_cast<int>(removed)}),
+            2);
+        it = refusedRecords_.erase(it);
+    }
 }
 
 void WritePath::journalFailed(int error)

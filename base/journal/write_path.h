@@ -5,6 +5,7 @@
 // journalled is rolled back.
 #pragma once
 
+#include "base/journal/batch_record.h"
 #include "base/journal/bound_change.h"
 #include "base/journal/sql_journal.h"
 #include "base/journal/statement_secrets.h"
@@ -15,6 +16,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,15 +71,17 @@ public:
     // A batch makes several statements one all-or-nothing change. From BeginBatch until the
     // batch ends, UpdateDB logs and runs each statement as usual but neither commits nor writes
     // its journal file; it keeps the statement texts in order. CommitBatch writes one journal
-    // file per statement in that order, sets the commit mark and commits; when a file cannot be
-    // written or the commit fails, it removes the batch's files, rolls back and returns false.
+    // file per statement in that order under the batch's record, which names them
+    // (batch_record.h), sets the commit mark and commits; when a file cannot be written or the
+    // commit fails, it removes the batch's files (or, when the folder refuses, leaves them to
+    // the record, which says so), rolls back and returns false.
     // RollbackBatch rolls back, drops the kept statements and logs. Without synchronisation the
     // three are begin, commit and rollback on the connection. While a journalled batch is open
     // it holds the journal's unit lock, so other threads' changes wait for its end; it must be
     // ended on the thread that began it.
     // The kind of run whose batches are written from now on (a word such as "handover" or
-    // "serialletter"; empty: none named). A batch's record keeps it with the batch's count of
-    // statements, so a take-back after a crash can tell what it took back.
+    // "serialletter"; empty: none named). A batch's record keeps it with the batch's files, so a
+    // take-back after a crash can tell what it took back.
     void setRunKind(std::string kind) { runKind_ = std::move(kind); }
     bool BeginBatch();
     bool CommitBatch();
@@ -130,6 +134,14 @@ private:
     bool executePlain(const char* statement, std::size_t length);
     bool executeInBatch(const char* statement, std::size_t length);
     bool commitJournalledBatch();
+    // With the transaction of the statements open and the unit lock held: writes their journal
+    // files under a record that names them (batch_record.h), sets the marks and commits; on any
+    // failure removes the files again (or leaves them to their record when the folder refuses)
+    // and rolls back.
+    bool commitJournalled(std::span<const std::string> statements, BatchForm form);
+    // Removes what batches of this writer the folder refused to take back left, once it takes
+    // files again.
+    void retryRefusedRecords();
     bool executeJournalled(const char* statement, std::size_t length);
     bool update(const char* statement, const BoundChange* bound, Secrets secrets);
     // Runs the statement (statement[length] its terminating zero) on the query, or the bound
@@ -163,6 +175,10 @@ private:
     std::optional<JournalFailure> journalFailure_;
     std::optional<std::string> databaseRefusal_;
     std::string runKind_;
+    // Tokens of committed changes whose records are gone: dropped in the next change's commit.
+    std::vector<std::string> committedTokens_;
+    // Records of this writer's batches whose files the folder refused to remove.
+    std::vector<std::string> refusedRecords_;
     bool noSync_ = false;
     std::optional<Batch> batch_;
 };

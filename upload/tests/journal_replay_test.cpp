@@ -1254,3 +1254,83 @@ TEST_F(JournalReplayTest, StoppedReplaySaysWhyAndHowManyChangesWait)
 }
 
 }  // namespace
+
+namespace {
+
+// A change before, a batch of five the program committed in one transaction (its record naming
+// its files, kept for the upload), and a change after.
+void writeCommittedBatchBetweenTwoChanges(const std::string& directory)
+{
+    writeFile(directory + "SQL00001.TMP", "insert into seq (v) values ('before')", kBase);
+    std::vector<journal::NamedFile> named;
+    for (int i = 2; i <= 6; ++i) {
+        const std::string name = "SQL0000" + std::to_string(i) + ".TMP";
+        writeFile(directory + name, "insert into seq (v) values ('batch " + std::to_string(i) + "')", kBase);
+        struct stat info {};
+        ASSERT_EQ(::stat((directory + name).c_str(), &info), 0);
+        named.push_back({name, static_cast<std::uint64_t>(info.st_ino)});
+    }
+    journal::BatchRecordHold record;
+    ASSERT_TRUE(record.write(directory, "import", journal::BatchForm::Batch, named));
+    ASSERT_TRUE(record.markCommitted());
+    record.release();
+    writeFile(directory + "SQL00007.TMP", "insert into seq (v) values ('after')", kBase);
+}
+
+}  // namespace
+
+// The server holds all of a committed batch or none of it, however small the upload's own
+// batches: with a bound of one file per server transaction the batch's five files still go in
+// one, and its record goes once they are gone; an upload that stops inside them (a file that
+// cannot be read) leaves none of them on the server, and all of them waiting.
+TEST_F(JournalReplayTest, ABatchCommittedInOneTransactionReachesTheServerInOne)
+{
+    const std::vector<std::string> all = {"before",  "batch 2", "batch 3", "batch 4",
+                                          "batch 5", "batch 6", "after"};
+    ASSERT_NO_FATAL_FAILURE(writeCommittedBatchBetweenTwoChanges(journal_));
+    upload::ReplaySettings s = settings();
+    s.batchFiles = 1;
+    {
+        upload::JournalReplay engine(s, host());
+        engine.SynchronizeThread();
+        EXPECT_EQ(engine.batchesCommitted(), 3u);
+    }
+    EXPECT_EQ(seq(), all);
+    EXPECT_TRUE(namesIn(journal_).empty()) << "the batch's record goes with its files";
+
+    Database(serverPath_).exec("DELETE FROM seq");
+    ASSERT_NO_FATAL_FAILURE(writeCommittedBatchBetweenTwoChanges(journal_));
+    ::chmod((journal_ + "SQL00004.TMP").c_str(), 0);
+    asUnprivilegedUser(dir_.path(), [&s] {
+        upload::JournalReplay engine(s, upload::ReplayHost{});
+        engine.SynchronizeThread();
+        return engine.stopReason() == upload::JournalReplay::StopReason::JournalUnreadable;
+    });
+    EXPECT_EQ(seq(), std::vector<std::string>{"before"});
+    std::vector<std::string> left = namesIn(journal_);
+    EXPECT_EQ(journaltest::batchRecordsIn(journal_).size(), 1u);
+    std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+    EXPECT_EQ(left, (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP", "SQL00004.TMP", "SQL00005.TMP",
+                                              "SQL00006.TMP", "SQL00007.TMP"}));
+}
+
+// A single change whose program was killed before its commit never reaches the server, while
+// another program of the installation writes (so no take-back ran): the replay passes over it
+// and runs the changes before and after it.
+TEST_F(JournalReplayTest, ASingleChangeNeverCommittedNeverRuns)
+{
+    const std::string local = dir_.path() + "local.DB";
+    Database(local).exec("CREATE TABLE seq (k INTEGER PRIMARY KEY AUTOINCREMENT, v TEXT)");
+    journal("SQL00001.TMP", "insert into seq (v) values ('before')");
+    journal::SqlJournal otherProgram(journal_, "SQL");
+    ASSERT_TRUE(otherProgram.holdWriters());
+    ASSERT_NO_FATAL_FAILURE(journaltest::cutChange(local, journal_, "insert into seq (v) values ('GAP-1 Firma')"));
+    journal("SQL00003.TMP", "insert into seq (v) values ('after')");
+    upload::ReplaySettings s = settings();
+    s.localDatabaseFile = local;
+    EXPECT_EQ(replay(s).found, 2u);
+    EXPECT_EQ(seq(), (std::vector<std::string>{"before", "after"}));
+    std::vector<std::string> left = namesIn(journal_);
+    std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+    EXPECT_EQ(left, std::vector<std::string>{"SQL00002.TMP"}) << "left for its account's take-back";
+}

@@ -67,4 +67,33 @@ inline void cutBatch(const std::string& database, const std::string& sync, const
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
+// What a run of the program killed as the commit of one change began leaves behind: the change's
+// journal file and its record, a database without the change.
+inline void cutChange(const std::string& database, const std::string& sync, const std::string& statement)
+{
+    std::filesystem::create_directories(sync);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        WTransaction connection;
+        connection.SetDatabaseFile(database);
+        journal::SqlJournal journal(sync);
+        journal.setEnabled(true);
+        journal::WritePath writer(connection, journal, {});
+        if (!connection.Connect())
+            ::_exit(2);
+        // The first change of a run commits the start of its series first, then itself.
+        int commits = 0;
+        connection.SetCommitHook([&commits] {
+            if (++commits == 2)
+                ::_exit(0);  // ended as the change's commit begins
+        });
+        writer.UpdateDB(statement);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
 }  // namespace journaltest

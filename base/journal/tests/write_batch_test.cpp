@@ -207,12 +207,13 @@ TEST_F(WriteBatchTest, TheTakeBackOfACutBatchSaysItsRunAndSize)
     struct Case {
         const char* name;
         const char* runKind;  // nullptr: the record of an older version
-        journal::TakenBack expected;
+        const char* kind;
+        std::uint64_t records;
     };
     const Case cases[] = {
-        {"serial letter", "serialletter", {"serialletter", 3}},
-        {"run not named", "", {"", 3}},
-        {"older record", nullptr, {"", 2}},
+        {"serial letter", "serialletter", "serialletter", 3},
+        {"run not named", "", "", 3},
+        {"older record", nullptr, "", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -237,8 +238,8 @@ TEST_F(WriteBatchTest, TheTakeBackOfACutBatchSaysItsRunAndSize)
         SqlJournal next(sync_, "SQL", log_.sink());
         journal::TakenBack taken;
         EXPECT_TRUE(journal::recoverUnfinishedChanges(next, database_, log_.sink(), &taken));
-        EXPECT_EQ(taken.kind, c.expected.kind);
-        EXPECT_EQ(taken.records, c.expected.records);
+        EXPECT_EQ(taken.kind, c.kind);
+        EXPECT_EQ(taken.records, c.records);
         EXPECT_EQ(journalNames(), committed);
         EXPECT_EQ(table(), kOriginal);
     }

@@ -1,0 +1,268 @@
+// The files of a batch, and of a single change, are exactly those it wrote: a batch the journal
+// folder refused in its middle, a change killed before its commit while another program of the
+// installation writes, each is taken back without touching a change committed before or after
+// it, and is told for what it was. A batch's cost does not grow with the changes waiting.
+#include "base/journal/batch_record.h"
+#include "base/journal/change_summary.h"
+#include "base/journal/taken_back_text.h"
+#include "base/journal/upload_start.h"
+#include "base/journal/write_path.h"
+#include "base/rights/id_mark_table.h"
+#include "platform/data/wtransaction.h"
+
+#include "cut_batch.h"
+#include "folder_calls.h"
+#include "journal_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace journaltest;
+using journal::ChangeSummary;
+using journal::SqlJournal;
+using journal::WritePath;
+
+namespace {
+
+constexpr const char* kSchema = "CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME TEXT, CITY TEXT);"
+                                "INSERT INTO T VALUES (1, 'one', 'Ulm');";
+
+std::vector<std::string> batchOf(int count)
+{
+    std::vector<std::string> statements;
+    for (int i = 0; i < count; ++i)
+        statements.push_back("insert into t (id, name) values (" + std::to_string(100 + i) + ", 'batch')");
+    return statements;
+}
+
+class BatchFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        database_ = dir_.path() + "local.DB";
+        runSql(database_, kSchema);
+        sync_ = dir_.sub("Sync");
+        folder::watched = sync_;
+        connection_.SetDatabaseFile(database_);
+        ASSERT_TRUE(connection_.Connect());
+        other_.SetDatabaseFile(database_);
+        ASSERT_TRUE(other_.Connect());
+        journal_.setEnabled(true);
+    }
+    void TearDown() override
+    {
+        folder::takeFilesAgain();
+        folder::watched.clear();
+    }
+
+    std::vector<std::string> journalFiles() const
+    {
+        std::vector<std::string> names = namesIn(sync_);
+        std::erase_if(names, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+        return names;
+    }
+    std::vector<std::string> statementsInJournal() const
+    {
+        std::vector<std::string> statements;
+        for (const std::string& name : journalFiles())
+            statements.push_back(readFile(sync_ + name));
+        return statements;
+    }
+
+    TempDir dir_;
+    std::string database_;
+    std::string sync_;
+    LogLines log_;
+    WTransaction connection_;
+    WTransaction other_;  // another thread's writer of the same program (the mail download)
+    SqlJournal journal_{dir_.path() + "Sync", "SQL", log_.sink()};
+    WritePath writer_{connection_, journal_, log_.sink()};
+    WritePath otherWriter_{other_, journal_, log_.sink()};
+};
+
+// A hand-over whose journal folder stops taking files after 200 of its 300 files have their
+// names, and refuses their removal too. The folder then takes files again and a change is made:
+// by the batch's own writer, which removes what its batch left first; or by another writer of the
+// program, after which the upload's take-back does. Either way the change made after the refused
+// batch and the one before it stay, and only the batch's 200 files go; the take-back counts those
+// and says the folder refused them.
+TEST_F(BatchFilesTest, ARunRefusedInItsMiddleTakesBackOnlyItsOwnFiles)
+{
+    const std::string before = "update t set name = 'before' where id = 1";
+    const std::string after = "update t set city = 'Bonn' where id = 1";
+    struct Case {
+        const char* name;
+        bool ownWriter;  // the change after it is made by the batch's writer
+    };
+    for (const Case c : {Case{"the batch's own writer", true}, Case{"another writer of the program", false}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writer_.UpdateDB(before));
+        writer_.setRunKind(journal::runkind::kHandOver);
+        ASSERT_TRUE(writer_.BeginBatch());
+        for (const std::string& statement : batchOf(300))
+            ASSERT_TRUE(writer_.UpdateDB(statement));
+        folder::refuseAfter(200);
+        EXPECT_FALSE(writer_.CommitBatch());
+        EXPECT_EQ(writer_.takeJournalFailure()->error, EACCES);
+        ASSERT_EQ(journalFiles().size(), 201u) << "200 files of the batch stay while the folder refuses";
+        // Every reader sees them as no changes.
+        EXPECT_EQ(journal::withoutUncommittedBatches(sync_, journalFiles(), database_),
+                  std::vector<std::string>{journalFiles().front()});
+
+        folder::takeFilesAgain();
+        ASSERT_TRUE((c.ownWriter ? writer_ : otherWriter_).UpdateDB(after));
+        journal::TakenBack taken;
+        SqlJournal upload(sync_, "SQL", log_.sink());
+        EXPECT_TRUE(journal::recoverUnfinishedChanges(upload, database_, log_.sink(), &taken));
+
+        EXPECT_EQ(statementsInJournal(), (std::vector<std::string>{before, after}));
+        EXPECT_TRUE(batchRecordsIn(sync_).empty());
+        EXPECT_EQ(rows(database_, "SELECT ID, NAME, CITY FROM T"), std::vector<std::string>{"1|before|Bonn"});
+        EXPECT_EQ(taken.records, 0u);
+        EXPECT_EQ(taken.refused, c.ownWriter ? 0u : 200u);
+        EXPECT_TRUE(taken.changes.empty());
+        if (!c.ownWriter) {
+            EXPECT_EQ(taken.refusedKind, journal::runkind::kHandOver);
+            const std::string text = journal::takenBackText(taken, [](const std::string& tag) { return tag + "[%1]"; });
+            EXPECT_EQ(text, "contact_takenback_refused[200]");
+        }
+        writer_.setRunKind({});
+        for (const std::string& name : journalFiles())
+            std::filesystem::remove(sync_ + name);
+        runSql(database_, "UPDATE T SET NAME = 'one', CITY = 'Ulm'");
+    }
+}
+
+// A single change killed as its commit begins, while another program of the installation holds
+// the writers' lock: no reader counts it, and its account's next start takes it back (whatever
+// else runs) and names it, for each kind of single change: a new row, a changed field, an id mark.
+TEST_F(BatchFilesTest, ASingleChangeNeverCommittedIsNoChangeAndItsStartNamesItsTakeBack)
+{
+    const std::string committed = "update t set name = 'kept' where id = 1";
+    struct Case {
+        const char* name;
+        std::string statement;
+        ChangeSummary summary;
+    };
+    const Case cases[] = {
+        {"a new row", "insert into t (id, name) values (7, 'GAP-1 Firma')", {ChangeSummary::Verb::Insert, "t", {}}},
+        {"a changed field", "update t set name = 'GAP-1 Firma', city = 'a, b' where id = 1",
+         {ChangeSummary::Verb::Update, "t", {"name", "city"}}},
+        {"a raised id mark", apprights::RaiseIdMarkStatement(2, "t", "id", 200),
+         {ChangeSummary::Verb::IdMark, apprights::kIdMarkTable, {}}},
+    };
+    ASSERT_TRUE(apprights::EnsureIdMarkTable(connection_));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(writer_.UpdateDB(committed));
+        SqlJournal otherProgram(sync_, "SQL");
+        ASSERT_TRUE(otherProgram.holdWriters());
+        ASSERT_NO_FATAL_FAILURE(cutChange(database_, sync_, c.statement));
+        ASSERT_EQ(journalFiles().size(), 2u);
+
+        EXPECT_EQ(journal::withoutUncommittedBatches(sync_, journalFiles(), database_),
+                  std::vector<std::string>{journalFiles().front()});
+        EXPECT_EQ(journal::waitingUpload(sync_, {}, database_).count, 1u);
+
+        journal::TakenBack taken;
+        SqlJournal start(sync_, "SQL", log_.sink());
+        EXPECT_TRUE(journal::startJournalWriting(start, database_, log_.sink(), &taken));
+        EXPECT_EQ(statementsInJournal(), std::vector<std::string>{committed});
+        EXPECT_TRUE(batchRecordsIn(sync_).empty());
+        ASSERT_EQ(taken.changes.size(), 1u);
+        EXPECT_EQ(taken.changes[0], c.summary);
+        EXPECT_EQ(taken.records, 0u);
+        EXPECT_EQ(rows(database_, "SELECT count(*) FROM T WHERE NAME = 'GAP-1 Firma'"), std::vector<std::string>{"0"});
+        for (const std::string& name : journalFiles())
+            std::filesystem::remove(sync_ + name);
+    }
+}
+
+// What the notice says of each single change: the words of its kind, never a value of it.
+TEST_F(BatchFilesTest, TheNoticeOfASingleChangeSaysWhatItWas)
+{
+    const auto text = [](const std::string& tag) { return "<" + tag + ":%1:%2>"; };
+    struct Case {
+        std::string statement;
+        std::string words;
+    };
+    const Case cases[] = {
+        {"INSERT INTO address (addressid, companyname) VALUES (5, 'Geheim')", "<contact_takenback_newaddress:%1:%2>"},
+        {"insert into \"REPORT\" values (1, 'x')", "<contact_takenback_newrow:report:%2>"},
+        {"UPDATE address SET companyname = 'x, y', street = (select 'a,b') WHERE addressid = 5",
+         "<contact_takenback_changedfields:companyname, street:address>"},
+        {"delete from person where personid = 3", "<contact_takenback_deletion:person:%2>"},
+        {apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000), "<contact_takenback_idmark:%1:%2>"},
+        {"vacuum", "<contact_takenback_otherchange:%1:%2>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.statement);
+        journal::TakenBack taken;
+        taken.changes.push_back(journal::summarizeChange(c.statement));
+        EXPECT_EQ(journal::takenBackText(taken, text), "<contact_takenback_single:" + c.words + ":%2>");
+    }
+}
+
+// A batch looks at no folder listing, however many changes wait: its cost is that of its own
+// files. Counted in entries read from listings during the commit of a batch of three.
+TEST_F(BatchFilesTest, ABatchReadsNoListingOfTheChangesWaiting)
+{
+    for (int i = 1; i <= 3000; ++i)
+        writeFile(sync_ + journal::journalFileName("SQL", i), "update t set name = 'waiting' where id = 1");
+    // The run's first change sets the counter from the folder, once.
+    ASSERT_TRUE(writer_.UpdateDB("update t set name = 'first' where id = 1"));
+    const auto entriesReadByABatch = [&](int id) {
+        const long before = folder::entriesRead.load();
+        EXPECT_TRUE(writer_.UpdateBatch({"insert into t (id) values (" + std::to_string(id) + ")",
+                                         "insert into t (id) values (" + std::to_string(id + 1) + ")",
+                                         "insert into t (id) values (" + std::to_string(id + 2) + ")"},
+                                        nullptr, journal::Secrets::None));
+        return folder::entriesRead.load() - before;
+    };
+    EXPECT_EQ(entriesReadByABatch(10), 0);
+    EXPECT_EQ(entriesReadByABatch(20), 0);
+    EXPECT_EQ(journalFiles().size(), 3000u + 1u + 6u);
+}
+
+}  // namespace
+
+namespace {
+
+// Every text the notice of a take-back can ask for is in the main window's texts, in German and
+// English.
+TEST(TakenBackTextsTest, EveryTextTheNoticeAsksForIsDefined)
+{
+    journal::TakenBack taken;
+    for (const auto verb : {ChangeSummary::Verb::Insert, ChangeSummary::Verb::Update, ChangeSummary::Verb::Delete,
+                            ChangeSummary::Verb::IdMark, ChangeSummary::Verb::Other})
+        for (const char* table : {"address", "person", "report"})
+            taken.changes.push_back({verb, table, {"companyname"}});
+    std::set<std::string> asked;
+    std::vector<std::string> kinds(std::begin(journal::runkind::kAll), std::end(journal::runkind::kAll));
+    kinds.push_back("");  // a run of no known kind
+    for (const std::uint64_t count : {1u, 3u}) {
+        taken.records = taken.refused = count;
+        for (const std::string& kind : kinds) {
+            taken.kind = taken.refusedKind = kind;
+            journal::takenBackText(taken, [&asked](const std::string& tag) {
+                asked.insert(tag);
+                return std::string();
+            });
+        }
+    }
+    const std::string texts = readFile(RUR_SOURCE_DIR "data/messages/mainwindow.txt");
+    for (const std::string& tag : asked) {
+        SCOPED_TRACE(tag);
+        const std::size_t at = texts.find("\n[" + tag + "]\n");
+        ASSERT_NE(at, std::string::npos);
+        const std::size_t next = texts.find("\n[", at + 1);
+        const std::string entry = texts.substr(at, next - at);
+        EXPECT_NE(entry.find("\nde = "), std::string::npos);
+        EXPECT_NE(entry.find("\nen = "), std::string::npos);
+    }
+    // Both counted forms of both batch notices, the single change's, the runs' and the changes'.
+    EXPECT_EQ(asked.size(), 4u + 1u + kinds.size() + 7u);
+}
+
+}  // namespace
