@@ -584,6 +584,37 @@ bool AtomicFileWriter::truncate(std::uint64_t size, int* error)
     return true;
 }
 
+bool AtomicFileWriter::prepend(std::string_view head, int* error)
+{
+    if (fd_ < 0 || failed_ != 0) {
+        setError(error, failed_ ? failed_ : EBADF);
+        return false;
+    }
+    std::string headedPath;
+    const int headed = makeHeldFile([this, &headedPath] { return createTempBeside(path_, headedPath); }, headedPath, true);
+    if (headed < 0) {
+        failed_ = errno;
+        setError(error, failed_);
+        return false;
+    }
+    const int rest = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rest < 0 || !writeAll(headed, head) || !copyContent(rest, headed)) {
+        failed_ = errno;
+        if (rest >= 0)
+            ::close(rest);
+        ::unlink(headedPath.c_str());  // while still held
+        ::close(headed);
+        setError(error, failed_);
+        return false;
+    }
+    ::close(rest);
+    abandon();
+    fd_ = headed;
+    tempPath_ = std::move(headedPath);
+    size_ += head.size();
+    return true;
+}
+
 bool AtomicFileWriter::commit(int* error)
 {
     if (fd_ < 0 || failed_ != 0) {

@@ -118,6 +118,9 @@ public:
     // Takes back what was written after the first `size` bytes, so the next write follows them.
     // False when it cannot; then the commit fails too.
     bool truncate(std::uint64_t size, int* error = nullptr);
+    // Puts `head` before what was written so far, for a head that says what the rest turned out
+    // to hold (it costs one copy of the rest). False when it cannot; then the commit fails too.
+    bool prepend(std::string_view head, int* error = nullptr);
     bool commit(int* error = nullptr);
     // Removes the temporary file; the target stays as it was.
     void abandon();
