@@ -25,6 +25,7 @@
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/left_temporaries.h"
 #include "platform/win/paths.h"
 #include "printforms/core/form_install.h"
 #include "printforms/core/form_registry.h"
@@ -32,6 +33,7 @@
 #include "tools/print/core/word_print.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -64,6 +66,7 @@ Contact::Contact()
     readOdbcConfiguration();
     checkRequiredFiles();
     createWorkingDirectories();
+    removeLeftWrites();
     checkOptionalFiles();
     followInstallationFolder();
     writeOdbcEntries();
@@ -180,6 +183,19 @@ void Contact::createWorkingDirectories()
     // left open to everyone by an older installation is closed to others here.
     win::createDataFolder(journalDirectory_);
     win::createDataFolder(filesDirectory_);
+}
+
+void Contact::removeLeftWrites()
+{
+    // A writer that still writes, in another program or account of the installation, holds its
+    // file, which stays.
+    win::removeUnheldTemporaries(programDirectory_);
+    std::error_code error;
+    for (std::filesystem::directory_iterator folder(programDirectory_, error), end; !error && folder != end;
+         folder.increment(error)) {
+        if (folder->is_directory(error) && !folder->is_symlink(error))
+            win::removeUnheldTemporaries(folder->path().string());
+    }
 }
 
 void Contact::checkOptionalFiles()

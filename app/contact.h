@@ -405,6 +405,9 @@ private:
     void readOdbcConfiguration();
     void checkRequiredFiles();
     void createWorkingDirectories();
+    // Takes away what whole-file writers killed while they wrote left in the program folder and
+    // its folders: the held temporary files that no writer holds any more.
+    void removeLeftWrites();
     void checkOptionalFiles();
     void followInstallationFolder();
     void writeOdbcEntries();

@@ -68,8 +68,10 @@ inline bool ByUser(const WEventData* data)
     return !focus || focus->byUser;
 }
 
-// SelectionChanged of a control that is moved both by keys and by the mouse (a month calendar):
-// whether a key press made the change, so the focus may stay where the keys go.
+// SelectionChanged of a control that is moved both by keys and by the mouse (a month calendar, a
+// drop-down list): whether a key press made the change, so the focus may stay where the keys go.
+// A drop-down list counts the wheel turned over its closed box as keys: both step through the
+// entries, while a click or Enter in its open list picks one.
 struct WSelectionEventData : WEventData {
     bool byKey = false;
 };

@@ -9,8 +9,11 @@
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <cstdlib>
 #include <functional>
@@ -105,15 +108,47 @@ private:
     bool pressMoved_ = false; // the last press made its row current
 };
 
+// The box of a drop-down list. It tells for each choice the user made whether a key or the wheel
+// stepped to it on the closed box (a typed letter, which finds the next entry that starts with
+// the letters typed so far, an arrow, Home, End, a page key, an input method's text): the user may
+// go on stepping, so the focus stays. A choice from the open list, by a click or by Enter, ends
+// the choosing.
+class PickCombo : public QComboBox {
+public:
+    PickCombo(QWidget* parent, std::function<void(bool stepped)> picked)
+        : QComboBox(parent), picked_(std::move(picked)) {
+        // activated comes from the user's choices only.
+        connect(this, &QComboBox::activated, this, [this] { picked_(stepping_ > 0); });
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override { step([&] { QComboBox::keyPressEvent(event); }); }
+    void inputMethodEvent(QInputMethodEvent* event) override { step([&] { QComboBox::inputMethodEvent(event); }); }
+    void wheelEvent(QWheelEvent* event) override { step([&] { QComboBox::wheelEvent(event); }); }
+
+private:
+    template <class Base>
+    void step(Base base) {
+        ++stepping_;
+        base();
+        --stepping_;
+    }
+
+    std::function<void(bool)> picked_;
+    int stepping_ = 0;  // within a key, input method or wheel event of the closed box
+};
+
 }  // namespace
 
 QComboBox* WComboBox::combo() const { return qobject_cast<QComboBox*>(GetWidget()); }
 
 QWidget* WComboBox::createWidget(QWidget* parent, unsigned) {
-    auto* box = new QComboBox(parent);
+    auto* box = new PickCombo(parent, [this](bool stepped) {
+        WSelectionEventData data;
+        data.byKey = stepped;
+        FireEvent(WEvent::SelectionChanged, &data);
+    });
     box->setEditable(false);
-    // activated comes from the user's choices only.
-    QObject::connect(box, &QComboBox::activated, box, [this] { FireEvent(WEvent::SelectionChanged); });
     return box;
 }
 

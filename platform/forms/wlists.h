@@ -1,6 +1,9 @@
 // List controls: WComboBox (a drop-down list whose entries carry a value), WListBox and
 // WListView (a report view with columns and icons). SelectionChanged (41) is raised for the
-// user's choices only, never for a selection made by code.
+// user's choices only, never for a selection made by code. A drop-down list raises it with
+// WSelectionEventData (wevent.h): byKey when the user stepped to the entry on the closed box by
+// a key (a typed letter, an arrow, Home, End, a page key) or the wheel, false for a pick from the
+// open list by a click or Enter, and for PickEntry.
 #pragma once
 
 #include "platform/forms/wcontrol.h"

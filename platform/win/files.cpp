@@ -115,19 +115,33 @@ std::string tempNameBeside(const std::string& target)
                                                  + std::to_string(seed ^ counter++) + ".tmp");
 }
 
+constexpr std::string_view kTemporarySuffix = ".tmp";
+constexpr std::string_view kHeldTemporarySuffix = ".held.tmp";
+
 // Creates a new, empty temporary file beside the target, after removing those earlier runs
-// left for it.
-int createTempBeside(const std::string& target, std::string& tempPath)
+// left for it; a held one (its writer holds it, held_file.h) is named as such.
+int createTempBeside(const std::string& target, std::string& tempPath, bool held = false)
 {
     removeLeftTemporariesOf(target);
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempPath = tempNameBeside(target);
+        if (held)
+            tempPath.replace(tempPath.size() - kTemporarySuffix.size(), kTemporarySuffix.size(), kHeldTemporarySuffix);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kPrivateFileMode);
         if (fd >= 0 || errno != EEXIST)
             return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// A held temporary file may be read by the group when its target may be, so that the accounts
+// of a shared folder can ask whether its writer still holds it; an account that cannot read it
+// leaves it alone. The rest of the target's access comes with the commit.
+bool giveTemporaryMode(int fd, unsigned targetMode)
+{
+    const unsigned groupRead = targetMode & 0040u;
+    return groupRead == 0 || ::fchmod(fd, kPrivateFileMode | groupRead) == 0;
 }
 
 // A new file without a name in the target's folder, open for writing; -1 with errno set when
@@ -207,9 +221,11 @@ bool allDigits(std::string_view text)
     return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// Removes the entry `name` of the open folder when removeLeftTemporary would.
-bool removeLeftTemporaryAt(int folder, std::string_view name)
+// Removes the entry `name` of the open folder `directory` when removeLeftTemporary would.
+bool removeLeftTemporaryAt(int folder, const std::string& directory, std::string_view name)
 {
+    if (isHeldTemporaryFile(name))
+        return removeLeftFile(joinPath(directory.empty() ? "." : directory, std::string(name)), LeftBy::AnyAccount);
     const std::optional<long> pid = temporaryFileProcess(name);
     if (!pid || processRuns(*pid))
         return false;
@@ -238,22 +254,24 @@ bool copyContent(int from, int to)
     }
 }
 
-// Finishes a temporary file: mode, flush, close and rename over the target. Removes the
-// temporary file on any failure and leaves errno set.
+// Finishes a temporary file: mode, flush, rename over the target, close. The file stays open,
+// and so held by a writer that holds it, until it has its target's name: a cleaner never finds
+// it without its writer. Removes the temporary file on any failure and leaves errno set.
 bool commitTemp(int fd, const std::string& tempPath, const std::string& target, int mode)
 {
     bool ok = (mode < 0 || ::fchmod(fd, static_cast<mode_t>(mode)) == 0) && ::fsync(fd) == 0;
     int savedErrno = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        savedErrno = errno;
-    }
     if (ok && ::rename(tempPath.c_str(), target.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }
+    if (!ok)
+        ::unlink(tempPath.c_str());  // while still held
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
     if (!ok) {
-        ::unlink(tempPath.c_str());
         errno = savedErrno;
         return false;
     }
@@ -544,10 +562,11 @@ bool AtomicFileWriter::open(const std::string& path, int* error, ReplacedFile re
     size_ = 0;
     // The temporary file is held while it is written, so a run that died is told from one that
     // still writes by its lock (removeUnheldTemporariesOf, left_temporaries.h).
-    fd_ = makeHeldFile([this, &path] { return createTempBeside(path, tempPath_); }, tempPath_, true);
-    if (fd_ >= 0)
+    fd_ = makeHeldFile([this, &path] { return createTempBeside(path, tempPath_, true); }, tempPath_, true);
+    if (fd_ >= 0 && giveTemporaryMode(fd_, mode_))
         return true;
     setError(error, errno);
+    abandon();
     return false;
 }
 
@@ -581,6 +600,38 @@ bool AtomicFileWriter::truncate(std::uint64_t size, int* error)
         return false;
     }
     size_ = size;
+    return true;
+}
+
+bool AtomicFileWriter::prepend(std::string_view head, int* error)
+{
+    if (fd_ < 0 || failed_ != 0) {
+        setError(error, failed_ ? failed_ : EBADF);
+        return false;
+    }
+    std::string headedPath;
+    const int headed =
+        makeHeldFile([this, &headedPath] { return createTempBeside(path_, headedPath, true); }, headedPath, true);
+    if (headed < 0) {
+        failed_ = errno;
+        setError(error, failed_);
+        return false;
+    }
+    const int rest = ::open(tempPath_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (rest < 0 || !giveTemporaryMode(headed, mode_) || !writeAll(headed, head) || !copyContent(rest, headed)) {
+        failed_ = errno;
+        if (rest >= 0)
+            ::close(rest);
+        ::unlink(headedPath.c_str());  // while still held
+        ::close(headed);
+        setError(error, failed_);
+        return false;
+    }
+    ::close(rest);
+    abandon();
+    fd_ = headed;
+    tempPath_ = std::move(headedPath);
+    size_ += head.size();
     return true;
 }
 
@@ -874,12 +925,20 @@ std::optional<long> temporaryFileProcess(std::string_view name)
     return pid;
 }
 
+bool isHeldTemporaryFile(std::string_view name)
+{
+    if (!name.ends_with(kHeldTemporarySuffix))
+        return false;
+    name.remove_suffix(kHeldTemporarySuffix.size());
+    return temporaryFileProcess(std::string(name) + std::string(kTemporarySuffix)).has_value();
+}
+
 bool removeLeftTemporary(const std::string& directory, std::string_view name)
 {
     const int folder = ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return false;
-    const bool removed = removeLeftTemporaryAt(folder, name);
+    const bool removed = removeLeftTemporaryAt(folder, directory, name);
     ::close(folder);
     return removed;
 }
@@ -891,7 +950,7 @@ std::size_t removeLeftTemporaries(const std::string& directory)
         return 0;
     std::size_t removed = 0;
     while (const dirent* entry = ::readdir(dir)) {
-        if (entry->d_name[0] == '.' && removeLeftTemporaryAt(::dirfd(dir), entry->d_name))
+        if (entry->d_name[0] == '.' && removeLeftTemporaryAt(::dirfd(dir), directory, entry->d_name))
             ++removed;
     }
     ::closedir(dir);

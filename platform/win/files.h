@@ -101,8 +101,11 @@ bool writeFileAtomically(const std::string& path, std::string_view data, int* er
 // The same write in parts, for a file too large to be held whole: open() makes the temporary
 // file, write() adds to it, commit() makes it durable and renames it over the target. Until
 // the commit the target stays as it was; a writer dropped without its commit removes its
-// temporary file. From open() to the commit the writer holds its temporary file (held_file.h),
-// so a temporary that nobody holds is known to be left by a writer that died.
+// temporary file. From open() until the temporary file has the target's name the writer holds
+// it (held_file.h) and names it a held one (isHeldTemporaryFile), so a held temporary file that
+// nobody holds is known to be left by a writer that died, of whatever process, machine or
+// account. While it is written the group may read it when it may read the target (so the
+// accounts of a shared folder can ask for its holder); others may not.
 class AtomicFileWriter {
 public:
     AtomicFileWriter() = default;
@@ -118,6 +121,9 @@ public:
     // Takes back what was written after the first `size` bytes, so the next write follows them.
     // False when it cannot; then the commit fails too.
     bool truncate(std::uint64_t size, int* error = nullptr);
+    // Puts `head` before what was written so far, for a head that says what the rest turned out
+    // to hold (it costs one copy of the rest). False when it cannot; then the commit fails too.
+    bool prepend(std::string_view head, int* error = nullptr);
     bool commit(int* error = nullptr);
     // Removes the temporary file; the target stays as it was.
     void abandon();
@@ -134,21 +140,28 @@ private:
 
 // The temporary file of a whole-file write above (writeFileAtomically, copyFile and
 // AtomicFileBatch of file_batch.h) lies beside its target as ".<name>.<pid>-<n>.tmp", <pid> being
-// the writing process. A process killed before its rename leaves it behind: each write through a
-// temporary removes the ones left for its target by ended processes first (left_temporaries.h),
-// and a writer of a folder of its own may clean it whole once a run with the calls below.
+// the writing process; AtomicFileWriter's (and so writeFileAtomically's), which its writer holds,
+// as ".<name>.<pid>-<n>.held.tmp". A process killed before its rename leaves it behind: each
+// write through a temporary removes the ones left for its target first (left_temporaries.h),
+// and a writer of a folder of its own may clean it whole once a run with the calls below. A held
+// temporary file is judged by its lock alone, never by the process its name carries.
 
 // A new, empty temporary file named so beside the target, with the mode of a new file of its
 // folder, for a writer that fills it by name and renames it over the target itself; its path,
 // or empty with the errno value in *error.
 std::string createTemporaryFileBeside(const std::string& target, int* error = nullptr);
 
-// The process id that the name of such a temporary file carries; nothing for any other name.
+// The process id that the name of such a temporary file carries; nothing for any other name
+// (a held one's included).
 std::optional<long> temporaryFileProcess(std::string_view name);
 
-// Removes the file `name` of the folder when it is such a temporary file, belongs to this user
-// and the process that made it has ended (the file of a process that still runs, or of another
-// user, is left alone). True when it was removed.
+// Whether the name is that of a held temporary file (AtomicFileWriter's).
+bool isHeldTemporaryFile(std::string_view name);
+
+// Removes the file `name` of the folder when it is such a temporary file whose writer is gone:
+// a held one when nobody holds it, whoever's it is, as far as this account may read and remove
+// it; any other when it belongs to this user and the process that made it has ended (the file
+// of a process that still runs, or of another user, is left alone). True when it was removed.
 bool removeLeftTemporary(const std::string& directory, std::string_view name);
 
 // Removes every temporary file removeLeftTemporary would, in one scan of the folder; the number

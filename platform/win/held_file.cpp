@@ -64,14 +64,14 @@ bool HeldFile::create(const std::string& path)
     return true;
 }
 
-bool HeldFile::takeLeft(const std::string& path)
+bool HeldFile::takeLeft(const std::string& path, LeftBy by)
 {
     release();
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || (by == LeftBy::ThisUser && info.st_uid != ::geteuid()) ||
         !lock(fd, LOCK_EX | LOCK_NB) || !stillNamed(fd, path)) {
         ::close(fd);
         return false;
@@ -134,10 +134,10 @@ int makeHeldFile(const std::function<int()>& make, const std::string& path, bool
     return -1;
 }
 
-bool removeLeftFile(const std::string& path)
+bool removeLeftFile(const std::string& path, LeftBy by)
 {
     HeldFile left;
-    return left.takeLeft(path) && left.remove();
+    return left.takeLeft(path, by) && left.remove();
 }
 
 }  // namespace win

@@ -11,6 +11,10 @@
 
 namespace win {
 
+// Whose left files may be taken back: this user's only, or those of every account that shares
+// the folder (where the folder lets this account remove them).
+enum class LeftBy { ThisUser, AnyAccount };
+
 class HeldFile {
 public:
     HeldFile() = default;
@@ -24,9 +28,10 @@ public:
     // (openPrivateFile, file_modes.h), and holds it. A file another process is taking back at
     // that moment is made anew once it is gone. False with errno set.
     bool create(const std::string& path);
-    // Holds the file when it is a regular file of this user that nobody holds: it was left by a
-    // writer that ended. False when it is missing, of another kind or user, or held.
-    bool takeLeft(const std::string& path);
+    // Holds the file when it is a regular file of this user (or, with LeftBy::AnyAccount, of any
+    // account, as far as this one may read it) that nobody holds: it was left by a writer that
+    // ended. False when it is missing, of another kind or user, unreadable, or held.
+    bool takeLeft(const std::string& path, LeftBy by = LeftBy::ThisUser);
 
     bool isHeld() const { return fd_ >= 0; }
     int fd() const { return fd_; }
@@ -53,6 +58,6 @@ bool holdNewFile(int fd, const std::string& path);
 int makeHeldFile(const std::function<int()>& make, const std::string& path, bool made);
 
 // Removes the file when takeLeft would hold it. True when it was removed.
-bool removeLeftFile(const std::string& path);
+bool removeLeftFile(const std::string& path, LeftBy by = LeftBy::ThisUser);
 
 }  // namespace win

@@ -21,15 +21,17 @@ std::string fileName(const std::string& path)
     return std::string(std::string_view(path).substr(path.rfind('/') + 1));
 }
 
-// The target name a temporary file is named after: ".<name>.<pid>-<n>.tmp".
+// The target name a temporary file is named after: ".<name>.<pid>-<n>.tmp" or, held,
+// ".<name>.<pid>-<n>.held.tmp".
 std::string targetOfTemporary(std::string_view name)
 {
-    name.remove_suffix(4);  // ".tmp"
+    name.remove_suffix(isHeldTemporaryFile(name) ? 9 : 4);  // ".held.tmp", ".tmp"
     return std::string(name.substr(1, name.rfind('.') - 1));
 }
 
-// The folder's temporary files by target name; each is judged again when it is removed.
-std::map<std::string, std::vector<std::string>> scan(const std::string& folder)
+// The folder's temporary files by target name, held ones alone when `heldOnly`; each is judged
+// again when it is removed.
+std::map<std::string, std::vector<std::string>> scan(const std::string& folder, bool heldOnly = false)
 {
     std::map<std::string, std::vector<std::string>> found;
     DIR* dir = ::opendir(folder.c_str());
@@ -37,7 +39,7 @@ std::map<std::string, std::vector<std::string>> scan(const std::string& folder)
         return found;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string_view name = entry->d_name;
-        if (temporaryFileProcess(name))
+        if (isHeldTemporaryFile(name) || (!heldOnly && temporaryFileProcess(name)))
             found[targetOfTemporary(name)].emplace_back(name);
     }
     ::closedir(dir);
@@ -90,8 +92,21 @@ std::size_t removeUnheldTemporariesOf(const std::string& target)
     const std::string folder = parentDirectory(target);
     std::map<std::string, std::vector<std::string>> found = scan(folder);
     std::size_t removed = 0;
-    for (const std::string& temporary : found[fileName(target)])
-        removed += removeLeftFile(folder + "/" + temporary) ? 1 : 0;
+    for (const std::string& temporary : found[fileName(target)]) {
+        // One of the former name was held by its writer too.
+        const bool left = isHeldTemporaryFile(temporary) ? removeLeftTemporary(folder, temporary)
+                                                          : removeLeftFile(folder + "/" + temporary);
+        removed += left ? 1 : 0;
+    }
+    return removed;
+}
+
+std::size_t removeUnheldTemporaries(const std::string& directory)
+{
+    std::size_t removed = 0;
+    for (const auto& [target, temporaries] : scan(directory, true))
+        for (const std::string& temporary : temporaries)
+            removed += removeLeftTemporary(directory, temporary) ? 1 : 0;
     return removed;
 }
 

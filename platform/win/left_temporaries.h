@@ -8,9 +8,10 @@
 namespace win {
 
 // Removes the temporary files of the target's name in its folder that removeLeftTemporary
-// (files.h) would remove: ".<name>.<pid>-<n>.tmp" of this user whose process has ended. Each
-// folder is read once per process, on the first write into it, so a writer of many files in one
-// folder does not read it again for each; a temporary left later is found by the next process.
+// (files.h) would remove: held ones nobody holds, and others of this user whose process has
+// ended. Each folder is read once per process, on the first write into it, so a writer of many
+// files in one folder does not read it again for each; a temporary left later is found by the
+// next process, or by removeUnheldTemporaries.
 void removeLeftTemporariesOf(const std::string& target);
 
 // Removes, in a fresh scan of its folder, the temporary files of the target's name that no
@@ -18,6 +19,13 @@ void removeLeftTemporariesOf(const std::string& target);
 // Only for a target written through AtomicFileWriter alone (files.h), which holds its temporary
 // file until its commit; the number removed.
 std::size_t removeUnheldTemporariesOf(const std::string& target);
+
+// Removes, in a fresh scan of the folder, the held temporary files (AtomicFileWriter's, files.h)
+// of every target that no writer holds: those of writers that died, of any process or account,
+// as far as this account may read and remove them. A file a writer still holds, and every
+// temporary file of another kind, stays. For a folder where writers come and go, such as one the
+// user exports into; the number removed.
+std::size_t removeUnheldTemporaries(const std::string& directory);
 
 // The folder was just cleaned whole (removeLeftTemporaries): it is not read again for the above.
 void noteLeftTemporariesRemoved(const std::string& directory);

@@ -2,6 +2,7 @@
 #include "search/export/export_file.h"
 
 #include "platform/win/files.h"
+#include "platform/win/left_temporaries.h"
 
 #include <filesystem>
 
@@ -23,15 +24,22 @@ std::optional<std::string> ExportTargetPath(const std::string& chosen, int filte
     return chosen;
 }
 
+bool OpenExportFile(win::AtomicFileWriter& file, const std::string& path)
+{
+    win::removeUnheldTemporaries(win::parentDirectory(path));
+    return file.open(path, nullptr, win::ReplacedFile::AsItWas);
+}
+
 bool WriteExportFile(const std::string& path, std::string_view content)
 {
-    return win::writeFileAtomically(path, content, nullptr, win::ReplacedFile::AsItWas);
+    win::AtomicFileWriter file;
+    return OpenExportFile(file, path) && file.write(content) && file.commit();
 }
 
 bool CanWriteExportFile(const std::string& path)
 {
     win::AtomicFileWriter file;
-    return file.open(path);  // its temporary file goes with it
+    return OpenExportFile(file, path);  // its temporary file goes with it
 }
 
 std::string QuoteFree(std::string value)

@@ -7,12 +7,22 @@
 #include <string>
 #include <string_view>
 
+namespace win {
+class AtomicFileWriter;
+}
+
 namespace searchexport {
 
 // The path to write: nothing when the base name is empty or begins with "."; a name without
 // extension gets ".csv" (file type 1) or ".txt" (file type 2), as the filters write them, none
 // for the type "all files". A name that ends in a dot keeps no extension.
 std::optional<std::string> ExportTargetPath(const std::string& chosen, int filterIndex);
+
+// Opens the writer of the export file, which replaces the file at its commit keeping its mode
+// and, where this account may give them, its owner and group. First the temporary files that
+// writers killed while they wrote left in the folder are taken away, of whatever file, process or
+// account; those a writer still holds stay (removeUnheldTemporaries, left_temporaries.h).
+bool OpenExportFile(win::AtomicFileWriter& file, const std::string& path);
 
 // Replaces the file with the content; a file that was there keeps its mode and, where this
 // account may give them, its owner and group. False when any part could not be written.

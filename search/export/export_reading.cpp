@@ -4,6 +4,7 @@
 #include "platform/data/wforward_query.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/files.h"
+#include "search/export/export_file.h"
 #include "search/terms/read_only_guard.h"
 
 namespace searchexport {
@@ -41,7 +42,7 @@ ExportOutcome WriteExportFile(WTransaction& connection, const std::string& state
     if (!query.Open(statement))
         return ExportOutcome::NotOpened;
     win::AtomicFileWriter file;
-    if (!file.open(path, nullptr, win::ReplacedFile::AsItWas))
+    if (!OpenExportFile(file, path))
         return ExportOutcome::NotWritten;
     const ExportBody& body = collect(query, file);
     query.Close();

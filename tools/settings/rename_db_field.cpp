@@ -5,6 +5,7 @@
 #include "base/rights/user_rights.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "platform/forms/wevent.h"
 #include "platform/forms/wlayout.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wmessagebox.h"
@@ -134,7 +135,7 @@ void RenameDbField::RebuildRenameList()
                                    static_cast<std::int64_t>(g));
 }
 
-bool RenameDbField::cb_rename_qorfields_Select(WObject*, WEventData*)
+bool RenameDbField::cb_rename_qorfields_Select(WObject*, WEventData* data)
 {
     const int selected = cb_rename_qorfields->GetSelected();
     if (selected < 0) {
@@ -142,6 +143,11 @@ bool RenameDbField::cb_rename_qorfields_Select(WObject*, WEventData*)
         return false;
     }
     tb_rename_newname->SetText(cb_rename_qorfields->GetItemText(selected));
+    // A field reached by keys or the wheel on the closed list is a step of the user's search
+    // ("Fi" finds "Firmengröße"): the focus stays for the next letter. A pick from the open list,
+    // or the field the dialog was opened for, moves on to the new caption.
+    if (ByKey(data))
+        return false;
     tb_rename_newname->SetFocus();
     // The old caption stands selected, so that what the user types replaces it.
     tb_rename_newname->SelectAll();

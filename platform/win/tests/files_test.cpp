@@ -708,6 +708,24 @@ TEST_F(FilesTest, AStreamedWriteTakesBackItsLastPart)
     EXPECT_EQ(readFile(path("error.csv")), "Kopf\r\nEnde\r\n");
 }
 
+// A head decided after the rest was written goes before it; the writer goes on after the rest,
+// with one temporary file throughout, and the target gets all of it.
+TEST_F(FilesTest, AStreamedWriteTakesAHeadBeforeWhatItWrote)
+{
+    const std::string rest = std::string(200000, 'x') + "\r\n" + std::string(70000, 'y');
+    win::AtomicFileWriter file;
+    ASSERT_TRUE(file.open(path("comment.txt")));
+    ASSERT_TRUE(file.write(rest.substr(0, 100000)));
+    ASSERT_TRUE(file.write(rest.substr(100000)));
+    ASSERT_TRUE(file.prepend("Kopf\r\n"));
+    EXPECT_EQ(file.size(), 6 + rest.size());
+    ASSERT_TRUE(file.write("Ende\r\n"));
+    EXPECT_EQ(entriesOf(root).size(), 1u) << "one temporary file";
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(readFile(path("comment.txt")), "Kopf\r\n" + rest + "Ende\r\n");
+    EXPECT_EQ(entriesOf(root), std::vector<std::string>{"comment.txt"});
+}
+
 TEST_F(FilesTest, TemporaryFilesOfEndedWritersAreRemovedAndNoOthers)
 {
     const std::string ended = std::to_string(testsupport::endedProcessId());

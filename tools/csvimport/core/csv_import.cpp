@@ -238,6 +238,15 @@ struct RecordPlan {
     int lookupInserts = 0;
 };
 
+// The heading of the comment file: rejected records, values stored cut, or both. A file with
+// neither is headed as one of rejected records, of which it lists none.
+std::string CommentHeading(const ImportResult& result)
+{
+    if (result.recordsWithCutValues == 0)
+        return GetUiText("import_comheader");
+    return GetUiText(result.rejected > 0 ? "import_comheader_both" : "import_comheader_cut");
+}
+
 class ImportRun {
 public:
     ImportRun(ContactServices& services, const std::string& path, const std::string& separator,
@@ -854,7 +863,6 @@ ImportResult ImportRun::Run()
 
     const std::optional<CsvRecord> header = reader.Next();
     errorText_ = (header ? header->raw : std::string()) + "\r\n";
-    commentText_ = GetUiText("import_comheader") + " " + path_ + "\r\n";
     counted_ = std::max<std::int64_t>(records, 0);
     if (hooks_.started)
         hooks_.started(counted_);
@@ -903,6 +911,8 @@ ImportResult ImportRun::Run()
     }
 
     DrainOutputs(0);
+    // The comment file's first line says what the run put into it, which is known only now.
+    commentFile_.prepend(CommentHeading(result_) + " " + path_ + "\r\n");
     const bool errorWritten = errorFile_.commit();
     const bool commentWritten = commentFile_.commit();
     result_.outputsWritten = outputsStarted && errorWritten && commentWritten;

@@ -647,7 +647,7 @@ TEST_P(ImportDialogLanguage, ValueCutToTheLimitIsNamed)
     EXPECT_NE(box.text.find(GetParam() == apptext::DBMessage::kGerman ? "2 Datens\xC3\xA4tze wurden gek" : "2 records were"),
               std::string::npos);
     EXPECT_TRUE(box.screen.contains(box.frame)) << "the box fits the screen";
-    EXPECT_EQ(ReadFile(commentPath), Ui("import_comheader") + " " + csv + "\r\n" +
+    EXPECT_EQ(ReadFile(commentPath), Ui("import_comheader_cut") + " " + csv + "\r\n" +
                                          win::formatMessage(Ui("import_cutvalue"), {3, "Notiz", 150011, stored}) + "\r\n" +
                                          win::formatMessage(Ui("import_cutvalue"), {4, "Branche", 35000, storedBranch}) +
                                          "\r\n");
@@ -661,6 +661,45 @@ TEST_P(ImportDialogLanguage, ValueCutToTheLimitIsNamed)
             << line;
     }
     EXPECT_EQ(ReadFile((dir_ / "error.csv").string()), "Firma;Strasse;Ort;Name;Vorname;Notiz;Branche\r\n");
+}
+
+// The first line of comment.txt says what the run put into it: rejected records, values stored
+// cut, or both; a run with neither heads the file as one of rejected records, listing none.
+TEST_P(ImportDialogLanguage, CommentHeadingSaysWhatTheFileHolds)
+{
+    LoadTexts(GetParam());
+    const bool german = GetParam() == apptext::DBMessage::kGerman;
+    const std::string longNote(40000, 'x');  // more than the note column takes
+    const struct {
+        const char* name;
+        std::string records;
+        const char* germanHeading;
+        const char* englishHeading;
+    } cases[] = {
+        {"neither", "Kurz;Weg 1;Bonn;Abel;Anna;kurz\r\n", "Abgewiesene Datens\xC3\xA4tze aus", "Rejected records of"},
+        {"rejected only", "Kurz;Weg 1;Bonn;Abel;Anna;kurz\r\nKaputt;Weg\r\n", "Abgewiesene Datens\xC3\xA4tze aus",
+         "Rejected records of"},
+        {"cut only", "Lang;Weg 2;Bonn;Berg;Bert;" + longNote + "\r\n", "Gek\xC3\xBCrzte Werte aus", "Cut values of"},
+        {"both", "Kaputt;Weg\r\nLang;Weg 2;Bonn;Berg;Bert;" + longNote + "\r\n",
+         "Abgewiesene Datens\xC3\xA4tze und gek\xC3\xBCrzte Werte aus", "Rejected records and cut values of"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDriver::Reset();
+        const std::string csv = WriteFile("heading.csv", "Firma;Strasse;Ort;Name;Vorname;Notiz\r\n" + c.records);
+        RunDialog([&](ImportCSV& dialog) {
+            ChooseFile(dialog, csv);
+            AssignStandard(dialog);
+            Assign(dialog, "Notiz", "import_address.info");
+            TestDriver::Click(dialog.btn_import_execute);
+        });
+        const std::string comment = ReadFile((dir_ / "comment.txt").string());
+        const std::string heading = std::string(german ? c.germanHeading : c.englishHeading) + " " + csv + "\r\n";
+        EXPECT_EQ(comment.substr(0, comment.find('\n') + 1), heading);
+        Execute("delete from person where addressid in (select addressid from address where companyname in "
+                "('Kurz', 'Lang'))");
+        Execute("delete from address where companyname in ('Kurz', 'Lang')");
+    }
 }
 
 // The box about columns without a name speaks of one column in the singular.

@@ -2,6 +2,7 @@
 #include "tools/print/core/print_data_write.h"
 
 #include "platform/win/files.h"
+#include "platform/win/left_temporaries.h"
 
 #include <cerrno>
 
@@ -43,6 +44,9 @@ bool WriteInParts(const std::string& path, std::string_view text, const std::fun
 bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error,
                         const std::function<bool()>& cancelled)
 {
+    // What print-data writers killed while they wrote left in the folder goes; a writer still
+    // writing (another account's print) keeps its file.
+    win::removeUnheldTemporaries(win::parentDirectory(path));
     int failure = 0;
     const bool written = write                ? write(path, text, &failure)
                          : cancelled         ? WriteInParts(path, text, cancelled, &failure)

@@ -20,7 +20,9 @@ bool EmptyPrintDataFile(const std::string& path, int* error);
 // Writes the text as the whole file through `write` (empty: win::writeFileAtomically, which
 // detects a short write; with `cancelled`, through its temporary file in parts of a mebibyte,
 // asking it between two parts); after a failure or a Cancel the file holds zero bytes again.
-// False with errno in *error (EIO when the writer gave none, ECANCELED after a Cancel).
+// False with errno in *error (EIO when the writer gave none, ECANCELED after a Cancel). First
+// the temporary files writers killed while they wrote left in the folder are taken away; those a
+// writer still holds stay (removeUnheldTemporaries, left_temporaries.h).
 bool WritePrintDataFile(const std::string& path, std::string_view text, const WholeFileWriter& write, int* error,
                         const std::function<bool()>& cancelled = {});
 

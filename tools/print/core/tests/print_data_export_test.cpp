@@ -7,6 +7,7 @@
 #include "platform/win/files.h"
 #include "tools/print/core/print_data_export.h"
 #include "tools/print/core/tests/test_progress.h"
+#include "tests/support/child_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +84,32 @@ TEST_F(PrintDataExport, WritesTheExactBytesWithQuotesSeparatorsLineBreaksNullsAn
     EXPECT_EQ(progress_.rangeStart, 0);
     EXPECT_EQ(progress_.rangeEnd, 3);
     EXPECT_EQ(progress_.positions, (std::vector<std::int32_t>{0, 1, 2, 0, 1, 2}));
+}
+
+// A writer killed while it wrote a file of the folder left its temporary file, which the next
+// export takes away; the file of a writer still writing stays, and it then puts it in place.
+TEST_F(PrintDataExport, TheNextExportTakesAwayWhatAKilledWriterLeftInTheFolder)
+{
+    const auto temporariesOf = [&](const std::string& name) {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+            if (entry.path().filename().string().rfind("." + name + ".", 0) == 0)
+                found.push_back(entry.path().filename().string());
+        return found;
+    };
+    testsupport::ChildWriter killed(dir_.file("Serienbrief.CSV"));
+    ASSERT_TRUE(killed.writing());
+    killed.kill();
+    testsupport::ChildWriter writing(dir_.file("PrintData2.CSV"));
+    ASSERT_TRUE(writing.writing());
+    ASSERT_EQ(temporariesOf("Serienbrief.CSV").size(), 1u);
+    const std::vector<std::string> writingFiles = temporariesOf("PrintData2.CSV");
+    ASSERT_EQ(writingFiles.size(), 1u);
+
+    EXPECT_EQ(run("SELECT city FROM company WHERE id < 3 ORDER BY id"), 2u);
+    EXPECT_EQ(temporariesOf("Serienbrief.CSV"), std::vector<std::string>{});
+    EXPECT_EQ(temporariesOf("PrintData2.CSV"), writingFiles);
+    EXPECT_TRUE(writing.commit()) << "the writer still writing lost its file";
 }
 
 TEST_F(PrintDataExport, OneColumnHoldsNoSeparatorAndNoByteOrderMark)
