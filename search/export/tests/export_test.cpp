@@ -246,11 +246,12 @@ protected:
         ExportDatabaseTest::TearDown();
     }
 
-    std::int64_t Committed()
+    std::int64_t Committed(const std::string& sql)
     {
         WQuery query(&reader_);
-        return query.Open(given_) && query.MoveFirst() ? query.GetLong(1) : -1;
+        return query.Open(sql) && query.MoveFirst() ? query.GetLong(1) : -1;
     }
+    std::int64_t Committed() { return Committed(given_); }
     // The commits the database file has seen: SQLite counts each one in the file's header.
     std::uint32_t CommitCount() const
     {
@@ -347,6 +348,33 @@ TEST_F(BatchedWritesTest, ARowThatFailsInTheOpenBatchLeavesTheOthersWritten)
     // The first batch, the 500 rows before the failing one alone, and the rest of the run in
     // batches of 1,000 from the row after it.
     EXPECT_EQ(CommitCount() - commitsBefore, static_cast<std::uint32_t>(1 + batch / 2 + 1));
+}
+
+// The history entries of a serial letter go the same way: the position they report after each
+// person is the entries written by then, and the entries are committed 1,000 at a time.
+TEST_F(BatchedWritesTest, HistoryEntriesAreShownAsWrittenAndCommittedABatchAtATime)
+{
+    Execute("insert into person (personid, addressid, defaultperson, surname) select addressid, addressid, 1, 'A' "
+            "from address where addressid >= 100000");
+    std::vector<ExportedPerson> persons;
+    for (std::int64_t row = 0; row < kRows; ++row)
+        persons.push_back({100000 + row, 100000 + row});
+    const std::string entries = "select count(*) from report where reporttext = 'Rundbrief'";
+    std::vector<BatchedStep> steps;
+    const ExportProgressHooks hooks{{}, [&](std::int64_t done) {
+                                        steps.push_back({done, Count(entries), Committed(entries)});
+                                    }};
+    const HistoryResult history = RecordExportHistory(*services_, persons, "Rundbrief", 0, hooks);
+    EXPECT_EQ(history.written, kRows);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(kRows));
+    const auto batch = static_cast<std::int64_t>(kRowsPerBatch);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto row = static_cast<std::int64_t>(i) + 1;
+        EXPECT_EQ(steps[i].done, row);
+        EXPECT_EQ(steps[i].written, row) << "entry " << row;
+        EXPECT_EQ(steps[i].committed, row / batch * batch) << "entry " << row;
+    }
+    EXPECT_EQ(Committed(entries), kRows);
 }
 
 TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMayEdit)
