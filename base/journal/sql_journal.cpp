@@ -156,7 +156,7 @@ std::unique_lock<std::mutex> SqlJournal::lockUnit()
     return lock;
 }
 
-SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
+SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement, bool flushFolder)
 {
     Entry entry;
     if (!counterStarted_)
@@ -200,13 +200,19 @@ SqlJournal::Entry SqlJournal::placeEntry(std::string_view statement)
             return fail(Failure::Create);
         }
     }
-    if (!win::syncDirectory(directory_)) {
+    if (flushFolder && !this->flushFolder()) {
         const int error = errno;
         ::unlink(entry.path.c_str());
         errno = error;
         return fail(Failure::Write);
     }
     return entry;
+}
+
+bool SqlJournal::flushFolder()
+{
+    ++folderFlushes_;
+    return win::syncDirectory(directory_);
 }
 
 bool SqlJournal::withdrawEntry(const Entry& entry)

@@ -78,8 +78,15 @@ public:
 
     // With the unit lock held: writes the statement into a temporary file (owner-only), flushes
     // it, gives it the next free journal name (an existing file is never replaced; its number is
-    // skipped) and flushes the directory. On failure no file is left behind.
-    Entry placeEntry(std::string_view statement);
+    // skipped) and flushes the directory. On failure no file is left behind. With `flushFolder`
+    // false the directory is not flushed: the caller places several entries (a batch's) and
+    // flushes it once with flushFolder before it commits their change.
+    Entry placeEntry(std::string_view statement, bool flushFolder = true);
+    // Flushes the directory, so the names given so far survive a crash; false (errno set) when it
+    // cannot be.
+    bool flushFolder();
+    // How often this journal flushed its directory for entries placed.
+    std::uint64_t folderFlushes() const { return folderFlushes_.load(); }
     // Removes a placed entry again (its change was not committed). False when it stays.
     bool withdrawEntry(const Entry& entry);
 
@@ -118,6 +125,7 @@ private:
     bool seriesStarted_ = false;   // guarded by the unit lock
     WriterLock writers_;
     std::atomic<bool> writersFailureLogged_{false};
+    std::atomic<std::uint64_t> folderFlushes_{0};
 };
 
 // A take-back's hold of the writers' lock (SqlJournal::lockOutWriters) for as long as it lives:

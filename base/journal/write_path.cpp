@@ -357,8 +357,9 @@ bool WritePath::commitJournalledBatch()
         if (withdrawn)
             record.remove();
     };
+    // Each file is flushed as it is placed, the folder once for all of them before the commit.
     for (const std::string& statement : batch_->statements) {
-        SqlJournal::Entry entry = journal_.placeEntry(statement);
+        SqlJournal::Entry entry = journal_.placeEntry(statement, false);
         if (!entry) {
             journalFailed(entry.error);
             undo();
@@ -367,6 +368,12 @@ bool WritePath::commitJournalledBatch()
             return false;
         }
         placed.push_back(std::move(entry));
+    }
+    if (!journal_.flushFolder()) {
+        journalFailed(errno);
+        undo();
+        log(logName_ + " - WriteFile failed", 1);
+        return false;
     }
     WDataError error;
     if (!writeCommitMark(connection_, journal_.commitMark(placed.back().number), &error) ||
