@@ -5,7 +5,14 @@
 //   the same statement's rows written as plain separated text by raw SQLite;
 // - the hand-over of every address (the page's update per address through the write path in
 //   batches) and the history entries of a serial-letter export (`RecordExportHistory`) beside
-//   the same statements run by raw SQLite in transactions of the same size.
+//   the same statements run by raw SQLite in transactions of 1,000 rows;
+// - the hand-over with the change journal on, as on an installation with a server (every
+//   statement journalled as a file of its own in the journal's folder, Sync/), beside the same
+//   statements by raw SQLite with a file per statement written by plain file calls as the journal
+//   writes one (a temporary file, written, flushed with fdatasync, renamed to its name), a
+//   transaction and its files per 1,000 rows; `--waiting=N` puts N journal files in the folder
+//   first, as changes not yet uploaded. `--batch=N` commits the program's hand-over every N rows
+//   (the floors stay at 1,000), `--per-row` every row.
 // - the serial-letter file (the rows of the serial-letter statement for the found persons as
 //   quoted, separated values) beside the same statement stepped by raw SQLite, its lines written
 //   through a buffer of a mebibyte.
@@ -23,6 +30,7 @@
 // its goal of 1.5 times the floor.
 #include "app/progress_cancel_form.h"
 #include "base/debuglog/debug_log.h"
+#include "base/journal/journal_names.h"
 #include "base/journal/sql_journal.h"
 #include "bench/bench_timing.h"
 #include "bench/search_data.h"
@@ -153,8 +161,43 @@ public:
         pauses.End();
         return written;
     }
+    // A batch written row by row into an open batch: from its begin to the end of its commit.
+    bool BeginBatch() override
+    {
+        pauses.Begin();
+        return RealServices::BeginBatch();
+    }
+    bool CommitBatch() override
+    {
+        const bool committed = RealServices::CommitBatch();
+        pauses.End();
+        return committed;
+    }
     BatchPauses pauses;
 };
+
+// The journal floor's files: one per statement in `folder`, named as the journal names its
+// files, numbered on from `first`.
+struct JournalFloor {
+    std::string folder;
+    std::uint64_t first = 1;
+};
+
+// Writes one statement's file as the journal does, with plain file calls: a temporary file in
+// the folder, the text written and flushed, renamed to its name.
+void WriteFloorFile(const JournalFloor& journal, std::uint64_t number, const std::string& statement)
+{
+    std::string temporary = journal.folder + "/.floor-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0 || ::write(fd, statement.data(), statement.size()) != static_cast<ssize_t>(statement.size()) ||
+        ::fdatasync(fd) != 0)
+        std::fprintf(stderr, "floor: journal file not written\n");
+    ::close(fd);
+    char name[64];
+    std::snprintf(name, sizeof name, "/SQL%05llX.TMP", static_cast<unsigned long long>(number));
+    if (::rename(temporary.c_str(), (journal.folder + name).c_str()) != 0)
+        std::fprintf(stderr, "floor: journal file not renamed\n");
+}
 
 // A floor that runs each row as one prepared statement with the row's values bound.
 struct BoundFloor {
@@ -164,9 +207,10 @@ struct BoundFloor {
 
 // The floor of the writes: the statements run by raw SQLite (or, given `bound`, the prepared
 // statement bound to each row's values), a transaction per batch, each with its line in the log
-// when there is one.
+// when there is one; given `journal`, each batch's statements are written as files before its
+// commit, as the journal writes them.
 void StatementFloor(const std::string& file, const std::vector<std::string>& statements, const std::string& logFile,
-                    BatchPauses& pauses, const BoundFloor* bound = nullptr)
+                    BatchPauses& pauses, const BoundFloor* bound = nullptr, const JournalFloor* journal = nullptr)
 {
     sqlite3* db = nullptr;
     sqlite3_open(file.c_str(), &db);
@@ -189,6 +233,9 @@ void StatementFloor(const std::string& file, const std::vector<std::string>& sta
             if (!insert->run(error))
                 std::fprintf(stderr, "floor: %s\n", error.c_str());
         }
+        if (journal)
+            for (std::size_t i = at; i < std::min(statements.size(), at + searchexport::kRowsPerBatch); ++i)
+                WriteFloorFile(*journal, journal->first + i, statements[i]);
         Exec(db, "commit");
         pauses.End();
     }
@@ -322,12 +369,13 @@ int main(int argc, char** argv)
     std::vector<int> sizes = {10000, 100000};
     std::string folder = (fs::temp_directory_path() / "rur-export-bench").string();
     int runs = 3;
-    bool perRow = false;
+    std::size_t programBatch = searchexport::kRowsPerBatch;  // the hand-over's rows per commit
     bool exportOnly = false;  // the mail-client file alone
     bool withLog = true;
     std::string cases = "mail,grant,history,serial";
     WindowMode window = WindowMode::Window;
     std::size_t personLimit = 0;  // 0: every person of the database gets a history entry
+    std::uint64_t waiting = 0;    // journal files in the folder before the journalled hand-over
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--million")
@@ -339,7 +387,9 @@ int main(int argc, char** argv)
         else if (arg.rfind("--runs=", 0) == 0)
             runs = std::max(1, std::atoi(arg.c_str() + 7));
         else if (arg == "--per-row")
-            perRow = true;
+            programBatch = 1;
+        else if (arg.rfind("--batch=", 0) == 0)
+            programBatch = static_cast<std::size_t>(std::max(1, std::atoi(arg.c_str() + 8)));
         else if (arg == "--export-only")
             cases = "mail";
         else if (arg == "--no-log")
@@ -348,11 +398,13 @@ int main(int argc, char** argv)
             cases = arg.substr(8);
         else if (arg == "--no-window")
             window = WindowMode::None;
+        else if (arg.rfind("--waiting=", 0) == 0)
+            waiting = static_cast<std::uint64_t>(std::atoll(arg.c_str() + 10));
         else if (arg.rfind("--persons=", 0) == 0)
             personLimit = static_cast<std::size_t>(std::atoll(arg.c_str() + 10));
     }
     const auto runs_ = [&cases](const char* name) { return cases.find(name) != std::string::npos; };
-    exportOnly = !runs_("grant") && !runs_("history");
+    exportOnly = !runs_("grant") && !runs_("history") && !runs_("journal");
     fs::create_directories(folder);
     // The registries, beside the data: the machine hive, which keeps the id marks of the
     // history entries, lies in the program folder. Each run of the benchmark starts without marks.
@@ -376,7 +428,19 @@ int main(int argc, char** argv)
     // has put every line into the file (it is stopped, and a new log started on the same file)
     // and the disk has been given everything written. Otherwise the side that goes second pays
     // for the writes the first one left to the log's thread and to the disk.
+    // The journal's folder holds only the files waiting before each side runs.
+    const std::string journal = folder + "/Sync";
+    const auto clearJournal = [&] {
+        for (const auto& entry : fs::directory_iterator(journal)) {
+            const std::string name = entry.path().filename().string();
+            const std::optional<std::uint64_t> number = journal::counterValueOfName(name, journal::kJournalPrefix);
+            if (!number || *number > waiting)
+                fs::remove(entry.path());
+        }
+    };
     const auto settle = [&] {
+        if (fs::exists(journal))
+            clearJournal();
         if (withLog) {
             debugLog->Stop();
             debugLog = std::make_unique<debuglog::DebugLog>(debuglog::DebugLog::MessageFunction{});
@@ -401,18 +465,23 @@ int main(int argc, char** argv)
             }
         }
         const std::string file = folder + "/work.DB";
-        const std::string journal = folder + "/journal";
+        fs::remove_all(journal);
         fs::create_directories(journal);
+        if (runs_("journal"))
+            for (std::uint64_t number = 1; number <= waiting; ++number)
+                std::ofstream(journal::journalFilePath(journal, journal::kJournalPrefix, number), std::ios::binary)
+                    << "update address set userid = 1 where addressid = " << number;
         const std::string statement = *searchexport::OutlookExportStatement(kSearch);
 
         Line outlook{"mail-client file", 0, 0, 0};
         Line grant{"hand-over of every address", 0, 0, 0};
         Line history{"history entries of the serial letter", 0, 0, 0};
         Line serial{"serial-letter file", 0, 0, 0};
-        std::vector<double> ms[4], floorMs[4];
-        std::vector<double> pauses[4];        // of the program's writes, from one commit to the next batch
-        std::vector<double> batches[4];       // of the program's writes, each batch with its commit
-        BatchPauses floorPauses[4];           // of the floor's
+        Line journalled{"hand-over, journalled, " + std::to_string(waiting) + " files waiting", 0, 0, 0};
+        std::vector<double> ms[5], floorMs[5];
+        std::vector<double> pauses[5];        // of the program's writes, from one commit to the next batch
+        std::vector<double> batches[5];       // of the program's writes, each batch with its commit
+        BatchPauses floorPauses[5];           // of the floor's
         for (int run = 0; run < runs; ++run) {
             fs::copy_file(generated, file, fs::copy_options::overwrite_existing);
             if (runs_("serial")) {
@@ -476,7 +545,7 @@ int main(int argc, char** argv)
             // The hand-over: the page's loop, a statement per address through the batches.
             std::vector<std::string> grants;
             std::vector<std::string> floorGrants;
-            for (const std::int64_t id : runs_("grant") ? addressIds : std::vector<std::int64_t>{}) {
+            for (const std::int64_t id : runs_("grant") || runs_("journal") ? addressIds : std::vector<std::int64_t>{}) {
                 grants.push_back(search::GrantFoundAddressStatement(7, id, 9));
                 floorGrants.push_back(search::GrantFoundAddressStatement(8, id, 9));
             }
@@ -507,24 +576,29 @@ int main(int argc, char** argv)
                     floorRun();
                 }
             };
-            // The page's loop: Cancel asked before each address, the position given after it.
-            if (runs_("grant")) {
-                paired(
-                    1, static_cast<std::int64_t>(grants.size()),
-                    [&](ProgressCancelForm* progress) {
-                        searchexport::BatchedWrites writes(services, perRow ? 1 : searchexport::kRowsPerBatch,
-                                                           journal::Secrets::None);
-                        std::int32_t done = 0;
-                        for (const std::string& update : grants) {
-                            if (progress && progress->IsCancelled())
-                                break;
-                            writes.Add(update);
-                            if (progress)
-                                progress->SetPosition(10 + ++done);
-                        }
-                        writes.Flush();
-                    },
-                    [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[1]); });
+            // The page's loop: Cancel asked before each address, the position (the addresses
+            // written) given after it.
+            const auto handOver = [&](ProgressCancelForm* progress) {
+                searchexport::BatchedWrites writes(services, programBatch, journal::Secrets::None);
+                for (const std::string& update : grants) {
+                    if (progress && progress->IsCancelled())
+                        break;
+                    writes.Add(update);
+                    if (progress)
+                        progress->SetPosition(static_cast<std::int32_t>(10 + writes.Done()));
+                }
+                writes.Flush();
+            };
+            if (runs_("grant"))
+                paired(1, static_cast<std::int64_t>(grants.size()), handOver,
+                       [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[1]); });
+            if (runs_("journal")) {
+                services.SetJournal(true);
+                const JournalFloor files{journal, waiting + 1};
+                paired(4, static_cast<std::int64_t>(grants.size()), handOver,
+                       [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[4], nullptr, &files); });
+                services.SetJournal(false);
+                journalled.rows = static_cast<std::int64_t>(grants.size());
             }
             grant.rows = static_cast<std::int64_t>(grants.size());
 
@@ -556,25 +630,28 @@ int main(int argc, char** argv)
                     insert.replace(at, 5, "'2026-12-16 01:00:00.000'");
                 inserts.push_back(std::move(insert));
             }
-            paired(
-                2, static_cast<std::int64_t>(persons.size()),
-                [&](ProgressCancelForm* progress) {
-                    searchexport::ExportProgressHooks hooks;
-                    if (progress)
-                        hooks = {[progress] { return progress->IsCancelled(); },
-                                 [progress](std::int64_t done) { progress->SetPosition(static_cast<std::int32_t>(done)); }};
-                    recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, hooks);
-                },
-                [&] { StatementFloor(file, inserts, floorLog, floorPauses[2], &boundHistory); });
+            if (runs_("history")) {
+                paired(
+                    2, static_cast<std::int64_t>(persons.size()),
+                    [&](ProgressCancelForm* progress) {
+                        searchexport::ExportProgressHooks hooks;
+                        if (progress)
+                            hooks = {[progress] { return progress->IsCancelled(); },
+                                     [progress](std::int64_t done) { progress->SetPosition(static_cast<std::int32_t>(done)); }};
+                        recorded = searchexport::RecordExportHistory(services, persons, "Rundbrief", 0, hooks);
+                    },
+                    [&] { StatementFloor(file, inserts, floorLog, floorPauses[2], &boundHistory); });
+            }
             connection.Disconnect();
             history.rows = recorded.written;
-            if (recorded.written != static_cast<std::int64_t>(persons.size()) || result.rows != outlook.rows)
+            if ((runs_("history") && recorded.written != static_cast<std::int64_t>(persons.size())) ||
+                result.rows != outlook.rows)
                 std::fprintf(stderr, "rows differ: %lld history of %zu, %lld exported of %lld\n",
                              static_cast<long long>(recorded.written), persons.size(),
                              static_cast<long long>(result.rows), static_cast<long long>(outlook.rows));
         }
-        Line* lines[] = {&outlook, &grant, &history, &serial};
-        for (int i = 0; i < 4; ++i) {
+        Line* lines[] = {&outlook, &grant, &history, &serial, &journalled};
+        for (int i = 0; i < 5; ++i) {
             if (ms[i].empty())
                 continue;
             lines[i]->ms = Median(ms[i]);

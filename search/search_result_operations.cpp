@@ -77,12 +77,16 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
         progress->SetRange(range.start, range.end);
         progress->SetActionText(GetUiText("search_grant_grant"));
     }
-    // The changes are committed in batches of a hundredth of the run (RowsPerShownBatch), so the
-    // bar moves as they are written; a cancel commits those of the addresses gone through. They
-    // name no secret column. A refusal of the journal stops the run and is told once.
+    // The changes are written into a batch as the addresses are gone through and committed a
+    // batch of 1,000 at a time; the bar counts the addresses written. A cancel commits those of
+    // the addresses gone through. They name no secret column. A refusal of the journal stops the
+    // run and is told once.
     JournalRefusalHold held(services_, runkind::kHandOver);
-    searchexport::BatchedWrites writes(services_, searchexport::RowsPerShownBatch(addresses), journal::Secrets::None);
-    std::int64_t done = 0;
+    searchexport::BatchedWrites writes(services_, searchexport::kRowsPerBatch, journal::Secrets::None);
+    const auto show = [&] {
+        if (progress)
+            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + writes.Done(), range.end)));
+    };
     bool cancelled = false;
     for (bool row = query_print.MoveFirst(); row && !writes.JournalRefused(); row = query_print.MoveNext()) {
         if (progress && progress->IsCancelled()) {
@@ -90,15 +94,11 @@ bool SearchForm::GrantAddress(std::int32_t addressId, std::int32_t userId)
             break;
         }
         writes.Add(search::GrantFoundAddressStatement(userId, query_print.GetLong(1), groupId));
-        ++done;
-        const std::int64_t through = done - static_cast<std::int64_t>(writes.Pending());
-        if (progress)
-            progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + through, range.end)));
+        show();
     }
     query_print.Close();
     writes.Flush();
-    if (progress)
-        progress->SetPosition(static_cast<std::int32_t>(std::min<std::int64_t>(kFirstPosition + done, range.end)));
+    show();
     finish();
     if (writes.JournalRefused()) {
         const std::int64_t unwritten = addresses - writes.Written();

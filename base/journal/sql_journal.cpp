@@ -217,6 +217,12 @@ bool SqlJournal::discardDraft(const Draft& draft)
     return ::unlink(draft.temporary.c_str()) == 0 || errno == ENOENT;
 }
 
+bool SqlJournal::flushFolder()
+{
+    ++folderFlushes_;
+    return win::syncDirectory(directory_);
+}
+
 bool SqlJournal::withdrawEntry(const Entry& entry)
 {
     if (entry.path.empty())

@@ -93,6 +93,11 @@ public:
     Entry nameDraft(const Draft& draft, std::uint64_t number);
     // Removes a draft that got no name. False when it stays.
     bool discardDraft(const Draft& draft);
+    // Flushes the directory, so the names given so far survive a crash; false (errno set) when it
+    // cannot be.
+    bool flushFolder();
+    // How often this journal flushed its directory for entries placed.
+    std::uint64_t folderFlushes() const { return folderFlushes_.load(); }
     // Removes a placed entry again (its change was not committed). False when it stays.
     bool withdrawEntry(const Entry& entry);
 
@@ -131,6 +136,7 @@ private:
     bool seriesStarted_ = false;   // guarded by the unit lock
     WriterLock writers_;
     std::atomic<bool> writersFailureLogged_{false};
+    std::atomic<std::uint64_t> folderFlushes_{0};
 };
 
 // A take-back's hold of the writers' lock (SqlJournal::lockOutWriters) for as long as it lives:

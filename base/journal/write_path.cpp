@@ -409,7 +409,8 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
         placed.push_back(std::move(entry));
         ++i;
     }
-    if (!win::syncDirectory(directory)) {
+    // Each file was flushed as it was written; the folder is flushed once for all their names.
+    if (!journal_.flushFolder()) {
         refuse(errno, SqlJournal::Failure::Write);
         undo();
         return false;

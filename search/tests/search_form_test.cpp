@@ -7,6 +7,7 @@
 #include "platform/forms/wtextbox.h"
 #include "search/export/batched_writes.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -217,11 +218,18 @@ TEST_F(SearchFormTest, GrantingTheResultGivesEachFoundAddressOnceToTheUserAndHis
 }
 
 // The progress window of the hand-over, recording at each position how many addresses the
-// receiver has been given by then, as another connection reads them committed.
+// receiver has been given by then on the page's own connection (written, committed or not) and
+// as another connection reads them (committed).
+struct HandOverStep {
+    std::int32_t position;
+    std::int64_t written, committed;
+};
+
 class HandOverProgress : public SearchProgress {
 public:
-    HandOverProgress(const std::string& database, int receiver, std::vector<std::pair<std::int32_t, std::int64_t>>& steps)
-        : receiver_(receiver), steps_(steps)
+    HandOverProgress(const std::string& database, std::function<std::int64_t()> written, int receiver,
+                     std::vector<HandOverStep>& steps)
+        : written_(std::move(written)), receiver_(receiver), steps_(steps)
     {
         reader_.SetDatabaseFile(database);
         reader_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
@@ -231,11 +239,11 @@ public:
     void SetInfoText(const std::string&) override {}
     void SetActionText(const std::string&) override {}
     void SetRange(std::int32_t, std::int32_t) override {}
-    void SetPosition(std::int32_t position) override { steps_.emplace_back(position, Given()); }
+    void SetPosition(std::int32_t position) override { steps_.push_back({position, written_(), Committed()}); }
     bool IsCancelled() override { return false; }
     void Finish() override {}
 
-    std::int64_t Given()
+    std::int64_t Committed()
     {
         WQuery query(&reader_);
         query.SetSQL("select count(*) from address where userid = " + std::to_string(receiver_));
@@ -244,50 +252,62 @@ public:
 
 private:
     WTransaction reader_;
+    std::function<std::int64_t()> written_;
     int receiver_;
-    std::vector<std::pair<std::int32_t, std::int64_t>>& steps_;
+    std::vector<HandOverStep>& steps_;
 };
 
-// A result of several hundred addresses to hand over.
+// A result of several batches of addresses to hand over.
 class HandOverProgressTest : public SearchPageTest {
 protected:
     HandOverProgressTest() { addresses_ = 2500; }
 };
 
 // The bar of the hand-over moves as the addresses are written: at every position it shows (10
-// plus the addresses), exactly that many are committed, and it moves by a batch of them at a
-// time (RowsPerShownBatch), in several steps up to the whole run.
-TEST_F(HandOverProgressTest, TheBarMovesAsTheAddressesAreWritten)
+// plus the addresses), exactly that many are written, it takes a step with each address, also
+// within a batch; and the changes are committed a batch of 1,000 at a time (and the rest at the
+// end), never more often.
+TEST_F(HandOverProgressTest, TheBarMovesWithEachAddressWrittenAndTheCommitsHoldABatchEach)
 {
     SearchForm& page = OpenPage();
-    LogIn(3, true, false, false);
+    LogIn(3, false, false, true);
     TestDriver::Click(page.btn_search_search);
     const std::int64_t found = static_cast<std::int64_t>(page.GetAddressIDList().size());
-    ASSERT_GE(found, 2 * static_cast<std::int64_t>(searchexport::kFewestRowsPerShownBatch)) << "a run of one batch";
-    const int receiver = 4;
-    std::vector<std::pair<std::int32_t, std::int64_t>> steps;
-    const std::int64_t before = Count("select count(*) from address where userid = 4");
+    const auto batch = static_cast<std::int64_t>(searchexport::kRowsPerBatch);
+    ASSERT_GT(found, 2 * batch) << "a run of several batches";
+    const int receiver = 1;  // owns none of the generated addresses (their owners are 2 and up)
+    const std::string given = "select count(*) from address where userid = 1";
+    std::vector<HandOverStep> steps;
+    const std::int64_t before = Count(given);
+    ASSERT_EQ(before, 0);
+    const std::uint32_t commitsBefore = CommitCount();
     SearchPageHooks hooks;
     hooks.startProgress = [&] {
-        return std::make_unique<HandOverProgress>((dir_ / "address.DB").string(), receiver, steps);
+        return std::make_unique<HandOverProgress>((dir_ / "address.DB").string(), [&] { return Count(given); },
+                                                  receiver, steps);
     };
     page.SetHooks(std::move(hooks));
     ASSERT_TRUE(page.GrantAddress(0, receiver));
     ASSERT_FALSE(steps.empty());
-    std::int32_t last = 10;
-    std::set<std::int32_t> shown;
-    for (const auto& [position, given] : steps) {
-        EXPECT_EQ(position - 10, given - before) << "the bar at " << position << " with " << given - before
-                                                 << " addresses written";
-        EXPECT_LE(position - last, static_cast<std::int32_t>(searchexport::RowsPerShownBatch(found)))
-            << "a step of more than a batch";
-        last = position;
-        shown.insert(position);
+    std::set<std::int64_t> commits;
+    std::set<std::int32_t> withinFirstBatch;
+    for (const HandOverStep& step : steps) {
+        EXPECT_EQ(step.position - 10, step.written - before)
+            << "the bar at " << step.position << " with " << step.written - before << " addresses written";
+        const std::int64_t committed = step.committed - before;
+        commits.insert(committed);
+        if (committed == 0)
+            withinFirstBatch.insert(step.position);
     }
-    EXPECT_EQ(steps.back().first, 10 + found);
-    // 10, each batch written, the end.
-    EXPECT_GE(shown.size(), static_cast<std::size_t>(found / searchexport::RowsPerShownBatch(found)) + 1);
-    EXPECT_EQ(Count("select count(*) from address where userid = 4") - before, found);
+    std::set<std::int64_t> batchEnds;
+    for (std::int64_t end = 0; end < found; end += batch)
+        batchEnds.insert(end);
+    batchEnds.insert(found);
+    EXPECT_EQ(commits, batchEnds) << "the addresses committed as the bar moved";
+    EXPECT_EQ(withinFirstBatch.size(), static_cast<std::size_t>(batch - 1)) << "positions shown within the first batch";
+    EXPECT_EQ(steps.back().position, 10 + found);
+    EXPECT_EQ(Count(given) - before, found);
+    EXPECT_EQ(CommitCount() - commitsBefore, static_cast<std::uint32_t>((found + batch - 1) / batch));
 }
 
 TEST_F(SearchFormTest, AfterALayoutTheResultIsEmptyForGrantAndIdList)

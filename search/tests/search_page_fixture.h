@@ -66,6 +66,10 @@ public:
             }
         return writePath_.CommitBatch();
     }
+    // The open batch, as the main window's.
+    bool BeginBatch() override { return writePath_.BeginBatch(); }
+    bool CommitBatch() override { return writePath_.CommitBatch(); }
+    void RollbackBatch() override { writePath_.RollbackBatch(); }
     WTransaction* GetTransaction() override { return &connection_; }
     unsigned GetNextId(const std::string& table, const std::string& column) override
     {

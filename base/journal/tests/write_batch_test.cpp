@@ -98,6 +98,23 @@ TEST_F(WriteBatchTest, CommitKeepsAllStatementsAndJournalsThemInOrderOnlyThen)
     }
 }
 
+// Each journal file is flushed as it is placed; the folder is flushed once for a batch's files,
+// before its commit, and once for a single change's file.
+TEST_F(WriteBatchTest, TheFolderIsFlushedOnceForABatchsFiles)
+{
+    journal_.setEnabled(true);
+    const std::uint64_t before = journal_.folderFlushes();
+    ASSERT_TRUE(writer_.BeginBatch());
+    for (const std::string& statement : kStatements)
+        ASSERT_TRUE(writer_.UpdateDB(statement));
+    ASSERT_TRUE(writer_.CommitBatch());
+    ASSERT_EQ(journalNames().size(), kStatements.size());
+    EXPECT_EQ(journal_.folderFlushes() - before, 1u);
+    ASSERT_TRUE(writer_.UpdateDB("insert into t values (4, 'four')"));
+    EXPECT_EQ(journal_.folderFlushes() - before, 2u);
+    EXPECT_EQ(journalNames().size(), kStatements.size() + 1);
+}
+
 TEST_F(WriteBatchTest, RollbackAfterAFailedStatementUndoesTheWholeBatch)
 {
     journal_.setEnabled(true);

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
+#include <string>
+#include <fstream>
 
 namespace searchexport {
 namespace {
@@ -214,19 +217,165 @@ TEST(ExportStatements, HistoryEntriesAndHandOverHoldNothingToMask)
         EXPECT_EQ(journal::maskSecretValues(statement).text, statement);
 }
 
-// A run that shows its progress commits a hundredth of its rows at a time, at least 100 rows (a
-// small run is one batch) and at most a batch of 1,000, so the progress moves by a percent as
-// the rows are written.
-TEST(BatchedWrites, ARunShowingItsProgressCommitsAHundredthAtATime)
+class ExportDatabaseTest : public importtest::DatabaseTest {};
+
+// Hands `rows` generated addresses (ids from 100,000 on) over to user 4 through batched writes,
+// recording after each row what the writes count as done, what the writer's own connection sees
+// written and what another connection sees committed.
+struct BatchedStep {
+    std::int64_t done, written, committed;
+};
+
+class BatchedWritesTest : public ExportDatabaseTest {
+protected:
+    static constexpr std::int64_t kRows = 2500;
+    const std::string given_ = "select count(*) from address where userid = 4";
+
+    void SetUp() override
+    {
+        ExportDatabaseTest::SetUp();
+        Execute("with recursive n(i) as (select 0 union all select i + 1 from n where i < " + std::to_string(kRows - 1) +
+                ") insert into address (addressid, userid, groupid, companyname) select 100000 + i, 1, 1, 'F' from n");
+        reader_.SetDatabaseFile(database_);
+        reader_.SetAccessMode(WTransaction::AccessMode::ReadOnly);
+        ASSERT_TRUE(reader_.Connect());
+    }
+    void TearDown() override
+    {
+        reader_.Disconnect();
+        ExportDatabaseTest::TearDown();
+    }
+
+    std::int64_t Committed(const std::string& sql)
+    {
+        WQuery query(&reader_);
+        return query.Open(sql) && query.MoveFirst() ? query.GetLong(1) : -1;
+    }
+    std::int64_t Committed() { return Committed(given_); }
+    // The commits the database file has seen: SQLite counts each one in the file's header.
+    std::uint32_t CommitCount() const
+    {
+        std::ifstream in(database_, std::ios::binary);
+        unsigned char bytes[4] = {};
+        in.seekg(24);
+        in.read(reinterpret_cast<char*>(bytes), 4);
+        return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+    }
+
+    // The journal's files of changes in its folder (its own files start with a dot).
+    std::size_t JournalFiles() const
+    {
+        std::size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir_ / "journal"))
+            files += entry.path().filename().string().front() != '.';
+        return files;
+    }
+
+    std::vector<BatchedStep> HandOver(BatchedWrites& writes, std::int64_t failingRow = -1)
+    {
+        std::vector<BatchedStep> steps;
+        for (std::int64_t row = 0; row < kRows; ++row) {
+            writes.Add(row == failingRow ? std::string("update nosuchtable set userid = 4")
+                                         : search::GrantFoundAddressStatement(4, 100000 + row, 9));
+            steps.push_back({writes.Done(), Count(given_), Committed()});
+        }
+        writes.Flush();
+        return steps;
+    }
+
+    WTransaction reader_;
+};
+
+// Where the services offer an open batch (as the main window's do), each row is written as it is
+// added and counted done at once, so a bar moves with every row, while the commits each hold a
+// batch of 1,000 rows (the rest at the end); with the journal on, each row still leaves its file.
+// Services that offer only whole batches get the rows a batch at a time, counted done when the
+// batch is written.
+TEST_F(BatchedWritesTest, RowsAreDoneAsTheyAreWrittenAndCommittedABatchAtATime)
 {
-    const std::pair<std::int64_t, std::size_t> cases[] = {{0, 100},     {-5, 100},     {3, 100},
-                                                          {3000, 100},  {10099, 100},  {25000, 250},
-                                                          {99999, 999}, {100000, 1000}, {250000, 1000}};
-    for (const auto& [rows, batch] : cases)
-        EXPECT_EQ(searchexport::RowsPerShownBatch(rows), batch) << rows << " rows";
+    struct Case {
+        const char* name;
+        bool openBatches, journal;
+    };
+    const Case cases[] = {{"open batch", true, false}, {"open batch, journalled", true, true},
+                          {"whole batches only", false, false}};
+    const auto batch = static_cast<std::int64_t>(kRowsPerBatch);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Execute("update address set userid = 1 where addressid >= 100000");
+        const std::int64_t before = Count(given_);
+        ASSERT_EQ(before, 0);
+        services_->openBatches = c.openBatches;
+        services_->SetJournal(c.journal);
+        const std::size_t filesBefore = JournalFiles();
+        const std::uint32_t commitsBefore = CommitCount();
+        BatchedWrites writes(*services_, kRowsPerBatch, journal::Secrets::None);
+        const std::vector<BatchedStep> steps = HandOver(writes);
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            const auto row = static_cast<std::int64_t>(i) + 1;
+            const std::int64_t committed = row / batch * batch;
+            EXPECT_EQ(steps[i].done, c.openBatches ? row : committed) << "row " << row;
+            EXPECT_EQ(steps[i].written, c.openBatches ? row : committed) << "row " << row;
+            EXPECT_EQ(steps[i].committed, committed) << "row " << row;
+        }
+        EXPECT_EQ(writes.Written(), kRows);
+        EXPECT_EQ(writes.Failed(), 0);
+        EXPECT_EQ(Committed(), kRows);
+        // A journalled batch also writes and then drops its commit mark: the commits seen by the
+        // reader above show where its batches end.
+        if (!c.journal) {
+            EXPECT_EQ(CommitCount() - commitsBefore, static_cast<std::uint32_t>((kRows + batch - 1) / batch));
+        }
+        EXPECT_EQ(JournalFiles() - filesBefore, c.journal ? static_cast<std::size_t>(kRows) : 0u);
+        services_->SetJournal(false);
+    }
 }
 
-class ExportDatabaseTest : public importtest::DatabaseTest {};
+// A row that fails in the open batch takes the batch back; its rows are written again one by
+// one, the failing one counted failed, and the run goes on with batches of 1,000.
+TEST_F(BatchedWritesTest, ARowThatFailsInTheOpenBatchLeavesTheOthersWritten)
+{
+    const auto batch = static_cast<std::int64_t>(kRowsPerBatch);
+    const std::int64_t failing = batch + batch / 2;
+    const std::uint32_t commitsBefore = CommitCount();
+    BatchedWrites writes(*services_, kRowsPerBatch, journal::Secrets::None);
+    const std::vector<BatchedStep> steps = HandOver(writes, failing);
+    EXPECT_EQ(steps[static_cast<std::size_t>(failing)].done, failing + 1);
+    EXPECT_EQ(steps[static_cast<std::size_t>(failing)].committed, failing) << "the rows before it, each alone";
+    EXPECT_EQ(writes.Written(), kRows - 1);
+    EXPECT_EQ(writes.Failed(), 1);
+    EXPECT_EQ(Committed(), kRows - 1);
+    // The first batch, the 500 rows before the failing one alone, and the rest of the run in
+    // batches of 1,000 from the row after it.
+    EXPECT_EQ(CommitCount() - commitsBefore, static_cast<std::uint32_t>(1 + batch / 2 + 1));
+}
+
+// The history entries of a serial letter go the same way: the position they report after each
+// person is the entries written by then, and the entries are committed 1,000 at a time.
+TEST_F(BatchedWritesTest, HistoryEntriesAreShownAsWrittenAndCommittedABatchAtATime)
+{
+    Execute("insert into person (personid, addressid, defaultperson, surname) select addressid, addressid, 1, 'A' "
+            "from address where addressid >= 100000");
+    std::vector<ExportedPerson> persons;
+    for (std::int64_t row = 0; row < kRows; ++row)
+        persons.push_back({100000 + row, 100000 + row});
+    const std::string entries = "select count(*) from report where reporttext = 'Rundbrief'";
+    std::vector<BatchedStep> steps;
+    const ExportProgressHooks hooks{{}, [&](std::int64_t done) {
+                                        steps.push_back({done, Count(entries), Committed(entries)});
+                                    }};
+    const HistoryResult history = RecordExportHistory(*services_, persons, "Rundbrief", 0, hooks);
+    EXPECT_EQ(history.written, kRows);
+    ASSERT_EQ(steps.size(), static_cast<std::size_t>(kRows));
+    const auto batch = static_cast<std::int64_t>(kRowsPerBatch);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto row = static_cast<std::int64_t>(i) + 1;
+        EXPECT_EQ(steps[i].done, row);
+        EXPECT_EQ(steps[i].written, row) << "entry " << row;
+        EXPECT_EQ(steps[i].committed, row / batch * batch) << "entry " << row;
+    }
+    EXPECT_EQ(Committed(entries), kRows);
+}
 
 TEST_F(ExportDatabaseTest, WritesTheSerialLetterBodyAndHistoryOnlyWhereTheUserMayEdit)
 {
