@@ -277,11 +277,14 @@ TEST_F(RefusedHandOverRoadTest, TheServerHoldsTheEditAndWhatTheDatabaseCommitted
     for (const std::string& name : journalFiles(sync))
         if (std::find(leftUncommitted.begin(), leftUncommitted.end(), name) != leftUncommitted.end())
             stillLeft.push_back(name);
-    // The notice of a take-back in the program's language, which its upload speaks too.
-    const std::string manyText = GetUiText("contact_takenback");
-    const std::string notice = manyText.substr(0, manyText.find('%'));
-    const std::string told = journal::takenBackText({journal::runkind::kHandOver, stillLeft.size()},
-                                                    [](const std::string& tag) { return GetUiText(tag); });
+    // The notice of a take-back of a run the folder refused, in the program's language, which its
+    // upload speaks too.
+    journal::TakenBack left;
+    left.refused = stillLeft.size();
+    left.refusedKind = journal::runkind::kHandOver;
+    const std::string refusedText = GetUiText(left.refused == 1 ? "contact_takenback_refused_one" : "contact_takenback_refused");
+    const std::string notice = refusedText.substr(0, refusedText.find('%'));
+    const std::string told = journal::takenBackText(left, [](const std::string& tag) { return GetUiText(tag); });
     ASSERT_NO_FATAL_FAILURE(exitByKeys());
     ASSERT_TRUE(testsupport::waitUntil([this] { return testsupport::readFile(uploadRuns_).find('\n') != std::string::npos; }))
         << "the program's end started no upload";
