@@ -342,6 +342,23 @@ public:
         return false;
     }
 
+    // The page's save found the text in the slot's box no value of its column (a birth date that
+    // is no date) and told so (`tell`, one box); nothing is written. Before the page shows another
+    // record the box shows the stored value again; otherwise the text stays in the box, with the
+    // focus, to be corrected, and a way out of the record that runs stops.
+    void Refuse(Text& slot, const std::function<void()>& tell)
+    {
+        tell();
+        slot.unsaved.reset();
+        if (savingPending_ && !services_.LeavingRecord()) {
+            slot.control->SetText(slot.storedValue);
+            return;
+        }
+        slot.invalid = Read(slot);
+        services_.StayForEntry();
+        slot.control->SetFocus();
+    }
+
     // True while the edits are saved before the page shows other values.
     bool SavingPending() const { return savingPending_; }
 
