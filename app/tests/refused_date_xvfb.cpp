@@ -6,6 +6,7 @@
 // the follow-up window or the daily print shows one box and leaves the window open for the
 // correction. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
@@ -16,12 +17,18 @@
 #include "platform/forms/wtextbox.h"
 #include "tools/print/print_report_daily.h"
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMenuBar>
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using testsupport::XvfbContactTest;
+using testsupport::kXvfbBoundMs;
 
 namespace {
 
@@ -74,6 +81,52 @@ TEST_F(RefusedDateXvfbTest, APersonsBirthdateThatIsNoDateIsRefusedAtEveryLeave)
     EXPECT_EQ(told("person_birthdate_dateformat"), 3);
     EXPECT_EQ(box->GetText(), kNoDate);
     EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs));
+    contact_.reset();
+    EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+}
+
+// The birthdate that is no date left in its box while a menu opened with the mouse is open, and
+// the window loses the keys meanwhile (the window system moves them as the mouse goes from one
+// menu title to another): one attempt, so one box says so, counted as the windows shown, never a
+// second stacked over it. The text stays in its box to be corrected; nothing is stored.
+TEST_F(RefusedDateXvfbTest, ABirthdateThatIsNoDateIsToldOnceWhenTheMouseMovesThroughTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_PERSON);
+    WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+    ASSERT_NE(box, nullptr);
+    clickInto(box);
+    press(Qt::Key_Home);
+    type(kNoDate);
+    ASSERT_EQ(box->GetText(), kNoDate);
+    QMenuBar* bar = contact_->GetMenu()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* first = bar->actions().value(0);
+    QAction* second = bar->actions().value(1);
+    ASSERT_TRUE(first && second && first->menu() && second->menu());
+    std::vector<testsupport::ShownBoxes::Box> shown;
+    {
+        testsupport::ShownBoxes boxes;
+        click(bar, bar->actionGeometry(first).center());
+        ASSERT_EQ(openPopup(), first->menu());
+        // The window loses the keys while the menu is open.
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(box->GetWidget(), &away);
+        ProcessPendingEvents();
+        if (QApplication::activePopupWidget() == first->menu())
+            click(bar, bar->actionGeometry(second).center());
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+        // Every box it raised is answered and the menus are closed.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            escape(menu);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); },
+                                    kXvfbBoundMs));
+        shown = boxes.Shown();
+    }
+    const std::string told = GetUiText("person_birthdate_dateformat");
+    ASSERT_EQ(shown.size(), 1u) << "one box for one attempt";
+    EXPECT_EQ(shown[0].text, told);
+    EXPECT_EQ(box->GetText(), kNoDate) << "the typed text stays in its box";
     contact_.reset();
     EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
 }
