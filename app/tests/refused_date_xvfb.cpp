@@ -4,7 +4,8 @@
 // the typed text to be corrected, the due date box shows the stored date again; the database is
 // read back once the program has ended. The close box with such a date in
 // the follow-up window or the daily print shows one box and leaves the window open for the
-// correction. Runs under xvfb-run (app/CMakeLists.txt).
+// correction. The daily print's Print with such a date shows one box naming the date; a menu
+// opened with the mouse while the birthdate is refused shows no second box. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
@@ -17,7 +18,7 @@
 #include "platform/forms/wtextbox.h"
 #include "tools/print/print_report_daily.h"
 
-#include <QContextMenuEvent>
+#include <QAbstractButton>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -212,6 +213,62 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithADateThatIsNoDateStaysOpenAtItsClos
     EXPECT_TRUE(inTheDate);
     EXPECT_TRUE(closed);
     EXPECT_EQ(told("reportdaily_dateinvalid"), 1) << "one box";
+}
+
+// The daily print with a from-date that is no date, printed as a user prints: a click on Print
+// (which takes the focus from the box), Enter in the box (Print is the default button) and Print's
+// key letter. One box names the date that is wrong, none says a date is missing; the dialog stays
+// open with the focus in the from-box.
+TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    enum class Way { Click, Enter, KeyLetter };
+    const std::pair<const char*, Way> ways[] = {{"click", Way::Click}, {"Enter", Way::Enter}, {"key letter", Way::KeyLetter}};
+    for (const auto& [name, way] : ways) {
+        SCOPED_TRACE(name);
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        bool stayed = false, inTheDate = false;
+        onDialog<PrintReportDaily>([&, way = way](PrintReportDaily& dialog) {
+            {
+                testsupport::ShownBoxes boxes;
+                clickInto(dialog.tb_reportdaily_createafter);
+                press(Qt::Key_Home);
+                type(kNoDate);
+                switch (way) {
+                case Way::Click:
+                    click(dialog.btn_reportdaily_print);
+                    break;
+                case Way::Enter:
+                    press(Qt::Key_Return);
+                    break;
+                case Way::KeyLetter: {
+                    const QString caption = qobject_cast<QAbstractButton*>(dialog.btn_reportdaily_print->GetWidget())->text();
+                    const int amp = caption.indexOf('&');
+                    ASSERT_GE(amp, 0) << caption.toStdString();
+                    press(static_cast<Qt::Key>(caption.at(amp + 1).toUpper().unicode()), Qt::AltModifier);
+                    break;
+                }
+                }
+                QWidget* window = dialog.GetWidget();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+                    kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            stayed = dialog.GetWidget()->isVisible();
+            inTheDate = QTest::qWaitFor([&dialog] { return hasFocus(dialog.tb_reportdaily_createafter); }, kXvfbBoundMs);
+        });
+        ASSERT_TRUE(choose(MenuCommand::DailyReports));  // Datei > Drucken > Tagesberichte
+        ProcessPendingEvents();
+        std::string texts;
+        for (const testsupport::ShownBoxes::Box& box : shown)
+            texts += box.text + "\n";
+        ASSERT_EQ(shown.size(), 1u) << "one box for one attempt:\n" << texts;
+        EXPECT_EQ(shown[0].text, GetUiText("reportdaily_frominvalid"));
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(inTheDate) << "the focus is in the date to correct";
+    }
 }
 
 }  // namespace
