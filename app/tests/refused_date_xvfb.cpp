@@ -5,7 +5,8 @@
 // read back once the program has ended. The close box with such a date in
 // the follow-up window or the daily print shows one box and leaves the window open for the
 // correction. The daily print's Print with such a date shows one box naming the date; a menu
-// opened with the mouse while the birthdate is refused shows no second box. Runs under xvfb-run (app/CMakeLists.txt).
+// opened with the mouse while the birthdate is refused shows no second box; the extended search
+// started with such a date does not run and names the condition. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
@@ -15,7 +16,14 @@
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wgrid.h"
 #include "platform/forms/wtextbox.h"
+#include "search/extended/core/date_box_check.h"
+#include "search/extended/search_extended2.h"
+#include "search/extended/search_extended2_page.h"
+#include "search/search_form.h"
+#include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_textbox.h"
 #include "tools/print/print_report_daily.h"
 
 #include <QAbstractButton>
@@ -268,6 +276,70 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox
         EXPECT_EQ(shown[0].text, GetUiText("reportdaily_frominvalid"));
         EXPECT_TRUE(stayed);
         EXPECT_TRUE(inTheDate) << "the focus is in the date to correct";
+    }
+}
+
+// The extended search started with an address-created-from date that is no date, as a user
+// starts it: a click on the search button (which takes the focus from the box) and Enter in the
+// box (the search button is the default button). One box names the condition, and the search does
+// not run: the dialog stays open, the search page lists what it listed before.
+TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNamesTheCondition)
+{
+    constexpr int kMiscPage = 4;  // owner, group and the dates of the address
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_SEARCH);
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    auto* list = dynamic_cast<WGrid*>(control(PAGE_SEARCH, "grid_search_address"));
+    ASSERT_NE(list, nullptr);
+    const int listedBefore = list->GetRowCount();
+    enum class Way { Click, Enter };
+    for (const auto& [name, way] : {std::pair("click", Way::Click), std::pair("Enter", Way::Enter)}) {
+        SCOPED_TRACE(name);
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        bool stayed = false;
+        std::string expected;
+        onDialog<SearchExtended2>([&, way = way](SearchExtended2& dialog) {
+            ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kMiscPage));
+            WControl* after = dialog.GetPage(kMiscPage)->FindControl("tb_searchext2misc_createafter");
+            ASSERT_NE(after, nullptr);
+            {
+                testsupport::ShownBoxes boxes;
+                clickInto(after);
+                press(Qt::Key_Home);
+                type(kNoDate);
+                if (way == Way::Click)
+                    click(dialog.btn_searchext2_search);
+                else
+                    press(Qt::Key_Return);
+                QWidget* window = dialog.GetWidget();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+                    kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            stayed = dialog.GetWidget()->isVisible();
+            const auto* term =
+                dynamic_cast<const SearchTermDateTextBox*>(dialog.GetTermCollection().FindTerm("addresscreateafter"));
+            ASSERT_NE(term, nullptr);
+            expected = extsearch::RefusedDateText(*term);
+            clickInto(after);
+            press(Qt::Key_Home);
+            press(Qt::Key_End, Qt::ShiftModifier);
+            press(Qt::Key_Delete);
+            click(dialog.btn_searchext2_close);
+        });
+        click(search->btn_search_extended);
+        ProcessPendingEvents();
+        std::string texts;
+        for (const testsupport::ShownBoxes::Box& box : shown)
+            texts += box.text + "\n";
+        ASSERT_EQ(shown.size(), 1u) << "one box for one attempt:\n" << texts;
+        EXPECT_EQ(shown[0].text, expected);
+        EXPECT_NE(expected.find(GetUiText("searchext2misc_created")), std::string::npos) << expected;
+        EXPECT_TRUE(stayed) << "the search ran without its condition";
+        EXPECT_EQ(list->GetRowCount(), listedBefore);
     }
 }
 
