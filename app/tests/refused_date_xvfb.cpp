@@ -6,7 +6,8 @@
 // the follow-up window or the daily print shows one box and leaves the window open for the
 // correction. The daily print's Print with such a date shows one box naming the date; a menu
 // opened with the mouse while the birthdate is refused shows no second box; the extended search
-// started with such a date does not run and names the condition. Runs under xvfb-run (app/CMakeLists.txt).
+// started with such a date does not run and names the condition. The credit card's "valid until"
+// refuses what is no month and year with one box. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
@@ -17,6 +18,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wgrid.h"
+#include "records/address/address_form.h"
 #include "platform/forms/wtextbox.h"
 #include "search/extended/core/date_box_check.h"
 #include "search/extended/search_extended2.h"
@@ -42,6 +44,7 @@ using testsupport::kXvfbBoundMs;
 namespace {
 
 constexpr const char* kNoDate = "32131999";
+constexpr std::pair<MenuCommand, const char*> kLanguages[] = {{MenuCommand::German, "de"}, {MenuCommand::English, "en"}};
 
 class RefusedDateXvfbTest : public XvfbContactTest {
 protected:
@@ -140,6 +143,56 @@ TEST_F(RefusedDateXvfbTest, ABirthdateThatIsNoDateIsToldOnceWhenTheMouseMovesThr
     EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
 }
 
+// The credit card's "valid until" on the address page, in German and English: a month that is
+// none ("13/99") and Tab is refused with one box, the text staying in the box with the focus; the
+// corrected month and year are stored. The database is read back once the program has ended.
+TEST_F(RefusedDateXvfbTest, ACardValidityThatIsNoMonthIsRefusedWithOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    std::string stored;
+    for (const auto& [language, suffix] : kLanguages) {
+        SCOPED_TRACE(suffix);
+        ASSERT_TRUE(choose(language));
+        clickTab(PAGE_ADDRESS);
+        auto* page = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+        ASSERT_NE(page, nullptr);
+        page->ShowMoreFields(3);  // the credit card's fields
+        ProcessPendingEvents();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_ccard_valid");
+        ASSERT_NE(box, nullptr);
+        clickInto(box);
+        press(Qt::Key_Home);
+        press(Qt::Key_End, Qt::ShiftModifier);
+        type("1399");
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        {
+            testsupport::ShownBoxes boxes;
+            boxes.PictureNext(std::string("card_validity_refused_") + suffix);
+            press(Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown().empty() && !QApplication::activeModalWidget(); },
+                                        kXvfbBoundMs));
+            ProcessPendingEvents();
+            shown = boxes.Shown();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, GetUiText("address_ccard_valid_format"));
+        EXPECT_EQ(box->GetText(), "1399") << "the typed text stays in its box";
+        EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, kXvfbBoundMs));
+        stored = std::string(suffix) == "de" ? "0527" : "1230";
+        {
+            testsupport::ShownBoxes boxes;
+            press(Qt::Key_Home);
+            press(Qt::Key_End, Qt::ShiftModifier);
+            type(stored);
+            press(Qt::Key_Tab);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+    contact_.reset();
+    EXPECT_EQ(value("select ccardvalid from address where addressid = 1"), stored);
+}
+
 TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
 {
     ASSERT_NO_FATAL_FAILURE(startOnAlpha());
@@ -232,13 +285,17 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox
     ASSERT_NO_FATAL_FAILURE(startOnAlpha());
     enum class Way { Click, Enter, KeyLetter };
     const std::pair<const char*, Way> ways[] = {{"click", Way::Click}, {"Enter", Way::Enter}, {"key letter", Way::KeyLetter}};
+    for (const auto& [language, suffix] : kLanguages)
     for (const auto& [name, way] : ways) {
-        SCOPED_TRACE(name);
+        ASSERT_TRUE(choose(language));
+        SCOPED_TRACE(std::string(name) + " " + suffix);
         std::vector<testsupport::ShownBoxes::Box> shown;
         bool stayed = false, inTheDate = false;
-        onDialog<PrintReportDaily>([&, way = way](PrintReportDaily& dialog) {
+        onDialog<PrintReportDaily>([&, way = way, suffix = suffix](PrintReportDaily& dialog) {
             {
                 testsupport::ShownBoxes boxes;
+                if (way == Way::Click)
+                    boxes.PictureNext(std::string("daily_print_from_date_refused_") + suffix);
                 clickInto(dialog.tb_reportdaily_createafter);
                 press(Qt::Key_Home);
                 type(kNoDate);
@@ -294,17 +351,21 @@ TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNa
     ASSERT_NE(list, nullptr);
     const int listedBefore = list->GetRowCount();
     enum class Way { Click, Enter };
+    for (const auto& [language, suffix] : kLanguages)
     for (const auto& [name, way] : {std::pair("click", Way::Click), std::pair("Enter", Way::Enter)}) {
-        SCOPED_TRACE(name);
+        ASSERT_TRUE(choose(language));
+        SCOPED_TRACE(std::string(name) + " " + suffix);
         std::vector<testsupport::ShownBoxes::Box> shown;
         bool stayed = false;
         std::string expected;
-        onDialog<SearchExtended2>([&, way = way](SearchExtended2& dialog) {
+        onDialog<SearchExtended2>([&, way = way, suffix = suffix](SearchExtended2& dialog) {
             ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kMiscPage));
             WControl* after = dialog.GetPage(kMiscPage)->FindControl("tb_searchext2misc_createafter");
             ASSERT_NE(after, nullptr);
             {
                 testsupport::ShownBoxes boxes;
+                if (way == Way::Click)
+                    boxes.PictureNext(std::string("extended_search_date_refused_") + suffix);
                 clickInto(after);
                 press(Qt::Key_Home);
                 type(kNoDate);
