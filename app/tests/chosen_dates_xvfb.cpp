@@ -1,9 +1,9 @@
 // Dates chosen, pasted and refused as a user meets them, in real windows on an X server, in German
 // and English. In each picker (the follow-up window's due date, the history entry's date and
 // time, the daily print's and the extended search's date boxes) a year typed into the calendar
-// header's year box and Enter, or a month chosen from the header's month menu and a click on the
-// button that takes the date, takes the day the calendar then shows chosen, never the day chosen
-// on a page no longer shown. A date copied as "YYYY-MM-DD" and pasted into a date box is the date
+// header's year box and Enter (which takes the year only and leaves the picker open), or a month
+// chosen from the header's month menu, and then a click on the button that takes the date, takes
+// the day the calendar then shows chosen, never the day chosen on a page no longer shown. A date copied as "YYYY-MM-DD" and pasted into a date box is the date
 // it is. A daily print whose from-date lies after its to-date says that the period is reversed;
 // done on a weekly follow-up due late in 9999 stores nothing and says why. The database is read
 // back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
@@ -42,9 +42,9 @@ protected:
     static std::string digits(const QDate& date) { return date.toString(QStringLiteral("ddMMyyyy")).toStdString(); }
 
     // Turns the calendar's page as a user does and takes the date: the year box of the header
-    // clicked, "1999" typed (or "2011" on a page of 1999) and Enter; or the month button clicked,
-    // February (April when the calendar shows February) clicked in its menu, then a click on the
-    // button that takes the date. `expected` is the day the turn should leave chosen: the day
+    // clicked, "1999" typed (or "2011" on a page of 1999) and Enter, which leaves the picker open
+    // on that year; or the month button clicked, February (April when the calendar shows
+    // February) clicked in its menu; then a click on the button that takes the date. `expected` is the day the turn should leave chosen: the day
     // shown at the start, on the new page, or the month's last. With a `picture` name the picker
     // is pictured with the page turned (the month) or the year typed.
     static void turnAndTake(const testsupport::OpenPicker& picker, Turn turn, std::string& expected,
@@ -71,7 +71,16 @@ protected:
                                         testsupport::kXvfbBoundMs));
             type(std::to_string(year));
             save();
+            // Enter takes the year only: the calendar shows that year's page with the day carried
+            // onto it chosen, and the picker stays open for the user to see it.
             press(Qt::Key_Return);
+            QWidget* window = widget->window();
+            EXPECT_TRUE(window->isVisible()) << "Enter in the year box took the date";
+            if (!window->isVisible())
+                return;
+            EXPECT_EQ(widget->yearShown(), year);
+            EXPECT_EQ(digits(widget->selectedDate()), expected) << "the day shown chosen";
+            click(picker.taker);
             return;
         }
         auto* monthButton = widget->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton"));
@@ -95,7 +104,7 @@ protected:
 };
 
 // The four pickers, each in German and English, each page turned by a year typed and Enter and
-// by a month chosen and the taking button: each caller holds the day the calendar showed chosen.
+// by a month chosen, then the taking button: each caller holds the day the calendar showed chosen.
 // The follow-up's due date and the history entry's date are read back once the program has
 // ended.
 TEST_F(ChosenDatesXvfbTest, TheDayACalendarShowsChosenIsTheDayTaken)

@@ -4,8 +4,12 @@
 // the typed text to be corrected, the due date box shows the stored date again; the database is
 // read back once the program has ended. The close box with such a date in
 // the follow-up window or the daily print shows one box and leaves the window open for the
-// correction. Runs under xvfb-run (app/CMakeLists.txt).
+// correction. The daily print's Print with such a date shows one box naming the date; a menu
+// opened with the mouse while the birthdate is refused shows no second box; the extended search
+// started with such a date does not run and names the condition. The credit card's "valid until"
+// refuses what is no month and year with one box. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
+#include "app/tests/shown_boxes.h"
 #include "app/tests/stored_address.h"
 #include "app/tests/xvfb_contact_fixture.h"
 #include "base/core/contact_page.h"
@@ -13,19 +17,34 @@
 #include "history/followup/next_action.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wgrid.h"
+#include "records/address/address_form.h"
 #include "platform/forms/wtextbox.h"
+#include "search/extended/core/date_box_check.h"
+#include "search/extended/search_extended2.h"
+#include "search/extended/search_extended2_page.h"
+#include "search/search_form.h"
+#include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_textbox.h"
 #include "tools/print/print_report_daily.h"
+
+#include <QAbstractButton>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 using testsupport::XvfbContactTest;
+using testsupport::kXvfbBoundMs;
 
 namespace {
 
 constexpr const char* kNoDate = "32131999";
+constexpr std::pair<MenuCommand, const char*> kLanguages[] = {{MenuCommand::German, "de"}, {MenuCommand::English, "en"}};
 
 class RefusedDateXvfbTest : public XvfbContactTest {
 protected:
@@ -76,6 +95,102 @@ TEST_F(RefusedDateXvfbTest, APersonsBirthdateThatIsNoDateIsRefusedAtEveryLeave)
     EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kXvfbBoundMs));
     contact_.reset();
     EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+}
+
+// The birthdate that is no date left in its box while a menu opened with the mouse is open, and
+// the window loses the keys meanwhile (the window system moves them as the mouse goes from one
+// menu title to another): one attempt, so one box says so, counted as the windows shown, never a
+// second stacked over it. The text stays in its box to be corrected; nothing is stored.
+TEST_F(RefusedDateXvfbTest, ABirthdateThatIsNoDateIsToldOnceWhenTheMouseMovesThroughTheMenus)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_PERSON);
+    WControl* box = control(PAGE_PERSON, "tb_person_birthdate");
+    ASSERT_NE(box, nullptr);
+    clickInto(box);
+    press(Qt::Key_Home);
+    type(kNoDate);
+    ASSERT_EQ(box->GetText(), kNoDate);
+    QMenuBar* bar = contact_->GetMenu()->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    QAction* first = bar->actions().value(0);
+    QAction* second = bar->actions().value(1);
+    ASSERT_TRUE(first && second && first->menu() && second->menu());
+    std::vector<testsupport::ShownBoxes::Box> shown;
+    {
+        testsupport::ShownBoxes boxes;
+        click(bar, bar->actionGeometry(first).center());
+        ASSERT_EQ(openPopup(), first->menu());
+        // The window loses the keys while the menu is open.
+        QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(box->GetWidget(), &away);
+        ProcessPendingEvents();
+        if (QApplication::activePopupWidget() == first->menu())
+            click(bar, bar->actionGeometry(second).center());
+        ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+        // Every box it raised is answered and the menus are closed.
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            escape(menu);
+        ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activeModalWidget() && !QApplication::activePopupWidget(); },
+                                    kXvfbBoundMs));
+        shown = boxes.Shown();
+    }
+    const std::string told = GetUiText("person_birthdate_dateformat");
+    ASSERT_EQ(shown.size(), 1u) << "one box for one attempt";
+    EXPECT_EQ(shown[0].text, told);
+    EXPECT_EQ(box->GetText(), kNoDate) << "the typed text stays in its box";
+    contact_.reset();
+    EXPECT_EQ(value("select birthdate from person where personid = 11"), "1975-03-14");
+}
+
+// The credit card's "valid until" on the address page, in German and English: a month that is
+// none ("13/99") and Tab is refused with one box, the text staying in the box with the focus; the
+// corrected month and year are stored. The database is read back once the program has ended.
+TEST_F(RefusedDateXvfbTest, ACardValidityThatIsNoMonthIsRefusedWithOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    std::string stored;
+    for (const auto& [language, suffix] : kLanguages) {
+        SCOPED_TRACE(suffix);
+        ASSERT_TRUE(choose(language));
+        clickTab(PAGE_ADDRESS);
+        auto* page = dynamic_cast<AddressForm*>(contact_->GetContactPage(PAGE_ADDRESS));
+        ASSERT_NE(page, nullptr);
+        page->ShowMoreFields(3);  // the credit card's fields
+        ProcessPendingEvents();
+        WControl* box = control(PAGE_ADDRESS, "tb_address_ccard_valid");
+        ASSERT_NE(box, nullptr);
+        clickInto(box);
+        press(Qt::Key_Home);
+        press(Qt::Key_End, Qt::ShiftModifier);
+        type("1399");
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        {
+            testsupport::ShownBoxes boxes;
+            boxes.PictureNext(std::string("card_validity_refused_") + suffix);
+            press(Qt::Key_Tab);
+            ASSERT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown().empty() && !QApplication::activeModalWidget(); },
+                                        kXvfbBoundMs));
+            ProcessPendingEvents();
+            shown = boxes.Shown();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, GetUiText("address_ccard_valid_format"));
+        EXPECT_EQ(box->GetText(), "1399") << "the typed text stays in its box";
+        EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, kXvfbBoundMs));
+        stored = std::string(suffix) == "de" ? "0527" : "1230";
+        {
+            testsupport::ShownBoxes boxes;
+            press(Qt::Key_Home);
+            press(Qt::Key_End, Qt::ShiftModifier);
+            type(stored);
+            press(Qt::Key_Tab);
+            ProcessPendingEvents();
+            EXPECT_TRUE(boxes.Shown().empty());
+        }
+    }
+    contact_.reset();
+    EXPECT_EQ(value("select ccardvalid from address where addressid = 1"), stored);
 }
 
 TEST_F(RefusedDateXvfbTest, AFollowUpsDueDateThatIsNoDateIsRefusedAtEveryLeave)
@@ -159,6 +274,134 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithADateThatIsNoDateStaysOpenAtItsClos
     EXPECT_TRUE(inTheDate);
     EXPECT_TRUE(closed);
     EXPECT_EQ(told("reportdaily_dateinvalid"), 1) << "one box";
+}
+
+// The daily print with a from-date that is no date, printed as a user prints: a click on Print
+// (which takes the focus from the box), Enter in the box (Print is the default button) and Print's
+// key letter. One box names the date that is wrong, none says a date is missing; the dialog stays
+// open with the focus in the from-box.
+TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox)
+{
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    enum class Way { Click, Enter, KeyLetter };
+    const std::pair<const char*, Way> ways[] = {{"click", Way::Click}, {"Enter", Way::Enter}, {"key letter", Way::KeyLetter}};
+    for (const auto& [language, suffix] : kLanguages)
+    for (const auto& [name, way] : ways) {
+        ASSERT_TRUE(choose(language));
+        SCOPED_TRACE(std::string(name) + " " + suffix);
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        bool stayed = false, inTheDate = false;
+        onDialog<PrintReportDaily>([&, way = way, suffix = suffix](PrintReportDaily& dialog) {
+            {
+                testsupport::ShownBoxes boxes;
+                if (way == Way::Click)
+                    boxes.PictureNext(std::string("daily_print_from_date_refused_") + suffix);
+                clickInto(dialog.tb_reportdaily_createafter);
+                press(Qt::Key_Home);
+                type(kNoDate);
+                switch (way) {
+                case Way::Click:
+                    click(dialog.btn_reportdaily_print);
+                    break;
+                case Way::Enter:
+                    press(Qt::Key_Return);
+                    break;
+                case Way::KeyLetter: {
+                    const QString caption = qobject_cast<QAbstractButton*>(dialog.btn_reportdaily_print->GetWidget())->text();
+                    const int amp = caption.indexOf('&');
+                    ASSERT_GE(amp, 0) << caption.toStdString();
+                    press(static_cast<Qt::Key>(caption.at(amp + 1).toUpper().unicode()), Qt::AltModifier);
+                    break;
+                }
+                }
+                QWidget* window = dialog.GetWidget();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+                    kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            stayed = dialog.GetWidget()->isVisible();
+            inTheDate = QTest::qWaitFor([&dialog] { return hasFocus(dialog.tb_reportdaily_createafter); }, kXvfbBoundMs);
+        });
+        ASSERT_TRUE(choose(MenuCommand::DailyReports));  // Datei > Drucken > Tagesberichte
+        ProcessPendingEvents();
+        std::string texts;
+        for (const testsupport::ShownBoxes::Box& box : shown)
+            texts += box.text + "\n";
+        ASSERT_EQ(shown.size(), 1u) << "one box for one attempt:\n" << texts;
+        EXPECT_EQ(shown[0].text, GetUiText("reportdaily_frominvalid"));
+        EXPECT_TRUE(stayed);
+        EXPECT_TRUE(inTheDate) << "the focus is in the date to correct";
+    }
+}
+
+// The extended search started with an address-created-from date that is no date, as a user
+// starts it: a click on the search button (which takes the focus from the box) and Enter in the
+// box (the search button is the default button). One box names the condition, and the search does
+// not run: the dialog stays open, the search page lists what it listed before.
+TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNamesTheCondition)
+{
+    constexpr int kMiscPage = 4;  // owner, group and the dates of the address
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_SEARCH);
+    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+    ASSERT_NE(search, nullptr);
+    auto* list = dynamic_cast<WGrid*>(control(PAGE_SEARCH, "grid_search_address"));
+    ASSERT_NE(list, nullptr);
+    const int listedBefore = list->GetRowCount();
+    enum class Way { Click, Enter };
+    for (const auto& [language, suffix] : kLanguages)
+    for (const auto& [name, way] : {std::pair("click", Way::Click), std::pair("Enter", Way::Enter)}) {
+        ASSERT_TRUE(choose(language));
+        SCOPED_TRACE(std::string(name) + " " + suffix);
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        bool stayed = false;
+        std::string expected;
+        onDialog<SearchExtended2>([&, way = way, suffix = suffix](SearchExtended2& dialog) {
+            ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kMiscPage));
+            WControl* after = dialog.GetPage(kMiscPage)->FindControl("tb_searchext2misc_createafter");
+            ASSERT_NE(after, nullptr);
+            {
+                testsupport::ShownBoxes boxes;
+                if (way == Way::Click)
+                    boxes.PictureNext(std::string("extended_search_date_refused_") + suffix);
+                clickInto(after);
+                press(Qt::Key_Home);
+                type(kNoDate);
+                if (way == Way::Click)
+                    click(dialog.btn_searchext2_search);
+                else
+                    press(Qt::Key_Return);
+                QWidget* window = dialog.GetWidget();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+                    kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            stayed = dialog.GetWidget()->isVisible();
+            const auto* term =
+                dynamic_cast<const SearchTermDateTextBox*>(dialog.GetTermCollection().FindTerm("addresscreateafter"));
+            ASSERT_NE(term, nullptr);
+            expected = extsearch::RefusedDateText(*term);
+            clickInto(after);
+            press(Qt::Key_Home);
+            press(Qt::Key_End, Qt::ShiftModifier);
+            press(Qt::Key_Delete);
+            click(dialog.btn_searchext2_close);
+        });
+        click(search->btn_search_extended);
+        ProcessPendingEvents();
+        std::string texts;
+        for (const testsupport::ShownBoxes::Box& box : shown)
+            texts += box.text + "\n";
+        ASSERT_EQ(shown.size(), 1u) << "one box for one attempt:\n" << texts;
+        EXPECT_EQ(shown[0].text, expected);
+        EXPECT_NE(expected.find(GetUiText("searchext2misc_created")), std::string::npos) << expected;
+        EXPECT_TRUE(stayed) << "the search ran without its condition";
+        EXPECT_EQ(list->GetRowCount(), listedBefore);
+    }
 }
 
 }  // namespace

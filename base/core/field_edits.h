@@ -22,7 +22,9 @@
 //   its next edit, so the text is written once, by the box that holds it;
 // - a text the column cannot take (a birth date that is no date) stays in its box to be
 //   corrected, with the stored value as its base, until the page shows another record; a way out
-//   of the record finds it there and stays, and the box gets the focus back.
+//   of the record finds it there and stays, and the box gets the focus back. One attempt tells
+//   it once: the focus moves while its box is open, and a leave the user did not make (the window
+//   losing the keys) while it is untouched, tell it again no more.
 // The box and list types are the page's; the piece only reads and sets a box's text and the key
 // of a list's entry. The page's save of one box is handed in.
 #pragma once
@@ -169,7 +171,7 @@ public:
             return;
         if (pending_ == slot->control)
             pending_ = nullptr;
-        if (services_.LeavingRecord() || (!byUser && untouchedKept(*slot)))
+        if (services_.LeavingRecord() || (!byUser && (untouchedKept(*slot) || untouchedTold(*slot))))
             return;
         services_.SaveLeftBox([this, slot] { Save(*slot); });
     }
@@ -178,6 +180,10 @@ public:
     // nothing else, and a text typed in the box with the focus stays in it.
     void Save(Text& slot)
     {
+        // The box that tells why the slot's text was refused is open: the focus moves it brings
+        // about are no new attempt, and tell nothing again.
+        if (refusing_ == &slot)
+            return;
         const bool wasSaving = std::exchange(saving_, true);
         const std::optional<Typed> wasTyped = std::exchange(typed_, typedBeside(slot));
         save_(slot);
@@ -342,6 +348,25 @@ public:
         return false;
     }
 
+    // The page's save found the text in the slot's box no value of its column (a birth date that
+    // is no date) and told so (`tell`, one box); nothing is written. Before the page shows another
+    // record the box shows the stored value again; otherwise the text stays in the box, with the
+    // focus, to be corrected, and a way out of the record that runs stops.
+    void Refuse(Text& slot, const std::function<void()>& tell)
+    {
+        Text* const wasRefusing = std::exchange(refusing_, &slot);
+        tell();
+        refusing_ = wasRefusing;
+        slot.unsaved.reset();
+        if (savingPending_ && !services_.LeavingRecord()) {
+            slot.control->SetText(slot.storedValue);
+            return;
+        }
+        slot.invalid = Read(slot);
+        services_.StayForEntry();
+        slot.control->SetFocus();
+    }
+
     // True while the edits are saved before the page shows other values.
     bool SavingPending() const { return savingPending_; }
 
@@ -442,4 +467,6 @@ private:
     std::optional<Typed> typed_;
     bool savingPending_ = false;
     bool saving_ = false;
+    // The slot whose refusal is being told.
+    Text* refusing_ = nullptr;
 };

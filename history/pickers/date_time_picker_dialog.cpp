@@ -111,7 +111,11 @@ void DateTimePickerDialog::Accept()
     Value.day = date.day;
 
     const pickers::TimeBoxReading time =
-        pickers::ReadTimeBox(tb_datetimepicker_time ? tb_datetimepicker_time->GetText() : std::string());
+        pickers::ReadTimeBox(tb_datetimepicker_time ? tb_datetimepicker_time->GetPlaces() : std::string());
+    if (time.outcome == pickers::TimeBoxReading::Incomplete) {
+        refuseTime();
+        return;
+    }
     if (time.outcome == pickers::TimeBoxReading::HourInvalid) {
         Value.hour = static_cast<std::uint16_t>(time.hour);
         refuseTime();

@@ -1,8 +1,8 @@
 // DateTimePickerDialog: a modal month calendar with a time box for choosing a date and a time
 // of day, for example the date of a history entry. The caller sets Value, runs the dialog and
-// reads Value back when the result is 1 (the user accepted a changed value). The time box
-// refuses an hour above 23 and a minute above 59; a date after today is accepted only after a
-// question.
+// reads Value back when the result is 1 (the user accepted a changed value). The time box is
+// read by its places and refuses a half-filled time, an hour above 23 and a minute above 59; a
+// date after today is accepted only after a question.
 #pragma once
 
 #include "platform/forms/wform.h"

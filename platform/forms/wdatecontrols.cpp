@@ -1,13 +1,17 @@
 // Month calendar over QCalendarWidget and date box over QDateEdit.
 #include "platform/forms/wdatecontrols.h"
 
+#include "platform/forms/wkeyboard.h"
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/date_display.h"
 #include "platform/win/entry_date.h"
 
+#include <QAbstractSpinBox>
 #include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -60,6 +64,33 @@ protected:
 private:
     bool byKey_ = false;
 };
+// Enter in the header's year box takes the year: the calendar shows that year's page and keeps
+// the keys, and the key ends there. The box itself would hand the key on to its window, whose
+// default button would take the day carried onto a page the user has not seen yet.
+class YearBoxEnter : public QObject {
+public:
+    explicit YearBoxEnter(QCalendarWidget* calendar)
+        : QObject(calendar), calendar_(calendar),
+          yearBox_(calendar->findChild<QAbstractSpinBox*>(QStringLiteral("qt_calendar_yearedit"))) {
+        if (yearBox_) yearBox_->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !yearBox_ || !wkeys::IsEnterKey(static_cast<QKeyEvent*>(event)))
+            return false;
+        // What the box does with Enter, without handing the key on: the year typed is taken and
+        // the calendar turns to it.
+        yearBox_->interpretText();
+        emit yearBox_->editingFinished();
+        if (calendar_) calendar_->setFocus(Qt::OtherFocusReason);
+        return true;
+    }
+
+private:
+    QPointer<QCalendarWidget> calendar_;
+    QPointer<QAbstractSpinBox> yearBox_;
+};
 }  // namespace
 
 bool WDate::IsValid() const { return win::isEntryDate(year, month, day); }
@@ -82,6 +113,7 @@ QWidget* WMonthCalendar::createWidget(QWidget* parent, unsigned) {
     };
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, changed);
     keepChosenDayOnPage(calendar);
+    new YearBoxEnter(calendar);
     QObject::connect(calendar, &QCalendarWidget::activated, calendar, [this] { FireEvent(WEvent::DoubleClick); });
     return calendar;
 }

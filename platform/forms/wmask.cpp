@@ -36,6 +36,24 @@ std::string MaskExtractInput(const std::string& mask, const std::string& shown) 
     return input;
 }
 
+std::string MaskPlaces(const std::string& mask, const std::string& shown) {
+    std::string places;
+    auto slots = parse(mask);
+    for (std::size_t i = 0; i < slots.size(); ++i)
+        if (slots[i].place) places += i < shown.size() && isDigit(shown[i]) ? shown[i] : ' ';
+    return places;
+}
+
+std::string MaskShownInPlace(const std::string& mask, const std::string& shown) {
+    std::string text;
+    for (const Slot& slot : parse(mask)) {
+        const std::size_t i = text.size();
+        if (!slot.place) text += slot.literal;
+        else text += i < shown.size() && isDigit(shown[i]) ? shown[i] : ' ';
+    }
+    return text;
+}
+
 std::string MaskFormat(const std::string& mask, const std::string& input, char blank) {
     std::string digits;
     for (char c : input)

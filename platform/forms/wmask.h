@@ -10,6 +10,13 @@
 // The characters a user typed into the mask's places, in order: the shown text without its
 // literals and without unfilled places.
 std::string MaskExtractInput(const std::string& mask, const std::string& shown);
+// The character of each of the mask's places in the shown text, in order, an unfilled place (or
+// one beyond the text) as a blank: "1_:_5" gives "1  5" for "##:##". Read by their places,
+// "1_:_5" is not mistaken for "15:__".
+std::string MaskPlaces(const std::string& mask, const std::string& shown);
+// The shown text with its literals and each place where it stands, an unfilled place as a
+// blank: "1_:_5" gives "1 : 5".
+std::string MaskShownInPlace(const std::string& mask, const std::string& shown);
 // The text shown for input characters: the digits of `input` fill the places in order
 // (anything else in `input` is skipped, so "04.05.2023" and "04052023" show the same);
 // unfilled places show as `blank`.

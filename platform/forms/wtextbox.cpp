@@ -222,9 +222,15 @@ std::string WMaskedTextBox::GetText() const {
     return edit ? MaskExtractInput(GetShownMask(), edit->displayText().toStdString()) : std::string();
 }
 
+std::string WMaskedTextBox::GetPlaces() const {
+    auto* edit = lineEdit();
+    if (mask_.empty() || !edit) return GetText();
+    return MaskPlaces(GetShownMask(), edit->displayText().toStdString());
+}
+
 std::string WMaskedTextBox::GetShownText() const {
     auto* edit = lineEdit();
     if (!edit) return {};
     if (mask_.empty()) return edit->text().toStdString();
-    return MaskFormat(GetShownMask(), GetText(), ' ');
+    return MaskShownInPlace(GetShownMask(), edit->displayText().toStdString());
 }

@@ -61,7 +61,10 @@ public:
     void SetText(const std::string& text) override;
     // The typed characters only, without literals and unfilled places ("1205").
     std::string GetText() const override;
-    // The text as shown, literals included, unfilled places as blanks ("12/05").
+    // The character of each place, an unfilled one as a blank ("1  5" for 1_:_5): what a box
+    // whose parts have fixed places (a time, a month and year) is read by.
+    std::string GetPlaces() const;
+    // The text as shown, literals included, unfilled places as blanks ("12/05", "1 : 5").
     std::string GetShownText() const;
 
 protected:

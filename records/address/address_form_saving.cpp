@@ -13,6 +13,7 @@
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
 #include "records/address/core/address_name.h"
+#include "records/address/core/card_validity.h"
 #include "records/address/core/field_bindings.h"
 #include "records/address/core/field_save.h"
 #include "records/address/core/soft_line_breaks.h"
@@ -221,6 +222,7 @@ void AddressForm::SaveText(TextBoxRecord& record)
     WTextBox* box = record.control;
     const std::string textNow = edits_.Read(record);
     WriteLog("AddressForm::TextBoxLostFocus, control: " + record.column, kLevelTrace);
+    record.invalid.reset();
     const std::optional<std::string> value = addresscore::ChangedTextValue(record.storedValue, textNow);
     if (!value) {
         record.unsaved.reset();
@@ -231,6 +233,14 @@ void AddressForm::SaveText(TextBoxRecord& record)
         // The stored value again, read anew.
         record.unsaved.reset();
         Refresh();
+        return;
+    }
+    // The card's validity is judged only when it was changed: a stored odd value is shown as it
+    // is and kept while the box is not touched.
+    if (box == tb_address_ccard_valid && !addresscore::CardValidityFromPlaces(tb_address_ccard_valid->GetPlaces())) {
+        edits_.Refuse(record, [this] {
+            AskBox(MB_OK, "address_caption", GetUiText("address_ccard_valid_format"));
+        });
         return;
     }
     std::optional<std::string> salutation;

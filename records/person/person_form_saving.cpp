@@ -276,19 +276,8 @@ void PersonForm::SaveBirthdate(TextBoxRecord& slot)
         return;
     }
     if (decision.edit == personcore::BirthdateEdit::Invalid) {
-        ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat"));
-        record->unsaved.reset();
-        if (edits_.SavingPending() && !services_.LeavingRecord()) {
-            // Another person is about to be shown: nothing was written, so the box shows the
-            // stored birthdate again.
-            tb_person_birthdate->SetText(record->storedValue);
-            return;
-        }
-        // Nothing was written; the typed text stays in the box with the focus, to be corrected,
-        // and a way out of the record that runs stops: the person stays shown.
-        record->invalid = tb_person_birthdate->GetText();
-        services_.StayForEntry();
-        tb_person_birthdate->SetFocus();
+        edits_.Refuse(*record,
+                      [this] { ShowBox(this, MB_OK, "person_caption", GetUiText("person_birthdate_dateformat")); });
         return;
     }
     const std::string typed = tb_person_birthdate->GetText();

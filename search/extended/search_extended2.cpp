@@ -13,8 +13,11 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
+#include "search/extended/core/date_box_check.h"
 #include "search/extended/extended_page_layout.h"
 #include "search/extended/search_extended2_page.h"
+
+#include <utility>
 
 SearchExtended2::SearchExtended2(ContactServices& services) : services_(services) {}
 
@@ -262,10 +265,24 @@ bool SearchExtended2::btn_searchext2_showsql_Click(WObject*, WEventData*)
     return false;
 }
 
+bool SearchExtended2::TellsRefusedDate() const
+{
+    return tellingRefusedDate_ || (btn_searchext2_search && btn_searchext2_search->HasFocus());
+}
+
 bool SearchExtended2::btn_searchext2_search_Click(WObject*, WEventData*)
 {
     // Built now, while every term still has its control.
     sql_ = terms_.GetSQL();
+    // A condition whose date was refused would be left out: the search does not run.
+    if (const SearchTermDateTextBox* refused = extsearch::FirstRefusedDate(terms_)) {
+        sql_.clear();
+        const bool wasTelling = std::exchange(tellingRefusedDate_, true);
+        HMessageBox::Message(this, GetText(), extsearch::RefusedDateText(*refused));
+        tellingRefusedDate_ = wasTelling;
+        WriteLog("SearchExtended2::btn_searchext2_search_Click - a date was refused, no search", debuglog::kImportant);
+        return true;
+    }
     WriteLog("SearchExtended2::btn_searchext2_search_Click - SQLTerm = " + sql_, debuglog::kTrace);
     EndDialog(1);
     return true;

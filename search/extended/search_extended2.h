@@ -99,6 +99,9 @@ public:
     void RefreshTermList();
     // The page window of each tab, for the tab control and the tests.
     SearchExtended2Page* GetPage(int index) const;
+    // True while the search about to start, or its box, tells a date that was refused: a date
+    // box left for the search button (or for that box) says nothing itself, so one box names it.
+    bool TellsRefusedDate() const;
 
     static constexpr int kMinWidth = 800;
     static constexpr int kMinHeight = 580;
@@ -141,4 +144,5 @@ private:
     std::optional<ReadOnlyStatementGuard> readOnly_;
     bool created = false;
     std::string sql_;
+    bool tellingRefusedDate_ = false;
 };

@@ -235,7 +235,7 @@ bool SearchExtended2Page::MaskedTextBoxLostFocusEvent(WObject* source, WEventDat
 {
     auto* box = dynamic_cast<WTextBox*>(source);
     const extsearch::PageLayout& layout = extsearch::LayoutOf(page_);
-    if (!box || !layout.dateTag || extsearch::IsAcceptedDateText(box->GetText()))
+    if (!box || !layout.dateTag || extsearch::IsAcceptedDateText(box->GetText()) || dialog_.TellsRefusedDate())
         return false;
     // The text stays and the focus moves on; the date term asks for nothing meanwhile.
     HMessageBox::Message(this, GetUiText("searchext2_caption"), GetUiText(layout.dateTag));

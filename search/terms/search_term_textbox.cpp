@@ -191,7 +191,7 @@ bool SearchTermDateTextBox::IsCalendarDate(const std::string& value)
 bool SearchTermDateTextBox::BuildSQL()
 {
     SearchTermTextBox::BuildSQL();
-    if (calendarDay_ && !GetValue().empty() && !IsCalendarDate(GetValue())) {
+    if (HoldsRefusedDate()) {
         SetSQL({});
         SetDisplayText({});
     }

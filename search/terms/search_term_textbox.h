@@ -78,6 +78,13 @@ public:
     // Whether the value is a date a user may enter, exactly 8 digits DDMMYYYY
     // (win::entryDateFromDigits).
     static bool IsCalendarDate(const std::string& value);
+    // True when the term's value, typed into a calendar-day box, is no date one may enter: such a
+    // term gives no condition, and a search that holds it must not run.
+    bool HoldsRefusedDate() const { return calendarDay_ && !GetValue().empty() && !IsCalendarDate(GetValue()); }
+    // Whether the term bounds its dates from above (on or before, before).
+    bool IsUpperBound() const { return matchType_ == OnOrBefore || matchType_ == Before; }
+    // The caption of its (first) column, as the list of conditions names it ("Address created").
+    std::string GetFieldCaption() const { return FieldCaptionAt(0); }
 
 private:
     bool WholeDayBound() const { return calendarDay_ && matchType_ == OnOrBefore; }

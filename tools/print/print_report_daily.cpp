@@ -172,24 +172,45 @@ bool PrintReportDaily::MaskedTextBoxLostFocusEvent(WObject* source, WEventData*)
     auto* box = dynamic_cast<WTextBox*>(source);
     if (!box || acceptedDate(*box))
         return false;
-    HMessageBox::Message(this, GetText(), GetUiText("reportdaily_dateinvalid"));
+    // Left for the print button, its click tells which date is wrong; left for a box this dialog
+    // shows, that box is the one.
+    if (telling_ || (btn_reportdaily_print && btn_reportdaily_print->HasFocus()))
+        return false;
+    Tell("reportdaily_dateinvalid");
     services_.WriteDebugLog("PrintReportDaily::MaskedTextBoxLostFocusEvent - date format invalid", 2);
     return false;
 }
 
+void PrintReportDaily::Tell(const char* tag)
+{
+    const bool wasTelling = std::exchange(telling_, true);
+    HMessageBox::Message(this, GetText(), GetUiText(tag));
+    telling_ = wasTelling;
+}
+
 bool PrintReportDaily::btn_reportdaily_print_Click(WObject*, WEventData*)
 {
-    // Without two dates, or with the from-date after the to-date, the dialog stays open: a
-    // half-open or reversed period is never printed.
+    // With a box that holds no date, without two dates, or with the from-date after the to-date,
+    // the dialog stays open and one box says which: a half-open or reversed period is never
+    // printed.
     printcore::DateRange period;
-    switch (printcore::ReadPeriod(tb_reportdaily_createafter->GetText(), tb_reportdaily_createbefore->GetText(),
-                                  period)) {
+    const printcore::PeriodEntry entry =
+        printcore::ReadPeriod(tb_reportdaily_createafter->GetText(), tb_reportdaily_createbefore->GetText(), period);
+    switch (entry) {
+    case printcore::PeriodEntry::FromInvalid:
+    case printcore::PeriodEntry::ToInvalid: {
+        const bool from = entry == printcore::PeriodEntry::FromInvalid;
+        Tell(from ? "reportdaily_frominvalid" : "reportdaily_toinvalid");
+        services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - date format invalid", 4);
+        (from ? tb_reportdaily_createafter : tb_reportdaily_createbefore)->SetFocus();
+        return false;
+    }
     case printcore::PeriodEntry::NoDate:
-        HMessageBox::Message(this, GetText(), GetUiText("printdaily_nodate"));
+        Tell("printdaily_nodate");
         services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - no date", 4);
         return false;
     case printcore::PeriodEntry::Reversed:
-        HMessageBox::Message(this, GetText(), GetUiText("printdaily_reversed"));
+        Tell("printdaily_reversed");
         services_.WriteDebugLog("PrintReportDaily::btn_reportdaily_print_Click - the from-date lies after the to-date", 4);
         return false;
     case printcore::PeriodEntry::Ready:

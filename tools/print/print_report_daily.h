@@ -61,6 +61,9 @@ private:
     bool Period_Click(WObject* source, WEventData* data);
     bool Calendar_Click(WObject* source, WEventData* data);
     bool MaskedTextBoxLostFocusEvent(WObject* source, WEventData* data);
+    // Shows the UI text of the tag in a box; while it is open, a date box losing the focus to it
+    // tells nothing more.
+    void Tell(const char* tag);
     // The close box (or Alt+F4) while a date box holding no date has the focus: the box says so
     // as at its leave, and the dialog stays open for the correction.
     bool PrintReportDaily_QueryClose(WObject* source, WEventData* data);
@@ -70,4 +73,5 @@ private:
     ContactServices& services_;
     std::chrono::year_month_day from_{};
     std::chrono::year_month_day to_{};
+    bool telling_ = false;
 };

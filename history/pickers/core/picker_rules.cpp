@@ -1,4 +1,4 @@
-// The pickers' rules: atoi-style reading of box digits, local today and the time-box checks.
+// The pickers' rules: atoi-style reading of box texts, local today and the time box read by its places.
 #include "history/pickers/core/picker_rules.h"
 
 #include "platform/data/dialect.h"
@@ -79,16 +79,27 @@ win::SystemTime CalendarStartDate(const win::SystemTime& value)
     return zero;
 }
 
-TimeBoxReading ReadTimeBox(std::string_view digits)
+TimeBoxReading ReadTimeBox(std::string_view places)
 {
     TimeBoxReading reading;
-    reading.hour = ReadNumberPart(digits, 0, 2);
-    if (reading.hour > 23 || reading.hour < 0) {
+    constexpr std::size_t kPlaces = 4;
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t filled = 0;
+    for (std::size_t i = 0; i < kPlaces; ++i)
+        filled += i < places.size() && isDigit(places[i]) ? 1 : 0;
+    if (filled == 0 && places.find_first_not_of(' ') == std::string_view::npos)
+        return reading;
+    if (filled != kPlaces || places.size() != kPlaces) {
+        reading.outcome = TimeBoxReading::Incomplete;
+        return reading;
+    }
+    reading.hour = (places[0] - '0') * 10 + (places[1] - '0');
+    if (reading.hour > 23) {
         reading.outcome = TimeBoxReading::HourInvalid;
         return reading;
     }
-    reading.minute = ReadNumberPart(digits, 2, 2);
-    if (reading.minute > 59 || reading.minute < 0)
+    reading.minute = (places[2] - '0') * 10 + (places[3] - '0');
+    if (reading.minute > 59)
         reading.outcome = TimeBoxReading::MinuteInvalid;
     return reading;
 }

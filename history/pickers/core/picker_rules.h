@@ -31,16 +31,18 @@ std::string DateBoxText(const win::SystemTime& date);
 // enter (win::isEntryDate), otherwise the day of date number 0 (30 December 1899).
 win::SystemTime CalendarStartDate(const win::SystemTime& value);
 
-// The time box of the date-and-time picker: its typed digits HHMM.
+// The time box of the date-and-time picker, read by its four places HHMM.
 struct TimeBoxReading {
-    enum Outcome { Valid, HourInvalid, MinuteInvalid };
+    enum Outcome { Valid, HourInvalid, MinuteInvalid, Incomplete };
     Outcome outcome = Valid;
     int hour = 0;
     int minute = 0;
 };
-// Hour from characters 1-2, minute from 3-4 (read as atoi does). An hour above 23 or below 0,
-// or a minute above 59 or below 0, is refused; an empty box is 00:00.
-TimeBoxReading ReadTimeBox(std::string_view digits);
+// `places` holds the character of each place, an unfilled one as a blank (WMaskedTextBox::
+// GetPlaces): hour from places 1-2, minute from 3-4. An empty box is 00:00; a box with some
+// places filled and others not ("1  5" for 1_:_5, "105 " for 10:5_) is Incomplete, never read as
+// another time. An hour above 23 or a minute above 59 is refused.
+TimeBoxReading ReadTimeBox(std::string_view places);
 
 // "HH:MM" of a value, as the time box shows it.
 std::string TimeBoxText(const win::SystemTime& value);

@@ -180,6 +180,56 @@ TEST_F(PickerDialogTest, TimeBoxRefusesImpossibleTimesAndKeepsTheDialogOpen)
     }
 }
 
+// The time box typed key by key: a digit types, '>' moves the caret one place right. Typed with
+// a place left open, the time is refused with one box and the dialog stays open; nothing reads
+// "1_:_5" as 15:00 or "10:5_" as 10:05.
+TEST_F(PickerDialogTest, AHalfFilledTimeIsRefusedNotTakenAsAnotherTime)
+{
+    constexpr int kHome = 36, kRight = 39;
+    struct Case {
+        const char* keys;
+        const char* shown;  // the box as it shows, unfilled places blank
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1>>5", "1 : 5", true}, {"105", "10:5 ", true},  {">>>5", "  : 5", true},
+        {"12", "12:  ", true},    {"2330", "23:30", false}, {"", "  :  ", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TestDriver::Reset();
+        DateTimePickerDialog picker;
+        picker.Value = at(2024, 3, 1, 10, 15, 0);
+        bool stillOpen = false;
+        std::string shown;
+        TestDriver::QueueDialogScript([&](WDialog* dialog) {
+            auto* d = static_cast<DateTimePickerDialog*>(dialog);
+            TestDriver::SetText(d->tb_datetimepicker_time, "");
+            TestDriver::PressKey(d->tb_datetimepicker_time, kHome);
+            for (const char* key = c.keys; *key; ++key) {
+                if (*key == '>')
+                    TestDriver::PressKey(d->tb_datetimepicker_time, kRight);
+                else
+                    TestDriver::TypeText(d->tb_datetimepicker_time, std::string(1, *key));
+            }
+            shown = d->tb_datetimepicker_time->GetShownText();
+            TestDriver::Click(d->btn_datetimepicker_ok);
+            TestDriver::ContinueDialogScript([&](WDialog* open) {
+                stillOpen = true;
+                TestDriver::Click(static_cast<DateTimePickerDialog*>(open)->btn_datetimepicker_cancel);
+            });
+        });
+        const int result = picker.Create(&host_);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(stillOpen, c.refused);
+        EXPECT_EQ(boxTexts(), c.refused ? std::vector<std::string>{"datetimepicker_invalid"} : std::vector<std::string>{});
+        if (c.refused)
+            EXPECT_EQ(result, 0);
+        else
+            EXPECT_EQ(picker.Value.hour * 100 + picker.Value.minute, std::atoi(c.keys));
+    }
+}
+
 TEST_F(PickerDialogTest, FutureDateAsksAndEachAnswerActsAsPromised)
 {
     const win::SystemTime start = at(2024, 3, 4, 9, 0, 0);

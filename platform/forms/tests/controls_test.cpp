@@ -71,6 +71,22 @@ TEST(FormsMask, GivesBackOnlyTheTypedDigits) {
     EXPECT_EQ(MaskPlaceCount("\\#"), 0);
 }
 
+// A box whose parts have fixed places is read by them: an unfilled place stays where it is.
+TEST(FormsMask, PlacesKeepWhereEachDigitStands) {
+    struct Case {
+        std::string mask, shown, places, inPlace;
+    };
+    const std::vector<Case> cases = {
+        {"##:##", "1_:_5", "1  5", "1 : 5"},   {"##:##", "10:5_", "105 ", "10:5 "},
+        {"##:##", "10:05", "1005", "10:05"},   {"##:##", "__:__", "    ", "  :  "},
+        {"##\\/##", "_1/99", " 199", " 1/99"}, {"##:##", "", "    ", "  :  "},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MaskPlaces(c.mask, c.shown), c.places) << c.mask << " " << c.shown;
+        EXPECT_EQ(MaskShownInPlace(c.mask, c.shown), c.inPlace) << c.mask << " " << c.shown;
+    }
+}
+
 // A "/" in a mask is the language's date separator; an escaped one stays a slash.
 TEST(FormsMask, DateSeparatorIsTheLanguages) {
     EXPECT_EQ(MaskWithDateSeparator("##/##/####", '.'), "##\\.##\\.####");

@@ -109,6 +109,76 @@ TEST_F(AddressPageTest, LeavingAnEditedTextBoxWritesItsUpdate)
     EXPECT_EQ(control<WMaskedTextBox>("tb_address_ccard_valid")->GetShownText(), "12/05");
 }
 
+// The card's "valid until" typed key by key (a digit types, '>' moves the caret one place right,
+// so "1>99" leaves 1_/99): a month 01-12 and a year is stored, anything else is refused with one
+// box, stores nothing and stays in the box with the focus, to be corrected.
+TEST_F(AddressPageTest, TheCardsValidityTakesAMonthAndAYearAndRefusesTheRest)
+{
+    constexpr int kHome = 36, kRight = 39;
+    struct Case {
+        const char* keys;
+        const char* shown;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"1399", "13/99", true}, {"0000", "00/00", true}, {"1", "1 /  ", true},
+        {"1>99", "1 /99", true}, {"129", "12/9 ", true}, {"0527", "05/27", false},
+    };
+    auto* box = control<WMaskedTextBox>("tb_address_ccard_valid");
+    ASSERT_NE(box, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TestDriver::Reset();
+        services_->written.clear();
+        TestDriver::FocusIn(box);
+        TestDriver::SetText(box, "");
+        TestDriver::PressKey(box, kHome);
+        for (const char* key = c.keys; *key; ++key) {
+            if (*key == '>')
+                TestDriver::PressKey(box, kRight);
+            else
+                TestDriver::TypeText(box, std::string(1, *key));
+        }
+        TestDriver::FocusOut(box);
+        pump();
+        EXPECT_EQ(box->GetShownText(), c.shown) << "the typed entry stays in the box";
+        if (c.refused) {
+            EXPECT_EQ(messageTexts(), std::vector<std::string>{GetUiText("address_ccard_valid_format")});
+            EXPECT_TRUE(services_->written.empty());
+            EXPECT_EQ(db("select ifnull(ccardvalid, '') from address where addressid = 100"), "");
+        } else {
+            EXPECT_TRUE(messageTexts().empty());
+            EXPECT_EQ(db("select ccardvalid from address where addressid = 100"), "0527");
+        }
+    }
+    // Emptied, the box stores nothing as the card's validity.
+    TestDriver::Reset();
+    typeInto("tb_address_ccard_valid", "");
+    EXPECT_TRUE(messageTexts().empty());
+    EXPECT_EQ(db("select ccardvalid from address where addressid = 100"), "");
+}
+
+// An odd validity stored before ("1399", "1") is shown as it is and kept: neither the box left
+// untouched nor a save of another box refuses or loses it.
+TEST_F(AddressPageTest, AStoredOddCardValidityIsShownAndKept)
+{
+    for (const char* stored : {"1399", "1"}) {
+        SCOPED_TRACE(stored);
+        exec(std::string("update address set ccardvalid = '") + stored + "' where addressid = 100");
+        selectSample();
+        TestDriver::Reset();
+        auto* box = control<WMaskedTextBox>("tb_address_ccard_valid");
+        EXPECT_EQ(box->GetText(), stored);
+        TestDriver::FocusIn(box);
+        TestDriver::FocusOut(box);
+        typeInto("tb_address_city", std::string("Dornbirn ") + stored);
+        pump();
+        EXPECT_TRUE(messageTexts().empty());
+        EXPECT_EQ(db("select ccardvalid from address where addressid = 100"), stored);
+        EXPECT_EQ(box->GetText(), stored);
+    }
+}
+
 std::chrono::system_clock::time_point fixedChangeTime()
 {
     return std::chrono::system_clock::from_time_t(1700000000) + std::chrono::milliseconds(125);

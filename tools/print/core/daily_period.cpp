@@ -1,6 +1,8 @@
 // Periods and the condition of the daily history print.
 #include "tools/print/core/daily_period.h"
 
+#include <algorithm>
+
 #include "platform/win/clock.h"
 #include "platform/win/entry_date.h"
 
@@ -81,7 +83,16 @@ bool ParseBoxDate(const std::string& text, year_month_day& day)
 
 PeriodEntry ReadPeriod(const std::string& fromText, const std::string& toText, DateRange& range)
 {
-    if (!ParseBoxDate(fromText, range.from) || !ParseBoxDate(toText, range.to))
+    const auto empty = [](const std::string& text) {
+        return std::none_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    const bool from = ParseBoxDate(fromText, range.from);
+    const bool to = ParseBoxDate(toText, range.to);
+    if (!from && !empty(fromText))
+        return PeriodEntry::FromInvalid;
+    if (!to && !empty(toText))
+        return PeriodEntry::ToInvalid;
+    if (!from || !to)
         return PeriodEntry::NoDate;
     return range.from > range.to ? PeriodEntry::Reversed : PeriodEntry::Ready;
 }

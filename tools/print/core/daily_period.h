@@ -31,10 +31,12 @@ std::string BoxDate(std::chrono::year_month_day day);
 // or a date no one may enter (win::entryDateFromDigits).
 bool ParseBoxDate(const std::string& text, std::chrono::year_month_day& day);
 
-// What the print button finds in the two date boxes: a period to print, a box without a date,
-// or a from-date after the to-date (nothing could be printed; the user is told so).
-enum class PeriodEntry { Ready, NoDate, Reversed };
-// Reads both boxes (ParseBoxDate); `range` is set when both hold a date.
+// What the print button finds in the two date boxes: a period to print, a box that holds
+// something that is no date (the from-box judged first), an empty box, or a from-date after the
+// to-date (nothing could be printed; the user is told which).
+enum class PeriodEntry { Ready, FromInvalid, ToInvalid, NoDate, Reversed };
+// Reads both boxes (ParseBoxDate; a box is empty when it holds no digit); `range` is set when
+// both hold a date.
 PeriodEntry ReadPeriod(const std::string& fromText, const std::string& toText, DateRange& range);
 
 }  // namespace printcore

@@ -64,13 +64,18 @@ TEST(PickerRules, NumbersAreReadAsAtoiReadsThem)
         EXPECT_EQ(pickers::ReadNumberPart(c.text, c.from, c.count), c.value) << c.text << " " << c.from;
 }
 
-TEST(PickerRules, TimeBoxRefusesHoursAbove23AndMinutesAbove59)
+// The time box is read by its four places, an unfilled place a blank: a half-filled box is no
+// time, neither the digits moved together ("1  5" is not 15:00) nor a short minute ("105 " is not
+// 10:05).
+TEST(PickerRules, TimeBoxIsReadByItsPlacesAndRefusesWhatIsNoTime)
 {
     using R = pickers::TimeBoxReading;
     const std::pair<const char*, R> cases[] = {
-        {"2359", {R::Valid, 23, 59}}, {"0000", {R::Valid, 0, 0}},    {"", {R::Valid, 0, 0}},
-        {"2400", {R::HourInvalid, 24, 0}}, {"1260", {R::MinuteInvalid, 12, 60}}, {"-100", {R::HourInvalid, -1, 0}},
-        {"0930", {R::Valid, 9, 30}},
+        {"2359", {R::Valid, 23, 59}},       {"0000", {R::Valid, 0, 0}},         {"    ", {R::Valid, 0, 0}},
+        {"", {R::Valid, 0, 0}},             {"0930", {R::Valid, 9, 30}},        {"2400", {R::HourInvalid, 24, 0}},
+        {"1260", {R::MinuteInvalid, 12, 60}}, {"1  5", {R::Incomplete, 0, 0}},  {"105 ", {R::Incomplete, 0, 0}},
+        {" 930", {R::Incomplete, 0, 0}},    {"12  ", {R::Incomplete, 0, 0}},    {"  30", {R::Incomplete, 0, 0}},
+        {"1   ", {R::Incomplete, 0, 0}},    {"-100", {R::Incomplete, 0, 0}},
     };
     for (const auto& [digits, expected] : cases) {
         const R reading = pickers::ReadTimeBox(digits);

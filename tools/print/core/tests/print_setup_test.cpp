@@ -169,7 +169,8 @@ TEST(DailyPeriod, PeriodsCountFromTheLocalDate)
         EXPECT_FALSE(ParseBoxDate(bad, day)) << bad;
 }
 
-// What the print button finds in the two boxes: a period (one day too), a box without a date, or
+// What the print button finds in the two boxes: a period (one day too), a box holding no date (the
+// from-box named first), an empty box, or
 // a from-date after the to-date, by a day or by a year.
 TEST(DailyPeriod, APeriodNeedsTwoDatesTheFirstNotAfterTheSecond)
 {
@@ -182,7 +183,9 @@ TEST(DailyPeriod, APeriodNeedsTwoDatesTheFirstNotAfterTheSecond)
         {"01.05.2024", "03.05.2024", PeriodEntry::Ready},    {"03.05.2024", "03.05.2024", PeriodEntry::Ready},
         {"04.05.2024", "03.05.2024", PeriodEntry::Reversed}, {"03.05.2025", "04.05.2024", PeriodEntry::Reversed},
         {"31.12.9999", "01.01.0001", PeriodEntry::Reversed}, {"", "03.05.2024", PeriodEntry::NoDate},
-        {"04.05.2024", "31.02.2024", PeriodEntry::NoDate},
+        {"04.05.2024", "31.02.2024", PeriodEntry::ToInvalid}, {"32.13.1999", "03.05.2024", PeriodEntry::FromInvalid},
+        {"04.05", "", PeriodEntry::FromInvalid},             {"32.13.1999", "31.02.2024", PeriodEntry::FromInvalid},
+        {"03.05.2024", "", PeriodEntry::NoDate},             {"", "", PeriodEntry::NoDate},
     };
     for (const Case& c : cases) {
         DateRange range;
