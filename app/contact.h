@@ -177,7 +177,6 @@ public:
     bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
     bool MayLeaveRecord() override;
     bool MayLeavePerson() override;
-    bool LeftByDroppingRefusedTexts() const override { return leftByDroppingRefused_; }
     void DropTextsOfDeletedRecords() override;
     bool LeavingRecord() const override;
     void StayForEntry() override;
@@ -354,17 +353,12 @@ private:
     // and when the address or the person chosen changes, the leave rule runs over every page
     // (MayLeaveRecord), however the change was started. False when the user stays.
     bool mayMakeCurrent(int addressId, int personId);
-    // Whether the address and person name the current record: the same address, and the same
-    // person or none chosen on either side.
-    bool isCurrentRecord(int addressId, int personId) const;
     // The leave rule over the texts kept by the pages from `firstPage` on (MayLeaveRecord: all).
     bool mayLeave(int firstPage);
     // The question after a kept edit was refused again: try again, discard, stay.
     // `kept`: how many texts the answer decides on.
     LeaveAnswer askAboutRefusedEdit(std::size_t kept);
     bool leavingRecord_ = false;
-    // The last way out of the record went on after the user dropped texts the journal refused.
-    bool leftByDroppingRefused_ = false;
     // Set while a leave rule runs, its question included.
     bool leavingEdits_ = false;
     // An entry no page could take was told while the leave rule saved: the user stays.

@@ -13,6 +13,7 @@
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wmousehold.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 
@@ -143,7 +144,12 @@ bool Contact::Contact_User(WObject*, WEventData* event)
             application->CloseSplash();
         break;
     case UE_JOURNALFAILED:
-        tellDeferredJournalFailure();
+        // A mouse press left the box: the click it begins runs first, and a command of that
+        // click tells the refusal in its question. The press alone is told once released.
+        if (MouseButtonHeld())
+            PostAfterMouseRelease([self = static_cast<WForm*>(this)] { PostUserEvent(self, UE_JOURNALFAILED); });
+        else
+            tellDeferredJournalFailure();
         break;
     case UE_ENTRYTOLD:
         entryTold_ = false;

@@ -105,8 +105,9 @@ bool Contact::SelectForm(WObject*, WEventData*)
 // the search page puts its cursor on the record's row when its result lists it.
 bool Contact::ShowRecord(int addressId, int personId, RecordOwner owner)
 {
-    // An edit that cannot be stored keeps the user on the record when they choose to stay.
-    if (!MayLeaveRecord() || !SetAddressId(addressId, personId, owner.groupId, owner.userId))
+    // An edit that cannot be stored keeps the user on the record when they choose to stay; the
+    // record shown chosen again is no way out of it.
+    if (!SetAddressId(addressId, personId, owner.groupId, owner.userId))
         return false;
     const WTabControl* tabs = GetTabControl();
     const int selected = tabs ? tabs->GetSelected() : -1;
@@ -130,7 +131,7 @@ void Contact::moveRecord(search::ResultMove move, const char* caller)
     auto* search = dynamic_cast<SearchForm*>(GetContactPage(PAGE_SEARCH));
     const std::optional<std::pair<int, int>> reached =
         search ? search->RecordAfterMove(move, GetAddressId(), GetPersonId()) : std::nullopt;
-    if (!reached || isCurrentRecord(reached->first, reached->second))
+    if (!reached || IsCurrentRecord(reached->first, reached->second))
         return;
     if (!MayLeaveRecord())
         return;

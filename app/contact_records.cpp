@@ -82,7 +82,6 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
         return false;
     LeaveSteps steps;
     std::size_t keptCount = 0;
-    bool droppedRefused = false;
     steps.save = [this, &save, &keptCount] {
         holdJournalFailure_ = true;
         // A refusal of the box left by the same event is told by the question, if one comes.
@@ -104,16 +103,11 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
                 WriteDebugLog(KeptEditLogLine("Contact::LeaveEdits", edit), debuglog::kError);
         };
     } else {
-        steps.ask = [this, &keptCount, &droppedRefused] {
-            const LeaveAnswer answer = askAboutRefusedEdit(keptCount);
-            droppedRefused = answer == LeaveAnswer::Discard && !heldJournalFailure_.empty();
-            return answer;
-        };
+        steps.ask = [this, &keptCount] { return askAboutRefusedEdit(keptCount); };
     }
     const bool wasLeaving = std::exchange(leavingEdits_, true);
     const bool wasStaying = std::exchange(stayForEntry_, false);
     const bool leave = LeaveRecord(steps) && !stayForEntry_;
-    leftByDroppingRefused_ = leave && droppedRefused;
     stayForEntry_ = wasStaying || (wasLeaving && stayForEntry_);
     leavingEdits_ = wasLeaving;
     return leave;
@@ -177,7 +171,6 @@ bool Contact::MayLeavePerson()
 
 bool Contact::mayLeave(int firstPage)
 {
-    leftByDroppingRefused_ = false;
     if (leavingRecord_)
         return true;  // a way out inside another one: the outer one asks
     leavingRecord_ = true;
@@ -212,6 +205,10 @@ void Contact::DropTextsOfDeletedRecords()
     const RecordExists exists = [this](std::string_view table, int id) {
         return RecordRowExists(transaction_1, table, id);
     };
+    // A person that is gone is shown no more: the address's default person takes its place, and
+    // no way out is asked about the person that no longer exists.
+    if (personId_ != 0 && !exists("person", personId_))
+        personId_ = 0;
     // A page that drops its texts shows its record anew and may take over a text of the same
     // column that another page kept for a deleted record: the pages are asked again until none
     // drops one.
@@ -247,17 +244,11 @@ LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
     return answer == IDNO ? LeaveAnswer::Discard : LeaveAnswer::Stay;
 }
 
-bool Contact::isCurrentRecord(int addressId, int personId) const
-{
-    // The address with no person chosen is the address with its person.
-    return addressId == addressId_ && (personId == personId_ || personId == 0 || personId_ == 0);
-}
-
 bool Contact::mayMakeCurrent(int addressId, int personId)
 {
     // The same record, or a change inside a way out that asks itself (its discard, the saves it
     // runs): nothing to ask.
-    if (isCurrentRecord(addressId, personId) || leavingRecord_ || savingPendingEdits_) {
+    if (IsCurrentRecord(addressId, personId) || leavingRecord_ || savingPendingEdits_) {
         savePendingEdits();
         return true;
     }

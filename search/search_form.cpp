@@ -289,6 +289,25 @@ bool SearchForm::SearchForm_Show(WObject*, WEventData*)
 void SearchForm::GotSelected()
 {
     terms_.Clear();
+    MarkRecordShown();
+}
+
+void SearchForm::MarkRecordShown()
+{
+    if (!grid_search_address || !query_search.IsOpen() || query_search.GetRowCount() == 0)
+        return;
+    // Another page may have made another person current: the grid follows, and no record
+    // follows the grid.
+    const std::int64_t row = RowOfRecordShown(services_.GetAddressId(), services_.GetPersonId());
+    const bool wasInSearch = std::exchange(bInSearch, true);
+    if (row == 0) {
+        grid_search_address->ClearCurrentRow();
+    } else {
+        query_search.MoveTo(row);
+        if (grid_search_address->GetCurrentRow() != static_cast<int>(row - 1))
+            grid_search_address->SetCurrentRow(static_cast<int>(row - 1));
+    }
+    bInSearch = wasInSearch;
 }
 
 void SearchForm::ResubmitQuery(int queryId)
@@ -541,14 +560,32 @@ void SearchForm::SelectCurrentRowInGrid()
         SetCurrentRecordFromRow();
 }
 
-void SearchForm::SetCurrentRecordFromRow()
+bool SearchForm::SetCurrentRecordFromRow()
 {
     if (!query_search.IsOpen() || query_search.GetRowCount() < 1 || query_search.GetRowNumber() < 1)
-        return;
+        return false;
     if (!services_.SetAddressId(static_cast<int>(query_search.GetLong(1))) ||
         !services_.SetPersonId(static_cast<int>(query_search.GetLong(2))))
-        return;
+        return false;
     services_.SetOwner(static_cast<int>(query_search.GetLong(4)), static_cast<int>(query_search.GetLong(3)));
+    return true;
+}
+
+bool SearchForm::MakeRowCurrent(std::int64_t chosen)
+{
+    if (!query_search.IsOpen() || chosen < 1 || chosen > query_search.GetRowCount())
+        return false;
+    // Another row is another record, also another person of the same address.
+    const bool otherRecord = !services_.IsCurrentRecord(static_cast<int>(query_search.GetValueAt(chosen, 1).GetLong()),
+                                                        static_cast<int>(query_search.GetValueAt(chosen, 2).GetLong()));
+    if (otherRecord && !services_.MayLeaveRecord()) {
+        // The user stays on the record with an edit that cannot be stored: its row is shown again.
+        MarkRecordShown();
+        return false;
+    }
+    if (query_search.GetRowNumber() != chosen)
+        query_search.MoveTo(chosen);
+    return SetCurrentRecordFromRow();
 }
 
 bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
@@ -556,25 +593,8 @@ bool SearchForm::grid_search_address_Select(WObject*, WEventData*)
     if (bInSearch)
         return false;
     Log(win::formatMessage("searchform::grid_search_address_Select - bInSearch = %1!d!", {0LL}), 4);
-    const std::int64_t chosen = query_search.IsOpen() ? query_search.GetRowNumber() : 0;
-    // Another row is another record, also another person of the same address.
-    const bool otherRecord = chosen >= 1 && (query_search.GetLong(1) != services_.GetAddressId() ||
-                                             query_search.GetLong(2) != services_.GetPersonId());
-    if (otherRecord && !services_.MayLeaveRecord()) {
-        // The user stays on the record with an edit that cannot be stored: its row is shown again.
-        bInSearch = true;
-        FinishResult();
-        if (const std::int64_t row = RowOfRecord(services_.GetAddressId(), services_.GetPersonId()); row != 0) {
-            query_search.MoveTo(row);
-            if (grid_search_address)
-                grid_search_address->SetCurrentRow(static_cast<int>(row - 1));
-        }
-        bInSearch = false;
-        return false;
-    }
-    if (chosen >= 1 && query_search.GetRowNumber() != chosen)
-        query_search.MoveTo(chosen);
-    SetCurrentRecordFromRow();
+    if (query_search.IsOpen())
+        MakeRowCurrent(query_search.GetRowNumber());
     return false;
 }
 
@@ -644,11 +664,15 @@ std::int64_t SearchForm::RowOfRecord(int addressId, int personId) const
 
 std::int64_t SearchForm::RowOfRecordShown(int addressId, int personId)
 {
+    // The cursor's row when it is the record's own: its address and its person, the default
+    // person for none chosen.
+    const int person = services_.PersonNamed(addressId, personId);
     const std::int64_t at = query_search.GetRowNumber();
-    if (at >= 1 && at <= query_search.GetRowCount() && query_search.GetValueAt(at, 1).GetLong() == addressId)
+    if (at >= 1 && at <= query_search.GetRowCount() && query_search.GetValueAt(at, 1).GetLong() == addressId &&
+        query_search.GetValueAt(at, 2).GetLong() == person)
         return at;
     FinishResult();
-    return RowOfRecord(addressId, personId);
+    return RowOfRecord(addressId, person);
 }
 
 void SearchForm::PlaceCursorOn(int addressId, int personId)
@@ -793,8 +817,13 @@ bool SearchForm::btn_search_newaddress_Click(WObject*, WEventData*)
     return false;
 }
 
-bool SearchForm::grid_search_address_DoubleClick(WObject*, WEventData*)
+bool SearchForm::grid_search_address_DoubleClick(WObject*, WEventData* data)
 {
+    // The pages open on the record of the row clicked, also when the grid marked it already
+    // while another person of its address was shown; a user who stays stays on this page.
+    const auto* mouse = dynamic_cast<WMouseEventData*>(data);
+    if (mouse && mouse->row >= 0 && !MakeRowCurrent(mouse->row + 1))
+        return false;
     RunHook(hooks_.selectPage, "SearchForm::grid_search_address_DoubleClick", PAGE_ADDRESS);
     return false;
 }
@@ -809,6 +838,10 @@ bool SearchForm::grid_search_address_KeyDown(WObject*, WEventData* data)
         return true;
     }
     if (key->key == kKeyEnter) {
+        // As a double click: the pages open on the record of the row the grid marks.
+        const int row = grid_search_address ? grid_search_address->GetCurrentRow() : -1;
+        if (row >= 0 && !MakeRowCurrent(row + 1))
+            return true;
         if (services_.GetAddressId() != 0)
             RunHook(hooks_.selectPage, "SearchForm::grid_search_address_KeyDown", PAGE_ADDRESS);
         else

@@ -241,8 +241,16 @@ private:
     void SetButtonPictures();
     // An address database made before the search's indexes gets them, once, on the main connection.
     void EnsureIndexes();
-    // The current row's ids handed to the main window.
-    void SetCurrentRecordFromRow();
+    // The current row's ids handed to the main window; false when the user stays on the record
+    // shown.
+    bool SetCurrentRecordFromRow();
+    // Makes the record of the result's row (1-based) current, asking first when it is another
+    // record than the one shown; false when the user stays, and the grid then marks the record
+    // shown again.
+    bool MakeRowCurrent(std::int64_t row);
+    // Puts the grid's mark and the cursor on the row of the record the pages show, or on no row
+    // when the result lacks its address; no record follows the grid.
+    void MarkRecordShown();
     // Puts the grid on the query's current row, so that the current record follows it.
     void SelectCurrentRowInGrid();
     // Fills the grid from the result query and puts the grid's current row on the query's.
@@ -263,8 +271,9 @@ private:
     // The row of the person of the address, else the address's first row; 0 when the result
     // does not hold the address.
     std::int64_t RowOfRecord(int addressId, int personId) const;
-    // The row of the record shown: the cursor's row when it is on the record's address, else
-    // RowOfRecord in the whole result (read to its end for it); 0 when the result lacks it.
+    // The row of the record shown: the cursor's row when it is on the record's address and
+    // person (person 0: the address's default person), else RowOfRecord in the whole result
+    // (read to its end for it); 0 when the result lacks it.
     std::int64_t RowOfRecordShown(int addressId, int personId);
     // The row a record key's move from the record ends on (result_moves.h); 0 for an empty result.
     std::int64_t RowReachedBy(search::ResultMove move, int addressId, int personId);

@@ -219,9 +219,11 @@ TEST_F(JournalRefusalXvfbTest, NewRecordRefusedByTheJournalIsToldInOneBox)
 // it took files: that one reserved the ids that follow, so the next id needs no file of its own,
 // and the new person's own insert is refused. Nothing typed, the click shows one box, the
 // journal's refusal, and makes no person; the id drawn for it is used up. With a text typed and
-// not left, the one box is the leave question that tells the refusal, at the first click, as on
-// the address page: staying keeps the text, discarding drops it; neither makes a person or draws
-// an id, so once the folder takes files again the next new person gets the next id.
+// not left, the first box is the leave question that tells the refusal, at the first click, as on
+// the address page: staying keeps the text and stops the command, which draws no id; discarding
+// drops the text and goes on with the command, whose new person is refused in the journal's box
+// of its own, its id used up. Once the folder takes files again the next new person gets the next
+// id not drawn before.
 TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
 {
     struct NewPersonCase {
@@ -233,7 +235,7 @@ TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
     const NewPersonCase cases[] = {
         {"nothing typed", false, false, 1},
         {"text typed, stay", true, false, 0},
-        {"text typed, discard", true, true, 0},
+        {"text typed, discard", true, true, 1},
     };
     for (const NewPersonCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -269,9 +271,11 @@ TEST_F(JournalRefusalXvfbTest, NewPersonRefusedByTheJournalIsToldInOneBox)
         std::vector<std::string> told;
         for (const ShownBoxes::Box& shownBox : shown)
             told.push_back(shownBox.text);
-        const std::string expected =
-            c.typed ? refusalText() + "\r\n\r\n" + GetUiText("contact_leave_question") : refusalText();
-        EXPECT_EQ(told, std::vector<std::string>{expected}) << "one box at the first click";
+        std::vector<std::string> expected = {
+            c.typed ? refusalText() + "\r\n\r\n" + GetUiText("contact_leave_question") : refusalText()};
+        if (c.discard)
+            expected.push_back(refusalText());  // the new person's own insert, after the question
+        EXPECT_EQ(told, expected) << "one box at the first click, the question first";
         EXPECT_EQ(contact_->GetPersonId(), newest) << "the person shown stays current";
         EXPECT_EQ(value("select count(*) from person"), persons) << "nothing is created";
         if (c.typed) {

@@ -1,7 +1,9 @@
-// What every implementation of the services shares: the rights test on a named record, a record
-// made current from beside the pages, and the text of a new record refused for want of an id.
+// What every implementation of the services shares: the rights test on a named record, whether a
+// record is the current one, a record made current from beside the pages, and the text of a new
+// record refused for want of an id.
 #include "base/core/contact_services.h"
 
+#include "base/core/default_person.h"
 #include "base/rights/next_id.h"
 #include "base/rights/user_rights.h"
 #include "base/ui/ui_text.h"
@@ -11,6 +13,20 @@ bool ContactServices::CheckUserRightOn(int operation, RecordOwner owner)
 {
     const apprights::LoginInfo* login = GetCurrentLogin();
     return login && apprights::CheckUserRight(*login, operation, owner.userId, owner.groupId);
+}
+
+int ContactServices::PersonNamed(int addressId, int personId)
+{
+    WTransaction* transaction = personId == 0 && addressId != 0 ? GetTransaction() : nullptr;
+    return transaction ? DefaultPersonId(*transaction, addressId) : personId;
+}
+
+bool ContactServices::IsCurrentRecord(int addressId, int personId)
+{
+    if (addressId != GetAddressId())
+        return false;
+    const int current = GetPersonId();
+    return personId == current || PersonNamed(addressId, personId) == PersonNamed(addressId, current);
 }
 
 bool ContactServices::ShowRecord(int addressId, int personId, RecordOwner owner)

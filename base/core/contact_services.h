@@ -171,14 +171,11 @@ public:
     // The same before another person of the current address is made (a new person): the texts of
     // the person's page and the pages after it are asked about; the address's stay kept.
     virtual bool MayLeavePerson() { return true; }
-    // True when the last of these ways out went on because the user dropped texts that the
-    // journal had just refused again: a record the same command would make next is refused the
-    // same way, so the command stops there and draws no id for it. Here: never.
-    virtual bool LeftByDroppingRefusedTexts() const { return false; }
     // A command deleted records (an address, a person, a history entry): every text the pages
     // keep for a record that no longer exists is dropped, so no later save writes it after the
-    // delete (deleted_records.h). The command calls it once its delete is stored, before it
-    // makes another record current. Here: the pages keep no texts.
+    // delete (deleted_records.h); a current person deleted is current no more (person 0, the
+    // address's default person, takes its place). The command calls it once its delete is
+    // stored, before it makes another record current. Here: the pages keep no texts.
     virtual void DropTextsOfDeletedRecords() {}
     // An entry a page cannot take (a birth date that is no date) was told and stays in its box to
     // be corrected: the way out of the record that runs meanwhile stops without a question, and
@@ -206,6 +203,13 @@ public:
     // record shown stays current, and the caller shows no other one.
     virtual bool SetAddressId(int addressId) = 0;
     virtual int GetAddressId() const = 0;
+    // The person an address and person id name: the person, or for person 0 the address's
+    // default person (0 when it has none or there is no connection).
+    int PersonNamed(int addressId, int personId);
+    // Whether the address and person name the current record, so that making them current is no
+    // way out of it: the same address and the same person, person 0 naming the default person
+    // on either side; another person of the address is another record.
+    bool IsCurrentRecord(int addressId, int personId);
     virtual bool SetPersonId(int personId) = 0;
     virtual int GetPersonId() const = 0;
     virtual void SetOwner(int ownerUserId, int ownerGroupId) = 0;

@@ -3,6 +3,7 @@
 
 #include "platform/forms/wkeyboard.h"
 #include "platform/forms/wlanguageid.h"
+#include "platform/forms/wmousehold.h"
 #include "platform/forms/wtoolkitlanguage.h"
 #include "platform/win/system_language.h"
 
@@ -71,6 +72,7 @@ void EnsureGuiApplication() {
         new QApplication(argc, argv);  // lives for the rest of the process
     }
     wkeys::KeepAltLettersFromTyping();
+    WatchMouseButtons();
     if (toolkitLanguage == 0) SetToolkitLanguage(WLanguageID::SystemDefault().GetPrimaryLanguage());
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
         app->setQuitOnLastWindowClosed(false);  // only the quit message ends the loop

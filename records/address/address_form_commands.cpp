@@ -403,6 +403,12 @@ bool AddressForm::menu_address_printform_Settings_Click(WObject*, WEventData*)
 
 void AddressForm::ForwardCommand(AddressPageCommand command)
 {
+    // A print or a copy of the record reads it as stored: a text the page keeps for it, also
+    // one the click's leave of its box could not store, is asked about first. Staying stops the
+    // command and puts the focus back into the box; dropping the text goes on with it.
+    const bool readsRecord = command != AddressPageCommand::PrintFormSettings && command != AddressPageCommand::CopyClipboardSettings;
+    if (readsRecord && !edits_.Leave())
+        return;
     if (hooks_.command)
         hooks_.command(command);
     else

@@ -122,8 +122,11 @@ bool AddressForm::CheckPriviledges(int operation, RecordOwner owner, bool showMe
     }
     WriteLog(win::formatMessage("AddressForm::CheckPriviledges - access denied for operation = %1!d!", {operation}),
              kLevelImportant);
+    // A new address is no change of one: the box says which of the two was refused.
     if (showMessage)
-        PostMessageBox("address_caption", "address_accessdenied", MB_ICONSTOP);
+        PostMessageBox("address_caption", operation == apprights::RIGHT_CREATE ? "address_createdenied"
+                                                                               : "address_accessdenied",
+                       MB_ICONSTOP);
     return false;
 }
 

@@ -62,12 +62,8 @@ bool PersonForm::NewPerson(WObject*, WEventData*)
     }
     // A text kept for the person shown, also one the click's leave of its box could not store,
     // is asked about in one question before the new person is made, so a user who stays finds
-    // no new person made meanwhile.
+    // no new person made meanwhile; one who drops it goes on with the new person.
     if (!services_.MayLeavePerson())
-        return false;
-    // The user dropped texts the journal refused just now: the new person would be refused the
-    // same way, so no id is drawn for it.
-    if (services_.LeftByDroppingRefusedTexts())
         return false;
     const JournalRefusalWatch watch(services_);
     const unsigned id = services_.GetNextId("person", "personid");
@@ -216,9 +212,22 @@ bool PersonForm::MovePerson(WObject*, WEventData*)
         ShowBox(this, MB_OK | MB_ICONWARNING, "person_caption", GetUiText("person_handover_nodefault"));
         return false;
     }
-    if (!services_.UpdateDBBatch(personcore::MovePersonStatements(personId, facts->addressId, target, reports)))
+    const JournalRefusalWatch watch(services_);
+    if (!services_.UpdateDBBatch(personcore::MovePersonStatements(personId, facts->addressId, target, reports))) {
+        // The person stays where she is, and stays the one shown: a text kept for her stays too.
         WriteLog("PersonForm::MovePerson - the person could not be moved", kLevelError);
-    services_.SetPersonId(0);
+        // A refusal of the journal has told the user why already.
+        if (!watch.Told())
+            ShowBox(this, MB_OK | MB_ICONSTOP, "person_caption", GetUiText("person_move_failed"));
+        Refresh();
+        return false;
+    }
+    // The person has left the address: its default person is shown. A text kept for the person
+    // that went is asked about first; staying, the page shows her still.
+    if (!services_.SetPersonId(0)) {
+        Refresh();
+        return false;
+    }
     Reload();
     return false;
 }
@@ -465,6 +474,12 @@ bool PersonForm::menu_person_printform_Settings_Click(WObject*, WEventData*)
 
 void PersonForm::ForwardCommand(PersonPageCommand command)
 {
+    // A print or a copy of the record reads it as stored: a text the page keeps for it, also
+    // one the click's leave of its box could not store, is asked about first. Staying stops the
+    // command and puts the focus back into the box; dropping the text goes on with it.
+    const bool readsRecord = command != PersonPageCommand::PrintFormSettings && command != PersonPageCommand::CopyClipboardSettings;
+    if (readsRecord && !edits_.Leave())
+        return;
     if (hooks_.command)
         hooks_.command(command);
     else

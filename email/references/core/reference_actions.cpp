@@ -195,7 +195,7 @@ ActionResult NewAddress(ContactServices& services, const std::string& address,
 {
     // A record without an owner: the user's own-create right alone decides.
     if (!services.CheckUserRightOn(apprights::RIGHT_CREATE, {0, services.GetOwnerGroupId()}))
-        return createDenied(services, "NewAddress", "address_accessdenied");
+        return createDenied(services, "NewAddress", "address_createdenied");
     // The person id is drawn before anything is written: the held address insert does not
     // touch the person table, so the two inserts can go to the write path as one unit.
     ActionResult result;

@@ -336,15 +336,24 @@ TEST_F(AddressPageTest, NewAddressTakesTheDefaultCountryOnlyAsAWholeNumber)
     }
 }
 
+// A new address refused to a user without the create right, and to nobody logged in: the box
+// says that a new address was refused, not a change of the one shown.
 TEST_F(AddressPageTest, RefusedNewAddressKeepsTheCurrentRecord)
 {
-    services_->LogInAs(kReaderUser, 0, false);
-    TestDriver::Click(control<WCommandButton>("btn_address_new"));
-    pump();
-    EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
-    EXPECT_EQ(services_->GetOwnerUserId(), 1);
-    EXPECT_EQ(db("select count(*) from address"), "1");
-    EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_accessdenied")}));
+    for (const bool loggedIn : {true, false}) {
+        SCOPED_TRACE(loggedIn ? "a reader" : "nobody logged in");
+        services_->LogInAs(kReaderUser, 0, false);
+        if (!loggedIn)
+            services_->login.Clear();
+        TestDriver::Reset();
+        TestDriver::Click(control<WCommandButton>("btn_address_new"));
+        pump();
+        EXPECT_EQ(services_->GetAddressId(), kSampleAddress);
+        EXPECT_EQ(services_->GetOwnerUserId(), 1);
+        EXPECT_EQ(db("select count(*) from address"), "1");
+        EXPECT_EQ(messageTexts(), (std::vector<std::string>{messages_.GetMessage("address_createdenied")}));
+        EXPECT_NE(messages_.GetMessage("address_createdenied"), messages_.GetMessage("address_accessdenied"));
+    }
 }
 
 TEST_F(AddressPageTest, DeleteWritesItsSixStatementsInOrderAndLeavesNoDependentRow)

@@ -271,6 +271,21 @@ TEST_F(PersonPageTest, MoveTakesTheEntriesAlongOrLeavesThemWithTheOldDefaultPers
     }
 }
 
+// A move whose statements are not stored stops there: the person stays where she was and stays
+// the one shown, and the box says that she could not be moved.
+TEST_F(PersonPageTest, AMoveThatIsNotStoredStopsAndSaysSo)
+{
+    exec("CREATE TRIGGER refuse_move BEFORE UPDATE OF addressid ON person BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    select(kCompany, 201);
+    TestDriver::QueueMessageBoxAnswer(IDNO);
+    reassign(*page_, kOtherCompany);
+    EXPECT_EQ(db("select addressid from person where personid = 201"), "100");
+    EXPECT_EQ(services_->GetPersonId(), 201) << "the person shown stays current";
+    EXPECT_EQ(control<WTextBox>("tb_person_surname")->GetText(), "Berger");
+    ASSERT_FALSE(messageTexts().empty());
+    EXPECT_EQ(messageTexts().back(), messages_.GetMessage("person_move_failed"));
+}
+
 TEST_F(PersonPageTest, MoveIsRefusedWithoutTheRightOnTheChosenAddress)
 {
     // Every right on the own and the group's addresses, none on all others.

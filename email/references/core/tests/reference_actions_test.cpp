@@ -225,7 +225,7 @@ TEST_F(ReferencesTest, EveryRightIsCheckedBeforeAWrite)
         {"remove", {Right::OwnEdit, Right::GroupCreate, Right::AllCreate}, "email_accessdenied", ""},
         {"person", {Right::OwnEdit, Right::OwnCreate, Right::AllRead}, "person_accessdenied",
          "3 EmailArchiveReferencesWizard::NewPerson - access denied for operation = 3"},
-        {"address", {Right::GroupCreate, Right::AllCreate, Right::AllEdit}, "address_accessdenied",
+        {"address", {Right::GroupCreate, Right::AllCreate, Right::AllEdit}, "address_createdenied",
          "3 EmailArchiveReferencesWizard::NewAddress - access denied for operation = 3"},
     };
     const std::string everything = "select (select group_concat(email || '/' || ifnull(freefield1, ''), ';') from "
