@@ -749,7 +749,8 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
     const std::string told = testsupport::readFile(boxesB);
     EXPECT_EQ(occurrences(told, "taken back"), 1u) << told;
-    EXPECT_EQ(occurrences(told, "1 change (parts of a single change) was not saved"), 1u) << told;
+    // The notice names the change: the company name typed into the new address.
+    EXPECT_EQ(occurrences(told, "the change of companyname, datechanged (address) was not saved"), 1u) << told;
     const std::string uploadBoxes = uploadAs(accountB_);
     EXPECT_EQ(uploadBoxes.find("taken back"), std::string::npos) << uploadBoxes;
     EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
