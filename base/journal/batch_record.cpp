@@ -612,13 +612,11 @@ bool dropBatchMarks(WTransaction& connection, const std::vector<std::string>& to
     return true;
 }
 
-bool dropOrphanBatchMarks(WTransaction& connection, const std::string& directory)
+namespace {
+
+// The tokens of the database whose records are no longer in the folder.
+bool chooseOrphanBatchMarks(WTransaction& connection, const std::string& directory, std::vector<std::string>* orphans)
 {
-    if (connection.InTransaction() && !connection.Commit())
-        return false;
-    if (!connection.BeginImmediate())
-        return false;
-    // With the write lock held no writer commits a token, and each places its record before.
     std::vector<std::string> tokens;
     WQuery query(&connection);
     query.SetSQL("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?");
@@ -630,7 +628,6 @@ bool dropOrphanBatchMarks(WTransaction& connection, const std::string& directory
         for (std::int64_t row = 1; ok && row <= marks.GetRowCount(); ++row)
             tokens.push_back(marks.GetValueAt(row, 1).GetString());
     }
-    std::vector<std::string> orphans;
     if (ok && !tokens.empty()) {
         // A folder that cannot be read shows no record: then nothing is dropped.
         if (DIR* dir = ::opendir(directory.c_str()))
@@ -643,29 +640,43 @@ bool dropOrphanBatchMarks(WTransaction& connection, const std::string& directory
             held.insert(record.second);
         for (const std::string& token : tokens)
             if (held.count(token) == 0)
-                orphans.push_back(token);
+                orphans->push_back(token);
     }
-    ok = ok && dropBatchMarks(connection, orphans) && connection.ExecuteDirect("COMMIT");
-    if (!ok)
-        connection.Rollback();
     return ok;
 }
 
-bool dropBatchMark(WTransaction& connection, const std::string& token)
+// Drops the tokens `choose` names in a transaction of its own that holds the database's write
+// lock from before they are chosen until they are gone.
+bool dropBatchMarksAlone(WTransaction& connection, const std::function<bool(std::vector<std::string>*)>& choose)
 {
     if (connection.InTransaction() && !connection.Commit())
         return false;
     if (!connection.BeginImmediate())
         return false;
-    WQuery query(&connection);
-    query.SetSQL(std::string("DELETE FROM ") + kCommitBatchTable + " WHERE token = ?");
-    query.SetParameter(1, WDataValue(token));
+    std::vector<std::string> tokens;
     // Its COMMIT must find the transaction, so it runs directly rather than through Commit.
-    if (!query.Execute() || !connection.ExecuteDirect("COMMIT")) {
+    const bool ok = choose(&tokens) && dropBatchMarks(connection, tokens) && connection.ExecuteDirect("COMMIT");
+    if (!ok)
         connection.Rollback();
-        return false;
-    }
-    return true;
+    return ok;
+}
+
+}  // namespace
+
+bool dropOrphanBatchMarks(WTransaction& connection, const std::string& directory)
+{
+    // With the write lock held no writer commits a token, and each places its record before.
+    return dropBatchMarksAlone(connection, [&](std::vector<std::string>* orphans) {
+        return chooseOrphanBatchMarks(connection, directory, orphans);
+    });
+}
+
+bool dropBatchMark(WTransaction& connection, const std::string& token)
+{
+    return dropBatchMarksAlone(connection, [&](std::vector<std::string>* tokens) {
+        tokens->push_back(token);
+        return true;
+    });
 }
 
 std::vector<OpenBatch> readOpenBatches(const std::string& directory, std::string_view prefix,
