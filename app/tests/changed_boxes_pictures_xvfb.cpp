@@ -144,6 +144,11 @@ TEST_F(ChangedBoxesPicturesTest, TheDeleteQuestionNamesTheOtherAccountsChanges)
         expectBox(boxes.Shown()[0],
                   win::formatMessage(GetUiText("syncstate_deleteall_ask_accounts"), {5, lines}),
                   QMessageBox::Question, look);
+        // The question stands apart from the list of the accounts' changes, after an empty line.
+        const std::string& text = boxes.Shown()[0].text;
+        const std::size_t lastLine = text.rfind("\r\n");
+        ASSERT_NE(lastLine, std::string::npos);
+        EXPECT_EQ(text.substr(lastLine - 2, 2), "\r\n") << text;
         EXPECT_EQ(testsupport::namesIn(sync()).size(), 5u) << "No keeps every change";
     }
 }
@@ -155,14 +160,20 @@ TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
     const struct {
         const char* name;
         std::string statement;
-        std::string what;  // the words of the change, in the look's language
+        std::string what;  // the tag of the words of the change
+        // Words the notice holds in German and English: the database's own names of the fields
+        // and the table are introduced as such, never left to read as words of the sentence.
+        const char* german;
+        const char* english;
     } changes[] = {
         {"newaddress",
          "insert into address (addressid, userid, groupid, companyname, city) values (50, 1, 1, 'Neu', 'Berlin')",
-         "contact_takenback_newaddress"},
+         "contact_takenback_newaddress", "eine neue Adresse wurde", "a new address was"},
         {"changedfields", "update address set companyname = 'Neu', city = 'Bonn' where addressid = 1",
-         "contact_takenback_changedfields"},
-        {"idmark", apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000), "contact_takenback_idmark"},
+         "contact_takenback_changedfields", "der Felder companyname, city der Tabelle address",
+         "of the fields companyname, city of the table address"},
+        {"idmark", apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000), "contact_takenback_idmark",
+         "Kennungsmarke", "id mark"},
     };
     execute(testsupport::kTwoBerlinAddresses);
     testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
@@ -196,6 +207,8 @@ TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
             what = win::formatMessage(what, {std::string("companyname, city"), std::string("address")});
         const std::string text = win::formatMessage(GetUiText("contact_takenback_single"), {what});
         expectBox(shown[0], text, QMessageBox::Information, look);
+        const char* words = look.language == MenuCommand::German ? change.german : change.english;
+        EXPECT_NE(shown[0].text.find(words), std::string::npos) << shown[0].text;
         contact_.reset();
     }
 }
