@@ -750,7 +750,7 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     const std::string told = testsupport::readFile(boxesB);
     EXPECT_EQ(occurrences(told, "taken back"), 1u) << told;
     // The notice names the change: the company name typed into the new address.
-    EXPECT_EQ(occurrences(told, "the change of companyname, datechanged (address) was not saved"), 1u) << told;
+    EXPECT_EQ(occurrences(told, "the change of the fields companyname, datechanged of the table address was not saved"), 1u) << told;
     const std::string uploadBoxes = uploadAs(accountB_);
     EXPECT_EQ(uploadBoxes.find("taken back"), std::string::npos) << uploadBoxes;
     EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);

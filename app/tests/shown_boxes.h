@@ -1,6 +1,6 @@
 // Test support for road tests on an X server: message boxes shown for real while an object of
 // ShownBoxes lives (RUR_UNATTENDED "0"), each counted as the window it is when it appears, with
-// its text, its buttons, its icon and whether another box was still open under it. Each box is answered
+// its text, its buttons, its icon, where it stood over its owner and whether another box was still open under it. Each box is answered
 // as a person does, once the window system has given it the keys: a mouse click on the button
 // with the next queued caption, or on its default button when none is queued; after
 // AnswerByEnter, every box is answered by Enter instead, as the keyboard answers it. A box is
@@ -21,6 +21,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
 #include <QTest>
 #include <QTimer>
 
@@ -41,6 +42,10 @@ public:
         std::vector<std::string> buttons;
         bool stacked = false;  // another box was open under it
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        // Where the box and its owner's window stood once it had the keys; empty when it had no
+        // owner or was answered before.
+        QRect frame;
+        QRect ownerFrame;
     };
 
     ShownBoxes()
@@ -96,11 +101,12 @@ protected:
     {
         auto* box = qobject_cast<QMessageBox*>(watched);
         if (box && event->type() == QEvent::Show && box->isWindow()) {
-            Box record{box->text().toStdString(), {}, !open_.empty(), box->icon()};
+            Box record{box->text().toStdString(), {}, !open_.empty(), box->icon(), {}, {}};
             for (QAbstractButton* button : box->buttons())
                 record.buttons.push_back(button->text().toStdString());
             shown_.push_back(record);
             open_.push_back(box);
+            openIndex_.push_back(shown_.size() - 1);
             // Runs before the box has emptied the keys already on their way to it.
             if (Keys early = std::exchange(early_, {}))
                 QTimer::singleShot(0, box, [box, early] { early(box->windowHandle()); });
@@ -114,8 +120,10 @@ private:
     // again from the event loop.
     void answerTopmost()
     {
-        while (!open_.empty() && (!open_.back() || !open_.back()->isVisible()))
+        while (!open_.empty() && (!open_.back() || !open_.back()->isVisible())) {
             open_.pop_back();
+            openIndex_.pop_back();
+        }
         if (open_.empty())
             return;
         QMessageBox* box = open_.back();
@@ -124,6 +132,14 @@ private:
             return;
         }
         open_.pop_back();
+        const std::size_t index = openIndex_.back();
+        openIndex_.pop_back();
+        if (index < shown_.size()) {  // not cleared meanwhile
+            shown_[index].frame = box->frameGeometry();
+            QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            if (owner && owner->isVisible())
+                shown_[index].ownerFrame = owner->frameGeometry();
+        }
         if (LateKeys late = std::exchange(late_, {}); late && late(box->windowHandle())) {
             QPointer<QMessageBox> answered = box;
             EXPECT_TRUE(QTest::qWaitFor([answered] { return !answered || !answered->isVisible(); }, kActivationBoundMs))
@@ -156,6 +172,7 @@ private:
     std::vector<Box> shown_;
     std::deque<std::string> answers_;
     std::vector<QPointer<QMessageBox>> open_;
+    std::vector<std::size_t> openIndex_;  // the entry in shown_ of each box in open_
     std::string before_;
     bool hadValue_ = false;
     bool byEnter_ = false;
