@@ -101,7 +101,7 @@ TEST_F(PageCommandsTest, EveryClickAsksOnceAndStayingStopsTheCommand)
                 ASSERT_EQ(boxes.Shown().size(), 1u) << "one box, the question:\n" << listed(boxes.Shown());
                 EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
                 // The main window is activated again by the window system in its own time.
-                EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, kActivationBoundMs))
+                EXPECT_TRUE(QTest::qWaitFor([box] { return hasFocus(box); }, testsupport::kActivationBoundMs))
                     << "the focus is back in the box";
                 EXPECT_EQ(box->GetText(), std::string(c.stored) + "Z7");
                 EXPECT_EQ(contact_->GetAddressId(), 1);
