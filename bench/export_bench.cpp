@@ -11,7 +11,8 @@
 //   statements by raw SQLite with a file per statement written by plain file calls as the journal
 //   writes one (a temporary file, written, flushed with fdatasync, renamed to its name), a
 //   transaction and its files per 1,000 rows; `--waiting=N` puts N journal files in the folder
-//   first, as changes not yet uploaded. `--batch=N` commits the program's hand-over every N rows
+//   first, as changes not yet uploaded; the journal's counter is set from the folder before the
+//   hand-over is timed, as the program sets it at its start. `--batch=N` commits the program's hand-over every N rows
 //   (the floors stay at 1,000), `--per-row` every row.
 // - the serial-letter file (the rows of the serial-letter statement for the found persons as
 //   quoted, separated values) beside the same statement stepped by raw SQLite, its lines written
@@ -593,7 +594,12 @@ int main(int argc, char** argv)
                 paired(1, static_cast<std::int64_t>(grants.size()), handOver,
                        [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[1]); });
             if (runs_("journal")) {
+                // As at the program's start with synchronisation on: the journal's counter is set
+                // from the folder (its one listing of the run) before any change, not in the
+                // first change of the timed hand-over.
+                settle();
                 services.SetJournal(true);
+                services.Journal().InitializeTempFileName();
                 const JournalFloor files{journal, waiting + 1};
                 paired(4, static_cast<std::int64_t>(grants.size()), handOver,
                        [&] { StatementFloor(file, floorGrants, floorLog, floorPauses[4], nullptr, &files); });
