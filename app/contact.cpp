@@ -193,7 +193,10 @@ void Contact::removeLeftWrites()
     std::error_code error;
     for (std::filesystem::directory_iterator folder(programDirectory_, error), end; !error && folder != end;
          folder.increment(error)) {
-        if (folder->is_directory(error) && !folder->is_symlink(error))
+        // The journal's folder, which may hold many thousands of changes waiting, is not read
+        // here: its one whole-file write (the series record) takes away what a dead writer of it
+        // left at its first write of a run (removeLeftTemporariesOf).
+        if (folder->is_directory(error) && !folder->is_symlink(error) && folder->path().string() != journalDirectory_)
             win::removeUnheldTemporaries(folder->path().string());
     }
 }

@@ -72,6 +72,28 @@ protected:
     }
 
     static std::string clipboard() { return QApplication::clipboard()->text().toStdString(); }
+
+    // What a test of a command starts from: the journal folder, the count of records the command
+    // makes (empty for a copy), the box and the command's button.
+    struct OnPage {
+        std::string folder;
+        std::string records;
+        WControl* box = nullptr;
+        WControl* button = nullptr;
+    };
+
+    // The command's page shown, the clipboard holding what was there before the copy.
+    void beginOn(const PageCommand& c, OnPage& on)
+    {
+        begin(c.page);
+        on.folder = journalFolder();
+        on.records = c.made ? value(c.made) : "";
+        on.box = control(c.page, c.box);
+        on.button = control(c.page, c.button);
+        ASSERT_NE(on.box, nullptr);
+        ASSERT_NE(on.button, nullptr);
+        QApplication::clipboard()->setText(kClipboardBefore);
+    }
 };
 
 // Staying, at three clicks in a row: each shows the question alone, the command does nothing,
@@ -81,15 +103,10 @@ TEST_F(PageCommandsTest, EveryClickAsksOnceAndStayingStopsTheCommand)
 {
     for (const PageCommand& c : kCommands) {
         SCOPED_TRACE(c.name);
-        begin(c.page);
-        const std::string folder = journalFolder();
-        const std::string records = c.made ? value(c.made) : "";
-        WControl* box = control(c.page, c.box);
-        WControl* button = control(c.page, c.button);
-        ASSERT_NE(box, nullptr);
-        ASSERT_NE(button, nullptr);
+        OnPage on;
+        ASSERT_NO_FATAL_FAILURE(beginOn(c, on));
+        const auto& [folder, records, box, button] = on;
         ASSERT_EQ(box->GetText(), c.stored);
-        QApplication::clipboard()->setText(kClipboardBefore);
         {
             const RefusedJournal refused(folder);
             typeAtEnd(box, "Z7");
@@ -132,14 +149,9 @@ TEST_F(PageCommandsTest, DiscardingGoesOnWithTheCommand)
 {
     for (const PageCommand& c : kCommands) {
         SCOPED_TRACE(c.name);
-        begin(c.page);
-        const std::string folder = journalFolder();
-        const std::string records = c.made ? value(c.made) : "";
-        WControl* box = control(c.page, c.box);
-        WControl* button = control(c.page, c.button);
-        ASSERT_NE(box, nullptr);
-        ASSERT_NE(button, nullptr);
-        QApplication::clipboard()->setText(kClipboardBefore);
+        OnPage on;
+        ASSERT_NO_FATAL_FAILURE(beginOn(c, on));
+        const auto& [folder, records, box, button] = on;
         {
             const RefusedJournal refused(folder);
             typeAtEnd(box, "Z7");

@@ -77,6 +77,18 @@ protected:
             EXPECT_TRUE(hasFocus(box)) << "the box keeps the focus for a new try";
         }
     }
+
+    // The boxes an attempt in the dialog's window showed, taken once one was shown and answered
+    // and the window is the active one again.
+    static void boxesOfTheAttempt(QWidget* window, const testsupport::ShownBoxes& boxes,
+                                  std::vector<testsupport::ShownBoxes::Box>& shown)
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+            kXvfbBoundMs));
+        ProcessPendingEvents();
+        shown = boxes.Shown();
+    }
 };
 
 TEST_F(RefusedDateXvfbTest, APersonsBirthdateThatIsNoDateIsRefusedAtEveryLeave)
@@ -314,12 +326,7 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox
                     break;
                 }
                 }
-                QWidget* window = dialog.GetWidget();
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
-                    kXvfbBoundMs));
-                ProcessPendingEvents();
-                shown = boxes.Shown();
+                ASSERT_NO_FATAL_FAILURE(boxesOfTheAttempt(dialog.GetWidget(), boxes, shown));
             }
             stayed = dialog.GetWidget()->isVisible();
             inTheDate = QTest::qWaitFor([&dialog] { return hasFocus(dialog.tb_reportdaily_createafter); }, kXvfbBoundMs);
@@ -373,12 +380,7 @@ TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNa
                     click(dialog.btn_searchext2_search);
                 else
                     press(Qt::Key_Return);
-                QWidget* window = dialog.GetWidget();
-                ASSERT_TRUE(QTest::qWaitFor(
-                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
-                    kXvfbBoundMs));
-                ProcessPendingEvents();
-                shown = boxes.Shown();
+                ASSERT_NO_FATAL_FAILURE(boxesOfTheAttempt(dialog.GetWidget(), boxes, shown));
             }
             stayed = dialog.GetWidget()->isVisible();
             const auto* term =

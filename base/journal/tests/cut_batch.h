@@ -35,8 +35,11 @@ inline std::vector<std::string> batchRecordsIn(const std::string& sync)
     return records;
 }
 
-inline void cutBatch(const std::string& database, const std::string& sync, const std::string& runKind,
-                     const std::vector<std::string>& statements)
+// Runs `cut` in a process of its own, as a run of the program on the database with its journal
+// in `sync` (connected, the journal on); `cut` ends the process with 0 where it cuts the run
+// short. The test fails if the set-up fails or the run goes on past `cut`.
+template <typename Cut>
+void cutInChild(const std::string& database, const std::string& sync, Cut cut)
 {
     std::filesystem::create_directories(sync);
     const pid_t child = ::fork();
@@ -49,6 +52,18 @@ inline void cutBatch(const std::string& database, const std::string& sync, const
         journal::WritePath writer(connection, journal, {});
         if (!connection.Connect())
             ::_exit(2);
+        cut(connection, writer);
+        ::_exit(5);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+inline void cutBatch(const std::string& database, const std::string& sync, const std::string& runKind,
+                     const std::vector<std::string>& statements)
+{
+    cutInChild(database, sync, [&runKind, &statements](WTransaction& connection, journal::WritePath& writer) {
         writer.setRunKind(runKind);
         connection.SetCommitHook([&writer] {
             if (writer.InBatch())
@@ -60,28 +75,14 @@ inline void cutBatch(const std::string& database, const std::string& sync, const
             if (!writer.UpdateDB(statement))
                 ::_exit(4);
         writer.CommitBatch();
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
 }
 
 // What a run of the program killed as the commit of one change began leaves behind: the change's
 // journal file and its record, a database without the change.
 inline void cutChange(const std::string& database, const std::string& sync, const std::string& statement)
 {
-    std::filesystem::create_directories(sync);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        WTransaction connection;
-        connection.SetDatabaseFile(database);
-        journal::SqlJournal journal(sync);
-        journal.setEnabled(true);
-        journal::WritePath writer(connection, journal, {});
-        if (!connection.Connect())
-            ::_exit(2);
+    cutInChild(database, sync, [&statement](WTransaction& connection, journal::WritePath& writer) {
         // The first change of a run commits the start of its series first, then itself.
         int commits = 0;
         connection.SetCommitHook([&commits] {
@@ -89,11 +90,7 @@ inline void cutChange(const std::string& database, const std::string& sync, cons
                 ::_exit(0);  // ended as the change's commit begins
         });
         writer.UpdateDB(statement);
-        ::_exit(5);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    });
 }
 
 }  // namespace journaltest
