@@ -13,13 +13,13 @@
 
 namespace upload {
 
-JournalRead readJournalFile(const JournalFile& file)
+JournalRead readJournalFile(const JournalFile& file, const journal::JournalAccess& access)
 {
     JournalRead read;
-    // Only this account's files of a size the replay can run are read; the rest are told apart
-    // on the status the one open gave.
-    journal::RegularFileRead whole = journal::readRegularFile(file.path, [](const struct stat& st) {
-        return st.st_uid == ::geteuid() && st.st_size > 0 && st.st_size <= INT_MAX;
+    // Only the files this account takes, of a size the replay can run, are read; the rest are
+    // told apart on the status the one open gave.
+    journal::RegularFileRead whole = journal::readRegularFile(file.path, [&access](const struct stat& st) {
+        return access.takes(st) && st.st_size > 0 && st.st_size <= INT_MAX;
     });
     const struct stat& st = whole.status;
     switch (whole.outcome) {
@@ -30,7 +30,7 @@ JournalRead readJournalFile(const JournalFile& file)
             read.kind = JournalRead::Kind::Stray;
             read.reason = "not a regular file";
         } else if (read.error == EACCES && ::lstat(file.path.c_str(), &named) == 0 && S_ISREG(named.st_mode) &&
-                   named.st_uid != ::geteuid()) {
+                   named.st_uid != access.account) {
             read.kind = JournalRead::Kind::Foreign;
         } else {
             read.kind = read.error == ENOENT ? JournalRead::Kind::Gone : JournalRead::Kind::CannotOpen;
@@ -42,9 +42,9 @@ JournalRead readJournalFile(const JournalFile& file)
         read.reason = "not a regular file";
         return read;
     case journal::RegularFileRead::Outcome::Refused:
-        if (st.st_uid != ::geteuid()) {
-            // Another account's change (a program folder several accounts share): its owner's
-            // upload runs it, this one leaves it where it is.
+        if (!access.takes(st)) {
+            // Another account's change written for that account alone: its owner's upload runs
+            // it, this one leaves it where it is.
             read.kind = JournalRead::Kind::Foreign;
         } else if (st.st_size > INT_MAX) {
             read.kind = JournalRead::Kind::Stray;
@@ -76,8 +76,9 @@ JournalRead readJournalFile(const JournalFile& file)
     return read;
 }
 
-JournalReader::JournalReader(const std::vector<JournalFile>& files, unsigned threads, std::size_t window)
-    : files_(files), window_(window < 2 ? 2 : window), reads_(files.size()), done_(files.size(), 0)
+JournalReader::JournalReader(const std::vector<JournalFile>& files, const journal::JournalAccess& access,
+                             unsigned threads, std::size_t window)
+    : files_(files), access_(access), window_(window < 2 ? 2 : window), reads_(files.size()), done_(files.size(), 0)
 {
     for (unsigned t = 0; t < threads && t < files.size(); ++t)
         threads_.emplace_back([this] { work(); });
@@ -107,7 +108,7 @@ void JournalReader::work()
             return;
         const std::size_t index = next_++;
         lock.unlock();
-        JournalRead read = readJournalFile(files_[index]);
+        JournalRead read = readJournalFile(files_[index], access_);
         lock.lock();
         reads_[index] = std::move(read);
         done_[index] = 1;
@@ -126,7 +127,7 @@ JournalRead JournalReader::take(std::size_t index)
         // Nobody reads this one (no threads, or they are behind): read it here.
         next_ = std::max(next_, index + 1);
         lock.unlock();
-        return readJournalFile(files_[index]);
+        return readJournalFile(files_[index], access_);
     }
     if (!done_[index]) {
         wanted_ = index + 1;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "upload/journal_listing.h"
+#include "base/journal/journal_access.h"
 #include "base/journal/replay_ledger.h"
 
 #include <condition_variable>
@@ -27,15 +28,16 @@ using journal::ReplayLedger;
 inline constexpr const char* kNotOneStatement = "not one statement";
 
 // What reading one journal file found. The file was opened (without following a link) and
-// checked on that descriptor alone: kind, owner, size; then read whole. A file this account
-// may not open is looked at by its name only to tell another account's journal file.
+// checked on that descriptor alone: kind, owner and group (journal_access.h), size; then read
+// whole. A file this account may not open is looked at by its name only to tell another
+// account's journal file.
 struct JournalRead {
     enum class Kind {
         Statement,      // one statement, with the file's fingerprint
         CannotOpen,     // `error` holds the errno of the open
         Gone,           // removed since it was listed
         Stray,          // never to run; `reason` says why
-        Foreign,        // a journal file of another account, left for that account's upload
+        Foreign,        // another account's journal file this account may not take, left for that account
         Empty,          // size 0
         OutOfMemory,
         ReadError,
@@ -46,13 +48,14 @@ struct JournalRead {
     JournalFingerprint fingerprint;
 };
 
-// Reads one file on the calling thread.
-JournalRead readJournalFile(const JournalFile& file);
+// Reads one file on the calling thread, as the account of `access` takes files.
+JournalRead readJournalFile(const JournalFile& file, const journal::JournalAccess& access);
 
 // Reads the files of a listing ahead, in order, at most `window` files beyond the one taken.
 class JournalReader {
 public:
-    JournalReader(const std::vector<JournalFile>& files, unsigned threads, std::size_t window = 256);
+    JournalReader(const std::vector<JournalFile>& files, const journal::JournalAccess& access, unsigned threads,
+                  std::size_t window = 256);
     ~JournalReader();  // stops reading ahead and waits for the threads
     JournalReader(const JournalReader&) = delete;
     JournalReader& operator=(const JournalReader&) = delete;
@@ -64,6 +67,7 @@ private:
     void work();
 
     const std::vector<JournalFile>& files_;
+    const journal::JournalAccess access_;
     const std::size_t window_;
     std::vector<JournalRead> reads_;
     std::vector<char> done_;

@@ -213,25 +213,19 @@ std::unordered_set<std::string> namesIn(const std::string& directory)
     return names;
 }
 
-bool ownedByOtherAccount(const std::string& path)
+// The changes of the listing this account's upload takes (journal_access.h): up to the first
+// file left to another account when untilLeft (nothing after that one runs before it), or all.
+std::uint32_t changesTaken(const std::vector<JournalFile>& files, const journal::JournalAccess& access,
+                           bool untilLeft)
 {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid();
-}
-
-// The changes of the listing this account's upload runs: its own files, up to the first file of
-// another account when untilOtherAccount (nothing after that one runs before it), or all of them.
-// Another account's files (a batch its killed program left among them too) are that account's.
-std::uint32_t ownChanges(const std::vector<JournalFile>& files, bool untilOtherAccount)
-{
-    std::uint32_t own = 0;
+    std::uint32_t taken = 0;
     for (const JournalFile& file : files) {
-        if (!ownedByOtherAccount(file.path))
-            ++own;
-        else if (untilOtherAccount)
+        if (access.takes(file.path))
+            ++taken;
+        else if (untilLeft)
             break;
     }
-    return own;
+    return taken;
 }
 
 }  // namespace
@@ -252,6 +246,7 @@ JournalReplay::JournalReplay(ReplaySettings settings, ReplayHost host)
 {
     if (!settings_.journalDirectory.empty() && settings_.journalDirectory.back() != '/')
         settings_.journalDirectory += '/';
+    access_ = journal::journalAccessOf(settings_.journalDirectory);
     transaction_.SetName(kTransactionName);
     transaction_.SetUserID("dba");
     transaction_.SetPassword(settings_.password);
@@ -333,28 +328,33 @@ void JournalReplay::SynchronizeThread()
         log("Sync::SynchronizeThread - cannot read the journal directory " + settings_.journalDirectory + ": " +
                 listing.error,
             1);
-    // What this run uploads or sets aside; another account's files are left to that account.
-    std::uint32_t ownStrays = 0;
+    // What this run uploads or sets aside: the files this account takes (in a folder the
+    // installation's accounts share, those of every account); a file left to another account
+    // stops the replay.
+    std::uint32_t takenStrays = 0;
     for (const StrayFile& stray : listing.strays)
-        ownStrays += ownedByOtherAccount(stray.path) ? 0 : 1;
-    found_ = ownStrays + ownChanges(listing.files, true);
+        takenStrays += access_.takes(stray.path) ? 1 : 0;
+    found_ = takenStrays + changesTaken(listing.files, access_, true);
 
     std::uint32_t position = 0;
     for (const StrayFile& stray : listing.strays) {
         if (cancel_)
             break;
         done_ = position;
-        if (!ownedByOtherAccount(stray.path))
-            ++position;  // another account's stray stays where it is (setAsideOwn)
-        setAsideOwn(stray.path, stray.name, stray.reason, SetAsideCause::NotAJournalFile);
+        if (access_.takes(stray.path))
+            ++position;  // a stray left to another account stays where it is (setAsideTaken)
+        setAsideTaken(stray.path, stray.name, stray.reason, SetAsideCause::NotAJournalFile);
     }
     bool stopped = false;
     deleter_ = std::make_unique<JournalDeleter>(settings_.deleteThreads);
-    JournalReader reader(listing.files, settings_.readThreads);
+    JournalReader reader(listing.files, access_, settings_.readThreads);
     // A batch the program committed in one transaction reaches the server in one: the server
-    // transaction ends only outside such a batch's files, and one that stops inside is undone.
+    // transaction ends only outside such a batch's files, and one that stops inside them is
+    // undone. Inside is judged from the files that ran: a file that stopped the replay unrun
+    // (another account's, one that cannot be read) is no part of the transaction, so a stop
+    // before the first file of a batch commits every whole batch that ran before it.
     const std::vector<std::size_t> ends = batchEnds(listing.files);
-    std::size_t batchUntil = 0;
+    std::size_t batchUntil = 0;  // the last file of the batches that ran
     bool insideBatch = false;
     auto undoInsideBatch = [&] {
         log("Sync::SynchronizeThread - the replay stopped inside the files of a batch; the server transaction "
@@ -366,9 +366,16 @@ void JournalReplay::SynchronizeThread()
         if (cancel_ || stopped)
             break;
         done_ = position++;
+        const std::size_t runBefore = pending_.size();
         stopped = processFile(listing.files[i], reader.take(i)) == Step::Stop;
-        batchUntil = std::max(batchUntil, ends[i]);
-        insideBatch = batchUntil > i;
+        const bool ran = pending_.size() > runBefore;
+        if (ran || !stopped) {
+            batchUntil = std::max(batchUntil, ends[i]);
+            insideBatch = batchUntil > i;
+        } else {
+            // Not run: inside only when a batch that ran goes on with this file or beyond it.
+            insideBatch = i > 0 && batchUntil >= i;
+        }
         if (batchOpen_ && stopped && insideBatch)
             undoInsideBatch();
         else if (batchOpen_ && (stopped || (!insideBatch && batchDue())) && !finishBatch())
@@ -388,8 +395,33 @@ void JournalReplay::SynchronizeThread()
         transaction_.Disconnect();
         connected_ = false;
     }
+    if (stop_ == StopReason::OtherAccount)
+        openOwnFilesToGroup(listing.files);
     summarize(stopped && !cancel_);
     log("Sync::SynchronizeThread - thread ended", 4);
+}
+
+void JournalReplay::openOwnFilesToGroup(const std::vector<JournalFile>& files)
+{
+    if (!access_.shared)
+        return;
+    std::uint32_t opened = 0;
+    for (const JournalFile& file : files) {
+        struct stat status {};
+        if (::lstat(file.path.c_str(), &status) != 0 || !access_.closedToGroup(status))
+            continue;
+        if (journal::openToGroup(access_, file.path))
+            ++opened;
+        else
+            log("Sync::SynchronizeThread - cannot open the journal file to the installation's group: " + file.path +
+                    ": " + std::strerror(errno),
+                1);
+    }
+    if (opened > 0)
+        log(win::formatMessage("Sync::SynchronizeThread - %1!u! journal file(s) of this account opened to the "
+                               "installation's group, so the upload of every account takes them",
+                               {opened}),
+            2);
 }
 
 JournalListing JournalReplay::listChanges()
@@ -612,11 +644,11 @@ JournalReplay::ReadOutcome JournalReplay::takeRead(const JournalFile& file, Jour
         loaded.fingerprint = std::move(read.fingerprint);
         return ReadOutcome::Statement;
     case JournalRead::Kind::Stray:
-        setAsideOwn(file.path, file.name, read.reason,
+        setAsideTaken(file.path, file.name, read.reason,
                     read.reason == kNotOneStatement ? SetAsideCause::NotOneStatement : SetAsideCause::NotAJournalFile);
         return ReadOutcome::Handled;
     case JournalRead::Kind::Foreign:
-        // Its owner's upload runs it; nothing after it runs before it.
+        // Written for its account alone: its owner's upload runs it; nothing after it runs before it.
         log("Sync::SynchronizeFile - file of another account, left for that account's upload: " + file.path, 2);
         noteStop(StopReason::OtherAccount, {}, file.path);
         return ReadOutcome::Stop;
@@ -952,7 +984,7 @@ void JournalReplay::summarize(bool stopped)
         tellOtherAccounts();
         return;
     }
-    const std::uint32_t waiting = ownChanges(listChanges().files, false);
+    const std::uint32_t waiting = changesTaken(listChanges().files, access_, false);
     const std::string server = serverFile().value_or(settings_.dataSource);
     const ReasonWords words = wordsOf(stop_);
     log(win::formatMessage("Sync::SynchronizeThread - upload stopped: %1!s! (%2!s!), %3!u! file(s) wait",
@@ -979,7 +1011,8 @@ std::optional<std::string> JournalReplay::serverFile() const
 
 void JournalReplay::tellOtherAccounts()
 {
-    // Every file that waits, by its owner; without a server file no ledger tells which are applied.
+    // Every file that waits, and those left to their accounts; without a server file no ledger
+    // tells which are applied.
     const journal::WaitingUpload owners =
         journal::waitingUpload(settings_.journalDirectory, serverFile().value_or(std::string()),
                                settings_.localDatabaseFile);
@@ -995,16 +1028,16 @@ void JournalReplay::tellOtherAccounts()
         return;
     std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
                                           {owners.others, owners.otherAccounts, settings_.journalDirectory});
-    text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
+    text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own, owners.otherAccounts});
     host_.messageBox(text);
 }
 
-void JournalReplay::setAsideOwn(const std::string& path, const std::string& name, const std::string& reason,
-                                SetAsideCause cause)
+void JournalReplay::setAsideTaken(const std::string& path, const std::string& name, const std::string& reason,
+                                  SetAsideCause cause)
 {
-    // Another account's file is that account's to deal with: its upload sets it aside.
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) == 0 && st.st_uid != ::geteuid()) {
+    // A file this account does not take is its owner's to deal with: that account's upload sets
+    // it aside.
+    if (!access_.takes(path)) {
         log("Sync::SynchronizeFile - file of another account left in place (" + reason + "): " + path, 2);
         return;
     }

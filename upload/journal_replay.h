@@ -13,6 +13,8 @@
 #include "upload/secondary_journal.h"
 #include "upload/sync_texts.h"
 
+#include "base/journal/journal_access.h"
+
 #include "platform/data/wquery.h"
 #include "platform/data/wtransaction.h"
 #include "platform/win/clock.h"
@@ -121,8 +123,9 @@ public:
     std::uint32_t ownerGoneCount() const { return setAsideCount(SetAsideCause::OwnerGone); }
 
     // Why the replay stopped before its last file (files still wait for the next run).
-    // OtherAccount: the next file is another account's (a program folder several accounts
-    // share); it and every later file wait, so none runs before an earlier one.
+    // OtherAccount: the next file is another account's, written for that account alone (an
+    // earlier version's, in a program folder several accounts share); it and every later file
+    // wait, so none runs before an earlier one.
     enum class StopReason { None, Unreachable, ReadOnly, DiskFull, Busy, JournalUnreadable, OtherAccount, Other };
     StopReason stopReason() const { return stop_; }
     // The reason the errors of a failed step tell (full, read-only, busy), else `fallback`.
@@ -179,11 +182,16 @@ private:
     bool runOwn(WQuery& statement);
     void abandonBatch();
     void setAside(const std::string& path, const std::string& name, const std::string& reason, SetAsideCause cause);
-    // Sets aside a file that is no journal file, unless it is another account's (left for it).
-    void setAsideOwn(const std::string& path, const std::string& name, const std::string& reason,
+    // Sets aside a file that is no journal file, unless this account does not take it (left to
+    // its owner).
+    void setAsideTaken(const std::string& path, const std::string& name, const std::string& reason,
                      SetAsideCause cause);
     // Sets aside, unrun, a statement of a kind no journal holds.
     void refuseUnrun(const JournalFile& file, Loaded& loaded, const char* rule);
+    // After a stop before another account's file: this account's own files that an earlier
+    // version wrote for it alone are opened to the installation's group, so the other account's
+    // upload takes them (a batch of each in between the other's files would else wait for good).
+    void openOwnFilesToGroup(const std::vector<JournalFile>& files);
     // The log line of a replay that stopped before another account's file, and its box when
     // changes of this account wait behind it.
     void tellOtherAccounts();
@@ -207,6 +215,8 @@ private:
 
     ReplaySettings settings_;
     ReplayHost host_;
+    // Which files this account's upload takes (its own; in a shared folder the group's).
+    journal::JournalAccess access_;
     WTransaction transaction_;
     WQuery query_;
     // The savepoint around each journal statement, prepared once for the run.

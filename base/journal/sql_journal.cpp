@@ -3,6 +3,7 @@
 #include "base/journal/sql_journal.h"
 
 #include "base/journal/journal_names.h"
+#include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
 
@@ -168,8 +169,12 @@ SqlJournal::Entry SqlJournal::writeDraft(std::string_view statement, Draft* draf
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
     if (fd < 0)
         return fail(Failure::Create);
+    // In a folder the installation's accounts share, the group's (the folder's, 0660): every
+    // account's upload runs the journal files of them all (journal_access.h).
+    const unsigned mode = win::newFileMode(directory_);
     struct stat info {};
-    bool written = ::fstat(fd, &info) == 0 && win::writeAll(fd, statement) && ::fsync(fd) == 0;
+    bool written = (mode == win::kPrivateFileMode || ::fchmod(fd, mode) == 0) && ::fstat(fd, &info) == 0 &&
+                   win::writeAll(fd, statement) && ::fsync(fd) == 0;
     const int writeError = errno;
     written = (::close(fd) == 0) && written;
     if (!written) {

@@ -76,7 +76,8 @@ public:
     void releaseWriters() { writers_.release(); }
     WriterLock::Hold writersHold() const { return writers_.hold(); }
 
-    // A statement written durably into a temporary file of the folder (owner-only), not a
+    // A statement written durably into a temporary file of the folder (the owner's, or the
+    // group's as well in a folder the installation's accounts share), not a
     // journal file yet; its inode stays with it when it gets its journal name.
     struct Draft {
         std::string temporary;

@@ -2,6 +2,7 @@
 #include "base/journal/upload_start.h"
 
 #include "base/journal/batch_record.h"
+#include "base/journal/journal_access.h"
 #include "base/journal/replay_ledger.h"
 
 #include "platform/win/files.h"
@@ -100,6 +101,7 @@ WaitingUpload waitingUpload(const std::string& journalDirectory, const std::stri
     if (names.empty())
         return waiting;  // nothing waits: the server's ledger is not opened
     const std::unordered_set<std::string> applied = appliedJournalFiles(journalDirectory, names, serverFile);
+    const JournalAccess access = journalAccessOf(directory);
     std::set<uid_t> owners;
     for (const std::string& name : names) {
         if (applied.count(name) != 0)
@@ -110,7 +112,7 @@ WaitingUpload waitingUpload(const std::string& journalDirectory, const std::stri
             continue;
         if (oldest == 0 || st.st_mtime < oldest)
             oldest = st.st_mtime;
-        if (st.st_uid != ::geteuid()) {
+        if (!access.takes(st)) {
             ++waiting.others;
             owners.insert(st.st_uid);
         }

@@ -63,8 +63,10 @@ std::string lastDownloadText(double dateNumber);
 // could not delete (it deletes them without running them again), and those of a batch being
 // written or never committed (batch_record.h, judged against the local databaseFile), and the
 // local time the oldest was written ("YYYY-MM-DD HH:MM"; empty without files).
-// Of them, `others` belong to other accounts of an installation several accounts share (each
-// account's upload runs its own files): `otherAccounts` names those accounts (", " between).
+// Of them, `others` belong to other accounts of an installation several accounts share and are
+// written for their account alone (by an earlier version), so this account's upload does not
+// take them (journal_access.h; the files written for the installation's group it takes like
+// its own): `otherAccounts` names those accounts (", " between).
 struct WaitingUpload {
     std::uint32_t count = 0;
     std::string since;

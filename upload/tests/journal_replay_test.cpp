@@ -17,6 +17,7 @@
 #include <cctype>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -1257,15 +1258,13 @@ TEST_F(JournalReplayTest, StoppedReplaySaysWhyAndHowManyChangesWait)
 
 namespace {
 
-// A change before, a batch of five the program committed in one transaction (its record naming
-// its files, kept for the upload), and a change after.
-void writeCommittedBatchBetweenTwoChanges(const std::string& directory)
+// Writes a committed batch of the files (name, statement) under its record, as the main
+// program leaves it.
+void writeCommittedBatch(const std::string& directory, const std::vector<std::pair<std::string, std::string>>& files)
 {
-    writeFile(directory + "SQL00001.TMP", "insert into seq (v) values ('before')", kBase);
     std::vector<journal::NamedFile> named;
-    for (int i = 2; i <= 6; ++i) {
-        const std::string name = "SQL0000" + std::to_string(i) + ".TMP";
-        writeFile(directory + name, "insert into seq (v) values ('batch " + std::to_string(i) + "')", kBase);
+    for (const auto& [name, statement] : files) {
+        writeFile(directory + name, statement, kBase);
         struct stat info {};
         ASSERT_EQ(::stat((directory + name).c_str(), &info), 0);
         named.push_back({name, static_cast<std::uint64_t>(info.st_ino)});
@@ -1274,6 +1273,18 @@ void writeCommittedBatchBetweenTwoChanges(const std::string& directory)
     ASSERT_TRUE(record.write(directory, "import", journal::BatchForm::Batch, named));
     ASSERT_TRUE(record.markCommitted());
     record.release();
+}
+
+// A change before, a batch of five the program committed in one transaction (its record naming
+// its files, kept for the upload), and a change after.
+void writeCommittedBatchBetweenTwoChanges(const std::string& directory)
+{
+    writeFile(directory + "SQL00001.TMP", "insert into seq (v) values ('before')", kBase);
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 2; i <= 6; ++i)
+        files.emplace_back("SQL0000" + std::to_string(i) + ".TMP",
+                           "insert into seq (v) values ('batch " + std::to_string(i) + "')");
+    ASSERT_NO_FATAL_FAILURE(writeCommittedBatch(directory, files));
     writeFile(directory + "SQL00007.TMP", "insert into seq (v) values ('after')", kBase);
 }
 
@@ -1333,4 +1344,69 @@ TEST_F(JournalReplayTest, ASingleChangeNeverCommittedNeverRuns)
     std::vector<std::string> left = namesIn(journal_);
     std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
     EXPECT_EQ(left, std::vector<std::string>{"SQL00002.TMP"}) << "left for its account's take-back";
+}
+
+
+// A replay that stops before a file it does not run (another account's, written for that account
+// alone) commits every whole batch that ran before it: only a batch that goes on beyond the stop
+// is undone. So this account's change before the first file of the other account's batch
+// reaches the server, as does its batch before the other account's single change.
+TEST_F(JournalReplayTest, AStopBeforeAFileNotRunKeepsTheWholeChangesThatRanBeforeIt)
+{
+    constexpr uid_t kOther = 47113;
+    const struct {
+        const char* road;
+        std::vector<std::string> own;      // "SQL0000n.TMP" of this account, single changes
+        std::vector<std::string> batch;    // the files of one committed batch
+        std::vector<std::string> others;   // files of the other account
+        std::vector<std::string> applied;  // seq after the replay
+    } cases[] = {
+        {"a change before the other account's batch", {"SQL00001.TMP"}, {"SQL00002.TMP", "SQL00003.TMP"},
+         {"SQL00002.TMP", "SQL00003.TMP"}, {"SQL00001.TMP"}},
+        {"a batch before the other account's change", {}, {"SQL00001.TMP", "SQL00002.TMP"}, {"SQL00003.TMP"},
+         {"SQL00001.TMP", "SQL00002.TMP"}},
+        {"the other account's change inside this account's batch", {}, {"SQL00001.TMP", "SQL00003.TMP"},
+         {"SQL00002.TMP"}, {}},
+    };
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.road);
+        for (const std::string& name : namesIn(journal_))
+            std::filesystem::remove(journal_ + name);
+        Database(serverPath_).exec("DELETE FROM seq");
+        const auto statement = [](const std::string& name) { return "insert into seq (v) values ('" + name + "')"; };
+        for (const std::string& name : road.own)
+            journal(name, statement(name));
+        std::vector<std::pair<std::string, std::string>> batch;
+        for (const std::string& name : road.batch)
+            batch.emplace_back(name, statement(name));
+        ASSERT_NO_FATAL_FAILURE(writeCommittedBatch(journal_, batch));
+        if (road.batch == road.others) {
+            // The other account's batch: its record is that account's too.
+            for (const std::string& record : journaltest::batchRecordsIn(journal_))
+                ASSERT_EQ(::chown((journal_ + record).c_str(), kOther, kOther), 0);
+        }
+        for (const std::string& name : road.others) {
+            if (!exists(journal_ + name))
+                journal(name, statement(name));
+            ASSERT_EQ(::chown((journal_ + name).c_str(), kOther, kOther), 0);
+            ASSERT_EQ(::chmod((journal_ + name).c_str(), 0600), 0);
+        }
+        // One server transaction for the whole run: the time never runs out.
+        wintest::ManualClock clock;
+        upload::ReplaySettings s = settings();
+        s.clock = &clock;
+        upload::JournalReplay engine(s, upload::ReplayHost{});
+        engine.SynchronizeThread();
+        EXPECT_EQ(engine.stopReason(), upload::JournalReplay::StopReason::OtherAccount);
+        EXPECT_EQ(seq(), road.applied);
+        std::vector<std::string> left = namesIn(journal_);
+        std::erase_if(left, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+        // Every file not applied waits, in the folder's order.
+        std::set<std::string> waiting(road.own.begin(), road.own.end());
+        waiting.insert(road.batch.begin(), road.batch.end());
+        waiting.insert(road.others.begin(), road.others.end());
+        for (const std::string& name : road.applied)
+            waiting.erase(name);
+        EXPECT_EQ(left, std::vector<std::string>(waiting.begin(), waiting.end()));
+    }
 }

@@ -21,6 +21,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/win/named_event.h"
 #include "platform/win/process.h"
+#include "base/journal/tests/cut_batch.h"
 #include "tests/support/shared_account.h"
 
 #include <gtest/gtest.h>
@@ -1175,13 +1176,103 @@ TEST_F(SyncProgramTest, JournalFilesThatWouldChangeTheSchemaOrTheChecksAreSetAsi
         EXPECT_TRUE(!files[i].reason || loggedSetAside(files[i].reason, names[i])) << files[i].statement;
 }
 
-// A program folder two accounts of one group share (folders 2770, shared files 0660, each
-// account's journal files its own, 0600). Each account's upload runs its own files up to the
-// first file of the other account, and leaves that one and every later file where they are,
-// so no change reaches the server before an earlier one; when changes of its own wait behind,
-// the box says whose changes wait and how many. Each upload in turn brings the journal a step further, and the server ends with
-// every change once, in order.
-TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChangesForItsOwnUpload)
+// In a program folder two accounts share, each account writes its journal files for the
+// installation's group, and either account's upload runs them all in the folder's order. The
+// scenario that stopped both uploads for good: B types a company name on the address page (one
+// file), then A types Telefon 2 on the person page (two files, one batch); each account runs
+// rur.sync in turn. The same with the files as an earlier version wrote them, each account's
+// alone, B's change numbered between the two files of A's batch: A's upload stops before B's
+// file and undoes A's open batch, but opens A's files to the group, so B's upload runs them all.
+// After the turns the server holds what the database committed, and no journal file waits.
+TEST_F(SyncProgramTest, TwoAccountsTakingTurnsBringEachOthersChangesToTheServer)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "two accounts need the tests to run as root";
+    constexpr gid_t kGroup = 47000;
+    constexpr uid_t kA = 47001, kB = 47002;
+    const std::string local = program_ + "Database/local.DB";
+    const std::string company = "update address set companyname = 'Meier & Söhne' where addressid = 1";
+    const std::vector<std::string> telefon2 = {"update person set telefon2 = '0711 4711' where personid = 10",
+                                               "update address set lastchange = '2026-12-18' where addressid = 1"};
+    const struct {
+        const char* road;
+        bool earlierVersion;
+        // The uploads in turn and what the server has after each: "" nothing yet, "all".
+        std::vector<std::pair<uid_t, const char*>> turns;
+    } cases[] = {
+        {"written now", false, {{kA, "all"}, {kB, "all"}, {kA, "all"}, {kB, "all"}, {kA, "all"}, {kB, "all"}}},
+        {"written by an earlier version, B's change inside A's batch", true,
+         {{kA, ""}, {kB, "all"}, {kA, "all"}, {kB, "all"}, {kA, "all"}, {kB, "all"}}},
+    };
+    const std::string rows = "SELECT a.companyname, a.lastchange, p.telefon2 FROM address a JOIN person p "
+                             "ON p.addressid = a.addressid ORDER BY a.addressid";
+    for (const auto& road : cases) {
+        SCOPED_TRACE(road.road);
+        for (const std::string& name : namesIn(journal_))
+            std::filesystem::remove_all(journal_ + name);
+        std::filesystem::remove(local);
+        std::filesystem::remove(server_);
+        Database(server_).exec(
+            "CREATE TABLE address (addressid INTEGER PRIMARY KEY, companyname TEXT, lastchange TEXT);"
+            "CREATE TABLE person (personid INTEGER PRIMARY KEY, addressid INTEGER, telefon2 TEXT);"
+            "INSERT INTO address VALUES (1, 'Meier', '2026-01-02');"
+            "INSERT INTO person VALUES (10, 1, NULL);");
+        std::filesystem::copy_file(server_, local);
+        uploadtest::registerDataSource("DARedavadu", local);
+        shareInstallation(kGroup);
+        // Each account's program writes its change through the write path and journal.
+        const auto change = [&](uid_t account, const std::vector<std::string>& statements) {
+            return uploadtest::inProcessOf(account, kGroup, [&] {
+                WTransaction connection;
+                connection.SetDatabaseFile(local);
+                if (!connection.Connect())
+                    return 4;
+                journal::SqlJournal sqlJournal(journal_, "SQL");
+                sqlJournal.setEnabled(true);
+                journal::WritePath writer(connection, sqlJournal, {});
+                const bool ok = statements.size() == 1
+                                    ? writer.UpdateDB(statements.front(), journal::Secrets::None)
+                                    : writer.UpdateBatch(statements, nullptr, journal::Secrets::None);
+                return ok ? 0 : 5;
+            });
+        };
+        ASSERT_TRUE(change(kB, {company}));
+        ASSERT_TRUE(change(kA, telefon2));
+        if (road.earlierVersion) {
+            // B's change between the files of A's batch, each file its account's alone.
+            const std::string record = journaltest::batchRecordsIn(journal_).front();
+            std::filesystem::rename(journal_ + "SQL00001.TMP", journal_ + "moved");
+            std::filesystem::rename(journal_ + "SQL00002.TMP", journal_ + "SQL00001.TMP");
+            std::filesystem::rename(journal_ + "moved", journal_ + "SQL00002.TMP");
+            std::string text = readFile(journal_ + record);
+            const std::size_t first = text.find("SQL00002.TMP ");
+            ASSERT_NE(first, std::string::npos) << text;
+            text.replace(first, 12, "SQL00001.TMP");
+            writeFile(journal_ + record, text);
+            for (const char* name : {"SQL00001.TMP", "SQL00002.TMP", "SQL00003.TMP"})
+                ASSERT_EQ(::chmod((journal_ + name).c_str(), 0600), 0);
+        }
+        const std::vector<std::string> committed = Database(local).rows(rows);
+        ASSERT_EQ(committed, std::vector<std::string>{"Meier & Söhne|2026-12-18|0711 4711"});
+        for (const auto& [account, after] : road.turns) {
+            SCOPED_TRACE("upload by " + std::to_string(account));
+            uploadAs(account, kGroup);
+            EXPECT_EQ(Database(server_).rows(rows),
+                      std::string(after) == "all" ? committed
+                                                  : std::vector<std::string>{"Meier|2026-01-02|NULL"});
+        }
+        std::vector<std::string> waiting = namesIn(journal_);
+        std::erase_if(waiting, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
+        EXPECT_TRUE(waiting.empty());
+        EXPECT_TRUE(namesIn(journal_ + "rejected").empty());
+    }
+}
+
+// Files of another account that an earlier version wrote for it alone cannot be read by this
+// account's upload: it runs its own files before them, stops before the first of them and says
+// so in a box, and opens its own files that wait behind them to the installation's group. The
+// other account's upload then runs its own files and this account's as well.
+TEST_F(SyncProgramTest, EarlierVersionsFilesOfAnotherAccountWaitForItsUploadWhichTakesThisAccountsAlong)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "two accounts need the tests to run as root";
@@ -1199,30 +1290,27 @@ TEST_F(SyncProgramTest, UploadOfASharedInstallationLeavesTheOtherAccountsChanges
         std::erase_if(names, [](const std::string& name) { return name.rfind("SQL", 0) != 0; });
         return names;
     };
-    const std::string a = std::to_string(kA), b = std::to_string(kB);
+    const std::string b = std::to_string(kB);
 
     std::string boxes = uploadAs(kA, kGroup);
     EXPECT_EQ(ops(), std::vector<std::string>{"1"});
     EXPECT_EQ(waiting(), (std::vector<std::string>{"SQL00002.TMP", "SQL00003.TMP"}));
     EXPECT_FALSE(exists(journal_ + "rejected/SQL00002.TMP"));
     EXPECT_NE(boxes.find("1 change of the account " + b + " waits in the folder " + journal_ +
-                         " for that account's upload."),
+                         ". An earlier version stored it readable for that account alone, so this account cannot "
+                         "upload it."),
               std::string::npos)
         << boxes;
-    EXPECT_NE(boxes.find("1 later change of this account waits as well"), std::string::npos) << boxes;
-
-    // Nothing of B's own waits behind A's change: B's upload only logs it (B's main program
-    // tells the changes that wait once, at its start).
-    boxes = uploadAs(kB, kGroup);
-    EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2"}));
-    EXPECT_EQ(waiting(), std::vector<std::string>{"SQL00003.TMP"});
-    EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;
-    EXPECT_NE(debugLog().find("upload stopped before the changes of another account (" + a +
-                              "): 1 file(s) of other accounts and 0 of this account wait"),
+    EXPECT_NE(boxes.find("1 further change waits with them, so that no change reaches the server before an earlier "
+                         "one or in parts. The upload of " + b + " takes it along."),
               std::string::npos)
-        << debugLog();
+        << boxes;
+    struct stat st {};
+    ASSERT_EQ(::stat((journal_ + "SQL00003.TMP").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(st.st_gid, kGroup);
 
-    boxes = uploadAs(kA, kGroup);
+    boxes = uploadAs(kB, kGroup);
     EXPECT_EQ(ops(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_TRUE(waiting().empty());
     EXPECT_EQ(boxes.find("account"), std::string::npos) << boxes;

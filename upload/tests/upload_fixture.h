@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <grp.h>
 #include <mutex>
 #include <sqlite3.h>
 #include <sstream>
@@ -21,6 +23,8 @@
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -51,6 +55,23 @@ inline void writeFile(const std::string& path, std::string_view content, std::ti
 }
 
 using testsupport::namesIn;
+
+// Runs the work in a child process of the account, with the group as its only one (the tests run
+// as root); true when the work returned 0.
+inline bool inProcessOf(uid_t account, gid_t group, const std::function<int()>& work)
+{
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        const gid_t groups[] = {group};
+        if (::setgroups(1, groups) != 0 || ::setgid(group) != 0 || ::setuid(account) != 0)
+            ::_exit(3);
+        ::_exit(work());
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 // A SQLite file the tests run statements on and read back.
 class Database {
