@@ -1028,7 +1028,10 @@ void JournalReplay::tellOtherAccounts()
         return;
     std::string text = win::formatMessage(countedText("sync_otheraccount", owners.others),
                                           {owners.others, owners.otherAccounts, settings_.journalDirectory});
-    text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own, owners.otherAccounts});
+    text += "\r\n\r\n" + win::formatMessage(countedText("sync_otheraccount_behind", own), {own});
+    // Opened to the installation's group, they are the other account's upload's as well.
+    if (access_.shared)
+        text += " " + win::formatMessage(countedText("sync_otheraccount_takenalong", own), {own, owners.otherAccounts});
     host_.messageBox(text);
 }
 

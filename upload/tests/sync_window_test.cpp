@@ -272,11 +272,13 @@ TEST_F(SyncWindowTest, RefusedSchemaChangeAndAnotherAccountsChangesAreToldInTheS
         const char* suffix;
         const char* refused;
         const char* waiting;
+        const char* takenAlong;
     } languages[] = {
         {"de_DE.UTF-8", "de", "1 \xC3\x84nderung h\xC3\xA4tte den Aufbau der Serverdatenbank",
-         "1 \xC3\x84nderung des Benutzerkontos 47002 wartet im Ordner "},
+         "1 \xC3\x84nderung des Benutzerkontos 47002 wartet im Ordner ",
+         "Die \xC3\x9C" "bertragung von 47002 nimmt sie mit."},
         {"en_US.UTF-8", "en", "1 change would have altered the structure of the server database",
-         "1 change of the account 47002 waits in the folder "},
+         "1 change of the account 47002 waits in the folder ", "The upload of 47002 takes it along."},
     };
     const bool root = ::geteuid() == 0;
     for (const auto& language : languages) {
@@ -295,11 +297,18 @@ TEST_F(SyncWindowTest, RefusedSchemaChangeAndAnotherAccountsChangesAreToldInTheS
         std::filesystem::remove_all(journal_ + "rejected");
         if (!root)
             continue;  // a file of another account needs the tests to run as root
+        // A journal folder the installation's group shares, with a change another account's
+        // earlier version wrote for that account alone.
+        ASSERT_EQ(::chown(journal_.c_str(), 0, 47000), 0);
+        ASSERT_EQ(::chmod(journal_.c_str(), 02770), 0);
         writeFile(journal_ + "SQL00001.TMP", "insert into ops values (1)");
-        ASSERT_EQ(::chown((journal_ + "SQL00001.TMP").c_str(), 47002, 47002), 0);
+        ASSERT_EQ(::chown((journal_ + "SQL00001.TMP").c_str(), 47002, 47000), 0);
+        ASSERT_EQ(::chmod((journal_ + "SQL00001.TMP").c_str(), 0600), 0);
         writeFile(journal_ + "SQL00002.TMP", "insert into ops values (2)");
         const formstest::ShownBox waiting = runShowing("sync_otheraccount_box_" + std::string(language.suffix));
         EXPECT_EQ(waiting.text.rfind(language.waiting + journal_, 0), 0u) << waiting.text;
+        EXPECT_NE(waiting.text.find(language.takenAlong), std::string::npos) << waiting.text;
+        ASSERT_EQ(::chmod(journal_.c_str(), 0700), 0);
         EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{"SQL00001.TMP", "SQL00002.TMP"}));
         for (const std::string& name : namesIn(journal_))
             std::filesystem::remove(journal_ + name);
