@@ -600,7 +600,8 @@ protected:
         accountB_ = 47142;
     }
 
-    // A journal file of the account, as its main program writes it (0600, its own).
+    // A journal file of the account, as an earlier version of its main program wrote it (0600,
+    // readable to it alone).
     void journalOf(uid_t account, const std::string& name, const std::string& statement)
     {
         testsupport::writeFile(sync_ + name, statement);

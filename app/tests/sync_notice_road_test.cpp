@@ -11,6 +11,7 @@
 #include "base/journal/upload_start.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/testdriver.h"
+#include "platform/forms/tests/message_box_picture.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/forms/wtextbox.h"
 #include "platform/win/format_message.h"
@@ -226,6 +227,52 @@ INSTANTIATE_TEST_SUITE_P(Counts, WaitingUploadTest,
                              return std::to_string(info.param.count) + "Waiting" +
                                     std::to_string(info.param.others) + "OfAnotherAccount";
                          });
+
+// A start with changes waiting, one of them another account's that an earlier version wrote for
+// that account alone (its mode 0600): the start's box names that account's share and says when it
+// is uploaded; pictured in German and English.
+class WaitingOfAnotherAccountTest : public SyncNoticeTest {
+protected:
+    void SetUp() override
+    {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "a file of another account needs the tests to run as root";
+        SyncNoticeTest::SetUp();
+    }
+    void waitingChanges() override
+    {
+        for (int i = 1; i <= 3; ++i)
+            testsupport::writeFile(program_ + "Sync/SQL0000" + std::to_string(i) + ".TMP",
+                                   "update address set city = 'Bonn' where addressid = 1");
+        const std::string first = program_ + "Sync/SQL00001.TMP";
+        ASSERT_EQ(::chown(first.c_str(), 47002, 47002), 0);
+        ASSERT_EQ(::chmod(first.c_str(), 0600), 0);
+    }
+};
+
+TEST_F(WaitingOfAnotherAccountTest, TheStartNamesTheOtherAccountsShareInTheProgramsLanguage)
+{
+    const struct {
+        std::uint32_t language;
+        const char* suffix;
+        const char* share;
+    } languages[] = {
+        {7, "de", "1 davon ist eine \xC3\x84nderung des Benutzerkontos 47002, die eine fr\xC3\xBChere Version nur f\xC3\xBCr "
+                  "dieses Konto lesbar gespeichert hat; sie wird \xC3\xBC" "bertragen, wenn 47002 das Programm beendet "
+                  "oder neu startet."},
+        {9, "en", "1 of them is a change of the account 47002 that an earlier version stored readable for that "
+                  "account alone; it is uploaded when 47002 ends or restarts the program."},
+    };
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.suffix);
+        win::RegistryKey(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov").setNumber("Language", language.language);
+        contact_.reset();
+        contact_ = std::make_unique<Contact>();
+        const formstest::ShownBox box = formstest::pictureOfNextMessageBox(
+            "start_uploadwaiting_other_" + std::string(language.suffix), [this] { createLoggedIn(); });
+        EXPECT_NE(box.text.find(language.share), std::string::npos) << box.text;
+    }
+}
 
 TEST_F(SyncNoticeTest, NothingWaitingTellsNothing)
 {
