@@ -261,17 +261,21 @@ protected:
 
     // rur.rorov started as the account and closed as a user closes it once its start is through
     // (the take-back, the upload it runs and waits for, the server copy it may not fetch while
-    // changes wait); then the upload its end starts has ended as well.
+    // changes wait or another program of the installation has the database open); then the
+    // upload its end starts has ended as well.
     void programRunAs(uid_t account)
     {
-        constexpr const char* kStartThrough = "Contact::CopyServerDB - upload not complete, cannot download";
+        const auto startsThrough = [this] {
+            return occurrences(log(), "Contact::CopyServerDB - upload not complete, cannot download") +
+                   occurrences(log(), "Contact::CopyServerDB - another program of the installation has ");
+        };
         constexpr const char* kUploadStarts = "Sync::Sync - rur.rorov synchronisation starting";
-        const std::size_t through = occurrences(log(), kStartThrough);
+        const std::size_t through = startsThrough();
         const std::size_t uploads = occurrences(log(), kUploadStarts);
         const std::string errors = fixture_->dir().path() + "program-" + std::to_string(account) + ".txt";
         AccountProgram program(as(account), {RUR_PROGRAM_DIR_BUILT "rur.rorov"}, errors, false);
         ASSERT_TRUE(program.started());
-        ASSERT_TRUE(testsupport::waitUntil([&] { return occurrences(log(), kStartThrough) > through || !program.running(); }))
+        ASSERT_TRUE(testsupport::waitUntil([&] { return startsThrough() > through || !program.running(); }))
             << log();
         ASSERT_TRUE(program.running()) << testsupport::readFile(errors);
         ::kill(program.pid(), SIGTERM);
@@ -294,9 +298,10 @@ protected:
 
 TEST_F(SharedWriterRoadTest, AnotherAccountsUploadsAndStartsDuringAnImportLeaveEveryChangeOfItForTheServer)
 {
-    // B's import (eight batches of 200 records) holds at every second batch from the second on
-    // (the first one's files then wait in the folder, so no start of A's fetches the server copy
-    // over B's database).
+    // B's import (eight batches of 200 records) holds at every second batch from the second on.
+    // A's uploads take B's committed batches to the server as their own (the folder is shared),
+    // never the batch being written; no start of A's fetches the server copy over B's database,
+    // which B's import has open.
     const std::string importErrors = fixture_->dir().path() + "import.txt";
     AccountProgram import(as(kAccountB),
                           {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, csv_, "2", "2"}, importErrors, true);
