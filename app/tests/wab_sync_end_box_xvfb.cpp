@@ -221,6 +221,9 @@ TEST_P(WabSyncEndBoxTest, AfterTheEntriesAreDeletedTheWindowSaysSo)
         deleted = watch.atOpening();
         deleteBox = watch.boxText();
         ProcessPendingEvents();
+        // The window as the user reads it once the box is answered.
+        window.GetWidget()->grab().save(
+            QString::fromStdString(testsupport::screenshotFolder() + "wabsync_after_delete_" + language + ".png"));
         click(window.btn_close);
     });
     ASSERT_TRUE(choose(MenuCommand::SyncAddressBook));
