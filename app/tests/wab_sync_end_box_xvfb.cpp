@@ -239,6 +239,7 @@ TEST_P(WabSyncEndBoxTest, AfterTheEntriesAreDeletedTheWindowSaysSo)
     EXPECT_EQ(mirrored.status, GetUiText("wabsync_sta_sync_completed"));
     EXPECT_EQ(deleteBox, GetUiText("wabsync_syncdelete_ok"));
     EXPECT_EQ(deleted.status, GetUiText("wabsync_sta_delete_completed"));
+    EXPECT_EQ(deleted.message, GetUiText("wabsync_lm_deletewabok"));
     EXPECT_EQ(deleted.total, "100.0 %");
     EXPECT_EQ(reopened, GetUiText("wabsync_sta_delete_completed"));
 }
