@@ -40,9 +40,11 @@ std::int32_t toId(const std::string& text)
     }
 }
 
+// Tells a step after its repairs, unless the write path stopped: then its repairs did not happen,
+// and the one box of the refusal tells the run.
 void inform(const DatabaseCheckServices& services, const char* tag, std::size_t count)
 {
-    if (services.inform)
+    if (services.inform && !(services.stopped && services.stopped()))
         services.inform(tag, static_cast<std::int64_t>(count));
 }
 
@@ -160,7 +162,6 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
     const auto lonely =
         readRows(transaction, "select addressid from address where not addressid in (select addressid from person)");
     if (!lonely.empty()) {
-        inform(services, "contact_personmissing", lonely.size());
         lonelyCount.found = static_cast<std::int64_t>(lonely.size());
         for (const Row& row : lonely) {
             const std::uint32_t personId = services.nextId ? services.nextId("person", "personid") : 0;
@@ -174,6 +175,7 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
                     {personId, toId(row[0]), 1})))
                 ++lonelyCount.repaired;
         }
+        inform(services, "contact_personmissing", lonely.size());
     }
 
     CheckCount& defaultCount = result.addressesWithoutDefaultPerson;
@@ -182,7 +184,6 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
         transaction,
         "select addressid from address where not addressid in (select addressid from person where defaultperson = 1)");
     if (!noDefault.empty()) {
-        inform(services, "contact_defaultmissing", noDefault.size());
         defaultCount.found = static_cast<std::int64_t>(noDefault.size());
         for (const Row& row : noDefault)
             if (services.updateDB(win::formatMessage(
@@ -190,6 +191,7 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
                     "min(personid) from person where addressid = %1!d!)",
                     {toId(row[0])})))
                 ++defaultCount.repaired;
+        inform(services, "contact_defaultmissing", noDefault.size());
     }
 
     CheckCount& reportCount = result.mismatchedReports;
@@ -198,11 +200,11 @@ DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCh
                                                   "(select addressid from person where person.personid = "
                                                   "report.personid)");
     if (!mismatched.empty()) {
-        inform(services, "contact_reporterror", mismatched.size());
         reportCount.found = static_cast<std::int64_t>(mismatched.size());
         for (const Row& row : mismatched)
             if (services.updateDB(win::formatMessage("delete from report where reportid = %1!d!", {toId(row[0])})))
                 ++reportCount.repaired;
+        inform(services, "contact_reporterror", mismatched.size());
     }
 
     // Every person, with the text of his salutation: a person without one reads the "none" row

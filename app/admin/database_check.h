@@ -56,8 +56,11 @@ struct DatabaseCheckServices {
     // The letter salutation of a person; empty when none can be formed.
     std::function<std::string(std::uint32_t titleId, const std::string& salutation, const std::string& surname)>
         salutation;
-    // Tells the user what was found before it is repaired: the UI text's tag and the count.
+    // Tells the user what a step found and repaired: the UI text's tag and the count found.
     std::function<void(const std::string& tag, std::int64_t count)> inform;
+    // True once the write path refuses every further write (the journal refused the run): no
+    // repair is tried after it, and no step is told, since none happened.
+    std::function<bool()> stopped;
     apptext::LogSink log;
 };
 
@@ -112,7 +115,9 @@ inline constexpr CheckStepText kCheckStepTexts[] = {
 };
 
 // Runs every step on the connection (reads) and the write path (repairs). A failed statement
-// is logged by the write path and the check goes on with the next row.
+// is logged by the write path and the check goes on with the next row. A step that found
+// something is told (inform) once its repairs are written, never when the write path stopped
+// before or during them.
 DatabaseCheckResult RunDatabaseCheck(WTransaction& transaction, const DatabaseCheckServices& services);
 
 // The per-table repair: inserts the row with id 0 when the table has none; true when it did.

@@ -57,6 +57,7 @@ void RunDatabaseCheck(WForm* owner, ContactServices& services)
     check.salutation = [&transaction](std::uint32_t titleId, const std::string& salutation, const std::string& surname) {
         return apptext::GetSalutation(&transaction, titleId, salutation, surname);
     };
+    check.stopped = [&held] { return held.Refused(); };
     check.inform = [owner](const std::string& tag, std::int64_t count) {
         box(owner, win::formatMessage(GetUiText(UiCountTag(tag, count)), {count}));
     };

@@ -17,6 +17,8 @@
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wlists.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/data/wquery.h"
+#include "platform/data/wtransaction.h"
 #include "platform/win/format_message.h"
 #include "records/address/admin/address_status_dialog.h"
 #include "records/address/admin/grant_address_dialog.h"
@@ -225,6 +227,65 @@ TEST_F(BulkJournalRefusalTest, ACheckThatFindsNothingToRepairWritesNothingAndSay
             contact_.reset();
             EXPECT_EQ(testsupport::StoredAddress(database, 1), storedBefore);
         }
+    }
+}
+
+// A database check with something to repair in its first three steps (an address without a
+// person, one without a default person, a history entry of another address than its person's).
+// With the journal writable each step is told once its repair is written, then the summary; with
+// the journal refused, its first repair is refused and the run shows its one box, and no step is
+// told, since none happened. The database is read back once the program has ended.
+TEST_F(BulkJournalRefusalTest, ARefusedCheckTellsNoStepThatDidNotHappen)
+{
+    const std::string faults =
+        "insert into address (addressid, userid, groupid, companyname, city) values (3, 1, 1, 'Gamma', 'Berlin'),"
+        " (4, 1, 1, 'Delta', 'Berlin');"
+        "insert into person (personid, addressid, defaultperson, surname) values (41, 4, 0, 'Eel');"
+        "insert into report (reportid, addressid, personid, typeid, userid, datecreated, datechanged, reporttext) "
+        "values (90, 2, 11, 1001, 1, '2024-03-01 09:30:00', '2024-03-01 09:30:00', 'elsewhere')";
+    const auto stepText = [](const char* tag) { return win::formatMessage(GetUiText(UiCountTag(tag, 1)), {1}); };
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "journal refused" : "journal writable");
+        begin(PAGE_SEARCH, faults);
+        const std::string folder = journalFolder();
+        const std::string database = program_ + "Database/qortarvo_database.DB";
+        std::vector<ShownBoxes::Box> shown;
+        {
+            ShownBoxes boxes;  // the question's default button is Yes
+            std::optional<RefusedJournal> closed;
+            if (refused)
+                closed.emplace(folder);
+            ASSERT_TRUE(choose(MenuCommand::CheckDatabase));
+            ProcessPendingEvents();
+            shown = boxes.Shown();
+        }
+        std::vector<std::string> texts;
+        for (const ShownBoxes::Box& box : shown)
+            texts.push_back(box.text);
+        ASSERT_FALSE(texts.empty());
+        EXPECT_EQ(texts.front(), GetUiText("contact_dbcheck_query"));
+        if (refused) {
+            ASSERT_EQ(texts.size(), 2u) << "the question and the refusal's one box:\n" << listed(shown);
+            EXPECT_NE(texts[1].find(folder), std::string::npos) << texts[1];
+        } else {
+            ASSERT_EQ(texts.size(), 5u) << listed(shown);
+            EXPECT_EQ(texts[1], stepText("contact_personmissing"));
+            EXPECT_EQ(texts[2], stepText("contact_defaultmissing"));
+            EXPECT_EQ(texts[3], stepText("contact_reporterror"));
+            EXPECT_TRUE(texts[4].starts_with(GetUiText("contact_dbcheck_done"))) << texts[4];
+        }
+        contact_.reset();
+        const auto count = [&database](const char* sql) {
+            WTransaction transaction;
+            transaction.SetDatabaseFile(database);
+            EXPECT_TRUE(transaction.Connect());
+            WQuery query(&transaction);
+            EXPECT_TRUE(query.Open(sql));
+            return query.MoveFirst() ? query.GetLong(1) : -1;
+        };
+        EXPECT_EQ(count("select count(*) from person where addressid = 3"), refused ? 0 : 1);
+        EXPECT_EQ(count("select defaultperson from person where personid = 41"), refused ? 0 : 1);
+        EXPECT_EQ(count("select count(*) from report where reportid = 90"), refused ? 1 : 0);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "base/core/contact_page.h"
 #include "history/followup/next_action.h"
 #include "history/pickers/date_picker_dialog.h"
+#include "history/pickers/core/picker_rules.h"
 #include "history/pickers/date_time_picker_dialog.h"
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
@@ -30,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -236,6 +238,76 @@ TEST_F(DateEntryXvfbTest, EveryArrowKeyMovesTheDateAndTimePickersDate)
     ASSERT_TRUE(picked);
     contact_.reset();
     EXPECT_EQ(value("select datecreated from report where reportid = 5"), "2024-03-17 09:30:00");
+}
+
+// The history entry's date-and-time picker as a keyboard user meets it: the day before the one
+// shown chosen with the arrow keys, a time with a place left open typed ("1_:__", "10:5_") and
+// Enter, refused with one box; then the time typed again ("00:00", the box emptied, "11:45") and
+// Enter. The picker closes accepted, and the entry holds the day and the time it showed. The
+// database is read back once the program has ended.
+TEST_F(DateEntryXvfbTest, ADateAndTimeChosenAfterARefusedTimeAreStored)
+{
+    struct Case {
+        const char* half;   // typed into the emptied time box first
+        const char* again;  // typed into it, emptied again, after the refusal
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"1", "0000", "2024-02-29 00:00:00"},
+        {"105", "", "2024-02-28 00:00:00"},
+        {"105", "1145", "2024-02-27 11:45:00"},
+    };
+    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+    clickTab(PAGE_REPORT);
+    WControl* button = control(PAGE_REPORT, "btn_report_created");
+    ASSERT_NE(button, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.half) + " then '" + c.again + "'");
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        int result = -1;
+        win::SystemTime taken;
+        onDialog<DateTimePickerDialog>([&](DateTimePickerDialog& picker) {
+            auto* widget = qobject_cast<QCalendarWidget*>(picker.ctrl_datepicker->GetWidget());
+            ASSERT_NE(widget, nullptr);
+            QWidget* days = widget->findChild<QAbstractItemView*>();
+            for (int i = 0; i < 10 && QApplication::focusWidget() != days; ++i)
+                press(Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), days);
+            press(Qt::Key_Left);
+            const auto retype = [&picker](const char* keys) {
+                ASSERT_TRUE(tabTo(picker.tb_datetimepicker_time));
+                press(Qt::Key_Home);
+                press(Qt::Key_End, Qt::ShiftModifier);
+                press(Qt::Key_Delete);
+                type(keys);
+            };
+            ASSERT_NO_FATAL_FAILURE(retype(c.half));
+            {
+                testsupport::ShownBoxes boxes;
+                press(Qt::Key_Return);
+                QWidget* window = picker.GetWidget();
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&boxes, window] { return !boxes.Shown().empty() && QApplication::activeModalWidget() == window; },
+                    testsupport::kXvfbBoundMs));
+                ProcessPendingEvents();
+                shown = boxes.Shown();
+            }
+            ASSERT_NO_FATAL_FAILURE(retype(c.again));
+            press(Qt::Key_Return);
+            ASSERT_TRUE(QTest::qWaitFor([&picker] { return !picker.GetWidget()->isVisible(); }, testsupport::kXvfbBoundMs))
+                << "the picker stayed open";
+            result = picker.GetEndValue();
+            taken = picker.Value;
+        });
+        click(button);
+        ProcessPendingEvents();
+        ASSERT_EQ(shown.size(), 1u) << "one box for the refused time";
+        EXPECT_EQ(shown[0].text, GetUiText("datetimepicker_invalid"));
+        EXPECT_EQ(result, 1) << "the picker closed as if accepted, and handed back nothing";
+        EXPECT_EQ(pickers::TimestampBoxText(taken), c.stored);
+    }
+    contact_.reset();
+    EXPECT_EQ(value("select datecreated from report where reportid = 5"), cases[std::size(cases) - 1].stored);
 }
 
 // Each picker's calendar with digits typed into its days ("2400", "3102", "0000") and Enter, in

@@ -1,6 +1,7 @@
 // Test support: the key check of a dialog window as it is shown. Each command button whose
 // one-line caption holds a letter or digit has a key letter; no two controls shown together share
-// one; a read-only box takes no Tab (DialogKeyFaults); and Tab goes through the window as it is
+// one; no check box, option button or tab answers the first letter of a command's caption; a
+// read-only box takes no Tab (DialogKeyFaults); and Tab goes through the window as it is
 // read, so no command button comes before a choice that stands above it (ReadingOrderFaults).
 // Each fault is one line naming the controls.
 #pragma once
@@ -76,6 +77,26 @@ inline std::vector<std::string> DialogKeyFaults(QWidget* window)
         if (shown(tabs))
             for (int i = 0; i < tabs->count(); ++i)
                 claim(tabs->tabText(i), "tab " + tabs->tabText(i).toStdString());
+    // The first letter of a command's caption is the key a user tries for it: no other control
+    // answers it.
+    QMap<QString, std::string> commandFirsts;
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (shown(button) && qobject_cast<QPushButton*>(button))
+            if (const QString first = wkeys::FirstLetterOf(button->text()); !first.isEmpty())
+                commandFirsts.insert(first, describe(button));
+    const auto firstOfACommand = [&](const QString& caption, const std::string& who) {
+        const QString letter = wkeys::KeyLetterOf(caption);
+        if (!letter.isEmpty() && commandFirsts.contains(letter))
+            faults.push_back("key letter " + letter.toStdString() + " of " + who + " is the first letter of " +
+                             commandFirsts[letter]);
+    };
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        if (shown(button) && !qobject_cast<QPushButton*>(button))
+            firstOfACommand(button->text(), describe(button));
+    for (QTabBar* tabs : window->findChildren<QTabBar*>())
+        if (shown(tabs))
+            for (int i = 0; i < tabs->count(); ++i)
+                firstOfACommand(tabs->tabText(i), "tab " + tabs->tabText(i).toStdString());
     for (QWidget* stop : tabChain(window))
         if (const auto* box = qobject_cast<const QLineEdit*>(stop); box && box->isReadOnly())
             faults.push_back("Tab stops at the read-only box " + describe(stop));

@@ -8,6 +8,7 @@
 // speaks of one record in the singular. Boxes are counted as the windows they are; the changed
 // dialogs are pictured in the tests' picture folder; what the keys did is read back once the
 // program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+#include "app/admin/kontakt_user_form.h"
 #include "app/contact.h"
 #include "app/html_help.h"
 #include "app/menu_command.h"
@@ -35,7 +36,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeySequence>
+#include <QMenu>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -195,7 +198,80 @@ TEST_F(DialogNamesKeysTest, AStatusFlagHasOneNameInTheMenuTheDialogAndOnThePages
     }
 }
 
+// The address page's "More..." menu opened with a click, and each of its entries clicked: the
+// panel it shows is headed by the entry's name, in German and English. The free-field panels'
+// German headings are the names a user may rename ("Zusatzfelder 1"), so only their English
+// headings follow the menu word for word.
+TEST_F(DialogNamesKeysTest, EachPanelOfMoreFieldsIsHeadedAsItsMenuNamesIt)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        ASSERT_NO_FATAL_FAILURE(startIn(language, PAGE_ADDRESS));
+        WControl* more = control(PAGE_ADDRESS, "btn_address_morefields");
+        WControl* heading = control(PAGE_ADDRESS, "lbl_address_morefields");
+        ASSERT_TRUE(more && heading);
+        const int panels = language.command == MenuCommand::German ? 3 : 5;
+        for (int panel = 0; panel < panels; ++panel) {
+            click(more);
+            QMenu* menu = openPopup();
+            ASSERT_NE(menu, nullptr);
+            ASSERT_GT(menu->actions().size(), panel);
+            QAction* entry = menu->actions()[panel];
+            const std::string name = withoutKeyLetters(entry->text().toStdString());
+            clickItem(menu, entry);
+            ASSERT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, testsupport::kXvfbBoundMs));
+            EXPECT_EQ(QString::fromStdString(heading->GetText()).toLower().toStdString(),
+                      QString::fromStdString(name).toLower().toStdString());
+            if (panel < 2)  // the headings "State" and "Bankkonto"
+                picture(*contact_, "more_fields_panel" + std::to_string(panel + 1) + "_" + language.suffix);
+        }
+        contact_.reset();
+    }
+}
+
 // --- Key letters and Tab ------------------------------------------------------------------------
+
+// The user administration worked by keys, in German and English: a user chosen, Alt and the
+// first letter of the change button's caption ("Ä" of "Ändern", whose key letter is another one),
+// the right to create own records ticked with Space, and the change pressed by its key letter. The
+// first letter ticks no check box (not the right to edit all records), and the change stores the
+// one right ticked; read back once the program has ended.
+TEST_F(DialogNamesKeysTest, TheFirstLetterOfTheChangeButtonTicksNoRightOfTheUser)
+{
+    for (const Language& language : kLanguages) {
+        SCOPED_TRACE(language.suffix);
+        execute(std::string("delete from kontaktuser where userid in (7, 8, 9);") + testsupport::kThreeUsers);
+        ASSERT_NO_FATAL_FAILURE(startIn(language));
+        std::vector<bool> before, after;
+        onDialog<KontaktUser>([&](KontaktUser& users) {
+            testsupport::XvfbKeysTest::clickRow(users.lb_username, "Bert");
+            const auto ticks = [&users] {
+                std::vector<bool> ticked;
+                for (QCheckBox* box : users.GetWidget()->findChildren<QCheckBox*>())
+                    ticked.push_back(box->isChecked());
+                return ticked;
+            };
+            before = ticks();
+            picture(users, std::string("user_administration_letters_") + language.suffix);
+            const auto* modify = static_cast<QAbstractButton*>(users.btn_user_modify->GetWidget());
+            const QString first = wkeys::FirstLetterOf(wkeys::CaptionOf(modify));
+            ASSERT_FALSE(first.isEmpty());
+            press(static_cast<Qt::Key>(first.toUpper()[0].unicode()), Qt::AltModifier);
+            after = ticks();
+            ASSERT_TRUE(tabTo(users.cb_user_rightsowncreate));
+            press(Qt::Key_Space);
+            ASSERT_NO_FATAL_FAILURE(pressKeyOf(users.btn_user_modify, [&users] {
+                return !users.btn_user_modify->GetWidget()->isEnabled();
+            }));
+            click(users.btn_user_close);
+        });
+        ASSERT_TRUE(choose(MenuCommand::Users));
+        EXPECT_EQ(after, before) << "the first letter of a command ticked a check box";
+        contact_.reset();
+        EXPECT_EQ(value("select rightalledit from kontaktuser where username = 'Bert'"), "0");
+        EXPECT_EQ(value("select rightowncreate from kontaktuser where username = 'Bert'"), "1");
+    }
+}
 
 // The status dialog by keys: it opens on "change nothing", Tab goes on to Execute past the counts,
 // Alt and a letter choose "set for all addresses", execute it and close the dialog.

@@ -34,6 +34,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -76,6 +80,24 @@ protected:
             EXPECT_EQ(box->GetText(), shown);
             EXPECT_TRUE(hasFocus(box)) << "the box keeps the focus for a new try";
         }
+    }
+
+    // The search page shown with Alpha current: the page, its result list and how many rows it
+    // lists before the extended search.
+    struct SearchPage {
+        SearchForm* form = nullptr;
+        WGrid* list = nullptr;
+        int listed = 0;
+    };
+    void startOnTheSearchPage(SearchPage& page)
+    {
+        ASSERT_NO_FATAL_FAILURE(startOnAlpha());
+        clickTab(PAGE_SEARCH);
+        page.form = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
+        ASSERT_NE(page.form, nullptr);
+        page.list = dynamic_cast<WGrid*>(control(PAGE_SEARCH, "grid_search_address"));
+        ASSERT_NE(page.list, nullptr);
+        page.listed = page.list->GetRowCount();
     }
 
     // The boxes an attempt in the dialog's window showed, taken once one was shown and answered
@@ -343,39 +365,51 @@ TEST_F(RefusedDateXvfbTest, TheDailyPrintWithAFromDateThatIsNoDateSaysSoInOneBox
     }
 }
 
-// The extended search started with an address-created-from date that is no date, as a user
-// starts it: a click on the search button (which takes the focus from the box) and Enter in the
-// box (the search button is the default button). One box names the condition, and the search does
-// not run: the dialog stays open, the search page lists what it listed before.
+// The extended search started with a date that is no date on each page that has dates, as a
+// user starts it: a click on the search button (which takes the focus from the box) and Enter in
+// the box (the search button is the default button). The history and follow-up pages gather their
+// conditions in one, the follow-up's "only uncompleted" ticked beside the date. One box names the
+// condition with its page's words, and the search does not run: the dialog stays open, the
+// search page lists what it listed before.
 TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNamesTheCondition)
 {
-    constexpr int kMiscPage = 4;  // owner, group and the dates of the address
-    ASSERT_NO_FATAL_FAILURE(startOnAlpha());
-    clickTab(PAGE_SEARCH);
-    auto* search = dynamic_cast<SearchForm*>(contact_->GetContactPage(PAGE_SEARCH));
-    ASSERT_NE(search, nullptr);
-    auto* list = dynamic_cast<WGrid*>(control(PAGE_SEARCH, "grid_search_address"));
-    ASSERT_NE(list, nullptr);
-    const int listedBefore = list->GetRowCount();
+    struct Case {
+        int page;
+        const char* box;
+        const char* typed;
+        const char* tick;     // a check box of the page ticked beside the date, if any
+        const char* within;   // the words of the page's condition the box names, if any
+        const char* caption;  // the date's caption
+    };
+    const Case cases[] = {
+        {4, "tb_searchext2misc_createafter", kNoDate, nullptr, nullptr, "searchext2misc_created"},
+        {2, "tb_searchext2rep_changebefore", "31022000", nullptr, "searchext2rep_report", "searchext2rep_changed"},
+        {3, "tb_searchext2next_after", "29022023", "ch_searchext2next_has_uncompleted", "searchext2next_nextaction",
+         "searchext2next_created"},
+    };
+    SearchPage page;
+    ASSERT_NO_FATAL_FAILURE(startOnTheSearchPage(page));
     enum class Way { Click, Enter };
+    for (const Case& c : cases)
     for (const auto& [language, suffix] : kLanguages)
     for (const auto& [name, way] : {std::pair("click", Way::Click), std::pair("Enter", Way::Enter)}) {
         ASSERT_TRUE(choose(language));
-        SCOPED_TRACE(std::string(name) + " " + suffix);
+        SCOPED_TRACE(std::string(c.box) + " " + name + " " + suffix);
         std::vector<testsupport::ShownBoxes::Box> shown;
         bool stayed = false;
-        std::string expected;
         onDialog<SearchExtended2>([&, way = way, suffix = suffix](SearchExtended2& dialog) {
-            ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kMiscPage));
-            WControl* after = dialog.GetPage(kMiscPage)->FindControl("tb_searchext2misc_createafter");
-            ASSERT_NE(after, nullptr);
+            ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, c.page));
+            if (c.tick)
+                click(dialog.GetPage(c.page)->FindControl(c.tick));
+            WControl* box = dialog.GetPage(c.page)->FindControl(c.box);
+            ASSERT_NE(box, nullptr);
             {
                 testsupport::ShownBoxes boxes;
                 if (way == Way::Click)
-                    boxes.PictureNext(std::string("extended_search_date_refused_") + suffix);
-                clickInto(after);
+                    boxes.PictureNext(std::string("extended_search_date_refused_") + c.box + "_" + suffix);
+                clickInto(box);
                 press(Qt::Key_Home);
-                type(kNoDate);
+                type(c.typed);
                 if (way == Way::Click)
                     click(dialog.btn_searchext2_search);
                 else
@@ -383,27 +417,114 @@ TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateDoesNotRunAndNa
                 ASSERT_NO_FATAL_FAILURE(boxesOfTheAttempt(dialog.GetWidget(), boxes, shown));
             }
             stayed = dialog.GetWidget()->isVisible();
-            const auto* term =
-                dynamic_cast<const SearchTermDateTextBox*>(dialog.GetTermCollection().FindTerm("addresscreateafter"));
-            ASSERT_NE(term, nullptr);
-            expected = extsearch::RefusedDateText(*term);
-            clickInto(after);
+            if (!stayed)
+                return;
+            clickInto(box);
             press(Qt::Key_Home);
             press(Qt::Key_End, Qt::ShiftModifier);
             press(Qt::Key_Delete);
             click(dialog.btn_searchext2_close);
         });
-        click(search->btn_search_extended);
+        click(page.form->btn_search_extended);
         ProcessPendingEvents();
         std::string texts;
         for (const testsupport::ShownBoxes::Box& box : shown)
             texts += box.text + "\n";
         ASSERT_EQ(shown.size(), 1u) << "one box for one attempt:\n" << texts;
-        EXPECT_EQ(shown[0].text, expected);
-        EXPECT_NE(expected.find(GetUiText("searchext2misc_created")), std::string::npos) << expected;
+        // The page's condition leads the name, with a capital ("Follow-up: Due date").
+        std::string named = (c.within ? GetUiText(c.within) + ": " : "") + GetUiText(c.caption);
+        named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+        EXPECT_NE(shown[0].text.find(named), std::string::npos) << shown[0].text;
         EXPECT_TRUE(stayed) << "the search ran without its condition";
-        EXPECT_EQ(list->GetRowCount(), listedBefore);
+        EXPECT_EQ(page.list->GetRowCount(), page.listed);
     }
+}
+
+// A search whose history date is no date, saved with a click on the save button: one box names
+// the condition and no file is written, before a name is asked for. A saved search whose date was
+// made no date on the disk, loaded into the dialog and started: one box, no search.
+TEST_F(RefusedDateXvfbTest, AnExtendedSearchWithADateThatIsNoDateIsNotSavedAndNotRunWhenLoaded)
+{
+    constexpr int kReportPage = 2;
+    SearchPage page;
+    ASSERT_NO_FATAL_FAILURE(startOnTheSearchPage(page));
+    const std::filesystem::path refused = std::filesystem::path(dir_.path()) / "refused.stc";
+    std::filesystem::path loaded;
+    for (const auto& [language, suffix] : kLanguages) {
+        SCOPED_TRACE(suffix);
+        ASSERT_TRUE(choose(language));
+        loaded = std::filesystem::path(dir_.path()) / (std::string("loaded_") + suffix + ".stc");
+        std::vector<testsupport::ShownBoxes::Box> shown;
+        bool asked = false;
+        // Saved: the refused date, then a date that is one.
+        onDialog<SearchExtended2>([&, suffix = suffix](SearchExtended2& dialog) {
+            ASSERT_NO_FATAL_FAILURE(clickTab(dialog.tabctrl, kReportPage));
+            WControl* box = dialog.GetPage(kReportPage)->FindControl("tb_searchext2rep_createafter");
+            ASSERT_NE(box, nullptr);
+            clickInto(box);
+            press(Qt::Key_Home);
+            type("31022000");
+            TestDriver::Reset();
+            TestDriver::QueueFileDialogAnswer({{refused.string()}});
+            {
+                testsupport::ShownBoxes boxes;
+                boxes.PictureNext(std::string("extended_search_date_unsaved_") + suffix);
+                click(dialog.btn_searchext2_save);
+                ASSERT_NO_FATAL_FAILURE(boxesOfTheAttempt(dialog.GetWidget(), boxes, shown));
+            }
+            asked = !TestDriver::GetFileDialogs().empty();
+            TestDriver::Reset();
+            clickInto(box);
+            press(Qt::Key_Home);
+            type("05032024");
+            TestDriver::QueueFileDialogAnswer({{loaded.string()}});
+            click(dialog.btn_searchext2_save);
+            click(dialog.btn_searchext2_close);
+        });
+        click(page.form->btn_search_extended);
+        ProcessPendingEvents();
+        ASSERT_EQ(shown.size(), 1u);
+        std::string named = GetUiText("searchext2rep_report") + ": " + GetUiText("searchext2rep_created");
+        named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+        EXPECT_NE(shown[0].text.find(named), std::string::npos) << shown[0].text;
+        EXPECT_FALSE(asked) << "a name was asked for a search that is not saved";
+        EXPECT_FALSE(std::filesystem::exists(refused));
+        ASSERT_TRUE(std::filesystem::exists(loaded));
+    }
+
+    // The saved date made no date on the disk, as a file of an older program may hold it.
+    std::string bytes;
+    {
+        std::ifstream in(loaded, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = bytes.find("05032024");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 8, "31022000");
+    std::ofstream(loaded, std::ios::binary | std::ios::trunc) << bytes;
+
+    std::vector<testsupport::ShownBoxes::Box> shown;
+    bool stayed = false;
+    onDialog<SearchExtended2>([&](SearchExtended2& dialog) {
+        TestDriver::Reset();
+        TestDriver::QueueFileDialogAnswer({{loaded.string()}});
+        click(dialog.btn_searchext2_load);
+        WControl* box = dialog.GetPage(kReportPage)->FindControl("tb_searchext2rep_createafter");
+        EXPECT_EQ(box->GetText(), "31022000");
+        {
+            testsupport::ShownBoxes boxes;
+            click(dialog.btn_searchext2_search);
+            ASSERT_NO_FATAL_FAILURE(boxesOfTheAttempt(dialog.GetWidget(), boxes, shown));
+        }
+        stayed = dialog.GetWidget()->isVisible();
+        if (stayed)
+            click(dialog.btn_searchext2_close);
+    });
+    click(page.form->btn_search_extended);
+    ProcessPendingEvents();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(stayed) << "the loaded search ran without its condition";
+    EXPECT_EQ(page.list->GetRowCount(), page.listed);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // File's command opens the sync window, a click on "Mirror now" runs the built rur.wabsync, and
 // when the end box opens over the window, the window's status, progress and last message
 // already show the run's end, in German and English. The box is a real window, answered with a
-// click once it has the keys. Runs under xvfb-run (app/CMakeLists.txt).
+// click once it has the keys. After "Delete all" the window says that the entries were deleted.
+// Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/xvfb_keys_fixture.h"
@@ -65,7 +66,8 @@ public:
     ~EndBoxWatch() override { qApp->removeEventFilter(this); }
 
     int boxes() const { return boxes_; }
-    bool answered() const { return answered_; }
+    bool answered() const { return answered_ > 0; }
+    int answers() const { return answered_; }
     const Labels& atOpening() const { return atOpening_; }
     const std::string& boxText() const { return boxText_; }
 
@@ -94,9 +96,10 @@ private:
         }
         if (QScreen* screen = QGuiApplication::primaryScreen())
             screen->grabWindow(0).save(QString::fromStdString(testsupport::screenshotFolder() + picture_ + ".png"));
-        QAbstractButton* ok = box_->buttons().front();
+        // A question is answered Yes, a box with one button by that button.
+        QAbstractButton* ok = box_->button(QMessageBox::Yes) ? box_->button(QMessageBox::Yes) : box_->buttons().front();
         QTest::mouseClick(ok, Qt::LeftButton, Qt::NoModifier, ok->rect().center());
-        answered_ = true;
+        ++answered_;
     }
 
     WabSyncForm& window_;
@@ -105,7 +108,7 @@ private:
     Labels atOpening_;
     std::string boxText_;
     int boxes_ = 0;
-    bool answered_ = false;
+    int answered_ = 0;
 };
 
 class WabSyncEndBoxTest : public XvfbKeysTest, public ::testing::WithParamInterface<int> {
@@ -189,6 +192,56 @@ TEST_P(WabSyncEndBoxTest, TheWindowShowsTheEndOfTheRunWhenItsBoxOpens)
     EXPECT_EQ(atOpening.total, atEnd.total);
     EXPECT_EQ(atOpening.detail, atEnd.detail);
     EXPECT_EQ(atOpening.message, atEnd.message);
+}
+
+// A mirror run, then "Delete all" answered Yes: when the delete run's end box opens, the window
+// says that the entries were deleted, not that a mirror run completed, and it says so still when
+// the window is opened again.
+TEST_P(WabSyncEndBoxTest, AfterTheEntriesAreDeletedTheWindowSaysSo)
+{
+    const std::string language = GetParam() == 7 ? "de" : "en";
+    ASSERT_NO_FATAL_FAILURE(start());
+    showBoxes();
+    EndBoxWatch::Labels mirrored, deleted;
+    std::string deleteBox;
+    onDialog<WabSyncForm>([&](WabSyncForm& window) {
+        {
+            EndBoxWatch watch(window, "wabsync_mirror_end_" + language);
+            click(window.btn_start);
+            ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.answers() == 1; }, testsupport::kHangBoundMs))
+                << "no end box of the mirror run";
+            mirrored = watch.atOpening();
+        }
+        ProcessPendingEvents();
+        EndBoxWatch watch(window, "wabsync_delete_end_" + language);
+        click(window.btn_deleteall);
+        // The question, answered Yes, then the end box of the delete run.
+        ASSERT_TRUE(QTest::qWaitFor([&watch] { return watch.answers() == 2; }, testsupport::kHangBoundMs))
+            << "no end box of the delete run";
+        deleted = watch.atOpening();
+        deleteBox = watch.boxText();
+        ProcessPendingEvents();
+        // The window as the user reads it once the box is answered.
+        window.GetWidget()->grab().save(
+            QString::fromStdString(testsupport::screenshotFolder() + "wabsync_after_delete_" + language + ".png"));
+        click(window.btn_close);
+    });
+    ASSERT_TRUE(choose(MenuCommand::SyncAddressBook));
+    ProcessPendingEvents();
+    std::string reopened;
+    onDialog<WabSyncForm>([&](WabSyncForm& window) {
+        reopened = window.lbl_syncstatus_data->GetText();
+        click(window.btn_close);
+    });
+    ASSERT_TRUE(choose(MenuCommand::SyncAddressBook));
+    ProcessPendingEvents();
+
+    EXPECT_EQ(mirrored.status, GetUiText("wabsync_sta_sync_completed"));
+    EXPECT_EQ(deleteBox, GetUiText("wabsync_syncdelete_ok"));
+    EXPECT_EQ(deleted.status, GetUiText("wabsync_sta_delete_completed"));
+    EXPECT_EQ(deleted.message, GetUiText("wabsync_lm_deletewabok"));
+    EXPECT_EQ(deleted.total, "100.0 %");
+    EXPECT_EQ(reopened, GetUiText("wabsync_sta_delete_completed"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, WabSyncEndBoxTest, ::testing::Values(7, 9),

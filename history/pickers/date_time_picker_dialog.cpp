@@ -99,53 +99,42 @@ void DateTimePickerDialog::refuseTime()
 
 void DateTimePickerDialog::Accept()
 {
-    const win::SystemTime old = Value;
+    // The value chosen is made apart from Value, which keeps what the dialog opened with until a
+    // choice is accepted: a refused attempt leaves nothing behind that a later one would be
+    // compared with, so whatever the dialog shows when it closes accepted is what it hands back.
     const WDate date = ctrl_datepicker ? ctrl_datepicker->GetDate() : WDate{};
     if (!date.IsValid()) {
         HMessageBox::Message(this, GetText(), GetUiText("datepicker_nodate"));
         return;
     }
-    Value = win::SystemTime{};
-    Value.year = date.year;
-    Value.month = date.month;
-    Value.day = date.day;
-
     const pickers::TimeBoxReading time =
         pickers::ReadTimeBox(tb_datetimepicker_time ? tb_datetimepicker_time->GetPlaces() : std::string());
-    if (time.outcome == pickers::TimeBoxReading::Incomplete) {
+    if (time.outcome != pickers::TimeBoxReading::Valid) {
         refuseTime();
         return;
     }
-    if (time.outcome == pickers::TimeBoxReading::HourInvalid) {
-        Value.hour = static_cast<std::uint16_t>(time.hour);
-        refuseTime();
-        return;
-    }
-    Value.hour = time.hour;
-    if (time.outcome == pickers::TimeBoxReading::MinuteInvalid) {
-        Value.minute = static_cast<std::uint16_t>(time.minute);
-        refuseTime();
-        return;
-    }
-    Value.minute = time.minute;
+    win::SystemTime chosen{};
+    chosen.year = date.year;
+    chosen.month = date.month;
+    chosen.day = date.day;
+    chosen.hour = time.hour;
+    chosen.minute = time.minute;
 
-    if (pickers::IsAfterToday(Value, pickers::TodayLocal())) {
+    if (pickers::IsAfterToday(chosen, pickers::TodayLocal())) {
         switch (HMessageBox::Ask(this, MB_YESNOCANCEL, GetText(), GetUiText("datetimepicker_future"))) {
         case IDNO:
-            Value = old;
             if (ctrl_datepicker)
                 ctrl_datepicker->SetFocus();
             return;
         case IDCANCEL:
-            Value = old;
             EndDialog(0);
             return;
         default:
             break;
         }
     }
-    if (pickers::DiffersToSecond(old, Value)) {
-        Value.second = 0;
+    if (pickers::DiffersToSecond(Value, chosen)) {
+        Value = chosen;
         EndDialog(1);
     } else {
         EndDialog(0);

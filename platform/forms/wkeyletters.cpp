@@ -128,6 +128,19 @@ QString markFreeLetter(const QString& caption, QSet<QString>& used)
 
 }  // namespace
 
+QString FirstLetterOf(const QString& caption)
+{
+    for (qsizetype i = 0; i < caption.size(); ++i) {
+        if (caption[i] == u'&' && i + 1 < caption.size() && caption[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        if (caption[i].isLetterOrNumber())
+            return caption[i].toLower();
+    }
+    return {};
+}
+
 QString KeyLetterOf(const QString& caption)
 {
     for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
@@ -166,6 +179,13 @@ void AssignKeyLetters(QWidget* window)
     // Command buttons choose first: a dialog with more check boxes than free letters still has a
     // letter for each of its commands, then for each of its tabs.
     markButtons(true);
+    // The first letter of a command's caption is the one a user tries for it, whichever letter it
+    // shows ("Ä&ndern" is also tried with Alt+Ä): no other control gets it by the dialog's choice,
+    // so that key never acts on something else (ticks a check box of the same name).
+    for (QAbstractButton* button : buttons)
+        if (ofWindow(button) && qobject_cast<QPushButton*>(button) && showsKeyLetter(button))
+            if (const QString first = FirstLetterOf(CaptionOf(button)); !first.isEmpty())
+                used.insert(first);
     for (QTabBar* tabs : window->findChildren<QTabBar*>()) {
         if (!ofWindow(tabs))
             continue;

@@ -4,7 +4,8 @@
 // caption that no other control of the dialog uses, a word's first letter before the others, the
 // command buttons before the tabs, the tabs before the picture buttons that take their letter from
 // their tip, and those before the check and option boxes, so that the letters never clash within
-// the dialog, whatever the language and whatever a rename made of a caption. A picture button
+// the dialog, whatever the language and whatever a rename made of a caption; nor is the first
+// letter of a command's caption given to another control. A picture button
 // shows no caption: it is named by its tip, and one that takes its letter from the tip shows the
 // key at the tip's end ("Suche speichern (Alt+C)"). For the library's own files (they name Qt
 // types).
@@ -44,5 +45,8 @@ void LetterFromTip(QAbstractButton* button);
 // The key letter of a caption, lower case ("&Suchen": "s"); empty when it names none ("&&" is a
 // plain "&").
 QString KeyLetterOf(const QString& caption);
+// The first letter or digit of a caption, lower case ("Ä&ndern": "ä"): the key a user tries first
+// for a command, which no other control of its dialog is given.
+QString FirstLetterOf(const QString& caption);
 
 }  // namespace wkeys

@@ -267,7 +267,24 @@ bool SearchExtended2::btn_searchext2_showsql_Click(WObject*, WEventData*)
 
 bool SearchExtended2::TellsRefusedDate() const
 {
-    return tellingRefusedDate_ || (btn_searchext2_search && btn_searchext2_search->HasFocus());
+    const auto focused = [](const WControl* button) { return button && button->HasFocus(); };
+    return tellingRefusedDate_ || focused(btn_searchext2_search) || focused(btn_searchext2_save);
+}
+
+bool SearchExtended2::RefusesDate(extsearch::RefusedAction action)
+{
+    // Every date of every page, those inside the history and follow-up conditions too, as the
+    // terms are built now from their controls.
+    const extsearch::RefusedDate refused = extsearch::FirstRefusedDate(terms_);
+    if (!refused)
+        return false;
+    const bool wasTelling = std::exchange(tellingRefusedDate_, true);
+    HMessageBox::Message(this, GetText(), extsearch::RefusedDateText(refused, action));
+    tellingRefusedDate_ = wasTelling;
+    WriteLog(std::string("SearchExtended2::RefusesDate - a date was refused, no ") +
+                 (action == extsearch::RefusedAction::Search ? "search" : "saving"),
+             debuglog::kImportant);
+    return true;
 }
 
 bool SearchExtended2::btn_searchext2_search_Click(WObject*, WEventData*)
@@ -275,12 +292,8 @@ bool SearchExtended2::btn_searchext2_search_Click(WObject*, WEventData*)
     // Built now, while every term still has its control.
     sql_ = terms_.GetSQL();
     // A condition whose date was refused would be left out: the search does not run.
-    if (const SearchTermDateTextBox* refused = extsearch::FirstRefusedDate(terms_)) {
+    if (RefusesDate(extsearch::RefusedAction::Search)) {
         sql_.clear();
-        const bool wasTelling = std::exchange(tellingRefusedDate_, true);
-        HMessageBox::Message(this, GetText(), extsearch::RefusedDateText(*refused));
-        tellingRefusedDate_ = wasTelling;
-        WriteLog("SearchExtended2::btn_searchext2_search_Click - a date was refused, no search", debuglog::kImportant);
         return true;
     }
     WriteLog("SearchExtended2::btn_searchext2_search_Click - SQLTerm = " + sql_, debuglog::kTrace);

@@ -8,6 +8,7 @@
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wform.h"
 #include "platform/forms/wtimer.h"
+#include "search/extended/core/date_box_check.h"
 #include "search/terms/read_only_guard.h"
 #include "search/terms/search_term_collection.h"
 #include "search/terms/search_term_host.h"
@@ -99,8 +100,9 @@ public:
     void RefreshTermList();
     // The page window of each tab, for the tab control and the tests.
     SearchExtended2Page* GetPage(int index) const;
-    // True while the search about to start, or its box, tells a date that was refused: a date
-    // box left for the search button (or for that box) says nothing itself, so one box names it.
+    // True while the search about to start or be saved, or its box, tells a date that was
+    // refused: a date box left for the search or save button (or for that box) says nothing
+    // itself, so one box names it.
     bool TellsRefusedDate() const;
 
     static constexpr int kMinWidth = 800;
@@ -136,6 +138,9 @@ private:
     // The term of the selected line while it is still in the collection; null otherwise.
     SearchTermBase* SelectedTerm() const;
     void Box(const std::string& textTag);
+    // Tells, with one box, the first date of the search that is no date; true when one was, and
+    // the action must not happen.
+    bool RefusesDate(extsearch::RefusedAction action);
     void ConnectReadOnly();
 
     ContactServices& services_;

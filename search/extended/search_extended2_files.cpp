@@ -25,6 +25,11 @@ constexpr const char* kRecentFile = "RecentSearchTermCollectionFile";
 
 bool SearchExtended2::btn_searchext2_save_Click(WObject*, WEventData*)
 {
+    // The file would keep a condition without its refused date, and a search added from it would
+    // run without it: nothing is saved, before a name is asked for.
+    terms_.GetSQL();
+    if (RefusesDate(extsearch::RefusedAction::Save))
+        return true;
     RunFileDialog(FileAction::Save);
     return true;
 }

@@ -22,6 +22,8 @@ public:
     // The first sub-term of that name, else null (logged through the collection).
     virtual SearchTermBase* FindTerm(const std::string& name) const;
     std::size_t GetTermCount() const { return terms_.size(); }
+    // Sub-term i; null outside 0 .. count - 1.
+    SearchTermBase* GetTerm(std::size_t i) const { return i < terms_.size() ? terms_[i].get() : nullptr; }
 
     bool IsModified() const override;
     void SetModified(bool modified) override;

@@ -18,13 +18,18 @@ int barPosition(double value)
 }
 
 constexpr int kStatusCompleted = 11;
+constexpr int kStatusFailed = 12;
 
 }  // namespace
 
-SyncStatusView SyncStatusViewOf(int status)
+SyncStatusView SyncStatusViewOf(int status, bool deletesAll)
 {
     SyncStatusView view;
     view.tag = std::string(wabsync::statusTextTag(status));
+    if (deletesAll && status == kStatusCompleted)
+        view.tag = "wabsync_sta_delete_completed";
+    else if (deletesAll && status == kStatusFailed)
+        view.tag = "wabsync_sta_delete_failed";
     switch (status) {
     case 1: view.weights = SyncProgressWeights{0, 0}; view.showLastSyncTime = true; break;
     case 2: view.weights = SyncProgressWeights{0, 0}; break;

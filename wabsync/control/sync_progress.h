@@ -20,7 +20,9 @@ struct SyncStatusView {
     bool showLastSyncTime = false;  // the last sync time is shown again
 };
 
-SyncStatusView SyncStatusViewOf(int status);
+// The view of a status; a run that removes the program's entries (deletesAll) ends with texts of
+// its own, so its end never reads as a mirror run's.
+SyncStatusView SyncStatusViewOf(int status, bool deletesAll = false);
 
 struct SyncProgressView {
     std::string totalText;

@@ -341,6 +341,7 @@ bool WabSync::startLocked(bool report, bool user, bool idlePriority)
         }
         report_ = report;
         user_ = user;
+        runDeletesAll_ = deleteAll_;
     }
     WriteCommand(WabSyncCommand::Start);
     commandEvent_.set();
@@ -433,6 +434,14 @@ int WabSync::GetSkippedFiles() const
         return 0;
     std::lock_guard lock(statusMutex_);
     return skippedFiles_;
+}
+
+bool WabSync::GetRunDeletesAll() const
+{
+    if (!hasProcess())
+        return false;
+    std::lock_guard lock(statusMutex_);
+    return runDeletesAll_;
 }
 
 std::string WabSync::GetFolder() const

@@ -105,6 +105,9 @@ public:
     std::string GetLastMessage() const;
     // The address-book files the run skipped because they cannot be read; 0 while no process is held.
     int GetSkippedFiles() const;
+    // Whether the run of the status copy removes the program's entries (DeleteAll) rather than
+    // mirroring them; false while no process is held.
+    bool GetRunDeletesAll() const;
     // The address-book folder rur.wabsync writes into.
     std::string GetFolder() const;
 
@@ -177,6 +180,7 @@ private:
     int stepTotal_ = 0;
     int stepDone_ = 0;
     int skippedFiles_ = 0;
+    bool runDeletesAll_ = false;  // the run started last is a DeleteAll
     std::string lastMessageKey_;  // the key of the last message the program sent, in no language
     WabSyncStatusReceiver* receiver_ = nullptr;
     // While a question about the run is open, the end of the run is held back here, so that one

@@ -171,7 +171,7 @@ void WabSyncForm::refresh(bool withLastSyncTime)
 
 void WabSyncForm::ShowSyncStatus()
 {
-    const SyncStatusView view = SyncStatusViewOf(sync_.GetStatus());
+    const SyncStatusView view = SyncStatusViewOf(sync_.GetStatus(), sync_.GetRunDeletesAll());
     lbl_syncstatus_data->SetText(GetUiText(view.tag));
     if (view.weights)
         weights_ = *view.weights;

@@ -488,7 +488,7 @@ bool SyncWAB::UpdateWAB(const std::atomic<bool>& stop)
     if (stop)
         return false;
     flush();
-    setKey(lm::kWriteWabOk);
+    setKey(isDeleteAll() ? lm::kDeleteWabOk : lm::kWriteWabOk);
     log("SyncWAB::UpdateWAB - completed", 4);
     return true;
 }

@@ -33,14 +33,16 @@ inline constexpr std::string_view kWabFailAccess = "wabsync_lm_wabfailaccess";
 inline constexpr std::string_view kWriteChanges = "wabsync_lm_writechanges";
 inline constexpr std::string_view kWriteGroups = "wabsync_lm_writegroups";
 inline constexpr std::string_view kWriteWabOk = "wabsync_lm_writewabok";
+// The end of a run that removed the program's entries, which mirrored nothing.
+inline constexpr std::string_view kDeleteWabOk = "wabsync_lm_deletewabok";
 
 // All of them, for the message database's completeness check.
-inline constexpr std::array<std::string_view, 26> kAll = {
+inline constexpr std::array<std::string_view, 27> kAll = {
     kDatabaseError, kDatabaseOpen,  kDbOpened,     kDbOpenFailed,    kFailedWab32a,   kFailedWab32b,
     kFailOpenWab,   kInvalidPar,    kListMissing,  kLoadingWab,      kNoAccess,       kNotInit,
     kPurging,       kPurgingOk,     kReadGroups,   kReadDatabase,    kReadingDatabase, kSetDelete,
     kSetDeleteOk,   kSyncAborted,   kUserInvalid,  kUserNoAccess,    kWabFailAccess,  kWriteChanges,
-    kWriteGroups,   kWriteWabOk,
+    kWriteGroups,   kWriteWabOk,    kDeleteWabOk,
 };
 
 }  // namespace wabsync::lm

@@ -1,6 +1,6 @@
 // The key letters of a dialog's buttons as the dialog opens: a caption that names its letter keeps
 // it, every other button gets a free one (command buttons first, a word's first letter before the
-// others), no two share one, a
+// others), no two share one, the first letter of a command's caption goes to no other control, a
 // caption set anew while the dialog is open gets its letter again, GetText gives the caption as
 // it was set, and a caption broken into lines is left as it is.
 #include "forms_fixture.h"
@@ -77,6 +77,9 @@ TEST_F(KeyLetters, EachButtonOfADialogGetsALetterOfItsOwn) {
         {"command buttons first, a word's first letter before the others, then any letter",
          {"Reset all", "Reset found", "Reset", "Run", "Rerun", "x"},
          {"Reset &all", "Reset &found", "Re&set", "&Run", "R&erun", "x"}},
+        {"the first letter of a command goes to no other control, even where the command shows another",
+         {"Ende", "Rest", "\u00c4ndern", "\u00c4ndern", "Drucken", "x"},
+         {"&Ende", "&Rest", "\u00c4ndern", "\u00c4&ndern", "&Drucken", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

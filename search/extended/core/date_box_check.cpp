@@ -4,7 +4,10 @@
 #include "base/ui/ui_text.h"
 #include "platform/win/format_message.h"
 #include "search/terms/search_term_collection.h"
+#include "search/terms/search_term_hasdetail.h"
 #include "search/terms/search_term_textbox.h"
+
+#include <cctype>
 
 namespace extsearch {
 
@@ -17,18 +20,48 @@ bool IsAcceptedDateText(const std::string& text)
     return SearchTermDateTextBox::IsCalendarDate(trimmed);
 }
 
-const SearchTermDateTextBox* FirstRefusedDate(const SearchTermCollection& terms)
+namespace {
+
+// The term itself, or the first refused date among the sub-terms of a detail term; `within`
+// holds the captions of the detail terms around it.
+RefusedDate refusedIn(const SearchTermBase* term, const std::string& within)
 {
-    for (int i = 0; i < terms.GetCount(); ++i)
-        if (const auto* date = dynamic_cast<const SearchTermDateTextBox*>(terms.GetTerm(i)); date && date->HoldsRefusedDate())
-            return date;
-    return nullptr;
+    if (const auto* date = dynamic_cast<const SearchTermDateTextBox*>(term)) {
+        if (!date->HoldsRefusedDate())
+            return {};
+        return {date, within + date->GetFieldCaption()};
+    }
+    if (const auto* detail = dynamic_cast<const SearchTermHasDetail*>(term)) {
+        // The caption reads in the middle of the list's lines ("has report: ..."); it leads here.
+        std::string named = detail->GetCaption();
+        if (!named.empty() && within.empty())
+            named[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(named[0])));
+        const std::string caption = named.empty() ? within : within + named + ": ";
+        for (std::size_t i = 0; i < detail->GetTermCount(); ++i)
+            if (RefusedDate found = refusedIn(detail->GetTerm(i), caption))
+                return found;
+    }
+    return {};
 }
 
-std::string RefusedDateText(const SearchTermDateTextBox& term)
+}  // namespace
+
+RefusedDate FirstRefusedDate(const SearchTermCollection& terms)
 {
-    return win::formatMessage(GetUiText(term.IsUpperBound() ? "searchext2_dateto_refused" : "searchext2_datefrom_refused"),
-                              {term.GetFieldCaption()});
+    for (int i = 0; i < terms.GetCount(); ++i)
+        if (RefusedDate found = refusedIn(terms.GetTerm(i), {}))
+            return found;
+    return {};
+}
+
+std::string RefusedDateText(const RefusedDate& refused, RefusedAction action)
+{
+    if (!refused)
+        return {};
+    const bool upper = refused.term->IsUpperBound();
+    const char* tag = action == RefusedAction::Search ? (upper ? "searchext2_dateto_refused" : "searchext2_datefrom_refused")
+                                                      : (upper ? "searchext2_dateto_unsaved" : "searchext2_datefrom_unsaved");
+    return win::formatMessage(GetUiText(tag), {refused.caption});
 }
 
 }  // namespace extsearch

@@ -1,6 +1,6 @@
 // The check of a typed date before it becomes a term: empty or a calendar date passes; anything
-// else gets the page's date message (and its term asks for nothing), and a search holding it does
-// not run.
+// else gets the page's date message (and its term asks for nothing), and a search holding it
+// neither runs nor is saved.
 #pragma once
 
 #include <string>
@@ -13,13 +13,24 @@ namespace extsearch {
 // The text of a date box (digits DDMMYYYY, blanks around it ignored).
 bool IsAcceptedDateText(const std::string& text);
 
-// The first term of the search whose date box holds what is no date
-// (SearchTermDateTextBox::HoldsRefusedDate), as the terms were last built; null when none does.
-// A search with such a term does not run: it would leave the condition out.
-const SearchTermDateTextBox* FirstRefusedDate(const SearchTermCollection& terms);
+// A date term whose box holds what is no date, and the words that name its condition: the
+// captions of the detail terms it sits in ("Bericht") before its own ("Erstellt").
+struct RefusedDate {
+    const SearchTermDateTextBox* term = nullptr;
+    std::string caption;
+    explicit operator bool() const { return term != nullptr; }
+};
 
-// The text of the box that names that condition ("Erstellt ab"): the term's caption and the
-// bound it sets.
-std::string RefusedDateText(const SearchTermDateTextBox& term);
+// The first date term of the search, at any depth of its detail terms (the history and follow-up
+// pages gather theirs in one), whose box holds what is no date
+// (SearchTermDateTextBox::HoldsRefusedDate), as the terms were last built; empty when none does.
+// A search with such a term neither runs nor is saved: it would leave the condition out.
+RefusedDate FirstRefusedDate(const SearchTermCollection& terms);
+
+// What the refusal stops: the search, or the saving of it.
+enum class RefusedAction { Search, Save };
+
+// The text of the box that names that condition ("Bericht: Erstellt ab") and what it stops.
+std::string RefusedDateText(const RefusedDate& refused, RefusedAction action);
 
 }  // namespace extsearch

@@ -491,7 +491,7 @@ TEST_F(EngineRun, DeleteAllRemovesOnlyTheMirrorsEntries)
     { std::ofstream(folder_ + "/foreign-1.vcf", std::ios::binary) << foreign; }
     const auto [status, key] = runFor("deleteall");
     EXPECT_EQ(status, 11);
-    EXPECT_EQ(key, lm::kWriteWabOk);
+    EXPECT_EQ(key, lm::kDeleteWabOk);  // its end reads as the deletion, not as a mirror run
     std::vector<std::string> left;
     for (const auto& f : std::filesystem::directory_iterator(folder_))
         left.push_back(f.path().filename().string());

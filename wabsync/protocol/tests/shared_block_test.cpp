@@ -108,10 +108,10 @@ TEST(SharedBlock, StatusTagsAndIdleValues)
         EXPECT_EQ(wabsync::isSyncIdleStatus(s), s == 0 || s == 1 || s == 11 || s == 12) << s;
 }
 
-TEST(SharedBlock, TwentySixDistinctMessageKeys)
+TEST(SharedBlock, TwentySevenDistinctMessageKeys)
 {
     std::set<std::string_view> keys(wabsync::lm::kAll.begin(), wabsync::lm::kAll.end());
-    EXPECT_EQ(keys.size(), 26u);
+    EXPECT_EQ(keys.size(), 27u);
     for (std::string_view key : keys) {
         EXPECT_EQ(key.substr(0, 11), "wabsync_lm_");
         EXPECT_LT(key.size(), wabsync::kMessageKeySize);

@@ -5,7 +5,9 @@
 #include "search/extended/core/birthdate_lists.h"
 #include "search/extended/core/date_box_check.h"
 #include "search/extended/core/extended_page_terms.h"
+#include "base/ui/ui_text.h"
 #include "search/terms/search_term_complex.h"
+#include "search/terms/search_term_textbox.h"
 #include "search/terms/tests/search_test_support.h"
 
 #include <gtest/gtest.h>
@@ -353,6 +355,53 @@ TEST(ExtendedDateBox, OnlyEmptyTextOrACalendarDatePasses)
     };
     for (const auto& [text, accepted] : cases)
         EXPECT_EQ(extsearch::IsAcceptedDateText(text), accepted) << "'" << text << "'";
+}
+
+// Every date box of every page, those gathered in the history and follow-up conditions too: a
+// text that is no date is found before the search runs and named with the condition it sits in;
+// a calendar date is not.
+TEST(ExtendedDateBox, EveryRefusedDateOfEveryPageIsFoundAndNamed)
+{
+    struct Case {
+        Page page;
+        const char* box;
+        const char* within;  // the caption of the detail condition around it, if any
+        const char* caption;
+        bool upper;
+    };
+    const Case cases[] = {
+        {Page::Report, "tb_searchext2rep_createafter", "searchext2rep_report", "searchext2rep_created", false},
+        {Page::Report, "tb_searchext2rep_createbefore", "searchext2rep_report", "searchext2rep_created", true},
+        {Page::Report, "tb_searchext2rep_changeafter", "searchext2rep_report", "searchext2rep_changed", false},
+        {Page::Report, "tb_searchext2rep_changebefore", "searchext2rep_report", "searchext2rep_changed", true},
+        {Page::NextAction, "tb_searchext2next_after", "searchext2next_nextaction", "searchext2next_created", false},
+        {Page::NextAction, "tb_searchext2next_before", "searchext2next_nextaction", "searchext2next_created", true},
+        {Page::Misc, "tb_searchext2misc_createafter", nullptr, "searchext2misc_created", false},
+        {Page::Misc, "tb_searchext2misc_createbefore", nullptr, "searchext2misc_created", true},
+        {Page::Misc, "tb_searchext2misc_changeafter", nullptr, "searchext2misc_changed", false},
+        {Page::Misc, "tb_searchext2misc_changebefore", nullptr, "searchext2misc_changed", true},
+    };
+    for (const Case& c : cases)
+        for (const char* typed : {"32132024", "31022000", "29022023", "05032024"}) {
+            SCOPED_TRACE(std::string(c.box) + " " + typed);
+            PageUnderTest page(c.page);
+            // Another condition of the same page beside it, as a user's search would have.
+            if (c.page == Page::NextAction)
+                page.Set("ch_searchext2next_has_uncompleted", "1");
+            page.Set(c.box, typed);
+            page.collection.GetSQL();
+            const extsearch::RefusedDate refused = extsearch::FirstRefusedDate(page.collection);
+            if (std::string(typed) == "05032024") {
+                EXPECT_FALSE(refused);
+                continue;
+            }
+            ASSERT_TRUE(refused);
+            std::string within = c.within ? GetUiText(c.within) + ": " : "";
+            if (!within.empty())
+                within[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(within[0])));
+            EXPECT_EQ(refused.caption, within + GetUiText(c.caption));
+            EXPECT_EQ(refused.term->IsUpperBound(), c.upper);
+        }
 }
 
 TEST(ExtendedBirthdateLists, OfferAnEmptyItemAndTheNumbers)
