@@ -165,7 +165,8 @@ void Contact::reportArchived()
     if (!mailArchive_)
         return;
     const emailarchive::ArchiveReport report = mailArchive_->TakeArchiveReport();
-    if (report.mails.empty() && report.alreadyArchived == 0 && report.attachmentsLost == 0 && !report.journalRefused)
+    if (report.mails.empty() && report.alreadyArchived == 0 && report.attachmentsLost == 0 && !report.journalRefused &&
+        report.refused.empty())
         return;
     std::vector<std::string> unassigned;
     if (auto found = emailarchive::UnassignedAddresses(transaction_1, report.mails))
@@ -176,8 +177,9 @@ void Contact::reportArchived()
         emailarchive::ArchiveSummaryText(report, unassigned, [](const std::string& tag) { return GetUiText(tag); });
     if (text.empty())
         return;
-    // A run the journal refused tells a failure, with the icon of every other refusal.
-    if (report.journalRefused)
+    // A run the journal refused, or with mails it could not archive, tells a failure, with the
+    // icon of every other refusal.
+    if (report.journalRefused || !report.refused.empty())
         HMessageBox::Error(this, GetUiText("emaildownload_caption"), text);
     else
         HMessageBox::Message(this, GetUiText("emaildownload_caption"), text);

@@ -12,6 +12,7 @@
 #include "base/journal/write_path.h"
 #include "base/rights/restart_secret.h"
 #include "base/startup/startup_texts.h"
+#include "base/text/failure_reason.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/win/date_display.h"
@@ -134,9 +135,9 @@ bool Contact::tellUnjournalledChange(bool ok)
         // The local file refused the write (read-only, moved, full, damaged): told at once all the
         // same, as the journal's refusal is, so no typed work looks saved when it is not.
         refusal = JournalRefusalCause{transaction_1.ResolveDatabaseFile().value_or(std::string()), 0,
-                              refused->empty() ? std::string("?") : *refused};
+                                      apptext::DatabaseFailureReason(refused->code, refused->message, GetUiText)};
         WriteDebugLog("Contact::UpdateDB - change not saved, the database " + refusal.directory + " refused it: " +
-                          refusal.databaseReason,
+                          (refused->message.empty() ? std::string("?") : refused->message),
                       debuglog::kError);
     } else {
         return false;

@@ -44,7 +44,8 @@ std::string cannotOpenText(const std::string& name, const std::string& fileName,
         errno = error;
         text += "\r\nMessage from system: " + GetWindowsErrorText();
     } else if (error != 0) {
-        text += "\r\n\nMessage from Windows: " + win::GetSystemErrorText(error);
+        // The system's own words, in the user's language where the system has them.
+        text += "\r\n\nMessage from the system: " + win::GetUserSystemErrorText(error);
     }
     return text;
 }

@@ -2,6 +2,7 @@
 #include "email/email_form.h"
 
 #include "base/rights/user_rights.h"
+#include "base/text/failure_reason.h"
 #include "base/text/file_paths.h"
 #include "base/text/list_separator.h"
 #include "base/ui/hfiledialog.h"
@@ -143,12 +144,13 @@ bool EmailForm::attachments_copy_Click(WObject*, WEventData*)
         settings.setText("FileAttachDefaultPath", apptext::PathFolder(target));
         return true;
     }
-    const std::string system = std::strerror(errno ? errno : EIO);
+    const int error = errno ? errno : EIO;
     WriteLog("EmailForm::pm_attachments_attachments_copy_Click - failed, source = " + source + ", target = " + target +
-                 ", message from system: " + system,
+                 ", message from system: " + std::strerror(error),
              kLevelError);
     ShowMessage(GetUiText("email_caption"),
-                win::formatMessage(GetUiText("email_attachment_failcopy"), {source, target, system}));
+                win::formatMessage(GetUiText("email_attachment_failcopy"),
+                                   {source, target, apptext::SystemFailureReason(error, GetUiText)}));
     return true;
 }
 
@@ -229,10 +231,10 @@ bool EmailForm::ExportPrintData(const std::string& templatePath, ProgressWindow*
     const std::string reportFile = hooks_.nextReportFileName();
     int error = 0;
     if (!printcore::EmptyPrintDataFile(dataFile, &error)) {
-        const std::string system = win::GetSystemErrorText(error);
         ShowMessage(GetUiText("email_caption"),
-                    win::formatMessage(GetUiText("contact_epd_fileopenerror"), {dataFile, system}));
-        WriteLog("Email::ExportPrintData1 - failed to create file: " + system, kLevelError);
+                    win::formatMessage(GetUiText("contact_epd_fileopenerror"),
+                                       {dataFile, apptext::SystemFailureReason(error, GetUiText)}));
+        WriteLog("Email::ExportPrintData1 - failed to create file: " + win::GetSystemErrorText(error), kLevelError);
         return false;
     }
     progress->SetActionText(GetUiText("contact_epd_count"));

@@ -4,6 +4,7 @@
 #include "email/email_form.h"
 
 #include "base/rights/user_rights.h"
+#include "base/text/failure_reason.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "email/page/core/email_page_statements.h"
@@ -279,12 +280,12 @@ void EmailForm::DeleteMail()
         int code = 0;
         const bool moved = hooks_.moveToTrash ? hooks_.moveToTrash(folder) : win::moveToTrash(folder, &code);
         if (!moved) {
-            const std::string system = std::strerror(code ? code : EIO);
             WriteLog("EmailForm::btn_email_delete_Click - failed to delete directory: " + folder +
-                         ", message from system: " + system,
+                         ", message from system: " + std::strerror(code ? code : EIO),
                      kLevelWarning);
             ShowMessage(GetUiText("email_caption"),
-                        win::formatMessage(GetUiText("email_faildeletedir"), {folder, system}));
+                        win::formatMessage(GetUiText("email_faildeletedir"),
+                                           {folder, apptext::SystemFailureReason(code ? code : EIO, GetUiText)}));
         }
     }
     ShowEmailList();

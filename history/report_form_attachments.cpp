@@ -116,6 +116,14 @@ bool ReportForm::FileAttach(const std::string& path, std::int64_t reportId, int 
         WriteLog("ReportForm::FileAttach - file not found", kLevelError);
         return false;
     }
+    // An embedded file is restored under its name when it is opened: a name the open could not
+    // restore (a line break or another control character in it, ...) is refused now, not found
+    // out at the open when the file is gone.
+    if (mode != historycore::kModeLink && !historycore::RestoredFileName(historycore::PathFileName(path))) {
+        WriteLog("ReportForm::FileAttach - the file's name cannot be the name of a restored file", kLevelError);
+        ShowMessage("contact_caption", GetUiText("report_file_badname_attach"));
+        return false;
+    }
     const historycore::AttachSettings settings = ReadSettings();
     const bool administrator = services_.CheckUserRight(apprights::RIGHT_ADMIN);
     for (bool judged = false; !judged;) {
@@ -286,9 +294,9 @@ bool ReportForm::btn_report_file_open_Click(WObject*, WEventData*)
     if (!ReadAttachment(hex))
         return false;
     if (hex.size() >= 2) {
-        const std::string file = historycore::StoredFileName(name);
-        if (FileSave(FilesFolder(), file, RestoreFolder::Own))
-            OpenWithDesktop(FilesFolder() + "/" + *historycore::SafeBaseName(file));
+        // FileSave refuses what RestoredFileName refuses, with its box.
+        if (FileSave(FilesFolder(), historycore::StoredFileName(name), RestoreFolder::Own))
+            OpenWithDesktop(FilesFolder() + "/" + *historycore::RestoredFileName(name));
         return false;
     }
     // No data: the name is the path of a linked file.

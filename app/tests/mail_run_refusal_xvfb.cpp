@@ -5,8 +5,10 @@
 // and shows one box, counted as real windows, that names the journal's folder and the mails not
 // archived; a download leaves every mail in the mailbox, keeps none of them as a file aside and
 // does not end as complete. Once the folder takes files again a download archives every mail
-// once, read back after the program has ended. The boxes are pictured in German and English. Runs
-// under xvfb-run (app/CMakeLists.txt).
+// once, read back after the program has ended. A download in which several mails cannot be
+// archived (their sender not accepted) tells them all in its one box, in the mailbox's order,
+// also counted as real windows. The boxes are pictured in German and English. Runs under
+// xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/archive_server.h"
@@ -166,6 +168,52 @@ TEST_F(MailDownloadRefusalTest, ADownloadStopsAtTheJournalsRefusalWithOneBoxAndL
     contact_.reset();
     EXPECT_EQ(value("select count(*) || '/' || count(distinct messageid) from email"),
               std::to_string(kMails) + "/" + std::to_string(kMails));
+}
+
+// Three mails of a sender not accepted among two of an accepted one: one box for the run, which
+// names the three in the mailbox's order and says how many were archived; no box for each mail
+// stacked under it.
+TEST_F(MailDownloadRefusalTest, MailsThatCannotBeArchivedAreToldInTheRunsOneBoxInTheirOrder)
+{
+    const auto fromStranger = [](const std::string& id, const std::string& subject) {
+        return "From: fremd@y.de\r\nTo: archiv@firma.de\r\nSubject: " + subject + "\r\nMessage-ID: <" + id +
+               "@y.de>\r\nDate: Mon, 14 Mar 2005 12:15:00 +0100\r\n\r\nWerbung.\r\n";
+    };
+    int archived = 0;
+    for (const auto& [language, suffix] : {std::pair{MenuCommand::German, "de"}, {MenuCommand::English, "en"}}) {
+        SCOPED_TRACE(suffix);
+        const std::string run = suffix;
+        server_->Deliver(fromStranger("fremd1" + run, "Erste " + run));
+        server_->Deliver(mail(archived + 1));
+        server_->Deliver(fromStranger("fremd2" + run, "Zweite " + run));
+        server_->Deliver(fromStranger("fremd3" + run, "Dritte " + run));
+        server_->Deliver(mail(archived + 2));
+        archived += 2;
+        ASSERT_NO_FATAL_FAILURE(begin(PAGE_SEARCH));
+        ASSERT_TRUE(choose(language));
+        ShownBoxes boxes;
+        boxes.PictureNext(std::string("mail_download_refused_mails_") + suffix);
+        ASSERT_NO_FATAL_FAILURE(downloadFromTheStatusWindow());
+        ASSERT_EQ(boxes.Shown().size(), 1u) << "one box for the whole run:\n" << listed(boxes.Shown());
+        const std::string& text = boxes.Shown()[0].text;
+        std::size_t at = text.find(win::formatMessage(GetUiText("emaildownload_archived_many"), {2}));
+        EXPECT_NE(at, std::string::npos) << text;
+        at = text.find(win::formatMessage(GetUiText("emaildownload_refused_many"), {3}), at);
+        ASSERT_NE(at, std::string::npos) << text;
+        for (const std::string subject : {"Erste ", "Zweite ", "Dritte "}) {
+            const std::string named = win::formatMessage(GetUiText("emaildownload_refused_mail"),
+                                                         {"fremd@y.de", "archiv@firma.de", subject + run,
+                                                          GetUiText("email_senderinvalid")});
+            const std::size_t found = text.find(named, at);
+            EXPECT_NE(found, std::string::npos) << "named in the mailbox's order: " << named << "\n" << text;
+            at = found == std::string::npos ? at : found + named.size();
+        }
+        EXPECT_EQ(boxes.Shown()[0].icon, QMessageBox::Critical);
+        EXPECT_EQ(server_->MailCount(), 0) << "a refused sender's mails are settled, the others stored";
+        contact_.reset();
+        EXPECT_EQ(value("select count(*) from email"), std::to_string(archived));
+        EXPECT_EQ(value("select count(*) from email where messageid like '%@y.de>'"), "0");
+    }
 }
 
 TEST_F(MailRunRefusalTest, AnImportOfFourFilesStopsAtTheJournalsRefusalWithOneBox)

@@ -2,8 +2,9 @@
 // each told in one box, the journal's refusal, counted as real windows: the history page's attach
 // button clicked with a text typed into the entry and not left tells the refusal of that text
 // before any file dialog opens, and opens none; Add in the lookup-list editors (rank, country,
-// interest, company size) shows no second box that the list is unchanged. Nothing is stored; the
-// database is read back once the program has ended. Runs under xvfb-run (app/CMakeLists.txt).
+// interest, company size) shows no second box that the list is unchanged; an edit the local
+// database itself refuses (its file replaced, or full) is told in the user's words. Nothing is
+// stored; the database is read back. Runs under xvfb-run (app/CMakeLists.txt).
 #include "app/contact.h"
 #include "app/menu_command.h"
 #include "app/tests/journal_refusal_fixture.h"
@@ -16,11 +17,14 @@
 #include "platform/forms/wkeyletters.h"
 #include "platform/data/wtransaction.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/win/format_message.h"
 #include "records/person/lists/address_country_code.h"
 #include "records/person/lists/detail_dialog.h"
 #include "records/person/lists/person_rang.h"
 
 #include <QAbstractButton>
+#include <QClipboard>
+#include <QApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -241,28 +245,65 @@ TEST_F(JournalRefusalXvfbTest, ARefusedAddKeepsTheTypedEntryForTheNextTry)
     }
 }
 
-// The local database file is replaced under the open program (moved away, a copy put in its place):
-// the next edit is refused by SQLite itself. The refusal is told at once, in one box that names
-// the file and SQLite's reason, and the typed text stays in its box; nothing is stored.
-TEST_F(JournalRefusalXvfbTest, AnEditTheLocalDatabaseRefusesIsToldAtOnceInOneBox)
+// The local database refuses an edit under the open program: its file replaced (moved away, a
+// copy put in its place), or full (no page may be added; the pasted text needs new pages). The
+// refusal is told at once, in one box counted as a real window, that names the file and the
+// cause in the user's language, never SQLite's English text; the typed text stays in its box and
+// nothing is stored. Pictured in German and English.
+TEST_F(JournalRefusalXvfbTest, AnEditTheLocalDatabaseRefusesIsToldAtOnceInOneBoxInTheUsersWords)
 {
-    ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
-    const std::optional<std::string> database = contact_->GetTransaction()->ResolveDatabaseFile();
-    ASSERT_TRUE(database.has_value());
-    WControl* box = control(PAGE_ADDRESS, "tb_address_customerno");
-    ASSERT_NE(box, nullptr);
-    ASSERT_EQ(box->GetText(), "K-100");
-    typeAtEnd(box, "Z7");
-    ASSERT_EQ(::rename(database->c_str(), (*database + ".moved").c_str()), 0);
-    std::filesystem::copy_file(*database + ".moved", *database);
-    TestDriver::Reset();
-    clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
-    const std::vector<TestDriver::MessageBoxRecord> boxes = TestDriver::GetMessageBoxes();
-    ASSERT_EQ(boxes.size(), 1u) << "one box, at once";
-    EXPECT_EQ(boxes[0].text, win::formatMessage(GetUiText("contact_databasefailed"),
-                                                {*database, "attempt to write a readonly database"}));
-    EXPECT_EQ(box->GetText(), "K-100Z7") << "the typed text stays in its box";
-    EXPECT_EQ(value("select customerno from address where addressid = 1"), "K-100") << "nothing is stored";
+    struct Way {
+        const char* name;
+        std::function<void(WTransaction&, const std::string& database)> refuse;
+        const char* reason;   // the UI text of the cause
+        const char* english;  // SQLite's own text, which no box shows
+    };
+    const Way ways[] = {
+        {"file replaced",
+         [](WTransaction&, const std::string& database) {
+             ASSERT_EQ(::rename(database.c_str(), (database + ".moved").c_str()), 0);
+             std::filesystem::copy_file(database + ".moved", database);
+         },
+         "db_readonly", "readonly database"},
+        {"full",
+         [](WTransaction& connection, const std::string&) {
+             ASSERT_TRUE(connection.ExecuteDirect("pragma max_page_count = 1"));
+         },
+         "db_full", "database or disk is full"},
+    };
+    const std::string pasted(20000, 'x');
+    for (const auto& [language, suffix] : {std::pair{MenuCommand::German, "de"}, {MenuCommand::English, "en"}}) {
+        for (const Way& way : ways) {
+            SCOPED_TRACE(std::string(suffix) + ", " + way.name);
+            contact_.reset();
+            ASSERT_NO_FATAL_FAILURE(begin(PAGE_ADDRESS));
+            ASSERT_TRUE(choose(language));
+            const std::optional<std::string> database = contact_->GetTransaction()->ResolveDatabaseFile();
+            ASSERT_TRUE(database.has_value());
+            std::filesystem::remove(*database + ".moved");
+            WControl* box = control(PAGE_ADDRESS, "tb_address_info");
+            ASSERT_NE(box, nullptr);
+            ASSERT_EQ(box->GetText(), "Info A");
+            QApplication::clipboard()->setText(QString::fromStdString(pasted));
+            clickInto(box);
+            press(Qt::Key_End, Qt::ControlModifier);
+            press(Qt::Key_V, Qt::ControlModifier);
+            ASSERT_EQ(box->GetText(), "Info A" + pasted);
+            ASSERT_NO_FATAL_FAILURE(way.refuse(*contact_->GetTransaction(), *database));
+            ShownBoxes boxes;
+            boxes.PictureNext(std::string("database_refusal_") + (way.reason + 3) + "_" + suffix);
+            clickInto(control(PAGE_ADDRESS, "tb_address_companyname"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Shown().empty(); }, kXvfbBoundMs));
+            ProcessPendingEvents();
+            ASSERT_EQ(boxes.Shown().size(), 1u) << "one box, at once";
+            EXPECT_EQ(boxes.Shown()[0].text, win::formatMessage(GetUiText("contact_databasefailed"),
+                                                                {*database, GetUiText(way.reason)}));
+            EXPECT_EQ(boxes.Shown()[0].text.find(way.english), std::string::npos) << boxes.Shown()[0].text;
+            EXPECT_EQ(box->GetText(), "Info A" + pasted) << "the typed text stays in its box";
+            contact_->GetTransaction()->ExecuteDirect("pragma max_page_count = 1073741823");
+            EXPECT_EQ(value("select info from address where addressid = 1"), "Info A") << "nothing is stored";
+        }
+    }
 }
 
 }  // namespace

@@ -101,7 +101,8 @@ TEST_F(SharedDialogsTest, RealBoxesShowTheIconOfTheirKindAlsoDuringAProgressWind
         const auto askLeave = [&](const std::string& question) {
             const std::string why = win::formatMessage(
                 GetUiText("contact_journalfailed"),
-                {"/home/anna/rur/Sync/", std::string(std::strerror(EACCES)), journal::journalFailureAdvice(EACCES, GetUiText)});
+                {"/home/anna/rur/Sync/", journal::journalFailureReason(EACCES, GetUiText),
+                 journal::journalFailureAdvice(EACCES, GetUiText)});
             HMessageBox::Ask(nullptr, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, caption,
                              why + "\r\n\r\n" + question, [](int id) {
                                  return GetUiText(id == IDYES  ? "contact_leave_tryagain"

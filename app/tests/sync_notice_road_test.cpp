@@ -123,7 +123,9 @@ TEST(JournalFailureReasonTest, FullDiskAndMissingRightHaveTheirWords)
     EXPECT_EQ(journal::journalFailureReason(EDQUOT, text), "<journal_diskfull>");
     EXPECT_EQ(journal::journalFailureReason(EACCES, text), "<journal_nowrite>");
     EXPECT_EQ(journal::journalFailureReason(EROFS, text), "<journal_nowrite>");
-    EXPECT_EQ(journal::journalFailureReason(EIO, text), win::GetSystemErrorText(EIO));
+    // Any other cause in the user's words too, or labelled as the technical detail it is.
+    EXPECT_EQ(journal::journalFailureReason(EIO, text), "<error_io>");
+    EXPECT_EQ(journal::journalFailureReason(ELOOP, text), "<error_technical>");
 }
 
 // A full disk asks for room, a folder without the right to write for that right, any other

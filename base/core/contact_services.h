@@ -28,8 +28,8 @@ struct LoginInfo;
 struct JournalRefusalCause {
     std::string directory;
     int error = 0;
-    // Refused by the local database itself (read-only, moved, full): SQLite's text, and
-    // `directory` names the database file.
+    // Refused by the local database itself (read-only, moved, full): why, in the user's words
+    // (apptext::DatabaseFailureReason), and `directory` names the database file.
     std::string databaseReason;
 };
 

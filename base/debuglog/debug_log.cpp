@@ -31,7 +31,7 @@ std::string cannotOpenText(const std::string& fileName, const std::string& syste
         "readonly.\r\n- You do not have the rights to write and delete files in the "
         "rur.rorov directory.\r\n\nFile: " + fileName;
     if (!systemMessage.empty())
-        text += "\r\n\nMessage from Windows: " + systemMessage;
+        text += "\r\n\nMessage from the system: " + systemMessage;
     return text;
 }
 
@@ -99,7 +99,7 @@ bool DebugLog::State::open(const std::string& programDirectory)
     if (fd < 0) {
         // A deleted log that cannot be made anew says so briefly, as a reopen that failed.
         message(truncated ? std::string("cannot open log file")
-                          : cannotOpenText(fileName, win::GetSystemErrorText(openError)));
+                          : cannotOpenText(fileName, win::GetUserSystemErrorText(openError)));
         disable();
         return false;
     }

@@ -4,6 +4,7 @@
 #include "base/journal/batch_record.h"
 #include "base/journal/journal_access.h"
 #include "base/journal/replay_ledger.h"
+#include "base/text/failure_reason.h"
 
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
@@ -157,7 +158,7 @@ FailureTags failureTags(int error)
 std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text)
 {
     const FailureTags tags = failureTags(error);
-    return tags.reason ? text(tags.reason) : win::GetSystemErrorText(error);
+    return tags.reason ? text(tags.reason) : apptext::SystemFailureReason(error, text);
 }
 
 std::string journalFailureAdvice(int error, const std::function<std::string(const std::string& tag)>& text,

@@ -82,7 +82,7 @@ std::string accountName(uid_t uid);
 
 // Why a journal file could not be written, in words for the user: the UI text of a full disk
 // ("journal_diskfull") or of a folder without write access ("journal_nowrite"), otherwise
-// the system's text of the error.
+// apptext::SystemFailureReason.
 std::string journalFailureReason(int error, const std::function<std::string(const std::string& tag)>& text);
 // What a refused change's advice asks to do again: the change saved.
 inline constexpr const char* kAgainChange = "journal_again_change";

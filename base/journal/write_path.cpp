@@ -527,7 +527,7 @@ bool startJournalWriting(SqlJournal& journal, const std::string& databaseFile, c
     return judged;
 }
 
-std::optional<std::string> WritePath::takeDatabaseRefusal()
+std::optional<WritePath::DatabaseRefusal> WritePath::takeDatabaseRefusal()
 {
     return std::exchange(databaseRefusal_, std::nullopt);
 }
@@ -536,7 +536,7 @@ void WritePath::logExecutionErrors(const WDataErrorList& errors, std::string_vie
 {
     for (const WDataError& error : errors)
         if (error.IsDatabaseFailure() && !databaseRefusal_)
-            databaseRefusal_ = error.Message;
+            databaseRefusal_ = DatabaseRefusal{error.NativeCode, error.Message};
     if (!logs(1))
         return;
     log(logName_ + " - error executing SQL statement", 1);

@@ -114,8 +114,13 @@ public:
 
     // Why the last change that failed was refused by the database itself (a failure of the file,
     // not of the statement: read-only, moved or deleted, disk full, damaged, locked): SQLite's
-    // text of it. Taken once, like the journal's failure; nullopt when no change failed so since.
-    std::optional<std::string> takeDatabaseRefusal();
+    // result code and text of it. Taken once, like the journal's failure; nullopt when no change
+    // failed so since.
+    struct DatabaseRefusal {
+        int code = 0;
+        std::string message;
+    };
+    std::optional<DatabaseRefusal> takeDatabaseRefusal();
 
     // The statement object of this path (the main window names it "Contact::query_update"). Its
     // statements are prepared for each run and never cached.
@@ -173,7 +178,7 @@ private:
     std::string timed_;  // the statement with the time of its change written in, room reused
     std::string line_;   // the trace line being composed, room reused
     std::optional<JournalFailure> journalFailure_;
-    std::optional<std::string> databaseRefusal_;
+    std::optional<DatabaseRefusal> databaseRefusal_;
     std::string runKind_;
     // Tokens of committed changes whose records are gone: dropped in the next change's commit.
     std::vector<std::string> committedTokens_;

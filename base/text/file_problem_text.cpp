@@ -1,5 +1,6 @@
 // One UI text per reason a file is refused.
 #include "base/text/file_problem_text.h"
+#include "base/text/failure_reason.h"
 
 #include "platform/win/format_message.h"
 
@@ -22,7 +23,7 @@ std::string FileProblemText(win::ReadProblem problem, int error, std::uint64_t l
     case win::ReadProblem::Empty: return uiText("file_empty");
     case win::ReadProblem::Unreadable: break;
     }
-    return win::formatMessage(uiText("file_unreadable"), {std::strerror(error != 0 ? error : EIO)});
+    return win::formatMessage(uiText("file_unreadable"), {SystemFailureReason(error != 0 ? error : EIO, uiText)});
 }
 
 }  // namespace apptext

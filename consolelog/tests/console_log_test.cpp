@@ -162,7 +162,7 @@ TEST_F(ConsoleLogTest, AFileThatCannotBeOpenedIsReportedOnceAndDisablesTheLog)
     EXPECT_EQ(boxes_[0].caption, "rur.filesec");
     EXPECT_NE(boxes_[0].text.find("Cannot open log file, logging disabled"), std::string::npos);
     EXPECT_NE(boxes_[0].text.find("File: " + logFile()), std::string::npos);
-    EXPECT_NE(boxes_[0].text.find("\r\n\nMessage from Windows: Is a directory"), std::string::npos) << boxes_[0].text;
+    EXPECT_NE(boxes_[0].text.find("\r\n\nMessage from the system: Is a directory"), std::string::npos) << boxes_[0].text;
     EXPECT_TRUE(std::filesystem::is_directory(logFile()));
 
     // rur.wabsync's box always carries the system's part in its own words.

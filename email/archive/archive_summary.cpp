@@ -15,8 +15,9 @@ namespace emailarchive {
 
 namespace {
 
-// At most this many addresses are listed; the rest are counted.
+// At most this many addresses, and this many refused mails, are listed; the rest are counted.
 constexpr std::size_t kListedAddresses = 20;
+constexpr std::size_t kListedRefusedMails = 10;
 
 std::string folded(std::string_view text)
 {
@@ -66,7 +67,8 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
                                const std::function<std::string(const std::string&)>& uiText)
 {
     const int archived = static_cast<int>(report.mails.size());
-    const bool toActOn = !unassigned.empty() || report.attachmentsLost > 0 || report.journalRefused;
+    const bool toActOn =
+        !unassigned.empty() || report.attachmentsLost > 0 || report.journalRefused || !report.refused.empty();
     if (report.source == ArchiveSource::AutomaticDownload ? !toActOn
                                                          : archived == 0 && report.alreadyArchived == 0 && !toActOn)
         return {};
@@ -87,6 +89,19 @@ std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<st
     if (report.alreadyArchived > 0)
         paragraphs.push_back(
             counted(report.alreadyArchived, "emaildownload_alreadyarchived_one", "emaildownload_alreadyarchived_many"));
+    if (!report.refused.empty()) {
+        const int count = static_cast<int>(report.refused.size());
+        std::string list = counted(count, "emaildownload_refused_one", "emaildownload_refused_many");
+        for (std::size_t i = 0; i < report.refused.size() && i < kListedRefusedMails; ++i) {
+            const RefusedMail& mail = report.refused[i];
+            list += "\r\n\r\n" + win::formatMessage(uiText("emaildownload_refused_mail"),
+                                                    {mail.from, mail.to, mail.subject, mail.reason});
+        }
+        if (report.refused.size() > kListedRefusedMails)
+            list += "\r\n\r\n" + win::formatMessage(uiText("emaildownload_unassigned_more"),
+                                                    {static_cast<int>(report.refused.size() - kListedRefusedMails)});
+        paragraphs.push_back(list);
+    }
     if (report.attachmentsLost > 0)
         paragraphs.push_back(win::formatMessage(
             uiText(report.attachmentsLost == 1 ? "emaildownload_attachmentlost_one" : "emaildownload_attachmentlost_many"),

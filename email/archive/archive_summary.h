@@ -25,6 +25,12 @@ struct ArchivedMail {
 // when there is something to act on.
 enum class ArchiveSource { Files, Download, AutomaticDownload };
 
+// A mail of a download that could not be archived (its sender not accepted, the database
+// refusing it, ...): its addresses and subject as the box names them, and why.
+struct RefusedMail {
+    std::string from, to, subject, reason;
+};
+
 struct ArchiveReport {
     ArchiveSource source = ArchiveSource::Files;
     std::vector<ArchivedMail> mails;
@@ -40,6 +46,9 @@ struct ArchiveReport {
     // were not imported).
     std::optional<JournalRefusalCause> journalRefused;
     int notArchived = 0;
+    // The mails of a download that could not be archived, in the mailbox's order: told in the
+    // run's one box, not one box each.
+    std::vector<RefusedMail> refused;
 };
 
 // The addresses to name for the mails that no page shows: a mail shows wherever a person holds
@@ -52,8 +61,10 @@ std::optional<std::vector<std::string>> UnassignedAddresses(WTransaction& connec
 // The summary box's text, or empty when nothing is to be said: after an import of files or a
 // download the user started, whenever a mail was archived, found in the archive already or left
 // out for its attachments; after an automatic download only when a mail shows on no page or was
-// left out for its attachments. A run stopped by the journal's refusal is told first, with its
-// folder and the mails not archived, whatever the source. uiText looks up the texts by tag.
+// left out for its attachments; whenever a mail of a download could not be archived (each
+// named in order, the first ones listed and the rest counted). A run stopped by the journal's
+// refusal is told first, with its folder and the mails not archived, whatever the source. uiText
+// looks up the texts by tag.
 std::string ArchiveSummaryText(const ArchiveReport& report, const std::vector<std::string>& unassigned,
                                const std::function<std::string(const std::string&)>& uiText);
 

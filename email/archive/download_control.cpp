@@ -290,8 +290,9 @@ void EmailDownload::run()
                 } else {
                     setStatus(kStatusFailed);
                     AddStatusLine("emaildownload_msg_downfailed");
-                    // The one box of a refusal of the journal goes with the run's report.
-                    if (stoppedByJournal() && hooks_.downloadComplete)
+                    // The one box of a refusal of the journal, or of the mails that could not
+                    // be archived, goes with the run's report.
+                    if (reportWaits() && hooks_.downloadComplete)
                         hooks_.downloadComplete();
                 }
             }

@@ -108,6 +108,12 @@ bool EmailDownload::refusedByJournal(const emailstore::SaveResult& result, const
     return true;
 }
 
+bool EmailDownload::reportWaits()
+{
+    std::lock_guard lock(lock_);
+    return report_.journalRefused || !report_.refused.empty();
+}
+
 bool EmailDownload::stoppedByJournal(int more)
 {
     std::lock_guard lock(lock_);
@@ -180,11 +186,16 @@ void EmailDownload::reportLostAttachments(const emailmime::HPOP3& mail, const st
 void EmailDownload::reportSaveFailure(const emailstore::Email& email, const std::string& errorText,
                                       const char* where)
 {
-    const std::string caption = text("emaildownload_caption");
-    const std::string message = win::formatMessage(text("emaildownload_showerrors"),
-                                                   {email.GetFrom(), email.GetTo(), email.GetSubject(), errorText});
-    showMessage(caption, message);
     log(std::string(where) + " - failed to save mail, ErrorMsg: " + LogSafe(errorText, emailstore::kTraceLength), 4);
+    // A file the user imports is told at once; a downloaded mail in the run's one box, in the
+    // mailbox's order.
+    if (std::this_thread::get_id() != guiThread_) {
+        std::lock_guard lock(lock_);
+        report_.refused.push_back({email.GetFrom(), email.GetTo(), email.GetSubject(), errorText});
+        return;
+    }
+    showMessage(text("emaildownload_caption"), win::formatMessage(text("emaildownload_showerrors"),
+                                                                  {email.GetFrom(), email.GetTo(), email.GetSubject(), errorText}));
 }
 
 bool EmailDownload::importMailFile(const std::string& path)

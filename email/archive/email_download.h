@@ -159,6 +159,8 @@ private:
     bool saveMsgMessage(const emailmsg::MsgMessage& message);
     // The box on the GUI thread; from another thread posted to the main window.
     void showMessage(const std::string& caption, const std::string& message) const;
+    // A mail that could not be archived: an imported file's box at once; a downloaded mail
+    // recorded for the run's one box.
     void reportSaveFailure(const emailstore::Email& email, const std::string& errorText, const char* where);
     // The box of a file that was not imported: why it could not be read (missing, a folder, too
     // large, ...), or, when it was read, that it cannot be read as a mail.
@@ -176,6 +178,9 @@ private:
     // Whether a refusal of the journal stopped the run, or the import of the files not yet
     // reported; adds `more` mails to the ones not archived.
     bool stoppedByJournal(int more = 0);
+    // True when the run's report has a failure to tell also after a failed run: the journal's
+    // refusal, or mails that could not be archived.
+    bool reportWaits();
     // Starts the record of stored mails for a run, and adds a stored mail to it. Imports of files
     // add to a record of files not yet taken: the files of one drop arrive one by one.
     void beginArchiveReport(ArchiveSource source);

@@ -17,6 +17,36 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix)
     return text.size() >= prefix.size() && UpperAscii(text.substr(0, prefix.size())) == UpperAscii(prefix);
 }
 
+namespace {
+
+// True when only blanks stand between pos and the next ";" or the end of the value.
+bool atParameterEnd(std::string_view value, std::size_t pos)
+{
+    const std::size_t next = value.find_first_not_of(" \t\r\n", pos);
+    return next == std::string_view::npos || value[next] == ';';
+}
+
+// Reads a quoted string from after its opening quote into bytes; the position after its closing
+// quote. A backslash escapes only a quote or a backslash: before any other character it is kept,
+// as the separator of a Windows path that a mail program wrote without escapes
+// ("C:\Dokumente\quoted.txt"). A backslash before a quote that ends the parameter (only blanks
+// and then ";" or the end follow) is such a separator too, and the quote closes the string.
+std::size_t quotedString(std::string_view value, std::size_t at, std::string& bytes)
+{
+    for (; at < value.size() && value[at] != '"'; ++at) {
+        if (value[at] == '\\' && at + 1 < value.size()) {
+            const char next = value[at + 1];
+            const bool escape = next == '\\' || (next == '"' && !atParameterEnd(value, at + 2));
+            if (escape)
+                ++at;
+        }
+        bytes += value[at];
+    }
+    return at < value.size() ? at + 1 : at;
+}
+
+}  // namespace
+
 std::string ParameterValue(std::string_view value, std::string_view name)
 {
     const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
@@ -41,11 +71,7 @@ std::string ParameterValue(std::string_view value, std::string_view name)
             ++at;
         std::string bytes;
         if (at < value.size() && value[at] == '"') {
-            for (++at; at < value.size() && value[at] != '"'; ++at) {
-                if (value[at] == '\\' && at + 1 < value.size())
-                    ++at;
-                bytes += value[at];
-            }
+            at = quotedString(value, at + 1, bytes);
             at = value.find(';', at);
         } else {
             while (at < value.size() && value[at] != ';' && !blank(value[at]))

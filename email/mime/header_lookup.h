@@ -24,8 +24,10 @@ std::string_view BodyPart(std::string_view mail);
 
 // The bytes of a parameter of a structured field's value ("attachment; filename=\"a b.pdf\"",
 // continuation lines included) as written: a quoted value without its quotes and escapes, a
-// token up to the next ";" or blank. The name matches without regard to case and exactly, so
-// "filename*" is another parameter. Empty when the value has no such parameter.
+// token up to the next ";" or blank. In a quoted value "\\" and "\"" are escapes (RFC 2045);
+// a backslash before any other character, or before the quote that ends the parameter, stays:
+// mail programs write a Windows path there unescaped ("C:\Dokumente\quoted.txt"). The name
+// matches without regard to case and exactly, so "filename*" is another parameter. Empty when the value has no such parameter.
 std::string ParameterValue(std::string_view value, std::string_view name);
 
 // The text with ASCII letters in upper case.

@@ -2,6 +2,7 @@
 #include "email/store/email.h"
 
 #include "base/core/contact_services.h"
+#include "base/text/failure_reason.h"
 #include "base/text/sql_escape.h"
 #include "email/store/attachment_folder.h"
 #include "email/store/email_address.h"
@@ -273,18 +274,23 @@ SaveResult Email::Save(std::string& errorText, bool checkSender)
     const std::string attachmentPath = GetAttachmentPath();
     if (!attachments_.empty() && !attachmentPath.empty()) {
         if (!files.Open(attachmentPath, mailId_)) {
-            const std::string system = std::strerror(errno);
-            log("Email::Save - failed to create directory: " + files.Folder() + " message from system: " + system, 1);
-            errorText = uiText("email_createdirerror") + "\r\n" + files.Folder() + "\r\n" + system;
+            const int error = errno;
+            log("Email::Save - failed to create directory: " + files.Folder() + " message from system: " +
+                    std::strerror(error),
+                1);
+            errorText = uiText("email_createdirerror") + "\r\n" + files.Folder() + "\r\n" +
+                        apptext::SystemFailureReason(error, uiText);
             return SaveCode::Failed;
         }
         for (const HEmailAttachmentFile& attachment : attachments_) {
             std::string file;
             if (!files.Write(attachment, file, logSink())) {
-                const std::string system = std::strerror(errno);
+                const int error = errno;
                 files.Discard();
-                log("Email::Save - failed to save attachment: " + file + " message from system: " + system, 1);
-                errorText = uiText("email_savefileerror") + "\r\n" + file + "\r\n" + system;
+                log("Email::Save - failed to save attachment: " + file + " message from system: " + std::strerror(error),
+                    1);
+                errorText = uiText("email_savefileerror") + "\r\n" + file + "\r\n" +
+                            apptext::SystemFailureReason(error, uiText);
                 return SaveCode::Failed;
             }
         }

@@ -6,10 +6,13 @@
 #include "base/testsupport/log_entries.h"
 #include "base/testsupport/temp_dir.h"
 #include "platform/win/process.h"
+#include "platform/win/syserror.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -221,6 +224,32 @@ TEST_F(FileSecProgram, LogsIntoItsOwnFileBesideTheProgram)
     EXPECT_EQ(texts.back(), "3 LogExit - terminating");
     // Both runs, each ended by its own end line.
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "3 LogExit - terminating"), 2);
+}
+
+// A log file that cannot be opened is told on standard error as this system tells it: the
+// system's own text of the error, in the language of the user's environment, with no word of
+// another platform.
+TEST_F(FileSecProgram, ALogFileThatCannotBeOpenedIsToldInTheSystemsOwnWords)
+{
+    const std::string file = dir_.path() + "data/server.db";
+    testsupport::writeFile(file, "data");
+    fs::create_directories(programDir(User::Self) + "logs/rur.filesec.LOG");
+    const std::string language = "LANG=de_DE.UTF-8";
+    const std::string command = "exec /usr/bin/env -u RUR_PROGRAM_DIR -u LC_ALL -u LC_MESSAGES " + language +
+                                " RUR_RUNTIME_DIR=" + dir_.path() + "runtime-self " + programDir(User::Self) +
+                                "rur.filesec " + file + " 2>&1";
+    win::StartOptions options;
+    options.captureOutput = true;
+    const win::RunResult result = win::runAndCollectOutput("/bin/sh", {"-c", command}, 60000, options);
+    EXPECT_EQ(result.exitCode, filesec::kExitMask) << result.output;
+    ::setenv("LANG", "de_DE.UTF-8", 1);
+    const std::string systemWords = win::GetUserSystemErrorText(EISDIR);
+    ::unsetenv("LANG");
+    EXPECT_NE(result.output.find("File: " + programDir(User::Self) + "logs/rur.filesec.LOG\r\n\nMessage from the system: " +
+                                 systemWords),
+              std::string::npos)
+        << result.output;
+    EXPECT_EQ(result.output.find("Windows"), std::string::npos) << result.output;
 }
 
 }  // namespace

@@ -34,6 +34,15 @@ std::optional<std::string> SafeBaseName(std::string_view stored)
     return std::string(name);
 }
 
+std::optional<std::string> RestoredFileName(std::string_view storedText)
+{
+    const std::size_t first = storedText.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return std::nullopt;
+    const std::size_t last = storedText.find_last_not_of(' ');
+    return SafeBaseName(StoredFileName(storedText.substr(first, last - first + 1)));
+}
+
 bool EnsureFolder(const std::string& folder)
 {
     // Restored attachments are records: their folder is the owner's (or a shared installation's

@@ -19,6 +19,13 @@ namespace historycore {
 // name that may be an older Windows path passes StoredFileName first.
 std::optional<std::string> SafeBaseName(std::string_view storedName);
 
+// The name under which an embedded attachment is restored, from its stored text as the page's
+// file box shows it: without leading and trailing blanks, read by StoredFileName, then judged by
+// SafeBaseName; nullopt when it cannot be a file name. The one judgement of an attachment's
+// name: the attach refuses a file that the open could not restore under its name, and the open
+// restores under this name.
+std::optional<std::string> RestoredFileName(std::string_view storedText);
+
 // Path parts and the runnable-file test live in the shared base; the history keeps its names.
 using apptext::IsRunnableFile;
 using apptext::PathExtension;

@@ -2,7 +2,9 @@
 #include "platform/win/syserror.h"
 
 #include <cerrno>
+#include <clocale>
 #include <cstring>
+#include <locale.h>
 
 #include "platform/win/format_message.h"
 
@@ -41,6 +43,20 @@ std::string GetSystemErrorText(int code)
     if (result.empty() || result.starts_with("Unknown error"))
         return formatMessage("FormatMessage failed to retrieve text for errorcode = %1!d!", {code});
     return result;
+}
+
+std::string GetUserSystemErrorText(int code)
+{
+    if (!systemKnows(code))
+        return GetSystemErrorText(code);
+    const locale_t user = ::newlocale(LC_MESSAGES_MASK, "", static_cast<locale_t>(nullptr));
+    if (user == static_cast<locale_t>(nullptr))
+        return GetSystemErrorText(code);
+    std::string result = ::strerror_l(code, user);
+    ::freelocale(user);
+    const auto last = result.find_last_not_of(" \t\r\n");
+    result.erase(last == std::string::npos ? 0 : last + 1);
+    return result.empty() ? GetSystemErrorText(code) : result;
 }
 
 int lastSystemError()

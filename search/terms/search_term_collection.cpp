@@ -2,6 +2,7 @@
 #include "search/terms/search_term_collection.h"
 
 #include "base/text/file_problem_text.h"
+#include "base/text/failure_reason.h"
 #include "platform/win/syserror.h"
 #include "search/terms/saved_search_file.h"
 #include "search/terms/search_term_checkbox.h"
@@ -277,8 +278,9 @@ bool SearchTermCollection::Load(const std::string& path)
 
 void SearchTermCollection::ReportFileError(const std::string& text, int error) const
 {
-    const std::string system = win::GetSystemErrorText(error);
-    WriteLog("SearchTermCollection::ReportFileError - " + text + " message from system: " + system, 1);
+    WriteLog("SearchTermCollection::ReportFileError - " + text + " message from system: " +
+                 win::GetSystemErrorText(error),
+             1);
     ShowMessage(GetUiText(search::kTagSavedSearchCaption),
-                GetUiText(search::kTagFileError) + " " + system);
+                GetUiText(search::kTagFileError) + " " + apptext::SystemFailureReason(error, GetUiText));
 }

@@ -237,7 +237,7 @@ TEST_F(DebugLogTest, FailedOpenShowsWhyAndDisablesLogging)
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].caption, "rur.rorov");
     EXPECT_EQ(boxes_[0].text.rfind("Cannot open log file, logging disabled\r\nPossible causes:", 0), 0u);
-    EXPECT_NE(boxes_[0].text.find("File: " + logFile() + "\r\n\nMessage from Windows: "),
+    EXPECT_NE(boxes_[0].text.find("File: " + logFile() + "\r\n\nMessage from the system: "),
               std::string::npos);
 }
 

@@ -256,17 +256,18 @@ TEST(DatabaseFileCheckTest, TextsCarryThePath)
     EXPECT_NE(missingDatabaseText("/n/x.DB").find("'/n/x.DB' is missing."), std::string::npos);
 }
 
-TEST(ConnectFailureTest, TheBoxSpeaksTheProgramsLanguageAndNamesTheCause)
+TEST(ConnectFailureTest, TheBoxSpeaksTheProgramsLanguageAndNamesTheCauseAsATechnicalDetail)
 {
     const std::string cause = "unable to open database file: Permission denied (/i/rur.db)";
     EXPECT_EQ(startup::ConnectFailureCaption(9), "Transaction AutoConnect Warning");
     EXPECT_EQ(startup::ConnectFailureText("rur.rorov", "Contact::transaction_1", cause, 9),
               "Automatic connection to the 'rur.rorov' database failed for transaction "
-              "'Contact::transaction_1'. " + cause + "\r\n\r\nDo you wish to exit the program?");
+              "'Contact::transaction_1'. Technical detail: " + cause + "\r\n\r\nDo you wish to exit the program?");
     EXPECT_EQ(startup::ConnectFailureCaption(7), "Warnung: automatische Verbindung");
     EXPECT_EQ(startup::ConnectFailureText("rur.rorov", "Contact::transaction_1", cause, 7),
               "Die automatische Verbindung zur Datenbank 'rur.rorov' ist für die Transaktion "
-              "'Contact::transaction_1' fehlgeschlagen. " + cause + "\r\n\r\nMöchten Sie das Programm beenden?");
+              "'Contact::transaction_1' fehlgeschlagen. Technische Angabe: " + cause +
+                  "\r\n\r\nMöchten Sie das Programm beenden?");
     // Without a cause the question follows the sentence at once.
     EXPECT_EQ(startup::ConnectFailureText("d", "t", "", 7),
               "Die automatische Verbindung zur Datenbank 'd' ist für die Transaktion 't' fehlgeschlagen. "

@@ -35,7 +35,7 @@ std::string uiText(const std::string& tag)
 ArchiveReport report(ArchiveSource source, int mails, int alreadyArchived, int attachmentsLost)
 {
     return {source, std::vector<emailarchive::ArchivedMail>(static_cast<std::size_t>(mails)), alreadyArchived,
-            attachmentsLost, attachmentsLost > 0 ? "/p/download" : "", std::nullopt, 0};
+            attachmentsLost, attachmentsLost > 0 ? "/p/download" : "", std::nullopt, 0, {}};
 }
 
 TEST(ArchiveSummary, SaysWhatAUserNeedsByHowTheMailsCameIn)

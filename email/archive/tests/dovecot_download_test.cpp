@@ -287,8 +287,8 @@ TEST_F(DovecotDownload, EveryAccountOfTheInstallationDownloadsWithThePasswordOne
 }
 
 // An attachment name as older mail programs write it, with the raw bytes of their code page or
-// a UTF-8 name with one stray byte, is stored as the sender meant it, downloaded and imported
-// alike; encoded names are decoded as ever.
+// a UTF-8 name with one stray byte, or a Windows path in quotes, is stored as the sender meant
+// it, downloaded and imported alike; encoded names are decoded as ever.
 TEST_F(DovecotDownload, AttachmentNamesWithRawBytesAreStoredAsTheSenderMeantThem)
 {
     storeAttachmentsIn(attachmentFolder_ + "/");
@@ -305,13 +305,28 @@ TEST_F(DovecotDownload, AttachmentNamesWithRawBytesAreStoredAsTheSenderMeantThem
         {"plain UTF-8, unquoted", "filename=M\xC3\xBCller\xE2\x80\x9E.txt", "M\xC3\xBCller\xE2\x80\x9E.txt"},
         {"encoded word", "filename=\"=?windows-1252?Q?B=FCro_=80?=.txt\"", "B\xC3\xBCro \xE2\x82\xAC.txt"},
         {"RFC 2231 parameter", "filename*=utf-8''K%C3%B6ln.txt", "K\xC3\xB6ln.txt"},
+        // A Windows path, quoted as mail programs write it: its name is the text after the last
+        // separator, whether the backslashes were escaped or not; a quote or backslash escaped in a
+        // plain name is read as RFC 2045 has it.
+        {"quoted path, backslashes not escaped", R"(filename="C:\Dokumente\quoted.txt")", "quoted.txt"},
+        {"quoted path whose letters look like escapes", R"(filename="C:\tmp\notiz.txt")", "notiz.txt"},
+        {"quoted path, backslashes escaped", R"(filename="C:\\Dokumente\\quoted.txt")", "quoted.txt"},
+        {"network path in the type's name", R"(type name="\\server\ablage\liste.txt")", "liste.txt"},
+        {"RFC 2231 parts split after a backslash", R"(filename*0="C:\Dokumente\"; filename*1="quoted.txt")",
+         "quoted.txt"},
+        {"encoded word holding a path", R"(filename="=?utf-8?Q?C:\B=C3=BCro\quoted.txt?=")", "quoted.txt"},
+        {"escaped quotes in a plain name", R"(filename="Angebot \"neu\".txt")", "Angebot \"neu\".txt"},
+        {"escaped backslash and letter in a plain name", R"(filename="a\\b\c.txt")", "c.txt"},
     };
+    // A parameter starting "type " goes into the Content-Type field, any other into the disposition.
     const auto mailWith = [](const std::string& id, const std::string& parameter) {
+        const bool ofType = parameter.rfind("type ", 0) == 0;
         return header(id, "Anhang") +
                "Content-Type: multipart/mixed; boundary=\"grenze\"\r\n\r\n--grenze\r\nContent-Type: text/plain\r\n\r\n"
-               "Siehe Anhang.\r\n--grenze\r\nContent-Type: application/octet-stream\r\n"
-               "Content-Disposition: attachment; " +
-               parameter + "\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQFBgcICQ==\r\n--grenze--\r\n";
+               "Siehe Anhang.\r\n--grenze\r\nContent-Type: application/octet-stream" +
+               (ofType ? "; " + parameter.substr(5) + "\r\nContent-Disposition: attachment"
+                       : "\r\nContent-Disposition: attachment; " + parameter) +
+               "\r\nContent-Transfer-Encoding: base64\r\n\r\nAAECAwQFBgcICQ==\r\n--grenze--\r\n";
     };
     const auto storedNames = [this](const std::string& id) {
         std::vector<std::string> names;

@@ -308,7 +308,7 @@ TEST_F(FakePop3Download, ALostSessionNeverStoresAMailWithoutMessageIdTwice)
               (std::vector<std::string>{"Ohne Kennung 1", "Ohne Kennung 2", "Ohne Kennung 3", "Ohne Kennung 4"}));
 }
 
-TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheBoxNamesIt)
+TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheRunsBoxNamesIt)
 {
     // An attachment folder below a file cannot be made: the mail with an attachment fails.
     emailtest::writeFile(dir_.path() + "keine-mappe", "");
@@ -321,10 +321,10 @@ TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheBoxNamesIt)
     box_.mails = {raw};
     key_.setText("EmailArchive_POP3Password", "geheim");
     const std::string failed = services_->programDirectory + "download/failed/";
+    // The mail is told in the run's one box, which follows the run's end.
     std::vector<std::string> filesAtTheBox;
-    hooks_.postMessage = [&](const std::string&, const std::string& text) {
+    hooks_.downloadComplete = [&] {
         std::lock_guard lock(boxLock_);
-        boxes_.push_back(text);
         std::error_code error;
         for (const auto& entry : std::filesystem::directory_iterator(failed, error))
             filesAtTheBox.push_back(entry.path().filename().string());
@@ -334,14 +334,38 @@ TEST_F(FakePop3Download, AMailThatCannotBeStoredIsKeptBeforeTheBoxNamesIt)
     ASSERT_EQ(filesAtTheBox.size(), 1u) << "the file is written before the box goes out";
     const std::string name = filesAtTheBox[0];
     EXPECT_EQ(emailtest::readFile(failed + name), raw.substr(0, raw.size() - 2));
-    ASSERT_EQ(boxes_.size(), 1u);
-    EXPECT_NE(boxes_[0].find("emaildownload_keptas " + services_->programDirectory + "download/failed/" + name),
+    EXPECT_TRUE(boxes_.empty()) << "no box of its own: " << testing::PrintToString(boxes_);
+    const emailarchive::ArchiveReport report = download.TakeArchiveReport();
+    ASSERT_EQ(report.refused.size(), 1u);
+    EXPECT_NE(report.refused[0].reason.find("emaildownload_keptas " + services_->programDirectory + "download/failed/" +
+                                            name),
               std::string::npos)
-        << boxes_[0];
+        << report.refused[0].reason;
     EXPECT_TRUE(emailtest::HasLine(lines, "emaildownload_msg_mailkept failed/" + name)) << testing::PrintToString(lines);
     EXPECT_TRUE(services_->logHas("kept in " + failed + name));
     EXPECT_TRUE(mails().empty()) << "kept, so taken off the server";
     EXPECT_EQ(rows("select count(*) from email"), std::vector<std::string>{"0"});
+}
+
+// A run that fails after a mail it could not archive (the session lost at the next one) still
+// hands its one box to the window: the mail is told there, and in no box of its own.
+TEST_F(FakePop3Download, AFailedRunStillTellsTheMailsItCouldNotArchiveInItsOneBox)
+{
+    key_.setText("EmailArchive_POP3Password", "geheim");
+    {
+        std::lock_guard lock(boxLock_);
+        box_.mails = {mail("fremd", "fremd@y.de"), mail("2")};
+        box_.cutDuringRetr = 2;
+    }
+    emailarchive::EmailDownload download(*services_, hooks_);
+    const std::vector<std::string> lines = emailtest::RunToEnd(download);
+    EXPECT_EQ(download.GetStatus(), emailarchive::kStatusFailed);
+    EXPECT_EQ(completed_.load(), 1) << "the run's end is posted for its box";
+    EXPECT_TRUE(boxes_.empty()) << testing::PrintToString(boxes_);
+    const emailarchive::ArchiveReport report = download.TakeArchiveReport();
+    ASSERT_EQ(report.refused.size(), 1u);
+    EXPECT_EQ(report.refused[0].subject, "Betreff fremd");
+    EXPECT_EQ(report.refused[0].reason, "email_senderinvalid");
 }
 
 TEST_F(FakePop3Download, AStatusLineReachesTheWindowWhole)
