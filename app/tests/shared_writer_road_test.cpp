@@ -651,11 +651,13 @@ namespace {
 // The road of a single change killed as users meet it in a shared installation: account A's
 // program is open in its window throughout, while in account B's window (a program of its own,
 // app_shared_window_runner, worked by keys as B) a new address is made and "GAP-1 Firma" typed
-// into its company name and the box left. B is killed the moment the journal file of that change
-// has its name, before B's database commits it: B is held at its flush of the journal folder that
-// follows, an event, never a time. B's next start takes the change back and says so once, though
-// A's program is open, and B's uploads take only what B's database committed: the server, read
-// back after every program has ended, holds table by table what the database holds.
+// into its company name and the box left. B is killed at a step of that change while its record
+// names it, before B's database commits it: as the journal file has its name, or as the record
+// has its name and the file is still a draft; B is held at its flush of the journal folder that
+// follows, an event, never a time. B's next start takes the change back, its draft with it, and
+// says so once in the words of the page (the field's caption, the address), though A's program is
+// open, and B's uploads take only what B's database committed: the server, read back after every
+// program has ended, holds table by table what the database holds, and no draft of B is left.
 class SharedKilledChangeTest : public SharedDownloadTest {
 protected:
     SharedKilledChangeTest()
@@ -678,9 +680,13 @@ protected:
             ASSERT_TRUE(update.Execute());
         }
     }
+
+    // The road with B killed as the journal file of its change has its name, or (beforeItsName) as
+    // the change's record has its name, the file still a draft.
+    void killedAndStarted(bool beforeItsName);
 };
 
-TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAtItsAccountsStartAndNeverUploaded)
+void SharedKilledChangeTest::killedAndStarted(bool beforeItsName)
 {
     constexpr const char* kTyped = "GAP-1 Firma";
     if (!hasDisplay())
@@ -698,22 +704,40 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     })) << log();
     ASSERT_TRUE(programA->running()) << testsupport::readFile(boxesA);
 
-    // B's window, held at its flush of the journal folder once the file of the typed name is in it.
+    // B's window, held at its flush of the journal folder once the file of the typed name is in it,
+    // or once a record has its name after the draft of the typed name was written.
     std::string typedIn;
+    std::string typedDraft;
+    bool recordAfterDraft = false;
     {
         std::atomic<pid_t> windowB{0};
         std::vector<std::string> seen;
         testsupport::FolderOpens opens(sync_, [&](pid_t opener, const std::vector<std::string>& appeared) {
             if (opener != windowB.load())
                 return testsupport::FolderOpens::Verdict::Allow;
+            bool afterDraft = false;  // in this pass, past the draft of the typed name
             for (const std::string& name : appeared) {
-                if (name.rfind("SQL", 0) != 0 || std::find(seen.begin(), seen.end(), name) != seen.end())
+                const bool file = name.rfind("SQL", 0) == 0;
+                const bool draft = name.rfind(".journal-", 0) == 0;
+                const bool record = name.rfind(".batch-", 0) == 0 && name.find(".tmp") == std::string::npos;
+                if (record && afterDraft)
+                    recordAfterDraft = true;
+                if (!typedDraft.empty() && name == typedDraft)
+                    afterDraft = true;
+                // A draft is read again at each open until it holds the text (it may be written
+                // after its name appeared); a journal file is complete once it has its name.
+                if ((!file && !draft) || std::find(seen.begin(), seen.end(), name) != seen.end())
                     continue;
-                seen.push_back(name);
-                if (testsupport::readFile(sync_ + name).find(kTyped) != std::string::npos)
-                    typedIn = name;
+                const bool typed = testsupport::readFile(sync_ + name).find(kTyped) != std::string::npos;
+                if (file || typed)
+                    seen.push_back(name);
+                if (typed)
+                    (file ? typedIn : typedDraft) = name;
+                if (typed && draft)
+                    afterDraft = true;
             }
-            return typedIn.empty() ? testsupport::FolderOpens::Verdict::Allow : testsupport::FolderOpens::Verdict::Hold;
+            const bool hold = beforeItsName ? recordAfterDraft && typedIn.empty() : !typedIn.empty();
+            return hold ? testsupport::FolderOpens::Verdict::Hold : testsupport::FolderOpens::Verdict::Allow;
         });
         if (!opens.available())
             GTEST_SKIP() << "no watch of the journal folder's opens: " << opens.why();
@@ -734,7 +758,12 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
         environment_[accountB_].erase("RUR_TYPED_COMPANY");
         environment_[accountB_].erase("RUR_TYPED_PASSWORD");
     }
-    ASSERT_TRUE(std::filesystem::exists(sync_ + typedIn)) << typedIn;
+    if (beforeItsName) {
+        ASSERT_TRUE(typedIn.empty()) << typedIn;
+        ASSERT_TRUE(std::filesystem::exists(sync_ + typedDraft)) << typedDraft;
+    } else {
+        ASSERT_TRUE(std::filesystem::exists(sync_ + typedIn)) << typedIn;
+    }
     const std::string typed = std::string("select count(*) from address where companyname = '") + kTyped + "'";
     ASSERT_EQ(rows(local, typed), std::vector<std::string>{"0"}) << "B was killed before its commit";
 
@@ -749,8 +778,9 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
     const std::string told = testsupport::readFile(boxesB);
     EXPECT_EQ(occurrences(told, "taken back"), 1u) << told;
-    // The notice names the change: the company name typed into the new address.
-    EXPECT_EQ(occurrences(told, "the change of the fields companyname, datechanged of the table address was not saved"), 1u) << told;
+    // The notice names the change as the page shows it: the company name typed into the new
+    // address, which has no name without it.
+    EXPECT_EQ(occurrences(told, "the change of the field Company of an address was not saved"), 1u) << told;
     const std::string uploadBoxes = uploadAs(accountB_);
     EXPECT_EQ(uploadBoxes.find("taken back"), std::string::npos) << uploadBoxes;
     EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
@@ -768,9 +798,20 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
         EXPECT_EQ(rows(server_, table), rows(local, table)) << table;
     std::vector<std::string> left;
     for (const std::string& name : testsupport::namesIn(sync_))
-        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name.rfind(".journal-", 0) == 0 ||
+            name == "rejected")
             left.push_back(name);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAtItsAccountsStartAndNeverUploaded)
+{
+    killedAndStarted(false);
+}
+
+TEST_F(SharedKilledChangeTest, AChangeKilledAsItsRecordNamesItBeforeItsFileIsTakenBackAndToldAtItsAccountsStart)
+{
+    killedAndStarted(true);
 }
 
 }  // namespace
