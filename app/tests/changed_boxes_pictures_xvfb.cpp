@@ -191,7 +191,7 @@ TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
          "die Änderung des Feldes Durchwahl der Person „Ant“", "the change of the field Extension of the person “Ant”",
          {"Telefon 2", "Durchwahl"}, {"Phone 2", "Extension"}},
         {"idmark", {apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000)},
-         "die Anhebung einer Kennungsmarke", "the raise of an id mark"},
+         "die Anhebung einer Kennungsmarke für neue Datensätze", "the raise of an id mark for new records"},
     };
     execute(testsupport::kTwoBerlinAddresses);
     testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
