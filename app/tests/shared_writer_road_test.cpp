@@ -476,10 +476,11 @@ namespace {
 // The road of a killed batch as users meet it in a shared installation: account A's program is
 // open in a real window (on the X server the test runs under) while account B's import, and
 // then its hand-over, is killed as its batch commits (its journal files and its record written,
-// its database not yet committed). Each time B's next start takes the batch back and says so
-// once, though A's program holds the writers' lock, and B's uploads take only what B's database
-// committed: the server, read back after every program has ended, holds the import's batches
-// before the killed one and not one hand-over.
+// its database not yet committed), and then a hand-over once more as its first batch's record has
+// its name (its files all drafts yet). Each time B's next start takes the batch back, drafts and
+// all, and says so once, though A's program holds the writers' lock, and B's uploads take only
+// what B's database committed: the server, read back after every program has ended, holds the
+// import's batches before the killed one and not one hand-over, and no draft of B is left.
 class SharedKilledBatchTest : public SharedDownloadTest {
 protected:
     SharedKilledBatchTest()
@@ -512,6 +513,48 @@ protected:
         EXPECT_EQ(runner.waitForExit(), 128 + SIGKILL);
         testsupport::runSqlScript(local, "DROP TRIGGER rur_test_hold_at_mark");
     }
+
+    // Runs B's import or hand-over until the record of its first batch has its name, its files
+    // all drafts yet, and kills it there: held at its flush of the journal folder that follows.
+    void killedAtItsRecord(const std::string& source)
+    {
+        std::atomic<pid_t> runnerPid{0};
+        testsupport::FolderOpens opens(sync_, [&](pid_t opener, const std::vector<std::string>& appeared) {
+            if (opener != runnerPid.load())
+                return testsupport::FolderOpens::Verdict::Allow;
+            for (const std::string& name : appeared)
+                if (name.rfind(".batch-", 0) == 0 && name.find(".tmp") == std::string::npos)
+                    return testsupport::FolderOpens::Verdict::Hold;
+            return testsupport::FolderOpens::Verdict::Allow;
+        });
+        if (!opens.available())
+            GTEST_SKIP() << "no watch of the journal folder's opens: " << opens.why();
+        const std::string errors = fixture_->dir().path() + "runner.txt";
+        AccountProgram runner(as(accountB_), {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, source, "1000000",
+                                             "1"},
+                              errors, true);
+        ASSERT_TRUE(runner.started());
+        runnerPid = runner.pid();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return opens.waitHeld(std::chrono::milliseconds(0)) || !runner.running(); }));
+        ASSERT_TRUE(runner.running()) << testsupport::readFile(errors);
+        ::kill(runner.pid(), SIGKILL);
+        opens.release();  // the kill is taken before the runner goes on
+        EXPECT_EQ(runner.waitForExit(), 128 + SIGKILL);
+    }
+
+    // B's drafts of journal files in the folder.
+    std::vector<std::string> draftsOfB()
+    {
+        std::vector<std::string> drafts;
+        for (const std::string& name : testsupport::namesIn(sync_)) {
+            struct stat info {};
+            if (name.rfind(".journal-", 0) == 0 && ::lstat((sync_ + name).c_str(), &info) == 0 &&
+                info.st_uid == accountB_)
+                drafts.push_back(name);
+        }
+        return drafts;
+    }
 };
 
 TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverUploadedWhileAnotherProgramIsOpen)
@@ -540,15 +583,22 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
     const struct {
         const char* what;
         std::string source;
-        const char* firstHeld;
+        const char* firstHeld;  // null: killed as its first batch's record has its name
         const char* told;
     } rounds[] = {
         {"import", csv_, "2", "changes (import of addresses) were not saved"},
         {"hand-over", "handover:2", "1", "changes (hand-over of addresses to another user) were not saved"},
+        {"hand-over with its files drafts yet", "handover:2", nullptr,
+         "changes (hand-over of addresses to another user) were not saved"},
     };
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.what);
-        ASSERT_NO_FATAL_FAILURE(killedAtItsBatch(round.source, round.firstHeld));
+        if (round.firstHeld) {
+            ASSERT_NO_FATAL_FAILURE(killedAtItsBatch(round.source, round.firstHeld));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(killedAtItsRecord(round.source));
+            ASSERT_FALSE(draftsOfB().empty()) << "killed with its files drafts yet";
+        }
         // B's start while A's program is open: the take-back is told once, then B ends.
         auto programB = startProgram(accountB_, boxesB);
         ASSERT_TRUE(programB->started());
@@ -558,6 +608,8 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
         ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
         EXPECT_EQ(occurrences(testsupport::readFile(boxesB), round.told), 1u) << testsupport::readFile(boxesB);
         EXPECT_EQ(occurrences(testsupport::readFile(boxesB), "were not saved"), 1u) << testsupport::readFile(boxesB);
+        // Its drafts went with its start, though A's program is open.
+        EXPECT_TRUE(draftsOfB().empty()) << testing::PrintToString(draftsOfB());
         EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
     }
     ASSERT_NO_FATAL_FAILURE(end(*programA, accountA_, boxesA));
@@ -578,10 +630,11 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
     EXPECT_EQ(rows(server_, handedOver), std::vector<std::string>{"0"});
     std::vector<std::string> left;
     for (const std::string& name : testsupport::namesIn(sync_))
-        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name.rfind(".journal-", 0) == 0 ||
+            name == "rejected")
             left.push_back(name);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
-    EXPECT_EQ(occurrences(log(), "WritePath::recoverUnfinishedBatch - removed the"), 2u) << log();
+    EXPECT_EQ(occurrences(log(), "WritePath::recoverUnfinishedBatch - removed the"), 3u) << log();
 }
 
 }  // namespace
