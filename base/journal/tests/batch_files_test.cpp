@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 
 using namespace journaltest;
@@ -317,6 +318,42 @@ TEST(KilledEditTest, AnEditKilledAtAnyStepIsTakenBackWholeAndToldOnceInTheUsersW
     EXPECT_FALSE(taken.any());
     for (const std::string& name : drafts)
         EXPECT_FALSE(std::filesystem::exists(sync + name)) << name;
+}
+
+// What a user's edit of a few statements was, as one change: a new address or person, the fields
+// of one record without its address's change date; nothing for any other batch, which is counted.
+TEST(KilledEditTest, AnEditOfAFewStatementsIsOneChangeOrNone)
+{
+    using Verb = ChangeSummary::Verb;
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;
+        std::optional<ChangeSummary> edit;
+    };
+    const Case cases[] = {
+        {"a new address with its person",
+         {"insert into address (addressid) values (6)", "insert into person (personid, addressid) values (8, 6)"},
+         ChangeSummary{Verb::Insert, "address", {}, 0}},
+        {"a new person of an address",
+         {"insert into person (personid, addressid) values (8, 5)",
+          "update address set datechanged = now() where addressid = 5"},
+         ChangeSummary{Verb::Insert, "person", {}, 0}},
+        {"a surname with its letter salutation",
+         {"update person set surname = 'Muster' where personid = 7",
+          "update person set saluttext = 'Sehr geehrte Frau Muster,' where personid = 7",
+          "update address set datechanged = now() where addressid = 5"},
+         ChangeSummary{Verb::Update, "person", {"surname", "saluttext"}, 7}},
+        {"fields of two records", {"update person set phone2 = '1' where personid = 7",
+                                   "update person set phone2 = '2' where personid = 9"},
+         std::nullopt},
+        {"a deletion", {"delete from report where personid = 7", "delete from person where personid = 7"},
+         std::nullopt},
+        {"the change date alone", {"update address set datechanged = now() where addressid = 5"}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(journal::summarizeEdit(c.statements), c.edit);
+    }
 }
 
 // What the notice says of each single change: the words of its kind, never a value of it.
