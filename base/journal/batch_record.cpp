@@ -843,6 +843,7 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
             std::vector<std::string> statements;
             std::uint64_t removed = 0;
             std::uint64_t drafts = 0;  // of them, files that never had their journal names
+            const std::unordered_set<std::string> draftNames(batch->drafts.begin(), batch->drafts.end());
             bool left = false;
             for (const std::string& file : batch->inOrder) {
                 std::optional<std::string> statement;
@@ -856,7 +857,7 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                     break;
                 }
                 ++removed;
-                if (std::find(batch->drafts.begin(), batch->drafts.end(), file) != batch->drafts.end())
+                if (draftNames.count(file) != 0)
                     ++drafts;
                 if (told)
                     statements.push_back(statement.value_or(std::string()));
