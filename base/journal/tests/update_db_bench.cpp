@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -56,31 +57,36 @@ std::string makeDatabase(const std::string& folder)
     return database;
 }
 
+// The write path on a database of 1,000 addresses in the folder, its journal beside it.
+struct Writer {
+    Writer(const std::string& folder, bool syncOn) : journal(folder + "/Sync")
+    {
+        connection.SetDatabaseFile(makeDatabase(folder));
+        connection.Connect();
+        journal.setEnabled(syncOn);
+        journal.InitializeTempFileName();
+        writer.emplace(connection, journal, [](std::string_view, int) {});
+    }
+    WTransaction connection;
+    journal::SqlJournal journal;
+    std::optional<journal::WritePath> writer;
+};
+
 void BM_UpdateDB(benchmark::State& state)
 {
     const bool syncOn = state.range(0) != 0;
     const std::int64_t bytes = state.range(1);
     const testsupport::TempDir temp;
-    const std::string folder = temp.directory();
-    const std::string database = makeDatabase(folder);
-    {
-        WTransaction connection;
-        connection.SetDatabaseFile(database);
-        connection.Connect();
-        journal::SqlJournal journal(folder + "/Sync");
-        journal.setEnabled(syncOn);
-        journal.InitializeTempFileName();
-        journal::WritePath writer(connection, journal, [](std::string_view, int) {});
-        long i = 0;
-        for (auto _ : state) {
-            ++i;
-            if (!writer.UpdateDB(updateOf(i, bytes))) {
-                state.SkipWithError("UpdateDB failed");
-                break;
-            }
+    Writer run(temp.directory(), syncOn);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        if (!run.writer->UpdateDB(updateOf(i, bytes))) {
+            state.SkipWithError("UpdateDB failed");
+            break;
         }
-        state.SetItemsProcessed(state.iterations());
     }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // A field of a person saved as the pages save it: the person's column and its address's change
@@ -88,30 +94,20 @@ void BM_UpdateDB(benchmark::State& state)
 void BM_PersonFieldSave(benchmark::State& state)
 {
     const testsupport::TempDir temp;
-    const std::string folder = temp.directory();
-    const std::string database = makeDatabase(folder);
-    {
-        WTransaction connection;
-        connection.SetDatabaseFile(database);
-        connection.Connect();
-        journal::SqlJournal journal(folder + "/Sync");
-        journal.setEnabled(true);
-        journal.InitializeTempFileName();
-        journal::WritePath writer(connection, journal, [](std::string_view, int) {});
-        long i = 0;
-        for (auto _ : state) {
-            ++i;
-            const std::string id = std::to_string(i % 1000 + 1);
-            const std::vector<std::string> statements = {
-                "update person set phone2 = '" + nameOf(i, 16) + "' where personid = " + id,
-                "update address set datechanged = now() where addressid = " + id};
-            if (!writer.UpdateBatch(statements, nullptr, journal::Secrets::None)) {
-                state.SkipWithError("UpdateBatch failed");
-                break;
-            }
+    Writer run(temp.directory(), true);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string id = std::to_string(i % 1000 + 1);
+        const std::vector<std::string> statements = {
+            "update person set phone2 = '" + nameOf(i, 16) + "' where personid = " + id,
+            "update address set datechanged = now() where addressid = " + id};
+        if (!run.writer->UpdateBatch(statements, nullptr, journal::Secrets::None)) {
+            state.SkipWithError("UpdateBatch failed");
+            break;
         }
-        state.SetItemsProcessed(state.iterations());
     }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Floor: the same update committed by plain SQLite (its own transaction, rollback journal).
