@@ -867,11 +867,13 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
             const char* why = batch->refused ? "refused by the journal folder while it was saved"
                                              : "never committed";
             if (removed > 0)
-                say(win::formatPrintf("removed the %d journal file(s) of a %s that was %s, %d of them never named",
+                say(win::formatPrintf("removed the %d journal file(s) of a %s that was %s",
                                       {static_cast<int>(removed),
                                        std::string(batch->form == BatchForm::Change ? "change" : "batch"),
-                                       std::string(why), static_cast<int>(drafts)}),
+                                       std::string(why)}),
                     2);
+            if (drafts > 0)
+                say(win::formatPrintf("%d of them still drafts, never named", {static_cast<int>(drafts)}), 2);
             if (!batch->kind.empty() && removed > 0)
                 say("the batch was written by the run " + batch->kind, 2);
             if (takenBack && removed > 0) {
