@@ -2,6 +2,7 @@
 // download of the server copy at start-up, the upload start at start-up and at exit, the copy
 // of the local database to a new server location, and the reset of saved grid layouts.
 #include "app/contact.h"
+#include "app/taken_back_words.h"
 
 #include "base/journal/taken_back_text.h"
 #include "base/debuglog/debug_log_line.h"
@@ -244,7 +245,8 @@ void Contact::tellTakenBack()
                                      {taken.records, taken.kind.empty() ? std::string("run not named") : taken.kind,
                                       taken.refused, static_cast<std::uint64_t>(taken.changes.size())}),
                   debuglog::kWarning);
-    const std::string text = journal::takenBackText(taken, GetUiText);
+    // The fields by their captions and the records by their names, as the pages show them.
+    const std::string text = journal::takenBackText(taken, GetUiText, appstart::TakenBackWords(transaction_1));
     HMessageBox::Message(this, GetUiText("contact_caption"), text);
 }
 

@@ -24,6 +24,7 @@
 #include "records/address/admin/select_address_dialog.h"
 #include "search/search_form.h"
 #include "syncctl/sync_state.h"
+#include "tools/settings/core/field_rename.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -153,27 +154,44 @@ TEST_F(ChangedBoxesPicturesTest, TheDeleteQuestionNamesTheOtherAccountsChanges)
     }
 }
 
-// A single change that the last run never saved, taken back at the start of an installation that
-// synchronises: the notice names what it was (a new address, changed fields, a raised id mark).
+// A user's edit that the last run never saved, taken back at the start of an installation that
+// synchronises: the notice names what it was in the words of the pages: a new address (made with
+// its person, one batch), the fields changed by their captions with the record's name (an address
+// field with the change date, two of them, a person field with its address's change date), a
+// raised id mark.
 TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
 {
     const struct {
         const char* name;
-        std::string statement;
-        std::string what;  // the tag of the words of the change
-        // Words the notice holds in German and English: the database's own names of the fields
-        // and the table are introduced as such, never left to read as words of the sentence.
+        std::vector<std::string> statements;  // one: a single change; more: a batch
+        // What the notice says the change was, in German and English.
         const char* german;
         const char* english;
+        // A caption the administrator renamed before the start (old, new), in German and English.
+        std::array<const char*, 2> renamedGerman{};
+        std::array<const char*, 2> renamedEnglish{};
     } changes[] = {
         {"newaddress",
-         "insert into address (addressid, userid, groupid, companyname, city) values (50, 1, 1, 'Neu', 'Berlin')",
-         "contact_takenback_newaddress", "eine neue Adresse wurde", "a new address was"},
-        {"changedfields", "update address set companyname = 'Neu', city = 'Bonn' where addressid = 1",
-         "contact_takenback_changedfields", "der Felder companyname, city der Tabelle address",
-         "of the fields companyname, city of the table address"},
-        {"idmark", apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000), "contact_takenback_idmark",
-         "Kennungsmarke", "id mark"},
+         {"insert into address (addressid, userid, groupid, companyname, city) values (50, 1, 1, '', '')",
+          "insert into person (personid, addressid, defaultperson) values (51, 50, 1)"},
+         "eine neue Adresse", "a new address"},
+        {"fieldchange", {"update address set city = 'Bonn', datechanged = now() where addressid = 1"},
+         "die Änderung des Feldes Ort der Adresse „Alpha (K-100)“",
+         "the change of the field City of the address “Alpha (K-100)”"},
+        {"fieldschange", {"update address set companyname = 'Neu', city = 'Bonn' where addressid = 1"},
+         "die Änderung der Felder Firma, Ort der Adresse „Alpha (K-100)“",
+         "the change of the fields Company, City of the address “Alpha (K-100)”"},
+        {"personfield",
+         {"update person set phone2 = '030 2' where personid = 11",
+          "update address set datechanged = now() where addressid = 1"},
+         "die Änderung des Feldes Telefon 2 der Person „Ant“", "the change of the field Phone 2 of the person “Ant”"},
+        {"renamedfield",
+         {"update person set phone2 = '030 2' where personid = 11",
+          "update address set datechanged = now() where addressid = 1"},
+         "die Änderung des Feldes Durchwahl der Person „Ant“", "the change of the field Extension of the person “Ant”",
+         {"Telefon 2", "Durchwahl"}, {"Phone 2", "Extension"}},
+        {"idmark", {apprights::RaiseIdMarkStatement(2, "address", "addressid", 33560000)},
+         "die Anhebung einer Kennungsmarke für neue Datensätze", "the raise of an id mark for new records"},
     };
     execute(testsupport::kTwoBerlinAddresses);
     testsupport::LayOutSyncInstallation(program_, dir_.sub("server"));
@@ -188,10 +206,22 @@ TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
             ASSERT_TRUE(transaction.Connect());
             ASSERT_TRUE(apprights::EnsureIdMarkTable(transaction));
         }
-        ASSERT_NO_FATAL_FAILURE(journaltest::cutChange(local, sync(), change.statement));
+        if (change.statements.size() == 1)
+            ASSERT_NO_FATAL_FAILURE(journaltest::cutChange(local, sync(), change.statements.front()));
+        else
+            ASSERT_NO_FATAL_FAILURE(journaltest::cutBatch(local, sync(), "", change.statements));
         win::RegistryKey product(win::Hive::LocalMachine, "Software\\RUR\\rur.rorov");
         product.setNumber("Language", static_cast<std::uint32_t>(look.languageId));
         product.setText("FontSize", look.font == MenuCommand::LargeFont ? "10" : "8");
+        const std::string renames = program_ + "Database/RenameFields.INI";
+        std::filesystem::remove(renames);
+        const std::array<const char*, 2>& renamed =
+            look.language == MenuCommand::German ? change.renamedGerman : change.renamedEnglish;
+        if (renamed[0]) {
+            toolsettings::FieldRenames captions(look.languageId);
+            ASSERT_TRUE(captions.SetNewName(renamed[0], renamed[1]));
+            ASSERT_TRUE(captions.Save(renames).saved);
+        }
         contact_.reset();  // one main window at a time
         contact_ = std::make_unique<Contact>();
         std::vector<ShownBoxes::Box> shown;
@@ -202,14 +232,11 @@ TEST_F(ChangedBoxesPicturesTest, TheStartsNoticeOfATakenBackChangeSaysWhatItWas)
             shown = boxes.Shown();
         }
         ASSERT_GE(shown.size(), 1u);
-        std::string what = GetUiText(change.what);
-        if (std::string(change.name) == "changedfields")
-            what = win::formatMessage(what, {std::string("companyname, city"), std::string("address")});
-        const std::string text = win::formatMessage(GetUiText("contact_takenback_single"), {what});
-        expectBox(shown[0], text, QMessageBox::Information, look);
-        const char* words = look.language == MenuCommand::German ? change.german : change.english;
-        EXPECT_NE(shown[0].text.find(words), std::string::npos) << shown[0].text;
+        const std::string what = look.language == MenuCommand::German ? change.german : change.english;
+        expectBox(shown[0], win::formatMessage(GetUiText("contact_takenback_single"), {what}),
+                  QMessageBox::Information, look);
         contact_.reset();
+        std::filesystem::remove(renames);
     }
 }
 

@@ -481,10 +481,11 @@ namespace {
 // The road of a killed batch as users meet it in a shared installation: account A's program is
 // open in a real window (on the X server the test runs under) while account B's import, and
 // then its hand-over, is killed as its batch commits (its journal files and its record written,
-// its database not yet committed). Each time B's next start takes the batch back and says so
-// once, though A's program holds the writers' lock, and B's uploads take only what B's database
-// committed: the server, read back after every program has ended, holds the import's batches
-// before the killed one and not one hand-over.
+// its database not yet committed), and then a hand-over once more as its first batch's record has
+// its name (its files all drafts yet). Each time B's next start takes the batch back, drafts and
+// all, and says so once, though A's program holds the writers' lock, and B's uploads take only
+// what B's database committed: the server, read back after every program has ended, holds the
+// import's batches before the killed one and not one hand-over, and no draft of B is left.
 class SharedKilledBatchTest : public SharedDownloadTest {
 protected:
     SharedKilledBatchTest()
@@ -517,6 +518,48 @@ protected:
         EXPECT_EQ(runner.waitForExit(), 128 + SIGKILL);
         testsupport::runSqlScript(local, "DROP TRIGGER rur_test_hold_at_mark");
     }
+
+    // Runs B's import or hand-over until the record of its first batch has its name, its files
+    // all drafts yet, and kills it there: held at its flush of the journal folder that follows.
+    void killedAtItsRecord(const std::string& source)
+    {
+        std::atomic<pid_t> runnerPid{0};
+        testsupport::FolderOpens opens(sync_, [&](pid_t opener, const std::vector<std::string>& appeared) {
+            if (opener != runnerPid.load())
+                return testsupport::FolderOpens::Verdict::Allow;
+            for (const std::string& name : appeared)
+                if (name.rfind(".batch-", 0) == 0 && name.find(".tmp") == std::string::npos)
+                    return testsupport::FolderOpens::Verdict::Hold;
+            return testsupport::FolderOpens::Verdict::Allow;
+        });
+        if (!opens.available())
+            GTEST_SKIP() << "no watch of the journal folder's opens: " << opens.why();
+        const std::string errors = fixture_->dir().path() + "runner.txt";
+        AccountProgram runner(as(accountB_), {RUR_TEST_BIN_DIR "app_shared_import_runner", program_, source, "1000000",
+                                             "1"},
+                              errors, true);
+        ASSERT_TRUE(runner.started());
+        runnerPid = runner.pid();
+        ASSERT_TRUE(testsupport::waitUntil(
+            [&] { return opens.waitHeld(std::chrono::milliseconds(0)) || !runner.running(); }));
+        ASSERT_TRUE(runner.running()) << testsupport::readFile(errors);
+        ::kill(runner.pid(), SIGKILL);
+        opens.release();  // the kill is taken before the runner goes on
+        EXPECT_EQ(runner.waitForExit(), 128 + SIGKILL);
+    }
+
+    // B's drafts of journal files in the folder.
+    std::vector<std::string> draftsOfB()
+    {
+        std::vector<std::string> drafts;
+        for (const std::string& name : testsupport::namesIn(sync_)) {
+            struct stat info {};
+            if (name.rfind(".journal-", 0) == 0 && ::lstat((sync_ + name).c_str(), &info) == 0 &&
+                info.st_uid == accountB_)
+                drafts.push_back(name);
+        }
+        return drafts;
+    }
 };
 
 TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverUploadedWhileAnotherProgramIsOpen)
@@ -545,15 +588,22 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
     const struct {
         const char* what;
         std::string source;
-        const char* firstHeld;
+        const char* firstHeld;  // null: killed as its first batch's record has its name
         const char* told;
     } rounds[] = {
         {"import", csv_, "2", "changes (import of addresses) were not saved"},
         {"hand-over", "handover:2", "1", "changes (hand-over of addresses to another user) were not saved"},
+        {"hand-over with its files drafts yet", "handover:2", nullptr,
+         "changes (hand-over of addresses to another user) were not saved"},
     };
     for (const auto& round : rounds) {
         SCOPED_TRACE(round.what);
-        ASSERT_NO_FATAL_FAILURE(killedAtItsBatch(round.source, round.firstHeld));
+        if (round.firstHeld) {
+            ASSERT_NO_FATAL_FAILURE(killedAtItsBatch(round.source, round.firstHeld));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(killedAtItsRecord(round.source));
+            ASSERT_FALSE(draftsOfB().empty()) << "killed with its files drafts yet";
+        }
         // B's start while A's program is open: the take-back is told once, then B ends.
         auto programB = startProgram(accountB_, boxesB);
         ASSERT_TRUE(programB->started());
@@ -563,6 +613,8 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
         ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
         EXPECT_EQ(occurrences(testsupport::readFile(boxesB), round.told), 1u) << testsupport::readFile(boxesB);
         EXPECT_EQ(occurrences(testsupport::readFile(boxesB), "were not saved"), 1u) << testsupport::readFile(boxesB);
+        // Its drafts went with its start, though A's program is open.
+        EXPECT_TRUE(draftsOfB().empty()) << testing::PrintToString(draftsOfB());
         EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
     }
     ASSERT_NO_FATAL_FAILURE(end(*programA, accountA_, boxesA));
@@ -583,10 +635,11 @@ TEST_F(SharedKilledBatchTest, AKilledBatchIsTakenBackAtItsAccountsStartAndNeverU
     EXPECT_EQ(rows(server_, handedOver), std::vector<std::string>{"0"});
     std::vector<std::string> left;
     for (const std::string& name : testsupport::namesIn(sync_))
-        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name.rfind(".journal-", 0) == 0 ||
+            name == "rejected")
             left.push_back(name);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
-    EXPECT_EQ(occurrences(log(), "WritePath::recoverUnfinishedBatch - removed the"), 2u) << log();
+    EXPECT_EQ(occurrences(log(), "WritePath::recoverUnfinishedBatch - removed the"), 3u) << log();
 }
 
 }  // namespace
@@ -657,11 +710,13 @@ namespace {
 // The road of a single change killed as users meet it in a shared installation: account A's
 // program is open in its window throughout, while in account B's window (a program of its own,
 // app_shared_window_runner, worked by keys as B) a new address is made and "GAP-1 Firma" typed
-// into its company name and the box left. B is killed the moment the journal file of that change
-// has its name, before B's database commits it: B is held at its flush of the journal folder that
-// follows, an event, never a time. B's next start takes the change back and says so once, though
-// A's program is open, and B's uploads take only what B's database committed: the server, read
-// back after every program has ended, holds table by table what the database holds.
+// into its company name and the box left. B is killed at a step of that change while its record
+// names it, before B's database commits it: as the journal file has its name, or as the record
+// has its name and the file is still a draft; B is held at its flush of the journal folder that
+// follows, an event, never a time. B's next start takes the change back, its draft with it, and
+// says so once in the words of the page (the field's caption, the address), though A's program is
+// open, and B's uploads take only what B's database committed: the server, read back after every
+// program has ended, holds table by table what the database holds, and no draft of B is left.
 class SharedKilledChangeTest : public SharedDownloadTest {
 protected:
     SharedKilledChangeTest()
@@ -684,9 +739,13 @@ protected:
             ASSERT_TRUE(update.Execute());
         }
     }
+
+    // The road with B killed as the journal file of its change has its name, or (beforeItsName) as
+    // the change's record has its name, the file still a draft.
+    void killedAndStarted(bool beforeItsName);
 };
 
-TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAtItsAccountsStartAndNeverUploaded)
+void SharedKilledChangeTest::killedAndStarted(bool beforeItsName)
 {
     constexpr const char* kTyped = "GAP-1 Firma";
     if (!hasDisplay())
@@ -704,22 +763,40 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     })) << log();
     ASSERT_TRUE(programA->running()) << testsupport::readFile(boxesA);
 
-    // B's window, held at its flush of the journal folder once the file of the typed name is in it.
+    // B's window, held at its flush of the journal folder once the file of the typed name is in it,
+    // or once a record has its name after the draft of the typed name was written.
     std::string typedIn;
+    std::string typedDraft;
+    bool recordAfterDraft = false;
     {
         std::atomic<pid_t> windowB{0};
         std::vector<std::string> seen;
         testsupport::FolderOpens opens(sync_, [&](pid_t opener, const std::vector<std::string>& appeared) {
             if (opener != windowB.load())
                 return testsupport::FolderOpens::Verdict::Allow;
+            bool afterDraft = false;  // in this pass, past the draft of the typed name
             for (const std::string& name : appeared) {
-                if (name.rfind("SQL", 0) != 0 || std::find(seen.begin(), seen.end(), name) != seen.end())
+                const bool file = name.rfind("SQL", 0) == 0;
+                const bool draft = name.rfind(".journal-", 0) == 0;
+                const bool record = name.rfind(".batch-", 0) == 0 && name.find(".tmp") == std::string::npos;
+                if (record && afterDraft)
+                    recordAfterDraft = true;
+                if (!typedDraft.empty() && name == typedDraft)
+                    afterDraft = true;
+                // A draft is read again at each open until it holds the text (it may be written
+                // after its name appeared); a journal file is complete once it has its name.
+                if ((!file && !draft) || std::find(seen.begin(), seen.end(), name) != seen.end())
                     continue;
-                seen.push_back(name);
-                if (testsupport::readFile(sync_ + name).find(kTyped) != std::string::npos)
-                    typedIn = name;
+                const bool typed = testsupport::readFile(sync_ + name).find(kTyped) != std::string::npos;
+                if (file || typed)
+                    seen.push_back(name);
+                if (typed)
+                    (file ? typedIn : typedDraft) = name;
+                if (typed && draft)
+                    afterDraft = true;
             }
-            return typedIn.empty() ? testsupport::FolderOpens::Verdict::Allow : testsupport::FolderOpens::Verdict::Hold;
+            const bool hold = beforeItsName ? recordAfterDraft && typedIn.empty() : !typedIn.empty();
+            return hold ? testsupport::FolderOpens::Verdict::Hold : testsupport::FolderOpens::Verdict::Allow;
         });
         if (!opens.available())
             GTEST_SKIP() << "no watch of the journal folder's opens: " << opens.why();
@@ -740,7 +817,12 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
         environment_[accountB_].erase("RUR_TYPED_COMPANY");
         environment_[accountB_].erase("RUR_TYPED_PASSWORD");
     }
-    ASSERT_TRUE(std::filesystem::exists(sync_ + typedIn)) << typedIn;
+    if (beforeItsName) {
+        ASSERT_TRUE(typedIn.empty()) << typedIn;
+        ASSERT_TRUE(std::filesystem::exists(sync_ + typedDraft)) << typedDraft;
+    } else {
+        ASSERT_TRUE(std::filesystem::exists(sync_ + typedIn)) << typedIn;
+    }
     const std::string typed = std::string("select count(*) from address where companyname = '") + kTyped + "'";
     ASSERT_EQ(rows(local, typed), std::vector<std::string>{"0"}) << "B was killed before its commit";
 
@@ -755,8 +837,9 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
     ASSERT_NO_FATAL_FAILURE(end(*programB, accountB_, boxesB));
     const std::string told = testsupport::readFile(boxesB);
     EXPECT_EQ(occurrences(told, "taken back"), 1u) << told;
-    // The notice names the change: the company name typed into the new address.
-    EXPECT_EQ(occurrences(told, "the change of the fields companyname, datechanged of the table address was not saved"), 1u) << told;
+    // The notice names the change as the page shows it: the company name typed into the new
+    // address, which has no name without it.
+    EXPECT_EQ(occurrences(told, "the change of the field Company of an address was not saved"), 1u) << told;
     const std::string uploadBoxes = uploadAs(accountB_);
     EXPECT_EQ(uploadBoxes.find("taken back"), std::string::npos) << uploadBoxes;
     EXPECT_TRUE(programA->running()) << testsupport::readFile(boxesA);
@@ -774,9 +857,20 @@ TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAt
         EXPECT_EQ(rows(server_, table), rows(local, table)) << table;
     std::vector<std::string> left;
     for (const std::string& name : testsupport::namesIn(sync_))
-        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name == "rejected")
+        if (name.rfind("SQL", 0) == 0 || name.rfind(".batch-", 0) == 0 || name.rfind(".journal-", 0) == 0 ||
+            name == "rejected")
             left.push_back(name);
     EXPECT_TRUE(left.empty()) << testing::PrintToString(left);
+}
+
+TEST_F(SharedKilledChangeTest, AChangeKilledAsItsJournalFileAppearsIsTakenBackAtItsAccountsStartAndNeverUploaded)
+{
+    killedAndStarted(false);
+}
+
+TEST_F(SharedKilledChangeTest, AChangeKilledAsItsRecordNamesItBeforeItsFileIsTakenBackAndToldAtItsAccountsStart)
+{
+    killedAndStarted(true);
 }
 
 }  // namespace

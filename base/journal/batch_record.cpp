@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -31,6 +32,9 @@ constexpr std::size_t kTokenLength = 32;
 // A record names each file of its batch on a line of about 30 bytes: this is far above the
 // largest batch of any run.
 constexpr std::size_t kLongestRecord = 64u << 20;
+// A batch of no named run of at most this many statements is a user's edit (a new address with its
+// person, a field and the change date of its address): its take-back tells what it was.
+constexpr std::size_t kEditStatementsTold = 8;
 
 // The record's text: the highest journal number before the batch, then on lines of their own the
 // kind of run that writes it and its count of statements (the former form holds the number alone).
@@ -290,7 +294,19 @@ struct FolderScan {
     std::string directory;
     std::vector<std::pair<std::string, std::string>> records;
     std::vector<std::pair<std::uint64_t, std::string>> journal;
+    std::vector<std::pair<std::string, std::uint64_t>> drafts;  // name and inode as listed
     std::optional<std::vector<JournalFileOfFolder>> owned;
+    std::optional<std::unordered_map<std::uint64_t, std::string>> draftsByInode;
+
+    const std::unordered_map<std::uint64_t, std::string>& draftOfInode()
+    {
+        if (!draftsByInode) {
+            draftsByInode.emplace();
+            for (const auto& [name, inode] : drafts)
+                draftsByInode->emplace(inode, name);
+        }
+        return *draftsByInode;
+    }
 
     const std::vector<JournalFileOfFolder>& files()
     {
@@ -319,6 +335,8 @@ FolderScan scanFolder(const std::string& directory, std::string_view prefix)
         std::string token;
         if (isRecordName(item->d_name, &token))
             scan.records.emplace_back(item->d_name, std::move(token));
+        else if (std::string_view(item->d_name).starts_with(kTemporaryEntryPrefix))
+            scan.drafts.emplace_back(item->d_name, static_cast<std::uint64_t>(item->d_ino));
         else if (const auto number = journalNumberOf(item->d_name, prefix))
             scan.journal.emplace_back(*number, item->d_name);
     }
@@ -340,6 +358,33 @@ std::vector<std::string> namedFilesPresent(const std::string& directory, const s
             files.push_back(file.name);
     }
     return files;
+}
+
+// The drafts of the record's files that never got their journal names, and every file and draft
+// in the order of the record, of the record's account.
+void findDrafts(const std::string& directory, FolderScan& scan, const std::vector<NamedFile>& named,
+                OpenBatch* batch)
+{
+    // The files present are those of the record in its order, so both walk along together.
+    std::size_t present = 0;
+    for (const NamedFile& file : named) {
+        if (present < batch->files.size() && batch->files[present] == file.name) {
+            batch->inOrder.push_back(file.name);
+            ++present;
+            continue;
+        }
+        if (scan.drafts.empty())
+            continue;
+        const auto draft = scan.draftOfInode().find(file.inode);
+        if (draft == scan.draftOfInode().end())
+            continue;
+        struct stat info {};
+        if (::lstat((directory + draft->second).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            static_cast<std::uint64_t>(info.st_ino) != file.inode || static_cast<unsigned>(info.st_uid) != batch->owner)
+            continue;
+        batch->drafts.push_back(draft->second);
+        batch->inOrder.push_back(draft->second);
+    }
 }
 
 // The files of a batch of an earlier version: its account's files above its number, as many as
@@ -414,6 +459,10 @@ std::optional<OpenBatch> judgeRecord(const std::string& directory, std::string_v
     batch.refused = record->refused;
     batch.files = record->form == BatchForm::Counted ? countedFilesOfBatch(scan, batch)
                                                      : namedFilesPresent(directory, record->files, batch.owner);
+    if (record->form == BatchForm::Counted)
+        batch.inOrder = batch.files;
+    else
+        findDrafts(directory, scan, record->files, &batch);
     if (record->committed) {
         // It says so itself: its files are changes like any, whoever holds it.
         batch.state = BatchState::Committed;
@@ -735,8 +784,6 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                 lookup.dropOrphans(directory);
         }
     } tidy{lookup, directory};
-    if (scan.records.empty())
-        return true;
     const unsigned account = ::geteuid();
     bool judged = true;
     for (const auto& named : scan.records) {
@@ -788,12 +835,19 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                 continue;
             break;
         case BatchState::NeverCommitted: {
+            // What a single change, or a user's edit of a few statements, was is read before its
+            // files go, for the notice; a run's batch is counted.
+            const bool told = batch->form == BatchForm::Change ||
+                              (batch->form == BatchForm::Batch && batch->kind.empty() &&
+                               batch->inOrder.size() <= kEditStatementsTold);
+            std::vector<std::string> statements;
             std::uint64_t removed = 0;
+            std::uint64_t drafts = 0;  // of them, files that never had their journal names
+            const std::unordered_set<std::string> draftNames(batch->drafts.begin(), batch->drafts.end());
             bool left = false;
-            for (const std::string& file : batch->files) {
-                // What a single change was is read before its file goes, for the notice.
+            for (const std::string& file : batch->inOrder) {
                 std::optional<std::string> statement;
-                if (batch->form == BatchForm::Change)
+                if (told)
                     statement = win::readWholeFile(directory + file);
                 if (::unlink((directory + file).c_str()) != 0) {
                     if (errno == ENOENT)
@@ -803,8 +857,10 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                     break;
                 }
                 ++removed;
-                if (takenBack && batch->form == BatchForm::Change)
-                    takenBack->changes.push_back(summarizeChange(statement.value_or(std::string())));
+                if (draftNames.count(file) != 0)
+                    ++drafts;
+                if (told)
+                    statements.push_back(statement.value_or(std::string()));
             }
             if (removed > 0)
                 win::syncDirectory(directory);
@@ -816,14 +872,25 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
                                        std::string(batch->form == BatchForm::Change ? "change" : "batch"),
                                        std::string(why)}),
                     2);
+            if (drafts > 0)
+                say(win::formatPrintf("%d of them still drafts, never named", {static_cast<int>(drafts)}), 2);
             if (!batch->kind.empty() && removed > 0)
                 say("the batch was written by the run " + batch->kind, 2);
-            if (takenBack && removed > 0 && batch->form != BatchForm::Change) {
-                // Counted as removed: a file it never placed, or one removed before, is none.
-                if (batch->refused) {
+            if (takenBack && removed > 0) {
+                std::optional<ChangeSummary> edit;
+                if (batch->form == BatchForm::Change)
+                    edit = summarizeChange(statements.front());
+                else if (told && !left && !batch->refused)
+                    edit = summarizeEdit(statements);
+                if (edit) {
+                    takenBack->changes.push_back(std::move(*edit));
+                } else if (batch->refused) {
+                    // The files it left in the journal, as its writer was told when they were
+                    // refused: a file removed before is none, nor are the drafts beside them.
                     takenBack->refusedKind = batch->kind;
-                    takenBack->refused += removed;
+                    takenBack->refused += removed - drafts;
                 } else {
+                    // Every change of it that was taken back, named or not yet.
                     takenBack->kind = batch->kind;
                     takenBack->records += removed;
                 }
@@ -844,6 +911,22 @@ bool takeBackDeadBatches(const std::string& directory, std::string_view prefix, 
         if (!batch->token.empty() && !lookup.drop(batch->token))
             say("cannot drop the commit of " + batch->record + " from the database", 2);
     }
+    // What writers of this account that ended left of drafts no record named (killed while they
+    // wrote them) goes too; a live writer's drafts, and another account's, stay.
+    std::size_t drafts = 0;
+    for (const auto& [name, inode] : scan.drafts) {
+        const std::optional<long> writer = draftProcess(name);
+        struct stat info {};
+        if (!writer || !draftWriterGone(*writer) || ::lstat((directory + name).c_str(), &info) != 0 ||
+            !S_ISREG(info.st_mode) || info.st_uid != account)
+            continue;
+        if (::unlink((directory + name).c_str()) == 0)
+            ++drafts;
+    }
+    if (drafts > 0)
+        say(win::formatPrintf("removed %d draft(s) of journal files whose writer ended before it named them",
+                              {static_cast<int>(drafts)}),
+            2);
     return judged;
 }
 

@@ -124,6 +124,11 @@ struct OpenBatch {
     BatchState state = BatchState::Unknown;
     std::string reason;              // why Unknown
     std::vector<std::string> files;  // its journal files, in number order
+    // Drafts of its files that never got their journal names (the writer ended before), found
+    // by the inodes the record names.
+    std::vector<std::string> drafts;
+    // Its files and drafts together in the order of its statements.
+    std::vector<std::string> inOrder;
 };
 
 // Every batch record of the journal folder with its state, judged against the database the
@@ -137,8 +142,11 @@ std::vector<std::string> withoutUncommittedBatches(const std::string& directory,
                                                    const std::string& databaseFile);
 
 // The start's take-back of this account's batches whose writer is gone: the files of a batch
-// never committed are removed (added to *takenBack, as many as were removed), the record of one
-// committed is dropped unless the upload still has files of it to run together.
+// never committed, and the drafts it named that never got their names, are removed (added to
+// *takenBack: a single change, and a user's edit of a few statements of no named run, for what it
+// was; a run's batch as many as were removed), the record of one committed is dropped unless the
+// upload still has files of it to run together. Drafts of this account whose writer has ended go
+// too, whatever else runs.
 // Another account's records, and a batch still written, stay; a record of the former form is
 // judged only with formerToo (no program of the installation may write the journal). False when
 // a batch of this account could not be judged or its files not removed; they then stay with

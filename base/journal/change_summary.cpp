@@ -3,6 +3,7 @@
 
 #include "base/rights/id_mark_table.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -101,7 +102,58 @@ std::string tableName(std::string word)
     return dot == std::string::npos ? word : word.substr(dot + 1);
 }
 
+// The row a condition names by its id, "<...id> = <number>" first after the WHERE; 0 otherwise.
+std::int64_t rowOf(Words& words)
+{
+    const std::string column = words.next();
+    if (column.size() < 2 || column.compare(column.size() - 2, 2, "id") != 0 || words.next() != "=")
+        return 0;
+    const std::string number = words.next();
+    if (number.empty() || number.size() > 18 || number.find_first_not_of("0123456789") != std::string::npos)
+        return 0;
+    const std::string after = words.next();
+    if (!after.empty() && after != "and")
+        return 0;
+    return std::stoll(number);
+}
+
+// The change date an edit of a record gives its address along with it: no change of its own.
+bool onlyChangeDate(const ChangeSummary& change)
+{
+    return change.verb == ChangeSummary::Verb::Update && change.fields == std::vector<std::string>{"datechanged"};
+}
+
 }  // namespace
+
+std::optional<ChangeSummary> summarizeEdit(const std::vector<std::string>& statements)
+{
+    std::vector<ChangeSummary> parts;
+    for (const std::string& statement : statements)
+        parts.push_back(summarizeChange(statement));
+    // A new record: an address made with its person, or a person of its own.
+    for (const char* table : {"address", "person"})
+        for (const ChangeSummary& part : parts)
+            if (part.verb == ChangeSummary::Verb::Insert && part.table == table)
+                return ChangeSummary{ChangeSummary::Verb::Insert, table, {}, 0};
+    // Otherwise the fields of one record.
+    std::optional<ChangeSummary> edit;
+    for (const ChangeSummary& part : parts) {
+        if (onlyChangeDate(part))
+            continue;
+        if (part.verb != ChangeSummary::Verb::Update || part.row == 0)
+            return std::nullopt;
+        if (!edit) {
+            edit = part;
+            continue;
+        }
+        if (edit->table != part.table || edit->row != part.row)
+            return std::nullopt;
+        for (const std::string& field : part.fields)
+            if (std::find(edit->fields.begin(), edit->fields.end(), field) == edit->fields.end())
+                edit->fields.push_back(field);
+    }
+    return edit;
+}
 
 ChangeSummary summarizeChange(std::string_view statement)
 {
@@ -123,6 +175,8 @@ ChangeSummary summarizeChange(std::string_view statement)
         if (words.next() == "from")
             summary.table = tableName(words.next());
         summary.verb = summary.table.empty() ? ChangeSummary::Verb::Other : ChangeSummary::Verb::Delete;
+        if (words.next() == "where")
+            summary.row = rowOf(words);
         return summary;
     }
     if (verb == "update") {
@@ -149,6 +203,8 @@ ChangeSummary summarizeChange(std::string_view statement)
                 expectField = true;
             }
         }
+        if (word == "where")
+            summary.row = rowOf(words);
         return summary;
     }
     return summary;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <dirent.h>
+#include <signal.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -165,7 +166,9 @@ SqlJournal::Entry SqlJournal::writeDraft(std::string_view statement, Draft* draf
         entry.error = errno;
         return entry;
     };
-    std::string temporary = directory_ + std::string(kTemporaryEntryPrefix) + "XXXXXX";
+    // The name carries the writing process, so a draft its writer left (killed before the batch's
+    // record named it) goes at its account's next start whatever else runs.
+    std::string temporary = directory_ + draftNamePrefix() + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);  // created 0600
     if (fd < 0)
         return fail(Failure::Create);
@@ -215,6 +218,34 @@ SqlJournal::Entry SqlJournal::nameDraft(const Draft& draft, std::uint64_t number
     entry.number = number;
     entry.path = path;
     return entry;
+}
+
+std::optional<long> draftProcess(std::string_view name)
+{
+    if (name.substr(0, kTemporaryEntryPrefix.size()) != kTemporaryEntryPrefix)
+        return std::nullopt;
+    name.remove_prefix(kTemporaryEntryPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == std::string_view::npos || dash == 0 || dash > 9 || name.size() - dash - 1 != 6)
+        return std::nullopt;
+    long pid = 0;
+    for (const char c : name.substr(0, dash)) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 ? std::optional<long>(pid) : std::nullopt;
+}
+
+std::string draftNamePrefix()
+{
+    return std::string(kTemporaryEntryPrefix) + std::to_string(::getpid()) + "-";
+}
+
+bool draftWriterGone(long pid)
+{
+    // A process of another account that still runs answers EPERM: it is not gone.
+    return pid != static_cast<long>(::getpid()) && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 bool SqlJournal::discardDraft(const Draft& draft)

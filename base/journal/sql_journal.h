@@ -168,7 +168,16 @@ private:
 // A take-back removes only files of the running account (fileOwner == geteuid()).
 std::optional<unsigned> fileOwner(const std::string& path);
 
-// Name prefix of the temporary files of entries being written; never a journal file name.
+// Name prefix of the temporary files of entries being written (drafts); never a journal file name.
+// A draft is named ".journal-<pid>-XXXXXX" after the process writing it (earlier versions wrote
+// ".journal-XXXXXX").
 inline constexpr std::string_view kTemporaryEntryPrefix = ".journal-";
+
+// The process a draft's name carries; nullopt for any other name (an earlier version's draft too).
+std::optional<long> draftProcess(std::string_view name);
+// The name prefix of this process's drafts.
+std::string draftNamePrefix();
+// Whether the process that wrote a draft has ended; never for this process's own drafts.
+bool draftWriterGone(long pid);
 
 }  // namespace journal

@@ -21,12 +21,14 @@ inline constexpr const char* kAll[] = {kHandOver, kStatusFlags, kSerialLetter, k
                                        kImport,   kMailImport,  kUserDeletion};
 }  // namespace runkind
 
-// What a single change taken back was, as its statement tells it (no values).
+// What a change taken back was, as its statements tell it: no value, only the row's id, which
+// names the record to the user.
 struct ChangeSummary {
     enum class Verb { Insert, Update, Delete, IdMark, Other };
     Verb verb = Verb::Other;
     std::string table;                // lower case; empty when it cannot be read
     std::vector<std::string> fields;  // of an update, lower case, in statement order
+    std::int64_t row = 0;             // of an update or deletion "where <table's id> = <row>"; 0: none
     bool operator==(const ChangeSummary&) const = default;
 };
 

@@ -3,7 +3,9 @@
 
 #include "platform/win/format_message.h"
 
+#include <algorithm>
 #include <string_view>
+#include <vector>
 
 namespace journal {
 namespace {
@@ -17,9 +19,44 @@ std::string runText(const std::string& kind, const std::function<std::string(con
     return text("contact_takenback_" + known);
 }
 
-// A single change in words: a new address, the fields changed, a raised id mark.
-std::string changeText(const ChangeSummary& change, const std::function<std::string(const std::string& tag)>& text)
+using TextOf = std::function<std::string(const std::string& tag)>;
+
+bool isRecordTable(const std::string& table)
 {
+    return table == "address" || table == "person";
+}
+
+// The fields of a change to an address or person in the words of its page, and the record: "the
+// change of the field City of the address “Probe GmbH”".
+std::string recordFieldsText(const ChangeSummary& change, const TextOf& text, const ChangeWords& words)
+{
+    std::vector<std::string> shown;
+    for (const std::string& field : change.fields) {
+        // The change date goes along with every edit of an address; the user changed the rest.
+        if (field == "datechanged" && change.fields.size() > 1)
+            continue;
+        std::string caption = words.caption ? words.caption(change.table, field) : std::string();
+        caption = caption.empty() ? field : caption;
+        if (std::find(shown.begin(), shown.end(), caption) == shown.end())
+            shown.push_back(std::move(caption));
+    }
+    std::string fields;
+    for (const std::string& caption : shown)
+        fields += (fields.empty() ? "" : ", ") + caption;
+    const std::optional<std::string> name =
+        words.record && change.row != 0 ? words.record(change.table, change.row) : std::nullopt;
+    const std::string record = name && !name->empty()
+                                   ? win::formatMessage(text("contact_takenback_the" + change.table), {*name})
+                                   : text("contact_takenback_an" + change.table);
+    return win::formatMessage(text(shown.size() == 1 ? "contact_takenback_fieldchange" : "contact_takenback_fieldschange"),
+                              {fields, record});
+}
+
+// A single change in words: a new address, the fields changed, a raised id mark.
+std::string changeText(const ChangeSummary& change, const TextOf& text, const ChangeWords& words)
+{
+    if (change.verb == ChangeSummary::Verb::Update && isRecordTable(change.table))
+        return recordFieldsText(change, text, words);
     std::string fields;
     for (const std::string& field : change.fields)
         fields += (fields.empty() ? "" : ", ") + field;
@@ -42,7 +79,8 @@ std::string changeText(const ChangeSummary& change, const std::function<std::str
 
 }  // namespace
 
-std::string takenBackText(const TakenBack& taken, const std::function<std::string(const std::string& tag)>& text)
+std::string takenBackText(const TakenBack& taken, const std::function<std::string(const std::string& tag)>& text,
+                          const ChangeWords& words)
 {
     std::string notice;
     auto add = [&notice](const std::string& part) {
@@ -55,7 +93,7 @@ std::string takenBackText(const TakenBack& taken, const std::function<std::strin
         add(win::formatMessage(text(taken.refused == 1 ? "contact_takenback_refused_one" : "contact_takenback_refused"),
                                {taken.refused, runText(taken.refusedKind, text)}));
     for (const ChangeSummary& change : taken.changes)
-        add(win::formatMessage(text("contact_takenback_single"), {changeText(change, text)}));
+        add(win::formatMessage(text("contact_takenback_single"), {changeText(change, text, words)}));
     return notice;
 }
 

@@ -331,8 +331,14 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
     drafts.reserve(statements.size());
     auto discardDrafts = [&](std::size_t from) {
         bool gone = true;
-        for (std::size_t i = from; i < drafts.size(); ++i)
-            gone = journal_.discardDraft(drafts[i]) && gone;
+        for (std::size_t i = from; i < drafts.size(); ++i) {
+            if (journal_.discardDraft(drafts[i]))
+                continue;
+            // The folder refuses: the draft goes with this writer's next change that finds the
+            // folder taking files again, or at its account's next start after this program.
+            refusedDrafts_.push_back(std::move(drafts[i].temporary));
+            gone = false;
+        }
         return gone;
     };
     for (const std::string& statement : statements) {
@@ -454,6 +460,9 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
 
 void WritePath::retryRefusedRecords()
 {
+    std::erase_if(refusedDrafts_, [this](const std::string& draft) {
+        return journal_.discardDraft(SqlJournal::Draft{draft, 0});
+    });
     for (auto it = refusedRecords_.begin(); it != refusedRecords_.end();) {
         std::size_t removed = 0;
         if (!removeRefusedBatch(*it, &removed)) {

@@ -144,8 +144,8 @@ private:
     // failure removes the files again (or leaves them to their record when the folder refuses)
     // and rolls back.
     bool commitJournalled(std::span<const std::string> statements, BatchForm form);
-    // Removes what batches of this writer the folder refused to take back left, once it takes
-    // files again.
+    // Removes what batches of this writer the folder refused to take back left (their files and
+    // drafts), once it takes files again.
     void retryRefusedRecords();
     bool executeJournalled(const char* statement, std::size_t length);
     bool update(const char* statement, const BoundChange* bound, Secrets secrets);
@@ -184,6 +184,8 @@ private:
     std::vector<std::string> committedTokens_;
     // Records of this writer's batches whose files the folder refused to remove.
     std::vector<std::string> refusedRecords_;
+    // Drafts of this writer's changes the folder refused to remove (their paths).
+    std::vector<std::string> refusedDrafts_;
     bool noSync_ = false;
     std::optional<Batch> batch_;
 };

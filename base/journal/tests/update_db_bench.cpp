@@ -2,7 +2,8 @@
 // and on (execute, journal file flushed to disk, commit), beside the write path's two floors
 // measured on the same kind of file: the same update committed by plain SQLite, and a journal
 // file of the same size written and flushed by plain code. Each case at three sizes of the
-// statement: a company name of 16, 1,000 and 100,000 bytes.
+// statement: a company name of 16, 1,000 and 100,000 bytes. Beside them a person's field saved as
+// the pages save it, a batch of two statements.
 #include "base/journal/sql_journal.h"
 #include "base/journal/write_path.h"
 #include "platform/data/wtransaction.h"
@@ -17,8 +18,10 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,37 +49,65 @@ std::string makeDatabase(const std::string& folder)
     sqlite3_exec(db,
                  "CREATE TABLE ADDRESS (ADDRESSID INTEGER PRIMARY KEY, COMPANYNAME TEXT, DATECHANGED TEXT);"
                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000)"
-                 " INSERT INTO ADDRESS SELECT i, 'company ' || i, NULL FROM n;",
+                 " INSERT INTO ADDRESS SELECT i, 'company ' || i, NULL FROM n;"
+                 "CREATE TABLE PERSON (PERSONID INTEGER PRIMARY KEY, ADDRESSID INTEGER, PHONE2 TEXT);"
+                 "INSERT INTO PERSON SELECT ADDRESSID, ADDRESSID, NULL FROM ADDRESS;",
                  nullptr, nullptr, nullptr);
     sqlite3_close(db);
     return database;
 }
+
+// The write path on a database of 1,000 addresses in the folder, its journal beside it.
+struct Writer {
+    Writer(const std::string& folder, bool syncOn) : journal(folder + "/Sync")
+    {
+        connection.SetDatabaseFile(makeDatabase(folder));
+        connection.Connect();
+        journal.setEnabled(syncOn);
+        journal.InitializeTempFileName();
+        writer.emplace(connection, journal, [](std::string_view, int) {});
+    }
+    WTransaction connection;
+    journal::SqlJournal journal;
+    std::optional<journal::WritePath> writer;
+};
 
 void BM_UpdateDB(benchmark::State& state)
 {
     const bool syncOn = state.range(0) != 0;
     const std::int64_t bytes = state.range(1);
     const testsupport::TempDir temp;
-    const std::string folder = temp.directory();
-    const std::string database = makeDatabase(folder);
-    {
-        WTransaction connection;
-        connection.SetDatabaseFile(database);
-        connection.Connect();
-        journal::SqlJournal journal(folder + "/Sync");
-        journal.setEnabled(syncOn);
-        journal.InitializeTempFileName();
-        journal::WritePath writer(connection, journal, [](std::string_view, int) {});
-        long i = 0;
-        for (auto _ : state) {
-            ++i;
-            if (!writer.UpdateDB(updateOf(i, bytes))) {
-                state.SkipWithError("UpdateDB failed");
-                break;
-            }
+    Writer run(temp.directory(), syncOn);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        if (!run.writer->UpdateDB(updateOf(i, bytes))) {
+            state.SkipWithError("UpdateDB failed");
+            break;
         }
-        state.SetItemsProcessed(state.iterations());
     }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// A field of a person saved as the pages save it: the person's column and its address's change
+// date, two statements in one batch (synchronisation on).
+void BM_PersonFieldSave(benchmark::State& state)
+{
+    const testsupport::TempDir temp;
+    Writer run(temp.directory(), true);
+    long i = 0;
+    for (auto _ : state) {
+        ++i;
+        const std::string id = std::to_string(i % 1000 + 1);
+        const std::vector<std::string> statements = {
+            "update person set phone2 = '" + nameOf(i, 16) + "' where personid = " + id,
+            "update address set datechanged = now() where addressid = " + id};
+        if (!run.writer->UpdateBatch(statements, nullptr, journal::Secrets::None)) {
+            state.SkipWithError("UpdateBatch failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
 }
 
 // Floor: the same update committed by plain SQLite (its own transaction, rollback journal).
@@ -144,6 +175,7 @@ void Sizes(benchmark::internal::Benchmark* b)
 }
 
 BENCHMARK(BM_UpdateDB)->Apply(SyncAndSizes);
+BENCHMARK(BM_PersonFieldSave)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_FloorCommit)->Apply(Sizes);
 BENCHMARK(BM_FloorFlushedFile)->Apply(Sizes);
 
