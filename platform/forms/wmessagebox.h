@@ -2,8 +2,7 @@
 // parent is the owner form's window only when that window is visible and enabled; after the
 // box the active window and the focus are put back. Without a screen to wait for (scripted
 // answers, RUR_UNATTENDED=1) no box is shown: see TestDriver. A box is never answered by keys
-// pressed before it was shown, nor by an event of the gesture it was shown in (wmousehold.h), nor
-// by a plain letter: Alt and the letter press a button.
+// pressed before it was shown, nor by a plain letter: Alt and the letter press a button.
 #pragma once
 
 #include <functional>

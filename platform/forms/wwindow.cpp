@@ -131,11 +131,6 @@ bool WWindow::HasFocus() const {
     return widget && widget->hasFocus();
 }
 
-bool WWindow::IsFocusOfWindow() const {
-    const QWidget* widget = GetWidget();
-    return widget && widget->window()->focusWidget() == widget;
-}
-
 bool WWindow::SetFont(const WFont& font) {
     if (!font.IsValid()) return false;
     const WFont previous = font_;

@@ -38,9 +38,6 @@ public:
     void Lower();
     bool SetFocus();
     bool HasFocus() const;
-    // True when it is its window's focus control: it has the focus, or gets it back when its
-    // window is active again (a box over it just closed).
-    bool IsFocusOfWindow() const;
 
     bool SetFont(const WFont& font);
     bool SetFont(const std::string& fontText) { return SetFont(WFont(fontText)); }
