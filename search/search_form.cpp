@@ -453,12 +453,17 @@ void SearchForm::FillGrid()
     bInSearch = wasInSearch;
 }
 
+bool SearchForm::LeaveRecordShown()
+{
+    return services_.SetAddressId(0) && services_.SetPersonId(0);
+}
+
 bool SearchForm::ExecuteSearch(const std::string& condition)
 {
     services_.ResetIdleTimer();
     // A new result is a way out of the record shown: the user may stay on it, with the list
     // as it is.
-    if (!services_.SetAddressId(0) || !services_.SetPersonId(0))
+    if (!LeaveRecordShown())
         return false;
     WaitCursor wait;
 
@@ -757,7 +762,7 @@ bool SearchForm::ShowResultWithout(int addressId)
     const int nextAddress = next != 0 ? static_cast<int>(addressAt(next)) : 0;
     const int nextPerson = next != 0 ? static_cast<int>(query_search.GetValueAt(next, 2).GetLong()) : 0;
     const std::string condition = *lastCondition_;
-    if (!services_.SetAddressId(0) || !services_.SetPersonId(0))
+    if (!LeaveRecordShown())
         return false;
     ShowResult(condition, nextAddress, nextPerson);
     return services_.GetAddressId() != 0;
@@ -792,6 +797,9 @@ bool SearchForm::btn_search_extended_Click(WObject*, WEventData*)
 
 void SearchForm::ExecuteHandedOverSearch(const std::string& condition)
 {
+    // The way out of the record shown comes first: a user who stays keeps the person choice.
+    if (!LeaveRecordShown())
+        return;
     rb_search_defaultperson->SetChecked(false);
     rb_search_withperson->SetChecked(true);
     ShowAllPersonsSave(rb_search_withperson, nullptr);

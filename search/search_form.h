@@ -268,6 +268,9 @@ private:
     // the current record on the row of that address and person, else on the first row; with
     // `keepRecord`, a record the result does not hold stays current instead.
     void ShowResult(const std::string& pageCondition, int addressId = 0, int personId = 0, bool keepRecord = false);
+    // No record current, as before a new result is shown: a way out of the record shown, on
+    // which the user may stay (false).
+    bool LeaveRecordShown();
     // The row of the person of the address, else the address's first row; 0 when the result
     // does not hold the address.
     std::int64_t RowOfRecord(int addressId, int personId) const;

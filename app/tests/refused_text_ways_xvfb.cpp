@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <regex>
@@ -133,6 +134,36 @@ protected:
             return true;
         }
         return false;
+    }
+
+    // Runs `script` in the next follow-up window once it has the keys and shows Alpha's action.
+    static void onFollowUpOfAlpha(std::function<void(NextAction*)> script)
+    {
+        TestDriver::QueueDialogScript([script](WDialog* dialog) {
+            auto* window = dynamic_cast<NextAction*>(dialog);
+            ASSERT_NE(window, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); },
+                                        testsupport::kXvfbBoundMs));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), testsupport::kXvfbBoundMs));
+            ProcessPendingEvents();
+            ASSERT_EQ(window->ActionId, 1);
+            script(window);
+        });
+    }
+
+    // The text box left for the date, which stores its text, and the window closed.
+    static void leaveTheTextAndClose(NextAction* window)
+    {
+        clickInto(window->tb_nextaction_dateaction);
+        click(window->btn_nextaction_cancel);
+    }
+    // The follow-up list opened from the menu, its script run: it asked one question, nothing else.
+    void openFollowUpListAskingOnce(const std::vector<ShownBoxes::Box>& asked)
+    {
+        ASSERT_TRUE(choose(MenuCommand::FollowUpList));
+        ProcessPendingEvents();
+        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else:\n" << listed(asked);
+        EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
     }
 
     // The row of the history list that shows the entry of the text; the list is put on each row
@@ -793,14 +824,7 @@ TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheAct
         std::vector<ShownBoxes::Box> asked;
         int highlighted = -1, expected = -2, action = 0;
         std::string text;
-        TestDriver::QueueDialogScript([&](WDialog* dialog) {
-            auto* window = dynamic_cast<NextAction*>(dialog);
-            ASSERT_NE(window, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([dialog] { return testsupport::hasKeys(dialog->GetWidget()); },
-                                        testsupport::kXvfbBoundMs));
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog->GetWidget(), testsupport::kXvfbBoundMs));
-            ProcessPendingEvents();
-            ASSERT_EQ(window->ActionId, 1);
+        onFollowUpOfAlpha([&](NextAction* window) {
             // The rows of the two actions, found by putting the list on each row in turn.
             WGrid* list = window->grid_nextaction;
             int first = -1, other = -1;
@@ -831,13 +855,9 @@ TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheAct
             text = window->tb_nextaction_actiontext->GetText();
             // The next text typed is stored for the action shown.
             typeAtEnd(window->tb_nextaction_actiontext, "Q");
-            clickInto(window->tb_nextaction_dateaction);
-            click(window->btn_nextaction_cancel);
+            leaveTheTextAndClose(window);
         });
-        ASSERT_TRUE(choose(MenuCommand::FollowUpList));
-        ProcessPendingEvents();
-        ASSERT_EQ(asked.size(), 1u) << "one question, nothing else:\n" << listed(asked);
-        EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
+        ASSERT_NO_FATAL_FAILURE(openFollowUpListAskingOnce(asked));
         EXPECT_EQ(highlighted, expected) << "the list highlights the action the boxes show";
         EXPECT_EQ(action, stay ? 1 : 2);
         EXPECT_EQ(text, stay ? "anrufenZ7" : "schreiben");
@@ -845,6 +865,42 @@ TEST_F(RefusedTextWaysTest, AnotherActionOfTheFollowUpListAsksOnceAndShowsTheAct
         EXPECT_EQ(value("select actiontext from nextactions where actionid = 1"), stay ? "anrufenZ7Q" : "anrufen");
         EXPECT_EQ(value("select actiontext from nextactions where actionid = 2"), stay ? "schreiben" : "schreibenQ");
     }
+}
+
+// A text of the follow-up window kept, then "Zur Adresse": staying keeps the window open with the
+// focus in the box of the text, not on the button that asked, so the next keys go on in the text.
+TEST_F(RefusedTextWaysTest, StayingAtZurAdresseOfTheFollowUpListPutsTheFocusIntoTheTextKept)
+{
+    begin(PAGE_ADDRESS);
+    const std::string folder = journalFolder();
+    std::vector<ShownBoxes::Box> asked;
+    bool inTheBox = false, stillOpen = false;
+    std::string text;
+    onFollowUpOfAlpha([&](NextAction* window) {
+        {
+            const RefusedJournal refused(folder);
+            typeAtEnd(window->tb_nextaction_actiontext, "Z7");
+            ShownBoxes boxes;
+            boxes.Answer(GetUiText("contact_leave_stay"));
+            click(window->btn_nextaction_gotoaddress);
+            ProcessPendingEvents();
+            asked = boxes.Shown();
+        }
+        inTheBox = QTest::qWaitFor([window] { return hasFocus(window->tb_nextaction_actiontext); },
+                                   testsupport::kXvfbBoundMs);
+        stillOpen = window->GetWidget()->isVisible();
+        // The next keys go on in the text, which is stored once the box is left.
+        press(Qt::Key_End);
+        type("Q");
+        text = window->tb_nextaction_actiontext->GetText();
+        leaveTheTextAndClose(window);
+    });
+    ASSERT_NO_FATAL_FAILURE(openFollowUpListAskingOnce(asked));
+    EXPECT_TRUE(stillOpen) << "the window stays open";
+    EXPECT_TRUE(inTheBox) << "the focus is in the box of the text kept";
+    EXPECT_EQ(text, "anrufenZ7Q");
+    contact_.reset();
+    EXPECT_EQ(value("select actiontext from nextactions where actionid = 1"), "anrufenZ7Q");
 }
 
 // Texts kept on two pages of the record: the one question says that it decides for several

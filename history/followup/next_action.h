@@ -151,6 +151,8 @@ public:
     // cannot be stored is asked about (record_leave.h). False: the user stays on the action, also
     // when the due date typed is no date: its box said so, and the user corrects it.
     bool MayLeaveAction();
+    // The focus into the first box that keeps a text for the action shown, if one does.
+    void FocusKeptEntry();
     void ComboBoxGotFocus(WComboBox* combo);
     void ComboBoxChosen(WComboBox* combo);
 

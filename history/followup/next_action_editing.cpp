@@ -183,7 +183,20 @@ bool NextAction::MayLeaveAction()
                     entry.control->SetText(entry.storedText);
                 }
         });
+    // Staying, the user goes on in the box of the text that could not be stored, not at the
+    // button, list or key that asked.
+    if (!mayLeave)
+        FocusKeptEntry();
     return mayLeave && !std::exchange(dueDateRefused_, false);
+}
+
+void NextAction::FocusKeptEntry()
+{
+    for (const FocusEntry& entry : entries_)
+        if (entry.kept && entry.forAction == ActionId) {
+            entry.control->SetFocus();
+            return;
+        }
 }
 
 void NextAction::SaveDueDate(FocusEntry& entry)

@@ -10,6 +10,7 @@
 #include "platform/forms/wkeyletters.h"
 #include "platform/forms/wlabelfit.h"
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wmousehold.h"
 #include "platform/forms/wprogramfont.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -792,6 +794,9 @@ int WDialog::Create(WForm* owner) {
         wkeys::EnterOnChosenOption(dialog);
     }
     if (!endRequested_ && dialog) {
+        // Nothing of the gesture that opened the dialog (the release of a press, the second
+        // click of a double click, a key held down) reaches it.
+        const std::unique_ptr<GestureGuard> gesture = GuardAgainstGesture(dialog);
         auto script = TestDriver::internal::takeDialogScript();
         if (script) {
             // Each step runs from the dialog's message loop; steps still pending when the

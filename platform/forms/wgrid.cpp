@@ -4,6 +4,7 @@
 #include "platform/forms/wcolumnfit.h"
 #include "platform/forms/wfocusmark.h"
 #include "platform/forms/wgrid_model.h"
+#include "platform/forms/wmousehold.h"
 
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -407,11 +408,19 @@ void WGrid::currentRowChanged(int row) {
     WMouseEventData data;
     data.row = row;
     data.column = GetCurrentColumn();
+    const int doubleClicks = DoubleClicksTakenFromGestures();
     FireEvent(WEvent::Select, &data);
+    auto* t = table();
+    // The handler asked in a window that took the second click of a double click on the row from
+    // the user (wmousehold.h): when the row stayed chosen, the double click goes on, as it would
+    // with nothing asked.
+    if (t && t->currentIndex().row() == row && DoubleClicksTakenFromGestures() != doubleClicks) {
+        WMouseEventData clicked = data;
+        FireEvent(WEvent::DoubleClick, &clicked);
+    }
     // A handler that put the grid back on another row or on none (the user stays on the record
     // shown) is followed by the click or key that chose the row, which highlights its own row:
     // once that is done, the row highlighted is the current one again, or none.
-    auto* t = table();
     if (t && t->currentIndex().row() != row) {
         QPointer<QTableView> view(t);
         QMetaObject::invokeMethod(

@@ -5,6 +5,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wapplication.h"
 #include "platform/forms/wform.h"
+#include "platform/forms/wmousehold.h"
 #include "platform/forms/wtoolkitlanguage.h"
 
 #include <QApplication>
@@ -150,8 +151,9 @@ bool isPlainLetter(const QKeyEvent* key) {
 
 // The box of a question. The keys already on their way when it is shown are dropped: the window
 // system's queue is emptied once, with a round trip to the window system, before the box takes
-// keys (kMessageBoxTakesKeys is set then). Its buttons are pressed by Alt and their letter, by
-// Enter, Space and Escape, never by a plain letter.
+// keys (kMessageBoxTakesKeys is set then). Nothing of the gesture it was shown in reaches it (the
+// release of a press, the second click of a double click, a key held down). Its buttons are
+// pressed by Alt and their letter, by Enter, Space and Escape, never by a plain letter.
 class AnswerBox : public QMessageBox {
 public:
     AnswerBox(Icon icon, const QString& title, const QString& text, QWidget* parent)
@@ -160,6 +162,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override {
         QMessageBox::showEvent(event);
+        if (!gesture_) gesture_ = GuardAgainstGesture(this);
         if (drained_ || before_) return;
         before_ = std::make_unique<KeysBeforeTheBox>(this);
         QTimer::singleShot(0, this, [this] {
@@ -180,6 +183,7 @@ protected:
 
 private:
     std::unique_ptr<KeysBeforeTheBox> before_;
+    std::unique_ptr<GestureGuard> gesture_;
     bool drained_ = false;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/forms/wmessagebox.h"
 #include "platform/forms/wshell.h"
 #include "platform/forms/wtextbox.h"
+#include "platform/forms/wwindowfocus.h"
 #include "platform/win/format_message.h"
 #include "platform/win/registry.h"
 #include "records/address/admin/clipboard_block.h"
@@ -138,6 +139,11 @@ bool AddressForm::btn_address_delete_Click(WObject*, WEventData*)
         Refresh();
         return false;
     }
+    // The focus leaves the button of the address that is gone for the first box, where Enter
+    // makes nothing: with no address left the button is disabled, and its focus would go on to
+    // the next button, New, once the main window is active again after the question.
+    if (btn_address_delete && IsFocusOfItsWindow(*btn_address_delete) && tb_address_customerno)
+        tb_address_customerno->SetFocus();
     // The texts kept for the address, its persons and history entries went with them: none is
     // written after the delete, and none keeps the user on a record that is gone.
     services_.DropTextsOfDeletedRecords();

@@ -296,6 +296,13 @@ bool SearchExtended2::btn_searchext2_search_Click(WObject*, WEventData*)
         sql_.clear();
         return true;
     }
+    // The search is a way out of the record shown: a user who stays on it keeps the dialog with
+    // its conditions, and nothing of the search is set.
+    if (!services_.MayLeaveRecord()) {
+        WriteLog("SearchExtended2::btn_searchext2_search_Click - the user stays on the record, no search",
+                 debuglog::kImportant);
+        return true;
+    }
     WriteLog("SearchExtended2::btn_searchext2_search_Click - SQLTerm = " + sql_, debuglog::kTrace);
     EndDialog(1);
     return true;
