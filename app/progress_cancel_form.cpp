@@ -8,6 +8,8 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wclosesignals.h"
+#include "platform/forms/weventlevel.h"
 #include "platform/forms/wlayout.h"
 #include "platform/win/clock.h"
 #include "platform/win/format_message.h"
@@ -99,7 +101,9 @@ ProgressCancelForm* ProgressCancelForm::Start()
     auto* form = new ProgressCancelForm;
     HMessageBox::SetSystemModal(true);
     EnsureGuiApplication();
-    PostToGuiThread([form] {
+    // Made at once on the GUI thread, so that no event handled before (a box it shows) has the
+    // window made inside its own loop, over it and modal, taking its input.
+    onGuiThread([form] {
         if (!form->Create(nullptr)) {
             form->windowGone_ = true;
             form->releaseWhenDone();
@@ -125,6 +129,7 @@ void ProgressCancelForm::keepResponsive()
         return;
     lastEventPass_ = now;
     ++eventPasses;
+    const WorkEventPass pass;
     ProcessWindowEvents();
 }
 
@@ -209,7 +214,8 @@ bool ProgressCancelForm::SetPosition(std::int32_t position)
 bool ProgressCancelForm::IsCancelled()
 {
     keepResponsive();
-    return cancelled_.load();
+    // A program asked to end by a signal stops its work as a Cancel does.
+    return cancelled_.load() || CloseSignalReceived();
 }
 
 bool ProgressCancelForm::EnableCancel(bool on)

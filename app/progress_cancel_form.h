@@ -37,8 +37,9 @@ protected:
 
 class ProgressCancelForm : public __ProgressCancelForm_Base {
 public:
-    // Makes the object and has its window opened a moment later, on the GUI thread; sets the
-    // system-modal mode of HMessageBox. The caller ends it with End, its last use of the object.
+    // Makes the object and its window on the GUI thread: at once when called there, a moment
+    // later from another thread; sets the system-modal mode of HMessageBox. The caller ends it
+    // with End, its last use of the object.
     static ProgressCancelForm* Start();
 
     // A null text is refused (false) and leaves the old one; otherwise the text is kept and
@@ -53,7 +54,7 @@ public:
     // Re-arms the idle watchdog of MainWindow; shows the position's percentage of the range when
     // it changed. False while the window is not open.
     bool SetPosition(std::int32_t position);
-    // True once the user confirmed Cancel; stays true.
+    // True once the user confirmed Cancel, or a signal asked the program to end; stays true.
     bool IsCancelled();
     // Enables or disables the Cancel button of the open window. Always true.
     bool EnableCancel(bool on);
