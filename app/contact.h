@@ -383,6 +383,7 @@ private:
     bool deferJournalFailure_ = false;
     std::string deferredJournalFailure_;
     EventLevel deferredLevel_;
+    std::uint64_t deferrals_ = 0;  // counts the refusals deferred, each with its own event
     // Changes refused for their journal or by the local database and told (at once, deferred or
     // held), counted.
     std::uint64_t journalRefusalsTold_ = 0;

@@ -152,11 +152,18 @@ bool Contact::Contact_User(WObject*, WEventData* event)
         // command has opened since, nor in the event pass of a long work (a progress window lets
         // events through while it is made), whose input it would take or lose to. It waits
         // until they are over.
+        // A refusal deferred anew meanwhile comes with an event of its own: the one that waited
+        // then tells nothing, and is told under the rules of that event.
         if (MouseButtonHeld())
             PostAfterMouseRelease([self = static_cast<WForm*>(this)] { PostUserEvent(self, UE_JOURNALFAILED); });
         else
-            RunAtEventLevel(deferredLevel_, [] {
-                if (Contact* contact = GetMainForm())
+            RunAtEventLevel(deferredLevel_, [deferral = deferrals_] {
+                Contact* contact = GetMainForm();
+                if (!contact || contact->deferrals_ != deferral)
+                    return;
+                if (MouseButtonHeld())
+                    PostUserEvent(contact, UE_JOURNALFAILED);
+                else
                     contact->tellDeferredJournalFailure();
             });
         break;

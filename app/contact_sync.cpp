@@ -157,6 +157,7 @@ bool Contact::tellUnjournalledChange(bool ok)
         // left the box) is refused by the same journal: the one box tells both.
         if (deferredJournalFailure_.empty()) {
             deferredLevel_ = EventLevel::Now();
+            ++deferrals_;
             PostUserEvent(this, UE_JOURNALFAILED);
         }
         deferredJournalFailure_ = text;

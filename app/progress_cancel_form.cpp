@@ -101,9 +101,7 @@ ProgressCancelForm* ProgressCancelForm::Start()
     auto* form = new ProgressCancelForm;
     HMessageBox::SetSystemModal(true);
     EnsureGuiApplication();
-    // Made at once on the GUI thread, so that no event handled before (a box it shows) has the
-    // window made inside its own loop, over it and modal, taking its input.
-    onGuiThread([form] {
+    PostToGuiThread([form] {
         if (!form->Create(nullptr)) {
             form->windowGone_ = true;
             form->releaseWhenDone();

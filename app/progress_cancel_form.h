@@ -37,9 +37,8 @@ protected:
 
 class ProgressCancelForm : public __ProgressCancelForm_Base {
 public:
-    // Makes the object and its window on the GUI thread: at once when called there, a moment
-    // later from another thread; sets the system-modal mode of HMessageBox. The caller ends it
-    // with End, its last use of the object.
+    // Makes the object and has its window opened a moment later, on the GUI thread; sets the
+    // system-modal mode of HMessageBox. The caller ends it with End, its last use of the object.
     static ProgressCancelForm* Start();
 
     // A null text is refused (false) and leaves the old one; otherwise the text is kept and

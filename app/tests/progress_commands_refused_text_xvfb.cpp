@@ -285,6 +285,36 @@ TEST_F(ProgressCommandsTest, TheQuestionComesBeforeTheProgressWindowAndDecidesWh
         }
 }
 
+// The question the history page's print button now asks, pictured in both languages over the
+// main window as it has the keys (RUR_SCREENSHOT_DIR).
+TEST_F(ProgressCommandsTest, TheQuestionOfThePrintButtonIsPicturedInBothLanguages)
+{
+    const ProgressCommand& c = kCommands[0];
+    for (const auto& [language, suffix] : {std::pair{MenuCommand::German, "de"}, {MenuCommand::English, "en"}}) {
+        SCOPED_TRACE(suffix);
+        WControl* box = beginOn(c);
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(language)));
+        ProcessPendingEvents();
+        box = control(c.page, c.box);
+        ASSERT_NE(box, nullptr);
+        const std::string folder = journalFolder();
+        {
+            const RefusedJournal refused(folder);
+            typeAtEnd(box, "Z7");
+            ShownBoxes boxes;
+            boxes.PictureNext(std::string("progress_command_question_") + suffix);
+            boxes.Answer(GetUiText("contact_leave_stay"));
+            ASSERT_NO_FATAL_FAILURE(choose(c));
+            ASSERT_EQ(boxes.Shown().size(), 1u) << listed(boxes.Shown());
+            EXPECT_TRUE(isQuestion(boxes.Shown()[0])) << boxes.Shown()[0].text;
+            EXPECT_TRUE(boxes.Shown()[0].ownerFrame.contains(boxes.Shown()[0].frame.center()))
+                << "the box stands over the main window";
+        }
+        contact_.reset();
+    }
+}
+
 // The signal handlers as the program installs them; each case runs alone (its own entry in
 // app/CMakeLists.txt), as a signal stays received for the rest of a program. While the first box
 // of the command is up, the journal takes files again and SIGTERM comes: the box ends, the
