@@ -16,6 +16,7 @@
 #include "base/rights/login_info.h"
 #include "base/text/db_message.h"
 #include "base/ui/modal_host.h"
+#include "platform/forms/weventlevel.h"
 #include "platform/forms/wfont.h"
 #include "platform/forms/wlanguageid.h"
 #include "platform/win/named_event.h"
@@ -376,9 +377,13 @@ private:
     bool holdJournalFailure_ = false;
     std::string heldJournalFailure_;
     // A journal failure of the save of a box the user left, told once the event that left the
-    // box is handled (user event UE_JOURNALFAILED), unless a leave rule tells it first.
+    // box is handled (user event UE_JOURNALFAILED), unless a leave rule tells it first. It is
+    // told where that event was handled (deferredLevel_): a window or an event pass that a
+    // command opens meanwhile (a progress window being made) is over before it is told.
     bool deferJournalFailure_ = false;
     std::string deferredJournalFailure_;
+    EventLevel deferredLevel_;
+    std::uint64_t deferrals_ = 0;  // counts the refusals deferred, each with its own event
     // Changes refused for their journal or by the local database and told (at once, deferred or
     // held), counted.
     std::uint64_t journalRefusalsTold_ = 0;

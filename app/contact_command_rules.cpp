@@ -42,7 +42,21 @@ const std::set<MenuCommand>& loginCommands()
     return commands;
 }
 
+const std::set<MenuCommand>& recordWalks()
+{
+    using enum MenuCommand;
+    static const std::set<MenuCommand> commands = {
+        ExportOutlookText, ExportSerialLetterText, Import, DailyReports, HandOverAddresses,
+        StatusNewAddress, StatusGeneralMailing, StatusCurrentlyProcessing, StatusMailingOnce};
+    return commands;
+}
+
 }  // namespace
+
+bool WalksOverRecords(MenuCommand command)
+{
+    return recordWalks().contains(command);
+}
 
 bool NeedsAdministrator(MenuCommand command)
 {

@@ -24,6 +24,10 @@ std::optional<bool> IsCommandEnabled(MenuCommand command, const MenuAccess& acce
 bool NeedsLogin(MenuCommand command);
 // Commands that only an administrator may run.
 bool NeedsAdministrator(MenuCommand command);
+// Commands that walk over records under a progress window (the exports, the import, the daily
+// reports' print, the hand-over and the status commands): a text that cannot be stored is asked
+// about before they start, as before a way out of the record.
+bool WalksOverRecords(MenuCommand command);
 
 // One lookup list of the Settings menu: its editor, its list key and the query id the pages
 // are told after an edit.

@@ -103,6 +103,11 @@ bool Contact::MenuItem_Click(WObject* source, WEventData*)
 
 void Contact::RunMenuCommand(MenuCommand command)
 {
+    // Chosen by the menu, its key or a page's button alike: a text kept for the record, also
+    // one the choice's leave of its box could not store, is asked about before the walk starts,
+    // never from inside its progress window.
+    if (contactmenu::WalksOverRecords(command) && !MayLeaveRecord())
+        return;
     if (const contactmenu::LookupList* list = contactmenu::FindLookupListByCommand(command)) {
         EditLookupList(list->queryId);
         return;

@@ -13,6 +13,7 @@
 #include "base/ui/ui_text.h"
 #include "email/archive/email_download.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/weventlevel.h"
 #include "platform/forms/wmousehold.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
@@ -90,6 +91,7 @@ void Contact::idleRestart(WUserEventData* data)
         const std::size_t before = popups.size();
         popups.back()->PostClose();
         std::this_thread::yield();
+        const WorkEventPass pass;
         ProcessPendingEvents();
         if (popups.size() >= before) {
             WriteDebugLog("Contact::ClosePopups - failed to one window, cannot restart", debuglog::kWarning);
@@ -146,17 +148,36 @@ bool Contact::Contact_User(WObject*, WEventData* event)
     case UE_JOURNALFAILED:
         // A mouse press left the box: the click it begins runs first, and a command of that
         // click tells the refusal in its question. The press alone is told once released.
+        // The box is told where the event that left the box was handled: not inside a window a
+        // command has opened since, nor in the event pass of a long work (a progress window lets
+        // events through while it is made), whose input it would take or lose to. It waits
+        // until they are over.
+        // A refusal deferred anew meanwhile comes with an event of its own: the one that waited
+        // then tells nothing, and is told under the rules of that event.
         if (MouseButtonHeld())
             PostAfterMouseRelease([self = static_cast<WForm*>(this)] { PostUserEvent(self, UE_JOURNALFAILED); });
         else
-            tellDeferredJournalFailure();
+            RunAtEventLevel(deferredLevel_, [deferral = deferrals_] {
+                Contact* contact = GetMainForm();
+                if (!contact || contact->deferrals_ != deferral)
+                    return;
+                if (MouseButtonHeld())
+                    PostUserEvent(contact, UE_JOURNALFAILED);
+                else
+                    contact->tellDeferredJournalFailure();
+            });
         break;
     case UE_ENTRYTOLD:
         entryTold_ = false;
         break;
     case UE_MESSAGEBOX:
+        // A box of a thread's work: not inside a long work's event pass either, where a progress
+        // window being made or open would cover it.
         if (MessageEventData* box = data->data.Get<MessageEventData>())
-            HMessageBox::Ask(this, box->flags | MB_TASKMODAL_FLAG, box->caption, box->text);
+            RunAtEventLevel(EventLevel(), [told = *box] {
+                if (Contact* contact = GetMainForm())
+                    HMessageBox::Ask(contact, told.flags | MB_TASKMODAL_FLAG, told.caption, told.text);
+            });
         break;
     case UE_RESUBMITQUERY: {
         const int queryId = static_cast<int>(data->data.GetValue());

@@ -157,7 +157,9 @@ void Contact::UpdatePrintTemplateList(WMenuItem* menu)
 
 bool Contact::PrintItem_Click(WObject* source, WEventData*)
 {
-    if (auto* item = dynamic_cast<WMenuItem*>(source))
+    // The print reads the records as stored: a text kept for them is asked about first, before
+    // the progress window opens.
+    if (auto* item = dynamic_cast<WMenuItem*>(source); item && MayLeaveRecord())
         PrintTemplate(printcore::TemplateNameOfMenuText(item->GetText()));
     return false;
 }

@@ -83,7 +83,8 @@ bool Contact::PrintRozavez(const std::string& formName, const std::string& sql, 
 
 bool Contact::PrintForm_MenuItem_Click(WObject* source, WEventData*)
 {
-    if (auto* item = dynamic_cast<WMenuItem*>(source))
+    // As the template prints: a text kept for the records is asked about before the print starts.
+    if (auto* item = dynamic_cast<WMenuItem*>(source); item && MayLeaveRecord())
         PrintFormTemplate(item->GetText());
     return false;
 }

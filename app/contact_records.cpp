@@ -84,8 +84,10 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
     std::size_t keptCount = 0;
     steps.save = [this, &save, &keptCount] {
         holdJournalFailure_ = true;
-        // A refusal of the box left by the same event is told by the question, if one comes.
-        heldJournalFailure_ = std::exchange(deferredJournalFailure_, {});
+        // A refusal of the box left by the same event is told by the question, if one comes. One
+        // of a box left before a window opened over it (the follow-up window from the menu) is
+        // no matter of that window's ways out: it waits to be told where it was left.
+        heldJournalFailure_ = deferredLevel_.Reached() ? std::exchange(deferredJournalFailure_, {}) : std::string();
         std::vector<KeptEdit> kept = save();
         holdJournalFailure_ = false;
         // An entry that was told stays in its box: no question, the user stays.

@@ -157,8 +157,11 @@ bool Contact::tellUnjournalledChange(bool ok)
         // Told after the event that left the box, unless a leave that event starts tells it. A
         // change the same event's command tries meanwhile (a new record chosen by the click that
         // left the box) is refused by the same journal: the one box tells both.
-        if (deferredJournalFailure_.empty())
+        if (deferredJournalFailure_.empty()) {
+            deferredLevel_ = EventLevel::Now();
+            ++deferrals_;
             PostUserEvent(this, UE_JOURNALFAILED);
+        }
         deferredJournalFailure_ = text;
     } else {
         HMessageBox::Error(this, GetUiText("contact_caption"), text);

@@ -8,6 +8,8 @@
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/wclosesignals.h"
+#include "platform/forms/weventlevel.h"
 #include "platform/forms/wlayout.h"
 #include "platform/win/clock.h"
 #include "platform/win/format_message.h"
@@ -125,6 +127,7 @@ void ProgressCancelForm::keepResponsive()
         return;
     lastEventPass_ = now;
     ++eventPasses;
+    const WorkEventPass pass;
     ProcessWindowEvents();
 }
 
@@ -209,7 +212,8 @@ bool ProgressCancelForm::SetPosition(std::int32_t position)
 bool ProgressCancelForm::IsCancelled()
 {
     keepResponsive();
-    return cancelled_.load();
+    // A program asked to end by a signal stops its work as a Cancel does.
+    return cancelled_.load() || CloseSignalReceived();
 }
 
 bool ProgressCancelForm::EnableCancel(bool on)

@@ -53,7 +53,7 @@ public:
     // Re-arms the idle watchdog of MainWindow; shows the position's percentage of the range when
     // it changed. False while the window is not open.
     bool SetPosition(std::int32_t position);
-    // True once the user confirmed Cancel; stays true.
+    // True once the user confirmed Cancel, or a signal asked the program to end; stays true.
     bool IsCancelled();
     // Enables or disables the Cancel button of the open window. Always true.
     bool EnableCancel(bool on);

@@ -5,6 +5,7 @@
 #include "app/contact.h"
 #include "app/progress_cancel_form.h"
 #include "platform/forms/wapplication.h"
+#include "platform/forms/weventlevel.h"
 
 namespace {
 
@@ -13,7 +14,10 @@ public:
     explicit ProgressCancelWindow(Contact& mainWindow) : form_(ProgressCancelForm::Start())
     {
         form_->MainWindow = &mainWindow;
-        // The page works on this thread; the window opens before the work begins.
+        // The page works on this thread; the window opens before the work begins. What was
+        // left to be told later (a refusal of the box the command's click left) waits until
+        // the window has closed: the window, modal, would take its input.
+        const WorkEventPass pass;
         ProcessPendingEvents();
     }
 

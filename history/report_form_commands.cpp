@@ -149,6 +149,11 @@ bool ReportForm::btn_person_print_Click(WObject*, WEventData*)
         LogNotAvailable("ReportForm::btn_person_print_Click", "printing a history entry");
         return false;
     }
+    // The print reads the entry as stored: a text the page keeps for it, also one the click's
+    // leave of its box could not store, is asked about first, as the address and person pages'
+    // prints do. Staying stops the print and puts the focus back into the box.
+    if (!edits_.Leave())
+        return false;
     hooks_.printEntry(currentReportId_);
     return false;
 }

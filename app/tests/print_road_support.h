@@ -10,6 +10,7 @@
 #include "platform/forms/testdriver.h"
 #include "platform/forms/wcontrol.h"
 #include "platform/forms/wgrid.h"
+#include "platform/forms/wmenu.h"
 #include "platform/forms/wtabcontrol.h"
 #include "platform/win/process.h"
 
@@ -29,6 +30,32 @@ inline void settle()
 {
     for (int i = 0; i < 5; ++i)
         ProcessPendingEvents();
+}
+
+// The File popup, its print popup and the print popup's line of a template (one of `names`,
+// its caption without the key mark), of the menu shown; null members when there is none.
+struct PrintLines {
+    WMenuItem* file = nullptr;
+    WMenuItem* print = nullptr;
+    WMenuItem* item = nullptr;
+};
+inline PrintLines printLines(Contact& contact, const std::vector<const char*>& names)
+{
+    WMenu* menu = contact.GetMenu();
+    for (int i = 0; menu && i < menu->GetItemCount(); ++i)
+        for (int j = 0; j < menu->GetItem(i)->GetItemCount(); ++j) {
+            WMenuItem* print = menu->GetItem(i)->GetItem(j);
+            if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
+                continue;
+            for (int k = 0; k < print->GetItemCount(); ++k) {
+                std::string caption = print->GetItem(k)->GetText();
+                std::erase(caption, '&');
+                for (const char* name : names)
+                    if (caption == name)
+                        return {menu->GetItem(i), print, print->GetItem(k)};
+            }
+        }
+    return {};
 }
 
 // Shows the page and clicks its button.

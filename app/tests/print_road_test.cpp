@@ -157,20 +157,7 @@ protected:
     }
 
     // The phone list's item in the print popup of the menu shown.
-    WMenuItem* phoneListItem()
-    {
-        WMenu* menu = contact_->GetMenu();
-        for (int i = 0; menu && i < menu->GetItemCount(); ++i)
-            for (int j = 0; j < menu->GetItem(i)->GetItemCount(); ++j) {
-                WMenuItem* print = menu->GetItem(i)->GetItem(j);
-                if (!print->IsPopup() || !print->FindItem(MenuId(MenuCommand::DailyReports)))
-                    continue;
-                for (int k = 0; k < print->GetItemCount(); ++k)
-                    if (print->GetItem(k)->GetText() == "&PhoneList" || print->GetItem(k)->GetText() == "T&elefonliste")
-                        return print->GetItem(k);
-            }
-        return nullptr;
-    }
+    WMenuItem* phoneListItem() { return printLines(*contact_, {"PhoneList", "Telefonliste"}).item; }
 
     SearchForm* search_ = nullptr;
     WatchedRunner* runner_ = nullptr;

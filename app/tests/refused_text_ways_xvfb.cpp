@@ -1171,7 +1171,8 @@ TEST_F(RefusedTextWaysTest, AMenuOpenedByKeysAsksOnceForTheCommandChosen)
 }
 
 // A text typed and not left, then Kontakte > Geburtstagsliste or Kontakte > Wiedervorlage chosen
-// with the mouse: the text is refused once, told by one box, and stays in its box.
+// with the mouse: the text is refused once, told by one box once the list is closed (not inside
+// the list's window, opened after the menu left the box), and stays in its box.
 TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
 {
     for (const MenuCommand command : {MenuCommand::BirthdayList, MenuCommand::FollowUpList}) {
@@ -1197,6 +1198,8 @@ TEST_F(RefusedTextWaysTest, AListOpenedFromTheMenuTellsTheRefusalOnce)
             ASSERT_TRUE(chooseByMouse(command));
             ProcessPendingEvents();
             EXPECT_TRUE(opened);
+            EXPECT_TRUE(QTest::qWaitFor([&boxes] { return !boxes.Shown().empty(); }, testsupport::kXvfbBoundMs));
+            ProcessPendingEvents();
             ASSERT_EQ(boxes.Shown().size(), 1u) << "one box:\n" << listed(boxes.Shown());
             EXPECT_EQ(boxes.Shown()[0].text, refusalText());
         }

@@ -129,6 +129,10 @@ bool IsGuiThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
+bool InNestedEventLoop() {
+    return QThread::currentThread()->loopLevel() > (messageLoopRuns ? 1 : 0);
+}
+
 void ProcessPendingEvents() {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();

@@ -34,6 +34,9 @@ void EnsureGuiApplication();
 // posted before the loop runs ends it as soon as it starts; until then it ends no modal dialog.
 void PostQuitMessage(int exitCode);
 bool IsGuiThread();
+// True while an event loop runs inside the message loop (a modal dialog's, a box's), or any
+// event loop while the message loop does not run: the code that opened it waits for its end.
+bool InNestedEventLoop();
 // Handles every event already queued for the calling thread, and returns.
 void ProcessPendingEvents();
 // For long work on the GUI thread that keeps its windows painted: handles the events already

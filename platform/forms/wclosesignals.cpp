@@ -95,18 +95,43 @@ void deliverClose()
 {
     if (!mainLoopRuns || closeDelivered || !closeRequested)
         return;
-    // Not while a modal window is still open: its end comes first.
-    if (QApplication::activeModalWidget())
+    // Not while a modal window is still open: its end comes first. Nor while the loop of one
+    // that has ended still runs: the code that opened it (a question of a way out) goes on
+    // first, and the close, coming after, finds it done.
+    if (QApplication::activeModalWidget() || InNestedEventLoop())
         return;
     closeDelivered = true;
     if (!closeMainWindow || !closeMainWindow())
         PostQuitMessage(0);
 }
 
+// The open dialog whose own loop runs now, the one shown deepest; null when none.
+QWidget* dialogWhoseLoopRuns()
+{
+    QWidget* found = nullptr;
+    int foundAt = -1;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<QDialog*>(window) || !window->isVisible() || !window->isModal() || !ownLoopRuns(window))
+            continue;
+        const int shownAt = window->property(kShownAtLoopLevel).toInt();
+        if (shownAt > foundAt) {
+            found = window;
+            foundAt = shownAt;
+        }
+    }
+    return found;
+}
+
 // Runs after the first signal until the program ends.
 void endModalWindowsAndClose()
 {
     QWidget* modal = QApplication::activeModalWidget();
+    // A modal window that is no dialog (a progress window) runs no loop of its own: it closes
+    // when the work it shows stops, which the signal asks of that work. A dialog or box it
+    // covers, shown before it and waited for, is ended instead: covered, it could never be
+    // answered, and the work would wait for it for good.
+    if (modal && !qobject_cast<QDialog*>(modal))
+        modal = dialogWhoseLoopRuns();
     if (modal && modal->isVisible() && ownLoopRuns(modal))
         endModalWindow(modal);
     deliverClose();

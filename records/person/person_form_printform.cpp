@@ -3,6 +3,7 @@
 #include "records/person/person_form.h"
 
 #include "platform/forms/wmenu.h"
+#include "platform/forms/wtextbox.h"
 #include "printforms/start/form_page_button.h"
 
 bool PersonForm::PrintForm_Init()
@@ -25,7 +26,8 @@ bool PersonForm::PrintForm_Init()
 bool PersonForm::PrintForm_MenuItem_Click(WObject* source, WEventData*)
 {
     auto* item = dynamic_cast<WMenuItem*>(source);
-    if (!item)
+    // As the page's print button: a text kept for the record is asked about before the print.
+    if (!item || !edits_.Leave())
         return false;
     if (hooks_.printForm)
         hooks_.printForm(item->GetText());
