@@ -175,8 +175,9 @@ public:
     int GetDefaultGroupId() const override;
     // Leaving the record (record_leave.h): the pages' pending and kept edits, the question, and
     // on a close by signal the log instead of the question.
-    bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard) override;
-    bool MayLeaveRecord() override;
+    bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard,
+                    WForm* asker = nullptr) override;
+    bool MayLeaveRecord(WForm* asker = nullptr) override;
     bool MayLeavePerson() override;
     void DropTextsOfDeletedRecords() override;
     bool LeavingRecord() const override;
@@ -355,10 +356,10 @@ private:
     // (MayLeaveRecord), however the change was started. False when the user stays.
     bool mayMakeCurrent(int addressId, int personId);
     // The leave rule over the texts kept by the pages from `firstPage` on (MayLeaveRecord: all).
-    bool mayLeave(int firstPage);
+    bool mayLeave(int firstPage, WForm* asker = nullptr);
     // The question after a kept edit was refused again: try again, discard, stay.
-    // `kept`: how many texts the answer decides on.
-    LeaveAnswer askAboutRefusedEdit(std::size_t kept);
+    // `kept`: how many texts the answer decides on; `asker`: the window it stands over (null: this).
+    LeaveAnswer askAboutRefusedEdit(std::size_t kept, WForm* asker);
     bool leavingRecord_ = false;
     // Set while a leave rule runs, its question included.
     bool leavingEdits_ = false;

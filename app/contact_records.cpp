@@ -75,7 +75,8 @@ void Contact::savePendingEdits()
     savingPendingEdits_ = false;
 }
 
-bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
+bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard,
+                         WForm* asker)
 {
     // The event that chose this way out left a box with an entry it could not take, and said so.
     if (entryTold_ && !CloseSignalReceived())
@@ -105,7 +106,7 @@ bool Contact::LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, con
                 WriteDebugLog(KeptEditLogLine("Contact::LeaveEdits", edit), debuglog::kError);
         };
     } else {
-        steps.ask = [this, &keptCount] { return askAboutRefusedEdit(keptCount); };
+        steps.ask = [this, &keptCount, asker] { return askAboutRefusedEdit(keptCount, asker); };
     }
     const bool wasLeaving = std::exchange(leavingEdits_, true);
     const bool wasStaying = std::exchange(stayForEntry_, false);
@@ -161,9 +162,9 @@ void Contact::tellDeferredJournalFailure()
         HMessageBox::Error(this, GetUiText("contact_caption"), text);
 }
 
-bool Contact::MayLeaveRecord()
+bool Contact::MayLeaveRecord(WForm* asker)
 {
-    return mayLeave(PAGE_SEARCH);
+    return mayLeave(PAGE_SEARCH, asker);
 }
 
 bool Contact::MayLeavePerson()
@@ -171,7 +172,7 @@ bool Contact::MayLeavePerson()
     return mayLeave(PAGE_PERSON);
 }
 
-bool Contact::mayLeave(int firstPage)
+bool Contact::mayLeave(int firstPage, WForm* asker)
 {
     if (leavingRecord_)
         return true;  // a way out inside another one: the outer one asks
@@ -194,7 +195,8 @@ bool Contact::mayLeave(int firstPage)
             for (int index = firstPage; index <= PAGE_EMAIL; ++index)
                 if (ContactPage* page = CreatedContactPage(index))
                     page->DiscardKeptEdits();
-        });
+        },
+        asker);
     leavingRecord_ = false;
     // Staying, the user goes on in the box of the text, not at the key or button that asked.
     if (!leave)
@@ -222,13 +224,14 @@ void Contact::DropTextsOfDeletedRecords()
     }
 }
 
-LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept)
+LeaveAnswer Contact::askAboutRefusedEdit(std::size_t kept, WForm* asker)
 {
     const std::string why = heldJournalFailure_.empty() ? GetUiText("contact_leave_notsaved") : heldJournalFailure_;
     const std::string question =
         kept > 1 ? win::formatMessage(GetUiText("contact_leave_question_several"), {std::to_string(kept)})
                  : GetUiText("contact_leave_question");
-    const int answer = HMessageBox::Ask(this, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
+    // A box stands over the window that asked: a dialog's own way out asks over the dialog.
+    const int answer = HMessageBox::Ask(asker ? asker : this, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
                                         GetUiText("contact_caption"), why + "\r\n\r\n" + question, [](int id) {
                                             switch (id) {
                                             case IDYES:

@@ -127,17 +127,19 @@ protected:
     }
 };
 
+// A case of the questions pictured: the answer given and the language the question is shown in.
+struct Case {
+    bool stay;
+    MenuCommand language;
+    const char* suffix;  // of the question's picture
+};
+
 // A double click on a row of another address whose second click lands where the question's
 // discard button opened: the question stays open after the gesture and is answered afterwards.
 // Discarding goes on with the double click: the address page shows the row's record. Staying
 // keeps the text and Alpha.
 TEST_F(GestureQuestionTest, TheSecondClickOfADoubleClickDoesNotAnswerTheQuestionItRaised)
 {
-    struct Case {
-        bool stay;
-        MenuCommand language;
-        const char* suffix;  // of the question's picture
-    };
     for (const Case& c : {Case{false, MenuCommand::German, "de"}, Case{true, MenuCommand::English, "en"}}) {
         const bool stay = c.stay;
         SCOPED_TRACE(stay ? "stay" : "discard");
@@ -220,15 +222,20 @@ TEST_F(GestureQuestionTest, TheSecondClickOfADoubleClickDoesNotAnswerTheQuestion
 // runs the search of the condition.
 TEST_F(GestureQuestionTest, StayingAtTheExtendedSearchKeepsTheDialogAndItsCondition)
 {
-    for (const bool stay : {true, false}) {
+    for (const Case& c : {Case{true, MenuCommand::German, "de"}, Case{false, MenuCommand::English, "en"}}) {
+        const bool stay = c.stay;
         SCOPED_TRACE(stay ? "stay" : "discard");
         begin(PAGE_PERSON);
+        ASSERT_TRUE(choose(c.language));
+        ProcessPendingEvents();
         const std::string folder = journalFolder();
         SearchForm* search = searchPage();
         ASSERT_NE(search, nullptr);
         std::vector<ShownBoxes::Box> asked;
         bool openAfter = false;
         std::string conditionAfter;
+        const QWidget* dialogWindow = nullptr;
+        QRect dialogFrame;
         {
             const RefusedJournal refused(folder);
             ASSERT_NO_FATAL_FAILURE(keepATextOnThePersonPage());
@@ -240,8 +247,11 @@ TEST_F(GestureQuestionTest, StayingAtTheExtendedSearchKeepsTheDialogAndItsCondit
                 ASSERT_NE(company, nullptr);
                 clickInto(company);
                 type("Beta");
+                dialogWindow = dialog.GetWidget();
+                dialogFrame = dialog.GetWidget()->frameGeometry();
                 {
                     ShownBoxes boxes;
+                    boxes.PictureNext(std::string("extended_search_question_") + c.suffix);
                     boxes.Answer(GetUiText(stay ? "contact_leave_stay" : "contact_leave_discard"));
                     click(dialog.btn_searchext2_search);
                     ProcessPendingEvents();
@@ -257,6 +267,10 @@ TEST_F(GestureQuestionTest, StayingAtTheExtendedSearchKeepsTheDialogAndItsCondit
         }
         ASSERT_EQ(asked.size(), 1u) << "one question:\n" << listed(asked);
         EXPECT_TRUE(isQuestion(asked[0])) << asked[0].text;
+        // A box stands over its owner: the dialog that asked, not the main window under it.
+        EXPECT_EQ(asked[0].owner, dialogWindow) << "the question's owner is the dialog";
+        EXPECT_EQ(asked[0].ownerFrame, dialogFrame);
+        EXPECT_TRUE(dialogFrame.contains(asked[0].frame.center())) << "the question stands over the dialog";
         EXPECT_EQ(openAfter, stay) << "staying keeps the dialog open";
         if (stay) {
             EXPECT_EQ(conditionAfter, "Beta") << "with its condition";

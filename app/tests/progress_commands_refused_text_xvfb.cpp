@@ -2,7 +2,9 @@
 // print popup, chosen with the mouse or with the keys) while a text typed into a box of the page,
 // not left, cannot be stored because its journal file cannot be written: in real windows on an X
 // server, the message boxes shown for real and counted as the windows they are when they appear,
-// the progress windows counted as they show. The command's click or key leaves the box; its
+// the progress windows counted as they show; also the follow-up window's own print, of its
+// button and of the button's menu, over a text typed into the window's action box. The
+// command's click or key leaves the box; its
 // refusal is told by the question about the text (try again, discard, stay) before anything of
 // the command begins, never from inside a progress window being made or open over it, where the
 // box could not be answered. Staying keeps the text and the command does not run; discarding
@@ -16,6 +18,7 @@
 #include "base/core/contact_page.h"
 #include "base/ui/hmessagebox.h"
 #include "base/ui/ui_text.h"
+#include "history/followup/next_action.h"
 #include "platform/forms/wclosesignals.h"
 #include "platform/forms/wmenu.h"
 #include "platform/forms/testdriver.h"
@@ -32,6 +35,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,11 +49,17 @@ using testsupport::ShownBoxes;
 
 namespace {
 
-enum class Road { Button, MenuByMouse, MenuByKeys };
+enum class Road { Button, MenuByMouse, MenuByKeys, FollowUpButton, FollowUpMenuByMouse };
 
-// A command that opens a progress window: the page and its box a text is typed into, the value
-// stored for the box, and the way the command is chosen: a button of the page, or a template of
-// the print popup (its German or English name) chosen in the menu.
+bool inFollowUpWindow(Road road)
+{
+    return road == Road::FollowUpButton || road == Road::FollowUpMenuByMouse;
+}
+
+// A command that opens a progress window: the page (or the follow-up window) and its box a text
+// is typed into, the value stored for the box, and the way the command is chosen: a button of the
+// page or window, a template of the print popup (its German or English name) chosen in the menu,
+// or a line of the follow-up window's print button's own menu.
 struct ProgressCommand {
     const char* name;
     int page;
@@ -57,12 +67,13 @@ struct ProgressCommand {
     const char* column;  // select of the value stored for the box's column
     const char* stored;
     Road road;
-    const char* button;                  // Road::Button
-    std::vector<const char*> templates;  // the menu roads
+    const char* button;                  // Road::Button and the follow-up roads
+    std::vector<const char*> templates;  // the menu roads: templates, or lines of the button's menu
 };
 
 constexpr const char* kReportText = "select reporttext from report where reportid = 5";
 constexpr const char* kCustomerNo = "select customerno from address where addressid = 1";
+constexpr const char* kActionText = "select actiontext from nextactions where actionid = 1";
 
 const ProgressCommand kCommands[] = {
     {"history page, its print button", PAGE_REPORT, "tb_report_info", kReportText, "Anruf A", Road::Button,
@@ -73,6 +84,10 @@ const ProgressCommand kCommands[] = {
      "K-100", Road::MenuByMouse, nullptr, {"Telefonliste", "PhoneList"}},
     {"history page, File > Print > Address by the keys", PAGE_REPORT, "tb_report_info", kReportText, "Anruf A",
      Road::MenuByKeys, nullptr, {"Adresse", "Address"}},
+    {"follow-up window, its print button", PAGE_ADDRESS, "tb_nextaction_actiontext", kActionText, "anrufen",
+     Road::FollowUpButton, "btn_nextaction_print", {}},
+    {"follow-up window, its print button's menu by the mouse", PAGE_ADDRESS, "tb_nextaction_actiontext", kActionText,
+     "anrufen", Road::FollowUpMenuByMouse, "btn_nextaction_print", {"Nach Datum sortiert drucken", "sort by date"}},
 };
 
 // The windows as they show, in their order: boxes and progress windows. A box shown while a
@@ -154,11 +169,29 @@ protected:
 
     // The command chosen as a person does: the button pressed, what the press set off handled,
     // then released; or the template's line reached through the menu bar and the print popup
-    // with the mouse, or with Alt and the lines' letters.
-    void choose(const ProgressCommand& c)
+    // with the mouse, or with Alt and the lines' letters; or in the follow-up window `window`,
+    // its button, or the line of the menu its right click opens.
+    void choose(const ProgressCommand& c, WForm* window = nullptr)
     {
-        if (c.road == Road::Button) {
-            QWidget* widget = control(c.page, c.button)->GetWidget();
+        if (c.road == Road::FollowUpMenuByMouse) {
+            // Through the window, as the window system hands the click over: its press opens the menu.
+            QWidget* button = window->FindControl(c.button)->GetWidget();
+            QTest::mouseClick(window->GetWidget()->windowHandle(), Qt::RightButton, Qt::NoModifier,
+                              button->mapTo(window->GetWidget(), button->rect().center()));
+            ProcessPendingEvents();
+            QMenu* menu = openPopup();
+            ASSERT_NE(menu, nullptr);
+            QAction* line = nullptr;
+            for (QAction* action : menu->actions())
+                for (const char* name : c.templates)
+                    if (action->text().remove('&') == QString::fromUtf8(name))
+                        line = action;
+            clickItem(menu, line);
+            return;
+        }
+        if (c.road == Road::Button || c.road == Road::FollowUpButton) {
+            QWidget* widget =
+                (window ? window->FindControl(c.button) : control(c.page, c.button))->GetWidget();
             QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
             ProcessPendingEvents();
             QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
@@ -192,7 +225,32 @@ protected:
         ProcessPendingEvents();
     }
 
-    // What the test starts from: Alpha on the command's page, the box with its stored value.
+    // Runs `body` with the command's box as the test starts from (beginOn), and the follow-up
+    // window for its roads, open from the menu and closed afterwards, else null.
+    void withBoxOf(const ProgressCommand& c, const std::function<void(WControl*, WForm*)>& body)
+    {
+        WControl* box = beginOn(c);
+        if (!inFollowUpWindow(c.road)) {
+            ASSERT_NE(box, nullptr);
+            body(box, nullptr);
+            return;
+        }
+        bool ran = false;
+        onDialog<NextAction>([&](NextAction& window) {
+            ASSERT_EQ(window.ActionId, 1);
+            WControl* inWindow = window.FindControl(c.box);
+            ASSERT_NE(inWindow, nullptr);
+            EXPECT_EQ(inWindow->GetText(), c.stored);
+            body(inWindow, &window);
+            ran = true;
+        });
+        ASSERT_TRUE(TestDriver::ChooseMenuCommand(contact_.get(), MenuId(MenuCommand::FollowUpList)));
+        ProcessPendingEvents();
+        EXPECT_TRUE(ran) << "the follow-up window opened";
+    }
+
+    // What the test starts from: Alpha on the command's page, the box with its stored value (a
+    // box of the follow-up window: null).
     WControl* beginOn(const ProgressCommand& c)
     {
         if (!contact_)
@@ -203,6 +261,8 @@ protected:
         });
         begin(c.page);
         reports_.clear();
+        if (inFollowUpWindow(c.road))
+            return nullptr;
         WControl* box = control(c.page, c.box);
         EXPECT_NE(box, nullptr);
         if (box) {
@@ -245,16 +305,14 @@ TEST_F(ProgressCommandsTest, TheQuestionComesBeforeTheProgressWindowAndDecidesWh
     for (const ProgressCommand& c : kCommands)
         for (const char* answer : {"contact_leave_stay", "contact_leave_discard"}) {
             SCOPED_TRACE(std::string(c.name) + ", answered " + answer);
-            WControl* box = beginOn(c);
-            ASSERT_NE(box, nullptr);
-            const std::string folder = journalFolder();
-            {
+            withBoxOf(c, [&](WControl* box, WForm* window) {
+                const std::string folder = journalFolder();
                 const RefusedJournal refused(folder);
                 typeAtEnd(box, "Z7");
                 ShownWindows windows;
                 ShownBoxes boxes;
                 boxes.Answer(GetUiText(answer));
-                ASSERT_NO_FATAL_FAILURE(choose(c));
+                ASSERT_NO_FATAL_FAILURE(choose(c, window));
                 waitForProgressEnd();
                 ASSERT_FALSE(windows.All().empty()) << "the question is shown";
                 const ShownWindows::Shown& first = windows.All().front();
@@ -279,9 +337,12 @@ TEST_F(ProgressCommandsTest, TheQuestionComesBeforeTheProgressWindowAndDecidesWh
                     EXPECT_EQ(reports_.size(), 1u) << "the report is handed to the desktop";
                     EXPECT_EQ(box->GetText(), c.stored);
                 }
-            }
+            });
             contact_.reset();
-            EXPECT_EQ(value(c.column), c.stored) << "nothing stored for the text";
+            // The follow-up window, closed once the journal takes files again, stores a text it
+            // kept; the program's end stores none the pages keep.
+            const bool storedAtClose = inFollowUpWindow(c.road) && std::string(answer) == "contact_leave_stay";
+            EXPECT_EQ(value(c.column), std::string(c.stored) + (storedAtClose ? "Z7" : ""));
         }
 }
 

@@ -46,6 +46,9 @@ public:
         // owner or was answered before.
         QRect frame;
         QRect ownerFrame;
+        // The window the box was given as its owner (its parent's window), while it had the keys;
+        // compared only, never used after the box ended.
+        const QWidget* owner = nullptr;
     };
 
     ShownBoxes()
@@ -137,6 +140,7 @@ private:
         if (index < shown_.size()) {  // not cleared meanwhile
             shown_[index].frame = box->frameGeometry();
             QWidget* owner = box->parentWidget() ? box->parentWidget()->window() : nullptr;
+            shown_[index].owner = owner;
             if (owner && owner->isVisible())
                 shown_[index].ownerFrame = owner->frameGeometry();
         }

@@ -158,16 +158,24 @@ public:
     // Leaving a record over the caller's own edits (record_leave.h): `save` saves them once and
     // gives those still kept, `discard` drops them. The main window asks its question and, while
     // `save` runs, tells a change the journal refuses in that question instead of a box of its
-    // own. Here: saved once, and the way out goes on.
-    virtual bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard)
+    // own. `asker`: the window that asks, over which the question stands (a dialog that starts a
+    // way out); null: the main window. Here: saved once, and the way out goes on.
+    virtual bool LeaveEdits(const std::function<std::vector<KeptEdit>()>& save, const std::function<void()>& discard,
+                            WForm* asker = nullptr)
     {
         (void)discard;
+        (void)asker;
         save();
         return true;
     }
     // The same over every page of the main window, before the current record changes or the
     // window, the user or the language goes. True: go on; false: the user stays on the record.
-    virtual bool MayLeaveRecord() { return true; }
+    // `asker` as for LeaveEdits.
+    virtual bool MayLeaveRecord(WForm* asker = nullptr)
+    {
+        (void)asker;
+        return true;
+    }
     // The same before another person of the current address is made (a new person): the texts of
     // the person's page and the pages after it are asked about; the address's stay kept.
     virtual bool MayLeavePerson() { return true; }

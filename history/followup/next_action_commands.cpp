@@ -216,6 +216,11 @@ bool NextAction::PrintMenu_Click(WObject* source, WEventData*)
         Log("NextAction::btn_nextaction_print_Click - printing the follow-up list is not available in this program", 2);
         return false;
     }
+    // The button, its menu and their keys all come here: the print reads the actions as stored,
+    // so a text kept for the action shown is asked about first, before the progress window
+    // opens, as before any other way out of the action. Staying prints nothing.
+    if (!MayLeaveAction())
+        return false;
     // The button and item 10000 print alphabetically, item 10001 by date.
     auto* item = dynamic_cast<WMenuItem*>(source);
     const bool byDate = item && item->GetId() == 10001;

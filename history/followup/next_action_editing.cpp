@@ -182,7 +182,8 @@ bool NextAction::MayLeaveAction()
                     entry.kept.reset();
                     entry.control->SetText(entry.storedText);
                 }
-        });
+        },
+        this);  // the question stands over this window
     // Staying, the user goes on in the box of the text that could not be stored, not at the
     // button, list or key that asked.
     if (!mayLeave)

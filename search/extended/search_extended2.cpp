@@ -297,8 +297,8 @@ bool SearchExtended2::btn_searchext2_search_Click(WObject*, WEventData*)
         return true;
     }
     // The search is a way out of the record shown: a user who stays on it keeps the dialog with
-    // its conditions, and nothing of the search is set.
-    if (!services_.MayLeaveRecord()) {
+    // its conditions, and nothing of the search is set. The question stands over the dialog.
+    if (!services_.MayLeaveRecord(this)) {
         WriteLog("SearchExtended2::btn_searchext2_search_Click - the user stays on the record, no search",
                  debuglog::kImportant);
         return true;
