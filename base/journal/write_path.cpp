@@ -370,7 +370,7 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
     BatchRecordHold record;
     const bool reserved = reserve(0);
     if (!reserved || !record.write(directory, runKind_, form, names)) {
-        const int error = reserved ? errno : EOVERFLOW;
+        const int error = errno;
         discardDrafts(0);
         connection_.Rollback();
         refuse(error, SqlJournal::Failure::Create);
@@ -401,7 +401,7 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
         if (!entry && entry.error == EEXIST) {
             // Another program took the name meanwhile: the record names the next free ones first.
             if (!reserve(i))
-                entry.error = EOVERFLOW;
+                entry.error = errno;
             else if (!record.rename(names))
                 entry.error = errno;
             else
