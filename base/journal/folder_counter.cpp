@@ -90,27 +90,33 @@ FolderCounter::FolderCounter(std::string directory, std::string prefix)
 {
 }
 
-std::uint64_t FolderCounter::take(std::uint64_t floor)
+bool FolderCounter::take(std::uint64_t floor, std::span<std::uint64_t> numbers)
 {
+    if (numbers.empty())
+        return true;
     // A file made here gets the mode of a new file of the folder (0660 in a shared folder), so
     // every account of the installation advances the same counter.
     Descriptor file{win::openPrivateFile(path_, O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
     if (file.fd < 0 || !lockFile(file.fd, LOCK_EX))
-        return 0;
+        return false;
     std::size_t stored = 0;
     const std::optional<std::uint64_t> counter = readCounter(file.fd, &stored);
     // A new file, or one a crash left empty: the folder's names tell the highest number instead.
     std::uint64_t last = std::max(floor, counter ? *counter : highestCounterValue(directory_, prefix_));
-    for (;;) {
-        if (last == kLastNumber) {
-            errno = EOVERFLOW;
-            return 0;
+    for (std::uint64_t& number : numbers) {
+        for (;;) {
+            if (last == kLastNumber) {
+                errno = EOVERFLOW;
+                return false;
+            }
+            ++last;
+            // A name taken by an earlier version's writer, which does not know the counter, is
+            // passed.
+            struct stat info {};
+            if (::lstat(journalFilePath(directory_, prefix_, last).c_str(), &info) != 0 && errno == ENOENT)
+                break;
         }
-        ++last;
-        // A name taken by an earlier version's writer, which does not know the counter, is passed.
-        struct stat info {};
-        if (::lstat(journalFilePath(directory_, prefix_, last).c_str(), &info) != 0 && errno == ENOENT)
-            break;
+        number = last;
     }
     const std::string text = counterText(last);
     ssize_t written;
@@ -120,11 +126,9 @@ std::uint64_t FolderCounter::take(std::uint64_t floor)
     if (written != static_cast<ssize_t>(text.size())) {
         if (written >= 0)
             errno = EIO;
-        return 0;  // the others would not see the number: it is not taken
+        return false;  // the others would not see the numbers: they are not taken
     }
-    if (stored > text.size() && ::ftruncate(file.fd, static_cast<off_t>(text.size())) != 0)
-        return 0;
-    return last;
+    return stored <= text.size() || ::ftruncate(file.fd, static_cast<off_t>(text.size())) == 0;
 }
 
 std::uint64_t FolderCounter::highest(std::uint64_t floor) const

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,11 +25,11 @@ public:
     // directory ends in '/'; prefix is the journal files' name prefix.
     FolderCounter(std::string directory, std::string prefix);
 
-    // Takes the next number: above both the folder's counter and floor (the highest number this
-    // program knows of), and whose file name is free now (one lstat each). The folder's counter
-    // moves to it. 0 with errno set when the counter cannot be used (EOVERFLOW once no number is
-    // left).
-    std::uint64_t take(std::uint64_t floor);
+    // Takes the next numbers, one for each element in ascending order, under one lock: above
+    // both the folder's counter and floor (the highest number this program knows of), each with
+    // its file name free now (one lstat each). The folder's counter moves to the last. False with
+    // errno set when the counter cannot be used (EOVERFLOW once no number is left).
+    bool take(std::uint64_t floor, std::span<std::uint64_t> numbers);
     // The highest number taken in the folder so far, and never below floor; the counter stays.
     std::uint64_t highest(std::uint64_t floor) const;
 

@@ -139,8 +139,8 @@ std::optional<std::string> SqlJournal::GetJournalFileName()
     // A file named here gets no commit mark, so the running series must not vouch for the files
     // after its marked ones any more: the record moves its start to the number taken, which no
     // mark ever holds, and the next change through the write path opens a new series.
-    const std::uint64_t number = takeNumberLocked();
-    if (number == 0)
+    std::uint64_t number = 0;
+    if (!takeNumbersLocked({&number, 1}))
         return std::nullopt;
     if (seriesStarted_) {
         if (!writeSeriesRecord(directory_, {series_, number}))
@@ -192,26 +192,32 @@ SqlJournal::Entry SqlJournal::writeDraft(std::string_view statement, Draft* draf
 
 std::uint64_t SqlJournal::reserveNumber()
 {
-    if (!counterStarted_)
-        startCounterLocked();
-    return takeNumberLocked();
+    std::uint64_t number = 0;
+    return reserveNumbers({&number, 1}) ? number : 0;
 }
 
-std::uint64_t SqlJournal::takeNumberLocked()
+bool SqlJournal::reserveNumbers(std::span<std::uint64_t> numbers)
+{
+    if (!counterStarted_)
+        startCounterLocked();
+    return takeNumbersLocked(numbers);
+}
+
+bool SqlJournal::takeNumbersLocked(std::span<std::uint64_t> numbers)
 {
     // The folder's counter, not this run's: a run whose floor is below files that still wait
     // (an upload deleted the applied ones before them) must not number a change before them.
-    const std::uint64_t number = folderCounter_.take(counter_.load());
-    if (number == 0) {
+    if (!folderCounter_.take(counter_.load(), numbers)) {
         const int error = errno;
         log("SqlJournal::reserveNumber - no journal number from " + folderCounter_.path() + ": " +
                 win::GetSystemErrorText(error),
             1);
         errno = error;
-        return 0;
+        return false;
     }
-    counter_.store(number);
-    return number;
+    if (!numbers.empty())
+        counter_.store(numbers.back());
+    return true;
 }
 
 SqlJournal::Entry SqlJournal::nameDraft(const Draft& draft, std::uint64_t number)

@@ -15,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,9 @@ public:
     // writer of the folder took before and this run's floor, whose name is free now. 0 with errno
     // set when none can be taken (EOVERFLOW once the counter cannot grow).
     std::uint64_t reserveNumber();
+    // As reserveNumber for each element, in ascending order, under one hold of the folder's
+    // counter (a batch's files). False with errno set when they cannot be taken.
+    bool reserveNumbers(std::span<std::uint64_t> numbers);
     // Gives the draft the journal name of the number (an existing file is never replaced: the
     // failure is Create with EEXIST then). The folder is flushed by the caller.
     Entry nameDraft(const Draft& draft, std::uint64_t number);
@@ -132,8 +136,8 @@ private:
     // Sets the floor from the directory; with the unit lock held. A journal written before
     // InitializeTempFileName ran starts this way too, so it never reuses a number on disk.
     void startCounterLocked();
-    // takeNumber with the unit lock held: every road that takes a number goes through it.
-    std::uint64_t takeNumberLocked();
+    // With the unit lock held: every road that takes numbers goes through it.
+    bool takeNumbersLocked(std::span<std::uint64_t> numbers);
 
     std::string directory_;
     std::string prefix_;

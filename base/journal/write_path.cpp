@@ -357,12 +357,10 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
     std::vector<NamedFile> names(drafts.size());
     std::vector<std::uint64_t> numbers(drafts.size());
     auto reserve = [&](std::size_t from) {
-        for (std::size_t i = from; i < drafts.size(); ++i) {
-            numbers[i] = journal_.reserveNumber();
-            if (numbers[i] == 0)
-                return false;
+        if (!journal_.reserveNumbers(std::span(numbers).subspan(from)))
+            return false;
+        for (std::size_t i = from; i < drafts.size(); ++i)
             names[i] = {journalFileName(journal_.prefix(), numbers[i]), drafts[i].inode};
-        }
         return true;
     };
     // Held until the commit is through: while it is, every reader of the folder sees the batch's
