@@ -6,6 +6,7 @@
 #include "platform/win/file_modes.h"
 #include "platform/win/files.h"
 #include "platform/win/format_message.h"
+#include "platform/win/syserror.h"
 
 
 #include <cerrno>
@@ -66,7 +67,7 @@ int renameNoReplace(const std::string& from, const std::string& to)
 
 SqlJournal::SqlJournal(std::string directory, std::string prefix, LogSink log)
     : directory_(withSlash(std::move(directory))), prefix_(std::move(prefix)), log_(std::move(log)),
-      writers_(directory_)
+      folderCounter_(directory_, prefix_), writers_(directory_)
 {
 }
 
@@ -120,7 +121,7 @@ bool SqlJournal::InitializeTempFileName()
 {
     const std::lock_guard lock(unitMutex());
     startCounterLocked();
-    const std::uint64_t highest = counter_.load();
+    const std::uint64_t highest = folderCounter_.highest(counter_.load());
     // A saturated counter has no next number; the log then shows the highest one.
     const std::uint64_t next = highest == std::numeric_limits<std::uint64_t>::max() ? highest : highest + 1;
     log(win::formatMessage("Contact::InitializeTempFileName - nTempFileNo = %1!05X!", {next}), 4);
@@ -135,19 +136,18 @@ std::optional<std::string> SqlJournal::GetJournalFileName()
         holdWriters();
     if (!counterStarted_)
         startCounterLocked();
-    const std::uint64_t last = counter_.load();
-    if (last == std::numeric_limits<std::uint64_t>::max())
-        return std::nullopt;
     // A file named here gets no commit mark, so the running series must not vouch for the files
-    // after its marked ones any more: the record moves its start to this number, which no mark
-    // ever holds, and the next change through the write path opens a new series.
+    // after its marked ones any more: the record moves its start to the number taken, which no
+    // mark ever holds, and the next change through the write path opens a new series.
+    std::uint64_t number = 0;
+    if (!takeNumbersLocked({&number, 1}))
+        return std::nullopt;
     if (seriesStarted_) {
-        if (!writeSeriesRecord(directory_, {series_, last + 1}))
+        if (!writeSeriesRecord(directory_, {series_, number}))
             return std::nullopt;
         seriesStarted_ = false;
     }
-    counter_.store(last + 1);
-    return journalFilePath(directory_, prefix_, last + 1);
+    return journalFilePath(directory_, prefix_, number);
 }
 
 std::unique_lock<std::mutex> SqlJournal::lockUnit()
@@ -192,18 +192,32 @@ SqlJournal::Entry SqlJournal::writeDraft(std::string_view statement, Draft* draf
 
 std::uint64_t SqlJournal::reserveNumber()
 {
+    std::uint64_t number = 0;
+    return reserveNumbers({&number, 1}) ? number : 0;
+}
+
+bool SqlJournal::reserveNumbers(std::span<std::uint64_t> numbers)
+{
     if (!counterStarted_)
         startCounterLocked();
-    for (;;) {
-        const std::uint64_t last = counter_.load();
-        if (last == std::numeric_limits<std::uint64_t>::max())
-            return 0;
-        // The number is used up even when its name turns out to be taken: numbers only grow.
-        counter_.store(last + 1);
-        struct stat info {};
-        if (::lstat(journalFilePath(directory_, prefix_, last + 1).c_str(), &info) != 0 && errno == ENOENT)
-            return last + 1;
+    return takeNumbersLocked(numbers);
+}
+
+bool SqlJournal::takeNumbersLocked(std::span<std::uint64_t> numbers)
+{
+    // The folder's counter, not this run's: a run whose floor is below files that still wait
+    // (an upload deleted the applied ones before them) must not number a change before them.
+    if (!folderCounter_.take(counter_.load(), numbers)) {
+        const int error = errno;
+        log("SqlJournal::reserveNumber - no journal number from " + folderCounter_.path() + ": " +
+                win::GetSystemErrorText(error),
+            1);
+        errno = error;
+        return false;
     }
+    if (!numbers.empty())
+        counter_.store(numbers.back());
+    return true;
 }
 
 SqlJournal::Entry SqlJournal::nameDraft(const Draft& draft, std::uint64_t number)
@@ -273,7 +287,8 @@ std::optional<CommitMark> SqlJournal::beginSeries()
 {
     if (!counterStarted_)
         startCounterLocked();
-    const SeriesRecord record{newSeriesName(), counter_.load()};
+    // The series starts after every number the folder's writers took so far.
+    const SeriesRecord record{newSeriesName(), folderCounter_.highest(counter_.load())};
     if (record.series.empty() || !writeSeriesRecord(directory_, record))
         return std::nullopt;
     series_ = record.series;

@@ -1,10 +1,12 @@
 // The SQL journal of one program run: the journal directory, whether synchronisation is on, the
-// counter shared by every thread that writes, and the lock under which one change at a time is
-// executed, journalled and committed, so the journal numbers follow the commit order. It also
+// folder's counter (folder_counter.h) that every writer of the folder takes its numbers from, and
+// the lock under which one change at a time is executed, journalled and committed, so the journal
+// numbers follow the commit order. It also
 // repairs, before the next upload, what a process killed in the middle of a change left behind.
 #pragma once
 
 #include "base/journal/commit_mark.h"
+#include "base/journal/folder_counter.h"
 #include "base/journal/journal_names.h"
 #include "base/journal/writer_lock.h"
 
@@ -13,6 +15,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -46,13 +49,16 @@ public:
     void setEnabled(bool on) { enabled_.store(on); }
     bool isEnabled() const { return enabled_.load(); }
 
-    // Sets the counter to the highest number among the directory's journal files, so the next
-    // file gets the number after it, and logs that next number. Always true.
+    // Sets this run's floor to the highest number among the directory's journal files (the
+    // folder's counter is never trusted below it), and logs the next number the folder gives.
+    // Always true.
     bool InitializeTempFileName();
+    // The last number this run took (or its floor before it took one).
     std::uint64_t lastNumber() const { return counter_.load(); }
 
-    // Takes the next number and returns the path of its file; nullopt once the counter cannot
-    // grow or the series record cannot be updated. Only names a file: a change journalled
+    // Takes the next number from the folder's counter, as a change through the write path does,
+    // and returns the path of its file; nullopt (errno set) when no number can be taken or the
+    // series record cannot be updated. Only names a file: a change journalled
     // outside WritePath has no commit mark, so recoverUnfinishedEntry never takes such a file
     // back, whether or not its change was committed.
     std::optional<std::string> GetJournalFileName();
@@ -86,9 +92,13 @@ public:
     // With the unit lock held: writes the draft. On failure (Create or Write, errno kept) no file
     // is left behind, unless the folder refuses its removal as well.
     Entry writeDraft(std::string_view statement, Draft* draft);
-    // With the unit lock held: the next journal number whose name is free now; the counter moves
-    // past it, so numbers only grow. 0 once the counter cannot grow.
+    // With the unit lock held: the next number of the folder's counter, above every number any
+    // writer of the folder took before and this run's floor, whose name is free now. 0 with errno
+    // set when none can be taken (EOVERFLOW once the counter cannot grow).
     std::uint64_t reserveNumber();
+    // As reserveNumber for each element, in ascending order, under one hold of the folder's
+    // counter (a batch's files). False with errno set when they cannot be taken.
+    bool reserveNumbers(std::span<std::uint64_t> numbers);
     // Gives the draft the journal name of the number (an existing file is never replaced: the
     // failure is Create with EEXIST then). The folder is flushed by the caller.
     Entry nameDraft(const Draft& draft, std::uint64_t number);
@@ -123,15 +133,18 @@ public:
 
 private:
     void log(std::string_view text, int level) const;
-    // Sets the counter from the directory; with the unit lock held. A journal written before
+    // Sets the floor from the directory; with the unit lock held. A journal written before
     // InitializeTempFileName ran starts this way too, so it never reuses a number on disk.
     void startCounterLocked();
+    // With the unit lock held: every road that takes numbers goes through it.
+    bool takeNumbersLocked(std::span<std::uint64_t> numbers);
 
     std::string directory_;
     std::string prefix_;
     LogSink log_;
     std::atomic<bool> enabled_{false};
-    std::atomic<std::uint64_t> counter_{0};
+    FolderCounter folderCounter_;
+    std::atomic<std::uint64_t> counter_{0};  // this run's floor: the last number it took
     bool counterStarted_ = false;  // guarded by the unit lock
     std::string series_;           // guarded by the unit lock
     bool seriesStarted_ = false;   // guarded by the unit lock

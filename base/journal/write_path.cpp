@@ -357,12 +357,10 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
     std::vector<NamedFile> names(drafts.size());
     std::vector<std::uint64_t> numbers(drafts.size());
     auto reserve = [&](std::size_t from) {
-        for (std::size_t i = from; i < drafts.size(); ++i) {
-            numbers[i] = journal_.reserveNumber();
-            if (numbers[i] == 0)
-                return false;
+        if (!journal_.reserveNumbers(std::span(numbers).subspan(from)))
+            return false;
+        for (std::size_t i = from; i < drafts.size(); ++i)
             names[i] = {journalFileName(journal_.prefix(), numbers[i]), drafts[i].inode};
-        }
         return true;
     };
     // Held until the commit is through: while it is, every reader of the folder sees the batch's
@@ -370,7 +368,7 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
     BatchRecordHold record;
     const bool reserved = reserve(0);
     if (!reserved || !record.write(directory, runKind_, form, names)) {
-        const int error = reserved ? errno : EOVERFLOW;
+        const int error = errno;
         discardDrafts(0);
         connection_.Rollback();
         refuse(error, SqlJournal::Failure::Create);
@@ -401,7 +399,7 @@ bool WritePath::commitJournalled(std::span<const std::string> statements, BatchF
         if (!entry && entry.error == EEXIST) {
             // Another program took the name meanwhile: the record names the next free ones first.
             if (!reserve(i))
-                entry.error = EOVERFLOW;
+                entry.error = errno;
             else if (!record.rename(names))
                 entry.error = errno;
             else

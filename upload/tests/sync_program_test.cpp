@@ -306,9 +306,9 @@ TEST_F(SyncProgramTest, ChangeKeepsTheTimeItWasMadeInTheJournalAndOnTheServer)
     const Run result = run({});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
-    // Only the write path's series record and the writers' lock file stay behind; every journal
-    // file was applied.
-    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{".commit-series", ".writers"}));
+    // Only the write path's series record, the folder's counter and the writers' lock file stay
+    // behind; every journal file was applied.
+    EXPECT_EQ(namesIn(journal_), (std::vector<std::string>{".commit-series", ".counter", ".writers"}));
     EXPECT_EQ(Database(server_).rows("SELECT * FROM dated"), std::vector<std::string>{row});
 }
 

@@ -145,6 +145,8 @@ TEST(CommitMarkTest, AChangeKilledBeforeItsCommitLosesItsFileAlthoughNumbersStar
     runChanges(database, sync, {insertOf(1)});
     ASSERT_EQ(journalNames(sync), std::vector<std::string>{"SQL00001.TMP"});
     upload(sync);
+    // The folder's counter gone (a folder made anew): numbers start again from its names.
+    std::filesystem::remove(sync + ".counter");
     runSql(database, "DELETE FROM T");  // so the next run's insert is no duplicate
 
     const pid_t child = ::fork();

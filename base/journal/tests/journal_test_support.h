@@ -35,13 +35,14 @@ using testsupport::writeFile;
 
 using testsupport::namesIn;
 
-// The entries of a journal folder without the record of the commit-mark series and the
-// writers' lock file.
+// The entries of a journal folder without the record of the commit-mark series, the writers'
+// lock file and the folder's counter.
 inline std::vector<std::string> journalFolderEntries(const std::string& folder)
 {
     std::vector<std::string> names = namesIn(folder);
     std::erase(names, ".commit-series");
     std::erase(names, ".writers");
+    std::erase(names, ".counter");
     return names;
 }
 

@@ -127,7 +127,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const std::string& name : namesIn(sync_))
-            if (name != ".commit-series" && name != ".writers")
+            if (name != ".commit-series" && name != ".writers" && name != ".counter")
                 names.push_back(name);
         return names;
     }
