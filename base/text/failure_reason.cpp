@@ -4,7 +4,7 @@
 #include "platform/win/format_message.h"
 #include "platform/win/syserror.h"
 
-#include <sqlite3.h>
+#include "platform/data/data_failure.h"
 
 #include <cerrno>
 
@@ -49,28 +49,25 @@ const char* systemTag(int error)
 
 const char* databaseTag(int sqliteCode)
 {
-    switch (sqliteCode & 0xFF) {
-    case SQLITE_FULL:
+    switch (FailureKindOf(sqliteCode)) {
+    case DataFailureKind::Full:
         return "db_full";
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
+    case DataFailureKind::Busy:
         return "db_busy";
-    case SQLITE_READONLY:
+    case DataFailureKind::ReadOnly:
         return "db_readonly";
-    case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_AUTH:
+    case DataFailureKind::CannotOpen:
         return "db_cantopen";
-    case SQLITE_CORRUPT:
-    case SQLITE_NOTADB:
+    case DataFailureKind::Damaged:
         return "db_damaged";
-    case SQLITE_IOERR:
+    case DataFailureKind::InputOutput:
         return "error_io";
-    case SQLITE_NOMEM:
+    case DataFailureKind::NoMemory:
         return "error_nomemory";
-    default:
-        return nullptr;
+    case DataFailureKind::Other:
+        break;
     }
+    return nullptr;
 }
 
 }  // namespace

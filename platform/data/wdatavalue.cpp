@@ -101,6 +101,31 @@ bool IsDiskFull(const WDataError& error) {
     return (error.NativeCode & 0xFF) == SQLITE_FULL;
 }
 
+DataFailureKind FailureKindOf(int nativeCode) {
+    switch (nativeCode & 0xFF) {
+    case SQLITE_FULL:
+        return DataFailureKind::Full;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return DataFailureKind::Busy;
+    case SQLITE_READONLY:
+        return DataFailureKind::ReadOnly;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return DataFailureKind::CannotOpen;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return DataFailureKind::Damaged;
+    case SQLITE_IOERR:
+        return DataFailureKind::InputOutput;
+    case SQLITE_NOMEM:
+        return DataFailureKind::NoMemory;
+    default:
+        return DataFailureKind::Other;
+    }
+}
+
 bool WDataError::IsDatabaseFailure() const {
     switch (NativeCode & 0xFF) {
     case SQLITE_BUSY:
