@@ -2,6 +2,7 @@
 #include "base/journal/folder_counter.h"
 
 #include "base/journal/journal_names.h"
+#include "base/journal/writer_lock.h"
 #include "platform/win/file_modes.h"
 
 #include <algorithm>
@@ -19,15 +20,6 @@ namespace {
 constexpr std::uint64_t kLastNumber = std::numeric_limits<std::uint64_t>::max();
 // Room for the longest text with its line end, and more to see a text that is too long.
 constexpr std::size_t kReadBytes = 32;
-
-bool lockFile(int fd, int operation)
-{
-    int result;
-    do {
-        result = ::flock(fd, operation);
-    } while (result != 0 && errno == EINTR);
-    return result == 0;
-}
 
 // The counter's text as stored; *size is how many bytes the file holds of it (up to kReadBytes).
 std::optional<std::uint64_t> readCounter(int fd, std::size_t* size)
@@ -97,7 +89,7 @@ bool FolderCounter::take(std::uint64_t floor, std::span<std::uint64_t> numbers)
     // A file made here gets the mode of a new file of the folder (0660 in a shared folder), so
     // every account of the installation advances the same counter.
     Descriptor file{win::openPrivateFile(path_, O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
-    if (file.fd < 0 || !lockFile(file.fd, LOCK_EX))
+    if (file.fd < 0 || !takeFlock(file.fd, LOCK_EX))
         return false;
     std::size_t stored = 0;
     const std::optional<std::uint64_t> counter = readCounter(file.fd, &stored);
@@ -134,7 +126,7 @@ bool FolderCounter::take(std::uint64_t floor, std::span<std::uint64_t> numbers)
 std::uint64_t FolderCounter::highest(std::uint64_t floor) const
 {
     Descriptor file{::open(path_.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-    if (file.fd < 0 || !lockFile(file.fd, LOCK_SH))
+    if (file.fd < 0 || !takeFlock(file.fd, LOCK_SH))
         return floor;
     std::size_t stored = 0;
     const std::optional<std::uint64_t> counter = readCounter(file.fd, &stored);

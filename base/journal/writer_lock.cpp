@@ -12,18 +12,15 @@
 #include <unistd.h>
 
 namespace journal {
-namespace {
 
-int lockFile(int fd, int operation)
+bool takeFlock(int fd, int operation)
 {
     int result;
     do {
         result = ::flock(fd, operation);
     } while (result != 0 && errno == EINTR);
-    return result;
+    return result == 0;
 }
-
-}  // namespace
 
 WriterLock::WriterLock(std::string directory) : path_(std::move(directory) + std::string(kWritersLockName)) {}
 
@@ -67,7 +64,7 @@ bool WriterLock::tryExclusive(std::string* why, bool* othersHold)
     }
     if (!openLocked(why))
         return false;
-    if (lockFile(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (!takeFlock(fd_, LOCK_EX | LOCK_NB)) {
         if (othersHold)
             *othersHold = errno == EWOULDBLOCK;
         *why = errno == EWOULDBLOCK ? std::string("a program of the installation writes the journal")
@@ -87,7 +84,7 @@ bool WriterLock::holdShared(std::string* why)
         return false;
     // From an exclusive hold the kernel gives up the old lock before it waits for the new one;
     // a take-back of another process that slips in between finds no change of this one begun.
-    if (lockFile(fd_, LOCK_SH) != 0) {
+    if (!takeFlock(fd_, LOCK_SH)) {
         *why = "cannot lock " + path_ + ": " + win::GetSystemErrorText(errno);
         if (hold_ == Hold::Exclusive)
             hold_ = Hold::None;  // the old lock may be gone with the failed change
@@ -101,7 +98,7 @@ void WriterLock::release()
 {
     const std::lock_guard guard(mutex_);
     if (fd_ >= 0 && hold_ != Hold::None)
-        lockFile(fd_, LOCK_UN);
+        takeFlock(fd_, LOCK_UN);
     hold_ = Hold::None;
 }
 

@@ -19,6 +19,9 @@
 
 namespace journal {
 
+// flock on the open file, retried while a signal interrupts it; true when the lock is taken.
+bool takeFlock(int fd, int operation);
+
 inline constexpr std::string_view kWritersLockName = ".writers";
 
 class WriterLock {
